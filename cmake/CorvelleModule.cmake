@@ -1,0 +1,50 @@
+# One helper per kind of target, so warnings, sanitizers and include paths live in one place.
+
+set(CORVELLE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+function(corvelle_apply_common target)
+  target_compile_options(${target} PRIVATE ${CORVELLE_WARNINGS})
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  if(CORVELLE_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# corvelle_module(Name SOURCES a.cpp ... [DEPS Module ...] [LIBS imported::target ...]
+#                 [PRIVATE_LIBS ...])
+# A static library named after the module; headers are included as <Module/Header.h>.
+function(corvelle_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  corvelle_apply_common(${name})
+  if(CORVELLE_SANITIZE)
+    # Sanitized static libraries hand the flag on to whatever links them.
+    target_link_options(${name} INTERFACE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# corvelle_test(Module SOURCES a.cpp ... [LIBS ...])
+# One GoogleTest executable per module, its cases registered with CTest.
+function(corvelle_test module)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(target ${module}Tests)
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${target} PRIVATE ${module} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  corvelle_apply_common(${target})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${module}
+                       ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+endfunction()
+
+# corvelle_benchmark(name SOURCES a.cpp ... DEPS Module ...)
+function(corvelle_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  corvelle_apply_common(${name})
+endfunction()
