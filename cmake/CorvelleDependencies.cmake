@@ -8,6 +8,7 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(date CONFIG REQUIRED)
 find_package(fmt REQUIRED)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui)
 
 if(CORVELLE_BUILD_TESTS)
   find_package(GTest REQUIRED)

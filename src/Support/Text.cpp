@@ -1,15 +1,102 @@
 #include "Support/Text.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <fmt/format.h>
 
 namespace Support::Text {
+
+namespace {
+
+icu::UnicodeString toUnicode(std::string_view text)
+{
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text)
+{
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+// Decodes the code point at `offset` and moves `offset` past it.
+char32_t nextCodePoint(std::string_view text, std::size_t& offset)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto length = static_cast<int32_t>(text.size());
+    auto index = static_cast<int32_t>(offset);
+    UChar32 c = 0;
+    U8_NEXT_OR_FFFD(bytes, index, length, c);
+    offset = static_cast<std::size_t>(index);
+    return static_cast<char32_t>(c);
+}
+
+// Decodes the code point that ends at `offset` and moves `offset` to its start.
+char32_t previousCodePoint(std::string_view text, std::size_t& offset)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto index = static_cast<int32_t>(offset);
+    UChar32 c = 0;
+    U8_PREV_OR_FFFD(bytes, 0, index, c);
+    offset = static_cast<std::size_t>(index);
+    return static_cast<char32_t>(c);
+}
+
+// A break iterator is costly to build and not safe to share, so each thread keeps its own.
+icu::BreakIterator* characterBreaker()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> breaker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            throw std::runtime_error(std::string("ICU character break iterator unavailable: ") + u_errorName(status));
+        return made;
+    }();
+    return breaker.get();
+}
+
+// UTF-16 form of UTF-8 text, with the UTF-8 offset of every UTF-16 index (one past the end
+// included), so ranges found on UTF-16 map back to the caller's bytes exactly, even where
+// ill-formed input was read as U+FFFD.
+struct Utf16Text {
+    icu::UnicodeString units;
+    std::vector<std::size_t> utf8Offsets;
+};
+
+Utf16Text toUtf16WithOffsets(std::string_view text)
+{
+    Utf16Text result;
+    result.utf8Offsets.reserve(text.size() + 1);
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        std::size_t start = offset;
+        char32_t c = nextCodePoint(text, offset);
+        result.units.append(static_cast<UChar32>(c));
+        for (int32_t i = 0; i < U16_LENGTH(c); ++i)
+            result.utf8Offsets.push_back(start);
+    }
+    result.utf8Offsets.push_back(text.size());
+    return result;
+}
+
+} // namespace
 
 std::string nfc(std::string_view text)
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-    icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString source
+        = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     if (U_FAILURE(status))
         return std::string(text);
     icu::UnicodeString normalized = normalizer->normalize(source, status);
@@ -25,6 +112,329 @@ bool canonicallyEqual(std::string_view a, std::string_view b)
     if (a == b)
         return true;
     return nfc(a) == nfc(b);
+}
+
+std::strong_ordering compareCanonically(std::string_view a, std::string_view b)
+{
+    // UTF-8 byte order is code-point order (std::char_traits<char> compares bytes as unsigned).
+    return nfc(a) <=> nfc(b);
+}
+
+// --- Code points ---------------------------------------------------------------------------
+
+std::u32string codePoints(std::string_view text)
+{
+    std::u32string result;
+    result.reserve(text.size());
+    std::size_t offset = 0;
+    while (offset < text.size())
+        result.push_back(nextCodePoint(text, offset));
+    return result;
+}
+
+std::string utf8(std::u32string_view points)
+{
+    std::string result;
+    result.reserve(points.size());
+    for (char32_t c : points)
+        result += utf8(c);
+    return result;
+}
+
+std::string utf8(char32_t codePoint)
+{
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        codePoint = 0xFFFD;
+    uint8_t bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(codePoint));
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+std::optional<char32_t> firstCodePoint(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    std::size_t offset = 0;
+    return nextCodePoint(text, offset);
+}
+
+bool isLetter(char32_t c)
+{
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_L_MASK) != 0;
+}
+
+bool isNumber(char32_t c)
+{
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+
+bool isMark(char32_t c)
+{
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
+}
+
+bool isPunctuation(char32_t c)
+{
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0;
+}
+
+bool isAlphabetic(char32_t c)
+{
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
+
+bool hasNumericType(char32_t c)
+{
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isUppercase(char32_t c)
+{
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+}
+
+// --- Whitespace ----------------------------------------------------------------------------
+
+bool isWhitespace(char32_t c, WhitespaceSet set)
+{
+    switch (set) {
+    case WhitespaceSet::whiteSpace:
+        return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+    case WhitespaceSet::whitespaceAndNewlines:
+        return (c >= 0x09 && c <= 0x0D) || c == 0x85 || (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_Z_MASK) != 0;
+    }
+    return false;
+}
+
+std::string trimmed(std::string_view text, WhitespaceSet set)
+{
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t next = begin;
+        if (!isWhitespace(nextCodePoint(text, next), set))
+            break;
+        begin = next;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        std::size_t previous = end;
+        if (!isWhitespace(previousCodePoint(text, previous), set))
+            break;
+        end = previous;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::vector<std::string> splitOnWhitespace(std::string_view text, WhitespaceSet set)
+{
+    std::vector<std::string> pieces;
+    std::vector<std::size_t> boundaries = graphemeBoundaries(text);
+    std::size_t pieceStart = 0;
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+        std::size_t start = boundaries[i];
+        std::size_t cursor = start;
+        if (!isWhitespace(nextCodePoint(text, cursor), set))
+            continue;
+        if (start > pieceStart)
+            pieces.emplace_back(text.substr(pieceStart, start - pieceStart));
+        pieceStart = boundaries[i + 1];
+    }
+    if (text.size() > pieceStart)
+        pieces.emplace_back(text.substr(pieceStart));
+    return pieces;
+}
+
+// --- User-perceived characters -------------------------------------------------------------
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view text)
+{
+    std::vector<std::size_t> boundaries { 0 };
+    if (text.empty())
+        return boundaries;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU cannot read the text: ") + u_errorName(status));
+    icu::BreakIterator* breaker = characterBreaker();
+    breaker->setText(utext, status);
+    if (U_SUCCESS(status)) {
+        breaker->first();
+        for (int32_t boundary = breaker->next(); boundary != icu::BreakIterator::DONE; boundary = breaker->next())
+            boundaries.push_back(static_cast<std::size_t>(boundary));
+    }
+    // The iterator keeps a shallow clone of `utext`; it is only read again after the next setText.
+    utext_close(utext);
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU cannot split the text: ") + u_errorName(status));
+    if (boundaries.back() != text.size())
+        boundaries.push_back(text.size());
+    return boundaries;
+}
+
+std::size_t graphemeCount(std::string_view text)
+{
+    return graphemeBoundaries(text).size() - 1;
+}
+
+std::vector<std::string> graphemes(std::string_view text)
+{
+    std::vector<std::size_t> boundaries = graphemeBoundaries(text);
+    std::vector<std::string> result;
+    result.reserve(boundaries.size() - 1);
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i)
+        result.emplace_back(text.substr(boundaries[i], boundaries[i + 1] - boundaries[i]));
+    return result;
+}
+
+std::string graphemeSlice(std::string_view text, std::size_t start, std::size_t count)
+{
+    std::vector<std::size_t> boundaries = graphemeBoundaries(text);
+    std::size_t clusters = boundaries.size() - 1;
+    if (start >= clusters)
+        return {};
+    std::size_t end = count >= clusters - start ? clusters : start + count;
+    return std::string(text.substr(boundaries[start], boundaries[end] - boundaries[start]));
+}
+
+// --- Case mapping --------------------------------------------------------------------------
+
+std::string uppercased(std::string_view text)
+{
+    return toUtf8(toUnicode(text).toUpper(icu::Locale::getRoot()));
+}
+
+std::string lowercased(std::string_view text)
+{
+    return toUtf8(toUnicode(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string caseFolded(std::string_view text)
+{
+    return toUtf8(toUnicode(text).foldCase(U_FOLD_CASE_DEFAULT));
+}
+
+// --- Regular expressions -------------------------------------------------------------------
+
+struct Regex::Compiled {
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
+Regex::Regex(std::string_view pattern, Case letterCase)
+    : compiled_(std::make_unique<Compiled>())
+{
+    UParseError where {};
+    UErrorCode status = U_ZERO_ERROR;
+    uint32_t flags = letterCase == Case::insensitive ? UREGEX_CASE_INSENSITIVE : 0;
+    compiled_->pattern.reset(icu::RegexPattern::compile(toUnicode(pattern), flags, where, status));
+    if (U_FAILURE(status) || !compiled_->pattern)
+        throw RegexError(fmt::format(
+            "invalid regular expression \"{}\": {} at offset {}", pattern, u_errorName(status), where.offset));
+}
+
+Regex::~Regex() = default;
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+
+Regex::Regex(const Regex& other)
+    : compiled_(std::make_unique<Compiled>())
+{
+    compiled_->pattern.reset(other.compiled_->pattern->clone());
+    if (!compiled_->pattern)
+        throw std::bad_alloc();
+}
+
+Regex& Regex::operator=(const Regex& other)
+{
+    if (this != &other)
+        *this = Regex(other);
+    return *this;
+}
+
+std::string Regex::escape(std::string_view literal)
+{
+    // Letters, marks and numbers carry no pattern meaning on their own; everything else is
+    // written as a code-point escape, which is literal in every position and under every flag.
+    std::string escaped;
+    escaped.reserve(literal.size() * 2);
+    std::size_t offset = 0;
+    while (offset < literal.size()) {
+        std::size_t start = offset;
+        char32_t c = nextCodePoint(literal, offset);
+        if (isLetter(c) || isMark(c) || isNumber(c))
+            escaped.append(literal.substr(start, offset - start));
+        else
+            escaped += fmt::format("\\x{{{:X}}}", static_cast<uint32_t>(c));
+    }
+    return escaped;
+}
+
+std::vector<Regex::Match> Regex::findAll(std::string_view text) const
+{
+    Utf16Text source = toUtf16WithOffsets(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(source.units, status));
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU cannot match: ") + u_errorName(status));
+    auto toRange = [&](int32_t begin, int32_t end) {
+        return Range { source.utf8Offsets[static_cast<std::size_t>(begin)],
+            source.utf8Offsets[static_cast<std::size_t>(end)] };
+    };
+    std::vector<Match> matches;
+    int32_t groupCount = matcher->groupCount();
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        Match match;
+        match.range = toRange(matcher->start(status), matcher->end(status));
+        match.text = std::string(text.substr(match.range.begin, match.range.end - match.range.begin));
+        for (int32_t group = 1; group <= groupCount; ++group) {
+            int32_t begin = matcher->start(group, status);
+            if (begin < 0)
+                match.groups.emplace_back(std::nullopt);
+            else
+                match.groups.emplace_back(toRange(begin, matcher->end(group, status)));
+        }
+        matches.push_back(std::move(match));
+    }
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU matching failed: ") + u_errorName(status));
+    return matches;
+}
+
+std::optional<Regex::Match> Regex::firstMatch(std::string_view text) const
+{
+    std::vector<Match> matches = findAll(text);
+    if (matches.empty())
+        return std::nullopt;
+    return std::move(matches.front());
+}
+
+bool Regex::contains(std::string_view text) const
+{
+    Utf16Text source = toUtf16WithOffsets(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(source.units, status));
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU cannot match: ") + u_errorName(status));
+    return matcher->find(status) && U_SUCCESS(status);
+}
+
+std::string Regex::replaceAll(std::string_view text, std::string_view replacement) const
+{
+    return replaceAll(text, [&](const Match&) { return std::string(replacement); });
+}
+
+std::string Regex::replaceAll(std::string_view text, const std::function<std::string(const Match&)>& replacement) const
+{
+    std::string result;
+    result.reserve(text.size());
+    std::size_t cursor = 0;
+    for (const Match& match : findAll(text)) {
+        result.append(text.substr(cursor, match.range.begin - cursor));
+        result += replacement(match);
+        cursor = match.range.end;
+    }
+    result.append(text.substr(cursor));
+    return result;
 }
 
 } // namespace Support::Text

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AppCore/Mode.h"
+
+// The eight dictation modes every installation has, the suggested mapping of well-known
+// applications to them, and the test that tells a built-in mode id from a user's. The modes
+// are constants of the program, never stored. Each value is built once, on first use from
+// any thread, and handed out as a copy.
+namespace AppCore::BuiltinModes {
+
+// Verbatim, Clean-up, Email, Slack / Message, Commit message, Prompt for AI, Doc / PRD,
+// Meeting summary, in that order. All have scope `system`, no default tone and an empty
+// `appMapping`.
+std::vector<Mode> all();
+Mode instant();
+Mode cleanup();
+Mode email();
+Mode slack();
+Mode commit();
+Mode prompt();
+Mode doc();
+Mode meeting();
+
+inline constexpr std::string_view idPrefix = "builtin.";
+
+// True when `id` begins with "builtin." (case-sensitive), whether or not a built-in mode has
+// that id.
+bool isBuiltinID(std::string_view id);
+
+// A copy of the first built-in mode whose id equals `id` (canonical equivalence,
+// case-sensitive); absent when none does.
+std::optional<Mode> mode(std::string_view id);
+
+// Application identifier -> built-in mode id. Holds the other platform's bundle identifiers
+// together with the Linux identifiers (desktop-entry id, WM_CLASS class, Flatpak id) of the
+// same applications. No application is suggested Verbatim or Clean-up.
+std::map<std::string, std::string> defaultAppMappings();
+
+} // namespace AppCore::BuiltinModes

@@ -1,0 +1,388 @@
+#include "AppCore/DictionaryRules.h"
+
+#include <algorithm>
+#include <compare>
+#include <optional>
+#include <utility>
+
+#include "Support/Text.h"
+
+namespace AppCore {
+
+namespace {
+
+namespace Text = Support::Text;
+
+// Upper case as a user sees it: a single code point with the Uppercase property, or a longer
+// character that upper-casing leaves alone while lower-casing changes it.
+bool isUppercaseCharacter(std::string_view character)
+{
+    std::u32string points = Text::codePoints(character);
+    if (points.empty())
+        return false;
+    if (points.size() == 1)
+        return Text::isUppercase(points.front());
+    return Text::canonicallyEqual(Text::uppercased(character), character)
+        && !Text::canonicallyEqual(Text::lowercased(character), character);
+}
+
+std::string replacementFor(std::string_view matched, const std::string& right)
+{
+    std::string firstOfMatch = Text::graphemeSlice(matched, 0, 1);
+    std::string firstOfRight = Text::graphemeSlice(right, 0, 1);
+    if (!isUppercaseCharacter(firstOfMatch) || firstOfRight.empty() || isUppercaseCharacter(firstOfRight))
+        return right;
+    return Text::uppercased(firstOfRight) + right.substr(firstOfRight.size());
+}
+
+struct Candidate {
+    const DictionaryEntry* entry;
+    std::string wrong; // NFC, so composed and decomposed spellings meet
+    std::size_t length;
+};
+
+bool isEligible(const DictionaryEntry& entry)
+{
+    return entry.kind == DictionaryEntry::Kind::replacement && !entry.rejected && !entry.right.empty() && entry.wrong
+        && !entry.wrong->empty() && !Text::canonicallyEqual(*entry.wrong, entry.right);
+}
+
+} // namespace
+
+namespace DictionaryReplacer {
+
+Outcome apply(const std::vector<DictionaryEntry>& entries, std::string_view text)
+{
+    std::vector<Candidate> candidates;
+    for (const DictionaryEntry& entry : entries) {
+        if (isEligible(entry))
+            candidates.push_back({ &entry, Text::nfc(*entry.wrong), Text::graphemeCount(*entry.wrong) });
+    }
+    if (candidates.empty() || text.empty())
+        return { std::string(text), {} };
+
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.length != b.length)
+            return a.length > b.length;
+        if (auto order = a.wrong <=> b.wrong; order != 0)
+            return order < 0;
+        return Text::compareCanonically(a.entry->id, b.entry->id) < 0;
+    });
+
+    Outcome outcome { Text::nfc(text), {} };
+    for (const Candidate& candidate : candidates) {
+        std::optional<Text::Regex> pattern;
+        try {
+            pattern.emplace("(?<![\\p{L}\\p{N}])" + Text::Regex::escape(candidate.wrong) + "(?![\\p{L}\\p{N}])",
+                Text::Regex::Case::insensitive);
+        } catch (const Text::RegexError&) {
+            continue;
+        }
+        std::int64_t replaced = 0;
+        std::string next = pattern->replaceAll(outcome.text, [&](const Text::Regex::Match& match) {
+            ++replaced;
+            return replacementFor(match.text, candidate.entry->right);
+        });
+        if (replaced == 0)
+            continue;
+        outcome.text = std::move(next);
+        outcome.appliedCounts[candidate.entry->id] += replaced;
+    }
+    if (outcome.appliedCounts.empty())
+        outcome.text = std::string(text);
+    return outcome;
+}
+
+} // namespace DictionaryReplacer
+
+namespace DictionaryGlossary {
+
+const std::unordered_set<std::string>& stopWords()
+{
+    static const std::unordered_set<std::string> words = {
+        "a",
+        "o",
+        "e",
+        "é",
+        "de",
+        "do",
+        "da",
+        "dos",
+        "das",
+        "em",
+        "no",
+        "na",
+        "nos",
+        "nas",
+        "um",
+        "uma",
+        "uns",
+        "umas",
+        "que",
+        "não",
+        "nao",
+        "sim",
+        "com",
+        "sem",
+        "por",
+        "para",
+        "pra",
+        "se",
+        "eu",
+        "tu",
+        "ele",
+        "ela",
+        "nós",
+        "vocês",
+        "voce",
+        "você",
+        "eles",
+        "elas",
+        "meu",
+        "minha",
+        "seu",
+        "sua",
+        "isso",
+        "isto",
+        "aquilo",
+        "esse",
+        "essa",
+        "este",
+        "esta",
+        "como",
+        "mais",
+        "menos",
+        "muito",
+        "pouco",
+        "bem",
+        "mal",
+        "já",
+        "ainda",
+        "quando",
+        "onde",
+        "porque",
+        "então",
+        "entao",
+        "mas",
+        "ou",
+        "também",
+        "tambem",
+        "só",
+        "so",
+        "ser",
+        "estar",
+        "ter",
+        "fazer",
+        "dizer",
+        "ir",
+        "ver",
+        "dar",
+        "saber",
+        "poder",
+        "querer",
+        "falar",
+        "casa",
+        "dia",
+        "ano",
+        "vez",
+        "tempo",
+        "coisa",
+        "gente",
+        "pessoa",
+        "hora",
+        "hoje",
+        "amanhã",
+        "amanha",
+        "ontem",
+        "aqui",
+        "ali",
+        "lá",
+        "la",
+        "tudo",
+        "nada",
+        "todo",
+        "toda",
+        "cada",
+        "outro",
+        "outra",
+        "mesmo",
+        "mesma",
+        "novo",
+        "nova",
+        "grande",
+        "pequeno",
+        "bom",
+        "boa",
+        "obrigado",
+        "obrigada",
+        "sobre",
+        "depois",
+        "antes",
+        "agora",
+        "sempre",
+        "nunca",
+        "trabalho",
+        "nome",
+        "the",
+        "be",
+        "to",
+        "of",
+        "and",
+        "in",
+        "that",
+        "have",
+        "it",
+        "for",
+        "not",
+        "on",
+        "with",
+        "he",
+        "as",
+        "you",
+        "at",
+        "this",
+        "but",
+        "his",
+        "by",
+        "from",
+        "they",
+        "we",
+        "say",
+        "her",
+        "she",
+        "or",
+        "an",
+        "will",
+        "my",
+        "one",
+        "all",
+        "would",
+        "there",
+        "their",
+        "what",
+        "up",
+        "out",
+        "if",
+        "about",
+        "who",
+        "get",
+        "which",
+        "go",
+        "me",
+        "when",
+        "make",
+        "can",
+        "like",
+        "time",
+        "just",
+        "him",
+        "know",
+        "take",
+        "people",
+        "into",
+        "year",
+        "your",
+        "good",
+        "some",
+        "could",
+        "them",
+        "see",
+        "other",
+        "than",
+        "then",
+        "now",
+        "look",
+        "only",
+        "come",
+        "its",
+        "over",
+        "think",
+        "also",
+        "back",
+        "after",
+        "use",
+        "two",
+        "how",
+        "our",
+        "work",
+        "first",
+        "well",
+        "way",
+        "even",
+        "new",
+        "want",
+        "because",
+        "any",
+        "these",
+        "give",
+        "day",
+        "most",
+        "us",
+        "thing",
+        "man",
+        "here",
+        "house",
+        "yes",
+        "please",
+        "thanks",
+        "hello",
+        "today",
+        "tomorrow",
+        "yesterday",
+        "name",
+        "word",
+        "words",
+    };
+    return words;
+}
+
+bool isStopWord(std::string_view word)
+{
+    return stopWords().contains(Text::nfc(word));
+}
+
+std::vector<std::string> vocabulary(const std::vector<DictionaryEntry>& entries, std::int64_t limit)
+{
+    struct Kept {
+        const DictionaryEntry* entry;
+        std::string term;
+    };
+    std::vector<Kept> kept;
+    for (const DictionaryEntry& entry : entries) {
+        if (entry.rejected)
+            continue;
+        std::string term = Text::trimmed(entry.right, Text::WhitespaceSet::whitespaceAndNewlines);
+        if (term.empty() || isStopWord(Text::lowercased(term)))
+            continue;
+        kept.push_back({ &entry, std::move(term) });
+    }
+
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& x, const Kept& y) {
+        const DictionaryEntry& a = *x.entry;
+        const DictionaryEntry& b = *y.entry;
+        if (a.starred != b.starred)
+            return a.starred;
+        if (a.lastUsedAt != b.lastUsedAt) // an absent date is the distant past
+            return b.lastUsedAt < a.lastUsedAt;
+        if (a.timesSeen != b.timesSeen)
+            return a.timesSeen > b.timesSeen;
+        if (a.createdAt != b.createdAt)
+            return a.createdAt > b.createdAt;
+        return Text::compareCanonically(a.right, b.right) < 0;
+    });
+
+    std::vector<std::string> terms;
+    std::unordered_set<std::string> seen;
+    for (Kept& candidate : kept) {
+        if (static_cast<std::int64_t>(terms.size()) >= limit)
+            break;
+        if (seen.insert(Text::nfc(Text::lowercased(candidate.term))).second)
+            terms.push_back(std::move(candidate.term));
+    }
+    std::reverse(terms.begin(), terms.end());
+    return terms;
+}
+
+} // namespace DictionaryGlossary
+
+} // namespace AppCore

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <Store/ChatRecords.h>
+#include <Support/Date.h>
+
+namespace Store {
+
+// The assistant's conversations, their messages and the chat folders. Every operation is
+// synchronous and throws the implementation's error on failure. Nothing checks that a message's
+// conversation or a conversation's folder exists; the operations keep them consistent.
+class ChatStoring {
+public:
+    virtual ~ChatStoring() = default;
+
+    // A new conversation with no title, no folder and both times `createdAt`. The id must not be
+    // in use (the database refuses it; the memory store replaces).
+    virtual ChatConversation createConversation(const std::string& id, Support::Date createdAt) = 0;
+    // The most recently updated first.
+    virtual std::vector<ChatConversation> conversations() = 0;
+    // `updatedAt` is unchanged; an unknown id changes nothing.
+    virtual void renameConversation(const std::string& id, const std::string& title) = 0;
+    // The conversation and all its messages, both or neither.
+    virtual void deleteConversation(const std::string& id) = 0;
+    // Stores the message and sets its conversation's `updatedAt` to the message's `createdAt`
+    // (also when that is earlier), both or neither. The message id must not be in use.
+    virtual void appendMessage(const ZibboMessage& message) = 0;
+    // Oldest first, each with its sources; empty for an unknown id.
+    virtual std::vector<ZibboMessage> messages(const std::string& conversationID) = 0;
+    // The oldest first.
+    virtual std::vector<ChatFolder> chatFolders() = 0;
+    // The id must not be in use (the database refuses it; the memory store replaces).
+    virtual ChatFolder createChatFolder(const std::string& id, const std::string& name, Support::Date createdAt) = 0;
+    virtual void renameChatFolder(const std::string& id, const std::string& name) = 0;
+    // Unfiles the folder's conversations and removes the folder, both or neither.
+    virtual void deleteChatFolder(const std::string& id) = 0;
+    // Files the conversation in the folder, or unfiles it; `updatedAt` is unchanged.
+    virtual void moveConversation(const std::string& id, const std::optional<std::string>& folderID) = 0;
+};
+
+} // namespace Store

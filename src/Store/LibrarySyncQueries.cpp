@@ -1,0 +1,272 @@
+// The queries of library sync: change feeds, single change times, upserts of remote rows,
+// tombstones and the companion's name with its change time.
+
+#include "Store/LibrarySyncQueries.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "Store/SQLiteStore.h"
+#include "Store/SettingsStore.h"
+
+namespace Store {
+
+namespace {
+
+using AppCore::Recording;
+
+// The same reading as the chat store's: any role text but "assistant" reads as user, and
+// sources that do not decode read as none.
+ZibboMessage decodeMessageRow(const SQLiteStatement& row)
+{
+    ZibboMessage message;
+    message.id = row.text(0);
+    message.conversationID = row.text(1);
+    message.role = row.text(2) == "assistant" ? ZibboMessage::Role::assistant : ZibboMessage::Role::user;
+    message.content = row.text(3);
+    message.createdAt = row.date(4);
+    message.sources = ZibboSource::decodeList(row.optionalText(5));
+    return message;
+}
+
+ChatConversation decodeConversationRow(const SQLiteStatement& row)
+{
+    return ChatConversation { row.text(0), row.optionalText(1), row.optionalText(2), row.date(3), row.date(4) };
+}
+
+std::optional<Support::Date> firstDate(SQLiteStatement& statement)
+{
+    std::optional<Support::Date> date;
+    while (statement.step()) {
+        if (!date)
+            date = statement.date(0);
+    }
+    return date;
+}
+
+// Seconds since 1970 as the shortest decimal text that reads back to the same double, with a
+// digit after the point: the form the identity store writes under the same key.
+std::string secondsText(Support::Date date)
+{
+    auto text = fmt::format("{}", date.secondsSince1970());
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+// The whole text as a floating-point number; leading white space or any trailing character
+// gives none.
+std::optional<double> wholeNumber(std::string_view text)
+{
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::vector<Recording> SQLiteStore::recordingsChangedSince(Support::Date cursor)
+{
+    return serial([&] {
+        SQLiteStatement statement(connection(),
+            "SELECT " + recordingColumns()
+                + " FROM recordings WHERE updated_at > ? "
+                  "ORDER BY updated_at ASC, id ASC;");
+        statement.bindDate(1, cursor);
+        std::vector<Recording> recordings;
+        while (statement.step())
+            recordings.push_back(decodeRecordingRow(statement));
+        return recordings;
+    });
+}
+
+std::vector<ChatConversation> SQLiteStore::conversationsChangedSince(Support::Date cursor)
+{
+    return serial([&] {
+        SQLiteStatement statement(connection(),
+            "SELECT id, title, folder_id, created_at, updated_at FROM "
+            "chat_conversations WHERE updated_at > ? "
+            "ORDER BY updated_at ASC, id ASC;");
+        statement.bindDate(1, cursor);
+        std::vector<ChatConversation> conversations;
+        while (statement.step())
+            conversations.push_back(decodeConversationRow(statement));
+        return conversations;
+    });
+}
+
+std::vector<ZibboMessage> SQLiteStore::messagesCreatedSince(Support::Date cursor)
+{
+    return serial([&] {
+        SQLiteStatement statement(connection(),
+            "SELECT id, conversation_id, role, content, created_at, sources FROM "
+            "chat_messages WHERE created_at > ? "
+            "ORDER BY created_at ASC, id ASC;");
+        statement.bindDate(1, cursor);
+        std::vector<ZibboMessage> messages;
+        while (statement.step())
+            messages.push_back(decodeMessageRow(statement));
+        return messages;
+    });
+}
+
+std::optional<Support::Date> SQLiteStore::conversationUpdatedAt(const std::string& id)
+{
+    return serial([&] {
+        SQLiteStatement statement(connection(), "SELECT updated_at FROM chat_conversations WHERE id = ? LIMIT 1;");
+        statement.bindText(1, id);
+        return firstDate(statement);
+    });
+}
+
+std::optional<Support::Date> SQLiteStore::messageCreatedAt(const std::string& id)
+{
+    return serial([&] {
+        SQLiteStatement statement(connection(), "SELECT created_at FROM chat_messages WHERE id = ? LIMIT 1;");
+        statement.bindText(1, id);
+        return firstDate(statement);
+    });
+}
+
+void SQLiteStore::upsertConversation(const std::string& id, const std::optional<std::string>& title,
+    const std::optional<std::string>& folderID, Support::Date createdAt, Support::Date updatedAt)
+{
+    serial([&] {
+        SQLiteStatement statement(connection(),
+            "INSERT INTO chat_conversations (id, title, folder_id, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET title=excluded.title, "
+            "folder_id=excluded.folder_id, created_at=excluded.created_at, "
+            "updated_at=excluded.updated_at;");
+        statement.bindText(1, id);
+        statement.bindOptionalText(2, title);
+        statement.bindOptionalText(3, folderID);
+        statement.bindDate(4, createdAt);
+        statement.bindDate(5, updatedAt);
+        statement.run();
+    });
+}
+
+void SQLiteStore::upsertMessage(const std::string& id, const std::string& conversationID, const std::string& role,
+    const std::string& content, Support::Date createdAt, const std::optional<std::string>& sources)
+{
+    serial([&] {
+        SQLiteStatement statement(connection(),
+            "INSERT INTO chat_messages (id, conversation_id, role, content, created_at, sources) "
+            "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+            "conversation_id=excluded.conversation_id, role=excluded.role, "
+            "content=excluded.content, created_at=excluded.created_at, sources=excluded.sources;");
+        statement.bindText(1, id);
+        statement.bindText(2, conversationID);
+        statement.bindText(3, role);
+        statement.bindText(4, content);
+        statement.bindDate(5, createdAt);
+        statement.bindOptionalText(6, sources);
+        statement.run();
+    });
+}
+
+void SQLiteStore::upsertChatFolder(const std::string& id, const std::string& name, Support::Date createdAt)
+{
+    serial([&] {
+        SQLiteStatement statement(connection(),
+            "INSERT INTO chat_folders (id, name, created_at) VALUES (?, ?, ?) "
+            "ON CONFLICT(id) DO UPDATE SET name=excluded.name, "
+            "created_at=excluded.created_at;");
+        statement.bindText(1, id);
+        statement.bindText(2, name);
+        statement.bindDate(3, createdAt);
+        statement.run();
+    });
+}
+
+void SQLiteStore::upsertNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt)
+{
+    serial([&] {
+        SQLiteStatement statement(connection(),
+            "INSERT INTO note_folders (id, name, created_at) VALUES (?, ?, ?) "
+            "ON CONFLICT(id) DO UPDATE SET name=excluded.name, "
+            "created_at=excluded.created_at;");
+        statement.bindText(1, id);
+        statement.bindText(2, name);
+        statement.bindDate(3, createdAt);
+        statement.run();
+    });
+}
+
+void SQLiteStore::deleteMessage(const std::string& id)
+{
+    serial([&] { runWithText("DELETE FROM chat_messages WHERE id = ?;", id); });
+}
+
+GhostNameForSync SQLiteStore::ghostNameForSync()
+{
+    return serial([&] {
+        bool hasRow = false;
+        std::optional<std::string> name;
+        Support::Date adoptedAt;
+        {
+            SQLiteStatement statement(
+                connection(), "SELECT name, adopted_at FROM ghost_identity WHERE id = 1 LIMIT 1;");
+            if (statement.step()) {
+                hasRow = true;
+                name = statement.optionalText(0);
+                adoptedAt = statement.date(1);
+            }
+        }
+        std::optional<std::string> storedTime;
+        {
+            SQLiteStatement statement(connection(), "SELECT value FROM settings_kv WHERE key = ? LIMIT 1;");
+            statement.bindText(1, SettingsKeys::ghostNameUpdatedAt);
+            if (statement.step())
+                storedTime = statement.optionalText(0);
+        }
+
+        GhostNameForSync result;
+        result.ghostName = hasRow ? name : std::nullopt;
+        if (auto seconds = storedTime ? wholeNumber(*storedTime) : std::nullopt)
+            result.updatedAt = Support::Date::fromSecondsSince1970(*seconds);
+        else if (result.ghostName)
+            result.updatedAt = adoptedAt;
+        else
+            result.updatedAt = Support::Date::fromSecondsSince1970(0);
+        return result;
+    });
+}
+
+void SQLiteStore::applyRemoteGhostName(const std::optional<std::string>& name, Support::Date updatedAt)
+{
+    serial([&] {
+        transaction([&] {
+            const Support::Date now = Support::Date::now();
+            {
+                SQLiteStatement statement(connection(),
+                    "INSERT OR IGNORE INTO ghost_identity (id, adopted_at, "
+                    "last_activity_at) VALUES (1, ?, ?);");
+                statement.bindDate(1, now);
+                statement.bindDate(2, now);
+                statement.run();
+            }
+            {
+                SQLiteStatement statement(connection(), "UPDATE ghost_identity SET name = ? WHERE id = 1;");
+                statement.bindOptionalText(1, name);
+                statement.run();
+            }
+            {
+                SQLiteStatement statement(connection(),
+                    "INSERT INTO settings_kv (key, value) VALUES (?, ?) "
+                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value;");
+                statement.bindText(1, SettingsKeys::ghostNameUpdatedAt);
+                statement.bindText(2, secondsText(updatedAt));
+                statement.run();
+            }
+        });
+    });
+}
+
+} // namespace Store

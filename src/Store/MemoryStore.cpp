@@ -1,0 +1,499 @@
+#include "Store/MemoryStore.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "Store/SQLiteStatement.h"
+#include "Support/Text.h"
+#include "Support/Uuid.h"
+
+namespace Store {
+
+namespace {
+
+using AppCore::DictionaryEntry;
+using AppCore::Recording;
+
+template <class Value> std::vector<Value> valuesOf(const std::map<std::string, Value>& map)
+{
+    std::vector<Value> values;
+    values.reserve(map.size());
+    for (const auto& [key, value] : map)
+        values.push_back(value);
+    return values;
+}
+
+// Equal after the default (locale-independent) lower-case mapping, as text: the comparison
+// the database form of `rejectCorrection` makes.
+bool equalIgnoringCase(const std::string& a, const std::string& b)
+{
+    return Support::Text::canonicallyEqual(Support::Text::lowercased(a), Support::Text::lowercased(b));
+}
+
+bool wrongFormsMatch(const std::optional<std::string>& stored, const std::optional<std::string>& given)
+{
+    if (!stored || !given)
+        return !stored && !given;
+    return equalIgnoringCase(*stored, *given);
+}
+
+} // namespace
+
+MemoryStore::MemoryStore()
+{
+    for (auto& lens : AppCore::BuiltinCallLenses::all())
+        lensesByID.emplace(lens.id, lens);
+}
+
+// ---- RecordingStore ----
+
+void MemoryStore::saveRecording(const Recording& recording)
+{
+    std::lock_guard guard(lock);
+    auto stored = std::find_if(items.begin(), items.end(), [&](const Recording& r) { return r.id == recording.id; });
+    if (stored != items.end())
+        *stored = recording;
+    else
+        items.push_back(recording);
+}
+
+std::vector<Recording> MemoryStore::recordingsNewestFirst() const
+{
+    auto sorted = items;
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const Recording& a, const Recording& b) { return a.createdAt > b.createdAt; });
+    return sorted;
+}
+
+std::vector<Recording> MemoryStore::allRecordings()
+{
+    std::lock_guard guard(lock);
+    return recordingsNewestFirst();
+}
+
+std::optional<Recording> MemoryStore::recording(const std::string& id)
+{
+    std::lock_guard guard(lock);
+    for (const auto& item : items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+std::optional<Recording> MemoryStore::latestRecording(Recording::Kind kind)
+{
+    std::lock_guard guard(lock);
+    for (auto& item : recordingsNewestFirst()) {
+        if (item.kind == kind)
+            return std::move(item);
+    }
+    return std::nullopt;
+}
+
+std::vector<Recording> MemoryStore::searchRecordings(const std::string& query)
+{
+    std::lock_guard guard(lock);
+    // The database's phrase of no words matches nothing; a plain substring test would match
+    // everything.
+    if (query.empty())
+        return {};
+    const auto wanted = Support::Text::lowercased(query);
+    std::vector<Recording> found;
+    for (const auto& item : items) {
+        if (Support::Text::lowercased(item.transcript).find(wanted) != std::string::npos)
+            found.push_back(item);
+    }
+    std::stable_sort(
+        found.begin(), found.end(), [](const Recording& a, const Recording& b) { return a.createdAt > b.createdAt; });
+    return found;
+}
+
+void MemoryStore::deleteRecording(const std::string& id)
+{
+    std::lock_guard guard(lock);
+    std::erase_if(items, [&](const Recording& item) { return item.id == id; });
+}
+
+std::vector<NoteFolder> MemoryStore::noteFolders()
+{
+    std::lock_guard guard(lock);
+    auto folders = valuesOf(noteFoldersByID);
+    std::stable_sort(folders.begin(), folders.end(),
+        [](const NoteFolder& a, const NoteFolder& b) { return a.createdAt < b.createdAt; });
+    return folders;
+}
+
+NoteFolder MemoryStore::createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt)
+{
+    std::lock_guard guard(lock);
+    NoteFolder folder { id, name, createdAt };
+    noteFoldersByID.insert_or_assign(id, folder);
+    return folder;
+}
+
+void MemoryStore::renameNoteFolder(const std::string& id, const std::string& name)
+{
+    std::lock_guard guard(lock);
+    if (auto folder = noteFoldersByID.find(id); folder != noteFoldersByID.end())
+        folder->second.name = name;
+}
+
+void MemoryStore::deleteNoteFolder(const std::string& id)
+{
+    std::lock_guard guard(lock);
+    for (auto& item : items) {
+        if (item.folderID == id)
+            item.folderID.reset();
+    }
+    noteFoldersByID.erase(id);
+}
+
+void MemoryStore::moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID)
+{
+    std::lock_guard guard(lock);
+    for (auto& item : items) {
+        if (item.id == recordingID) {
+            item.folderID = folderID;
+            return;
+        }
+    }
+}
+
+// ---- ChatStoring ----
+
+ChatConversation MemoryStore::createConversation(const std::string& id, Support::Date createdAt)
+{
+    std::lock_guard guard(lock);
+    ChatConversation conversation { id, std::nullopt, std::nullopt, createdAt, createdAt };
+    conversationsByID.insert_or_assign(id, conversation);
+    return conversation;
+}
+
+std::vector<ChatConversation> MemoryStore::conversations()
+{
+    std::lock_guard guard(lock);
+    auto listed = valuesOf(conversationsByID);
+    std::stable_sort(listed.begin(), listed.end(),
+        [](const ChatConversation& a, const ChatConversation& b) { return a.updatedAt > b.updatedAt; });
+    return listed;
+}
+
+void MemoryStore::renameConversation(const std::string& id, const std::string& title)
+{
+    std::lock_guard guard(lock);
+    if (auto conversation = conversationsByID.find(id); conversation != conversationsByID.end())
+        conversation->second.title = title;
+}
+
+void MemoryStore::deleteConversation(const std::string& id)
+{
+    std::lock_guard guard(lock);
+    messagesByConversationID.erase(id);
+    conversationsByID.erase(id);
+}
+
+void MemoryStore::appendMessage(const ZibboMessage& message)
+{
+    std::lock_guard guard(lock);
+    // A message id is unique across every conversation, as the database's primary key makes
+    // it; a second message under a used id would make the two indistinguishable to sync.
+    for (const auto& [conversationID, list] : messagesByConversationID) {
+        for (const auto& stored : list) {
+            if (stored.id == message.id)
+                throw StoreError::sql("UNIQUE constraint failed: chat_messages.id");
+        }
+    }
+    messagesByConversationID[message.conversationID].push_back(message);
+    if (auto conversation = conversationsByID.find(message.conversationID); conversation != conversationsByID.end())
+        conversation->second.updatedAt = message.createdAt;
+}
+
+std::vector<ZibboMessage> MemoryStore::messages(const std::string& conversationID)
+{
+    std::lock_guard guard(lock);
+    auto list = messagesByConversationID.find(conversationID);
+    if (list == messagesByConversationID.end())
+        return {};
+    auto sorted = list->second;
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const ZibboMessage& a, const ZibboMessage& b) { return a.createdAt < b.createdAt; });
+    return sorted;
+}
+
+std::vector<ChatFolder> MemoryStore::chatFolders()
+{
+    std::lock_guard guard(lock);
+    auto folders = valuesOf(foldersByID);
+    std::stable_sort(folders.begin(), folders.end(),
+        [](const ChatFolder& a, const ChatFolder& b) { return a.createdAt < b.createdAt; });
+    return folders;
+}
+
+ChatFolder MemoryStore::createChatFolder(const std::string& id, const std::string& name, Support::Date createdAt)
+{
+    std::lock_guard guard(lock);
+    ChatFolder folder { id, name, createdAt };
+    foldersByID.insert_or_assign(id, folder);
+    return folder;
+}
+
+void MemoryStore::renameChatFolder(const std::string& id, const std::string& name)
+{
+    std::lock_guard guard(lock);
+    if (auto folder = foldersByID.find(id); folder != foldersByID.end())
+        folder->second.name = name;
+}
+
+void MemoryStore::deleteChatFolder(const std::string& id)
+{
+    std::lock_guard guard(lock);
+    for (auto& [conversationID, conversation] : conversationsByID) {
+        if (conversation.folderID == id)
+            conversation.folderID.reset();
+    }
+    foldersByID.erase(id);
+}
+
+void MemoryStore::moveConversation(const std::string& id, const std::optional<std::string>& folderID)
+{
+    std::lock_guard guard(lock);
+    if (auto conversation = conversationsByID.find(id); conversation != conversationsByID.end())
+        conversation->second.folderID = folderID;
+}
+
+// ---- IdentityStore ----
+
+AppCore::GhostIdentityRow& MemoryStore::seededIdentity()
+{
+    if (!ghostIdentity) {
+        const auto now = Support::Date::now();
+        ghostIdentity = AppCore::GhostIdentityRow { std::nullopt, now, now, "skin_common", std::nullopt, false };
+    }
+    return *ghostIdentity;
+}
+
+AppCore::GhostIdentityRow MemoryStore::loadIdentity()
+{
+    std::lock_guard guard(lock);
+    return seededIdentity();
+}
+
+void MemoryStore::saveIdentity(const IdentityChange& change)
+{
+    std::lock_guard guard(lock);
+    auto row = seededIdentity();
+    change(row);
+    ghostIdentity = std::move(row);
+}
+
+// ---- SkinStateStore ----
+
+std::vector<AppCore::OwnedSkin> MemoryStore::ownedSkins()
+{
+    std::lock_guard guard(lock);
+    auto skins = valuesOf(ownedSkinsByID); // skin id order, the tie-break
+    std::stable_sort(skins.begin(), skins.end(),
+        [](const AppCore::OwnedSkin& a, const AppCore::OwnedSkin& b) { return a.unlockedAt < b.unlockedAt; });
+    return skins;
+}
+
+void MemoryStore::grantSkin(const std::string& skinID, const std::optional<std::string>& storyContext)
+{
+    std::lock_guard guard(lock);
+    // try_emplace leaves an owned skin, with its first unlock time and story, untouched.
+    ownedSkinsByID.try_emplace(skinID, AppCore::OwnedSkin { skinID, Support::Date::now(), storyContext });
+}
+
+// ---- MissionStore ----
+
+std::vector<AppCore::MissionRow> MemoryStore::missions()
+{
+    std::lock_guard guard(lock);
+    return valuesOf(missionsByID); // a map by mission id: already ascending
+}
+
+void MemoryStore::saveMission(const AppCore::MissionRow& row)
+{
+    std::lock_guard guard(lock);
+    missionsByID.insert_or_assign(row.mID, row);
+}
+
+void MemoryStore::pinMission(const std::optional<std::string>& missionID)
+{
+    std::lock_guard guard(lock);
+    for (auto& [id, row] : missionsByID)
+        row.pinned = false;
+    if (missionID) {
+        if (auto row = missionsByID.find(*missionID); row != missionsByID.end())
+            row->second.pinned = true;
+    }
+}
+
+// ---- CeremonyQueueStore ----
+
+std::vector<AppCore::QueuedCeremony> MemoryStore::pendingCeremonies()
+{
+    std::lock_guard guard(lock);
+    std::vector<AppCore::QueuedCeremony> pending;
+    for (const auto& entry : ceremonies) {
+        if (!entry.playedAt)
+            pending.push_back(entry.ceremony);
+    }
+    return pending;
+}
+
+void MemoryStore::enqueueCeremony(const std::string& cerID, const std::optional<std::string>& payload)
+{
+    std::lock_guard guard(lock);
+    ceremonies.push_back({ AppCore::QueuedCeremony { nextCeremonyID, cerID, payload, Support::Date::now() }, {} });
+    ++nextCeremonyID;
+}
+
+void MemoryStore::markCeremonyPlayed(std::int64_t queueID)
+{
+    std::lock_guard guard(lock);
+    for (auto& entry : ceremonies) {
+        if (entry.ceremony.id == queueID) {
+            entry.playedAt = Support::Date::now();
+            return;
+        }
+    }
+}
+
+// ---- EventLog ----
+
+void MemoryStore::logEvent(const std::string& name, const std::map<std::string, std::string>& props)
+{
+    std::lock_guard guard(lock);
+    events.push_back({ name, props, Support::Date::now() });
+}
+
+std::vector<LoggedEvent> MemoryStore::recentEvents(const std::optional<std::string>& name, std::int64_t limit)
+{
+    std::lock_guard guard(lock);
+    std::vector<LoggedEvent> window;
+    for (const auto& event : events) {
+        if (!name || event.name == *name)
+            window.push_back(event);
+    }
+    if (limit >= 0 && window.size() > static_cast<std::size_t>(limit))
+        window.erase(window.begin(), window.end() - limit);
+    return window;
+}
+
+void MemoryStore::pruneEvents(Support::Date cutoff)
+{
+    std::lock_guard guard(lock);
+    std::erase_if(events, [&](const LoggedEvent& event) { return event.at < cutoff; });
+}
+
+// ---- CallLensStore ----
+
+std::vector<AppCore::CallLens> MemoryStore::lenses()
+{
+    std::lock_guard guard(lock);
+    auto listed = valuesOf(lensesByID); // id order, the last tie-break
+    std::stable_sort(listed.begin(), listed.end(), [](const AppCore::CallLens& a, const AppCore::CallLens& b) {
+        if (a.builtin != b.builtin)
+            return a.builtin;
+        return a.createdAt < b.createdAt;
+    });
+    return listed;
+}
+
+void MemoryStore::saveLens(const AppCore::CallLens& lens)
+{
+    if (lens.builtin || AppCore::BuiltinCallLenses::isBuiltin(lens.id))
+        throw CallLensStoreError();
+    std::lock_guard guard(lock);
+    lensesByID.insert_or_assign(lens.id, lens);
+}
+
+void MemoryStore::deleteLens(const std::string& id)
+{
+    if (AppCore::BuiltinCallLenses::isBuiltin(id))
+        throw CallLensStoreError();
+    std::lock_guard guard(lock);
+    if (auto lens = lensesByID.find(id); lens != lensesByID.end() && !lens->second.builtin)
+        lensesByID.erase(lens);
+}
+
+// ---- DictionaryStore ----
+
+std::vector<DictionaryEntry> MemoryStore::entriesInOrder() const
+{
+    auto entries = valuesOf(dictionaryByID); // id order, the tie-break
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const DictionaryEntry& a, const DictionaryEntry& b) { return a.createdAt < b.createdAt; });
+    return entries;
+}
+
+std::vector<DictionaryEntry> MemoryStore::dictionaryEntries()
+{
+    std::lock_guard guard(lock);
+    return entriesInOrder();
+}
+
+void MemoryStore::saveDictionaryEntry(const DictionaryEntry& entry)
+{
+    std::lock_guard guard(lock);
+    dictionaryByID.insert_or_assign(entry.id, entry);
+}
+
+void MemoryStore::deleteDictionaryEntry(const std::string& id)
+{
+    std::lock_guard guard(lock);
+    dictionaryByID.erase(id);
+}
+
+void MemoryStore::markDictionaryApplied(const std::string& id)
+{
+    std::lock_guard guard(lock);
+    if (auto entry = dictionaryByID.find(id); entry != dictionaryByID.end()) {
+        entry->second.timesApplied += 1;
+        entry->second.lastUsedAt = Support::Date::now();
+    }
+}
+
+void MemoryStore::rejectCorrection(const std::optional<std::string>& wrong, const std::string& right)
+{
+    std::lock_guard guard(lock);
+    for (const auto& candidate : entriesInOrder()) {
+        if (equalIgnoringCase(candidate.right, right) && wrongFormsMatch(candidate.wrong, wrong)) {
+            auto& entry = dictionaryByID.at(candidate.id);
+            if (entry.rejected)
+                entry.timesSeen += 1;
+            entry.rejected = true;
+            return;
+        }
+    }
+    DictionaryEntry entry(Support::newUuidString(), wrong, right,
+        wrong ? DictionaryEntry::Kind::replacement : DictionaryEntry::Kind::vocab, DictionaryEntry::Source::correction,
+        1, 0, false, true, Support::Date::now(), std::nullopt);
+    dictionaryByID.insert_or_assign(entry.id, entry);
+}
+
+// ---- SettingsStore ----
+
+std::optional<std::string> MemoryStore::setting(const std::string& key)
+{
+    std::lock_guard guard(lock);
+    if (auto value = settingsKV.find(key); value != settingsKV.end())
+        return value->second;
+    return std::nullopt;
+}
+
+void MemoryStore::setSetting(const std::string& value, const std::string& key)
+{
+    std::lock_guard guard(lock);
+    settingsKV.insert_or_assign(key, value);
+}
+
+void MemoryStore::removeSetting(const std::string& key)
+{
+    std::lock_guard guard(lock);
+    settingsKV.erase(key);
+}
+
+} // namespace Store

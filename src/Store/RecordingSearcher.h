@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Store/RecordingSearching.h"
+
+namespace Store {
+
+class SQLiteStore;
+
+// The assistant's search over the full-text index of one SQLite store. Holds no state of its
+// own and can be shared freely; each search is one statement on the store's serial path.
+class RecordingSearcher final : public RecordingSearching {
+public:
+    explicit RecordingSearcher(std::shared_ptr<SQLiteStore> store)
+        : store(std::move(store))
+    {
+    }
+
+    // Hits whose indexed text contains any of the query's words (newest first, at most
+    // `limit`, both bounds inclusive), each with a snippet of up to 12 tokens in which "…"
+    // stands for cut text. A query without words returns an empty list without touching the
+    // database. Throws `SQLiteStore::StoreError` on a database failure.
+    std::vector<SearchHit> search(const std::string& query, const std::optional<Support::Date>& earliest,
+        const std::optional<Support::Date>& latest, std::int64_t limit) override;
+
+    // The user's text as an FTS5 expression in which nothing the user typed is read as
+    // syntax: the text is split at Unicode white space, double quotes are removed, and each
+    // remaining piece becomes a quoted string; the strings are joined with " OR ". Absent
+    // when no piece remains.
+    static std::optional<std::string> ftsExpression(const std::string& text);
+
+    std::shared_ptr<SQLiteStore> store;
+};
+
+} // namespace Store

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AppCore/Recording.h"
+#include "Support/Date.h"
+
+namespace Store {
+
+// One folder of the notepad. Identified by `id`; folders are listed oldest first.
+struct NoteFolder {
+    std::string id;
+    std::string name;
+    Support::Date createdAt;
+
+    bool operator==(const NoteFolder&) const = default;
+};
+
+// The library of dictations, calls and notes, and the notepad's folders. Every requirement
+// is synchronous, may block while the store serves another caller, and may be called from
+// any thread. The SQLite form throws `SQLiteStore::StoreError` on a database failure and
+// leaves the data as it was before the call. An update or delete naming an id that matches
+// nothing succeeds and changes nothing.
+class RecordingStore {
+public:
+    virtual ~RecordingStore() = default;
+
+    // Inserts the recording, or replaces every field of the stored one with the same id.
+    virtual void saveRecording(const AppCore::Recording& recording) = 0;
+    // Every recording, newest `createdAt` first.
+    virtual std::vector<AppCore::Recording> allRecordings() = 0;
+    virtual std::optional<AppCore::Recording> recording(const std::string& id) = 0;
+    // The newest recording of that kind, if any.
+    virtual std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) = 0;
+    // Recordings whose indexed text holds the query's words as one consecutive phrase,
+    // newest first. The query is matched as plain text: no operators, no prefixes.
+    virtual std::vector<AppCore::Recording> searchRecordings(const std::string& query) = 0;
+    // Removes the row only; files named by its audio reference are not touched.
+    virtual void deleteRecording(const std::string& id) = 0;
+
+    // Every folder, oldest first.
+    virtual std::vector<NoteFolder> noteFolders() = 0;
+    // Inserts a folder; an id already in use fails and returns nothing.
+    virtual NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt) = 0;
+    virtual void renameNoteFolder(const std::string& id, const std::string& name) = 0;
+    // Takes every recording out of the folder, then removes it; both or neither.
+    virtual void deleteNoteFolder(const std::string& id) = 0;
+    // Files the recording in the folder, or takes it out of any folder when absent. The
+    // folder is not looked up.
+    virtual void moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID) = 0;
+};
+
+} // namespace Store

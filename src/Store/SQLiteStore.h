@@ -1,0 +1,291 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "AppCore/Recording.h"
+#include "Store/ChatRecords.h"
+#include "Store/LibrarySyncQueries.h"
+#include "Store/RecordingStore.h"
+#include "Store/SQLiteStatement.h"
+#include "Support/Date.h"
+
+// ---- BEGIN store-tables: includes of their protocols and records ----
+#include "Store/CallLensStore.h"
+#include "Store/ChatStoring.h"
+#include "Store/CompanionStores.h"
+#include "Store/DictionaryStore.h"
+#include "Store/ModeStore.h"
+#include "Store/SettingsStore.h"
+// ---- END store-tables: includes ----
+
+struct sqlite3;
+
+namespace Store {
+
+// The system's durable memory: one SQLite database file behind every store protocol.
+//
+// Built once at launch (`std::make_shared<SQLiteStore>(path)`), then shared by every service.
+// Every public operation is synchronous, may be called from any thread, and runs whole on the
+// store's one serial path while the caller waits: operations never interleave, so an
+// operation of several statements is atomic with respect to the rest of the process. Every
+// failure is a `StoreError` carrying SQLite's own message; after a failed operation the
+// connection stays open and usable.
+//
+// How an operation is written (for every table file of this class):
+//
+//     void SQLiteStore::renameNoteFolder(const std::string& id, const std::string& name)
+//     {
+//         serial([&] { runWithTwoTexts("UPDATE note_folders SET name = ? WHERE id = ?;", name, id); });
+//     }
+//
+// - A public operation is a forwarding function that hands one body to `serial`; it carries
+//   no logic of its own. `serial` returns the body's result and rethrows its exception.
+// - A body uses only `connection()`, `SQLiteStatement`, the statement routines below and
+//   `transaction`. It never calls another public operation (that would re-enter the serial
+//   path: a deadlock; debug builds throw `std::logic_error` instead), and never calls out
+//   to a transport, a callback or another object while on the serial path — the one
+//   exception is `saveIdentity`'s change function, which by contract only edits its row.
+// - Every value from outside reaches SQL only as a bound parameter. SQL text built at run
+//   time is assembled from constants only, in full, before it is prepared.
+// - Statements are prepared per call and finalised on every path (`SQLiteStatement` is
+//   RAII); result sets are read completely before they are returned.
+// - A write of several statements runs inside `transaction(body)`: "BEGIN IMMEDIATE;",
+//   the body, "COMMIT;"; on any failure "ROLLBACK;" (its own failure ignored) and the
+//   original error rethrown. A single-statement write runs without a transaction.
+// - The full-text index follows `recordings` through triggers: never write `recordings`
+//   with INSERT OR REPLACE (a replace deletes without firing the delete trigger) and never
+//   VACUUM it (rowids may change under the external-content index).
+// (Formatting is off for the base list: one base per line, between the family markers.)
+// clang-format off
+class SQLiteStore final : public RecordingStore
+// ---- BEGIN store-tables: base classes (in this order: ModeStore, ChatStoring,
+//      IdentityStore, SkinStateStore, MissionStore, CeremonyQueueStore, EventLog,
+//      CallLensStore, DictionaryStore, SettingsStore), each as ", public X" ----
+    , public ModeStore
+    , public ChatStoring
+    , public IdentityStore
+    , public SkinStateStore
+    , public MissionStore
+    , public CeremonyQueueStore
+    , public EventLog
+    , public CallLensStore
+    , public DictionaryStore
+    , public SettingsStore
+// ---- END store-tables: base classes ----
+{
+    // clang-format on
+public:
+    using StoreError = Store::StoreError;
+
+    // The database file "quorrel.sqlite" in the folder "Corvelle" under `dataHome`.
+    static std::filesystem::path defaultPath(const std::filesystem::path& dataHome);
+    // The same under the user's data folder ($XDG_DATA_HOME, else ~/.local/share).
+    static std::filesystem::path defaultPath();
+    // Moves `dataHome`/"Quorrel" to `dataHome`/"Corvelle" when the former is a folder and
+    // nothing at all exists under the latter. Never fails: a failed move is ignored.
+    static void migrateLegacyFolder(const std::filesystem::path& dataHome);
+    static void migrateLegacyFolder();
+
+    // Opens (creating when needed) the database at `path` and brings its schema up to date.
+    // The containing folders are created with mode 0700 and a new database file with mode
+    // 0600 (it holds call transcripts). Throws std::filesystem::filesystem_error when a
+    // folder cannot be created, `StoreError::cannotOpen` when SQLite cannot open the file,
+    // and `StoreError::sql` when a pragma, a migration step or the index check fails; a
+    // store that failed to open leaves nothing open behind.
+    explicit SQLiteStore(const std::string& path);
+    // Waits for any running operation to finish, then closes the connection.
+    ~SQLiteStore() override;
+    SQLiteStore(const SQLiteStore&) = delete;
+    SQLiteStore& operator=(const SQLiteStore&) = delete;
+
+    // ---- RecordingStore ----
+    void saveRecording(const AppCore::Recording& recording) override;
+    std::vector<AppCore::Recording> allRecordings() override;
+    std::optional<AppCore::Recording> recording(const std::string& id) override;
+    std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override;
+    std::vector<AppCore::Recording> searchRecordings(const std::string& query) override;
+    void deleteRecording(const std::string& id) override;
+    std::vector<NoteFolder> noteFolders() override;
+    NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt) override;
+    void renameNoteFolder(const std::string& id, const std::string& name) override;
+    void deleteNoteFolder(const std::string& id) override;
+    void moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID) override;
+
+    // Removes the audio reference of one recording (the audio-retention sweep).
+    void clearAudioRef(const std::string& id);
+
+    // ---- Library sync (see LibrarySyncQueries.h) ----
+    // Rows whose change time is strictly after `cursor`, oldest change first, then by id.
+    std::vector<AppCore::Recording> recordingsChangedSince(Support::Date cursor);
+    std::vector<ChatConversation> conversationsChangedSince(Support::Date cursor);
+    std::vector<ZibboMessage> messagesCreatedSince(Support::Date cursor);
+    std::optional<Support::Date> conversationUpdatedAt(const std::string& id);
+    std::optional<Support::Date> messageCreatedAt(const std::string& id);
+    // Remote rows stored exactly as received; every column is replaced on conflict. Other
+    // tables are neither checked nor touched.
+    void upsertConversation(const std::string& id, const std::optional<std::string>& title,
+                            const std::optional<std::string>& folderID, Support::Date createdAt,
+                            Support::Date updatedAt);
+    void upsertMessage(const std::string& id, const std::string& conversationID, const std::string& role,
+                       const std::string& content, Support::Date createdAt, const std::optional<std::string>& sources);
+    void upsertChatFolder(const std::string& id, const std::string& name, Support::Date createdAt);
+    void upsertNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt);
+    void deleteMessage(const std::string& id);
+    // The companion's name with its change time (0 seconds when unknown). Creates nothing.
+    GhostNameForSync ghostNameForSync();
+    // Sets the companion's name (creating row 1 when needed) and stores `updatedAt` as its
+    // change time, in one transaction.
+    void applyRemoteGhostName(const std::optional<std::string>& name, Support::Date updatedAt);
+
+    // ---- BEGIN store-tables: public operations of their protocols ----
+    // ---- ModeStore (SQLiteStoreModes.cpp) ----
+    // saveMode refuses a built-in or system-scope mode before entering the serial path.
+    void saveMode(const AppCore::Mode& mode) override;
+    void deleteMode(const std::string& id) override;
+    std::vector<AppCore::Mode> userModes() override;
+    void setAppMapping(const std::string& bundleID, const std::string& modeID) override;
+    void removeAppMapping(const std::string& bundleID) override;
+    std::map<std::string, std::string> appMappings() override;
+    bool isFlagSet(const std::string& key) override;
+    void setFlag(const std::string& key) override;
+    void clearFlag(const std::string& key) override;
+
+    // ---- ChatStoring (SQLiteStoreChats.cpp) ----
+    ChatConversation createConversation(const std::string& id, Support::Date createdAt) override;
+    std::vector<ChatConversation> conversations() override;
+    void renameConversation(const std::string& id, const std::string& title) override;
+    void deleteConversation(const std::string& id) override;
+    void appendMessage(const ZibboMessage& message) override;
+    std::vector<ZibboMessage> messages(const std::string& conversationID) override;
+    std::vector<ChatFolder> chatFolders() override;
+    ChatFolder createChatFolder(const std::string& id, const std::string& name, Support::Date createdAt) override;
+    void renameChatFolder(const std::string& id, const std::string& name) override;
+    void deleteChatFolder(const std::string& id) override;
+    void moveConversation(const std::string& id, const std::optional<std::string>& folderID) override;
+
+    // ---- IdentityStore, SkinStateStore, MissionStore, CeremonyQueueStore, EventLog
+    //      (SQLiteStoreCompanion.cpp) ----
+    AppCore::GhostIdentityRow loadIdentity() override;
+    // Also stamps "library.meta.ghost_name.updated_at" in the same transaction when the change
+    // altered the name.
+    void saveIdentity(const IdentityChange& change) override;
+    std::vector<AppCore::OwnedSkin> ownedSkins() override;
+    void grantSkin(const std::string& skinID, const std::optional<std::string>& storyContext) override;
+    std::vector<AppCore::MissionRow> missions() override;
+    void saveMission(const AppCore::MissionRow& row) override;
+    void pinMission(const std::optional<std::string>& missionID) override;
+    std::vector<AppCore::QueuedCeremony> pendingCeremonies() override;
+    void enqueueCeremony(const std::string& cerID, const std::optional<std::string>& payload) override;
+    void markCeremonyPlayed(std::int64_t queueID) override;
+    void logEvent(const std::string& name, const std::map<std::string, std::string>& props) override;
+    // Newest first; equal times, the one logged last first.
+    std::vector<LoggedEvent> recentEvents(const std::optional<std::string>& name, std::int64_t limit) override;
+    void pruneEvents(Support::Date cutoff) override;
+
+    // ---- CallLensStore, DictionaryStore, SettingsStore (SQLiteStoreLexicon.cpp) ----
+    // saveLens and deleteLens refuse built-in lenses before entering the serial path.
+    std::vector<AppCore::CallLens> lenses() override;
+    void saveLens(const AppCore::CallLens& lens) override;
+    void deleteLens(const std::string& id) override;
+    std::vector<AppCore::DictionaryEntry> dictionaryEntries() override;
+    void saveDictionaryEntry(const AppCore::DictionaryEntry& entry) override;
+    void deleteDictionaryEntry(const std::string& id) override;
+    void markDictionaryApplied(const std::string& id) override;
+    void rejectCorrection(const std::optional<std::string>& wrong, const std::string& right) override;
+    std::optional<std::string> setting(const std::string& key) override;
+    void setSetting(const std::string& value, const std::string& key) override;
+    void removeSetting(const std::string& key) override;
+    // ---- END store-tables: public operations ----
+
+    // ---- Recording row codec (shared by every query that returns recordings) ----
+    // "id, kind, audio_ref, transcript, raw_transcript, duration_seconds, created_at,
+    // app_target, mode_used, mood, updated_at, title, summary, notes, folder_id, lens_id,
+    // highlights, live_notes": every recording query selects exactly these, in this order.
+    static const std::string& recordingColumns();
+    // Binds the eighteen columns, in column-list order, to positions 1...18.
+    static void bindRecording(SQLiteStatement& statement, const AppCore::Recording& recording);
+    // Reads columns 0...17 of the current row. Never fails: an unknown kind reads as
+    // dictation, an unknown mood as none, undecodable highlights as absent.
+    static AppCore::Recording decodeRecordingRow(const SQLiteStatement& statement);
+    // The compact JSON array of the highlights; absent (NULL) when there are none.
+    static std::optional<std::string> encodeHighlights(const std::optional<std::vector<std::int64_t>>& highlights);
+
+private:
+    friend class RecordingSearcher;
+
+    // Runs `body` on the serial path while the caller waits; returns its result and rethrows
+    // its exception unchanged. Must not be called from a body (debug builds throw
+    // std::logic_error rather than deadlock).
+    template <class Body>
+    decltype(auto) serial(Body&& body);
+
+    // The open connection; only valid inside a body (or in the initialiser).
+    sqlite3* connection() const { return db.get(); }
+
+    // Runs `body` inside "BEGIN IMMEDIATE;" ... "COMMIT;" (see `inTransaction`). Only from
+    // inside a body.
+    template <class Body>
+    void transaction(Body&& body)
+    {
+        inTransaction(connection(), std::forward<Body>(body));
+    }
+
+    // ---- Statement routines for bodies (all report failures as `StoreError::sql`) ----
+    // Column 0 of the one row of `sql` as a 64-bit integer; no row throws.
+    std::int64_t scalarInt64(const std::string& sql);
+    // One write with `text` bound to parameter 1 (the deletes by id, clearAudioRef).
+    void runWithText(const std::string& sql, const std::string& text);
+    // One write with parameters 1 and 2 bound (the renames and moves).
+    void runWithTwoTexts(const std::string& sql, const std::string& first, const std::string& second);
+    void runWithTwoTexts(const std::string& sql, const std::optional<std::string>& first, const std::string& second);
+    // Two writes that both bind `text` to parameter 1, in one transaction.
+    void runPairInTransaction(const std::string& firstSQL, const std::string& secondSQL, const std::string& text);
+
+    // Schema (Schema.cpp): the version protocol, the fourteen steps and the index check.
+    void migrate();
+
+    // ---- BEGIN store-tables: private helpers of their table files ----
+    // ---- END store-tables: private helpers ----
+
+    struct ConnectionCloser {
+        void operator()(sqlite3* db) const noexcept;
+    };
+
+    std::unique_ptr<sqlite3, ConnectionCloser> db;
+    // The serial path: held for the whole of each operation. A blocking dispatch onto a
+    // serial queue is this lock.
+    std::mutex queue;
+    // The thread running a body, to catch a body that calls a public operation.
+    std::atomic<std::thread::id> queueOwner {};
+};
+
+template <class Body>
+decltype(auto) SQLiteStore::serial(Body&& body)
+{
+#ifndef NDEBUG
+    if (queueOwner.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        throw std::logic_error("SQLiteStore: a store operation was called from inside another one");
+#endif
+    std::lock_guard lock(queue);
+    struct OwnerMark {
+        std::atomic<std::thread::id>& owner;
+        explicit OwnerMark(std::atomic<std::thread::id>& o) : owner(o)
+        {
+            owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        }
+        ~OwnerMark() { owner.store(std::thread::id {}, std::memory_order_relaxed); }
+    } mark(queueOwner);
+    return std::forward<Body>(body)();
+}
+
+} // namespace Store

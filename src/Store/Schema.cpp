@@ -1,0 +1,349 @@
+#include "Store/Schema.h"
+
+#include <string>
+
+#include <sqlite3.h>
+
+#include "AppCore/CallLens.h"
+#include "Store/SQLiteStatement.h"
+#include "Store/SQLiteStore.h"
+
+namespace Store::Schema {
+
+namespace {
+
+const char* const rebuildFullTextIndex = "INSERT INTO recordings_fts(recordings_fts) VALUES('rebuild');";
+
+const char* const step1 = R"SQL(
+CREATE TABLE IF NOT EXISTS recordings (
+    id TEXT PRIMARY KEY,
+    kind TEXT NOT NULL,
+    audio_ref TEXT,
+    transcript TEXT NOT NULL,
+    raw_transcript TEXT,
+    duration_seconds REAL NOT NULL,
+    created_at REAL NOT NULL,
+    app_target TEXT,
+    mode_used TEXT,
+    mood TEXT,
+    updated_at REAL NOT NULL
+);
+CREATE VIRTUAL TABLE IF NOT EXISTS recordings_fts USING fts5(
+    transcript, raw_transcript,
+    content='recordings', content_rowid='rowid'
+);
+CREATE TRIGGER IF NOT EXISTS recordings_ai AFTER INSERT ON recordings BEGIN
+    INSERT INTO recordings_fts(rowid, transcript, raw_transcript)
+    VALUES (new.rowid, new.transcript, new.raw_transcript);
+END;
+CREATE TRIGGER IF NOT EXISTS recordings_ad AFTER DELETE ON recordings BEGIN
+    INSERT INTO recordings_fts(recordings_fts, rowid, transcript, raw_transcript)
+    VALUES ('delete', old.rowid, old.transcript, old.raw_transcript);
+END;
+CREATE TRIGGER IF NOT EXISTS recordings_au AFTER UPDATE ON recordings BEGIN
+    INSERT INTO recordings_fts(recordings_fts, rowid, transcript, raw_transcript)
+    VALUES ('delete', old.rowid, old.transcript, old.raw_transcript);
+    INSERT INTO recordings_fts(rowid, transcript, raw_transcript)
+    VALUES (new.rowid, new.transcript, new.raw_transcript);
+END;
+CREATE TABLE IF NOT EXISTS modes (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    template TEXT NOT NULL,
+    weight TEXT NOT NULL,
+    default_tone TEXT,
+    scope TEXT NOT NULL DEFAULT 'user' -- only scope='user' rows are EVER written
+);
+CREATE TABLE IF NOT EXISTS app_mode_map (
+    bundle_id TEXT PRIMARY KEY, -- one-default-per-app: STRUCTURAL invariant
+    mode_id TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS flags (
+    key TEXT PRIMARY KEY,
+    value INTEGER NOT NULL DEFAULT 1
+);
+)SQL";
+
+const char* const step5 = R"SQL(
+CREATE TABLE IF NOT EXISTS chat_conversations (
+    id TEXT PRIMARY KEY,
+    title TEXT,
+    created_at REAL NOT NULL,
+    updated_at REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS chat_messages (
+    id TEXT PRIMARY KEY,
+    conversation_id TEXT NOT NULL,
+    role TEXT NOT NULL,
+    content TEXT NOT NULL,
+    created_at REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS chat_messages_conversation_id_idx ON chat_messages(conversation_id);
+DROP TRIGGER IF EXISTS recordings_ai;
+DROP TRIGGER IF EXISTS recordings_ad;
+DROP TRIGGER IF EXISTS recordings_au;
+DROP TABLE IF EXISTS recordings_fts;
+CREATE VIRTUAL TABLE recordings_fts USING fts5(
+    transcript, raw_transcript, summary, notes,
+    content='recordings', content_rowid='rowid'
+);
+CREATE TRIGGER recordings_ai AFTER INSERT ON recordings BEGIN
+    INSERT INTO recordings_fts(rowid, transcript, raw_transcript, summary, notes)
+    VALUES (new.rowid, new.transcript, new.raw_transcript,
+            COALESCE(new.summary, ''), COALESCE(new.notes, ''));
+END;
+CREATE TRIGGER recordings_ad AFTER DELETE ON recordings BEGIN
+    INSERT INTO recordings_fts(recordings_fts, rowid, transcript, raw_transcript, summary, notes)
+    VALUES ('delete', old.rowid, old.transcript, old.raw_transcript,
+            COALESCE(old.summary, ''), COALESCE(old.notes, ''));
+END;
+CREATE TRIGGER recordings_au AFTER UPDATE ON recordings BEGIN
+    INSERT INTO recordings_fts(recordings_fts, rowid, transcript, raw_transcript, summary, notes)
+    VALUES ('delete', old.rowid, old.transcript, old.raw_transcript,
+            COALESCE(old.summary, ''), COALESCE(old.notes, ''));
+    INSERT INTO recordings_fts(rowid, transcript, raw_transcript, summary, notes)
+    VALUES (new.rowid, new.transcript, new.raw_transcript,
+            COALESCE(new.summary, ''), COALESCE(new.notes, ''));
+END;
+)SQL";
+
+const char* const step7 = R"SQL(
+DROP TRIGGER IF EXISTS recordings_ai;
+DROP TRIGGER IF EXISTS recordings_ad;
+DROP TRIGGER IF EXISTS recordings_au;
+DROP TABLE IF EXISTS recordings_fts;
+CREATE VIRTUAL TABLE recordings_fts USING fts5(
+    transcript, raw_transcript, summary, notes, title,
+    content='recordings', content_rowid='rowid'
+);
+CREATE TRIGGER recordings_ai AFTER INSERT ON recordings BEGIN
+    INSERT INTO recordings_fts(rowid, transcript, raw_transcript, summary, notes, title)
+    VALUES (new.rowid, new.transcript, new.raw_transcript,
+            COALESCE(new.summary, ''), COALESCE(new.notes, ''), COALESCE(new.title, ''));
+END;
+CREATE TRIGGER recordings_ad AFTER DELETE ON recordings BEGIN
+    INSERT INTO recordings_fts(recordings_fts, rowid, transcript, raw_transcript, summary, notes, title)
+    VALUES ('delete', old.rowid, old.transcript, old.raw_transcript,
+            COALESCE(old.summary, ''), COALESCE(old.notes, ''), COALESCE(old.title, ''));
+END;
+CREATE TRIGGER recordings_au AFTER UPDATE ON recordings BEGIN
+    INSERT INTO recordings_fts(recordings_fts, rowid, transcript, raw_transcript, summary, notes, title)
+    VALUES ('delete', old.rowid, old.transcript, old.raw_transcript,
+            COALESCE(old.summary, ''), COALESCE(old.notes, ''), COALESCE(old.title, ''));
+    INSERT INTO recordings_fts(rowid, transcript, raw_transcript, summary, notes, title)
+    VALUES (new.rowid, new.transcript, new.raw_transcript,
+            COALESCE(new.summary, ''), COALESCE(new.notes, ''), COALESCE(new.title, ''));
+END;
+)SQL";
+
+const char* const step8 = R"SQL(
+CREATE TABLE IF NOT EXISTS chat_folders (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    created_at REAL NOT NULL
+);
+ALTER TABLE chat_conversations ADD COLUMN folder_id TEXT;
+)SQL";
+
+const char* const step9 = R"SQL(
+CREATE TABLE IF NOT EXISTS note_folders (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    created_at REAL NOT NULL
+);
+ALTER TABLE recordings ADD COLUMN folder_id TEXT;
+)SQL";
+
+const char* const step10 = R"SQL(
+CREATE TABLE IF NOT EXISTS ghost_identity (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    name TEXT,
+    adopted_at REAL NOT NULL,
+    last_activity_at REAL NOT NULL,
+    equipped_skin_id TEXT NOT NULL DEFAULT 'skin_common',
+    baptism_skipped_at REAL,
+    dormant INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS skins_owned (
+    skin_id TEXT PRIMARY KEY,
+    unlocked_at REAL NOT NULL,
+    story_context TEXT
+);
+CREATE TABLE IF NOT EXISTS missions (
+    m_id TEXT PRIMARY KEY,
+    progress INTEGER NOT NULL DEFAULT 0,
+    progress_meta TEXT,
+    completed_at REAL,
+    pinned INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS ceremonies_queue (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    cer_id TEXT NOT NULL,
+    payload TEXT,
+    created_at REAL NOT NULL,
+    played_at REAL
+);
+CREATE TABLE IF NOT EXISTS events_local (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    props TEXT,
+    created_at REAL NOT NULL
+);
+)SQL";
+
+const char* const step11 = R"SQL(
+CREATE TABLE IF NOT EXISTS call_lenses (
+    id TEXT PRIMARY KEY,
+    name TEXT,
+    instructions TEXT,
+    playbook TEXT NOT NULL DEFAULT '',
+    builtin INTEGER NOT NULL DEFAULT 0,
+    created_at REAL
+);
+ALTER TABLE recordings ADD COLUMN lens_id TEXT;
+ALTER TABLE recordings ADD COLUMN highlights TEXT;
+)SQL";
+
+const char* const step12 = R"SQL(
+CREATE TABLE IF NOT EXISTS dictionary_entries (
+    id TEXT PRIMARY KEY,
+    wrong TEXT,
+    right TEXT NOT NULL,
+    kind TEXT NOT NULL DEFAULT 'vocab',
+    source TEXT NOT NULL DEFAULT 'manual',
+    times_seen INTEGER NOT NULL DEFAULT 0,
+    times_applied INTEGER NOT NULL DEFAULT 0,
+    starred INTEGER NOT NULL DEFAULT 0,
+    rejected INTEGER NOT NULL DEFAULT 0,
+    created_at REAL NOT NULL,
+    last_used_at REAL
+);
+)SQL";
+
+const char* const step13 = R"SQL(
+CREATE TABLE IF NOT EXISTS settings_kv (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+)SQL";
+
+void seedBuiltinLenses(sqlite3* db)
+{
+    for (const AppCore::CallLens& lens : AppCore::BuiltinCallLenses::all()) {
+        SQLiteStatement statement(db,
+            "INSERT OR IGNORE INTO call_lenses\n"
+            "(id, name, instructions, playbook, builtin, created_at)\n"
+            "VALUES (?, ?, ?, ?, 1, ?);");
+        statement.bindText(1, lens.id);
+        statement.bindText(2, lens.name);
+        statement.bindText(3, lens.instructions);
+        statement.bindText(4, lens.playbook);
+        statement.bindDate(5, lens.createdAt);
+        statement.run();
+    }
+}
+
+} // namespace
+
+int userVersion(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version;", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return version;
+}
+
+void runStep(sqlite3* db, int number)
+{
+    switch (number) {
+    case 1:
+        execute(db, step1);
+        return;
+    case 2:
+        execute(db, "ALTER TABLE recordings ADD COLUMN title TEXT;");
+        return;
+    case 3:
+        execute(db, "ALTER TABLE recordings ADD COLUMN summary TEXT;");
+        return;
+    case 4:
+        execute(db, "ALTER TABLE recordings ADD COLUMN notes TEXT;");
+        return;
+    case 5:
+        execute(db, step5);
+        execute(db, rebuildFullTextIndex);
+        return;
+    case 6:
+        execute(db, "ALTER TABLE chat_messages ADD COLUMN sources TEXT;");
+        return;
+    case 7:
+        execute(db, step7);
+        execute(db, rebuildFullTextIndex);
+        return;
+    case 8:
+        execute(db, step8);
+        return;
+    case 9:
+        execute(db, step9);
+        return;
+    case 10:
+        execute(db, step10);
+        return;
+    case 11:
+        execute(db, step11);
+        seedBuiltinLenses(db);
+        return;
+    case 12:
+        execute(db, step12);
+        return;
+    case 13:
+        execute(db, step13);
+        return;
+    case 14:
+        execute(db, "ALTER TABLE recordings ADD COLUMN live_notes TEXT;");
+        return;
+    default:
+        throw StoreError::sql("no schema step " + std::to_string(number));
+    }
+}
+
+void applyMigration(sqlite3* db, int number, int version, const std::function<void()>& body)
+{
+    if (version >= number)
+        return;
+    inTransaction(db, [&] {
+        body();
+        execute(db, "PRAGMA user_version = " + std::to_string(number) + ";");
+    });
+}
+
+void migrate(sqlite3* db, int targetVersion)
+{
+    // Read once: every step compares against the version the file had when opened.
+    const int version = userVersion(db);
+    for (int number = 1; number <= latestVersion && number <= targetVersion; ++number)
+        applyMigration(db, number, version, [db, number] { runStep(db, number); });
+    if (targetVersion >= latestVersion)
+        checkFullTextIndex(db);
+}
+
+void checkFullTextIndex(sqlite3* db)
+{
+    const std::int64_t recordings = scalarInt64(db, "SELECT count(*) FROM recordings;");
+    const std::int64_t documents = scalarInt64(db, "SELECT count(*) FROM recordings_fts_docsize;");
+    if (recordings != documents)
+        execute(db, rebuildFullTextIndex);
+}
+
+} // namespace Store::Schema
+
+namespace Store {
+
+void SQLiteStore::migrate()
+{
+    Schema::migrate(connection());
+}
+
+} // namespace Store

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+struct sqlite3;
+
+namespace Store::Schema {
+
+// The schema version of a fully migrated file, kept in SQLite's user_version.
+inline constexpr int latestVersion = 14;
+
+// The user version of the file; -1 when it cannot be read (every step then runs).
+int userVersion(sqlite3* db);
+
+// Runs the SQL of step `number` (1...14) on `db`, without a transaction of its own; throws
+// `StoreError::sql` at the first failing statement.
+void runStep(sqlite3* db, int number);
+
+// Runs one step under the version protocol: nothing when `version` is not below `number`;
+// otherwise `body` and "PRAGMA user_version = <number>;" between "BEGIN IMMEDIATE;" and
+// "COMMIT;", rolled back and rethrown on failure.
+void applyMigration(sqlite3* db, int number, int version, const std::function<void()>& body);
+
+// Brings the file from its user version up to `targetVersion` (never down), one committed
+// step at a time; a failing step stops the migration and is thrown. At `latestVersion` the
+// full-text index check follows.
+void migrate(sqlite3* db, int targetVersion = latestVersion);
+
+// Rebuilds the recordings' full-text index when it no longer holds one document per
+// recording. Runs outside any transaction.
+void checkFullTextIndex(sqlite3* db);
+
+} // namespace Store::Schema

@@ -1,0 +1,147 @@
+#include "Store/LibrarySyncQueries.h"
+
+#include <gtest/gtest.h>
+
+#include "StoreFixture.h"
+
+namespace {
+
+using AppCore::Recording;
+using Store::ChatConversation;
+using Store::GhostNameForSync;
+using Store::StoreError;
+using Store::ZibboMessage;
+using StoreTesting::bareRecording;
+using StoreTesting::RawConnection;
+using StoreTesting::StoreFixture;
+
+Support::Date seconds(double value)
+{
+    return Support::Date::fromSecondsSince1970(value);
+}
+
+class LibrarySyncQueries : public StoreFixture { };
+
+TEST_F(LibrarySyncQueries, ReturnsRecordingsChangedStrictlyAfterTheCursorInTimeThenIdOrder)
+{
+    auto save = [&](const std::string& id, double updated) {
+        Recording recording = bareRecording(id, Recording::Kind::note, "x", seconds(1));
+        recording.updatedAt = seconds(updated);
+        store->saveRecording(recording);
+    };
+    save("c", 20);
+    save("a", 10);
+    save("b", 20);
+
+    const auto changed = store->recordingsChangedSince(seconds(10));
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[0].id, "b");
+    EXPECT_EQ(changed[1].id, "c");
+    EXPECT_EQ(changed[0], *store->recording("b"));
+    EXPECT_TRUE(store->recordingsChangedSince(seconds(20)).empty());
+}
+
+TEST_F(LibrarySyncQueries, UpsertsConversationsAndReadsTheirChanges)
+{
+    store->upsertConversation("c1", std::nullopt, std::nullopt, seconds(1), seconds(5));
+    store->upsertConversation("c2", std::string("Plano"), std::string("f"), seconds(2), seconds(3));
+    store->upsertConversation("c2", std::string("Plano B"), std::nullopt, seconds(2), seconds(7));
+
+    EXPECT_EQ(store->conversationsChangedSince(seconds(0)),
+        (std::vector<ChatConversation> { { "c1", std::nullopt, std::nullopt, seconds(1), seconds(5) },
+            { "c2", "Plano B", std::nullopt, seconds(2), seconds(7) } }));
+    EXPECT_EQ(store->conversationsChangedSince(seconds(5)).size(), 1u);
+    EXPECT_EQ(store->conversationUpdatedAt("c2"), seconds(7));
+    EXPECT_EQ(store->conversationUpdatedAt("missing"), std::nullopt);
+}
+
+TEST_F(LibrarySyncQueries, UpsertsMessagesAsReceivedEvenWithoutTheirConversation)
+{
+    const std::string sources = R"([{"date":100.5,"id":"r1","kind":"call","title":"Café"}])";
+    store->upsertMessage("m1", "no-such-conversation", "assistant", "first", seconds(10), sources);
+    store->upsertMessage("m1", "no-such-conversation", "assistant", "second", seconds(10), sources);
+    store->upsertMessage("m2", "c", "user", "question", seconds(20), std::nullopt);
+
+    const auto messages = store->messagesCreatedSince(seconds(0));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].id, "m1");
+    EXPECT_EQ(messages[0].content, "second");
+    EXPECT_EQ(messages[0].role, ZibboMessage::Role::assistant);
+    ASSERT_EQ(messages[0].sources.size(), 1u);
+    EXPECT_EQ(messages[0].sources[0].title, "Café");
+    EXPECT_EQ(messages[0].sources[0].date, seconds(100.5));
+    EXPECT_TRUE(messages[1].sources.empty());
+    EXPECT_EQ(store->messagesCreatedSince(seconds(10)).size(), 1u);
+    EXPECT_EQ(RawConnection(databasePath()).text("SELECT sources FROM chat_messages WHERE id = 'm1';"), sources);
+
+    EXPECT_EQ(store->messageCreatedAt("m2"), seconds(20));
+    store->deleteMessage("m2");
+    store->deleteMessage("missing");
+    EXPECT_EQ(store->messageCreatedAt("m2"), std::nullopt);
+}
+
+TEST_F(LibrarySyncQueries, UpsertsFoldersAndAppliesANoteFolderTombstone)
+{
+    store->upsertNoteFolder("n", "Old", seconds(1));
+    store->upsertNoteFolder("n", "New", seconds(2));
+    store->upsertChatFolder("c", "Chats", seconds(3));
+    EXPECT_EQ(store->noteFolders(), (std::vector<Store::NoteFolder> { { "n", "New", seconds(2) } }));
+    EXPECT_EQ(RawConnection(databasePath()).text("SELECT name FROM chat_folders WHERE id = 'c';"), "Chats");
+
+    Recording filed = bareRecording("r", Recording::Kind::note, "x", seconds(1));
+    filed.folderID = "n";
+    store->saveRecording(filed);
+    store->deleteNoteFolder("n");
+    EXPECT_EQ(store->recording("r")->folderID, std::nullopt);
+}
+
+TEST_F(LibrarySyncQueries, ReadsTheNameWithItsChangeTimeWithoutCreatingTheRow)
+{
+    EXPECT_EQ(store->ghostNameForSync(), (GhostNameForSync { std::nullopt, seconds(0) }));
+    RawConnection raw(databasePath());
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM ghost_identity;"), 0);
+
+    raw.exec("INSERT INTO ghost_identity (id, name, adopted_at, last_activity_at) VALUES (1, 'Pip', 500.5, 600);");
+    EXPECT_EQ(store->ghostNameForSync(), (GhostNameForSync { "Pip", seconds(500.5) }));
+
+    const struct {
+        const char* stored;
+        double expected;
+    } times[] = { { "1234.5", 1234.5 }, { "not a number", 500.5 }, { " 1234.5", 500.5 }, { "1234.5s", 500.5 } };
+    for (const auto& time : times) {
+        raw.exec(std::string("INSERT INTO settings_kv (key, value) VALUES ('library.meta.ghost_name.updated_at', '")
+            + time.stored + "') ON CONFLICT(key) DO UPDATE SET value = excluded.value;");
+        EXPECT_EQ(store->ghostNameForSync().updatedAt, seconds(time.expected)) << time.stored;
+    }
+
+    // Without a name, an unreadable time falls back to 0.
+    raw.exec("UPDATE ghost_identity SET name = NULL;");
+    EXPECT_EQ(store->ghostNameForSync(), (GhostNameForSync { std::nullopt, seconds(0) }));
+}
+
+TEST_F(LibrarySyncQueries, AppliesARemoteNameWithTheRemoteTime)
+{
+    const Support::Date remote = Support::Date::fromMicrosecondsSince1970(1767225600123456);
+    store->applyRemoteGhostName(std::string("Żółw"), remote);
+    EXPECT_EQ(store->ghostNameForSync(), (GhostNameForSync { "Żółw", remote }));
+    RawConnection raw(databasePath());
+    EXPECT_EQ(raw.text("SELECT equipped_skin_id FROM ghost_identity WHERE id = 1;"), "skin_common");
+    EXPECT_EQ(raw.text("SELECT value FROM settings_kv WHERE key = 'library.meta.ghost_name.updated_at';"),
+        "1767225600.123456");
+
+    raw.exec("UPDATE ghost_identity SET dormant = 1;");
+    store->applyRemoteGhostName(std::nullopt, seconds(2000));
+    EXPECT_EQ(store->ghostNameForSync(), (GhostNameForSync { std::nullopt, seconds(2000) }));
+    EXPECT_EQ(raw.integer("SELECT dormant FROM ghost_identity WHERE id = 1;"), 1);
+    EXPECT_EQ(raw.text("SELECT value FROM settings_kv WHERE key = 'library.meta.ghost_name.updated_at';"), "2000.0");
+}
+
+TEST_F(LibrarySyncQueries, RollsBackARemoteNameWhenItsTimeCannotBeStored)
+{
+    RawConnection raw(databasePath());
+    raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON settings_kv BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_THROW(store->applyRemoteGhostName(std::string("Pip"), seconds(10)), StoreError);
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM ghost_identity;"), 0);
+}
+
+} // namespace

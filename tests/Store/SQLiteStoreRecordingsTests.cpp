@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "StoreFixture.h"
+
+namespace {
+
+using AppCore::Recording;
+using Store::NoteFolder;
+using Store::StoreError;
+using StoreTesting::bareRecording;
+using StoreTesting::fullRecording;
+using StoreTesting::RawConnection;
+using StoreTesting::StoreFixture;
+using StoreTesting::testDate;
+
+class SQLiteStoreRecordings : public StoreFixture {
+protected:
+    std::vector<std::string> ids(const std::vector<Recording>& recordings)
+    {
+        std::vector<std::string> result;
+        for (const auto& recording : recordings)
+            result.push_back(recording.id);
+        return result;
+    }
+};
+
+TEST_F(SQLiteStoreRecordings, ReadsNothingFromAnEmptyTable)
+{
+    EXPECT_TRUE(store->allRecordings().empty());
+    EXPECT_EQ(store->recording("missing"), std::nullopt);
+    EXPECT_EQ(store->latestRecording(Recording::Kind::call), std::nullopt);
+    EXPECT_TRUE(store->noteFolders().empty());
+}
+
+TEST_F(SQLiteStoreRecordings, SavingTheSameIdTwiceKeepsOneRowAndOneIndexEntry)
+{
+    store->saveRecording(bareRecording("r", Recording::Kind::dictation, "firstword", testDate(1)));
+    const Recording second = fullRecording("r", testDate(5));
+    store->saveRecording(second);
+
+    EXPECT_EQ(store->allRecordings(), std::vector<Recording> { second });
+    EXPECT_TRUE(store->searchRecordings("firstword").empty());
+    EXPECT_EQ(ids(store->searchRecordings("orçamento revisado")), std::vector<std::string> { "r" });
+    RawConnection raw(databasePath());
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM recordings_fts_docsize;"), 1);
+    raw.checkFullTextIndex();
+}
+
+TEST_F(SQLiteStoreRecordings, ListsNewestFirstAndFindsTheLatestOfAKind)
+{
+    store->saveRecording(bareRecording("call-old", Recording::Kind::call, "a", testDate(10)));
+    store->saveRecording(bareRecording("call-new", Recording::Kind::call, "b", testDate(20)));
+    store->saveRecording(bareRecording("dictation", Recording::Kind::dictation, "c", testDate(30)));
+
+    EXPECT_EQ(ids(store->allRecordings()), (std::vector<std::string> { "dictation", "call-new", "call-old" }));
+    EXPECT_EQ(store->latestRecording(Recording::Kind::call)->id, "call-new");
+    EXPECT_EQ(store->latestRecording(Recording::Kind::dictation)->id, "dictation");
+    EXPECT_EQ(store->latestRecording(Recording::Kind::note), std::nullopt);
+}
+
+TEST_F(SQLiteStoreRecordings, SearchesTheQueryAsOneConsecutivePhrase)
+{
+    store->saveRecording(bareRecording("together", Recording::Kind::dictation, "say alpha beta now", testDate(1)));
+    store->saveRecording(bareRecording("reversed", Recording::Kind::dictation, "say beta alpha now", testDate(2)));
+    store->saveRecording(bareRecording("apart", Recording::Kind::dictation, "alpha and then beta", testDate(3)));
+    Recording summarised = bareRecording("summary", Recording::Kind::call, "nothing", testDate(4));
+    summarised.summary = "Alpha Beta in the summary";
+    store->saveRecording(summarised);
+
+    EXPECT_EQ(ids(store->searchRecordings("alpha beta")), (std::vector<std::string> { "summary", "together" }));
+}
+
+TEST_F(SQLiteStoreRecordings, SearchesHostilePhrasesAsPlainText)
+{
+    store->saveRecording(bareRecording("r", Recording::Kind::note, "he said \"alpha\" beta OR gamma", testDate(1)));
+    const std::string queries[] = {
+        "\"alpha\" beta",
+        "alpha\" beta",
+        "\"",
+        "",
+        "beta OR",
+        "NEAR(alpha",
+        "alpha*",
+        "title:alpha",
+        "(alpha",
+        std::string("alpha\0\"", 7),
+    };
+    for (const auto& query : queries)
+        EXPECT_NO_THROW(store->searchRecordings(query)) << query;
+    EXPECT_EQ(ids(store->searchRecordings("said \"alpha\" beta")), std::vector<std::string> { "r" });
+    EXPECT_EQ(ids(store->searchRecordings("beta OR gamma")), std::vector<std::string> { "r" });
+    // Operators keep no meaning: "alp*" is no prefix, "NOT" no negation.
+    EXPECT_TRUE(store->searchRecordings("alp*").empty());
+    EXPECT_TRUE(store->searchRecordings("alpha NOT gamma").empty());
+}
+
+TEST_F(SQLiteStoreRecordings, DeletesARecordingAndItsIndexEntry)
+{
+    store->saveRecording(bareRecording("r", Recording::Kind::note, "ephemeral", testDate(1)));
+    store->deleteRecording("r");
+    store->deleteRecording("never-there");
+    EXPECT_EQ(store->recording("r"), std::nullopt);
+    EXPECT_TRUE(store->searchRecordings("ephemeral").empty());
+    RawConnection(databasePath()).checkFullTextIndex();
+}
+
+TEST_F(SQLiteStoreRecordings, CreatesRenamesAndListsFoldersOldestFirst)
+{
+    const NoteFolder later = store->createNoteFolder("b", "Späť", testDate(20));
+    const NoteFolder earlier = store->createNoteFolder("a", "Ideias", testDate(10));
+    EXPECT_EQ(later, (NoteFolder { "b", "Späť", testDate(20) }));
+    EXPECT_EQ(store->noteFolders(), (std::vector<NoteFolder> { earlier, later }));
+
+    store->renameNoteFolder("a", "Projetos");
+    store->renameNoteFolder("missing", "x");
+    EXPECT_EQ(store->noteFolders()[0].name, "Projetos");
+}
+
+TEST_F(SQLiteStoreRecordings, DeletingAFolderUnfilesItsRecordingsAndKeepsThem)
+{
+    store->createNoteFolder("f", "Folder", testDate(1));
+    for (const char* id : { "one", "two", "three" }) {
+        Recording recording = bareRecording(id, Recording::Kind::note, "x", testDate(1));
+        recording.folderID = "f";
+        store->saveRecording(recording);
+    }
+    store->deleteNoteFolder("f");
+    store->deleteNoteFolder("missing");
+
+    EXPECT_TRUE(store->noteFolders().empty());
+    const auto recordings = store->allRecordings();
+    ASSERT_EQ(recordings.size(), 3u);
+    for (const auto& recording : recordings)
+        EXPECT_EQ(recording.folderID, std::nullopt) << recording.id;
+}
+
+TEST_F(SQLiteStoreRecordings, MovesARecordingIntoAndOutOfAFolder)
+{
+    store->saveRecording(bareRecording("r", Recording::Kind::note, "x", testDate(1)));
+    store->moveRecording("r", std::string("anywhere"));
+    EXPECT_EQ(store->recording("r")->folderID, "anywhere");
+    store->moveRecording("r", std::nullopt);
+    EXPECT_EQ(store->recording("r")->folderID, std::nullopt);
+    store->moveRecording("missing", std::string("f"));
+}
+
+TEST_F(SQLiteStoreRecordings, ClearingTheAudioReferenceChangesNothingElse)
+{
+    const Recording full = fullRecording("r", testDate(1));
+    store->saveRecording(full);
+    store->clearAudioRef("r");
+    store->clearAudioRef("missing");
+
+    Recording expected = full;
+    expected.audioRef = std::nullopt;
+    EXPECT_EQ(store->recording("r"), expected);
+    EXPECT_EQ(ids(store->searchRecordings("orçamento")), std::vector<std::string> { "r" });
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "AppCore/Recording.h"
+#include "Store/SQLiteStore.h"
+#include "Support/Date.h"
+
+namespace StoreTesting {
+
+// A private scratch folder from mkdtemp, removed with everything in it when it goes.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-store-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A second, plain connection to a database file, for arranging and inspecting rows behind
+// the store's back. Failures fail the test at once.
+class RawConnection {
+public:
+    explicit RawConnection(const std::filesystem::path& path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        sqlite3_busy_timeout(db_, 3000);
+    }
+    ~RawConnection() { sqlite3_close(db_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    sqlite3* get() const { return db_; }
+
+    // Runs a script; throws std::runtime_error with SQLite's message on failure.
+    void exec(const std::string& sql) const
+    {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            std::string text = message != nullptr ? message : "unknown error";
+            sqlite3_free(message);
+            throw std::runtime_error(text + " in: " + sql);
+        }
+    }
+
+    // Column 0 of the first row as an integer; throws when there is no row.
+    std::int64_t integer(const std::string& sql) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        const bool row = sqlite3_step(statement) == SQLITE_ROW;
+        const std::int64_t value = row ? sqlite3_column_int64(statement, 0) : 0;
+        sqlite3_finalize(statement);
+        if (!row)
+            throw std::runtime_error("no row for: " + sql);
+        return value;
+    }
+
+    // Column 0 of the first row as text; absent for NULL or no row.
+    std::optional<std::string> text(const std::string& sql) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        std::optional<std::string> value;
+        if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return value;
+    }
+
+    // FTS5's own consistency check of the recordings index against its content table;
+    // throws when they disagree.
+    void checkFullTextIndex() const
+    {
+        exec("INSERT INTO recordings_fts(recordings_fts, rank) VALUES('integrity-check', 1);");
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// A test with a fresh database in a scratch folder: `store` is opened at `databasePath()`
+// (the default location under the scratch folder as data home). `reopen()` closes and opens
+// the same file again.
+class StoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override { store = std::make_shared<Store::SQLiteStore>(databasePath().string()); }
+
+    std::filesystem::path databasePath() const { return Store::SQLiteStore::defaultPath(scratch.path()); }
+
+    void reopen()
+    {
+        store.reset();
+        store = std::make_shared<Store::SQLiteStore>(databasePath().string());
+    }
+
+    ScratchFolder scratch;
+    std::shared_ptr<Store::SQLiteStore> store;
+};
+
+// A date with a sub-second part: `seconds` after 2026-01-01T00:00:00Z plus 0.123456 s.
+inline Support::Date testDate(double seconds)
+{
+    return Support::Date::fromMicrosecondsSince1970(
+        1767225600'000000LL + static_cast<std::int64_t>(seconds * 1e6) + 123456);
+}
+
+// A recording with every optional field absent.
+inline AppCore::Recording bareRecording(
+    std::string id, AppCore::Recording::Kind kind, std::string transcript, Support::Date createdAt)
+{
+    return AppCore::Recording(std::move(id), kind, std::nullopt, std::move(transcript), std::nullopt, 0.0, createdAt,
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, createdAt, std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt);
+}
+
+// A recording with every optional field present and non-ASCII texts.
+inline AppCore::Recording fullRecording(std::string id, Support::Date createdAt)
+{
+    return AppCore::Recording(std::move(id), AppCore::Recording::Kind::call, "/tmp/calls/Ünïcode 📞",
+        "Reunião com a equipe — orçamento revisado", "reuniao com a equipe orcamento", 12.75, createdAt,
+        "org.mozilla.firefox", "builtin.meeting", "Título: café ☕", "Resumo: próximos passos", "Notas do usuário",
+        AppCore::Mood::heavy, createdAt.addingSeconds(90.5), "folder-é", "lens_sales",
+        std::vector<std::int64_t> { 0, 1500, 9007199254740993LL }, "notas ao vivo ✍️");
+}
+
+} // namespace StoreTesting

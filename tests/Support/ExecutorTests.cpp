@@ -1,0 +1,142 @@
+#include "Support/Executor.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <latch>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using Support::InlineExecutor;
+using Support::TaskHandle;
+using Support::ThreadPoolExecutor;
+
+namespace {
+
+// Blocks until stop is requested on `stop`; returns true when it was.
+bool waitForStop(std::stop_token stop)
+{
+    std::mutex mutex;
+    std::condition_variable_any wakeup;
+    std::unique_lock lock(mutex);
+    wakeup.wait(lock, stop, [] { return false; });
+    return stop.stop_requested();
+}
+
+} // namespace
+
+TEST(ThreadPoolExecutor, RunsWorkOffTheCallersThreadAndWaitReturnsOnceItIsDone)
+{
+    ThreadPoolExecutor executor;
+    std::latch release(1);
+    std::thread::id worker;
+    auto handle = executor.spawn([&](std::stop_token) {
+        release.wait();
+        worker = std::this_thread::get_id();
+    });
+    EXPECT_FALSE(handle.isDone());
+    release.count_down();
+    handle.wait();
+    EXPECT_TRUE(handle.isDone());
+    EXPECT_NE(worker, std::this_thread::get_id());
+}
+
+TEST(ThreadPoolExecutor, AStopRequestThroughAnyCopyOfTheHandleReachesTheWork)
+{
+    ThreadPoolExecutor executor;
+    std::atomic<bool> sawStop = false;
+    TaskHandle handle = executor.spawn([&](std::stop_token stop) { sawStop = waitForStop(stop); });
+    TaskHandle copy = handle;
+    copy.requestStop();
+    handle.wait();
+    EXPECT_TRUE(sawStop);
+}
+
+TEST(ThreadPoolExecutor, WorkWaitingOnOtherWorkNeverStarvesThePool)
+{
+    // Every piece waits until all have started: a pool that queued work behind its one idle
+    // thread would never finish.
+    ThreadPoolExecutor executor(1);
+    constexpr int pieces = 6;
+    std::latch allStarted(pieces);
+    std::vector<TaskHandle> handles;
+    for (int i = 0; i < pieces; ++i) {
+        handles.push_back(executor.spawn([&](std::stop_token) { allStarted.arrive_and_wait(); }));
+    }
+    for (const auto& handle : handles) {
+        handle.wait();
+    }
+    for (const auto& handle : handles) {
+        EXPECT_TRUE(handle.isDone());
+    }
+}
+
+TEST(ThreadPoolExecutor, DestructionStopsRunningWorkAndWaitsForIt)
+{
+    std::atomic<int> stopped = 0;
+    std::latch running(3);
+    std::vector<TaskHandle> handles;
+    {
+        ThreadPoolExecutor executor(2);
+        for (int i = 0; i < 3; ++i) {
+            handles.push_back(executor.spawn([&](std::stop_token stop) {
+                running.count_down();
+                if (waitForStop(stop)) {
+                    ++stopped;
+                }
+            }));
+        }
+        running.wait();
+    }
+    EXPECT_EQ(stopped, 3);
+    for (const auto& handle : handles) {
+        EXPECT_TRUE(handle.isDone());
+    }
+}
+
+TEST(ThreadPoolExecutor, WorkSpawnedDuringShutdownStillRunsWithStopRequested)
+{
+    std::atomic<bool> innerRan = false;
+    std::atomic<bool> innerStopped = false;
+    std::latch running(1);
+    {
+        auto executor = std::make_shared<ThreadPoolExecutor>();
+        executor->spawn([&, pool = executor.get()](std::stop_token stop) {
+            running.count_down();
+            waitForStop(stop);
+            pool->spawn([&](std::stop_token innerStop) {
+                innerStopped = innerStop.stop_requested();
+                innerRan = true;
+            });
+        });
+        running.wait();
+    }
+    EXPECT_TRUE(innerRan);
+    EXPECT_TRUE(innerStopped);
+}
+
+TEST(InlineExecutor, RunsTheWorkOnTheCallersThreadBeforeSpawnReturns)
+{
+    InlineExecutor executor;
+    std::thread::id worker;
+    bool stopSeen = true;
+    auto handle = executor.spawn([&](std::stop_token stop) {
+        worker = std::this_thread::get_id();
+        stopSeen = stop.stop_requested();
+    });
+    EXPECT_TRUE(handle.isDone());
+    EXPECT_EQ(worker, std::this_thread::get_id());
+    EXPECT_FALSE(stopSeen);
+    handle.wait();
+}
+
+TEST(TaskHandle, AnEmptyHandleIsDoneAndIgnoresStopRequests)
+{
+    TaskHandle empty;
+    empty.requestStop();
+    empty.wait();
+    EXPECT_TRUE(empty.isDone());
+}

@@ -1,0 +1,86 @@
+#include "Support/Sleeper.h"
+
+#include <chrono>
+#include <latch>
+#include <memory>
+#include <stop_token>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Support::ManualClock;
+using Support::ManualSleeper;
+using Support::SystemSleeper;
+
+TEST(ManualSleeper, ASleepEndsWhenTheClockReachesItsDeadlineAndNotBefore)
+{
+    auto clock = std::make_shared<ManualClock>();
+    ManualSleeper sleeper(clock);
+    bool shortResult = false;
+    bool longResult = false;
+    std::jthread shortSleep([&] { shortResult = sleeper.sleep(5s, {}); });
+    std::jthread longSleep([&] { longResult = sleeper.sleep(10s, {}); });
+    sleeper.waitForSleepers(2);
+
+    clock->advance(4999ms);
+    EXPECT_EQ(sleeper.sleepingCount(), 2u);
+    clock->advance(1ms);
+    shortSleep.join();
+    EXPECT_TRUE(shortResult);
+    EXPECT_EQ(sleeper.sleepingCount(), 1u);
+
+    clock->advance(6s);
+    longSleep.join();
+    EXPECT_TRUE(longResult);
+    EXPECT_EQ(sleeper.sleepingCount(), 0u);
+}
+
+TEST(ManualSleeper, AStopRequestWakesABlockedSleepAndReportsItCutShort)
+{
+    auto clock = std::make_shared<ManualClock>();
+    ManualSleeper sleeper(clock);
+    bool result = true;
+    std::jthread sleeping([&](std::stop_token stop) { result = sleeper.sleep(1h, stop); });
+    sleeper.waitForSleepers(1);
+    sleeping.request_stop();
+    sleeping.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(sleeper.sleepingCount(), 0u);
+}
+
+TEST(ManualSleeper, RecordsEveryDurationAskedForAndRefusesAnAlreadyStoppedSleep)
+{
+    auto clock = std::make_shared<ManualClock>();
+    ManualSleeper sleeper(clock);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(sleeper.sleep(3s, stopped.get_token()));
+    EXPECT_TRUE(sleeper.sleep(0s, {}));
+    EXPECT_EQ(sleeper.requestedDurations(), (std::vector<Support::Clock::Duration> { 3s, 0s }));
+}
+
+TEST(SystemSleeper, AStopRequestWakesALongSleep)
+{
+    SystemSleeper sleeper;
+    std::stop_source stop;
+    bool result = true;
+    std::latch started(1);
+    std::thread sleeping([&] {
+        started.count_down();
+        result = sleeper.sleep(24h, stop.get_token());
+    });
+    started.wait();
+    stop.request_stop();
+    sleeping.join();
+    EXPECT_FALSE(result);
+}
+
+TEST(SystemSleeper, ReportsAShortSleepCompleteAndAStoppedOneCutShort)
+{
+    SystemSleeper sleeper;
+    EXPECT_TRUE(sleeper.sleep(1ms, {}));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(sleeper.sleep(24h, stop.get_token()));
+}
