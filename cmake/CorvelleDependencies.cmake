@@ -8,6 +8,8 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(date CONFIG REQUIRED)
 find_package(fmt REQUIRED)
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui)
 
 if(CORVELLE_BUILD_TESTS)

@@ -1,0 +1,343 @@
+#include "Platform/PulseAudioConnection.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include <pulse/pulseaudio.h>
+
+#include "CaptureKit/MicCaptureError.h"
+
+namespace Platform {
+
+namespace {
+
+CaptureKit::AudioSystemError pulseError(int code, const std::string& what)
+{
+    return { "pulse", code, what + ": " + pa_strerror(code) };
+}
+
+// The answer of one request to the server, filled in by a libpulse callback on the loop thread
+// and awaited, with a deadline, by the thread that asked. Waiting on our own condition
+// variable instead of `pa_threaded_mainloop_wait` is what bounds the wait.
+template <class Value> struct Reply {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    int error = PA_OK;
+    Value value {};
+
+    void finish(int errorCode)
+    {
+        std::lock_guard lock(mutex);
+        error = errorCode;
+        done = true;
+        finished.notify_all();
+    }
+};
+
+// Issues one request with the loop locked, then waits outside the lock. On timeout the
+// request is cancelled with the loop locked again: libpulse calls back only with the loop
+// locked, so after the cancel the callback cannot touch `reply` any more.
+template <class Value, class Issue>
+Value await(const PulseAudioConnection& connection, Reply<Value>& reply, const char* what, Issue issue)
+{
+    pa_operation* operation = nullptr;
+    {
+        PulseAudioConnection::Lock lock(connection);
+        operation = issue();
+        if (operation == nullptr) {
+            throw pulseError(pa_context_errno(connection.context()), what);
+        }
+    }
+    bool done = false;
+    {
+        std::unique_lock lock(reply.mutex);
+        done = reply.finished.wait_for(lock, PulseAudioConnection::replyTimeout, [&] { return reply.done; });
+    }
+    {
+        PulseAudioConnection::Lock lock(connection);
+        if (!done) {
+            pa_operation_cancel(operation);
+        }
+        pa_operation_unref(operation);
+    }
+    std::lock_guard lock(reply.mutex);
+    if (!reply.done) {
+        throw pulseError(PA_ERR_TIMEOUT, what);
+    }
+    if (reply.error != PA_OK) {
+        throw pulseError(reply.error, what);
+    }
+    return std::move(reply.value);
+}
+
+PulseAudioSourceDescription describe(const pa_source_info& info)
+{
+    PulseAudioSourceDescription source;
+    source.index = info.index;
+    source.name = info.name != nullptr ? info.name : "";
+    source.description = info.description != nullptr ? info.description : "";
+    source.rate = info.sample_spec.rate;
+    source.channels = info.sample_spec.channels;
+    for (int channel = 0; channel < info.channel_map.channels; ++channel) {
+        source.channelPositions.push_back(info.channel_map.map[channel]);
+    }
+    source.isMonitor = info.monitor_of_sink != PA_INVALID_INDEX;
+    return source;
+}
+
+using SourceList = std::vector<PulseAudioSourceDescription>;
+
+void collectSources(pa_context* context, const pa_source_info* info, int eol, void* userdata)
+{
+    auto& reply = *static_cast<Reply<SourceList>*>(userdata);
+    if (eol < 0) {
+        reply.finish(pa_context_errno(context));
+    } else if (eol > 0) {
+        reply.finish(PA_OK);
+    } else if (info != nullptr) {
+        std::lock_guard lock(reply.mutex);
+        reply.value.push_back(describe(*info));
+    }
+}
+
+std::optional<PulseAudioSourceDescription> firstOrNothing(std::vector<PulseAudioSourceDescription> sources)
+{
+    if (sources.empty()) {
+        return std::nullopt;
+    }
+    return std::move(sources.front());
+}
+
+} // namespace
+
+PulseAudioConnection::PulseAudioConnection(const std::string& clientName, const std::string& threadName)
+{
+    struct ConnectState {
+        Reply<int> reply;
+        PulseAudioConnection* self;
+    };
+    mainloop_ = pa_threaded_mainloop_new();
+    if (mainloop_ == nullptr) {
+        throw pulseError(PA_ERR_INTERNAL, "main loop");
+    }
+    pa_threaded_mainloop_set_name(mainloop_, threadName.c_str());
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), clientName.c_str());
+    if (context_ == nullptr) {
+        release();
+        throw pulseError(PA_ERR_INTERNAL, "context");
+    }
+
+    Reply<int> ready;
+    // Until the context is ready, its state callback answers `ready`; afterwards it only watches
+    // for the connection to be lost.
+    static constexpr auto awaitingReady = [](pa_context* context, void* userdata) {
+        auto& reply = *static_cast<Reply<int>*>(userdata);
+        switch (pa_context_get_state(context)) {
+        case PA_CONTEXT_READY:
+            reply.finish(PA_OK);
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            reply.finish(pa_context_errno(context) != PA_OK ? pa_context_errno(context) : PA_ERR_CONNECTIONREFUSED);
+            break;
+        default:
+            break;
+        }
+    };
+    pa_context_set_state_callback(context_, awaitingReady, &ready);
+    if (pa_threaded_mainloop_start(mainloop_) < 0) {
+        release();
+        throw pulseError(PA_ERR_INTERNAL, "main loop thread");
+    }
+    {
+        Lock lock(*this);
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            ready.finish(pa_context_errno(context_));
+        }
+    }
+    bool answered = false;
+    {
+        std::unique_lock lock(ready.mutex);
+        answered = ready.finished.wait_for(lock, replyTimeout, [&] { return ready.done; });
+    }
+    int error = PA_OK;
+    {
+        Lock lock(*this);
+        // From here on `ready` goes out of scope: the callback must not see it again.
+        pa_context_set_state_callback(context_, &PulseAudioConnection::onContextState, this);
+        std::lock_guard replyLock(ready.mutex);
+        error = !answered ? PA_ERR_TIMEOUT : ready.error;
+        wasReady_ = error == PA_OK;
+    }
+    if (error != PA_OK) {
+        release();
+        throw pulseError(error, "connect");
+    }
+}
+
+PulseAudioConnection::~PulseAudioConnection()
+{
+    release();
+}
+
+void PulseAudioConnection::release()
+{
+    if (context_ != nullptr) {
+        {
+            Lock lock(*this);
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+            handler_ = nullptr;
+            pa_context_disconnect(context_);
+        }
+        // Stopping the loop joins its thread, so no callback runs once the context is gone.
+        pa_threaded_mainloop_stop(mainloop_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    if (mainloop_ != nullptr) {
+        pa_threaded_mainloop_stop(mainloop_);
+        pa_threaded_mainloop_free(mainloop_);
+        mainloop_ = nullptr;
+    }
+}
+
+bool PulseAudioConnection::isReady() const
+{
+    Lock lock(*this);
+    return pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
+int PulseAudioConnection::lastError() const
+{
+    Lock lock(*this);
+    return pa_context_errno(context_);
+}
+
+std::vector<PulseAudioSourceDescription> PulseAudioConnection::sources() const
+{
+    Reply<SourceList> reply;
+    return await(*this, reply, "list sources",
+        [&] { return pa_context_get_source_info_list(context_, collectSources, &reply); });
+}
+
+std::optional<PulseAudioSourceDescription> PulseAudioConnection::source(std::uint32_t index) const
+{
+    Reply<SourceList> reply;
+    try {
+        return firstOrNothing(await(*this, reply, "source by index",
+            [&] { return pa_context_get_source_info_by_index(context_, index, collectSources, &reply); }));
+    } catch (const CaptureKit::AudioSystemError& error) {
+        if (error.code() == PA_ERR_NOENTITY) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
+std::optional<PulseAudioSourceDescription> PulseAudioConnection::source(const std::string& name) const
+{
+    Reply<SourceList> reply;
+    try {
+        return firstOrNothing(await(*this, reply, "source by name",
+            [&] { return pa_context_get_source_info_by_name(context_, name.c_str(), collectSources, &reply); }));
+    } catch (const CaptureKit::AudioSystemError& error) {
+        if (error.code() == PA_ERR_NOENTITY) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
+PulseAudioServerDescription PulseAudioConnection::server() const
+{
+    Reply<PulseAudioServerDescription> reply;
+    static constexpr auto collect = [](pa_context*, const pa_server_info* info, void* userdata) {
+        auto& reply = *static_cast<Reply<PulseAudioServerDescription>*>(userdata);
+        {
+            std::lock_guard lock(reply.mutex);
+            if (info != nullptr && info->default_source_name != nullptr) {
+                reply.value.defaultSourceName = info->default_source_name;
+            }
+        }
+        reply.finish(PA_OK);
+    };
+    return await(*this, reply, "server info", [&] { return pa_context_get_server_info(context_, collect, &reply); });
+}
+
+void PulseAudioConnection::subscribe(EventHandler handler)
+{
+    {
+        Lock lock(*this);
+        handler_ = std::move(handler);
+        static constexpr auto dispatch
+            = [](pa_context*, pa_subscription_event_type_t event, std::uint32_t index, void* self) {
+                  static_cast<PulseAudioConnection*>(self)->onSubscriptionEvent(event, index);
+              };
+        pa_context_set_subscribe_callback(context_, dispatch, this);
+    }
+    Reply<int> reply;
+    static constexpr auto acknowledge = [](pa_context* context, int success, void* userdata) {
+        static_cast<Reply<int>*>(userdata)->finish(success ? PA_OK : pa_context_errno(context));
+    };
+    await(*this, reply, "subscribe", [&] {
+        return pa_context_subscribe(context_,
+            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER), acknowledge,
+            &reply);
+    });
+}
+
+void PulseAudioConnection::unsubscribe()
+{
+    Lock lock(*this);
+    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+    handler_ = nullptr;
+}
+
+void PulseAudioConnection::onContextState(pa_context* context, void* userdata)
+{
+    auto& self = *static_cast<PulseAudioConnection*>(userdata);
+    const auto state = pa_context_get_state(context);
+    if ((state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) && self.wasReady_) {
+        self.wasReady_ = false;
+        if (self.handler_) {
+            self.handler_(Event::connectionLost, PA_INVALID_INDEX);
+        }
+    }
+}
+
+void PulseAudioConnection::onSubscriptionEvent(int facilityAndType, std::uint32_t index)
+{
+    auto& self = *this;
+    if (!self.handler_) {
+        return;
+    }
+    const auto facility = facilityAndType & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const auto type = facilityAndType & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+        self.handler_(Event::serverChanged, index);
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE) {
+        if (type == PA_SUBSCRIPTION_EVENT_NEW) {
+            self.handler_(Event::sourceAdded, index);
+        } else if (type == PA_SUBSCRIPTION_EVENT_REMOVE) {
+            self.handler_(Event::sourceRemoved, index);
+        } else {
+            self.handler_(Event::sourceChanged, index);
+        }
+    }
+}
+
+PulseAudioConnection::Lock::Lock(const PulseAudioConnection& connection)
+    : mainloop_(connection.mainloop_)
+{
+    pa_threaded_mainloop_lock(mainloop_);
+}
+
+PulseAudioConnection::Lock::~Lock()
+{
+    pa_threaded_mainloop_unlock(mainloop_);
+}
+
+} // namespace Platform
