@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Support {
+
+// Builds a multipart/form-data body part by part, in the order the parts are added:
+//   "--" boundary CRLF, the part's header lines, CRLF, its content, CRLF
+// for every part, then "--" boundary "--" CRLF. Field names and file names are written inside
+// double quotes with '"', CR and LF percent-encoded (%22, %0D, %0A), so no name can add a header
+// line or end the part early.
+class Multipart {
+public:
+    // A boundary of "corvelle-" and a new random identifier (45 characters), which no content
+    // is expected to contain.
+    Multipart();
+    // A boundary chosen by the caller (tests that compare bytes). Throws std::invalid_argument
+    // for an empty boundary or one with characters outside the printable ASCII range.
+    explicit Multipart(std::string boundary);
+
+    // Content-Disposition: form-data; name="<name>", then the value.
+    void addField(std::string_view name, std::string_view value);
+    // Content-Disposition: form-data; name="<name>"; filename="<fileName>",
+    // Content-Type: <contentType>, then the bytes. Throws std::invalid_argument when the
+    // content type contains a line break.
+    void addFile(
+        std::string_view name, std::string_view fileName, std::string_view contentType, std::string_view bytes);
+
+    const std::string& boundary() const { return boundary_; }
+    // "multipart/form-data; boundary=" followed by the boundary.
+    std::string contentType() const;
+    // The whole body with its closing delimiter.
+    std::string body() const;
+
+private:
+    std::string boundary_;
+    std::string parts_;
+};
+
+} // namespace Support
