@@ -12,6 +12,7 @@ find_package(CURL REQUIRED)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
 if(CORVELLE_BUILD_TESTS)
   find_package(GTest REQUIRED)

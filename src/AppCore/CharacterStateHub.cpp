@@ -50,73 +50,12 @@ std::optional<IdleRung> idleRungFromString(std::string_view text)
     return std::nullopt;
 }
 
-// The handlers live behind a shared pointer so that a subscription can end safely after its
-// publisher is gone, and so that a handler may cancel subscriptions while a value is sent.
-struct CharacterStatePublisher::Subscription::Handlers {
-    std::uint64_t nextId = 1;
-    std::map<std::uint64_t, std::shared_ptr<Handler>> byId;
-};
-
-CharacterStatePublisher::Subscription::Subscription(Subscription&& other) noexcept
-    : handlers_(std::move(other.handlers_))
-    , id_(std::exchange(other.id_, 0))
-{
-}
-
-CharacterStatePublisher::Subscription& CharacterStatePublisher::Subscription::operator=(Subscription&& other) noexcept
-{
-    if (this != &other) {
-        cancel();
-        handlers_ = std::move(other.handlers_);
-        id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-}
-
-CharacterStatePublisher::Subscription::~Subscription()
-{
-    cancel();
-}
-
-void CharacterStatePublisher::Subscription::cancel()
-{
-    if (auto handlers = handlers_.lock())
-        handlers->byId.erase(id_);
-    handlers_.reset();
-    id_ = 0;
-}
-
-CharacterStatePublisher::CharacterStatePublisher(CharacterState initial)
-    : value_(initial)
-    , handlers_(std::make_shared<Subscription::Handlers>())
-{
-}
-
-CharacterStatePublisher::Subscription CharacterStatePublisher::subscribe(Handler handler)
-{
-    auto id = handlers_->nextId++;
-    auto shared = std::make_shared<Handler>(std::move(handler));
-    handlers_->byId.emplace(id, shared);
-    Subscription subscription(handlers_, id);
-    (*shared)(value_);
-    return subscription;
-}
-
-void CharacterStatePublisher::send(const CharacterState& state)
-{
-    value_ = state;
-    // A snapshot, because a handler may subscribe or cancel while we iterate; one cancelled
-    // meanwhile is no longer called.
-    auto snapshot = handlers_->byId;
-    for (const auto& [id, handler] : snapshot)
-        if (handlers_->byId.count(id) != 0)
-            (*handler)(state);
-}
-
 CharacterStateHub::CharacterStateHub(std::vector<std::shared_ptr<CharacterRendering>> downstreams, Clock now)
     : downstreams_(std::move(downstreams))
     , now_(std::move(now))
-    , subject_(std::make_unique<CharacterStatePublisher>(restingState))
+    // Every forward is published, even one equal to the initial value: the hub's own
+    // comparison with the state last forwarded is the only change filter.
+    , subject_(restingState, Support::NotifyPolicy::always)
     , resolved_(restingState)
     , base_(restingState)
 {
@@ -269,7 +208,7 @@ void CharacterStateHub::forward(const CharacterState& state)
     const auto receivers = downstreams_;
     for (const auto& receiver : receivers)
         receiver->render(state);
-    subject_->send(state);
+    subject_.set(state);
 }
 
 void CharacterStateHub::fireAtDownstreams(const CharacterTrigger& trigger)

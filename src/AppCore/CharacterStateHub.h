@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "AppCore/CharacterState.h"
 #include "Support/Date.h"
+#include "Support/Observable.h"
 
 namespace AppCore {
 
@@ -71,53 +70,6 @@ struct SocialTake {
     bool operator==(const SocialTake&) const = default;
 };
 
-// A current-value publisher of character states: a new subscriber is handed the current
-// value at once, then every value sent afterwards. Single-threaded, like the hub that owns it.
-class CharacterStatePublisher {
-public:
-    using Handler = std::function<void(const CharacterState&)>;
-
-    // Ends its subscription when destroyed or cancelled; may outlive the publisher.
-    class Subscription {
-    public:
-        Subscription() = default;
-        Subscription(Subscription&& other) noexcept;
-        Subscription& operator=(Subscription&& other) noexcept;
-        Subscription(const Subscription&) = delete;
-        Subscription& operator=(const Subscription&) = delete;
-        ~Subscription();
-
-        void cancel();
-
-    private:
-        friend class CharacterStatePublisher;
-        struct Handlers;
-        Subscription(std::weak_ptr<Handlers> handlers, std::uint64_t id)
-            : handlers_(std::move(handlers))
-            , id_(id)
-        {
-        }
-
-        std::weak_ptr<Handlers> handlers_;
-        std::uint64_t id_ = 0;
-    };
-
-    explicit CharacterStatePublisher(CharacterState initial);
-
-    const CharacterState& value() const { return value_; }
-
-    // Calls `handler` with the current value before returning, then with every value sent
-    // while the subscription lives.
-    [[nodiscard]] Subscription subscribe(Handler handler);
-
-    // Makes `state` the current value and hands it to every subscriber, oldest first.
-    void send(const CharacterState& state);
-
-private:
-    CharacterState value_;
-    std::shared_ptr<Subscription::Handlers> handlers_;
-};
-
 // Merges the claims of dictation, call, mute, greetings, the sleep schedule and idleness into
 // one state by fixed precedence, and forwards it downstream only when it changes.
 //
@@ -140,8 +92,10 @@ public:
     CharacterStateHub(const CharacterStateHub&) = delete;
     CharacterStateHub& operator=(const CharacterStateHub&) = delete;
 
-    // The states forwarded; its current value starts as the initial `peeking` state.
-    CharacterStatePublisher& publisher() { return *subject_; }
+    // The states forwarded; its current value starts as the initial `peeking` state. A new
+    // subscriber is handed the current value at once, then every state forwarded, each time
+    // it is forwarded (the hub itself decides what counts as a change). Only the hub sets it.
+    Support::Observable<CharacterState>& publisher() { return subject_; }
 
     // The dictation claim: stores the state and recomputes.
     void render(const CharacterState& state) override;
@@ -187,7 +141,7 @@ private:
 
     std::vector<std::shared_ptr<CharacterRendering>> downstreams_;
     Clock now_;
-    std::unique_ptr<CharacterStatePublisher> subject_;
+    Support::Observable<CharacterState> subject_;
     CharacterState resolved_;
     bool mutedOn_ = false;
     bool callOn_ = false;

@@ -4,11 +4,11 @@
 #include "Store/LibrarySyncQueries.h"
 
 #include <charconv>
-
-#include <fmt/format.h>
+#include <utility>
 
 #include "Store/SQLiteStore.h"
 #include "Store/SettingsStore.h"
+#include "Store/StoreRows.h"
 
 namespace Store {
 
@@ -16,43 +16,26 @@ namespace {
 
 using AppCore::Recording;
 
-// The same reading as the chat store's: any role text but "assistant" reads as user, and
-// sources that do not decode read as none.
-ZibboMessage decodeMessageRow(const SQLiteStatement& row)
+// The rows of a change feed: `sql` takes the cursor as parameter 1.
+template <class Decode> auto rowsAfter(sqlite3* db, const std::string& sql, Support::Date cursor, Decode&& decode)
 {
-    ZibboMessage message;
-    message.id = row.text(0);
-    message.conversationID = row.text(1);
-    message.role = row.text(2) == "assistant" ? ZibboMessage::Role::assistant : ZibboMessage::Role::user;
-    message.content = row.text(3);
-    message.createdAt = row.date(4);
-    message.sources = ZibboSource::decodeList(row.optionalText(5));
-    return message;
+    SQLiteStatement statement(db, sql);
+    statement.bindDate(1, cursor);
+    return readRows(statement, std::forward<Decode>(decode));
 }
 
-ChatConversation decodeConversationRow(const SQLiteStatement& row)
+// Column 0 of the first row of `sql`, which takes `id` as parameter 1, as a date. The result
+// set is read to its end, so a failure after the first row still surfaces.
+std::optional<Support::Date> firstDateFor(sqlite3* db, const std::string& sql, const std::string& id)
 {
-    return ChatConversation { row.text(0), row.optionalText(1), row.optionalText(2), row.date(3), row.date(4) };
-}
-
-std::optional<Support::Date> firstDate(SQLiteStatement& statement)
-{
+    SQLiteStatement statement(db, sql);
+    statement.bindText(1, id);
     std::optional<Support::Date> date;
     while (statement.step()) {
         if (!date)
             date = statement.date(0);
     }
     return date;
-}
-
-// Seconds since 1970 as the shortest decimal text that reads back to the same double, with a
-// digit after the point: the form the identity store writes under the same key.
-std::string secondsText(Support::Date date)
-{
-    auto text = fmt::format("{}", date.secondsSince1970());
-    if (text.find_first_of(".eEn") == std::string::npos)
-        text += ".0";
-    return text;
 }
 
 // The whole text as a floating-point number; leading white space or any trailing character
@@ -74,64 +57,47 @@ std::optional<double> wholeNumber(std::string_view text)
 std::vector<Recording> SQLiteStore::recordingsChangedSince(Support::Date cursor)
 {
     return serial([&] {
-        SQLiteStatement statement(connection(),
+        return rowsAfter(connection(),
             "SELECT " + recordingColumns()
                 + " FROM recordings WHERE updated_at > ? "
-                  "ORDER BY updated_at ASC, id ASC;");
-        statement.bindDate(1, cursor);
-        std::vector<Recording> recordings;
-        while (statement.step())
-            recordings.push_back(decodeRecordingRow(statement));
-        return recordings;
+                  "ORDER BY updated_at ASC, id ASC;",
+            cursor, decodeRecordingRow);
     });
 }
 
 std::vector<ChatConversation> SQLiteStore::conversationsChangedSince(Support::Date cursor)
 {
     return serial([&] {
-        SQLiteStatement statement(connection(),
+        return rowsAfter(connection(),
             "SELECT id, title, folder_id, created_at, updated_at FROM "
             "chat_conversations WHERE updated_at > ? "
-            "ORDER BY updated_at ASC, id ASC;");
-        statement.bindDate(1, cursor);
-        std::vector<ChatConversation> conversations;
-        while (statement.step())
-            conversations.push_back(decodeConversationRow(statement));
-        return conversations;
+            "ORDER BY updated_at ASC, id ASC;",
+            cursor, decodeConversationRow);
     });
 }
 
 std::vector<ZibboMessage> SQLiteStore::messagesCreatedSince(Support::Date cursor)
 {
     return serial([&] {
-        SQLiteStatement statement(connection(),
+        return rowsAfter(connection(),
             "SELECT id, conversation_id, role, content, created_at, sources FROM "
             "chat_messages WHERE created_at > ? "
-            "ORDER BY created_at ASC, id ASC;");
-        statement.bindDate(1, cursor);
-        std::vector<ZibboMessage> messages;
-        while (statement.step())
-            messages.push_back(decodeMessageRow(statement));
-        return messages;
+            "ORDER BY created_at ASC, id ASC;",
+            cursor, decodeMessageRow);
     });
 }
 
 std::optional<Support::Date> SQLiteStore::conversationUpdatedAt(const std::string& id)
 {
     return serial([&] {
-        SQLiteStatement statement(connection(), "SELECT updated_at FROM chat_conversations WHERE id = ? LIMIT 1;");
-        statement.bindText(1, id);
-        return firstDate(statement);
+        return firstDateFor(connection(), "SELECT updated_at FROM chat_conversations WHERE id = ? LIMIT 1;", id);
     });
 }
 
 std::optional<Support::Date> SQLiteStore::messageCreatedAt(const std::string& id)
 {
-    return serial([&] {
-        SQLiteStatement statement(connection(), "SELECT created_at FROM chat_messages WHERE id = ? LIMIT 1;");
-        statement.bindText(1, id);
-        return firstDate(statement);
-    });
+    return serial(
+        [&] { return firstDateFor(connection(), "SELECT created_at FROM chat_messages WHERE id = ? LIMIT 1;", id); });
 }
 
 void SQLiteStore::upsertConversation(const std::string& id, const std::optional<std::string>& title,
@@ -174,28 +140,22 @@ void SQLiteStore::upsertMessage(const std::string& id, const std::string& conver
 void SQLiteStore::upsertChatFolder(const std::string& id, const std::string& name, Support::Date createdAt)
 {
     serial([&] {
-        SQLiteStatement statement(connection(),
+        runWithFolder(connection(),
             "INSERT INTO chat_folders (id, name, created_at) VALUES (?, ?, ?) "
             "ON CONFLICT(id) DO UPDATE SET name=excluded.name, "
-            "created_at=excluded.created_at;");
-        statement.bindText(1, id);
-        statement.bindText(2, name);
-        statement.bindDate(3, createdAt);
-        statement.run();
+            "created_at=excluded.created_at;",
+            id, name, createdAt);
     });
 }
 
 void SQLiteStore::upsertNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt)
 {
     serial([&] {
-        SQLiteStatement statement(connection(),
+        runWithFolder(connection(),
             "INSERT INTO note_folders (id, name, created_at) VALUES (?, ?, ?) "
             "ON CONFLICT(id) DO UPDATE SET name=excluded.name, "
-            "created_at=excluded.created_at;");
-        statement.bindText(1, id);
-        statement.bindText(2, name);
-        statement.bindDate(3, createdAt);
-        statement.run();
+            "created_at=excluded.created_at;",
+            id, name, createdAt);
     });
 }
 
@@ -243,28 +203,13 @@ void SQLiteStore::applyRemoteGhostName(const std::optional<std::string>& name, S
 {
     serial([&] {
         transaction([&] {
-            const Support::Date now = Support::Date::now();
-            {
-                SQLiteStatement statement(connection(),
-                    "INSERT OR IGNORE INTO ghost_identity (id, adopted_at, "
-                    "last_activity_at) VALUES (1, ?, ?);");
-                statement.bindDate(1, now);
-                statement.bindDate(2, now);
-                statement.run();
-            }
+            seedIdentityRow(connection(), Support::Date::now());
             {
                 SQLiteStatement statement(connection(), "UPDATE ghost_identity SET name = ? WHERE id = 1;");
                 statement.bindOptionalText(1, name);
                 statement.run();
             }
-            {
-                SQLiteStatement statement(connection(),
-                    "INSERT INTO settings_kv (key, value) VALUES (?, ?) "
-                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value;");
-                statement.bindText(1, SettingsKeys::ghostNameUpdatedAt);
-                statement.bindText(2, secondsText(updatedAt));
-                statement.run();
-            }
+            upsertSetting(connection(), SettingsKeys::ghostNameUpdatedAt, secondsText(updatedAt));
         });
     });
 }

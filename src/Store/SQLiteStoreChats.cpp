@@ -3,25 +3,9 @@
 #include <sqlite3.h>
 
 #include "Store/SQLiteStore.h"
+#include "Store/StoreRows.h"
 
 namespace Store {
-
-namespace {
-
-// Any role text but "assistant" reads as user; undecodable sources as none.
-ZibboMessage decodeMessageRow(const SQLiteStatement& row)
-{
-    ZibboMessage message;
-    message.id = row.text(0);
-    message.conversationID = row.text(1);
-    message.role = row.text(2) == "assistant" ? ZibboMessage::Role::assistant : ZibboMessage::Role::user;
-    message.content = row.text(3);
-    message.createdAt = row.date(4);
-    message.sources = ZibboSource::decodeList(row.optionalText(5));
-    return message;
-}
-
-} // namespace
 
 ChatConversation SQLiteStore::createConversation(const std::string& id, Support::Date createdAt)
 {
@@ -43,11 +27,7 @@ std::vector<ChatConversation> SQLiteStore::conversations()
         SQLiteStatement select(connection(),
             "SELECT id, title, folder_id, created_at, updated_at "
             "FROM chat_conversations ORDER BY updated_at DESC;");
-        std::vector<ChatConversation> conversations;
-        while (select.step())
-            conversations.push_back(
-                { select.text(0), select.optionalText(1), select.optionalText(2), select.date(3), select.date(4) });
-        return conversations;
+        return readRows(select, decodeConversationRow);
     });
 }
 
@@ -96,10 +76,7 @@ std::vector<ZibboMessage> SQLiteStore::messages(const std::string& conversationI
             "SELECT id, conversation_id, role, content, created_at, sources "
             "FROM chat_messages WHERE conversation_id = ? ORDER BY created_at ASC;");
         select.bindText(1, conversationID);
-        std::vector<ZibboMessage> messages;
-        while (select.step())
-            messages.push_back(decodeMessageRow(select));
-        return messages;
+        return readRows(select, decodeMessageRow);
     });
 }
 
@@ -117,11 +94,8 @@ std::vector<ChatFolder> SQLiteStore::chatFolders()
 ChatFolder SQLiteStore::createChatFolder(const std::string& id, const std::string& name, Support::Date createdAt)
 {
     return serial([&] {
-        SQLiteStatement insert(connection(), "INSERT INTO chat_folders (id, name, created_at) VALUES (?, ?, ?);");
-        insert.bindText(1, id);
-        insert.bindText(2, name);
-        insert.bindDate(3, createdAt);
-        insert.run();
+        runWithFolder(
+            connection(), "INSERT INTO chat_folders (id, name, created_at) VALUES (?, ?, ?);", id, name, createdAt);
         return ChatFolder { id, name, createdAt };
     });
 }

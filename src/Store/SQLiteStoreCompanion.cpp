@@ -3,11 +3,11 @@
 
 #include <string_view>
 
-#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include "Store/SQLiteStore.h"
 #include "Store/SettingsStore.h"
+#include "Store/StoreRows.h"
 #include "Support/Json.h"
 #include "Support/Text.h"
 
@@ -17,23 +17,13 @@ namespace {
 
 using AppCore::GhostIdentityRow;
 
-constexpr const char* seedIdentitySQL
-    = "INSERT OR IGNORE INTO ghost_identity (id, adopted_at, last_activity_at) VALUES (1, ?, ?);";
 constexpr const char* selectIdentitySQL = "SELECT name, adopted_at, last_activity_at, equipped_skin_id, "
                                           "baptism_skipped_at, dormant FROM ghost_identity WHERE id = 1;";
-constexpr const char* upsertSettingSQL
-    = "INSERT INTO settings_kv (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value;";
 
 // Row 1, created first with its defaults when missing. Runs on the serial path.
 GhostIdentityRow readSeededIdentity(sqlite3* db)
 {
-    {
-        SQLiteStatement seed(db, seedIdentitySQL);
-        const auto now = Support::Date::now();
-        seed.bindDate(1, now);
-        seed.bindDate(2, now);
-        seed.run();
-    }
+    seedIdentityRow(db, Support::Date::now());
     SQLiteStatement select(db, selectIdentitySQL);
     if (!select.step())
         throw StoreError::sql("ghost_identity row 1 missing after seed");
@@ -53,16 +43,6 @@ bool sameName(const std::optional<std::string>& a, const std::optional<std::stri
     if (!a || !b)
         return !a && !b;
     return Support::Text::canonicallyEqual(*a, *b);
-}
-
-// Seconds since 1970 as the shortest decimal text that reads back to the same double, always
-// with a digit after the point ("1767225600.0", "1767225600.123456").
-std::string secondsText(Support::Date date)
-{
-    auto text = fmt::format("{}", date.secondsSince1970());
-    if (text.find_first_of(".eEn") == std::string::npos)
-        text += ".0";
-    return text;
 }
 
 // Compact JSON object, keys sorted; absent for an empty map or when the map cannot be encoded
@@ -128,12 +108,8 @@ void SQLiteStore::saveIdentity(const IdentityChange& change)
                 update.run();
             }
             // Library sync compares this time with the backend's to pick the newer name.
-            if (!sameName(row.name, nameBefore)) {
-                SQLiteStatement stamp(connection(), upsertSettingSQL);
-                stamp.bindText(1, SettingsKeys::ghostNameUpdatedAt);
-                stamp.bindText(2, secondsText(Support::Date::now()));
-                stamp.run();
-            }
+            if (!sameName(row.name, nameBefore))
+                upsertSetting(connection(), SettingsKeys::ghostNameUpdatedAt, secondsText(Support::Date::now()));
         });
     });
 }

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "Store/SQLiteStore.h"
+#include "Store/StoreRows.h"
 #include "Support/Text.h"
 #include "Support/Uuid.h"
 
@@ -204,14 +205,7 @@ std::optional<std::string> SQLiteStore::setting(const std::string& key)
 
 void SQLiteStore::setSetting(const std::string& value, const std::string& key)
 {
-    serial([&] {
-        SQLiteStatement upsert(connection(),
-            "INSERT INTO settings_kv (key, value) VALUES (?, ?) "
-            "ON CONFLICT(key) DO UPDATE SET value = excluded.value;");
-        upsert.bindText(1, key);
-        upsert.bindText(2, value);
-        upsert.run();
-    });
+    serial([&] { upsertSetting(connection(), key, value); });
 }
 
 void SQLiteStore::removeSetting(const std::string& key)

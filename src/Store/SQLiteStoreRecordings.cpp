@@ -1,4 +1,5 @@
 #include "Store/SQLiteStore.h"
+#include "Store/StoreRows.h"
 
 namespace Store {
 
@@ -8,10 +9,7 @@ using AppCore::Recording;
 
 std::vector<Recording> readRecordings(SQLiteStatement& statement)
 {
-    std::vector<Recording> recordings;
-    while (statement.step())
-        recordings.push_back(SQLiteStore::decodeRecordingRow(statement));
-    return recordings;
+    return readRows(statement, SQLiteStore::decodeRecordingRow);
 }
 
 std::optional<Recording> firstRecording(SQLiteStatement& statement)
@@ -146,11 +144,8 @@ std::vector<NoteFolder> SQLiteStore::noteFolders()
 NoteFolder SQLiteStore::createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt)
 {
     return serial([&] {
-        SQLiteStatement statement(connection(), "INSERT INTO note_folders (id, name, created_at) VALUES (?, ?, ?);");
-        statement.bindText(1, id);
-        statement.bindText(2, name);
-        statement.bindDate(3, createdAt);
-        statement.run();
+        runWithFolder(
+            connection(), "INSERT INTO note_folders (id, name, created_at) VALUES (?, ?, ?);", id, name, createdAt);
         return NoteFolder { id, name, createdAt };
     });
 }

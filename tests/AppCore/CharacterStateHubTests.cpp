@@ -94,7 +94,17 @@ TEST(CharacterStateHub, ServesReceiversInOrderAndThenThePublisher)
     EXPECT_EQ(published.size(), 2u);
 }
 
-TEST(CharacterStatePublisher, HandsANewSubscriberTheStateLastForwarded)
+TEST(CharacterStateHub, PublishesTheFirstForwardEvenThoughItEqualsTheInitialValue)
+{
+    HubFixture f;
+    std::vector<CharacterState> seen;
+    auto subscription = f.hub.publisher().subscribe([&](const CharacterState& state) { seen.push_back(state); });
+    f.hub.refresh();
+    f.hub.refresh();
+    EXPECT_EQ(seen, (std::vector<CharacterState> { initial, initial }));
+}
+
+TEST(CharacterStateHub, HandsANewPublisherSubscriberTheStateLastForwarded)
 {
     HubFixture f;
     const CharacterState listening(Activity::listening, Mood::up, 0.7, 0.2);

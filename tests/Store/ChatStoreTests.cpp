@@ -12,14 +12,13 @@
 #include "Support/Date.h"
 #include "Support/Json.h"
 
-#include "RawSQL.h"
 #include "Store/MemoryStore.h"
+#include "StoreFixture.h"
 
 namespace {
 
+using StoreTesting::RawConnection;
 using namespace Store;
-using StoreTesting::rawExecute;
-using StoreTesting::rawText;
 using StoreTesting::testDate;
 using Support::Date;
 using Role = ZibboMessage::Role;
@@ -76,10 +75,7 @@ TEST(ZibboSource, ItsJsonUsesTheFieldNamesAndRoleTextsAreExact)
 // ---- The contract both stores keep ----
 
 // Each store implementation joins the contract suite with one factory here.
-struct ChatStoreFactory {
-    std::string name;
-    std::function<std::shared_ptr<ChatStoring>()> make;
-};
+using ChatStoreFactory = StoreTesting::StoreFactory<std::shared_ptr<ChatStoring>>;
 
 class ChatStoringContract : public testing::TestWithParam<ChatStoreFactory> {
 protected:
@@ -214,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, ChatStoringContract,
         ChatStoreFactory { "Memory", [] { return std::shared_ptr<ChatStoring>(std::make_shared<MemoryStore>()); } },
         ChatStoreFactory {
             "SQLite", [] { return std::shared_ptr<ChatStoring>(StoreTesting::makeScratchSQLiteStore()); } }),
-    [](const testing::TestParamInfo<ChatStoreFactory>& info) { return info.param.name; });
+    StoreTesting::FactoryName {});
 
 // ---- What only the database does ----
 
@@ -238,19 +234,20 @@ TEST_F(SQLiteChatTables, SourcesAreStoredAsTheirTextOrNull)
 {
     store.appendMessage(message("M-none", "C", Role::user, "q", testDate(1)));
     store.appendMessage(message("M-two", "C", Role::assistant, "a", testDate(2), twoSources));
-    EXPECT_FALSE(rawText(scratch->path(), "SELECT sources FROM chat_messages WHERE id = 'M-none';").has_value());
-    EXPECT_EQ(rawText(scratch->path(), "SELECT sources FROM chat_messages WHERE id = 'M-two';"),
+    EXPECT_FALSE(
+        RawConnection(scratch->path()).text("SELECT sources FROM chat_messages WHERE id = 'M-none';").has_value());
+    EXPECT_EQ(RawConnection(scratch->path()).text("SELECT sources FROM chat_messages WHERE id = 'M-two';"),
         ZibboSource::encodeList(twoSources));
-    EXPECT_EQ(rawText(scratch->path(), "SELECT role FROM chat_messages WHERE id = 'M-two';"),
+    EXPECT_EQ(RawConnection(scratch->path()).text("SELECT role FROM chat_messages WHERE id = 'M-two';"),
         std::optional<std::string>("assistant"));
 }
 
 TEST_F(SQLiteChatTables, DamagedRowsReadAsUserMessagesWithoutSources)
 {
-    rawExecute(scratch->path(),
-        "INSERT INTO chat_messages (id, conversation_id, role, content, created_at, sources) VALUES "
-        "('M-1', 'C', 'system', 'intact text', 1.25, 'not json'), "
-        "('M-2', 'C', 'assistant', 'no kind', 2.5, '[{\"date\":1,\"id\":\"R\"}]');");
+    RawConnection(scratch->path())
+        .exec("INSERT INTO chat_messages (id, conversation_id, role, content, created_at, sources) VALUES "
+              "('M-1', 'C', 'system', 'intact text', 1.25, 'not json'), "
+              "('M-2', 'C', 'assistant', 'no kind', 2.5, '[{\"date\":1,\"id\":\"R\"}]');");
     const auto messages = store.messages("C");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], message("M-1", "C", Role::user, "intact text", Date::fromSecondsSince1970(1.25)));
@@ -272,9 +269,9 @@ TEST_F(SQLiteChatTables, AFailedConversationDeleteKeepsItsMessages)
 {
     store.createConversation("C-1", testDate(0));
     store.appendMessage(message("M-1", "C-1", Role::user, "a", testDate(1)));
-    rawExecute(scratch->path(),
-        "CREATE TRIGGER refuse_delete BEFORE DELETE ON chat_conversations "
-        "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    RawConnection(scratch->path())
+        .exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON chat_conversations "
+              "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
     EXPECT_THROW(store.deleteConversation("C-1"), StoreError);
     EXPECT_EQ(store.messages("C-1").size(), 1u);
     EXPECT_EQ(store.conversations().size(), 1u);

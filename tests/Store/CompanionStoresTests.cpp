@@ -15,16 +15,15 @@
 #include "Store/SettingsStore.h"
 #include "Support/Date.h"
 
-#include "RawSQL.h"
 #include "Store/MemoryStore.h"
+#include "StoreFixture.h"
 
 namespace {
 
+using StoreTesting::RawConnection;
 using namespace Store;
 using AppCore::GhostIdentityRow;
 using AppCore::MissionRow;
-using StoreTesting::rawExecute;
-using StoreTesting::rawText;
 using Support::Date;
 
 // ---- The contract both stores keep ----
@@ -44,10 +43,7 @@ template <class S> CompanionStores companionStoresOf(std::shared_ptr<S> store)
 }
 
 // Each store implementation joins the contract suite with one factory here.
-struct CompanionStoresFactory {
-    std::string name;
-    std::function<CompanionStores()> make;
-};
+using CompanionStoresFactory = StoreTesting::StoreFactory<CompanionStores>;
 
 CompanionStores makeSQLiteCompanionStores()
 {
@@ -277,7 +273,7 @@ TEST_P(CompanionStoresContract, PruneEventsKeepsAnEventLoggedExactlyAtTheCutoff)
 INSTANTIATE_TEST_SUITE_P(Stores, CompanionStoresContract,
     testing::Values(CompanionStoresFactory { "SQLite", makeSQLiteCompanionStores },
         CompanionStoresFactory { "Memory", [] { return companionStoresOf(std::make_shared<MemoryStore>()); } }),
-    [](const testing::TestParamInfo<CompanionStoresFactory>& info) { return info.param.name; });
+    StoreTesting::FactoryName {});
 
 // ---- What only the database does ----
 
@@ -339,10 +335,10 @@ TEST_F(SQLiteCompanionTables, AFailingIdentityChangeLeavesTheRowAndTheNameTimeAs
 
 TEST_F(SQLiteCompanionTables, RecentEventsComeNewestFirstAndEqualTimesTheLastLoggedFirst)
 {
-    rawExecute(scratch->path(),
-        "INSERT INTO events_local (name, props, created_at) VALUES "
-        "('ev_first', NULL, 100.5), ('ev_second', NULL, 100.5), ('ev_third', NULL, 100.5), "
-        "('ev_older', NULL, 50.25);");
+    RawConnection(scratch->path())
+        .exec("INSERT INTO events_local (name, props, created_at) VALUES "
+              "('ev_first', NULL, 100.5), ('ev_second', NULL, 100.5), ('ev_third', NULL, 100.5), "
+              "('ev_older', NULL, 50.25);");
     std::vector<std::string> names;
     for (const auto& event : store.recentEvents(std::nullopt, 10))
         names.push_back(event.name);
@@ -354,14 +350,15 @@ TEST_F(SQLiteCompanionTables, EventPropertiesAreStoredAsSortedJsonOrNullAndBadTe
 {
     store.logEvent("ev_empty", {});
     store.logEvent("ev_props", { { "zeta", "1" }, { "alpha", "ü" } });
-    EXPECT_FALSE(rawText(scratch->path(), "SELECT props FROM events_local WHERE name = 'ev_empty';").has_value());
-    EXPECT_EQ(rawText(scratch->path(), "SELECT props FROM events_local WHERE name = 'ev_props';"),
+    EXPECT_FALSE(
+        RawConnection(scratch->path()).text("SELECT props FROM events_local WHERE name = 'ev_empty';").has_value());
+    EXPECT_EQ(RawConnection(scratch->path()).text("SELECT props FROM events_local WHERE name = 'ev_props';"),
         std::optional<std::string>(R"({"alpha":"ü","zeta":"1"})"));
 
-    rawExecute(scratch->path(),
-        "INSERT INTO events_local (name, props, created_at) VALUES "
-        "('ev_bad', 'not json', 1), ('ev_bad', '{\"n\":1}', 2), ('ev_bad', '[\"a\"]', 3), "
-        "('ev_bad', '', 4);");
+    RawConnection(scratch->path())
+        .exec("INSERT INTO events_local (name, props, created_at) VALUES "
+              "('ev_bad', 'not json', 1), ('ev_bad', '{\"n\":1}', 2), ('ev_bad', '[\"a\"]', 3), "
+              "('ev_bad', '', 4);");
     const auto bad = store.recentEvents(std::string("ev_bad"), 10);
     ASSERT_EQ(bad.size(), 4u);
     for (const auto& event : bad)
@@ -370,9 +367,9 @@ TEST_F(SQLiteCompanionTables, EventPropertiesAreStoredAsSortedJsonOrNullAndBadTe
 
 TEST_F(SQLiteCompanionTables, SkinsUnlockedAtTheSameTimeComeInSkinIdOrder)
 {
-    rawExecute(scratch->path(),
-        "INSERT INTO skins_owned (skin_id, unlocked_at, story_context) VALUES "
-        "('skin_b', 10, NULL), ('skin_a', 10, 'x'), ('skin_c', 5, NULL);");
+    RawConnection(scratch->path())
+        .exec("INSERT INTO skins_owned (skin_id, unlocked_at, story_context) VALUES "
+              "('skin_b', 10, NULL), ('skin_a', 10, 'x'), ('skin_c', 5, NULL);");
     std::vector<std::string> ids;
     for (const auto& skin : store.ownedSkins())
         ids.push_back(skin.skinID);
@@ -381,7 +378,7 @@ TEST_F(SQLiteCompanionTables, SkinsUnlockedAtTheSameTimeComeInSkinIdOrder)
 
 TEST_F(SQLiteCompanionTables, AStoreErrorCarriesSQLitesMessageAndTheStoreStaysUsable)
 {
-    rawExecute(scratch->path(), "DROP TABLE missions;");
+    RawConnection(scratch->path()).exec("DROP TABLE missions;");
     try {
         store.missions();
         FAIL() << "expected a store error";

@@ -16,18 +16,17 @@
 #include "Support/Date.h"
 #include "Support/Uuid.h"
 
-#include "RawSQL.h"
 #include "Store/MemoryStore.h"
+#include "StoreFixture.h"
 
 namespace {
 
+using StoreTesting::RawConnection;
 using namespace Store;
 using AppCore::CallLens;
 using AppCore::DictionaryEntry;
 using Kind = AppCore::DictionaryEntry::Kind;
 using Source = AppCore::DictionaryEntry::Source;
-using StoreTesting::rawExecute;
-using StoreTesting::rawText;
 using StoreTesting::testDate;
 using Support::Date;
 
@@ -46,10 +45,7 @@ template <class S> LexiconStores lexiconStoresOf(std::shared_ptr<S> store)
 }
 
 // Each store implementation joins the contract suite with one factory here.
-struct LexiconStoresFactory {
-    std::string name;
-    std::function<LexiconStores()> make;
-};
+using LexiconStoresFactory = StoreTesting::StoreFactory<LexiconStores>;
 
 LexiconStores makeSQLiteLexiconStores()
 {
@@ -275,7 +271,7 @@ TEST_P(LexiconStoresContract, SettingsStoreReplaceAndRemoveValues)
 INSTANTIATE_TEST_SUITE_P(Stores, LexiconStoresContract,
     testing::Values(LexiconStoresFactory { "SQLite", makeSQLiteLexiconStores },
         LexiconStoresFactory { "Memory", [] { return lexiconStoresOf(std::make_shared<MemoryStore>()); } }),
-    [](const testing::TestParamInfo<LexiconStoresFactory>& info) { return info.param.name; });
+    StoreTesting::FactoryName {});
 
 // ---- What only the database does ----
 
@@ -287,9 +283,9 @@ protected:
 
 TEST_F(SQLiteLexiconTables, ARowMarkedBuiltinSurvivesDeleteAndKeepsItsMarkWhenSaved)
 {
-    rawExecute(scratch->path(),
-        "INSERT INTO call_lenses (id, name, instructions, playbook, builtin, created_at) "
-        "VALUES ('lens_legacy', 'Legacy', 'Old', '', 1, 9);");
+    RawConnection(scratch->path())
+        .exec("INSERT INTO call_lenses (id, name, instructions, playbook, builtin, created_at) "
+              "VALUES ('lens_legacy', 'Legacy', 'Old', '', 1, 9);");
     store.deleteLens("lens_legacy"); // not in the built-in list: no error, and nothing deleted
     ASSERT_EQ(lensIDs(store.lenses()).at(5), "lens_legacy");
 
@@ -298,13 +294,13 @@ TEST_F(SQLiteLexiconTables, ARowMarkedBuiltinSurvivesDeleteAndKeepsItsMarkWhenSa
     ASSERT_EQ(lenses.size(), 6u);
     EXPECT_EQ(lenses[5].name, "Renamed");
     EXPECT_TRUE(lenses[5].builtin);
-    EXPECT_EQ(rawText(scratch->path(), "SELECT builtin FROM call_lenses WHERE id = 'lens_legacy';"),
+    EXPECT_EQ(RawConnection(scratch->path()).text("SELECT builtin FROM call_lenses WHERE id = 'lens_legacy';"),
         std::optional<std::string>("1"));
 }
 
 TEST_F(SQLiteLexiconTables, LensColumnsLeftNullReadAsEmptyTextAndTheEpoch)
 {
-    rawExecute(scratch->path(), "INSERT INTO call_lenses (id) VALUES ('lens_sparse');");
+    RawConnection(scratch->path()).exec("INSERT INTO call_lenses (id) VALUES ('lens_sparse');");
     const auto lens = store.lenses().at(5);
     EXPECT_EQ(lens, (CallLens { "lens_sparse", "", "", "", false, Date() }));
 }
@@ -324,9 +320,9 @@ TEST_F(SQLiteLexiconTables, UnknownKindAndSourceTextsFallBackToVocabAndManual)
     };
     int row = 0;
     for (const auto& testCase : cases) {
-        rawExecute(scratch->path(),
-            std::string("INSERT INTO dictionary_entries (id, right, kind, source, "
-                        "created_at) VALUES ('row")
+        RawConnection(scratch->path())
+            .exec(std::string("INSERT INTO dictionary_entries (id, right, kind, source, "
+                              "created_at) VALUES ('row")
                 + std::to_string(row) + "', 'x', " + testCase.kind + ", " + testCase.source + ", " + std::to_string(row)
                 + ");");
         ++row;
@@ -344,9 +340,9 @@ TEST_F(SQLiteLexiconTables, AFailedRejectionLeavesTheDictionaryUnchanged)
 {
     store.saveDictionaryEntry(bareEntry("E-1", "Corvelle", testDate(1)));
     // A trigger that fails every insert makes the new-entry branch fail after BEGIN.
-    rawExecute(scratch->path(),
-        "CREATE TRIGGER refuse_inserts BEFORE INSERT ON dictionary_entries "
-        "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    RawConnection(scratch->path())
+        .exec("CREATE TRIGGER refuse_inserts BEFORE INSERT ON dictionary_entries "
+              "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
     try {
         store.rejectCorrection(std::string("quorel"), "Quorrel");
         FAIL() << "expected a store error";

@@ -20,7 +20,6 @@
 #include "Support/Date.h"
 #include "Support/Uuid.h"
 
-#include "RawSQL.h"
 #include "StoreFixture.h"
 
 namespace {
@@ -77,16 +76,12 @@ TEST(MemoryStore, StartsEmptyButForTheFiveBuiltInLensesInCatalogueOrder)
 // ---- Recordings: the contract both stores keep ----
 
 // Each RecordingStore implementation joins the suite with one factory.
-struct RecordingStoreFactory {
-    std::string name;
-    std::function<std::shared_ptr<Store::RecordingStore>()> make;
-    bool isMemory;
-};
+using RecordingStoreFactory = StoreTesting::StoreFactory<std::shared_ptr<Store::RecordingStore>>;
 
 class RecordingStoreContract : public testing::TestWithParam<RecordingStoreFactory> {
 protected:
     std::shared_ptr<Store::RecordingStore> store = GetParam().make();
-    bool isMemory() const { return GetParam().isMemory; }
+    bool isMemory() const { return GetParam().name == "Memory"; }
 };
 
 TEST_P(RecordingStoreContract, ReadsNothingFromAnEmptyStore)
@@ -205,12 +200,11 @@ TEST_P(RecordingStoreContract, CreatingANoteFolderWithAUsedId)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RecordingStoreContract,
-    testing::Values(
-        RecordingStoreFactory { "SQLite",
-            [] { return std::shared_ptr<Store::RecordingStore>(StoreTesting::makeScratchSQLiteStore()); }, false },
+    testing::Values(RecordingStoreFactory { "SQLite",
+                        [] { return std::shared_ptr<Store::RecordingStore>(StoreTesting::makeScratchSQLiteStore()); } },
         RecordingStoreFactory {
-            "Memory", [] { return std::shared_ptr<Store::RecordingStore>(std::make_shared<MemoryStore>()); }, true }),
-    [](const testing::TestParamInfo<RecordingStoreFactory>& info) { return info.param.name; });
+            "Memory", [] { return std::shared_ptr<Store::RecordingStore>(std::make_shared<MemoryStore>()); } }),
+    StoreTesting::FactoryName {});
 
 // ---- Recordings: what only the memory store does ----
 

@@ -10,10 +10,10 @@
 
 #include "AppCore/BuiltinModes.h"
 #include "AppCore/Mode.h"
-#include "RawSQL.h"
 #include "Store/MemoryModeStore.h"
 #include "Store/ModeCatalog.h"
 #include "Store/SQLiteStore.h"
+#include "StoreFixture.h"
 
 namespace {
 
@@ -96,10 +96,7 @@ private:
 };
 
 // Each mode store the catalogue runs on joins the suite with one factory.
-struct ModeStoreFactory {
-    std::string name;
-    std::function<std::shared_ptr<ModeStore>()> make;
-};
+using ModeStoreFactory = StoreTesting::StoreFactory<std::shared_ptr<ModeStore>>;
 
 std::shared_ptr<ModeStore> makeMemoryModeStore()
 {
@@ -339,6 +336,6 @@ TEST_P(ModeCatalogContract, AFailedWriteRepublishesNothing)
 INSTANTIATE_TEST_SUITE_P(Stores, ModeCatalogContract,
     testing::Values(
         ModeStoreFactory { "Memory", makeMemoryModeStore }, ModeStoreFactory { "SQLite", makeSQLiteModeStore }),
-    [](const testing::TestParamInfo<ModeStoreFactory>& info) { return info.param.name; });
+    StoreTesting::FactoryName {});
 
 } // namespace

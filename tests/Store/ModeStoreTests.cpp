@@ -11,23 +11,20 @@
 #include "Store/ModeStore.h"
 #include "Store/SQLiteStore.h"
 
-#include "RawSQL.h"
 #include "Store/MemoryModeStore.h"
+#include "StoreFixture.h"
 
 namespace {
 
+using StoreTesting::RawConnection;
 using namespace Store;
 using AppCore::Mode;
 using AppCore::ModeWeight;
-using StoreTesting::rawExecute;
 
 // ---- The contract both mode stores keep ----
 
 // Each mode store implementation joins the contract suite with one factory here.
-struct ModeStoreFactory {
-    std::string name;
-    std::function<std::shared_ptr<ModeStore>()> make;
-};
+using ModeStoreFactory = StoreTesting::StoreFactory<std::shared_ptr<ModeStore>>;
 
 class ModeStoreContract : public testing::TestWithParam<ModeStoreFactory> {
 protected:
@@ -166,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, ModeStoreContract,
         ModeStoreFactory { "Memory", [] { return std::shared_ptr<ModeStore>(std::make_shared<MemoryModeStore>()); } },
         ModeStoreFactory {
             "SQLite", [] { return std::shared_ptr<ModeStore>(StoreTesting::makeScratchSQLiteStore()); } }),
-    [](const testing::TestParamInfo<ModeStoreFactory>& info) { return info.param.name; });
+    StoreTesting::FactoryName {});
 
 // ---- What only the database does ----
 
@@ -178,10 +175,10 @@ protected:
 
 TEST_F(SQLiteModeTables, AnUnknownWeightTextReadsAsLightAndOnlyUserRowsAreListed)
 {
-    rawExecute(scratch->path(),
-        "INSERT INTO modes (id, name, template, weight, default_tone, scope) VALUES "
-        "('a', 'A', 't', 'heavy', NULL, 'user'), ('b', 'B', 't', 'Heavy', NULL, 'user'), "
-        "('c', 'C', 't', 'extreme', 'dry', 'user'), ('d', 'D', 't', 'raw', NULL, 'system');");
+    RawConnection(scratch->path())
+        .exec("INSERT INTO modes (id, name, template, weight, default_tone, scope) VALUES "
+              "('a', 'A', 't', 'heavy', NULL, 'user'), ('b', 'B', 't', 'Heavy', NULL, 'user'), "
+              "('c', 'C', 't', 'extreme', 'dry', 'user'), ('d', 'D', 't', 'raw', NULL, 'system');");
     const auto modes = store.userModes();
     ASSERT_EQ(modes.size(), 3u);
     EXPECT_EQ(modes[0].weight, ModeWeight::heavy);
@@ -194,7 +191,7 @@ TEST_F(SQLiteModeTables, AnUnknownWeightTextReadsAsLightAndOnlyUserRowsAreListed
 
 TEST_F(SQLiteModeTables, AFlagRowWithValueZeroCountsAsNotSetUntilSetAgain)
 {
-    rawExecute(scratch->path(), "INSERT INTO flags (key, value) VALUES ('mood.computed.2026-01-01', 0);");
+    RawConnection(scratch->path()).exec("INSERT INTO flags (key, value) VALUES ('mood.computed.2026-01-01', 0);");
     EXPECT_FALSE(store.isFlagSet("mood.computed.2026-01-01"));
     store.setFlag("mood.computed.2026-01-01");
     EXPECT_TRUE(store.isFlagSet("mood.computed.2026-01-01"));
@@ -204,9 +201,9 @@ TEST_F(SQLiteModeTables, AFailedDeleteKeepsTheModeAndItsMappingsTogether)
 {
     store.saveMode(userMode("m", "M"));
     store.setAppMapping("code", "m");
-    rawExecute(scratch->path(),
-        "CREATE TRIGGER refuse_unmapping BEFORE DELETE ON app_mode_map "
-        "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    RawConnection(scratch->path())
+        .exec("CREATE TRIGGER refuse_unmapping BEFORE DELETE ON app_mode_map "
+              "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
     EXPECT_THROW(store.deleteMode("m"), StoreError);
     EXPECT_EQ(store.userModes().size(), 1u);
     EXPECT_EQ(store.appMappings(), (std::map<std::string, std::string> { { "code", "m" } }));

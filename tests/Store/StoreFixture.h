@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -125,6 +127,44 @@ protected:
 
     ScratchFolder scratch;
     std::shared_ptr<Store::SQLiteStore> store;
+};
+
+// A SQLite store on a fresh file in its own scratch folder; the folder goes with the store.
+struct ScratchStore {
+    ScratchFolder folder;
+    std::shared_ptr<Store::SQLiteStore> store;
+
+    ScratchStore()
+        : store(std::make_shared<Store::SQLiteStore>(path()))
+    {
+    }
+    ~ScratchStore() { store.reset(); }
+    std::string path() const { return Store::SQLiteStore::defaultPath(folder.path()).string(); }
+};
+
+// A scratch store as a shared pointer that keeps its folder alive.
+inline std::shared_ptr<Store::SQLiteStore> makeScratchSQLiteStore()
+{
+    auto scratch = std::make_shared<ScratchStore>();
+    return std::shared_ptr<Store::SQLiteStore>(scratch, scratch->store.get());
+}
+
+// One store implementation joining a contract suite: `make` builds a fresh `Stores` (a
+// protocol pointer, or a bundle of them) for each test. Tests and gtest's output show it by
+// its name ("SQLite", "Memory").
+template <class Stores> struct StoreFactory {
+    std::string name;
+    std::function<Stores()> make;
+
+    friend void PrintTo(const StoreFactory& factory, std::ostream* out) { *out << factory.name; }
+};
+
+// The test-name suffix of a contract suite's instantiation: the factory's name.
+struct FactoryName {
+    template <class Stores> std::string operator()(const ::testing::TestParamInfo<StoreFactory<Stores>>& info) const
+    {
+        return info.param.name;
+    }
 };
 
 // A date with a sub-second part: `seconds` after 2026-01-01T00:00:00Z plus 0.123456 s.

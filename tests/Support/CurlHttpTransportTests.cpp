@@ -439,23 +439,24 @@ TEST_F(CurlHttpTransportTest, AStreamTimesOutOnSilenceNotOnItsLength)
             } };
     });
     server.on("GET", "/steady", [](const auto&) {
-        // Four pauses well inside the timeout add up to more than the timeout.
+        // Four pauses well inside the timeout add up to more than the timeout. The timeouts are
+        // generous so that a loaded machine does not reach them before the first chunk.
         return LocalHttpServer::Reply { .chunks = { "a", "b", "c", "d", "e" }, .beforeChunk = [](std::size_t index) {
                                            if (index > 0) {
-                                               std::this_thread::sleep_for(120ms);
+                                               std::this_thread::sleep_for(300ms);
                                            }
                                        } };
     });
     start();
 
     StreamRecord silent;
-    EXPECT_EQ(errorCodeOf([&] { transport->stream(request("GET", "/silent", 300ms), {}, silent.callbacks()); }),
+    EXPECT_EQ(errorCodeOf([&] { transport->stream(request("GET", "/silent", 1000ms), {}, silent.callbacks()); }),
         Support::HttpErrorCode::timedOut);
     EXPECT_EQ(silent.body, "data: first\n\n");
     server.release();
 
     StreamRecord steady;
-    transport->stream(request("GET", "/steady", 400ms), {}, steady.callbacks());
+    transport->stream(request("GET", "/steady", 1000ms), {}, steady.callbacks());
     EXPECT_EQ(steady.body, "abcde");
 }
 

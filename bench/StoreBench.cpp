@@ -1,0 +1,575 @@
+// The store's everyday operations on a library of 100 000 recordings, each measured twice: once
+// through the store, and once as the floor — the same SQL prepared, bound and stepped by hand
+// with the sqlite3 C API on a connection of its own, the rows decoded into the same values.
+// After the runs a table gives each operation's median and its ratio to the floor's.
+//
+// The library is built once per process in a scratch folder (under $TMPDIR: on a tmpfs such as
+// /dev/shm the write benchmarks measure the work rather than the disk's sync time) and removed
+// at exit. Transcripts come from a fixed-seed generator over a word list with accented words,
+// Zipf-distributed, 20 to 400 words long.
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "AppCore/Recording.h"
+#include "Store/RecordingSearcher.h"
+#include "Store/SQLiteStore.h"
+#include "Support/Json.h"
+
+namespace {
+
+using AppCore::Recording;
+
+constexpr int libraryRecordings = 100'000;
+constexpr std::int64_t pageSize = 50;
+constexpr std::int64_t searchLimit = 20;
+constexpr int saveIterations = 400;
+
+// ---- The generated library ----
+
+class WordSource {
+public:
+    explicit WordSource(std::uint64_t seed)
+        : random(seed)
+    {
+        // Everyday words first (the most frequent), then generated ones, some with accents.
+        words = { "the", "and", "que", "de", "to", "we", "a", "não", "is", "it", "for", "com", "meeting", "reunião",
+            "budget", "orçamento", "review", "next", "week", "cliente", "client", "proposta", "deadline", "prazo",
+            "café", "equipe", "team", "também", "então", "você", "informação", "relatório", "naïve", "résumé" };
+        const std::vector<std::string> onsets { "b", "c", "d", "f", "g", "l", "m", "n", "p", "r", "s", "t", "v", "ch",
+            "pr", "tr", "br", "qu", "st", "gr" };
+        const std::vector<std::string> vowels { "a", "e", "i", "o", "u" };
+        const std::vector<std::string> accented { "á", "é", "ã", "õ", "ê", "í", "ó", "ú", "ü" };
+        const std::vector<std::string> codas { "", "", "", "n", "r", "s", "l", "m", "ção", "nte", "ss" };
+        std::uniform_int_distribution<std::size_t> syllables(1, 4);
+        std::uniform_int_distribution<int> accentRoll(0, 99); // 8 % of vowels carry an accent
+        while (words.size() < 4000) {
+            std::string word;
+            const std::size_t count = syllables(random);
+            for (std::size_t i = 0; i < count; ++i)
+                word += pick(onsets) + pick(accentRoll(random) < 8 ? accented : vowels);
+            word += pick(codas);
+            words.push_back(std::move(word));
+        }
+        std::vector<double> weights(words.size());
+        for (std::size_t rank = 0; rank < words.size(); ++rank)
+            weights[rank] = 1.0 / static_cast<double>(rank + 1);
+        zipf = std::discrete_distribution<std::size_t>(weights.begin(), weights.end());
+    }
+
+    const std::string& word(std::size_t rank) const { return words.at(rank); }
+
+    std::string text(std::size_t wordCount)
+    {
+        std::string text;
+        text.reserve(wordCount * 7);
+        std::uniform_int_distribution<int> sentence(6, 18);
+        int untilStop = sentence(random);
+        for (std::size_t i = 0; i < wordCount; ++i) {
+            if (i > 0)
+                text += ' ';
+            text += words[zipf(random)];
+            if (--untilStop == 0 && i + 1 < wordCount) {
+                text += i % 3 == 0 ? ',' : '.';
+                untilStop = sentence(random);
+            }
+        }
+        text += '.';
+        return text;
+    }
+
+    std::mt19937_64 random;
+
+private:
+    const std::string& pick(const std::vector<std::string>& list)
+    {
+        return list[std::uniform_int_distribution<std::size_t>(0, list.size() - 1)(random)];
+    }
+
+    std::vector<std::string> words;
+    std::discrete_distribution<std::size_t> zipf;
+};
+
+const Support::Date libraryStart = Support::Date::fromSecondsSince1970(1'700'000'000);
+
+// The recording number `index` of the library: mostly dictations, some calls with titles,
+// summaries and highlights, some notes; newer as the index grows.
+Recording makeRecording(WordSource& words, int index, const std::string& id)
+{
+    auto& random = words.random;
+    const int roll = std::uniform_int_distribution<int>(0, 99)(random);
+    const auto kind = roll < 70 ? Recording::Kind::dictation
+        : roll < 90             ? Recording::Kind::call
+                                : Recording::Kind::note;
+    const auto length = std::uniform_int_distribution<std::size_t>(20, 400)(random);
+    const Support::Date createdAt
+        = libraryStart.addingSeconds(index * 900.0 + std::uniform_real_distribution<double>(0, 600)(random));
+    std::string transcript = words.text(length);
+
+    std::optional<std::string> rawTranscript;
+    std::optional<std::string> title;
+    std::optional<std::string> summary;
+    std::optional<std::vector<std::int64_t>> highlights;
+    std::optional<std::string> audioRef;
+    if (kind == Recording::Kind::dictation && roll % 3 == 0)
+        rawTranscript = transcript;
+    if (kind != Recording::Kind::dictation)
+        title = words.text(std::uniform_int_distribution<std::size_t>(2, 6)(random));
+    if (kind == Recording::Kind::call) {
+        summary = words.text(std::uniform_int_distribution<std::size_t>(20, 60)(random));
+        audioRef = "/home/user/.local/share/Corvelle/calls/" + id;
+        if (roll % 2 == 0)
+            highlights = std::vector<std::int64_t> { 1200, 64000, 183500 };
+    }
+    const std::optional<AppCore::Mood> mood
+        = roll % 4 == 0 ? std::optional(AppCore::allMoods[static_cast<std::size_t>(roll) % 3]) : std::nullopt;
+    return Recording(id, kind, audioRef, std::move(transcript), std::move(rawTranscript),
+        static_cast<double>(length) * 0.4, createdAt, std::optional<std::string>("org.mozilla.firefox"),
+        std::optional<std::string>("builtin.cleanup"), std::move(title), std::move(summary), std::nullopt, mood,
+        createdAt, std::nullopt, std::nullopt, std::move(highlights), std::nullopt);
+}
+
+// ---- The floor's by-hand statement handling ----
+
+void check(int result, sqlite3* db, int expected = SQLITE_OK)
+{
+    if (result != expected)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+class RawStatement {
+public:
+    RawStatement(sqlite3* db, const char* sql)
+        : db(db)
+    {
+        check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db);
+    }
+    ~RawStatement() { sqlite3_finalize(statement); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    void text(int position, const std::string& value)
+    {
+        sqlite3_bind_text(statement, position, value.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    void optionalText(int position, const std::optional<std::string>& value)
+    {
+        if (value)
+            text(position, *value);
+        else
+            sqlite3_bind_null(statement, position);
+    }
+
+    std::string columnText(int column) const
+    {
+        const auto* bytes = sqlite3_column_text(statement, column);
+        if (bytes == nullptr)
+            return {};
+        return std::string(
+            reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    }
+    std::optional<std::string> columnOptionalText(int column) const
+    {
+        if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+            return std::nullopt;
+        return columnText(column);
+    }
+    Support::Date columnDate(int column) const
+    {
+        return Support::Date::fromSecondsSince1970(sqlite3_column_double(statement, column));
+    }
+
+    sqlite3* db;
+    sqlite3_stmt* statement = nullptr;
+};
+
+const char* const recordingColumns = "id, kind, audio_ref, transcript, raw_transcript, duration_seconds, created_at, "
+                                     "app_target, mode_used, mood, updated_at, title, summary, notes, folder_id, "
+                                     "lens_id, highlights, live_notes";
+
+const std::string insertRecordingSQL = std::string("INSERT INTO recordings (") + recordingColumns
+    + ")\nVALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+      "ON CONFLICT(id) DO UPDATE SET kind=excluded.kind, audio_ref=excluded.audio_ref, "
+      "transcript=excluded.transcript, raw_transcript=excluded.raw_transcript, "
+      "duration_seconds=excluded.duration_seconds, created_at=excluded.created_at, "
+      "app_target=excluded.app_target, mode_used=excluded.mode_used, "
+      "mood=excluded.mood, updated_at=excluded.updated_at, title=excluded.title, "
+      "summary=excluded.summary, notes=excluded.notes, folder_id=excluded.folder_id, "
+      "lens_id=excluded.lens_id, highlights=excluded.highlights, "
+      "live_notes=excluded.live_notes;";
+
+const std::string pageSQL
+    = std::string("SELECT ") + recordingColumns + " FROM recordings ORDER BY created_at DESC LIMIT ?;";
+const std::string allSQL = std::string("SELECT ") + recordingColumns + " FROM recordings ORDER BY created_at DESC;";
+
+const char* const searchSQL = "SELECT r.id, r.kind, r.created_at, r.title,\n"
+                              "snippet(recordings_fts, -1, '', '', '…', 12)\n"
+                              "FROM recordings_fts f JOIN recordings r ON r.rowid = f.rowid\n"
+                              "WHERE recordings_fts MATCH ? ORDER BY r.created_at DESC LIMIT ?;";
+
+void bindRecordingByHand(RawStatement& statement, const Recording& recording)
+{
+    sqlite3_stmt* s = statement.statement;
+    statement.text(1, recording.id);
+    statement.text(2, AppCore::toString(recording.kind));
+    statement.optionalText(3, recording.audioRef);
+    statement.text(4, recording.transcript);
+    statement.optionalText(5, recording.rawTranscript);
+    sqlite3_bind_double(s, 6, recording.durationSeconds);
+    sqlite3_bind_double(s, 7, recording.createdAt.secondsSince1970());
+    statement.optionalText(8, recording.appTarget);
+    statement.optionalText(9, recording.modeUsed);
+    statement.optionalText(10, recording.mood ? std::optional(AppCore::toString(*recording.mood)) : std::nullopt);
+    sqlite3_bind_double(s, 11, recording.updatedAt.secondsSince1970());
+    statement.optionalText(12, recording.title);
+    statement.optionalText(13, recording.summary);
+    statement.optionalText(14, recording.notes);
+    statement.optionalText(15, recording.folderID);
+    statement.optionalText(16, recording.lensID);
+    std::optional<std::string> highlights;
+    if (recording.highlights)
+        highlights = Support::Json::compact(Support::Json::json(*recording.highlights));
+    statement.optionalText(17, highlights);
+    statement.optionalText(18, recording.liveNotes);
+}
+
+Recording decodeRecordingByHand(const RawStatement& row)
+{
+    std::optional<AppCore::Mood> mood;
+    if (auto text = row.columnOptionalText(9))
+        mood = AppCore::moodFromString(*text);
+    std::optional<std::vector<std::int64_t>> highlights;
+    if (auto text = row.columnOptionalText(16)) {
+        if (auto json = Support::Json::parse(*text); json && json->is_array())
+            highlights = json->get<std::vector<std::int64_t>>();
+    }
+    return Recording(row.columnText(0),
+        AppCore::recordingKindFromString(row.columnText(1)).value_or(Recording::Kind::dictation),
+        row.columnOptionalText(2), row.columnText(3), row.columnOptionalText(4),
+        sqlite3_column_double(row.statement, 5), row.columnDate(6), row.columnOptionalText(7),
+        row.columnOptionalText(8), row.columnOptionalText(11), row.columnOptionalText(12), row.columnOptionalText(13),
+        mood, row.columnDate(10), row.columnOptionalText(14), row.columnOptionalText(15), std::move(highlights),
+        row.columnOptionalText(17));
+}
+
+std::vector<Recording> listByHand(sqlite3* db, const std::string& sql, std::optional<std::int64_t> limit)
+{
+    RawStatement statement(db, sql.c_str());
+    if (limit)
+        sqlite3_bind_int64(statement.statement, 1, *limit);
+    std::vector<Recording> recordings;
+    int result;
+    while ((result = sqlite3_step(statement.statement)) == SQLITE_ROW)
+        recordings.push_back(decodeRecordingByHand(statement));
+    check(result, db, SQLITE_DONE);
+    return recordings;
+}
+
+std::vector<Store::SearchHit> searchByHand(sqlite3* db, const std::string& expression, std::int64_t limit)
+{
+    RawStatement statement(db, searchSQL);
+    statement.text(1, expression);
+    sqlite3_bind_int64(statement.statement, 2, limit);
+    std::vector<Store::SearchHit> hits;
+    int result;
+    while ((result = sqlite3_step(statement.statement)) == SQLITE_ROW) {
+        hits.push_back(Store::SearchHit { statement.columnText(0),
+            AppCore::recordingKindFromString(statement.columnText(1)).value_or(Recording::Kind::dictation),
+            statement.columnDate(2), statement.columnOptionalText(3), statement.columnText(4) });
+    }
+    check(result, db, SQLITE_DONE);
+    return hits;
+}
+
+void saveByHand(sqlite3* db, const Recording& recording)
+{
+    RawStatement statement(db, insertRecordingSQL.c_str());
+    bindRecordingByHand(statement, recording);
+    check(sqlite3_step(statement.statement), db, SQLITE_DONE);
+}
+
+// ---- The library, built once per process ----
+
+struct Library {
+    std::filesystem::path folder;
+    std::string path;
+    std::shared_ptr<Store::SQLiteStore> store;
+    std::unique_ptr<Store::RecordingSearcher> searcher;
+    sqlite3* floor = nullptr; // the floor's own connection
+    sqlite3* codec = nullptr; // a connection for the store's statement and row codec
+    WordSource words { 7 };
+    std::string query; // three words of middling frequency
+    int saved = 0;
+
+    Library()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-storebench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        folder = pattern;
+        path = (folder / "quorrel.sqlite").string();
+        // The store creates the schema; the bulk rows go in by hand, in one transaction.
+        store = std::make_shared<Store::SQLiteStore>(path);
+        fill();
+        searcher = std::make_unique<Store::RecordingSearcher>(store);
+        floor = openLikeTheStore();
+        codec = openLikeTheStore();
+        query = words.word(900) + " " + words.word(1700) + " " + words.word(2600);
+        verifyTheFloorDecodesTheSameValues();
+        warmUpWrites();
+    }
+
+    ~Library()
+    {
+        sqlite3_close(floor);
+        sqlite3_close(codec);
+        searcher.reset();
+        store.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    sqlite3* openLikeTheStore() const
+    {
+        sqlite3* db = nullptr;
+        check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
+        check(sqlite3_exec(db, "PRAGMA busy_timeout = 3000; PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr,
+                  nullptr, nullptr),
+            db);
+        return db;
+    }
+
+    void fill()
+    {
+        std::fprintf(stderr, "building a library of %d recordings in %s ...\n", libraryRecordings, folder.c_str());
+        sqlite3* db = openLikeTheStore();
+        check(sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), db);
+        {
+            RawStatement insert(db, insertRecordingSQL.c_str());
+            for (int i = 0; i < libraryRecordings; ++i) {
+                const Recording recording = makeRecording(words, i, fmt::format("lib-{:06}", i));
+                sqlite3_reset(insert.statement);
+                bindRecordingByHand(insert, recording);
+                check(sqlite3_step(insert.statement), db, SQLITE_DONE);
+            }
+        }
+        check(sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr), db);
+        sqlite3_close(db);
+    }
+
+    // The comparison is only fair when both sides hand back equal values.
+    void verifyTheFloorDecodesTheSameValues()
+    {
+        if (storePage() != listByHand(floor, pageSQL, pageSize))
+            throw std::logic_error("the floor's page differs from the store's");
+        const auto expression = Store::RecordingSearcher::ftsExpression(query);
+        const auto hits = searcher->search(query, std::nullopt, std::nullopt, searchLimit);
+        if (hits.empty() || hits != searchByHand(floor, *expression, searchLimit))
+            throw std::logic_error("the floor's search hits differ from the store's");
+    }
+
+    // A page of the newest recordings through the store's own statement type and row codec.
+    std::vector<Recording> storePage() const
+    {
+        Store::SQLiteStatement statement(codec,
+            "SELECT " + Store::SQLiteStore::recordingColumns() + " FROM recordings ORDER BY created_at DESC LIMIT ?;");
+        statement.bindInt64(1, pageSize);
+        std::vector<Recording> recordings;
+        while (statement.step())
+            recordings.push_back(Store::SQLiteStore::decodeRecordingRow(statement));
+        return recordings;
+    }
+
+    // A new recording, later than every other.
+    Recording nextRecording(WordSource& source)
+    {
+        const int index = libraryRecordings + saved++;
+        return makeRecording(source, index, fmt::format("new-{:06}", index));
+    }
+
+    // Brings the write-ahead log to the size it keeps between checkpoints, so that the first
+    // measured writes do not pay for growing the file.
+    void warmUpWrites()
+    {
+        WordSource source(13);
+        for (int i = 0; i < 2000; ++i)
+            saveByHand(floor, nextRecording(source));
+    }
+};
+
+Library& library()
+{
+    static Library instance;
+    return instance;
+}
+
+// ---- The benchmarks ----
+
+// The new recordings of one run, made before its clock starts: every run saves the same texts
+// (from the same seed), under ids not used before.
+std::vector<Recording> newRecordings(Library& lib, benchmark::State& state)
+{
+    WordSource words(11);
+    std::vector<Recording> recordings;
+    recordings.reserve(static_cast<std::size_t>(state.max_iterations));
+    for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i)
+        recordings.push_back(lib.nextRecording(words));
+    return recordings;
+}
+
+void saveStore(benchmark::State& state)
+{
+    Library& lib = library();
+    const auto recordings = newRecordings(lib, state);
+    auto next = recordings.begin();
+    for (auto _ : state)
+        lib.store->saveRecording(*next++);
+}
+
+void saveFloor(benchmark::State& state)
+{
+    Library& lib = library();
+    const auto recordings = newRecordings(lib, state);
+    auto next = recordings.begin();
+    for (auto _ : state)
+        saveByHand(lib.floor, *next++);
+}
+
+void pageStore(benchmark::State& state)
+{
+    Library& lib = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lib.storePage());
+}
+
+void pageFloor(benchmark::State& state)
+{
+    Library& lib = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(listByHand(lib.floor, pageSQL, pageSize));
+}
+
+void allStore(benchmark::State& state)
+{
+    Library& lib = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lib.store->allRecordings());
+}
+
+void allFloor(benchmark::State& state)
+{
+    Library& lib = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(listByHand(lib.floor, allSQL, std::nullopt));
+}
+
+void searchStore(benchmark::State& state)
+{
+    Library& lib = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lib.searcher->search(lib.query, std::nullopt, std::nullopt, searchLimit));
+}
+
+void searchFloor(benchmark::State& state)
+{
+    Library& lib = library();
+    for (auto _ : state) {
+        // The floor builds the same match expression from the same words.
+        const auto expression = Store::RecordingSearcher::ftsExpression(lib.query);
+        benchmark::DoNotOptimize(searchByHand(lib.floor, *expression, searchLimit));
+    }
+}
+
+// Keeps the median of every benchmark, to print the ratios once all have run.
+class MedianCollector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> medians;
+};
+
+struct Operation {
+    const char* name;
+    void (*store)(benchmark::State&);
+    void (*floor)(benchmark::State&);
+    int repetitions;
+    int iterations; // 0: let the library choose
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Repetitions of the store and of the floor run in random interleaved order by default, so
+    // that both sides meet the same machine load and the same state of the database.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(arguments.begin(), arguments.end(),
+            [](const char* argument) { return std::string_view(argument).starts_with("--benchmark_enable_random"); }))
+        arguments.insert(arguments.begin() + 1, interleave.data());
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    argc = count;
+    argv = arguments.data();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    // Reads first, then the saves, which grow the library a little.
+    const std::vector<Operation> operations {
+        { "ListNewest50", pageStore, pageFloor, 15, 0 },
+        { "Search3Words", searchStore, searchFloor, 15, 0 },
+        { "ListAll", allStore, allFloor, 5, 2 },
+        { "SaveRecording", saveStore, saveFloor, 15, saveIterations },
+    };
+    for (const auto& operation : operations) {
+        for (const auto& [side, function] : { std::pair { "Store", operation.store }, { "Floor", operation.floor } }) {
+            auto* benchmark
+                = benchmark::RegisterBenchmark(fmt::format("{}/{}", operation.name, side).c_str(), function);
+            benchmark->Repetitions(operation.repetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+            if (operation.iterations > 0)
+                benchmark->Iterations(operation.iterations);
+        }
+    }
+
+    library(); // built before the first measurement, not inside it
+    MedianCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%-16s %14s %14s %8s\n", "operation", "store (us)", "floor (us)", "ratio");
+    for (const auto& operation : operations) {
+        const auto store = reporter.medians.find(fmt::format("{}/Store", operation.name));
+        const auto floor = reporter.medians.find(fmt::format("{}/Floor", operation.name));
+        if (store == reporter.medians.end() || floor == reporter.medians.end())
+            continue;
+        const double ratio = store->second / floor->second;
+        std::printf("%-16s %14.1f %14.1f %7.2fx%s\n", operation.name, store->second, floor->second, ratio,
+            ratio <= 1.3 ? "" : "  (over 1.3x)");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
