@@ -1,0 +1,461 @@
+#include "DictationCore/AXTextInserter.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <set>
+
+#include "DictationCore/DeliveryText.h"
+#include "DictationCore/FocusProbe.h"
+#include "DictationCore/PasteVerification.h"
+#include "DictationCore/WebAreaFallbackRule.h"
+#include "Support/Log.h"
+#include "Support/Text.h"
+
+namespace DictationCore {
+
+namespace {
+
+using Platform::AccessibleElement;
+using Chord = Platform::KeyEventSynthesizer::PasteChord;
+using Codes = Platform::GlobalKeySource::KeyCodes;
+
+constexpr double standardRestoreDelay = 0.7;
+constexpr double slowRestoreDelay = 1.5;
+constexpr auto webAreaPollTotal = std::chrono::milliseconds(200);
+constexpr auto webAreaPollStep = std::chrono::milliseconds(15);
+constexpr int ancestorLimit = 12;
+constexpr double ancestorBudgetSeconds = 0.5;
+constexpr std::size_t probeElementLimit = 200;
+constexpr double probeBudgetSeconds = 0.5;
+// Some toolkits report the old value for a moment after an accepted write; how often, and how
+// far apart, the value is read again before the write counts as unconfirmed.
+constexpr int staleRereads = 3;
+constexpr auto staleRereadStep = std::chrono::milliseconds(30);
+
+const char* yn(bool value)
+{
+    return value ? "y" : "n";
+}
+
+std::string orQuestionMark(const std::optional<std::string>& app)
+{
+    return app.value_or("?");
+}
+
+double secondsSince(const Support::Clock& clock, Support::Clock::Instant start)
+{
+    return std::chrono::duration<double>(clock.monotonicNow() - start).count();
+}
+
+Support::Clock::Duration toDuration(double seconds)
+{
+    return std::chrono::round<Support::Clock::Duration>(std::chrono::duration<double>(seconds));
+}
+
+// Applications that take their time to read the clipboard after the paste chord: Slack, Discord,
+// VS Code, Cursor, Notion and Figma by their macOS identifiers, with the Linux identifiers of
+// the same applications beside them.
+const std::set<std::string>& slowPasteApps()
+{
+    static const std::set<std::string> ids {
+        "com.tinyspeck.slackmacgap",
+        "com.hnc.Discord",
+        "com.microsoft.VSCode",
+        "com.todesktop.230313mzl4w4u92",
+        "notion.id",
+        "com.figma.Desktop",
+        "slack",
+        "com.slack.Slack",
+        "discord",
+        "com.discordapp.Discord",
+        "code",
+        "com.visualstudio.code",
+        "cursor",
+    };
+    return ids;
+}
+
+} // namespace
+
+AXTextInserter::AXTextInserter(Services services)
+    : services_(std::move(services))
+{
+}
+
+double AXTextInserter::clipboardRestoreDelay(
+    const std::optional<std::string>& role, const std::optional<std::string>& bundleID)
+{
+    if (role && *role == FocusProbe::webAreaRole) {
+        return slowRestoreDelay;
+    }
+    if (bundleID && slowPasteApps().contains(*bundleID)) {
+        return slowRestoreDelay;
+    }
+    return standardRestoreDelay;
+}
+
+AXTextInserter::Focus AXTextInserter::readFocusAttributes(std::shared_ptr<AccessibleElement> element)
+{
+    Focus focus;
+    focus.element = std::move(element);
+    if (!focus.element) {
+        return focus;
+    }
+    focus.element->setMessagingTimeout(messagingTimeout);
+    // Each read is bounded by the messaging timeout; side by side they cost one timeout at most.
+    auto target = focus.element;
+    std::mutex lock;
+    std::optional<std::string> role;
+    std::optional<std::string> subrole;
+    bool settable = false;
+    auto readRole = services_.executor->spawn([&](std::stop_token) {
+        auto value = target->role();
+        std::lock_guard guard(lock);
+        role = std::move(value);
+    });
+    auto readSubrole = services_.executor->spawn([&](std::stop_token) {
+        auto value = target->subrole();
+        std::lock_guard guard(lock);
+        subrole = std::move(value);
+    });
+    auto readSettable = services_.executor->spawn([&](std::stop_token) {
+        auto value = target->isValueSettable();
+        std::lock_guard guard(lock);
+        settable = value;
+    });
+    readRole.wait();
+    readSubrole.wait();
+    readSettable.wait();
+    std::lock_guard guard(lock);
+    focus.role = role;
+    focus.subrole = subrole;
+    focus.settable = settable;
+    return focus;
+}
+
+void AXTextInserter::nudgeWebAreaFocus(Focus& focus, pid_t processId)
+{
+    // Chromium and Electron surface the editable element of a page only once asked to.
+    services_.accessibility->setApplicationHint(
+        processId, Platform::AccessibilityTree::ApplicationHint::manualAccessibility);
+    services_.accessibility->setApplicationHint(
+        processId, Platform::AccessibilityTree::ApplicationHint::enhancedUserInterface);
+    const auto deadline = services_.clock->monotonicNow() + webAreaPollTotal;
+    while (services_.clock->monotonicNow() < deadline) {
+        services_.sleeper->sleep(webAreaPollStep, {});
+        auto candidate = services_.accessibility->focusedElement();
+        if (!candidate) {
+            continue;
+        }
+        candidate->setMessagingTimeout(messagingTimeout);
+        auto role = candidate->role();
+        if (role && *role == FocusProbe::webAreaRole && !candidate->isValueSettable()) {
+            continue;
+        }
+        focus.element = candidate;
+        focus.role = role;
+        focus.subrole = candidate->subrole();
+        focus.settable = candidate->isValueSettable();
+        return;
+    }
+}
+
+bool AXTextInserter::hasWebAreaAncestor(const std::shared_ptr<AccessibleElement>& element)
+{
+    const auto start = services_.clock->monotonicNow();
+    auto current = element;
+    for (int i = 0; i < ancestorLimit; ++i) {
+        if (secondsSince(*services_.clock, start) > ancestorBudgetSeconds) {
+            return false;
+        }
+        auto parent = current->parent();
+        if (!parent) {
+            return false;
+        }
+        parent->setMessagingTimeout(messagingTimeout);
+        if (parent->role() == FocusProbe::webAreaRole) {
+            return true;
+        }
+        current = parent;
+    }
+    return false;
+}
+
+bool AXTextInserter::confirmAccessibilityWrite(AccessibleElement& element, const std::optional<std::string>& before)
+{
+    auto after = element.value();
+    if (after && (!before || *after != *before)) {
+        return true;
+    }
+    // The write was accepted but the value reads stale (or not at all): a toolkit that updates its
+    // accessible text a moment later. Pasting now would put the text in a second time, so look
+    // again briefly before deciding that the write did not land.
+    for (int i = 0; i < staleRereads; ++i) {
+        services_.sleeper->sleep(staleRereadStep, {});
+        after = element.value();
+        if (after && (!before || *after != *before)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<void()> onLateFailure)
+{
+    const std::string text = DeliveryText::withoutControlCharacters(rawText);
+    const auto frontmost = services_.frontmost->frontmost();
+    const std::optional<std::string> app = frontmost ? frontmost->identifier : std::nullopt;
+    const bool terminal = PasteConfirmabilityRule::isTerminal(app);
+
+    Focus focus = readFocusAttributes(services_.accessibility->focusedElement());
+
+    if (focus.role == FocusProbe::webAreaRole && frontmost) {
+        nudgeWebAreaFocus(focus, frontmost->processId.value_or(0));
+    }
+
+    const bool typable = focus.element
+        && (FocusProbe::isTypable(focus.role, focus.subrole, focus.settable)
+            || (focus.role == FocusProbe::webAreaRole && focus.settable));
+    const bool webAncestor = !typable && focus.element && hasWebAreaAncestor(focus.element);
+    const bool field = FocusProbe::isTextTarget(focus.role, focus.subrole, focus.settable, webAncestor);
+    Support::Log::info("Corvelle focus role={} sub={} settable={} field={} webAncestor={} app={}",
+        focus.role.value_or("nil"), focus.subrole.value_or("nil"), yn(focus.settable), yn(field), yn(webAncestor),
+        orQuestionMark(app));
+    if (field && focus.element) {
+        focus.element->setMessagingTimeout(messagingTimeout);
+    }
+
+    // A terminal's accessible text feeds its input: a line break written there would run as
+    // Return. Such text goes by paste, which terminals take as one block.
+    const bool accessibilityAllowed = !(terminal && DeliveryText::containsLineBreak(text));
+    if (typable && !text.empty() && accessibilityAllowed) {
+        const auto before = focus.element->value();
+        if (focus.element->setSelectedText(text) && confirmAccessibilityWrite(*focus.element, before)) {
+            record(app, focus, webAncestor, "ax-verified");
+            Support::Log::info("Corvelle insert path=ax-verified app={}", orQuestionMark(app));
+            return InsertionOutcome::inserted(app);
+        }
+    }
+
+    if (field || typable) {
+        const auto before = focus.element ? focus.element->value() : std::nullopt;
+        const bool suppress = PasteConfirmabilityRule::suppressesVerification(focus.subrole, app);
+        const double restoreDelay = webAncestor ? slowRestoreDelay : clipboardRestoreDelay(focus.role, app);
+
+        auto committed = std::make_shared<std::atomic<bool>>(false);
+        auto monitor = std::make_shared<Support::Subscription>();
+        if (onLateFailure && services_.globalKeys) {
+            *monitor = services_.globalKeys->observeKeyDown([committed](std::uint16_t code) {
+                if (code == Codes::returnKey || code == Codes::keypadEnter) {
+                    committed->store(true);
+                }
+            });
+        }
+
+        if (!postPaste(text, restoreDelay, terminal ? Chord::controlShiftV : Chord::controlV)) {
+            monitor->cancel();
+            record(app, focus, webAncestor, "paste-failed");
+            Support::Log::info(
+                "Corvelle insert path=paste-failed app={} (field targeted, ⌘V could not post)", orQuestionMark(app));
+            return InsertionOutcome::pasteFailed();
+        }
+
+        if (focus.element && onLateFailure) {
+            std::function<std::optional<bool>()> probe;
+            if (PasteProbeRooting::shouldProbe(focus.role, webAncestor)) {
+                auto root = focus.element;
+                auto needle = Support::Text::graphemeSlice(text, 0, probeTextLength);
+                auto clock = services_.clock;
+                probe = [root, needle, clock] { return probeForText(root, needle, *clock); };
+            }
+            auto element = focus.element;
+            LatePasteVerifier verifier {
+                .before = before,
+                .delaySeconds = restoreDelay + 0.1,
+                .suppress = suppress,
+                .readAfter = [element] { return element->value(); },
+                .onOutcome = std::move(onLateFailure),
+                .userCommitted = [committed] { return committed->load(); },
+                .probe = std::move(probe),
+                .queue = services_.background,
+                .diagnostics = services_.diagnostics,
+            };
+            verifier.schedule();
+            if (monitor->isActive()) {
+                runOnMainAfter(restoreDelay + 0.3, [monitor] { monitor->cancel(); });
+            }
+        } else {
+            monitor->cancel();
+        }
+
+        record(app, focus, webAncestor, "paste");
+        Support::Log::info("Corvelle insert path=paste app={} hadFocus={} webAncestor={} (⌘V posted; verify off-main)",
+            orQuestionMark(app), yn(static_cast<bool>(focus.element)), yn(webAncestor));
+        return InsertionOutcome::inserted(app);
+    }
+
+    const bool hasFrontmostApp = services_.frontmost->frontmost().has_value();
+    auto outcome = WebAreaFallbackRule::outcome(focus.role, hasFrontmostApp, webAncestor);
+    if (outcome.kind == InsertionOutcome::Kind::pasteFailed) {
+        record(app, focus, webAncestor, "web-fallback");
+        Support::Log::info(
+            "Corvelle insert path=paste-failed app={} (focused web area, no editable surfaced)", orQuestionMark(app));
+        return outcome;
+    }
+    record(app, focus, webAncestor, "notepad");
+    Support::Log::info("Corvelle insert path=notepad app={} (no text field)", orQuestionMark(app));
+    return outcome;
+}
+
+bool AXTextInserter::postPaste(const std::string& text, double restoreDelay, Chord chord)
+{
+    // Checked before the clipboard is touched, so a failure leaves the user's contents alone.
+    if (!services_.keys->canPost()) {
+        return false;
+    }
+    auto& pasteboard = *services_.pasteboard;
+    auto snapshot = PasteboardSnapshot::capture(pasteboard);
+    pasteboard.clear();
+    if (!pasteboard.setString(text)) {
+        PasteboardSnapshot::restore(snapshot, pasteboard);
+        return false;
+    }
+    const auto written = pasteboard.changeCount();
+    if (!services_.keys->postPasteChord(chord)) {
+        PasteboardSnapshot::restore(snapshot, pasteboard);
+        return false;
+    }
+    auto board = services_.pasteboard;
+    runOnMainAfter(restoreDelay, [board, snapshot, written, text] {
+        // Someone else wrote to the clipboard since: leave theirs. A clipboard manager that only
+        // took our text over (same contents, new owner) does not count as someone else.
+        if (board->changeCount() == written || board->string() == text) {
+            PasteboardSnapshot::restore(snapshot, *board);
+        }
+    });
+    return true;
+}
+
+void AXTextInserter::runOnMainAfter(double seconds, std::function<void()> work)
+{
+    auto main = services_.mainQueue;
+    services_.background->asyncAfter(toDuration(seconds), [main, work = std::move(work)] { main->post(work); });
+}
+
+void AXTextInserter::record(
+    const std::optional<std::string>& app, const Focus& focus, bool webAncestor, const char* path)
+{
+    if (!services_.diagnostics) {
+        return;
+    }
+    services_.diagnostics->log("insert",
+        { { "app", orQuestionMark(app) }, { "role", focus.role.value_or("nil") }, { "settable", yn(focus.settable) },
+            { "web", yn(webAncestor) }, { "path", path } });
+}
+
+bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expectedBundleID)
+{
+    if (expectedBundleID) {
+        auto app = services_.frontmost->frontmost();
+        if (!app || !app->identifier || *app->identifier != *expectedBundleID) {
+            return false;
+        }
+    }
+    auto element = services_.accessibility->focusedElement();
+    if (!element) {
+        return false;
+    }
+    auto focus = readFocusAttributes(element);
+    const bool accepted = FocusProbe::isTypable(focus.role, focus.subrole, focus.settable)
+        || (focus.role == FocusProbe::webAreaRole && focus.settable);
+    if (!accepted) {
+        return false;
+    }
+    std::lock_guard lock(appendLock_);
+    appendTarget_ = element;
+    return true;
+}
+
+bool AXTextInserter::appendText(std::string_view rawText)
+{
+    const std::string text = DeliveryText::withoutControlCharacters(rawText);
+    if (text.empty()) {
+        return true;
+    }
+    std::shared_ptr<AccessibleElement> target;
+    {
+        std::lock_guard lock(appendLock_);
+        target = appendTarget_;
+    }
+    if (!target) {
+        return false;
+    }
+    auto focused = services_.accessibility->focusedElement();
+    if (!focused || !focused->isSameElement(*target)) {
+        return false;
+    }
+    target->setMessagingTimeout(messagingTimeout);
+    const auto before = target->value();
+    if (!target->setSelectedText(text)) {
+        return false;
+    }
+    if (!before) {
+        return true;
+    }
+    // Same stale-read care as a whole insert: a chunk that went in must not be sent again.
+    return confirmAccessibilityWrite(*target, before);
+}
+
+void AXTextInserter::endAppendSession()
+{
+    std::lock_guard lock(appendLock_);
+    appendTarget_.reset();
+}
+
+void AXTextInserter::primeFrontmostApp()
+{
+    auto app = services_.frontmost->frontmost();
+    if (!app || !app->processId) {
+        return;
+    }
+    auto accessibility = services_.accessibility;
+    auto pid = *app->processId;
+    services_.executor->spawn([accessibility, pid](std::stop_token) {
+        accessibility->setApplicationHint(pid, Platform::AccessibilityTree::ApplicationHint::manualAccessibility);
+    });
+}
+
+std::optional<bool> AXTextInserter::probeForText(
+    const std::shared_ptr<AccessibleElement>& root, std::string_view needle, const Support::Clock& clock)
+{
+    root->setMessagingTimeout(messagingTimeout);
+    const auto start = clock.monotonicNow();
+    std::deque<std::shared_ptr<AccessibleElement>> queue { root };
+    std::size_t examined = 0;
+    bool sawChildren = false;
+    while (true) {
+        if (queue.empty() || examined >= probeElementLimit) {
+            return sawChildren ? std::optional<bool>(false) : std::nullopt;
+        }
+        if (secondsSince(clock, start) > probeBudgetSeconds) {
+            return std::nullopt;
+        }
+        auto element = queue.front();
+        queue.pop_front();
+        if (PasteProbeMatch::matches(element->value(), needle)) {
+            return true;
+        }
+        auto children = element->children();
+        if (!children.empty()) {
+            for (auto& child : children) {
+                child->setMessagingTimeout(messagingTimeout);
+                queue.push_back(std::move(child));
+            }
+            sawChildren = true;
+        }
+        ++examined;
+    }
+}
+
+} // namespace DictationCore

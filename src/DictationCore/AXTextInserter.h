@@ -1,0 +1,110 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "DictationCore/DiagnosticLog.h"
+#include "DictationCore/TextInserting.h"
+#include "Platform/AccessibilityTree.h"
+#include "Platform/FrontmostApplicationSource.h"
+#include "Platform/GlobalKeySource.h"
+#include "Platform/KeyEventSynthesizer.h"
+#include "Platform/Pasteboard.h"
+#include "Support/Clock.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+#include "Support/SerialQueue.h"
+#include "Support/Sleeper.h"
+
+namespace DictationCore {
+
+// Puts text into the focused field of the frontmost application: through accessibility when the
+// element takes text and the write is confirmed by reading its value back, else by a paste
+// (the text on the clipboard, the paste chord posted, the user's clipboard put back a moment
+// later, and a late check that reports a paste that did not land), else nowhere (the caller
+// routes the text to the notepad or offers it for recovery).
+//
+// Control characters other than line feed and tab are removed before any delivery. Text with a
+// line break goes into a terminal only by paste (Ctrl+Shift+V there), never as typed Return keys.
+//
+// Also offers an append session (lock onto the focused element, then append chunks while it
+// keeps the focus) for the accessibility-then-keystrokes typer, and priming of the frontmost
+// application when the talk key goes down.
+class AXTextInserter final : public TextInserting, public std::enable_shared_from_this<AXTextInserter> {
+public:
+    struct Services {
+        std::shared_ptr<Platform::AccessibilityTree> accessibility;
+        std::shared_ptr<Platform::KeyEventSynthesizer> keys;
+        // Touched on the caller's thread (the UI thread) and in work posted to `mainQueue`.
+        std::shared_ptr<Platform::Pasteboard> pasteboard;
+        std::shared_ptr<Platform::FrontmostApplicationSource> frontmost;
+        // For the commit watch after a paste (Return or keypad Enter).
+        std::shared_ptr<Platform::GlobalKeySource> globalKeys;
+        // Receives the "insert" and "verify" records; may be null.
+        std::shared_ptr<DiagnosticLog> diagnostics;
+        std::shared_ptr<Support::Clock> clock;
+        std::shared_ptr<Support::Sleeper> sleeper;
+        std::shared_ptr<Support::MainQueue> mainQueue;
+        // A background queue on `clock`: the late check runs there, and it times the work that
+        // is handed to `mainQueue` later (clipboard restore, end of the commit watch).
+        std::shared_ptr<Support::SerialQueue> background;
+        // Runs the three focus reads side by side, and priming.
+        std::shared_ptr<Support::Executor> executor;
+    };
+
+    static constexpr double messagingTimeout = 0.25;
+    static constexpr std::size_t probeTextLength = 32;
+
+    explicit AXTextInserter(Services services);
+
+    using TextInserting::insert;
+    // Runs on the caller's thread (the UI thread) and blocks it for the accessibility calls; the
+    // clipboard restore, the end of the commit watch and the late check happen afterwards.
+    InsertionOutcome insert(std::string_view text, std::function<void()> onLateFailure) override;
+
+    // Opens the append session on the element focused now, when the frontmost application has the
+    // expected identifier (when one is given) and the element takes text.
+    bool beginAppendSession(const std::optional<std::string>& expectedBundleID);
+    // Inserts the chunk at the session element's selection while it still has the focus; true
+    // when the value read back changed (or could not be read before).
+    bool appendText(std::string_view text);
+    void endAppendSession();
+
+    // Asks the frontmost application to expose its accessibility tree; returns at once.
+    void primeFrontmostApp();
+
+    // Breadth-first search of the element's subtree for the needle: true found, false not found
+    // among existing children, absent undecided (no children, 200 elements, or 0.5 s spent).
+    static std::optional<bool> probeForText(
+        const std::shared_ptr<Platform::AccessibleElement>& root, std::string_view needle, const Support::Clock& clock);
+
+    // How long the user's clipboard stays replaced after a paste, by the focused role and the
+    // application: slow for web areas and applications known to paste late, standard otherwise.
+    static double clipboardRestoreDelay(
+        const std::optional<std::string>& role, const std::optional<std::string>& bundleID);
+
+private:
+    struct Focus {
+        std::shared_ptr<Platform::AccessibleElement> element;
+        std::optional<std::string> role;
+        std::optional<std::string> subrole;
+        bool settable = false;
+    };
+
+    Focus readFocusAttributes(std::shared_ptr<Platform::AccessibleElement> element);
+    void nudgeWebAreaFocus(Focus& focus, pid_t processId);
+    bool hasWebAreaAncestor(const std::shared_ptr<Platform::AccessibleElement>& element);
+    bool confirmAccessibilityWrite(Platform::AccessibleElement& element, const std::optional<std::string>& before);
+    bool postPaste(const std::string& text, double restoreDelay, Platform::KeyEventSynthesizer::PasteChord chord);
+    void runOnMainAfter(double seconds, std::function<void()> work);
+    void record(const std::optional<std::string>& app, const Focus& focus, bool webAncestor, const char* path);
+
+    Services services_;
+    std::mutex appendLock_;
+    std::shared_ptr<Platform::AccessibleElement> appendTarget_;
+};
+
+} // namespace DictationCore

@@ -1,0 +1,34 @@
+#include "DictationCore/DeliveryText.h"
+
+#include "Support/Text.h"
+
+namespace DictationCore::DeliveryText {
+
+std::string withoutControlCharacters(std::string_view text)
+{
+    const auto points = Support::Text::codePoints(text);
+    std::u32string kept;
+    kept.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const char32_t c = points[i];
+        if (c == U'\r') {
+            kept += U'\n';
+            if (i + 1 < points.size() && points[i + 1] == U'\n') {
+                ++i;
+            }
+            continue;
+        }
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (!control || c == U'\n' || c == U'\t') {
+            kept += c;
+        }
+    }
+    return Support::Text::utf8(kept);
+}
+
+bool containsLineBreak(std::string_view text)
+{
+    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
+
+} // namespace DictationCore::DeliveryText

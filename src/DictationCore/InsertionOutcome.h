@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace DictationCore {
+
+// Where an insert put the text.
+struct InsertionOutcome {
+    enum class Kind {
+        // The text went into the field, by accessibility (confirmed) or by a posted paste
+        // (confirmed later, if at all, by the late paste check).
+        inserted,
+        // No text field was found; the caller puts the text into the notepad.
+        routedToNotepad,
+        // A paste was attempted or appropriate but could not be delivered; the caller offers the
+        // text for recovery.
+        pasteFailed,
+    };
+
+    Kind kind = Kind::routedToNotepad;
+    // Only for `inserted`: the frontmost application's identifier at insert time, absent if
+    // unknown.
+    std::optional<std::string> appTarget;
+
+    static InsertionOutcome inserted(std::optional<std::string> appTarget)
+    {
+        return { Kind::inserted, std::move(appTarget) };
+    }
+    static InsertionOutcome routedToNotepad() { return { Kind::routedToNotepad, std::nullopt }; }
+    static InsertionOutcome pasteFailed() { return { Kind::pasteFailed, std::nullopt }; }
+
+    // Two `inserted` values are equal when their targets are; the other cases only to themselves.
+    friend bool operator==(const InsertionOutcome& a, const InsertionOutcome& b)
+    {
+        if (a.kind != b.kind) {
+            return false;
+        }
+        return a.kind != Kind::inserted || a.appTarget == b.appTarget;
+    }
+};
+
+std::string_view toString(InsertionOutcome::Kind kind);
+std::optional<InsertionOutcome::Kind> insertionOutcomeKindFromString(std::string_view text);
+
+} // namespace DictationCore

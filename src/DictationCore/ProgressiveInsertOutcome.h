@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace DictationCore {
+
+// How a progressive insert ended (the result of the progressive insert engine's `finish` and
+// `reconcile`; the engine names it `ProgressiveInsertEngine::Outcome`).
+struct ProgressiveInsertOutcome {
+    enum class Kind {
+        // The stream ended normally and everything received was typed; the field holds `text`
+        // from where the session began.
+        completed,
+        // The stream failed part-way and the field was completed from the raw transcript: with
+        // `degraded` false only the raw words after the typed ones were added, with `degraded`
+        // true the whole raw transcript was appended after " — "; `text` is all that was typed.
+        reconciled,
+        // Typing failed part-way (the focus moved or typing was refused); `text` went in before.
+        focusLost,
+        // The take was given up while typing; `text` went in before.
+        aborted,
+        // Nothing was typed: the session never opened; the caller delivers the text otherwise.
+        notCommitted,
+    };
+
+    Kind kind = Kind::notCommitted;
+    std::string text;
+    bool degraded = false;
+
+    static ProgressiveInsertOutcome completed(std::string text) { return { Kind::completed, std::move(text), false }; }
+    static ProgressiveInsertOutcome reconciled(std::string text, bool degraded)
+    {
+        return { Kind::reconciled, std::move(text), degraded };
+    }
+    static ProgressiveInsertOutcome focusLost(std::string text) { return { Kind::focusLost, std::move(text), false }; }
+    static ProgressiveInsertOutcome aborted(std::string text) { return { Kind::aborted, std::move(text), false }; }
+    static ProgressiveInsertOutcome notCommitted() { return { Kind::notCommitted, {}, false }; }
+
+    bool operator==(const ProgressiveInsertOutcome&) const = default;
+};
+
+} // namespace DictationCore

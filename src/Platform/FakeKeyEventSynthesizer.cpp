@@ -1,0 +1,132 @@
+#include "Platform/FakeKeyEventSynthesizer.h"
+
+#include "Platform/FakeAccessibilityTree.h"
+#include "Platform/FakePasteboard.h"
+
+namespace Platform {
+
+namespace {
+
+std::string utf8FromUtf16(std::u16string_view units)
+{
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool FakeKeyEventSynthesizer::canPost()
+{
+    std::lock_guard lock(mutex_);
+    return canPost_;
+}
+
+bool FakeKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
+{
+    std::shared_ptr<FakeAccessibleElement> target;
+    {
+        std::lock_guard lock(mutex_);
+        if (!canPost_) {
+            return false;
+        }
+        if (textBudget_) {
+            if (*textBudget_ == 0) {
+                return false;
+            }
+            --*textBudget_;
+        }
+        chunks_.emplace_back(chunk);
+        if (tree_) {
+            target = tree_->focused();
+        }
+    }
+    if (target) {
+        target->receiveText(utf8FromUtf16(chunk));
+    }
+    return true;
+}
+
+bool FakeKeyEventSynthesizer::postPasteChord(PasteChord chord)
+{
+    std::shared_ptr<FakeAccessibleElement> target;
+    std::shared_ptr<FakePasteboard> pasteboard;
+    {
+        std::lock_guard lock(mutex_);
+        if (!canPost_) {
+            return false;
+        }
+        chords_.push_back(chord);
+        if (tree_ && pasteLands_) {
+            target = tree_->focused();
+            pasteboard = pasteboard_;
+        }
+    }
+    if (target && pasteboard) {
+        if (auto text = pasteboard->string()) {
+            target->receiveText(*text);
+        }
+    }
+    return true;
+}
+
+void FakeKeyEventSynthesizer::connect(
+    std::shared_ptr<FakeAccessibilityTree> tree, std::shared_ptr<FakePasteboard> pasteboard)
+{
+    std::lock_guard lock(mutex_);
+    tree_ = std::move(tree);
+    pasteboard_ = std::move(pasteboard);
+}
+
+void FakeKeyEventSynthesizer::setCanPost(bool canPost)
+{
+    std::lock_guard lock(mutex_);
+    canPost_ = canPost;
+}
+
+void FakeKeyEventSynthesizer::setPasteLands(bool lands)
+{
+    std::lock_guard lock(mutex_);
+    pasteLands_ = lands;
+}
+
+void FakeKeyEventSynthesizer::failTextAfter(std::size_t chunks)
+{
+    std::lock_guard lock(mutex_);
+    textBudget_ = chunks;
+}
+
+std::vector<std::u16string> FakeKeyEventSynthesizer::postedChunks() const
+{
+    std::lock_guard lock(mutex_);
+    return chunks_;
+}
+
+std::vector<KeyEventSynthesizer::PasteChord> FakeKeyEventSynthesizer::postedChords() const
+{
+    std::lock_guard lock(mutex_);
+    return chords_;
+}
+
+} // namespace Platform

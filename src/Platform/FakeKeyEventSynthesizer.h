@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/KeyEventSynthesizer.h"
+
+namespace Platform {
+
+class FakeAccessibilityTree;
+class FakePasteboard;
+
+// Records the key events it is asked to post, for tests and the smoke harness; when connected
+// to a fake desktop it also delivers them: typed text is appended to the focused fake element,
+// and a paste chord that lands appends the fake clipboard's text there. Thread-safe.
+class FakeKeyEventSynthesizer final : public KeyEventSynthesizer {
+public:
+    bool canPost() override;
+    bool postUnicodeString(std::u16string_view chunk) override;
+    bool postPasteChord(PasteChord chord) override;
+
+    // --- Test controls ------------------------------------------------------------------------
+    void connect(std::shared_ptr<FakeAccessibilityTree> tree, std::shared_ptr<FakePasteboard> pasteboard);
+    void setCanPost(bool canPost);
+    // Whether an application receiving the paste chord pastes (default true).
+    void setPasteLands(bool lands);
+    // After this many further chunks, posting text fails.
+    void failTextAfter(std::size_t chunks);
+    std::vector<std::u16string> postedChunks() const;
+    std::vector<PasteChord> postedChords() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<FakeAccessibilityTree> tree_;
+    std::shared_ptr<FakePasteboard> pasteboard_;
+    bool canPost_ = true;
+    bool pasteLands_ = true;
+    std::optional<std::size_t> textBudget_;
+    std::vector<std::u16string> chunks_;
+    std::vector<PasteChord> chords_;
+};
+
+} // namespace Platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <mutex>
+
+#include "Platform/Pasteboard.h"
+
+namespace Platform {
+
+// An in-memory clipboard for tests and the smoke harness. Thread-safe.
+class FakePasteboard final : public Pasteboard {
+public:
+    static constexpr const char* plainTextType = "text/plain;charset=utf-8";
+
+    std::vector<Item> items() override;
+    std::optional<std::string> string() override;
+    void clear() override;
+    bool setString(std::string_view text) override;
+    void writeItems(const std::vector<Item>& items) override;
+    std::int64_t changeCount() override;
+
+    // --- Test controls ------------------------------------------------------------------------
+    // Another program copies something (the count moves on).
+    void copyFromElsewhere(std::vector<Item> items);
+    void setRefusesStrings(bool refuses);
+    // With a clipboard manager, every write of ours is followed at once by the manager taking
+    // the selection over with the same contents: one more change that is not a new content.
+    void setClipboardManager(bool present);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Item> items_;
+    std::int64_t changeCount_ = 0;
+    bool refusesStrings_ = false;
+    bool clipboardManager_ = false;
+    void changed();
+};
+
+} // namespace Platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+#include "Support/Subscription.h"
+
+namespace Platform {
+
+// The application whose window is active on the desktop.
+struct FrontmostApplication {
+    // The application's identifier: its desktop-entry id where known ("org.gnome.Terminal"),
+    // else its WM_CLASS class ("XTerm"); absent when neither can be read.
+    std::optional<std::string> identifier;
+    // The process id from _NET_WM_PID; absent when the window does not give one.
+    std::optional<pid_t> processId;
+    // A name to show (the desktop entry's Name, else the WM_CLASS instance).
+    std::string name;
+
+    bool operator==(const FrontmostApplication&) const = default;
+};
+
+// Reads the active window's application (X11: the root window's _NET_ACTIVE_WINDOW, then the
+// window's WM_CLASS and _NET_WM_PID; an in-memory value in tests and the smoke harness). Held by
+// std::shared_ptr.
+class FrontmostApplicationSource {
+public:
+    virtual ~FrontmostApplicationSource() = default;
+
+    // The application in front now, or none (no active window, or it cannot be read). Callable
+    // from any thread; blocks for one X round trip at most.
+    virtual std::optional<FrontmostApplication> frontmost() = 0;
+
+    // Calls `listener` on the UI thread each time another application becomes active (X11:
+    // PropertyNotify of _NET_ACTIVE_WINDOW on the root window, reported once per change of
+    // application, not of window).
+    virtual Support::Subscription observeActivation(std::function<void(const FrontmostApplication&)> listener) = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string_view>
+
+namespace Platform {
+
+// Synthetic key events posted to the focused window of the desktop (XTest in the application,
+// a recorder in tests and the smoke harness). Held by std::shared_ptr. Every member may be
+// called from any thread; each call is posted whole before it returns, so the events of two
+// calls never interleave.
+class KeyEventSynthesizer {
+public:
+    virtual ~KeyEventSynthesizer() = default;
+
+    // Whether events can be posted now (XTest: the display is open and the extension present).
+    // A paste asks this before it touches the clipboard.
+    virtual bool canPost() = 0;
+
+    // Posts one key-down and one key-up that together type `chunk` (UTF-16, at most 16 units,
+    // never a split surrogate pair). XTest has no event that carries text: the implementation
+    // types each character through a keysym (Unicode keysym 0x1000000 + code point) that it
+    // binds to a spare keycode for the moment of the event, restoring the mapping after.
+    // A line feed is typed as Return and a tab as Tab. False when the events could not be
+    // created or posted; characters posted before the failure stay posted.
+    virtual bool postUnicodeString(std::u16string_view chunk) = 0;
+
+    // The paste chord: Ctrl+V in ordinary applications, Ctrl+Shift+V in terminals (where Ctrl+V
+    // is a control character). Posted as modifier down, V down, V up, modifier up, with the
+    // modifiers the user holds released for the moment of the chord and pressed again after.
+    enum class PasteChord { controlV, controlShiftV };
+    virtual bool postPasteChord(PasteChord chord) = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+// The desktop's clipboard (the X11 CLIPBOARD selection through Qt's QClipboard in the
+// application, an in-memory one in tests and the smoke harness). Held by std::shared_ptr.
+// Called on the UI thread only (QClipboard lives there).
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    // One representation of an item: its type (a MIME type: "text/plain;charset=utf-8",
+    // "text/html", "image/png", ...) and its bytes.
+    struct Representation {
+        std::string type;
+        std::string data;
+        bool operator==(const Representation&) const = default;
+    };
+    // One item with its representations in the order the owner offers them. X11 has one item
+    // per selection: the implementation reads and writes a single item (its QMimeData formats).
+    using Item = std::vector<Representation>;
+
+    // The items now on the clipboard; empty when it holds nothing or cannot be read.
+    virtual std::vector<Item> items() = 0;
+    // The plain text now on the clipboard, when it offers any.
+    virtual std::optional<std::string> string() = 0;
+
+    // Empties the clipboard.
+    virtual void clear() = 0;
+    // Makes the clipboard hold `text` as plain text (UTF-8). False when it refused.
+    virtual bool setString(std::string_view text) = 0;
+    // Makes the clipboard hold these items (only the first on X11).
+    virtual void writeItems(const std::vector<Item>& items) = 0;
+
+    // Grows by at least one with every change of the clipboard's owner or contents, ours and
+    // others' alike (QClipboard::dataChanged). A clipboard manager that takes the selection over
+    // after we set it (to keep it alive) counts as a change even though the text is the same.
+    virtual std::int64_t changeCount() = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,365 @@
+#include "DictationCore/AXTextInserter.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+#include "DictationCore/MockTextInserter.h"
+#include "DictationCore/ProgressiveAppendBatcher.h"
+#include "DictationCore/WebAreaFallbackRule.h"
+#include "DictationDesktop.h"
+#include "Support/Log.h"
+
+using namespace DictationCore;
+using DictationCoreTests::DictationDesktop;
+using Platform::FakeAccessibleElement;
+using Chord = Platform::KeyEventSynthesizer::PasteChord;
+
+TEST(AXTextInserter, ChoosesThePathByTheFocusedElementsRole)
+{
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<FakeAccessibleElement>()> make;
+        const char* path;
+        InsertionOutcome outcome;
+    } cases[] = {
+        { "text field", [] { return FakeAccessibleElement::textField("Hi "); }, "ax-verified",
+            InsertionOutcome::inserted("org.gnome.TextEditor") },
+        { "text area whose value is not settable",
+            [] { return FakeAccessibleElement::make({ .role = "AXTextArea", .value = "", .settable = false }); },
+            "ax-verified", InsertionOutcome::inserted("org.gnome.TextEditor") },
+        { "secure field (unreadable) is pasted", [] { return FakeAccessibleElement::secureField(); }, "paste",
+            InsertionOutcome::inserted("org.gnome.TextEditor") },
+        { "settable web area", [] { return FakeAccessibleElement::webArea(true); }, "ax-verified",
+            InsertionOutcome::inserted("org.gnome.TextEditor") },
+        { "web area with nothing editable", [] { return FakeAccessibleElement::webArea(false); }, "web-fallback",
+            InsertionOutcome::pasteFailed() },
+        { "button outside any page", [] { return FakeAccessibleElement::widget("AXButton"); }, "notepad",
+            InsertionOutcome::routedToNotepad() },
+        { "settable other role",
+            [] { return FakeAccessibleElement::make({ .role = "AXCell", .value = "", .settable = true }); },
+            "ax-verified", InsertionOutcome::inserted("org.gnome.TextEditor") },
+    };
+    for (const auto& c : cases) {
+        DictationDesktop desktop;
+        desktop.front("org.gnome.TextEditor");
+        desktop.tree->focus(c.make());
+        EXPECT_EQ(desktop.inserter->insert("hello"), c.outcome) << c.name;
+        EXPECT_EQ(desktop.lastPath(), c.path) << c.name;
+    }
+}
+
+TEST(AXTextInserter, WithoutFocusOrFrontmostApplicationTheTextGoesToTheNotepad)
+{
+    Support::Log::Capture log;
+    DictationDesktop desktop;
+    desktop.tree->setTrusted(false);
+    desktop.front("org.gnome.TextEditor");
+    EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::routedToNotepad());
+    EXPECT_TRUE(log.contains("Corvelle insert path=notepad app=org.gnome.TextEditor (no text field)"));
+
+    desktop.frontmost->setFrontmost(std::nullopt);
+    EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::routedToNotepad());
+    EXPECT_TRUE(log.contains("Corvelle focus role=nil sub=nil settable=n field=n webAncestor=n app=?"));
+    EXPECT_TRUE(log.contains("Corvelle insert path=notepad app=? (no text field)"));
+    EXPECT_TRUE(desktop.keys->postedChords().empty());
+}
+
+TEST(AXTextInserter, AWebAreaIsNudgedOnEveryAttemptAndItsSurfacedFieldAdopted)
+{
+    DictationDesktop desktop;
+    desktop.front("org.chromium.Chromium", 77);
+    desktop.tree->focus(FakeAccessibleElement::webArea(false));
+    EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::pasteFailed());
+    EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::pasteFailed());
+    using Hint = Platform::AccessibilityTree::ApplicationHint;
+    const std::vector<Platform::FakeAccessibilityTree::Hint> expected { { 77, Hint::manualAccessibility },
+        { 77, Hint::enhancedUserInterface }, { 77, Hint::manualAccessibility }, { 77, Hint::enhancedUserInterface } };
+    EXPECT_EQ(desktop.tree->hints(), expected);
+
+    auto field = FakeAccessibleElement::textField();
+    desktop.tree->focus(FakeAccessibleElement::webArea(false));
+    desktop.tree->moveFocusAfterReads(3, field);
+    EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::inserted("org.chromium.Chromium"));
+    EXPECT_EQ(field->trueValue(), "hello");
+}
+
+TEST(AXTextInserter, AnElementInsideAPageIsPastedAndTheClipboardComesBackAfterTheSlowDelay)
+{
+    DictationDesktop desktop;
+    desktop.front("firefox");
+    auto page = FakeAccessibleElement::webArea(false);
+    auto group = FakeAccessibleElement::widget("AXGroup");
+    auto button = FakeAccessibleElement::widget("AXButton");
+    page->addChild(group);
+    group->addChild(button);
+    desktop.tree->focus(button);
+    desktop.pasteboard->copyFromElsewhere({ { { "text/plain;charset=utf-8", "mine" } } });
+
+    EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::inserted("firefox"));
+    EXPECT_EQ(desktop.lastPath(), "paste");
+    EXPECT_EQ(desktop.pasteboard->string(), "hello");
+    desktop.settle(1.49);
+    EXPECT_EQ(desktop.pasteboard->string(), "hello");
+    desktop.settle(0.01);
+    EXPECT_EQ(desktop.pasteboard->string(), "mine");
+}
+
+TEST(AXTextInserter, RestoresTheClipboardUnlessSomeoneElseWroteToItMeanwhile)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> app;
+        double delay;
+        bool clipboardManager;
+        bool copyMeanwhile;
+        std::string expected;
+    } cases[] = {
+        { "standard delay", "org.gnome.TextEditor", 0.7, false, false, "mine" },
+        { "slow application", "com.discordapp.Discord", 1.5, false, false, "mine" },
+        { "clipboard manager re-owned our text", "org.gnome.TextEditor", 0.7, true, false, "mine" },
+        { "the user copied something meanwhile", "org.gnome.TextEditor", 0.7, false, true, "theirs" },
+    };
+    for (const auto& c : cases) {
+        DictationDesktop desktop;
+        desktop.front(c.app);
+        desktop.tree->focus(
+            FakeAccessibleElement::make({ .role = "AXTextField", .value = "", .settable = true, .writesLand = false }));
+        desktop.pasteboard->copyFromElsewhere({ { { "text/plain;charset=utf-8", "mine" } } });
+        desktop.pasteboard->setClipboardManager(c.clipboardManager);
+        ASSERT_EQ(desktop.inserter->insert("hello").kind, InsertionOutcome::Kind::inserted) << c.name;
+        if (c.copyMeanwhile) {
+            desktop.pasteboard->copyFromElsewhere({ { { "text/plain;charset=utf-8", "theirs" } } });
+        }
+        desktop.settle(c.delay - 0.05);
+        if (!c.copyMeanwhile) {
+            EXPECT_EQ(desktop.pasteboard->string(), "hello") << c.name;
+        }
+        desktop.settle(0.05);
+        EXPECT_EQ(desktop.pasteboard->string(), c.expected) << c.name;
+    }
+}
+
+TEST(AXTextInserter, AStaleReadAfterALandedWriteDoesNotInsertTheTextTwice)
+{
+    DictationDesktop desktop;
+    desktop.front("org.kde.kate");
+    auto field = FakeAccessibleElement::make(
+        { .role = "AXTextArea", .value = "Dear team, ", .settable = true, .staleReadsAfterWrite = 2 });
+    desktop.tree->focus(field);
+    EXPECT_EQ(desktop.inserter->insert("see you soon"), InsertionOutcome::inserted("org.kde.kate"));
+    EXPECT_EQ(desktop.lastPath(), "ax-verified");
+    EXPECT_EQ(field->trueValue(), "Dear team, see you soon");
+    EXPECT_TRUE(desktop.keys->postedChords().empty());
+
+    // A write that really did not land is still pasted, once.
+    auto deaf
+        = FakeAccessibleElement::make({ .role = "AXTextArea", .value = "x", .settable = true, .writesLand = false });
+    desktop.tree->focus(deaf);
+    EXPECT_EQ(desktop.inserter->insert("hi"), InsertionOutcome::inserted("org.kde.kate"));
+    EXPECT_EQ(desktop.lastPath(), "paste");
+    EXPECT_EQ(deaf->trueValue(), "xhi");
+}
+
+TEST(AXTextInserter, AValueReadableOnlyAfterTheWriteConfirmsIt)
+{
+    DictationDesktop desktop;
+    desktop.front("org.gnome.TextEditor");
+    auto field = FakeAccessibleElement::make(
+        { .role = "AXTextField", .value = "", .settable = true, .readableOnlyAfterWrite = true });
+    desktop.tree->focus(field);
+    EXPECT_EQ(desktop.inserter->insert("ok"), InsertionOutcome::inserted("org.gnome.TextEditor"));
+    EXPECT_EQ(desktop.lastPath(), "ax-verified");
+}
+
+TEST(AXTextInserter, TextWithALineBreakGoesIntoATerminalByPasteWithTheTerminalChord)
+{
+    DictationDesktop desktop;
+    desktop.front("org.gnome.Terminal");
+    auto terminal = FakeAccessibleElement::textArea("$ ");
+    desktop.tree->focus(terminal);
+    EXPECT_EQ(desktop.inserter->insert("git add .\ngit commit"), InsertionOutcome::inserted("org.gnome.Terminal"));
+    EXPECT_TRUE(terminal->selectedTextWrites().empty());
+    EXPECT_EQ(desktop.keys->postedChords(), std::vector<Chord> { Chord::controlShiftV });
+    EXPECT_EQ(terminal->trueValue(), "$ git add .\ngit commit");
+
+    // One line needs no paste.
+    EXPECT_EQ(desktop.inserter->insert(" --amend"), InsertionOutcome::inserted("org.gnome.Terminal"));
+    EXPECT_EQ(desktop.lastPath(), "ax-verified");
+}
+
+TEST(AXTextInserter, ControlCharactersOtherThanNewlineAndTabNeverReachTheField)
+{
+    DictationDesktop desktop;
+    desktop.front("org.gnome.TextEditor");
+    auto field = FakeAccessibleElement::textArea();
+    desktop.tree->focus(field);
+    desktop.inserter->insert(std::string("a\x07"
+                                         "b\x1b[2J\tc\r\nd\x7f")
+        + "\xc2\x85" + "e");
+    EXPECT_EQ(field->trueValue(), "ab[2J\tc\nde");
+
+    auto pasted
+        = FakeAccessibleElement::make({ .role = "AXTextField", .value = "", .settable = true, .writesLand = false });
+    desktop.tree->focus(pasted);
+    desktop.inserter->insert("x\x08y");
+    EXPECT_EQ(desktop.pasteboard->string(), "xy");
+}
+
+TEST(AXTextInserter, APasteThatCannotBePostedLeavesTheClipboardAlone)
+{
+    Support::Log::Capture log;
+    DictationDesktop desktop;
+    desktop.front("org.gnome.TextEditor");
+    desktop.tree->focus(FakeAccessibleElement::secureField());
+    desktop.pasteboard->copyFromElsewhere({ { { "text/plain;charset=utf-8", "mine" } } });
+    const auto count = desktop.pasteboard->changeCount();
+    desktop.keys->setCanPost(false);
+    EXPECT_EQ(desktop.inserter->insert("hunter2", [] {}), InsertionOutcome::pasteFailed());
+    EXPECT_EQ(desktop.lastPath(), "paste-failed");
+    EXPECT_EQ(desktop.pasteboard->changeCount(), count);
+    EXPECT_TRUE(log.contains("(field targeted, ⌘V could not post)"));
+}
+
+TEST(AXTextInserter, ALatePasteCheckReportsAPasteThatDidNotLandUnlessTheUserCommitted)
+{
+    struct Case {
+        const char* name;
+        bool lands;
+        std::optional<std::uint16_t> keyAfterPaste;
+        int expectedFailures;
+    } cases[] = {
+        { "did not land", false, std::nullopt, 1 },
+        { "landed", true, std::nullopt, 0 },
+        { "Return pressed", false, Platform::GlobalKeySource::KeyCodes::returnKey, 0 },
+        { "keypad Enter pressed", false, Platform::GlobalKeySource::KeyCodes::keypadEnter, 0 },
+        { "another key pressed", false, 0, 1 },
+    };
+    for (const auto& c : cases) {
+        DictationDesktop desktop;
+        desktop.front("org.gnome.TextEditor");
+        desktop.tree->focus(FakeAccessibleElement::make(
+            { .role = "AXTextField", .value = "see you", .settable = true, .writesLand = false }));
+        desktop.keys->setPasteLands(c.lands);
+        std::atomic<int> failures = 0;
+        ASSERT_EQ(desktop.inserter->insert("!", [&] { ++failures; }).kind, InsertionOutcome::Kind::inserted);
+        if (c.keyAfterPaste) {
+            desktop.globalKeys->sendKeyDown(*c.keyAfterPaste);
+        }
+        desktop.settle(0.79);
+        EXPECT_EQ(failures.load(), 0) << c.name;
+        desktop.settle(0.01);
+        EXPECT_EQ(failures.load(), c.expectedFailures) << c.name;
+    }
+}
+
+TEST(AXTextInserter, TheCommitWatchEndsAtRestoreDelayPlusThreeTenths)
+{
+    DictationDesktop desktop;
+    desktop.front("org.gnome.TextEditor");
+    desktop.tree->focus(
+        FakeAccessibleElement::make({ .role = "AXTextField", .value = "a", .settable = true, .writesLand = false }));
+    desktop.keys->setPasteLands(false);
+    std::atomic<int> failures = 0;
+    desktop.inserter->insert("b", [&] { ++failures; });
+    desktop.settle(1.0);
+    EXPECT_EQ(failures.load(), 1);
+    // The watch is over: a later Return is not seen (and the check has run already).
+    desktop.globalKeys->sendKeyDown(Platform::GlobalKeySource::KeyCodes::returnKey);
+    desktop.settle(1.0);
+    EXPECT_EQ(failures.load(), 1);
+    EXPECT_EQ(desktop.mainQueue->pendingCount(), 0u);
+}
+
+TEST(AXTextInserter, WithoutAHandlerNoLateCheckRuns)
+{
+    DictationDesktop desktop;
+    desktop.front("org.gnome.TextEditor");
+    desktop.tree->focus(
+        FakeAccessibleElement::make({ .role = "AXTextField", .value = "a", .settable = true, .writesLand = false }));
+    desktop.keys->setPasteLands(false);
+    desktop.inserter->insert("b");
+    desktop.settle(2.0);
+    for (const auto& [event, fields] : desktop.diagnostics->all()) {
+        EXPECT_NE(event, "verify");
+    }
+}
+
+TEST(AXTextInserter, AppendSessionWritesOnlyWhileItsElementKeepsTheFocus)
+{
+    DictationDesktop desktop;
+    desktop.front("org.gnome.TextEditor");
+    auto field = FakeAccessibleElement::textField("x");
+    desktop.tree->focus(field);
+    EXPECT_FALSE(desktop.inserter->beginAppendSession("org.kde.kate"));
+    ASSERT_TRUE(desktop.inserter->beginAppendSession("org.gnome.TextEditor"));
+    EXPECT_TRUE(desktop.inserter->appendText("a"));
+
+    const auto calls = field->callCount();
+    EXPECT_TRUE(desktop.inserter->appendText(""));
+    EXPECT_EQ(field->callCount(), calls);
+
+    desktop.tree->focus(FakeAccessibleElement::textField());
+    EXPECT_FALSE(desktop.inserter->appendText("b"));
+    EXPECT_EQ(field->trueValue(), "xa");
+    desktop.tree->focus(field);
+    EXPECT_TRUE(desktop.inserter->appendText("b"));
+    desktop.inserter->endAppendSession();
+    EXPECT_FALSE(desktop.inserter->appendText("c"));
+    EXPECT_EQ(field->trueValue(), "xab");
+
+    desktop.tree->focus(FakeAccessibleElement::webArea(false));
+    EXPECT_FALSE(desktop.inserter->beginAppendSession(std::nullopt));
+}
+
+TEST(AXTextInserter, PrimingAsksTheFrontmostApplicationForItsTree)
+{
+    DictationDesktop desktop;
+    desktop.inserter->primeFrontmostApp();
+    EXPECT_TRUE(desktop.tree->hints().empty());
+    desktop.front("code", 99);
+    desktop.inserter->primeFrontmostApp();
+    const std::vector<Platform::FakeAccessibilityTree::Hint> expected { { 99,
+        Platform::AccessibilityTree::ApplicationHint::manualAccessibility } };
+    EXPECT_EQ(desktop.tree->hints(), expected);
+}
+
+TEST(ClipboardRestoreDelay, SlowForWebAreasAndSlowApplicationsExactly)
+{
+    EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay("AXWebArea", std::nullopt), 1.5);
+    EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay("AXTextField", "com.hnc.Discord"), 1.5);
+    EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay("AXTextField", "com.hnc.discord"), 0.7);
+    EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay("AXTextField", "com.slack.Slack"), 1.5);
+    EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay(std::nullopt, std::nullopt), 0.7);
+}
+
+TEST(WebAreaFallbackRule, PasteFailsOnlyForPagesOfAFrontmostApplication)
+{
+    EXPECT_EQ(WebAreaFallbackRule::outcome("AXWebArea", false, true), InsertionOutcome::routedToNotepad());
+    EXPECT_EQ(WebAreaFallbackRule::outcome("AXWebArea", true, false), InsertionOutcome::pasteFailed());
+    EXPECT_EQ(WebAreaFallbackRule::outcome("AXButton", true, true), InsertionOutcome::pasteFailed());
+    EXPECT_EQ(WebAreaFallbackRule::outcome(std::nullopt, true, false), InsertionOutcome::routedToNotepad());
+}
+
+TEST(ProgressiveAppendBatcher, FlushesAtOnceThenByIntervalOrSize)
+{
+    Support::Clock::Instant t0 {};
+    ProgressiveAppendBatcher batcher(1.0, 10);
+    EXPECT_EQ(batcher.append("ab", t0), "ab");
+    EXPECT_EQ(batcher.append("cd", t0 + std::chrono::milliseconds(500)), std::nullopt);
+    EXPECT_EQ(batcher.append("efghijklmn", t0 + std::chrono::milliseconds(600)), "cdefghijklmn");
+    EXPECT_EQ(batcher.drain(), std::nullopt);
+    EXPECT_EQ(batcher.append("o", t0 + std::chrono::milliseconds(700)), std::nullopt);
+    EXPECT_EQ(batcher.drain(), "o");
+}
+
+TEST(MockTextInserter, FiresTheLateFailureBeforeReturningAndAForcedOutcomeWins)
+{
+    MockTextInserter mock(true, "org.gnome.TextEditor", InsertionOutcome::pasteFailed(), true);
+    bool fired = false;
+    EXPECT_EQ(mock.insert("x", [&] { fired = true; }), InsertionOutcome::pasteFailed());
+    EXPECT_TRUE(fired);
+    mock.forcedOutcome.reset();
+    EXPECT_EQ(mock.insert("x"), InsertionOutcome::inserted("org.gnome.TextEditor"));
+    mock.hasFocusedField = false;
+    EXPECT_EQ(mock.insert("x"), InsertionOutcome::routedToNotepad());
+}

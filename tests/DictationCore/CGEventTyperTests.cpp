@@ -1,0 +1,147 @@
+#include "DictationCore/CGEventTyper.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/FakeAccessibilityTree.h"
+#include "Platform/FakeFrontmostApplicationSource.h"
+#include "Platform/FakeKeyEventSynthesizer.h"
+#include "Platform/FakePasteboard.h"
+
+using namespace DictationCore;
+using Platform::FakeAccessibleElement;
+
+namespace {
+
+struct Rig {
+    Rig()
+    {
+        keys->connect(tree, std::make_shared<Platform::FakePasteboard>());
+        front("org.gnome.TextEditor");
+    }
+    void front(std::optional<std::string> identifier)
+    {
+        frontmost->setFrontmost(Platform::FrontmostApplication { std::move(identifier), 1, "app" });
+    }
+    std::vector<std::size_t> chunkSizes() const
+    {
+        std::vector<std::size_t> sizes;
+        for (const auto& chunk : keys->postedChunks()) {
+            sizes.push_back(chunk.size());
+        }
+        return sizes;
+    }
+    std::shared_ptr<Platform::FakeAccessibilityTree> tree = std::make_shared<Platform::FakeAccessibilityTree>();
+    std::shared_ptr<Platform::FakeKeyEventSynthesizer> keys = std::make_shared<Platform::FakeKeyEventSynthesizer>();
+    std::shared_ptr<Platform::FakeFrontmostApplicationSource> frontmost
+        = std::make_shared<Platform::FakeFrontmostApplicationSource>();
+    CGEventTyper typer { { tree, keys, frontmost } };
+};
+
+} // namespace
+
+TEST(CGEventTyper, CutsTextIntoSixteenUnitChunksWithoutSplittingSurrogatePairs)
+{
+    const std::string astral = "\xF0\x9F\x98\x80"; // one character, two UTF-16 units
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> sizes;
+    } cases[] = {
+        { std::string(17, 'a'), { 16, 1 } },
+        { std::string(15, 'a') + astral, { 15, 2 } },
+        { std::string(14, 'a') + astral, { 16 } },
+        { std::string(32, 'a'), { 16, 16 } },
+        { "", {} },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::size_t> sizes;
+        for (const auto& chunk : CGEventTyper::chunks(c.text)) {
+            sizes.push_back(chunk.size());
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.text;
+    }
+}
+
+TEST(CGEventTyper, AcceptsAnElementByItsRoleAndTheFrontmostApplication)
+{
+    struct Case {
+        const char* name;
+        FakeAccessibleElement::Setup element;
+        bool accepted;
+    } cases[] = {
+        { "text area not settable", { .role = "AXTextArea", .settable = false }, true },
+        { "web area settable", { .role = "AXWebArea", .settable = true }, true },
+        { "web area not settable", { .role = "AXWebArea", .settable = false }, false },
+        { "other role settable", { .role = "AXCell", .settable = true }, true },
+        { "other role not settable", { .role = "AXButton", .settable = false }, false },
+        { "secure field", { .role = "AXTextField", .subrole = "AXSecureTextField" }, true },
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.tree->focus(FakeAccessibleElement::make(c.element));
+        EXPECT_EQ(rig.typer.beginSession(std::nullopt), c.accepted) << c.name;
+    }
+
+    Rig rig;
+    rig.tree->focus(FakeAccessibleElement::textField());
+    EXPECT_FALSE(rig.typer.beginSession("org.kde.kate"));
+    EXPECT_TRUE(rig.typer.beginSession("org.gnome.TextEditor"));
+    rig.front(std::nullopt);
+    EXPECT_FALSE(rig.typer.beginSession("org.gnome.TextEditor"));
+    rig.frontmost->setFrontmost(std::nullopt);
+    EXPECT_FALSE(rig.typer.beginSession(std::nullopt));
+}
+
+TEST(CGEventTyper, TypesOnlyIntoTheSessionElementWhileItHasTheFocus)
+{
+    Rig rig;
+    auto field = FakeAccessibleElement::textField();
+    rig.tree->focus(field);
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    EXPECT_TRUE(rig.typer.typeText(""));
+    EXPECT_TRUE(rig.keys->postedChunks().empty());
+    EXPECT_TRUE(rig.typer.typeText(std::string(17, 'a')));
+    EXPECT_EQ(rig.chunkSizes(), (std::vector<std::size_t> { 16, 1 }));
+
+    auto other = FakeAccessibleElement::textField();
+    rig.tree->focus(other);
+    EXPECT_FALSE(rig.typer.typeText(""));
+    EXPECT_FALSE(rig.typer.typeText("b"));
+    rig.tree->focus(field);
+    EXPECT_TRUE(rig.typer.typeText("b"));
+    EXPECT_EQ(field->trueValue(), std::string(17, 'a') + "b");
+    EXPECT_EQ(other->trueValue(), "");
+
+    rig.typer.endSession();
+    EXPECT_FALSE(rig.typer.typeText("c"));
+}
+
+TEST(CGEventTyper, AFailedEventEndsTheCallKeepingWhatWasPosted)
+{
+    Rig rig;
+    auto field = FakeAccessibleElement::textField();
+    rig.tree->focus(field);
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    rig.keys->failTextAfter(1);
+    EXPECT_FALSE(rig.typer.typeText(std::string(20, 'z')));
+    EXPECT_EQ(field->trueValue(), std::string(16, 'z'));
+}
+
+TEST(CGEventTyper, NeverTypesALineBreakIntoATerminalAndStripsControlCharacters)
+{
+    Rig rig;
+    rig.front("org.kde.konsole");
+    auto terminal = FakeAccessibleElement::textArea();
+    rig.tree->focus(terminal);
+    ASSERT_TRUE(rig.typer.beginSession("org.kde.konsole"));
+    EXPECT_FALSE(rig.typer.typeText("rm -rf build\nmake"));
+    EXPECT_TRUE(rig.keys->postedChunks().empty());
+    EXPECT_TRUE(rig.typer.typeText("echo \x1b[31mhi\x07"));
+    EXPECT_EQ(terminal->trueValue(), "echo [31mhi");
+
+    Rig editor;
+    auto field = FakeAccessibleElement::textArea();
+    editor.tree->focus(field);
+    ASSERT_TRUE(editor.typer.beginSession(std::nullopt));
+    EXPECT_TRUE(editor.typer.typeText("line one\nline two"));
+    EXPECT_EQ(field->trueValue(), "line one\nline two");
+}

@@ -1,0 +1,86 @@
+#include "DictationCore/WorkspaceFrontmostProvider.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/FakeFrontmostApplicationSource.h"
+
+using namespace DictationCore;
+using Platform::FrontmostApplication;
+
+namespace {
+
+constexpr const char* own = "com.corvelle.Corvelle";
+
+FrontmostApplication app(std::optional<std::string> identifier)
+{
+    return { std::move(identifier), 42, "app" };
+}
+
+struct Desktop {
+    std::shared_ptr<Platform::FakeFrontmostApplicationSource> source
+        = std::make_shared<Platform::FakeFrontmostApplicationSource>();
+};
+
+} // namespace
+
+TEST(WorkspaceFrontmostProvider, WhileThisApplicationIsInFrontModeResolutionUsesTheLastOtherApplication)
+{
+    Desktop desktop;
+    desktop.source->setFrontmost(app(own));
+    auto provider = WorkspaceFrontmostProvider::create(own, desktop.source);
+    EXPECT_EQ(provider->frontmostBundleID(), std::nullopt);
+    EXPECT_EQ(provider->bundleIDForModeResolution(), std::nullopt);
+
+    desktop.source->activate(app("org.gnome.Terminal"));
+    desktop.source->activate(app(own));
+    EXPECT_EQ(provider->frontmostBundleID(), std::nullopt);
+    EXPECT_EQ(provider->bundleIDForModeResolution(), "org.gnome.Terminal");
+
+    // An activation of this application, or of one without an identifier, changes nothing.
+    desktop.source->activate(app(std::nullopt));
+    EXPECT_EQ(provider->frontmostBundleID(), std::nullopt);
+    EXPECT_EQ(provider->bundleIDForModeResolution(), "org.gnome.Terminal");
+}
+
+TEST(WorkspaceFrontmostProvider, AnApplicationInFrontAtConstructionIsAlreadyTheFallback)
+{
+    Desktop desktop;
+    desktop.source->setFrontmost(app("org.kde.konsole"));
+    auto provider = WorkspaceFrontmostProvider::create(own, desktop.source);
+    EXPECT_EQ(provider->frontmostBundleID(), "org.kde.konsole");
+    EXPECT_EQ(provider->bundleIDForModeResolution(), "org.kde.konsole");
+
+    desktop.source->setFrontmost(app(own));
+    EXPECT_EQ(provider->bundleIDForModeResolution(), "org.kde.konsole");
+}
+
+TEST(WorkspaceFrontmostProvider, WithoutAnOwnIdentifierEveryResultIsForeign)
+{
+    std::optional<std::string> current = own;
+    auto provider = WorkspaceFrontmostProvider::create(
+        std::nullopt, [&] { return current; }, nullptr);
+    EXPECT_EQ(provider->frontmostBundleID(), own);
+    EXPECT_EQ(provider->bundleIDForModeResolution(), own);
+    EXPECT_EQ(provider->lastNonSelfBundleID(), own);
+}
+
+TEST(WorkspaceFrontmostProvider, StopsObservingOnceReleased)
+{
+    Desktop desktop;
+    auto provider = WorkspaceFrontmostProvider::create(own, desktop.source);
+    std::weak_ptr<WorkspaceFrontmostProvider> weak = provider;
+    provider.reset();
+    EXPECT_TRUE(weak.expired());
+    desktop.source->activate(app("XTerm")); // must not touch the released provider
+}
+
+TEST(MockFrontmostProvider, AnswersBothQuestionsWithItsIdentifierUnlessAModeIdentifierIsSet)
+{
+    MockFrontmostProvider mock("com.slack.Slack");
+    EXPECT_EQ(mock.frontmostBundleID(), "com.slack.Slack");
+    EXPECT_EQ(mock.bundleIDForModeResolution(), "com.slack.Slack");
+    mock.modeResolutionBundleID = "code";
+    EXPECT_EQ(mock.bundleIDForModeResolution(), "code");
+    mock.bundleID.reset();
+    EXPECT_EQ(mock.frontmostBundleID(), std::nullopt);
+}

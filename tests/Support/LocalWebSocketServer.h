@@ -1,0 +1,143 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <Support/Http.h>
+#include <Support/Url.h>
+#include <Support/WebSocket.h>
+
+namespace TestPeers {
+
+// One thing the server does on a connection: send a frame, close with a code, or drop the
+// TCP connection without a close frame.
+struct WebSocketStep {
+    enum class Kind { text, binary, close, drop };
+
+    Kind kind = Kind::text;
+    // The payload, or the close reason.
+    std::string data;
+    int code = Support::WebSocketCloseCode::normalClosure;
+
+    static WebSocketStep text(std::string text) { return { Kind::text, std::move(text), 0 }; }
+    static WebSocketStep binary(std::string bytes) { return { Kind::binary, std::move(bytes), 0 }; }
+    static WebSocketStep close(int code, std::string reason = {}) { return { Kind::close, std::move(reason), code }; }
+    static WebSocketStep drop() { return { Kind::drop, {}, 0 }; }
+};
+
+// A certificate and its private key, in PEM.
+struct TestCertificate {
+    std::string certificatePem;
+    std::string privateKeyPem;
+
+    // A fresh self-signed certificate (P-256 key, valid for a day) for the given subject
+    // alternative names, in OpenSSL's notation ("DNS:localhost", "IP:127.0.0.1").
+    static TestCertificate selfSigned(
+        const std::vector<std::string>& subjectAltNames = { "DNS:localhost", "IP:127.0.0.1" });
+    // Writes the certificate (not the key) to a file, for a client to trust it.
+    void writeCertificate(const std::filesystem::path& file) const;
+};
+
+// A real websocket server on 127.0.0.1 and an ephemeral port, for suites that run their client
+// code against the real BeastWebSocket. It serves on a thread of its own; every upgrade request
+// and every message it receives is recorded. What it answers is scripted:
+//
+//     LocalWebSocketServer server;
+//     server.onMessage([](const Support::WebSocketMessage& message) {
+//         return std::vector {WebSocketStep::text(R"({"type":"session.created"})")};
+//     });
+//     server.start();
+//     ... client connects to server.url("/v1/realtime?intent=transcription") ...
+//     EXPECT_EQ(server.upgrades().at(0).headers.value("Authorization"), "Bearer k");
+//
+// Connections are numbered from 0 in the order they were accepted.
+class LocalWebSocketServer {
+public:
+    enum class Upgrade {
+        accept,
+        // Answer the upgrade with `declineStatus` and close.
+        decline,
+        // Accept the TCP connection (and TLS), then never answer the upgrade.
+        neverAnswer,
+    };
+
+    struct Options {
+        // Serve wss with this certificate instead of ws.
+        std::optional<TestCertificate> tls;
+        Upgrade upgrade = Upgrade::accept;
+        int declineStatus = 401;
+        // How long the server sits on a received upgrade request before answering it.
+        std::chrono::milliseconds handshakeDelay { 0 };
+        // When false the server reads no frames after the upgrade: client messages and close
+        // frames go unanswered and unrecorded; only the end of the connection is noticed.
+        bool readMessages = true;
+    };
+
+    struct UpgradeRequest {
+        // The request target as sent: the path with its query.
+        std::string target;
+        std::string path;
+        // The text after "?", empty when none.
+        std::string query;
+        Support::HttpHeaders headers;
+        // The host name the client gave in the TLS handshake (SNI), if any.
+        std::optional<std::string> serverName;
+    };
+
+    // The steps to run for one received message; empty for none. Runs on the server thread.
+    using MessageHandler = std::function<std::vector<WebSocketStep>(const Support::WebSocketMessage&)>;
+
+    LocalWebSocketServer();
+    explicit LocalWebSocketServer(Options options);
+    ~LocalWebSocketServer();
+    LocalWebSocketServer(const LocalWebSocketServer&) = delete;
+    LocalWebSocketServer& operator=(const LocalWebSocketServer&) = delete;
+
+    // Steps run on every connection right after its upgrade. Call before start().
+    void onConnect(std::vector<WebSocketStep> steps);
+    // The script for received messages. Call before start().
+    void onMessage(MessageHandler handler);
+
+    // Binds 127.0.0.1 on a free port and serves. Throws when it cannot bind.
+    void start();
+    // Drops every connection and waits for the server thread. Idempotent.
+    void stop();
+
+    std::uint16_t port() const { return port_; }
+    // "ws://127.0.0.1:<port>" (or wss) followed by the path and query given.
+    Support::Url url(std::string_view pathAndQuery = "/") const;
+
+    // Runs the steps on an upgraded connection, after the steps queued before them.
+    void send(std::size_t connection, std::vector<WebSocketStep> steps);
+
+    std::size_t connectionCount() const;
+    std::vector<UpgradeRequest> upgrades() const;
+    std::vector<Support::WebSocketMessage> messages(std::size_t connection) const;
+    // The code and reason of the client's close frame on that connection, once received.
+    std::optional<std::pair<int, std::string>> clientClose(std::size_t connection) const;
+    // Whether that connection has ended (closed, dropped or broken).
+    bool hasEnded(std::size_t connection) const;
+
+    // Bounded waits; each returns whether the condition was met within the limit.
+    bool waitForConnections(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    bool waitForUpgrades(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    bool waitForMessages(
+        std::size_t connection, std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    bool waitForEnd(std::size_t connection, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+    std::uint16_t port_ = 0;
+    bool secure_ = false;
+};
+
+} // namespace TestPeers
