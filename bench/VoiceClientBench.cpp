@@ -1,0 +1,238 @@
+// The speech transport's own cost, against a local peer that answers at once: the time from the
+// call to its result minus the time the peer spent (reading the upload, writing the reply),
+// and what reusing one kept-alive connection saves over opening a new one per request.
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppCore/Mode.h"
+#include "AppCore/RoutingSignals.h"
+#include "Support/Clock.h"
+#include "Support/CurlHttpTransport.h"
+#include "Support/Executor.h"
+#include "Support/Json.h"
+#include "Support/Log.h"
+#include "VoiceClient/DirectOpenAIBackend.h"
+#include "VoiceClient/LiveTransport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class NullSink final : public Support::LogSink {
+public:
+    void write(Support::LogLevel, std::string_view) override { }
+};
+
+// Adds the time from construction to destruction to a shared total.
+class PeerTimer {
+public:
+    explicit PeerTimer(std::atomic<std::int64_t>& total)
+        : total_(total)
+        , start_(Clock::now())
+    {
+    }
+    ~PeerTimer() { total_ += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count(); }
+
+private:
+    std::atomic<std::int64_t>& total_;
+    Clock::time_point start_;
+};
+
+std::string deltaEvent(std::string_view content)
+{
+    Support::Json::json choice
+        = { { "index", 0 }, { "delta", { { "content", content } } }, { "finish_reason", nullptr } };
+    return "data: " + Support::Json::json { { "choices", { choice } } }.dump() + "\n\n";
+}
+
+// The API's three routes, answered at once with canned replies.
+class Peer {
+public:
+    Peer()
+    {
+        for (int word = 0; word < 200; ++word)
+            events_.push_back(deltaEvent(word == 0 ? "Word" : " word"));
+        events_.push_back("data: [DONE]\n\n");
+
+        server_.set_tcp_nodelay(true);
+        server_.set_keep_alive_max_count(100000);
+        server_.Post("/v1/audio/transcriptions",
+            [this](const httplib::Request&, httplib::Response& response, const httplib::ContentReader& reader) {
+                PeerTimer timer(peerNanoseconds);
+                std::size_t received = 0;
+                reader([&](const httplib::MultipartFormData&) { return true; },
+                    [&](const char*, std::size_t size) {
+                        received += size;
+                        return true;
+                    });
+                response.set_content(R"({"text":"thirty seconds of speech"})", "application/json");
+            });
+        server_.Post("/v1/chat/completions",
+            [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+                PeerTimer timer(peerNanoseconds);
+                std::string body;
+                reader([&](const char* data, std::size_t size) {
+                    body.append(data, size);
+                    return true;
+                });
+                if (body.find("\"stream\":true") == std::string::npos) {
+                    response.set_content(R"({"choices":[{"message":{"content":"A title"},"finish_reason":"stop"}]})",
+                        "application/json");
+                    return;
+                }
+                (void)request;
+                auto next = std::make_shared<std::size_t>(0);
+                response.set_chunked_content_provider(
+                    "text/event-stream", [this, next](std::size_t, httplib::DataSink& sink) {
+                        PeerTimer chunkTimer(peerNanoseconds);
+                        if (*next < events_.size()) {
+                            const std::string& event = events_[(*next)++];
+                            sink.write(event.data(), event.size());
+                        } else {
+                            sink.done();
+                        }
+                        return true;
+                    });
+            });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+
+    ~Peer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    Support::Url baseURL() const { return *Support::Url::parse("http://127.0.0.1:" + std::to_string(port_) + "/v1"); }
+
+    std::atomic<std::int64_t> peerNanoseconds { 0 };
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::vector<std::string> events_;
+};
+
+std::shared_ptr<VoiceClient::LiveTransport> makeTransport(
+    const Peer& peer, Support::CurlHttpTransport::ConnectionReuse reuse)
+{
+    auto curl = Support::CurlHttpTransport::create({ .connectionReuse = reuse });
+    return VoiceClient::LiveTransport::create(std::make_shared<VoiceClient::StaticKeyProvider>("sk-bench"),
+        { curl->transport(), curl->streamingTransport() }, peer.baseURL(), std::make_shared<Support::InlineExecutor>(),
+        std::make_shared<Support::SystemClock>());
+}
+
+// A 30-second take: the 44-byte header of 16 kHz mono PCM16 and a quiet tone.
+std::vector<std::uint8_t> thirtySecondWav()
+{
+    constexpr std::uint32_t rate = 16000;
+    constexpr std::uint32_t dataBytes = rate * 2 * 30;
+    std::vector<std::uint8_t> wav(44 + dataBytes);
+    auto put32 = [&](std::size_t at, std::uint32_t value) { std::memcpy(&wav[at], &value, 4); };
+    auto put16 = [&](std::size_t at, std::uint16_t value) { std::memcpy(&wav[at], &value, 2); };
+    std::memcpy(&wav[0], "RIFF", 4);
+    put32(4, 36 + dataBytes);
+    std::memcpy(&wav[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, rate);
+    put32(28, rate * 2);
+    put16(32, 2);
+    put16(34, 16);
+    std::memcpy(&wav[36], "data", 4);
+    put32(40, dataBytes);
+    for (std::size_t sample = 0; sample < dataBytes / 2; ++sample)
+        put16(44 + sample * 2, static_cast<std::uint16_t>((sample % 32) * 64));
+    return wav;
+}
+
+AppCore::RoutingSignals signals(double durationSeconds)
+{
+    return AppCore::RoutingSignals("builtin.cleanup", false, 0.9, durationSeconds, std::nullopt, false, "en",
+        AppCore::ModeWeight::light, { "Kubernetes", "Supabase" });
+}
+
+// Runs `call` per iteration and reports the client's share of its time as a counter.
+template <class Call> void measureOverhead(benchmark::State& state, Peer& peer, Call call)
+{
+    std::int64_t clientNanoseconds = 0;
+    for (auto _ : state) {
+        const std::int64_t peerBefore = peer.peerNanoseconds.load();
+        const auto start = Clock::now();
+        call();
+        const auto total = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+        clientNanoseconds += total - (peer.peerNanoseconds.load() - peerBefore);
+    }
+    state.counters["client_overhead_us"]
+        = benchmark::Counter(static_cast<double>(clientNanoseconds) / 1000.0, benchmark::Counter::kAvgIterations);
+}
+
+void BM_BatchTranscriptionOfA30SecondTake(benchmark::State& state)
+{
+    Support::Log::setSink(std::make_shared<NullSink>());
+    Peer peer;
+    auto transport = makeTransport(peer, Support::CurlHttpTransport::ConnectionReuse::shared);
+    const auto wav = thirtySecondWav();
+    const auto take = signals(30);
+    measureOverhead(state, peer, [&] { benchmark::DoNotOptimize(transport->transcribe(wav, take, {})); });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(wav.size()));
+    transport.reset();
+    Support::Log::setSink(nullptr);
+}
+BENCHMARK(BM_BatchTranscriptionOfA30SecondTake)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_StreamedEnhancementOf200Words(benchmark::State& state)
+{
+    Support::Log::setSink(std::make_shared<NullSink>());
+    Peer peer;
+    auto transport = makeTransport(peer, Support::CurlHttpTransport::ConnectionReuse::shared);
+    const AppCore::Mode mode("builtin.cleanup", "Clean-up", "Clean up the transcript.", AppCore::ModeWeight::light,
+        std::nullopt, {}, AppCore::Mode::Scope::system);
+    std::string raw;
+    for (int word = 0; word < 200; ++word)
+        raw += word == 0 ? "word" : " word";
+    const auto take = signals(60);
+    std::size_t pieces = 0;
+    measureOverhead(state, peer, [&] {
+        benchmark::DoNotOptimize(transport->enhanceStreaming(raw, mode, take, [&](std::string_view) { ++pieces; }, {}));
+    });
+    state.counters["pieces"] = benchmark::Counter(static_cast<double>(pieces), benchmark::Counter::kAvgIterations);
+    transport.reset();
+    Support::Log::setSink(nullptr);
+}
+BENCHMARK(BM_StreamedEnhancementOf200Words)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Ten sequential title requests: arg 1 on one kept-alive connection, arg 0 on a new one each.
+void BM_TenSequentialRequests(benchmark::State& state)
+{
+    Support::Log::setSink(std::make_shared<NullSink>());
+    Peer peer;
+    const auto reuse = state.range(0) == 1 ? Support::CurlHttpTransport::ConnectionReuse::shared
+                                           : Support::CurlHttpTransport::ConnectionReuse::none;
+    auto transport = makeTransport(peer, reuse);
+    for (auto _ : state) {
+        for (int request = 0; request < 10; ++request)
+            benchmark::DoNotOptimize(transport->title("notes of the call", {}));
+    }
+    state.SetLabel(state.range(0) == 1 ? "reused connection" : "new connection per request");
+    transport.reset();
+    Support::Log::setSink(nullptr);
+}
+BENCHMARK(BM_TenSequentialRequests)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,827 @@
+#include "Platform/AtspiAccessibilityTree.h"
+
+#include <chrono>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <atspi/atspi.h>
+#include <dbus/dbus.h>
+
+#include "Support/CallbackList.h"
+
+namespace Platform {
+
+namespace {
+
+constexpr double defaultTimeoutSeconds = 0.25;
+constexpr std::size_t focusSearchBudget = 400;
+constexpr auto focusSearchTime = std::chrono::milliseconds(500);
+
+// The one thread of the process that talks AT-SPI, with its own main context. AT-SPI can be
+// initialised once per process, so the thread lives as long as the process once started.
+class AtspiThread {
+public:
+    static AtspiThread& shared()
+    {
+        static AtspiThread* thread = new AtspiThread; // never destroyed: the thread outlives statics
+        return *thread;
+    }
+
+    bool isAvailable() const { return available_; }
+
+    // Runs `work` on the AT-SPI thread and waits for its result.
+    template <class Work> auto call(Work work) -> decltype(work())
+    {
+        using Result = decltype(work());
+        if (std::this_thread::get_id() == threadId_) {
+            return work();
+        }
+        auto task = new std::packaged_task<Result()>(std::move(work));
+        auto future = task->get_future();
+        g_main_context_invoke_full(
+            context_, G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                (*static_cast<std::packaged_task<Result()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            task, [](gpointer data) { delete static_cast<std::packaged_task<Result()>*>(data); });
+        return future.get();
+    }
+
+    // Runs `work` on the AT-SPI thread later, without waiting.
+    void post(std::function<void()> work)
+    {
+        auto task = new std::function<void()>(std::move(work));
+        g_main_context_invoke_full(
+            context_, G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                (*static_cast<std::function<void()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    }
+
+    // Event hooks, installed once on the thread; called on it.
+    std::function<void(AtspiEvent*)> onFocus;
+    std::function<void(AtspiEvent*)> onTextChange;
+
+private:
+    AtspiThread()
+    {
+        context_ = g_main_context_new();
+        std::promise<void> started;
+        thread_ = std::thread([this, &started] {
+            threadId_ = std::this_thread::get_id();
+            g_main_context_push_thread_default(context_);
+            available_ = atspi_init() <= 1; // 1: already initialised
+            // Only after init: set before it, the event connection never dispatches.
+            atspi_set_main_context(context_);
+            if (available_) {
+                listen("object:state-changed:focused", [this](AtspiEvent* event) {
+                    if (onFocus) {
+                        onFocus(event);
+                    }
+                });
+                listen("object:text-changed", [this](AtspiEvent* event) {
+                    if (onTextChange) {
+                        onTextChange(event);
+                    }
+                });
+            }
+            GMainLoop* loop = g_main_loop_new(context_, FALSE);
+            started.set_value();
+            g_main_loop_run(loop);
+        });
+        started.get_future().wait();
+    }
+
+    void listen(const char* type, std::function<void(AtspiEvent*)> handler)
+    {
+        auto* stored = new std::function<void(AtspiEvent*)>(std::move(handler));
+        AtspiEventListener* listener = atspi_event_listener_new(
+            [](AtspiEvent* event, void* data) {
+                (*static_cast<std::function<void(AtspiEvent*)>*>(data))(event);
+                g_boxed_free(ATSPI_TYPE_EVENT, event);
+            },
+            stored, nullptr);
+        atspi_event_listener_register(listener, type, nullptr);
+    }
+
+    GMainContext* context_ = nullptr;
+    std::thread thread_;
+    std::thread::id threadId_;
+    bool available_ = false;
+};
+
+void setTimeout(double seconds)
+{
+    const int milliseconds = std::max(1, static_cast<int>(seconds * 1000));
+    atspi_set_timeout(milliseconds, std::max(milliseconds, 1000));
+}
+
+template <class T> T* take(T* value, GError* error)
+{
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    return value;
+}
+
+bool hasState(AtspiAccessible* object, AtspiStateType type)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(object);
+    if (states == nullptr) {
+        return false;
+    }
+    const bool contains = atspi_state_set_contains(states, type) != FALSE;
+    g_object_unref(states);
+    return contains;
+}
+
+std::optional<pid_t> processOf(AtspiAccessible* object)
+{
+    GError* error = nullptr;
+    const guint pid = atspi_accessible_get_process_id(object, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+std::string camelCase(const std::string& words)
+{
+    std::string result;
+    bool upper = true;
+    for (const char c : words) {
+        if (c == ' ' || c == '-' || c == '_') {
+            upper = true;
+        } else {
+            result += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            upper = false;
+        }
+    }
+    return result;
+}
+
+enum class TextUnit { codePoint, utf16 };
+
+// Code points of UTF-8 text, with their UTF-16 lengths.
+std::vector<char32_t> codePoints(const std::string& text)
+{
+    std::vector<char32_t> points;
+    for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) {
+        points.push_back(g_utf8_get_char(p));
+    }
+    return points;
+}
+
+// Toolkit offset → code-point offset, clamped to the text.
+std::size_t toCodePoints(const std::vector<char32_t>& points, long offset, TextUnit unit)
+{
+    if (offset <= 0) {
+        return 0;
+    }
+    if (unit == TextUnit::codePoint) {
+        return std::min(points.size(), static_cast<std::size_t>(offset));
+    }
+    long units = 0;
+    for (std::size_t index = 0; index < points.size(); ++index) {
+        if (units >= offset) {
+            return index;
+        }
+        units += points[index] > 0xFFFF ? 2 : 1;
+    }
+    return points.size();
+}
+
+long toToolkit(const std::vector<char32_t>& points, std::size_t codePointOffset, TextUnit unit)
+{
+    codePointOffset = std::min(codePointOffset, points.size());
+    if (unit == TextUnit::codePoint) {
+        return static_cast<long>(codePointOffset);
+    }
+    long units = 0;
+    for (std::size_t index = 0; index < codePointOffset; ++index) {
+        units += points[index] > 0xFFFF ? 2 : 1;
+    }
+    return units;
+}
+
+std::string keyOf(AtspiAccessible* object)
+{
+    const auto* base = reinterpret_cast<AtspiObject*>(object);
+    const char* bus = (base->app != nullptr && base->app->bus_name != nullptr) ? base->app->bus_name : "";
+    return std::string(bus) + "\n" + (base->path != nullptr ? base->path : "");
+}
+
+class AtspiElement final : public AccessibleElement {
+public:
+    explicit AtspiElement(AtspiAccessible* object) // takes a reference
+        : object_(object)
+        , key_(keyOf(object))
+    {
+    }
+    ~AtspiElement() override
+    {
+        AtspiThread::shared().post([object = object_] { g_object_unref(object); });
+    }
+
+    const std::string& key() const { return key_; }
+    AtspiAccessible* object() const { return object_; }
+
+    void setMessagingTimeout(double seconds) override { timeout_ = seconds; }
+
+    std::optional<std::string> role() override
+    {
+        return run([this]() -> std::optional<std::string> {
+            GError* error = nullptr;
+            const AtspiRole role = atspi_accessible_get_role(object_, &error);
+            if (error != nullptr) {
+                g_error_free(error);
+                return std::nullopt;
+            }
+            switch (role) {
+            case ATSPI_ROLE_ENTRY:
+            case ATSPI_ROLE_SPIN_BUTTON:
+            case ATSPI_ROLE_PASSWORD_TEXT:
+                return "AXTextField";
+            case ATSPI_ROLE_TEXT:
+                // GTK 3 entries and Qt line edits both report the generic text role; only the
+                // single-line state tells a field from an area.
+                return hasState(object_, ATSPI_STATE_SINGLE_LINE) ? "AXTextField" : "AXTextArea";
+            case ATSPI_ROLE_TERMINAL:
+                return "AXTextArea";
+            case ATSPI_ROLE_PARAGRAPH:
+                if (hasState(object_, ATSPI_STATE_EDITABLE)) {
+                    return "AXTextArea";
+                }
+                break;
+            case ATSPI_ROLE_COMBO_BOX:
+                return "AXComboBox";
+            case ATSPI_ROLE_DOCUMENT_WEB:
+                return "AXWebArea";
+            case ATSPI_ROLE_PUSH_BUTTON:
+                return "AXButton";
+            case ATSPI_ROLE_PANEL:
+            case ATSPI_ROLE_SECTION:
+                return "AXGroup";
+            default:
+                break;
+            }
+            gchar* name = atspi_role_get_name(role);
+            std::string mapped = "AX" + camelCase(name != nullptr ? name : "unknown");
+            g_free(name);
+            return mapped;
+        });
+    }
+
+    std::optional<std::string> subrole() override
+    {
+        return run([this]() -> std::optional<std::string> {
+            GError* error = nullptr;
+            const AtspiRole role = atspi_accessible_get_role(object_, &error);
+            if (error != nullptr) {
+                g_error_free(error);
+                return std::nullopt;
+            }
+            if (role == ATSPI_ROLE_PASSWORD_TEXT) {
+                return "AXSecureTextField";
+            }
+            return std::nullopt;
+        });
+    }
+
+    std::optional<std::string> value() override
+    {
+        return run([this] { return readValue(); });
+    }
+
+    bool isValueSettable() override
+    {
+        return run([this] {
+            AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
+            if (editable == nullptr) {
+                return false;
+            }
+            g_object_unref(editable);
+            return hasState(object_, ATSPI_STATE_EDITABLE);
+        });
+    }
+
+    std::optional<Range> selectedRange() override
+    {
+        return run([this]() -> std::optional<Range> {
+            const auto text = readValue();
+            const auto selection = readSelection();
+            if (!text || !selection) {
+                return std::nullopt;
+            }
+            const auto points = codePoints(*text);
+            const auto unit = textUnit();
+            const auto start = toCodePoints(points, selection->first, unit);
+            const auto end = std::max(start, toCodePoints(points, selection->second, unit));
+            return Range { start, end - start };
+        });
+    }
+
+    std::optional<std::size_t> characterCount() override
+    {
+        return run([this]() -> std::optional<std::size_t> {
+            const auto text = readValue();
+            if (!text) {
+                return std::nullopt;
+            }
+            return static_cast<std::size_t>(g_utf8_strlen(text->c_str(), -1));
+        });
+    }
+
+    bool setValue(std::string_view text) override
+    {
+        return run([this, value = std::string(text)] {
+            AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
+            if (editable == nullptr) {
+                return false;
+            }
+            GError* error = nullptr;
+            bool accepted = atspi_editable_text_set_text_contents(editable, value.c_str(), &error) != FALSE;
+            if (error != nullptr) {
+                g_error_free(error);
+                accepted = false;
+            }
+            g_object_unref(editable);
+            return accepted;
+        });
+    }
+
+    bool setSelectedText(std::string_view text) override
+    {
+        return run([this, insert = std::string(text)] {
+            if (!g_utf8_validate(insert.data(), static_cast<gssize>(insert.size()), nullptr)) {
+                return false;
+            }
+            const auto current = readValue();
+            const auto selection = readSelection();
+            AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
+            if (editable == nullptr || !current) {
+                if (editable != nullptr) {
+                    g_object_unref(editable);
+                }
+                return false;
+            }
+            // Offsets are recomputed from code points so that neither end lies past the text.
+            const auto points = codePoints(*current);
+            const auto unit = textUnit();
+            std::size_t start = points.size();
+            std::size_t end = points.size();
+            if (selection) {
+                start = toCodePoints(points, selection->first, unit);
+                end = std::max(start, toCodePoints(points, selection->second, unit));
+            }
+            bool accepted = true;
+            GError* error = nullptr;
+            if (end > start) {
+                accepted = atspi_editable_text_delete_text(
+                               editable, toToolkit(points, start, unit), toToolkit(points, end, unit), &error)
+                    != FALSE;
+                if (error != nullptr) {
+                    g_error_free(error);
+                    error = nullptr;
+                    accepted = false;
+                }
+            }
+            if (accepted && !insert.empty()) {
+                const auto inserted = codePoints(insert);
+                const long length = unit == TextUnit::utf16 ? toToolkit(inserted, inserted.size(), unit)
+                                                            : static_cast<long>(insert.size());
+                accepted = atspi_editable_text_insert_text(editable, toToolkit(points, start, unit), insert.c_str(),
+                               static_cast<gint>(length), &error)
+                    != FALSE;
+                if (error != nullptr) {
+                    g_error_free(error);
+                    accepted = false;
+                }
+            }
+            g_object_unref(editable);
+            return accepted;
+        });
+    }
+
+    std::shared_ptr<AccessibleElement> parent() override
+    {
+        return run([this]() -> std::shared_ptr<AccessibleElement> {
+            GError* error = nullptr;
+            AtspiAccessible* parent = take(atspi_accessible_get_parent(object_, &error), error);
+            if (parent == nullptr) {
+                return nullptr;
+            }
+            return std::make_shared<AtspiElement>(parent);
+        });
+    }
+
+    std::vector<std::shared_ptr<AccessibleElement>> children() override
+    {
+        return run([this] {
+            std::vector<std::shared_ptr<AccessibleElement>> children;
+            GError* error = nullptr;
+            const gint count = atspi_accessible_get_child_count(object_, &error);
+            if (error != nullptr) {
+                g_error_free(error);
+                return children;
+            }
+            for (gint index = 0; index < count; ++index) {
+                GError* childError = nullptr;
+                AtspiAccessible* child
+                    = take(atspi_accessible_get_child_at_index(object_, index, &childError), childError);
+                if (child != nullptr) {
+                    children.push_back(std::make_shared<AtspiElement>(child));
+                }
+            }
+            return children;
+        });
+    }
+
+    bool isSameElement(const AccessibleElement& other) const override
+    {
+        const auto* atspi = dynamic_cast<const AtspiElement*>(&other);
+        return atspi != nullptr && atspi->key_ == key_;
+    }
+
+private:
+    template <class Work> auto run(Work work) -> decltype(work())
+    {
+        return AtspiThread::shared().call([this, &work] {
+            setTimeout(timeout_);
+            return work();
+        });
+    }
+
+    // On the AT-SPI thread from here on.
+    std::optional<std::string> readValue()
+    {
+        AtspiText* text = atspi_accessible_get_text_iface(object_);
+        if (text == nullptr) {
+            return std::nullopt;
+        }
+        GError* error = nullptr;
+        const gint count = atspi_text_get_character_count(text, &error);
+        std::optional<std::string> value;
+        if (error == nullptr && count >= 0) {
+            gchar* content = atspi_text_get_text(text, 0, count, &error);
+            if (error == nullptr && content != nullptr) {
+                value = std::string(content);
+            }
+            g_free(content);
+        }
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+        g_object_unref(text);
+        return value;
+    }
+
+    // The selection (or the caret) in the toolkit's units.
+    std::optional<std::pair<long, long>> readSelection()
+    {
+        AtspiText* text = atspi_accessible_get_text_iface(object_);
+        if (text == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<std::pair<long, long>> range;
+        GError* error = nullptr;
+        const gint selections = atspi_text_get_n_selections(text, &error);
+        if (error == nullptr && selections > 0) {
+            AtspiRange* selected = atspi_text_get_selection(text, 0, &error);
+            if (error == nullptr && selected != nullptr && selected->end_offset > selected->start_offset) {
+                range = std::pair<long, long>(selected->start_offset, selected->end_offset);
+            }
+            g_free(selected);
+        }
+        if (error != nullptr) {
+            g_error_free(error);
+            error = nullptr;
+        }
+        if (!range) {
+            const gint caret = atspi_text_get_caret_offset(text, &error);
+            if (error == nullptr) {
+                range = std::pair<long, long>(caret, caret);
+            } else {
+                g_error_free(error);
+            }
+        }
+        g_object_unref(text);
+        return range;
+    }
+
+    TextUnit textUnit()
+    {
+        if (!unit_) {
+            unit_ = TextUnit::codePoint;
+            GError* error = nullptr;
+            AtspiAccessible* application = take(atspi_accessible_get_application(object_, &error), error);
+            if (application != nullptr) {
+                GError* nameError = nullptr;
+                gchar* name = take(atspi_accessible_get_toolkit_name(application, &nameError), nameError);
+                if (name != nullptr && g_ascii_strncasecmp(name, "qt", 2) == 0) {
+                    unit_ = TextUnit::utf16;
+                }
+                g_free(name);
+                g_object_unref(application);
+            }
+        }
+        return *unit_;
+    }
+
+    AtspiAccessible* object_;
+    std::string key_;
+    double timeout_ = defaultTimeoutSeconds;
+    std::optional<TextUnit> unit_;
+};
+
+// Reads an org.a11y.Status property of the accessibility bus, or sets it true.
+std::optional<bool> accessibilityStatus(const char* property, bool setTrue)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (bus == nullptr) {
+        dbus_error_free(&error);
+        return std::nullopt;
+    }
+    dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    const char* interface = "org.a11y.Status";
+    DBusMessage* message = dbus_message_new_method_call(
+        "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", setTrue ? "Set" : "Get");
+    std::optional<bool> result;
+    if (message != nullptr) {
+        DBusMessageIter arguments;
+        dbus_message_iter_init_append(message, &arguments);
+        dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &interface);
+        dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &property);
+        if (setTrue) {
+            DBusMessageIter variant;
+            dbus_bool_t value = TRUE;
+            dbus_message_iter_open_container(&arguments, DBUS_TYPE_VARIANT, "b", &variant);
+            dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &value);
+            dbus_message_iter_close_container(&arguments, &variant);
+        }
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(
+            bus, message, static_cast<int>(defaultTimeoutSeconds * 1000), &error);
+        dbus_message_unref(message);
+        if (reply != nullptr) {
+            DBusMessageIter iter;
+            DBusMessageIter variant;
+            if (setTrue) {
+                result = true;
+            } else if (dbus_message_iter_init(reply, &iter)
+                && dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT) {
+                dbus_message_iter_recurse(&iter, &variant);
+                if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN) {
+                    dbus_bool_t value = FALSE;
+                    dbus_message_iter_get_basic(&variant, &value);
+                    result = value != FALSE;
+                }
+            }
+            dbus_message_unref(reply);
+        }
+    }
+    dbus_error_free(&error);
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+    return result;
+}
+
+} // namespace
+
+struct AtspiAccessibilityTree::State {
+    std::shared_ptr<Support::MainQueue> mainQueue;
+    std::shared_ptr<FrontmostApplicationSource> frontmost;
+    Support::CallbackList<std::shared_ptr<AccessibleElement>> focusListeners;
+
+    // Only touched on the AT-SPI thread.
+    std::shared_ptr<AtspiElement> lastFocused;
+    struct ValueWatch {
+        std::uint64_t id;
+        std::string key;
+        std::shared_ptr<Support::CallbackList<>> listeners;
+    };
+    std::vector<ValueWatch> valueWatches;
+    std::uint64_t nextWatch = 1;
+};
+
+namespace {
+
+// The trees of the process, for the thread's event hooks (there is normally one).
+std::mutex treesMutex;
+std::vector<std::weak_ptr<AtspiAccessibilityTree::State>> trees;
+
+std::vector<std::shared_ptr<AtspiAccessibilityTree::State>> liveTrees()
+{
+    std::lock_guard lock(treesMutex);
+    std::vector<std::shared_ptr<AtspiAccessibilityTree::State>> live;
+    std::erase_if(trees, [](const auto& tree) { return tree.expired(); });
+    for (const auto& tree : trees) {
+        if (auto state = tree.lock()) {
+            live.push_back(std::move(state));
+        }
+    }
+    return live;
+}
+
+void installHooks(AtspiThread& thread)
+{
+    thread.onFocus = [](AtspiEvent* event) {
+        if (event->source == nullptr || event->detail1 != 1) {
+            return;
+        }
+        for (const auto& state : liveTrees()) {
+            auto element = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
+            state->lastFocused = element;
+            if (state->mainQueue != nullptr) {
+                state->mainQueue->post([weak = std::weak_ptr(state), element] {
+                    if (auto alive = weak.lock()) {
+                        alive->focusListeners.invokeAll(element);
+                    }
+                });
+            }
+        }
+    };
+    thread.onTextChange = [](AtspiEvent* event) {
+        if (event->source == nullptr) {
+            return;
+        }
+        const auto key = keyOf(event->source);
+        for (const auto& state : liveTrees()) {
+            for (const auto& watch : state->valueWatches) {
+                if (watch.key == key && state->mainQueue != nullptr) {
+                    state->mainQueue->post([listeners = watch.listeners] { listeners->invokeAll(); });
+                }
+            }
+        }
+    };
+}
+
+} // namespace
+
+AtspiAccessibilityTree::AtspiAccessibilityTree(
+    std::shared_ptr<Support::MainQueue> mainQueue, std::shared_ptr<FrontmostApplicationSource> frontmost)
+    : state_(std::make_shared<State>())
+{
+    state_->mainQueue = std::move(mainQueue);
+    state_->frontmost = std::move(frontmost);
+    auto& thread = AtspiThread::shared();
+    thread.call([&thread] {
+        if (!thread.onFocus) {
+            installHooks(thread);
+        }
+        return true;
+    });
+    std::lock_guard lock(treesMutex);
+    trees.push_back(state_);
+}
+
+AtspiAccessibilityTree::~AtspiAccessibilityTree()
+{
+    // The element handles must be dropped on the AT-SPI thread's terms.
+    AtspiThread::shared().call([state = state_] {
+        state->lastFocused.reset();
+        state->valueWatches.clear();
+        return true;
+    });
+}
+
+bool AtspiAccessibilityTree::isTrusted()
+{
+    if (!AtspiThread::shared().isAvailable()) {
+        return false;
+    }
+    return AtspiThread::shared().call([] { return accessibilityStatus("IsEnabled", false).value_or(false); });
+}
+
+std::shared_ptr<AccessibleElement> AtspiAccessibilityTree::focusedElement()
+{
+    auto& thread = AtspiThread::shared();
+    if (!thread.isAvailable()) {
+        return nullptr;
+    }
+    std::optional<pid_t> activeProcess;
+    if (state_->frontmost != nullptr) {
+        if (const auto application = state_->frontmost->frontmost()) {
+            activeProcess = application->processId;
+        }
+    }
+    return thread.call([state = state_, activeProcess]() -> std::shared_ptr<AccessibleElement> {
+        setTimeout(defaultTimeoutSeconds);
+        const auto belongs
+            = [&](AtspiAccessible* object) { return !activeProcess || processOf(object) == activeProcess; };
+        if (const auto& last = state->lastFocused;
+            last != nullptr && hasState(last->object(), ATSPI_STATE_FOCUSED) && belongs(last->object())) {
+            return last;
+        }
+        // No usable focus event (the focus moved before we listened, or the event was lost):
+        // search the active application, its active window first.
+        const auto deadline = std::chrono::steady_clock::now() + focusSearchTime;
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        if (desktop == nullptr) {
+            return nullptr;
+        }
+        std::deque<AtspiAccessible*> queue;
+        GError* error = nullptr;
+        const gint applications = atspi_accessible_get_child_count(desktop, &error);
+        for (gint index = 0; error == nullptr && index < applications; ++index) {
+            GError* childError = nullptr;
+            AtspiAccessible* application
+                = take(atspi_accessible_get_child_at_index(desktop, index, &childError), childError);
+            if (application == nullptr) {
+                continue;
+            }
+            if (!belongs(application)) {
+                g_object_unref(application);
+                continue;
+            }
+            queue.push_back(application);
+        }
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+        g_object_unref(desktop);
+        std::shared_ptr<AtspiElement> found;
+        std::size_t examined = 0;
+        while (!queue.empty()) {
+            AtspiAccessible* object = queue.front();
+            queue.pop_front();
+            if (found == nullptr && examined < focusSearchBudget && std::chrono::steady_clock::now() < deadline) {
+                ++examined;
+                if (hasState(object, ATSPI_STATE_FOCUSED)) {
+                    found = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                } else if (hasState(object, ATSPI_STATE_SHOWING)
+                    || atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_APPLICATION) {
+                    GError* countError = nullptr;
+                    const gint count = atspi_accessible_get_child_count(object, &countError);
+                    if (countError != nullptr) {
+                        g_error_free(countError);
+                    }
+                    for (gint index = 0; index < count; ++index) {
+                        GError* childError = nullptr;
+                        AtspiAccessible* child
+                            = take(atspi_accessible_get_child_at_index(object, index, &childError), childError);
+                        if (child != nullptr) {
+                            queue.push_back(child);
+                        }
+                    }
+                }
+            }
+            g_object_unref(object);
+        }
+        return found;
+    });
+}
+
+void AtspiAccessibilityTree::setApplicationHint(pid_t, ApplicationHint)
+{
+    if (!AtspiThread::shared().isAvailable()) {
+        return;
+    }
+    AtspiThread::shared().post([] {
+        accessibilityStatus("IsEnabled", true);
+        accessibilityStatus("ScreenReaderEnabled", true);
+    });
+}
+
+Support::Subscription AtspiAccessibilityTree::observeFocus(
+    std::function<void(const std::shared_ptr<AccessibleElement>&)> listener)
+{
+    return state_->focusListeners.add(std::move(listener)).subscription;
+}
+
+Support::Subscription AtspiAccessibilityTree::observeValue(
+    const std::shared_ptr<AccessibleElement>& element, std::function<void()> listener)
+{
+    const auto* atspi = dynamic_cast<const AtspiElement*>(element.get());
+    if (atspi == nullptr) {
+        return {};
+    }
+    auto listeners = std::make_shared<Support::CallbackList<>>();
+    auto registration = listeners->add([listener = std::move(listener)] { listener(); });
+    const auto id = AtspiThread::shared().call([state = state_, key = atspi->key(), listeners] {
+        const auto watch = state->nextWatch++;
+        state->valueWatches.push_back({ watch, key, listeners });
+        return watch;
+    });
+    return Support::Subscription(
+        [state = std::weak_ptr(state_), id,
+            inner = std::make_shared<Support::Subscription>(std::move(registration.subscription))] {
+            inner->cancel();
+            if (auto alive = state.lock()) {
+                AtspiThread::shared().post([alive, id] {
+                    std::erase_if(alive->valueWatches, [id](const auto& watch) { return watch.id == id; });
+                });
+            }
+        });
+}
+
+} // namespace Platform

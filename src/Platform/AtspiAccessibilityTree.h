@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/AccessibilityTree.h"
+#include "Platform/FrontmostApplicationSource.h"
+#include "Support/MainQueue.h"
+
+namespace Platform {
+
+// The desktop's accessibility tree through AT-SPI 2.
+//
+// Every AT-SPI call of the process runs on one thread that owns a GMainContext of its own (never
+// the UI thread's): callers on other threads hand the call over and wait for it, each D-Bus round
+// trip bounded by the element's messaging timeout (0.25 s unless set otherwise). The thread also
+// receives the focus and text-change events; listeners run on `mainQueue`.
+//
+// The focused element is the one the last focus event named, while it still reports the focused
+// state and belongs to the process of the active window (`frontmost`, when given); otherwise it is
+// searched for among the active application's elements (a bounded search).
+//
+// Roles follow the table in AccessibilityTree.h, except that the generic text role (which GTK 3
+// entries and Qt line edits report) is "AXTextField" when single-line and "AXTextArea" otherwise.
+//
+// Offsets and lengths go to each toolkit in the unit it really uses, told apart by the
+// application's toolkit name: GTK takes code-point offsets and UTF-8 byte lengths, Qt UTF-16
+// units for both. Positions are clamped to the text; a length is never -1.
+//
+// "Trusted" means the accessibility bus answers on the session bus and its IsEnabled status is
+// true.
+class AtspiAccessibilityTree final : public AccessibilityTree {
+public:
+    AtspiAccessibilityTree(
+        std::shared_ptr<Support::MainQueue> mainQueue, std::shared_ptr<FrontmostApplicationSource> frontmost);
+    ~AtspiAccessibilityTree() override;
+    AtspiAccessibilityTree(const AtspiAccessibilityTree&) = delete;
+    AtspiAccessibilityTree& operator=(const AtspiAccessibilityTree&) = delete;
+
+    bool isTrusted() override;
+    std::shared_ptr<AccessibleElement> focusedElement() override;
+    void setApplicationHint(pid_t processId, ApplicationHint hint) override;
+    Support::Subscription observeFocus(
+        std::function<void(const std::shared_ptr<AccessibleElement>&)> listener) override;
+    Support::Subscription observeValue(
+        const std::shared_ptr<AccessibleElement>& element, std::function<void()> listener) override;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+} // namespace Platform

@@ -1,0 +1,105 @@
+#include "Platform/QtPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QMimeData>
+
+namespace Platform {
+
+namespace {
+
+QClipboard* clipboard()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr ? QGuiApplication::clipboard()
+                                                                                   : nullptr;
+}
+
+} // namespace
+
+struct QtPasteboard::Watch {
+    std::int64_t changes = 0;
+    QMetaObject::Connection connection;
+};
+
+QtPasteboard::QtPasteboard()
+    : watch_(std::make_unique<Watch>())
+{
+    if (auto* board = clipboard()) {
+        watch_->connection
+            = QObject::connect(board, &QClipboard::dataChanged, [watch = watch_.get()] { ++watch->changes; });
+    }
+}
+
+QtPasteboard::~QtPasteboard()
+{
+    QObject::disconnect(watch_->connection);
+}
+
+std::vector<Pasteboard::Item> QtPasteboard::items()
+{
+    auto* board = clipboard();
+    const QMimeData* data = board != nullptr ? board->mimeData(QClipboard::Clipboard) : nullptr;
+    if (data == nullptr) {
+        return {};
+    }
+    Item item;
+    for (const QString& format : data->formats()) {
+        const QByteArray bytes = data->data(format);
+        item.push_back(
+            { format.toStdString(), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())) });
+    }
+    if (item.empty()) {
+        return {};
+    }
+    return { item };
+}
+
+std::optional<std::string> QtPasteboard::string()
+{
+    auto* board = clipboard();
+    const QMimeData* data = board != nullptr ? board->mimeData(QClipboard::Clipboard) : nullptr;
+    if (data == nullptr || !data->hasText()) {
+        return std::nullopt;
+    }
+    return data->text().toStdString();
+}
+
+void QtPasteboard::clear()
+{
+    if (auto* board = clipboard()) {
+        board->clear(QClipboard::Clipboard);
+    }
+}
+
+bool QtPasteboard::setString(std::string_view text)
+{
+    auto* board = clipboard();
+    if (board == nullptr) {
+        return false;
+    }
+    const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    board->setText(value, QClipboard::Clipboard);
+    return board->text(QClipboard::Clipboard) == value;
+}
+
+void QtPasteboard::writeItems(const std::vector<Item>& items)
+{
+    auto* board = clipboard();
+    if (board == nullptr || items.empty()) {
+        return;
+    }
+    auto* data = new QMimeData;
+    for (const auto& representation : items.front()) {
+        data->setData(QString::fromStdString(representation.type),
+            QByteArray(representation.data.data(), static_cast<qsizetype>(representation.data.size())));
+    }
+    board->setMimeData(data, QClipboard::Clipboard); // takes ownership
+}
+
+std::int64_t QtPasteboard::changeCount()
+{
+    return watch_->changes;
+}
+
+} // namespace Platform

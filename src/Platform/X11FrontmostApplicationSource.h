@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Platform/FrontmostApplicationSource.h"
+#include "Support/CallbackList.h"
+#include "Support/MainQueue.h"
+
+namespace Platform {
+
+// The active window's application on an X11 desktop with an EWMH window manager: the root
+// window's _NET_ACTIVE_WINDOW, then that window's _GTK_APPLICATION_ID, WM_CLASS and _NET_WM_PID.
+// The identifier is the desktop-entry id where one is known (the GTK application id, or the
+// desktop entry under $XDG_DATA_HOME / $XDG_DATA_DIRS whose StartupWMClass or file name matches
+// the WM_CLASS), else the WM_CLASS class.
+//
+// `frontmost` reads on a display connection of its own (one X round trip per property, under a
+// mutex). Activations are watched by a thread of its own that listens for changes of
+// _NET_ACTIVE_WINDOW and posts each change of application to `mainQueue`, where the listeners
+// run. Without a display every read gives nothing and no listener is ever called.
+class X11FrontmostApplicationSource final : public FrontmostApplicationSource {
+public:
+    explicit X11FrontmostApplicationSource(std::shared_ptr<Support::MainQueue> mainQueue);
+    ~X11FrontmostApplicationSource() override;
+    X11FrontmostApplicationSource(const X11FrontmostApplicationSource&) = delete;
+    X11FrontmostApplicationSource& operator=(const X11FrontmostApplicationSource&) = delete;
+
+    std::optional<FrontmostApplication> frontmost() override;
+    Support::Subscription observeActivation(std::function<void(const FrontmostApplication&)> listener) override;
+
+private:
+    struct Connection;
+    void watch(std::stop_token stop);
+
+    std::shared_ptr<Support::MainQueue> mainQueue_;
+    std::mutex mutex_;
+    std::unique_ptr<Connection> reader_;
+    std::shared_ptr<Support::CallbackList<FrontmostApplication>> listeners_;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::jthread watcher_;
+};
+
+} // namespace Platform

@@ -1,0 +1,428 @@
+#include "Platform/XTestKeyEventSynthesizer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace Platform {
+
+namespace {
+
+// Enough spare keycodes for a whole chunk (16 UTF-16 units, so at most 16 characters), so no
+// character of a chunk rebinds a keycode another character of it still needs.
+constexpr std::size_t sparePoolSize = 24;
+constexpr int levelsSearched = 4;
+
+struct KeyPlace {
+    KeyCode keyCode = 0;
+    int group = 0;
+    unsigned int modifiers = 0; // real modifier mask that selects the level
+};
+
+char32_t decodeOne(std::u16string_view text, std::size_t& index)
+{
+    const char16_t unit = text[index++];
+    if (unit >= 0xD800 && unit < 0xDC00 && index < text.size()) {
+        const char16_t low = text[index];
+        if (low >= 0xDC00 && low < 0xE000) {
+            ++index;
+            return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
+        }
+    }
+    return unit;
+}
+
+KeySym keysymFor(char32_t codePoint)
+{
+    switch (codePoint) {
+    case U'\n':
+    case U'\r':
+        return XK_Return;
+    case U'\t':
+        return XK_Tab;
+    case U'\b':
+        return XK_BackSpace;
+    default:
+        break;
+    }
+    // Latin-1 keysyms equal their code points; every other character has its Unicode keysym.
+    if ((codePoint >= 0x20 && codePoint <= 0x7E) || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+        return codePoint;
+    }
+    return 0x1000000 | codePoint;
+}
+
+} // namespace
+
+struct XTestKeyEventSynthesizer::Connection {
+    Display* display = nullptr;
+    bool hasXTest = false;
+    int minKeyCode = 8;
+    int maxKeyCode = 255;
+
+    struct SpareKey {
+        KeyCode keyCode = 0;
+        KeySym bound = NoSymbol;
+        std::uint64_t lastUse = 0;
+    };
+    std::vector<SpareKey> spares;
+    std::uint64_t useClock = 0;
+
+    ~Connection()
+    {
+        if (display == nullptr) {
+            return;
+        }
+        // Give the spare keycodes back empty.
+        for (auto& spare : spares) {
+            if (spare.bound != NoSymbol) {
+                std::array<KeySym, 2> none { NoSymbol, NoSymbol };
+                XChangeKeyboardMapping(display, spare.keyCode, 2, none.data(), 1);
+            }
+        }
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+
+    void drainEvents()
+    {
+        // Our own remaps send us MappingNotify events that nobody reads otherwise.
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+    }
+
+    void findSpareKeyCodes()
+    {
+        int perCode = 0;
+        const int count = maxKeyCode - minKeyCode + 1;
+        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeyCode), count, &perCode);
+        if (map == nullptr) {
+            return;
+        }
+        // Highest first: the low keycodes are the ones a keyboard's own keys occupy.
+        for (int code = maxKeyCode; code >= minKeyCode && spares.size() < sparePoolSize; --code) {
+            const KeySym* syms = map + static_cast<std::ptrdiff_t>(code - minKeyCode) * perCode;
+            if (std::all_of(syms, syms + perCode, [](KeySym sym) { return sym == NoSymbol; })) {
+                spares.push_back({ static_cast<KeyCode>(code), NoSymbol, 0 });
+            }
+        }
+        XFree(map);
+    }
+
+    bool isSpare(KeyCode code) const
+    {
+        return std::any_of(
+            spares.begin(), spares.end(), [code](const SpareKey& spare) { return spare.keyCode == code; });
+    }
+
+    // Where the keyboard map (spare keys aside) carries `sym`: the lowest level wins, then the
+    // current group, then the lowest keycode.
+    std::optional<KeyPlace> findInLayout(XkbDescPtr xkb, int currentGroup, KeySym sym) const
+    {
+        std::optional<KeyPlace> best;
+        int bestLevel = levelsSearched;
+        bool bestInCurrentGroup = false;
+        for (int code = xkb->min_key_code; code <= xkb->max_key_code; ++code) {
+            if (isSpare(static_cast<KeyCode>(code))) {
+                continue;
+            }
+            const int groups = XkbKeyNumGroups(xkb, code);
+            for (int group = 0; group < groups; ++group) {
+                const int width = std::min<int>(XkbKeyGroupWidth(xkb, code, group), levelsSearched);
+                for (int level = 0; level < width; ++level) {
+                    if (XkbKeySymEntry(xkb, code, level, group) != sym) {
+                        continue;
+                    }
+                    const auto modifiers = modifiersForLevel(xkb, code, group, level);
+                    if (!modifiers) {
+                        continue;
+                    }
+                    const bool inCurrent = group == currentGroup;
+                    if (!best || level < bestLevel || (level == bestLevel && inCurrent && !bestInCurrentGroup)) {
+                        best = KeyPlace { static_cast<KeyCode>(code), group, *modifiers };
+                        bestLevel = level;
+                        bestInCurrentGroup = inCurrent;
+                    }
+                }
+            }
+        }
+        return best;
+    }
+
+    // The real modifiers that select `level` of the key's type; none when only Lock (or no
+    // combination at all) reaches it, since Lock is never pressed for a character.
+    static std::optional<unsigned int> modifiersForLevel(XkbDescPtr xkb, int code, int group, int level)
+    {
+        if (level == 0) {
+            return 0U;
+        }
+        const XkbKeyTypePtr type = XkbKeyKeyType(xkb, code, group);
+        std::optional<unsigned int> found;
+        for (int entry = 0; entry < type->map_count; ++entry) {
+            const auto& map = type->map[entry];
+            if (!map.active || map.level != level || (map.mods.mask & LockMask) != 0) {
+                continue;
+            }
+            if (!found || __builtin_popcount(map.mods.mask) < __builtin_popcount(*found)) {
+                found = map.mods.mask;
+            }
+        }
+        return found;
+    }
+
+    // A key for each modifier bit, from the modifier map.
+    std::array<KeyCode, 8> modifierKeys() const
+    {
+        std::array<KeyCode, 8> keys {};
+        XModifierKeymap* map = XGetModifierMapping(display);
+        if (map == nullptr) {
+            return keys;
+        }
+        for (int modifier = 0; modifier < 8; ++modifier) {
+            for (int slot = 0; slot < map->max_keypermod; ++slot) {
+                const KeyCode code = map->modifiermap[modifier * map->max_keypermod + slot];
+                if (code != 0) {
+                    keys[static_cast<std::size_t>(modifier)] = code;
+                    break;
+                }
+            }
+        }
+        XFreeModifiermap(map);
+        return keys;
+    }
+
+    // Modifier keys down now (the user's), released for the moment of a call.
+    std::vector<KeyCode> heldModifierKeys() const
+    {
+        std::vector<KeyCode> held;
+        char keys[32];
+        XQueryKeymap(display, keys);
+        XModifierKeymap* map = XGetModifierMapping(display);
+        if (map == nullptr) {
+            return held;
+        }
+        for (int index = 0; index < 8 * map->max_keypermod; ++index) {
+            const KeyCode code = map->modifiermap[index];
+            if (code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0
+                && std::find(held.begin(), held.end(), code) == held.end()) {
+                held.push_back(code);
+            }
+        }
+        XFreeModifiermap(map);
+        return held;
+    }
+
+    void key(KeyCode code, bool down) { XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime); }
+
+    // Releases what the user holds and unlocks Caps Lock; `restore` undoes it.
+    struct Neutralised {
+        std::vector<KeyCode> held;
+        unsigned int lockedModifiers = 0;
+        int group = 0;
+    };
+    Neutralised neutralise()
+    {
+        Neutralised state;
+        XkbStateRec xkbState {};
+        XkbGetState(display, XkbUseCoreKbd, &xkbState);
+        state.group = xkbState.group;
+        state.lockedModifiers = xkbState.locked_mods & LockMask;
+        state.held = heldModifierKeys();
+        for (const KeyCode code : state.held) {
+            key(code, false);
+        }
+        if (state.lockedModifiers != 0) {
+            XkbLockModifiers(display, XkbUseCoreKbd, state.lockedModifiers, 0);
+        }
+        return state;
+    }
+    void restore(const Neutralised& state)
+    {
+        if (state.lockedModifiers != 0) {
+            XkbLockModifiers(display, XkbUseCoreKbd, state.lockedModifiers, state.lockedModifiers);
+        }
+        for (const KeyCode code : state.held) {
+            key(code, true);
+        }
+    }
+
+    // Presses the key of `place` with the modifiers and group it needs.
+    void tap(const KeyPlace& place, const std::array<KeyCode, 8>& modifierKeyCodes, int currentGroup)
+    {
+        if (place.group != currentGroup) {
+            XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned int>(place.group));
+        }
+        std::vector<KeyCode> pressed;
+        for (int modifier = 0; modifier < 8; ++modifier) {
+            const KeyCode code = modifierKeyCodes[static_cast<std::size_t>(modifier)];
+            if ((place.modifiers & (1U << modifier)) != 0 && code != 0) {
+                key(code, true);
+                pressed.push_back(code);
+            }
+        }
+        key(place.keyCode, true);
+        key(place.keyCode, false);
+        for (auto code = pressed.rbegin(); code != pressed.rend(); ++code) {
+            key(*code, false);
+        }
+        if (place.group != currentGroup) {
+            XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned int>(currentGroup));
+        }
+    }
+
+    // A spare keycode carrying `sym`: one that carries it already, else the least recently used
+    // one rebound. Rebinding is only requested here; the caller synchronises before typing.
+    std::optional<KeyPlace> bindSpare(KeySym sym, std::uint64_t callStart)
+    {
+        if (spares.empty()) {
+            return std::nullopt;
+        }
+        auto chosen
+            = std::find_if(spares.begin(), spares.end(), [sym](const SpareKey& spare) { return spare.bound == sym; });
+        if (chosen == spares.end()) {
+            chosen = std::min_element(spares.begin(), spares.end(),
+                [](const SpareKey& a, const SpareKey& b) { return a.lastUse < b.lastUse; });
+            if (chosen->lastUse > callStart) {
+                return std::nullopt; // every spare key is needed by this call already
+            }
+            std::array<KeySym, 2> syms { sym, sym };
+            XChangeKeyboardMapping(display, chosen->keyCode, 2, syms.data(), 1);
+            chosen->bound = sym;
+        }
+        chosen->lastUse = ++useClock;
+        return KeyPlace { chosen->keyCode, 0, 0 };
+    }
+};
+
+XTestKeyEventSynthesizer::XTestKeyEventSynthesizer()
+    : connection_(std::make_unique<Connection>())
+{
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    int reason = 0;
+    Display* display = XkbOpenDisplay(nullptr, nullptr, nullptr, &major, &minor, &reason);
+    if (display == nullptr) {
+        return;
+    }
+    connection_->display = display;
+    int eventBase = 0;
+    int errorBase = 0;
+    int xtestMajor = 0;
+    int xtestMinor = 0;
+    connection_->hasXTest = XTestQueryExtension(display, &eventBase, &errorBase, &xtestMajor, &xtestMinor) == True;
+    XDisplayKeycodes(display, &connection_->minKeyCode, &connection_->maxKeyCode);
+    connection_->findSpareKeyCodes();
+}
+
+XTestKeyEventSynthesizer::~XTestKeyEventSynthesizer() = default;
+
+bool XTestKeyEventSynthesizer::canPost()
+{
+    std::lock_guard lock(mutex_);
+    return connection_->display != nullptr && connection_->hasXTest;
+}
+
+bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
+{
+    std::lock_guard lock(mutex_);
+    auto& connection = *connection_;
+    if (connection.display == nullptr || !connection.hasXTest) {
+        return false;
+    }
+    if (chunk.empty()) {
+        return true;
+    }
+    connection.drainEvents();
+    XkbDescPtr xkb = XkbGetMap(connection.display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (xkb == nullptr) {
+        return false;
+    }
+    XkbStateRec xkbState {};
+    XkbGetState(connection.display, XkbUseCoreKbd, &xkbState);
+    const int currentGroup = xkbState.group;
+
+    // Every character's key is settled (and every spare binding made) before the first key goes
+    // down, then one round trip makes the server apply the bindings ahead of the key events.
+    std::vector<KeyPlace> places;
+    const std::uint64_t callStart = connection.useClock;
+    bool complete = true;
+    for (std::size_t index = 0; index < chunk.size();) {
+        const KeySym sym = keysymFor(decodeOne(chunk, index));
+        auto place = connection.findInLayout(xkb, currentGroup, sym);
+        if (!place) {
+            place = connection.bindSpare(sym, callStart);
+        }
+        if (!place) {
+            complete = false;
+            break;
+        }
+        places.push_back(*place);
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    XSync(connection.display, False);
+
+    const auto modifierKeyCodes = connection.modifierKeys();
+    const auto state = connection.neutralise();
+    for (const auto& place : places) {
+        connection.tap(place, modifierKeyCodes, currentGroup);
+    }
+    connection.restore(state);
+    XSync(connection.display, False);
+    connection.drainEvents();
+    return complete;
+}
+
+bool XTestKeyEventSynthesizer::postPasteChord(PasteChord chord)
+{
+    std::lock_guard lock(mutex_);
+    auto& connection = *connection_;
+    if (connection.display == nullptr || !connection.hasXTest) {
+        return false;
+    }
+    connection.drainEvents();
+    const KeyCode control = XKeysymToKeycode(connection.display, XK_Control_L);
+    const KeyCode shift = XKeysymToKeycode(connection.display, XK_Shift_L);
+    XkbDescPtr xkb = XkbGetMap(connection.display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (xkb == nullptr) {
+        return false;
+    }
+    XkbStateRec xkbState {};
+    XkbGetState(connection.display, XkbUseCoreKbd, &xkbState);
+    // Applications match Ctrl+V by the key that carries "v" in any group, so the group stays.
+    auto place = connection.findInLayout(xkb, xkbState.group, XK_v);
+    XkbFreeKeyboard(xkb, 0, True);
+    if (!place) {
+        place = connection.bindSpare(XK_v, connection.useClock);
+        XSync(connection.display, False);
+    }
+    if (!place || control == 0 || (chord == PasteChord::controlShiftV && shift == 0)) {
+        return false;
+    }
+    const auto state = connection.neutralise();
+    connection.key(control, true);
+    if (chord == PasteChord::controlShiftV) {
+        connection.key(shift, true);
+    }
+    connection.key(place->keyCode, true);
+    connection.key(place->keyCode, false);
+    if (chord == PasteChord::controlShiftV) {
+        connection.key(shift, false);
+    }
+    connection.key(control, false);
+    connection.restore(state);
+    XSync(connection.display, False);
+    connection.drainEvents();
+    return true;
+}
+
+} // namespace Platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "Platform/KeyEventSynthesizer.h"
+
+namespace Platform {
+
+// Posts key events through the XTest extension on a display connection of its own ($DISPLAY).
+//
+// A character is typed through the key that carries its keysym in the current keyboard map, in
+// any group and at any of the first four levels (Shift and ISO_Level3_Shift pressed for it, the
+// group switched for the moment when it lies in another one). A character that no key carries is
+// bound to a spare keycode of a small pool; the binding is synchronised with the server before
+// the key goes down and is left in place until the pool needs that keycode for another character
+// (least recently used first), so a client that reads the keyboard map late still finds it. The
+// spare keycodes are cleared when the synthesizer is destroyed.
+//
+// Modifiers the user holds (and Caps Lock) are released for the moment of each call and restored
+// after, so they never change what is typed. Thread-safe: one mutex serialises every call.
+class XTestKeyEventSynthesizer final : public KeyEventSynthesizer {
+public:
+    // Opens the display; `canPost()` tells whether that and XTest worked.
+    XTestKeyEventSynthesizer();
+    ~XTestKeyEventSynthesizer() override;
+    XTestKeyEventSynthesizer(const XTestKeyEventSynthesizer&) = delete;
+    XTestKeyEventSynthesizer& operator=(const XTestKeyEventSynthesizer&) = delete;
+
+    bool canPost() override;
+    bool postUnicodeString(std::u16string_view chunk) override;
+    bool postPasteChord(PasteChord chord) override;
+
+private:
+    struct Connection;
+    std::mutex mutex_;
+    std::unique_ptr<Connection> connection_;
+};
+
+} // namespace Platform

@@ -1,0 +1,126 @@
+#include "Platform/AtspiAccessibilityTree.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/DesktopTestTools.h"
+#include "Platform/X11FrontmostApplicationSource.h"
+
+namespace PlatformTests {
+namespace {
+
+using Platform::AccessibleElement;
+using Platform::AtspiAccessibilityTree;
+using Toolkit = TestTextWindow::Toolkit;
+
+// GTK entries say they are single-line, Qt 6.4 line edits do not: a field or an area.
+bool isTextRole(const std::optional<std::string>& role)
+{
+    return role == "AXTextField" || role == "AXTextArea";
+}
+
+struct Desktop {
+    std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
+    std::shared_ptr<Platform::X11FrontmostApplicationSource> frontmost
+        = std::make_shared<Platform::X11FrontmostApplicationSource>(mainQueue);
+    AtspiAccessibilityTree tree { mainQueue, frontmost };
+
+    // The window's field, once the tree sees it focused (the window registers with the
+    // accessibility bus a little after it shows).
+    std::shared_ptr<AccessibleElement> focusedField()
+    {
+        std::shared_ptr<AccessibleElement> field;
+        waitUntil(
+            [&] {
+                field = tree.focusedElement();
+                return field != nullptr && isTextRole(field->role());
+            },
+            std::chrono::seconds(10), [this] { mainQueue->drain(); });
+        return field;
+    }
+};
+
+class AtspiAccessibilityTreeInsertion : public ::testing::TestWithParam<Toolkit> { };
+
+TEST_P(AtspiAccessibilityTreeInsertion, InsertsAtTheCaretInTheUnitsTheToolkitUses)
+{
+    Desktop desktop;
+    TestTextWindow window(GetParam());
+    ASSERT_TRUE(window.waitUntilFocused());
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isValueSettable());
+    EXPECT_EQ(field->subrole(), std::nullopt);
+
+    // Characters of one, two, three and four UTF-8 bytes (the last one two UTF-16 units), so a
+    // wrong unit shows as a cut or misplaced text.
+    ASSERT_TRUE(field->setSelectedText("héllo ß"));
+    ASSERT_EQ(window.waitForText("héllo ß"), "héllo ß");
+    ASSERT_TRUE(field->setSelectedText(" ö 😀 €"));
+    ASSERT_EQ(window.waitForText("héllo ß ö 😀 €"), "héllo ß ö 😀 €");
+    ASSERT_TRUE(field->setSelectedText("!"));
+    const std::string expected = "héllo ß ö 😀 €!";
+    EXPECT_EQ(window.waitForText(expected), expected);
+
+    EXPECT_EQ(field->value(), expected);
+    EXPECT_EQ(field->characterCount(), 14U);
+    EXPECT_EQ(field->selectedRange(), (AccessibleElement::Range { 14, 0 }));
+}
+
+TEST_P(AtspiAccessibilityTreeInsertion, ReplacesTheWholeValue)
+{
+    Desktop desktop;
+    TestTextWindow window(GetParam());
+    ASSERT_TRUE(window.waitUntilFocused());
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+
+    ASSERT_TRUE(field->setSelectedText("first"));
+    ASSERT_EQ(window.waitForText("first"), "first");
+    ASSERT_TRUE(field->setValue("zweite Straße 😀"));
+    EXPECT_EQ(window.waitForText("zweite Straße 😀"), "zweite Straße 😀");
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiAccessibilityTreeInsertion, ::testing::Values(Toolkit::gtk, Toolkit::qt),
+    [](const auto& info) { return info.param == Toolkit::gtk ? "Gtk" : "Qt"; });
+
+TEST(AtspiAccessibilityTree, IsTrustedWhileTheAccessibilityBusIsEnabled)
+{
+    Desktop desktop;
+    EXPECT_TRUE(desktop.tree.isTrusted());
+}
+
+TEST(AtspiAccessibilityTree, FollowsTheFocusToTheActiveWindowsProcessAndWalksUpToItsWindow)
+{
+    Desktop desktop;
+    std::vector<std::shared_ptr<AccessibleElement>> announced;
+    auto subscription = desktop.tree.observeFocus([&](const auto& element) { announced.push_back(element); });
+
+    TestTextWindow gtk(Toolkit::gtk);
+    ASSERT_TRUE(gtk.waitUntilFocused());
+    const auto gtkField = desktop.focusedField();
+    ASSERT_NE(gtkField, nullptr);
+
+    TestTextWindow qt(Toolkit::qt);
+    ASSERT_TRUE(qt.waitUntilFocused());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto now = desktop.tree.focusedElement();
+            return now != nullptr && !now->isSameElement(*gtkField) && isTextRole(now->role());
+        },
+        std::chrono::seconds(10), [&] { desktop.mainQueue->drain(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return !announced.empty(); }, std::chrono::seconds(5), [&] { desktop.mainQueue->drain(); }));
+
+    // The field's ancestors end at the application (the Qt line edit is its own window).
+    auto element = desktop.tree.focusedElement();
+    std::vector<std::string> roles;
+    for (int depth = 0; element != nullptr && depth < 20; ++depth) {
+        roles.push_back(element->role().value_or("?"));
+        element = element->parent();
+    }
+    ASSERT_FALSE(roles.empty());
+    EXPECT_EQ(roles.back(), "AXApplication");
+}
+
+} // namespace
+} // namespace PlatformTests

@@ -1,0 +1,74 @@
+#include "Platform/QtPasteboard.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include "Platform/DesktopTestTools.h"
+#include "Platform/XTestKeyEventSynthesizer.h"
+
+namespace PlatformTests {
+namespace {
+
+using Platform::Pasteboard;
+using Platform::QtPasteboard;
+
+// A Qt application on the private display, for the length of one test.
+class QtPasteboardTest : public ::testing::Test {
+protected:
+    QtPasteboardTest()
+    {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        application_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+
+    void pump() { QCoreApplication::processEvents(); }
+
+    int argc_ = 1;
+    char name_[16] = "PlatformTests";
+    char* argv_[2] = { name_, nullptr };
+    std::unique_ptr<QGuiApplication> application_;
+};
+
+TEST_F(QtPasteboardTest, WritesTextAndItemsAndCountsEveryChange)
+{
+    QtPasteboard pasteboard;
+    const auto before = pasteboard.changeCount();
+
+    ASSERT_TRUE(pasteboard.setString("Grüße 😀"));
+    EXPECT_EQ(pasteboard.string(), "Grüße 😀");
+    EXPECT_GT(pasteboard.changeCount(), before);
+
+    const Pasteboard::Item item { { "text/plain", "plain words" }, { "text/html", "<b>plain</b> words" } };
+    const auto beforeItems = pasteboard.changeCount();
+    pasteboard.writeItems({ item });
+    const auto items = pasteboard.items();
+    ASSERT_EQ(items.size(), 1U);
+    EXPECT_NE(std::find(items[0].begin(), items[0].end(), item[1]), items[0].end());
+    EXPECT_EQ(pasteboard.string(), "plain words");
+    EXPECT_GT(pasteboard.changeCount(), beforeItems);
+
+    pasteboard.clear();
+    EXPECT_EQ(pasteboard.string(), std::nullopt);
+    EXPECT_TRUE(pasteboard.items().empty());
+}
+
+TEST_F(QtPasteboardTest, ItsTextIsPastedIntoGtkAndQtFieldsByTheControlVChord)
+{
+    QtPasteboard pasteboard;
+    Platform::XTestKeyEventSynthesizer synthesizer;
+    const std::string text = "pasted é ß ö 😀";
+    ASSERT_TRUE(pasteboard.setString(text));
+
+    for (const auto toolkit : { TestTextWindow::Toolkit::gtk, TestTextWindow::Toolkit::qt }) {
+        SCOPED_TRACE(toolkit == TestTextWindow::Toolkit::gtk ? "GTK" : "Qt");
+        TestTextWindow window(toolkit);
+        ASSERT_TRUE(window.waitUntilFocused());
+        ASSERT_TRUE(synthesizer.postPasteChord(Platform::KeyEventSynthesizer::PasteChord::controlV));
+        // The window asks this process for the clipboard: its event loop must run to answer.
+        EXPECT_EQ(window.waitForText(text, [this] { pump(); }), text);
+    }
+}
+
+} // namespace
+} // namespace PlatformTests

@@ -1,0 +1,45 @@
+#include "Platform/X11FrontmostApplicationSource.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/DesktopTestTools.h"
+
+namespace PlatformTests {
+namespace {
+
+using Platform::FrontmostApplication;
+using Platform::X11FrontmostApplicationSource;
+using Toolkit = TestTextWindow::Toolkit;
+
+TEST(X11FrontmostApplicationSource, NamesTheActiveWindowsApplicationAndReportsEachChangeOfApplication)
+{
+    auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+    X11FrontmostApplicationSource source(mainQueue);
+    std::vector<FrontmostApplication> activations;
+    auto subscription = source.observeActivation(
+        [&](const FrontmostApplication& application) { activations.push_back(application); });
+    const auto drain = [&] { mainQueue->drain(); };
+
+    // A GTK application is named by its application id.
+    TestTextWindow gtk(Toolkit::gtk, "org.corvelle.FrontmostProbe");
+    ASSERT_TRUE(gtk.waitUntilFocused());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto now = source.frontmost();
+        return now && now->processId == gtk.processId();
+    }));
+    EXPECT_EQ(source.frontmost()->identifier, "org.corvelle.FrontmostProbe");
+    ASSERT_TRUE(waitUntil([&] { return !activations.empty() && activations.back().processId == gtk.processId(); },
+        std::chrono::seconds(5), drain));
+
+    // Without an application id or a desktop entry, by its WM_CLASS class.
+    TestTextWindow qt(Toolkit::qt);
+    ASSERT_TRUE(qt.waitUntilFocused());
+    ASSERT_TRUE(waitUntil([&] { return !activations.empty() && activations.back().processId == qt.processId(); },
+        std::chrono::seconds(5), drain));
+    EXPECT_EQ(activations.back().identifier, "QtTextWindow");
+    EXPECT_EQ(activations.back().name, "QtTextWindow");
+    EXPECT_EQ(source.frontmost(), activations.back());
+}
+
+} // namespace
+} // namespace PlatformTests
