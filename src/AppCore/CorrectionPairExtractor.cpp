@@ -48,23 +48,23 @@ std::vector<Token> tokenize(std::string_view text)
 {
     std::vector<Token> tokens;
     std::string current;
-    std::optional<std::string> pendingJoiner;
+    // A joiner (apostrophe, hyphen) seen inside a word; it joins only when a word character
+    // follows. Empty when none is pending (a grapheme is never empty).
+    std::string pendingJoiner;
     auto endToken = [&] {
         if (!current.empty()) {
             std::string norm = Text::lowercased(current);
             tokens.push_back({ std::move(current), std::move(norm) });
         }
         current.clear();
-        pendingJoiner.reset();
+        pendingJoiner.clear();
     };
     for (const std::string& character : Text::graphemes(text)) {
         if (isWordCharacter(character)) {
-            if (pendingJoiner) {
-                current += *pendingJoiner;
-                pendingJoiner.reset();
-            }
+            current += pendingJoiner;
+            pendingJoiner.clear();
             current += character;
-        } else if (isJoiner(character) && !current.empty() && !pendingJoiner) {
+        } else if (isJoiner(character) && !current.empty() && pendingJoiner.empty()) {
             pendingJoiner = character;
         } else {
             endToken();
