@@ -6,6 +6,7 @@
 #include <pulse/pulseaudio.h>
 
 #include "Platform/PulseAudioConnection.h"
+#include "Platform/PulseAudioRequest.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
 
@@ -15,10 +16,7 @@ namespace {
 
 constexpr std::size_t framesPerBuffer = 1024;
 
-CaptureKit::AudioSystemError pulseError(int code, const std::string& what)
-{
-    return { "pulse", code, what + ": " + pa_strerror(code) };
-}
+using PulseAudioRequest::pulseError;
 
 } // namespace
 

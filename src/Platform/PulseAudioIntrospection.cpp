@@ -9,67 +9,13 @@
 
 #include "CaptureKit/MicCaptureError.h"
 #include "Platform/PulseAudioConnection.h"
+#include "Platform/PulseAudioRequest.h"
 
 namespace Platform::PulseAudioIntrospection {
 
 namespace {
 
-CaptureKit::AudioSystemError pulseError(int code, const std::string& what)
-{
-    return { "pulse", code, what + ": " + pa_strerror(code) };
-}
-
-// The answer of one request, filled in on the loop thread and awaited with a deadline.
-template <class Value> struct Reply {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    int error = PA_OK;
-    Value value {};
-
-    void finish(int errorCode)
-    {
-        std::lock_guard lock(mutex);
-        error = errorCode;
-        done = true;
-        finished.notify_all();
-    }
-};
-
-// Issues the request with the loop locked and waits outside it; on timeout the request is
-// cancelled with the loop locked, after which its callback can no longer touch `reply`.
-template <class Value, class Issue>
-Value await(const PulseAudioConnection& connection, Reply<Value>& reply, const char* what, Issue issue)
-{
-    pa_operation* operation = nullptr;
-    {
-        PulseAudioConnection::Lock lock(connection);
-        operation = issue();
-        if (operation == nullptr) {
-            throw pulseError(pa_context_errno(connection.context()), what);
-        }
-    }
-    bool done = false;
-    {
-        std::unique_lock lock(reply.mutex);
-        done = reply.finished.wait_for(lock, PulseAudioConnection::replyTimeout, [&] { return reply.done; });
-    }
-    {
-        PulseAudioConnection::Lock lock(connection);
-        if (!done) {
-            pa_operation_cancel(operation);
-        }
-        pa_operation_unref(operation);
-    }
-    std::lock_guard lock(reply.mutex);
-    if (!reply.done) {
-        throw pulseError(PA_ERR_TIMEOUT, what);
-    }
-    if (reply.error != PA_OK) {
-        throw pulseError(reply.error, what);
-    }
-    return std::move(reply.value);
-}
+using namespace PulseAudioRequest;
 
 // Absent entities are "nothing" rather than failures.
 template <class Value> std::optional<typename Value::value_type> firstOrNothing(const std::function<Value()>& query)
