@@ -8,6 +8,10 @@ namespace Support {
 
 namespace {
 
+constexpr std::string_view contentTypeLabel = "Content-Type: ";
+constexpr std::string_view headEnd = "\r\n\r\n";
+constexpr std::string_view lineEnd = "\r\n";
+
 std::string quotedName(std::string_view name)
 {
     std::string result;
@@ -52,7 +56,7 @@ Multipart::Multipart(std::string boundary)
 
 void Multipart::addField(std::string_view name, std::string_view value)
 {
-    parts_ += "--" + boundary_ + "\r\n";
+    appendDelimiter();
     parts_ += "Content-Disposition: form-data; name=\"" + quotedName(name) + "\"\r\n\r\n";
     parts_ += value;
     parts_ += "\r\n";
@@ -64,14 +68,18 @@ void Multipart::addFile(
     if (contentType.find_first_of("\r\n") != std::string_view::npos) {
         throw std::invalid_argument("multipart content type contains a line break");
     }
-    parts_ += "--" + boundary_ + "\r\n";
-    parts_ += "Content-Disposition: form-data; name=\"" + quotedName(name) + "\"; filename=\"" + quotedName(fileName)
-        + "\"\r\n";
-    parts_ += "Content-Type: ";
+    const std::string disposition = "Content-Disposition: form-data; name=\"" + quotedName(name) + "\"; filename=\""
+        + quotedName(fileName) + "\"\r\n";
+    // An audio file is most of the body: one allocation for it and everything that follows.
+    parts_.reserve(parts_.size() + delimiterSize() + disposition.size() + contentTypeLabel.size() + contentType.size()
+        + headEnd.size() + bytes.size() + lineEnd.size() + closingSize());
+    appendDelimiter();
+    parts_ += disposition;
+    parts_ += contentTypeLabel;
     parts_ += contentType;
-    parts_ += "\r\n\r\n";
+    parts_ += headEnd;
     parts_ += bytes;
-    parts_ += "\r\n";
+    parts_ += lineEnd;
 }
 
 std::string Multipart::contentType() const
@@ -79,9 +87,43 @@ std::string Multipart::contentType() const
     return "multipart/form-data; boundary=" + boundary_;
 }
 
-std::string Multipart::body() const
+std::string Multipart::body() const&
 {
-    return parts_ + "--" + boundary_ + "--\r\n";
+    std::string whole;
+    whole.reserve(parts_.size() + closingSize());
+    whole = parts_;
+    appendClosing(whole);
+    return whole;
+}
+
+std::string Multipart::body() &&
+{
+    appendClosing(parts_);
+    return std::move(parts_);
+}
+
+std::size_t Multipart::delimiterSize() const
+{
+    return 2 + boundary_.size() + 2;
+}
+
+std::size_t Multipart::closingSize() const
+{
+    return 2 + boundary_.size() + 4;
+}
+
+void Multipart::appendDelimiter()
+{
+    parts_ += "--";
+    parts_ += boundary_;
+    parts_ += "\r\n";
+}
+
+void Multipart::appendClosing(std::string& body) const
+{
+    body += "--";
+    body += boundary_;
+    body += "--\r\n";
 }
 
 } // namespace Support

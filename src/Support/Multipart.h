@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,8 @@ public:
     void addField(std::string_view name, std::string_view value);
     // Content-Disposition: form-data; name="<name>"; filename="<fileName>",
     // Content-Type: <contentType>, then the bytes. Throws std::invalid_argument when the
-    // content type contains a line break.
+    // content type contains a line break. Room for the closing delimiter is kept as well, so
+    // a body that ends with its file is copied once, here, and never again.
     void addFile(
         std::string_view name, std::string_view fileName, std::string_view contentType, std::string_view bytes);
 
@@ -31,9 +33,17 @@ public:
     // "multipart/form-data; boundary=" followed by the boundary.
     std::string contentType() const;
     // The whole body with its closing delimiter.
-    std::string body() const;
+    std::string body() const&;
+    // The same, written in place and moved out: no copy of the parts.
+    std::string body() &&;
 
 private:
+    // "--" boundary CRLF, and "--" boundary "--" CRLF.
+    std::size_t delimiterSize() const;
+    std::size_t closingSize() const;
+    void appendDelimiter();
+    void appendClosing(std::string& body) const;
+
     std::string boundary_;
     std::string parts_;
 };

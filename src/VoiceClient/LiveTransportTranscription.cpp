@@ -43,7 +43,10 @@ TranscriptionResult LiveTransport::transcribe(
     form.addFile(
         "file", "file.wav", "audio/wav", std::string_view(reinterpret_cast<const char*>(audio.data()), audio.size()));
 
-    const auto response = send(postRequest(endpoint, form.contentType(), form.body()), "transcribe", model, stop);
+    // The WAV is copied once, into the body; the body itself is moved from here to the HTTP layer.
+    std::string contentType = form.contentType();
+    const auto response
+        = send(postRequest(endpoint, std::move(contentType), std::move(form).body()), "transcribe", model, stop);
 
     std::optional<std::string> text;
     if (auto reply = Support::Json::parse(response.body); reply && reply->is_object()) {

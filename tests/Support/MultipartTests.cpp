@@ -28,6 +28,19 @@ TEST(Multipart, WritesFieldsThenFilesWithTheClosingDelimiter)
     EXPECT_EQ(body.contentType(), "multipart/form-data; boundary=B0UND");
 }
 
+TEST(Multipart, MovingTheBodyOutGivesTheSameBytesAsCopyingIt)
+{
+    Multipart form("B0UND");
+    form.addField("model", "gpt-4o-transcribe");
+    form.addFile("file", "file.wav", "audio/wav", std::string(70000, '\0') + "\r\n--B0UND");
+    const std::string copied = form.body();
+
+    const std::string moved = std::move(form).body();
+
+    EXPECT_EQ(moved, copied);
+    EXPECT_TRUE(moved.ends_with("\r\n--B0UND\r\n--B0UND--\r\n"));
+}
+
 TEST(Multipart, DrawsARandomBoundaryNamedForTheProduct)
 {
     const Multipart first;
