@@ -146,6 +146,27 @@ TEST_F(CurlHttpTransportTest, SendsTheRequestAsGivenAndReturnsStatusHeadersAndBo
     EXPECT_FALSE(received.headers.contains("Expect"));
 }
 
+TEST_F(CurlHttpTransportTest, SendsALargeBodyAtOnceWithoutWaitingForAContinue)
+{
+    // libcurl asks for "Expect: 100-continue" above 1 MB and then holds the body back until the
+    // server answers or a second has passed.
+    server.on("POST", "/upload", [](const auto&) { return LocalHttpServer::Reply { .body = "stored" }; });
+    start();
+    HttpRequest upload = request("POST", "/upload");
+    upload.headers = { { "Content-Type", "application/octet-stream" } };
+    upload.body.reserve(3 << 20);
+    for (int block = 0; upload.body.size() < (3u << 20); ++block)
+        upload.body += std::string(4096, static_cast<char>(block));
+
+    EXPECT_EQ(transport->perform(upload, {}).body, "stored");
+
+    ASSERT_EQ(server.requestCount(), 1U);
+    const auto received = server.requests().front();
+    EXPECT_FALSE(received.headers.contains("Expect"));
+    EXPECT_EQ(received.headers.value("Content-Length"), std::to_string(upload.body.size()));
+    EXPECT_TRUE(received.body == upload.body);
+}
+
 TEST_F(CurlHttpTransportTest, AddsNoContentTypeOfItsOwnAndSendsEmptyBodiesOfPost)
 {
     server.on("POST", "/p", [](const auto&) { return LocalHttpServer::Reply { .body = "ok" }; });
