@@ -1,10 +1,18 @@
 // The speech transport's own cost, against a local peer that answers at once: the time from the
-// call to its result minus the time the peer spent (reading the upload, writing the reply),
-// and what reusing one kept-alive connection saves over opening a new one per request.
+// call to its result minus the time the peer spent in its handlers (reading and parsing the
+// upload, writing the reply), and what reusing one kept-alive connection saves over opening a
+// new one per request.
+//
+// Counters of the two overhead benchmarks:
+//   client_overhead_us        the client's own time per call
+//   peer_us                   the peer's time per call, left out of the overhead
+//   overhead_of_300ms_reply_% the overhead as a share of a reply that takes the peer 300 ms
+//                             (the goal: under 2 %, i.e. under 6 ms)
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -167,19 +175,28 @@ AppCore::RoutingSignals signals(double durationSeconds)
         AppCore::ModeWeight::light, { "Kubernetes", "Supabase" });
 }
 
-// Runs `call` per iteration and reports the client's share of its time as a counter.
+// The reply time of a real service that the overhead is compared with.
+constexpr double referenceReplyMicroseconds = 300'000.0;
+
+// Runs `call` per iteration and reports the client's and the peer's share of its time.
 template <class Call> void measureOverhead(benchmark::State& state, Peer& peer, Call call)
 {
     std::int64_t clientNanoseconds = 0;
+    std::int64_t peerNanoseconds = 0;
     for (auto _ : state) {
         const std::int64_t peerBefore = peer.peerNanoseconds.load();
         const auto start = Clock::now();
         call();
         const auto total = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-        clientNanoseconds += total - (peer.peerNanoseconds.load() - peerBefore);
+        const std::int64_t peerSpent = peer.peerNanoseconds.load() - peerBefore;
+        clientNanoseconds += total - peerSpent;
+        peerNanoseconds += peerSpent;
     }
-    state.counters["client_overhead_us"]
-        = benchmark::Counter(static_cast<double>(clientNanoseconds) / 1000.0, benchmark::Counter::kAvgIterations);
+    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double overheadMicroseconds = static_cast<double>(clientNanoseconds) / 1000.0 / iterations;
+    state.counters["client_overhead_us"] = overheadMicroseconds;
+    state.counters["peer_us"] = static_cast<double>(peerNanoseconds) / 1000.0 / iterations;
+    state.counters["overhead_of_300ms_reply_%"] = 100.0 * overheadMicroseconds / referenceReplyMicroseconds;
 }
 
 void BM_BatchTranscriptionOfA30SecondTake(benchmark::State& state)
