@@ -124,9 +124,13 @@ struct Window {
         const auto app = desktop.frontmost->frontmost();
         identifier = app ? app->identifier : std::nullopt;
     }
+    // Empties the field. A call may time out while the window is still busy with earlier keys
+    // (on a loaded machine), so it is repeated until the window reports an empty field.
     bool clear(X11DictationDesktop& desktop)
     {
-        return field && field->setValue("") && waitForText(window, "", [&] { desktop.pump(); });
+        return field
+            && PlatformTests::waitUntil([&] { return field->setValue("") && window.text().empty(); },
+                std::chrono::seconds(20), [&] { desktop.pump(); });
     }
 
     TestTextWindow window { TestTextWindow::Toolkit::gtk };
