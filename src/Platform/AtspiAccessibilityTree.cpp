@@ -467,16 +467,14 @@ private:
         if (text == nullptr) {
             return std::nullopt;
         }
+        // One round trip: an end offset of -1 means the end of the text to GTK and Qt alike.
         GError* error = nullptr;
-        const gint count = atspi_text_get_character_count(text, &error);
         std::optional<std::string> value;
-        if (error == nullptr && count >= 0) {
-            gchar* content = atspi_text_get_text(text, 0, count, &error);
-            if (error == nullptr && content != nullptr) {
-                value = std::string(content);
-            }
-            g_free(content);
+        gchar* content = atspi_text_get_text(text, 0, -1, &error);
+        if (error == nullptr && content != nullptr) {
+            value = std::string(content);
         }
+        g_free(content);
         if (error != nullptr) {
             g_error_free(error);
         }

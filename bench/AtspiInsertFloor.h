@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+namespace InsertionBench {
+
+// The floor of the accessibility path: bare libatspi calls on the focused text field of one
+// process, with nothing of ours in between. libatspi is single-threaded and Platform's tree
+// takes it over for a thread of its own once created, so a floor must be opened and dropped
+// before any Platform::AtspiAccessibilityTree exists in the process. GTK only (code-point
+// positions, UTF-8 byte lengths).
+class AtspiInsertFloor {
+public:
+    // The focused editable field of process `pid`; null when there is none (yet).
+    static std::unique_ptr<AtspiInsertFloor> open(pid_t pid);
+    ~AtspiInsertFloor();
+    AtspiInsertFloor(const AtspiInsertFloor&) = delete;
+    AtspiInsertFloor& operator=(const AtspiInsertFloor&) = delete;
+
+    // EditableText.SetTextContents("").
+    bool clear();
+    // One EditableText.InsertText of the whole text at the start of the field.
+    bool insert(const std::string& text);
+
+private:
+    struct Handle;
+    explicit AtspiInsertFloor(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> handle_;
+};
+
+} // namespace InsertionBench

@@ -1,0 +1,404 @@
+// Inserting 200 characters into a GTK 3 text field on Xvfb through each of dictation's paths,
+// each beside its floor in the same run:
+//   - the accessibility path (AXTextInserter, ax-verified) beside one bare
+//     atspi_editable_text_insert_text of the same text;
+//   - typing (CGEventTyper on XTest) beside `xdotool type` of the same text;
+//   - the verified paste (AXTextInserter on a field that refuses accessibility writes: clipboard,
+//     Ctrl+V, restore and late check), on its own.
+// Each iteration's time runs from the call until the window reports the whole text; after each
+// the field's text must equal the inserted text exactly (no character lost or reordered), or the
+// benchmark stops with an error. `xdotool type` is known to lose remapped characters: its runs
+// that did are counted ("lossy_runs") and timed to the last character that arrived. The program starts a private
+// desktop (Xvfb, openbox, the accessibility bus) through scripts/test-services and stops it at the end.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+
+#include "AtspiInsertFloor.h"
+#include "DictationCore/X11DictationDesktop.h"
+#include "Platform/DesktopTestTools.h"
+#include "Support/Text.h"
+
+extern char** environ;
+
+namespace {
+
+using DictationCoreTests::X11DictationDesktop;
+using PlatformTests::TestTextWindow;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t insertedCharacters = 200;
+
+// Dictated prose: mostly ASCII, with accented letters, a dash, an emoji and CJK (characters no
+// key of the layout carries, so typing has to remap keys for them).
+const std::string& insertedText()
+{
+    static const std::string text = [] {
+        const std::u32string sentence
+            = U"Notes from the café on Königstraße: the résumé is due Friday — ça va? Send it to Zoë 😀 漢字. ";
+        std::u32string points;
+        while (points.size() < insertedCharacters) {
+            points += sentence;
+        }
+        points.resize(insertedCharacters);
+        return Support::Text::utf8(points);
+    }();
+    return text;
+}
+
+// Set once a Platform accessibility tree exists: from then on libatspi belongs to its thread.
+bool platformTreeCreated = false;
+
+// For a typist that may lose characters: waits until the window reports `expected`, or until its
+// text has stopped changing for a second (a character was lost); when the text last changed.
+struct Settled {
+    bool exact = false;
+    Clock::time_point lastChange;
+};
+Settled waitUntilSettled(const TestTextWindow& window, const std::string& expected)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    std::string last = window.text();
+    Settled settled { false, Clock::now() };
+    while (Clock::now() < deadline && Clock::now() - settled.lastChange < std::chrono::seconds(1)) {
+        auto now = window.text();
+        if (now != last) {
+            last = std::move(now);
+            settled.lastChange = Clock::now();
+        }
+        if (last == expected) {
+            settled.exact = true;
+            return settled;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return settled;
+}
+
+// Waits, polling every 0.2 ms, until the window reports `expected`; false after 20 s. `pump`
+// runs between polls (the clipboard owner answering the window).
+bool waitForText(const TestTextWindow& window, const std::string& expected, const std::function<void()>& pump = {})
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+        if (pump) {
+            pump();
+        }
+        if (window.text() == expected) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void reportCharacters(benchmark::State& state)
+{
+    state.counters["chars_per_s"]
+        = benchmark::Counter(static_cast<double>(state.iterations() * insertedCharacters), benchmark::Counter::kIsRate);
+}
+
+// The GTK window with its field focused and seen through the desktop's tree.
+struct Window {
+    explicit Window(X11DictationDesktop& desktop)
+    {
+        if (!window.waitUntilFocused()) {
+            return;
+        }
+        field = desktop.focusedFieldOf(window.processId());
+        const auto app = desktop.frontmost->frontmost();
+        identifier = app ? app->identifier : std::nullopt;
+    }
+    // Empties the field. A call may time out while the window is still busy with earlier keys
+    // (on a loaded machine), so it is repeated until the window reports an empty field.
+    bool clear(X11DictationDesktop& desktop)
+    {
+        return field
+            && PlatformTests::waitUntil([&] { return field->setValue("") && window.text().empty(); },
+                std::chrono::seconds(20), [&] { desktop.pump(); });
+    }
+
+    TestTextWindow window { TestTextWindow::Toolkit::gtk };
+    std::shared_ptr<Platform::AccessibleElement> field;
+    std::optional<std::string> identifier;
+};
+
+void BM_AccessibilityFloor_BareInsertText(benchmark::State& state)
+{
+    if (platformTreeCreated) {
+        state.SkipWithError("the floor must run before the accessibility path (libatspi is single-threaded)");
+        return;
+    }
+    TestTextWindow window(TestTextWindow::Toolkit::gtk);
+    std::unique_ptr<InsertionBench::AtspiInsertFloor> floor;
+    if (!window.waitUntilFocused() || !PlatformTests::waitUntil([&] {
+            return (floor = InsertionBench::AtspiInsertFloor::open(window.processId())) != nullptr;
+        })) {
+        state.SkipWithError("no focused GTK field");
+        return;
+    }
+    const auto& text = insertedText();
+    for (auto _ : state) {
+        if (!floor->clear() || !waitForText(window, "")) {
+            state.SkipWithError("could not clear the field");
+            return;
+        }
+        const auto start = Clock::now();
+        const bool accepted = floor->insert(text);
+        const bool landed = accepted && waitForText(window, text);
+        state.SetIterationTime(secondsSince(start));
+        if (!landed) {
+            state.SkipWithError(("the field holds: " + window.text()).c_str());
+            return;
+        }
+    }
+    reportCharacters(state);
+}
+BENCHMARK(BM_AccessibilityFloor_BareInsertText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_AccessibilityPath_AXTextInserter(benchmark::State& state)
+{
+    platformTreeCreated = true;
+    X11DictationDesktop desktop;
+    Window window(desktop);
+    if (!window.field) {
+        state.SkipWithError("no focused GTK field");
+        return;
+    }
+    auto inserter = desktop.inserter();
+    const auto& text = insertedText();
+    for (auto _ : state) {
+        if (!window.clear(desktop)) {
+            state.SkipWithError("could not clear the field");
+            return;
+        }
+        const auto start = Clock::now();
+        const auto outcome = inserter->insert(text);
+        const bool landed = waitForText(window.window, text);
+        state.SetIterationTime(secondsSince(start));
+        if (outcome != DictationCore::InsertionOutcome::inserted(window.identifier)
+            || desktop.lastRecord("insert").back().second != "ax-verified") {
+            state.SkipWithError("the text did not go through accessibility");
+            return;
+        }
+        if (!landed) {
+            state.SkipWithError(("the field holds: " + window.window.text()).c_str());
+            return;
+        }
+    }
+    reportCharacters(state);
+}
+BENCHMARK(BM_AccessibilityPath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_TypingFloor_XdotoolType(benchmark::State& state)
+{
+    platformTreeCreated = true;
+    X11DictationDesktop desktop;
+    Window window(desktop);
+    if (!window.field) {
+        state.SkipWithError("no focused GTK field");
+        return;
+    }
+    const auto& text = insertedText();
+    int lossyRuns = 0;
+    for (auto _ : state) {
+        if (!window.clear(desktop)) {
+            state.SkipWithError("could not clear the field");
+            return;
+        }
+        std::string program = "xdotool";
+        std::string command = "type";
+        std::string separator = "--";
+        std::string argument = text;
+        char* argv[] = { program.data(), command.data(), separator.data(), argument.data(), nullptr };
+        const auto start = Clock::now();
+        pid_t pid = -1;
+        int status = -1;
+        if (::posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) != pid
+            || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("xdotool type failed");
+            return;
+        }
+        // xdotool remaps one keycode per character and does not wait for the client to read the
+        // new mapping: it may lose characters. A lost one is counted, not fatal, and the run's
+        // time ends with the last character that arrived.
+        const auto settled = waitUntilSettled(window.window, text);
+        state.SetIterationTime(std::chrono::duration<double>(settled.lastChange - start).count());
+        if (!settled.exact) {
+            ++lossyRuns;
+            std::fprintf(stderr, "xdotool type lost characters; the field holds: %s\n", window.window.text().c_str());
+        }
+    }
+    state.counters["lossy_runs"] = static_cast<double>(lossyRuns);
+    reportCharacters(state);
+}
+BENCHMARK(BM_TypingFloor_XdotoolType)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TypingPath_CGEventTyper(benchmark::State& state)
+{
+    platformTreeCreated = true;
+    X11DictationDesktop desktop;
+    Window window(desktop);
+    if (!window.field) {
+        state.SkipWithError("no focused GTK field");
+        return;
+    }
+    auto typer = desktop.typer();
+    const auto& text = insertedText();
+    for (auto _ : state) {
+        if (!window.clear(desktop)) {
+            state.SkipWithError("could not clear the field");
+            return;
+        }
+        const auto start = Clock::now();
+        const bool typed = typer->beginSession(window.identifier) && typer->typeText(text);
+        const bool landed = typed && waitForText(window.window, text);
+        state.SetIterationTime(secondsSince(start));
+        typer->endSession();
+        if (!landed) {
+            state.SkipWithError(("the field holds: " + window.window.text()).c_str());
+            return;
+        }
+    }
+    reportCharacters(state);
+}
+BENCHMARK(BM_TypingPath_CGEventTyper)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_VerifiedPastePath_AXTextInserter(benchmark::State& state)
+{
+    platformTreeCreated = true;
+    X11DictationDesktop desktop;
+    Window window(desktop);
+    if (!window.field) {
+        state.SkipWithError("no focused GTK field");
+        return;
+    }
+    auto inserter = desktop.inserter(X11DictationDesktop::Writes::refused);
+    const auto& text = insertedText();
+    const auto pump = [&] { desktop.pump(); };
+    for (auto _ : state) {
+        if (!window.clear(desktop)) {
+            state.SkipWithError("could not clear the field");
+            return;
+        }
+        const std::string usersClipboard = "the user's clipboard " + std::to_string(state.iterations());
+        desktop.pasteboard->setString(usersClipboard);
+        {
+            std::lock_guard lock(desktop.diagnostics->mutex);
+            desktop.diagnostics->records.clear();
+        }
+        std::atomic<int> lateFailures = 0;
+
+        const auto start = Clock::now();
+        const auto outcome = inserter->insert(text, [&] { ++lateFailures; });
+        const bool landed = waitForText(window.window, text, pump);
+        state.SetIterationTime(secondsSince(start));
+        if (outcome != DictationCore::InsertionOutcome::inserted(window.identifier)
+            || desktop.lastRecord("insert").back().second != "paste" || !landed) {
+            state.SkipWithError(("the paste did not land; the field holds: " + window.window.text()).c_str());
+            return;
+        }
+        // The late check and the clipboard restore come a moment later (outside the timing).
+        const bool verified = PlatformTests::waitUntil(
+            [&] { return !desktop.lastRecord("verify").empty(); }, std::chrono::seconds(10), pump);
+        const bool restored = PlatformTests::waitUntil(
+            [&] { return desktop.pasteboard->string() == usersClipboard; }, std::chrono::seconds(10), pump);
+        if (!verified || desktop.lastRecord("verify").back().second != "landed" || lateFailures != 0 || !restored
+            || window.window.text() != text) {
+            state.SkipWithError("the late check or the clipboard restore went wrong");
+            return;
+        }
+    }
+    reportCharacters(state);
+}
+BENCHMARK(BM_VerifiedPastePath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The private desktop of scripts/test-services for the length of the run.
+class PrivateDesktop {
+public:
+    PrivateDesktop()
+    {
+        const std::string command = std::string("'") + CORVELLE_TEST_SERVICES_SCRIPT + "' start desktop";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            return;
+        }
+        std::string output;
+        char chunk[512];
+        while (std::size_t read = std::fread(chunk, 1, sizeof chunk, pipe)) {
+            output.append(chunk, read);
+        }
+        const int status = ::pclose(pipe);
+        // Every line is `export NAME='value'`, the value free of quotes.
+        std::istringstream lines(output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const auto equals = line.find("='");
+            if (!line.starts_with("export ") || equals == std::string::npos || !line.ends_with('\'')) {
+                continue;
+            }
+            const auto name = line.substr(7, equals - 7);
+            const auto value = line.substr(equals + 2, line.size() - equals - 3);
+            ::setenv(name.c_str(), value.c_str(), 1);
+            if (name == "CORVELLE_TEST_SERVICES_DIR") {
+                folder_ = value;
+            }
+        }
+        // Non-ASCII typing needs a UTF-8 locale; Qt never registers with the accessibility bus
+        // when its address is given directly.
+        ::unsetenv("LC_ALL");
+        ::unsetenv("AT_SPI_BUS_ADDRESS");
+        started_ = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !folder_.empty();
+    }
+    ~PrivateDesktop()
+    {
+        if (!folder_.empty()) {
+            const std::string command
+                = std::string("'") + CORVELLE_TEST_SERVICES_SCRIPT + "' stop '" + folder_ + "' >/dev/null";
+            if (std::system(command.c_str()) != 0) {
+                std::fprintf(stderr, "InsertionBench: could not stop the private desktop in %s\n", folder_.c_str());
+            }
+        }
+    }
+    PrivateDesktop(const PrivateDesktop&) = delete;
+    PrivateDesktop& operator=(const PrivateDesktop&) = delete;
+
+    bool started() const { return started_; }
+
+private:
+    std::string folder_;
+    bool started_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    PrivateDesktop desktop;
+    if (!desktop.started()) {
+        std::fprintf(stderr, "InsertionBench: the private desktop did not start (scripts/test-services)\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,189 @@
+// Dictation's insertion, typing and talk keys on a real X11 desktop: a private Xvfb with openbox
+// and the accessibility bus, started for these suites through scripts/test-services, and a GTK 3
+// and a Qt text window of other processes that report what their field holds.
+#include "DictationCore/X11DictationDesktop.h"
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+#include "DictationCore/GlobalHotkey.h"
+#include "DictationCore/HoldKey.h"
+
+namespace DictationCoreTests {
+namespace {
+
+using DictationCore::InsertionOutcome;
+using PlatformTests::TestTextWindow;
+using PlatformTests::waitUntil;
+using Toolkit = TestTextWindow::Toolkit;
+
+// Characters of one to four UTF-8 bytes (the emoji two UTF-16 units), a dash and CJK, so a
+// wrong unit or a lost remapped key shows.
+const std::string nonAsciiText = "Grüße aus Köln — ça va? 😀 漢字 ok";
+
+class DesktopInsertion : public ::testing::TestWithParam<Toolkit> {
+protected:
+    // The window, focused and seen focused through the accessibility tree and as the active
+    // window; its application's identifier as the desktop reports it.
+    std::optional<std::string> open(TestTextWindow& window)
+    {
+        if (!window.waitUntilFocused() || desktop_.focusedFieldOf(window.processId()) == nullptr) {
+            ADD_FAILURE() << "the window's field never had the focus";
+            return std::nullopt;
+        }
+        const auto app = desktop_.frontmost->frontmost();
+        return app ? app->identifier : std::nullopt;
+    }
+
+    void pump() { desktop_.pump(); }
+
+    X11DictationDesktop desktop_;
+};
+
+TEST_P(DesktopInsertion, AFieldThatRefusesAccessibilityWritesGetsAVerifiedPasteAndTheClipboardBack)
+{
+    // What the user had on the clipboard: one item in two representations.
+    desktop_.pasteboard->writeItems({ { { "text/plain", "vorher ü" }, { "text/html", "<i>vorher ü</i>" } } });
+    const auto usersClipboard = desktop_.pasteboard->items();
+    ASSERT_FALSE(usersClipboard.empty());
+
+    TestTextWindow window(GetParam());
+    const auto app = open(window);
+    ASSERT_TRUE(app.has_value());
+    auto inserter = desktop_.inserter(X11DictationDesktop::Writes::refused);
+    std::atomic<int> lateFailures = 0;
+
+    EXPECT_EQ(inserter->insert(nonAsciiText, [&] { ++lateFailures; }), InsertionOutcome::inserted(app));
+    EXPECT_EQ(desktop_.lastRecord("insert").back().second, "paste");
+
+    // The window asks this process for the clipboard; it stays owned (and answered) until then.
+    EXPECT_EQ(window.waitForText(nonAsciiText, [this] { pump(); }), nonAsciiText);
+
+    ASSERT_TRUE(waitUntil(
+        [&] { return !desktop_.lastRecord("verify").empty(); }, std::chrono::seconds(10), [this] { pump(); }));
+    const DictationCore::DiagnosticLog::Fields landed { { "readable", "y" }, { "changed", "y" }, { "suppress", "n" },
+        { "committed", "n" }, { "probe", "na" }, { "verdict", "landed" } };
+    EXPECT_EQ(desktop_.lastRecord("verify"), landed);
+    EXPECT_EQ(lateFailures, 0);
+
+    ASSERT_TRUE(waitUntil(
+        [&] { return desktop_.pasteboard->items() == usersClipboard; }, std::chrono::seconds(10), [this] { pump(); }))
+        << "clipboard now holds: " << desktop_.pasteboard->string().value_or("(no text)");
+    EXPECT_EQ(window.text(), nonAsciiText);
+}
+
+TEST_P(DesktopInsertion, InsertsThroughAccessibilityAtTheCaretConfirmedByReadingTheFieldBack)
+{
+    TestTextWindow window(GetParam());
+    const auto app = open(window);
+    ASSERT_TRUE(app.has_value());
+    auto inserter = desktop_.inserter();
+    const std::string clipboardBefore = "untouched";
+    ASSERT_TRUE(desktop_.pasteboard->setString(clipboardBefore));
+
+    for (const std::string& piece : { std::string("héllo ß "), nonAsciiText }) {
+        EXPECT_EQ(inserter->insert(piece), InsertionOutcome::inserted(app));
+        EXPECT_EQ(desktop_.lastRecord("insert").back().second, "ax-verified");
+    }
+
+    const std::string expected = "héllo ß " + nonAsciiText;
+    EXPECT_EQ(window.waitForText(expected), expected);
+    EXPECT_EQ(desktop_.pasteboard->string(), clipboardBefore);
+}
+
+TEST_P(DesktopInsertion, TypesPieceByPieceIntoTheSessionFieldWithoutLosingACharacter)
+{
+    TestTextWindow window(GetParam());
+    const auto app = open(window);
+    ASSERT_TRUE(app.has_value());
+    auto typer = desktop_.typer();
+
+    ASSERT_TRUE(typer->beginSession(app));
+    // Pieces as an enhancement streams in: the same remapped characters again, and a piece longer
+    // than one key event.
+    const std::vector<std::string> pieces { "Grüße ", "aus Köln — ", "ça va? 😀 漢字 ", "é ß ö 😀 and a longer tail é" };
+    std::string expected;
+    for (const auto& piece : pieces) {
+        EXPECT_TRUE(typer->typeText(piece)) << piece;
+        expected += piece;
+    }
+    EXPECT_EQ(window.waitForText(expected), expected);
+
+    typer->endSession();
+    EXPECT_FALSE(typer->typeText("late"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, DesktopInsertion, ::testing::Values(Toolkit::gtk, Toolkit::qt),
+    [](const auto& info) { return info.param == Toolkit::gtk ? "Gtk" : "Qt"; });
+
+struct HoldKeyCase {
+    DictationCore::HoldKey key;
+    const char* keysym;
+    const char* sameKindOtherHand;
+};
+
+TEST(DesktopTalkKeys, TheHoldKeyMonitorSeesOnlyItsOwnKeyGoDownAndUp)
+{
+    X11DictationDesktop desktop;
+    for (const auto& key : { HoldKeyCase { DictationCore::HoldKey::rightCommand, "Super_R", "Super_L" },
+             HoldKeyCase { DictationCore::HoldKey::rightOption, "Alt_R", "Alt_L" } }) {
+        SCOPED_TRACE(key.keysym);
+        int presses = 0;
+        int releases = 0;
+        auto monitor = DictationCore::HoldKeyMonitor::create(
+            key.key, desktop.globalKeys, desktop.clock, [&] { ++presses; }, [&] { ++releases; });
+        monitor->start();
+
+        PlatformTests::pressKey(key.sameKindOtherHand);
+        PlatformTests::releaseKey(key.sameKindOtherHand);
+        PlatformTests::pressKey(key.keysym);
+        ASSERT_TRUE(waitUntil([&] { return presses > 0; }, std::chrono::seconds(5), [&] { desktop.pump(); }));
+        EXPECT_TRUE(monitor->isDown());
+        PlatformTests::releaseKey(key.keysym);
+        ASSERT_TRUE(waitUntil([&] { return releases > 0; }, std::chrono::seconds(5), [&] { desktop.pump(); }));
+
+        EXPECT_EQ(presses, 1);
+        EXPECT_EQ(releases, 1);
+        EXPECT_FALSE(monitor->isDown());
+        monitor->stop();
+    }
+}
+
+TEST(DesktopTalkKeys, TheCompanionChordReachesItsHotKeyUntilItIsGivenUp)
+{
+    X11DictationDesktop desktop;
+    TestTextWindow window(Toolkit::gtk);
+    ASSERT_TRUE(window.waitUntilFocused());
+    int presses = 0;
+    int releases = 0;
+    const auto chord = DictationCore::ZibboChord::ctrlSpace;
+    auto hotkey = DictationCore::GlobalHotkey::create(
+        desktop.globalKeys, DictationCore::keyCode(chord), DictationCore::modifiers(chord), 1, [&] { ++presses; },
+        [&] { ++releases; });
+    ASSERT_TRUE(hotkey->registerHotKey());
+
+    PlatformTests::pressKey("Control_L");
+    PlatformTests::pressKey("space");
+    PlatformTests::releaseKey("space");
+    PlatformTests::releaseKey("Control_L");
+    ASSERT_TRUE(waitUntil([&] { return releases > 0; }, std::chrono::seconds(5), [&] { desktop.pump(); }));
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(releases, 1);
+
+    // Once given up, the chord no longer reaches it. The window inserts nothing for Ctrl+Space; a
+    // plain key typed after it shows that the chord's events have all been delivered.
+    hotkey->unregister();
+    PlatformTests::pressKey("Control_L");
+    PlatformTests::pressKey("space");
+    PlatformTests::releaseKey("space");
+    PlatformTests::releaseKey("Control_L");
+    PlatformTests::pressKey("x");
+    PlatformTests::releaseKey("x");
+    EXPECT_EQ(window.waitForText("x", [&] { desktop.pump(); }), "x");
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(window.text(), "x");
+}
+
+} // namespace
+} // namespace DictationCoreTests
