@@ -1,0 +1,276 @@
+#include "VoiceClient/LiveSonioxTranscriber.h"
+
+#include <algorithm>
+
+#include "Support/BeastWebSocket.h"
+#include "Support/Log.h"
+#include "VoiceClient/QueueLabels.h"
+#include "VoiceClient/SonioxProtocol.h"
+
+namespace VoiceClient {
+
+std::shared_ptr<LiveSonioxTranscriber> LiveSonioxTranscriber::create(std::shared_ptr<APIKeyProviding> keyProvider,
+    Support::Url wsURL, std::string model, std::chrono::milliseconds finishTimeout, Options options)
+{
+    return std::make_shared<LiveSonioxTranscriber>(
+        Private {}, std::move(keyProvider), std::move(wsURL), std::move(model), finishTimeout, std::move(options));
+}
+
+LiveSonioxTranscriber::LiveSonioxTranscriber(Private, std::shared_ptr<APIKeyProviding> keyProvider, Support::Url wsURL,
+    std::string model, std::chrono::milliseconds finishTimeout, Options options)
+    : keyProvider_(std::move(keyProvider))
+    , wsURL_(std::move(wsURL))
+    , model_(std::move(model))
+    , finishTimeout_(finishTimeout)
+    , sockets_(options.sockets ? std::move(options.sockets) : Support::BeastWebSocket::factory())
+    , q_(std::make_shared<Support::SerialQueue>(std::string(QueueLabels::liveSoniox), std::move(options.clock)))
+{
+}
+
+LiveSonioxTranscriber::~LiveSonioxTranscriber()
+{
+    if (finishWaiter_)
+        finishWaiter_->set_value();
+    if (socket_)
+        socket_->close(Support::WebSocketCloseCode::normalClosure);
+}
+
+LiveCallTranscribing::FinalTokensHandler LiveSonioxTranscriber::onFinalTokens() const
+{
+    std::lock_guard lock(handlersMutex_);
+    return onFinalTokens_;
+}
+
+void LiveSonioxTranscriber::setOnFinalTokens(FinalTokensHandler handler)
+{
+    std::lock_guard lock(handlersMutex_);
+    onFinalTokens_ = std::move(handler);
+}
+
+LiveCallTranscribing::InterimHandler LiveSonioxTranscriber::onInterim() const
+{
+    std::lock_guard lock(handlersMutex_);
+    return onInterim_;
+}
+
+void LiveSonioxTranscriber::setOnInterim(InterimHandler handler)
+{
+    std::lock_guard lock(handlersMutex_);
+    onInterim_ = std::move(handler);
+}
+
+void LiveSonioxTranscriber::start(const std::optional<std::string>& languageHint, int sampleRate)
+{
+    q_->async([weak = weak_from_this(), languageHint, sampleRate] {
+        if (auto self = weak.lock())
+            self->startOnQueue(languageHint, sampleRate);
+    });
+}
+
+void LiveSonioxTranscriber::feed(std::span<const std::uint8_t> pcm16)
+{
+    q_->async([weak = weak_from_this(), bytes = std::string(pcm16.begin(), pcm16.end())]() mutable {
+        auto self = weak.lock();
+        if (!self || !self->active_)
+            return;
+        if (self->ready_ && self->socket_)
+            self->sendAudio(std::move(bytes));
+        else
+            self->pending_.push_back(std::move(bytes));
+    });
+}
+
+void LiveSonioxTranscriber::finish()
+{
+    auto waiter = std::make_shared<std::promise<void>>();
+    auto done = waiter->get_future();
+    q_->async([weak = weak_from_this(), waiter] {
+        if (auto self = weak.lock())
+            self->finishOnQueue(waiter);
+        else
+            waiter->set_value();
+    });
+    done.wait();
+}
+
+void LiveSonioxTranscriber::stop()
+{
+    q_->async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->releaseFinishWaiter();
+            self->tearDown();
+        }
+    });
+}
+
+// --- On the queue -------------------------------------------------------------------------------
+
+void LiveSonioxTranscriber::startOnQueue(const std::optional<std::string>& languageHint, int sampleRate)
+{
+    if (active_)
+        return;
+    auto key = keyProvider_ ? keyProvider_->apiKey() : std::nullopt;
+    if (!key)
+        return;
+    if (!wsURL_.isSecureOrLoopback()) {
+        // The key would travel in the clear.
+        Support::Log::info("Corvelle live STT: not started — the Soniox address is not wss");
+        return;
+    }
+    active_ = true;
+    ready_ = false;
+    pending_.clear();
+
+    Support::WebSocketRequest request;
+    request.url = wsURL_;
+    std::shared_ptr<Support::WebSocket> socket;
+    try {
+        socket = sockets_(request);
+    } catch (const std::exception&) {
+        socket = nullptr;
+    }
+    std::uint64_t id = ++socketID_;
+    if (!socket) {
+        q_->async([weak = weak_from_this(), id] {
+            if (auto self = weak.lock())
+                self->handleFailure(id);
+        });
+        return;
+    }
+    socket_ = socket;
+    Support::WebSocket::Handlers handlers;
+    std::weak_ptr<LiveSonioxTranscriber> weak = weak_from_this();
+    handlers.onMessage = [weak, queue = q_, id](Support::WebSocketMessage message) {
+        queue->async([weak, id, data = std::move(message.data)] {
+            if (auto self = weak.lock())
+                self->handleMessage(id, data);
+        });
+    };
+    handlers.onClose = [weak, queue = q_, id](const Support::WebSocketClosure&) {
+        queue->async([weak, id] {
+            if (auto self = weak.lock()) {
+                self->handleFailure(id);
+                // The socket has ended: nothing of it is needed any more.
+                self->closing_.erase(id);
+            }
+        });
+    };
+    socket->start(std::move(handlers));
+    socket->sendText(sonioxConfiguration(*key, model_, sampleRate, languageHint, std::nullopt), sendCompletion());
+
+    ready_ = true;
+    flushPending();
+    Support::Log::info(fmt::format("Corvelle live STT: begin (rate={})", sampleRate));
+}
+
+Support::WebSocket::SendCompletion LiveSonioxTranscriber::sendCompletion()
+{
+    return [weak = weak_from_this(), queue = q_, id = socketID_](std::optional<Support::WebSocketError> error) {
+        if (!error)
+            return;
+        queue->async([weak, id] {
+            if (auto self = weak.lock())
+                self->handleFailure(id);
+        });
+    };
+}
+
+void LiveSonioxTranscriber::sendAudio(std::string bytes)
+{
+    if (socket_)
+        socket_->sendBinary(std::move(bytes), sendCompletion());
+}
+
+void LiveSonioxTranscriber::flushPending()
+{
+    if (!ready_)
+        return;
+    for (auto& chunk : pending_)
+        sendAudio(std::move(chunk));
+    pending_.clear();
+}
+
+void LiveSonioxTranscriber::handleFailure(std::uint64_t socketID)
+{
+    if (socketID != socketID_ || !active_)
+        return;
+    releaseFinishWaiter();
+    tearDown();
+}
+
+void LiveSonioxTranscriber::handleMessage(std::uint64_t socketID, const std::string& bytes)
+{
+    if (socketID != socketID_ || !active_)
+        return;
+    auto message = SonioxMessage::parse(bytes);
+    if (!message.finals.empty()) {
+        if (auto handler = onFinalTokens()) {
+            std::vector<CallToken> tokens;
+            tokens.reserve(message.finals.size());
+            for (const auto& token : message.finals)
+                tokens.emplace_back(token.text, true, token.startMs, std::max(token.endMs, token.startMs));
+            handler(tokens);
+        }
+        finalCount_ += static_cast<int>(message.finals.size());
+    }
+    if (auto handler = onInterim())
+        handler(message.interim);
+    if (message.errorMessage) {
+        Support::Log::info(fmt::format("Corvelle live STT: server error: {}", *message.errorMessage));
+        releaseFinishWaiter();
+        tearDown();
+    } else if (message.finished) {
+        releaseFinishWaiter();
+        tearDown();
+    }
+}
+
+void LiveSonioxTranscriber::finishOnQueue(const Waiter& waiter)
+{
+    if (!active_ || !socket_) {
+        waiter->set_value();
+        return;
+    }
+    if (finishWaiter_) {
+        // One caller waits for the service; nobody else may be left waiting for ever.
+        waiter->set_value();
+        return;
+    }
+    flushPending();
+    socket_->sendText(std::string(sonioxEndOfAudio), sendCompletion());
+    finishWaiter_ = waiter;
+    auto delay = std::chrono::duration_cast<Support::Clock::Duration>(finishTimeout_);
+    deadline_ = q_->asyncAfter(delay, [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->releaseFinishWaiter();
+    });
+}
+
+void LiveSonioxTranscriber::releaseFinishWaiter()
+{
+    deadline_.cancel();
+    if (!finishWaiter_)
+        return;
+    auto waiter = std::move(finishWaiter_);
+    finishWaiter_.reset();
+    waiter->set_value();
+}
+
+void LiveSonioxTranscriber::tearDown()
+{
+    if (active_)
+        Support::Log::info(fmt::format("Corvelle live STT: session end ({} final tokens)", finalCount_));
+    if (socket_) {
+        // Kept until its close handshake has ended, so the close frame goes out.
+        auto socket = std::move(socket_);
+        socket_.reset();
+        closing_.emplace(socketID_, socket);
+        socket->close(Support::WebSocketCloseCode::normalClosure);
+    }
+    ++socketID_;
+    active_ = false;
+    ready_ = false;
+    pending_.clear();
+}
+
+} // namespace VoiceClient
