@@ -21,7 +21,8 @@ std::optional<ParsedLink> parseLink(const std::string& text)
     if (!url.isValid() || url.scheme().isEmpty()) {
         return std::nullopt;
     }
-    ParsedLink link { url.scheme().toStdString(), url.host().toStdString(), {} };
+    // The scheme compares exactly as written (QUrl lower-cases it).
+    ParsedLink link { text.substr(0, text.find(':')), url.host().toStdString(), {} };
     for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
         link.query.emplace(name.toStdString(), value.toStdString());
     }
