@@ -1,76 +1,113 @@
-#include <cstdio>
+// The process entry: the self-check, or the application with one running copy per user.
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
-#include <string>
+#include <thread>
 
-#include <fmt/format.h>
+#include <QApplication>
+#include <QTimer>
 
-#include "AppCore/BuiltinModes.h"
-#include "AppCore/CallLens.h"
-#include "AppCore/SkinCatalog.h"
-#include "Store/RecordingSearcher.h"
-#include "Store/SQLiteStore.h"
-#include "Support/Date.h"
-#include "Support/Uuid.h"
+#include "CorvelleApp/AppController.h"
+#include "CorvelleApp/LaunchArguments.h"
+#include "CorvelleApp/SmokeHarness.h"
+#include "Platform/SignalWatcher.h"
+#include "Platform/SingleInstance.h"
+#include "Platform/UserDefaults.h"
+#include "Support/Log.h"
 
 namespace {
 
-// A self-check of what the program holds: its built-in data, and a scratch database that
-// saves, reads and finds one dictation. Prints one line per check; exits non-zero on failure.
-int runSmoke()
+std::filesystem::path dataHome()
 {
-    int failures = 0;
-    auto check = [&](const std::string& name, bool ok, const std::string& detail) {
-        std::printf("%s %s%s%s\n", ok ? "ok" : "FAIL", name.c_str(), detail.empty() ? "" : " — ", detail.c_str());
-        failures += ok ? 0 : 1;
-    };
-
-    auto modes = AppCore::BuiltinModes::all();
-    check("built-in modes", modes.size() == 8, fmt::format("{} modes", modes.size()));
-    auto lenses = AppCore::BuiltinCallLenses::all();
-    check("call lenses", lenses.size() == 5, fmt::format("{} lenses", lenses.size()));
-    auto skins = AppCore::SkinCatalog::loadFromBundle();
-    check("skin catalogue", skins.skin(std::string(AppCore::SkinCatalog::commonSkinID)).has_value(),
-        fmt::format("{} skins", skins.all.size()));
-
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-smoke-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        check("scratch folder", false, "mkdtemp failed");
-        return 1;
+    if (const char* value = std::getenv("XDG_DATA_HOME"); value != nullptr && value[0] == '/') {
+        return value;
     }
-    std::filesystem::path scratch(pattern);
-    try {
-        auto store = std::make_shared<Store::SQLiteStore>((scratch / "Corvelle" / "quorrel.sqlite").string());
-        auto now = Support::Date::now();
-        AppCore::Recording take(Support::newUuidString(), AppCore::Recording::Kind::dictation, std::nullopt,
-            "Café com leite às três — don't forget", std::nullopt, 2.5, now, std::nullopt, "builtin.cleanup",
-            std::nullopt, std::nullopt, std::nullopt, std::nullopt, now, std::nullopt, std::nullopt, std::nullopt,
-            std::nullopt);
-        store->saveRecording(take);
-        check("store round trip", store->recording(take.id) == take, "");
-        Store::RecordingSearcher searcher(store);
-        auto hits = searcher.search("leite", std::nullopt, std::nullopt, 10);
-        check("full-text search", hits.size() == 1 && hits.front().recordingID == take.id,
-            fmt::format("{} hit(s)", hits.size()));
-    } catch (const std::exception& error) {
-        check("store", false, error.what());
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : "/") / ".local" / "share";
+}
+
+std::vector<std::string> instanceRequests(const CorvelleApp::LaunchArguments& arguments)
+{
+    std::vector<std::string> requests;
+    for (const auto& url : arguments.urls) {
+        requests.push_back("url " + url);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
-    return failures == 0 ? 0 : 1;
+    if (requests.empty()) {
+        requests.push_back("reopen");
+    }
+    return requests;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::set<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.count("--smoke") || arguments.count("--headless"))
-        return runSmoke();
+    const auto arguments = CorvelleApp::LaunchArguments::from(argc, argv);
+    if (arguments.wantsSelfCheck()) {
+        return CorvelleApp::runSmokeChecks() ? 0 : 1;
+    }
 
-    std::puts("Corvelle 0.1.0");
-    for (const auto& mode : AppCore::BuiltinModes::all())
-        std::printf("mode %s — %s\n", mode.id.c_str(), mode.name.c_str());
-    return 0;
+    // Before any thread starts, so that every thread inherits the mask.
+    const std::vector<int> quitSignals { SIGTERM, SIGINT };
+    Platform::SignalWatcher::blockInThisThread(quitSignals);
+
+    using HandOff = Platform::SingleInstance::HandOff;
+    const auto socket = Platform::SingleInstance::defaultSocketPath();
+    const auto requests = instanceRequests(arguments);
+    switch (Platform::SingleInstance::handOff(socket, requests)) {
+    case HandOff::delivered:
+        return 0;
+    case HandOff::refused:
+        Support::Log::error("Corvelle instance: another program answers on the instance socket — not starting");
+        return 1;
+    case HandOff::noInstance:
+        break;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvelle"));
+    QApplication::setDesktopFileName(QStringLiteral("corvelle"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::weak_ptr<CorvelleApp::AppController> weakController;
+    auto instance = Platform::SingleInstance::listen(socket, [&weakController](const std::string& request) {
+        if (const auto controller = weakController.lock()) {
+            controller->handleInstanceRequest(request);
+        }
+    });
+    if (!instance) {
+        // Another copy is starting at this very moment: give it a little time to listen.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (Platform::SingleInstance::handOff(socket, requests) == HandOff::delivered) {
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        Support::Log::error("Corvelle instance: cannot claim the instance socket path={}", socket.string());
+        return 1;
+    }
+
+    CorvelleApp::AppController::Environment environment;
+    environment.arguments = arguments;
+    environment.defaults = std::make_shared<Platform::UserDefaults>(Platform::UserDefaults::defaultPath());
+    environment.dataHome = dataHome();
+    environment.variable = [](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    environment.quitEventLoop = [] { QCoreApplication::quit(); };
+    auto controller = CorvelleApp::AppController::create(std::move(environment));
+    weakController = controller;
+
+    auto signalWatcher = Platform::SignalWatcher::create(quitSignals, [&controller](int number) {
+        Support::Log::info("Corvelle quit: signal={}", number);
+        controller->quit();
+    });
+
+    QTimer::singleShot(0, [&controller] { controller->applicationDidFinishLaunching(); });
+    const int status = QApplication::exec();
+    signalWatcher.reset();
+    instance.reset();
+    controller.reset();
+    return status;
 }

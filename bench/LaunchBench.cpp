@@ -1,0 +1,191 @@
+// Launch time of the application to "talk key armed", with an empty database and with one of
+// 50 000 recordings, beside a bare Qt application (the floor); and resident memory after launch.
+// Needs a private desktop: the program starts one through scripts/test-services.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "AppCore/Recording.h"
+#include "Store/SQLiteStore.h"
+#include "Support/Date.h"
+#include "Support/Uuid.h"
+
+extern char** environ;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream input(path);
+    std::stringstream text;
+    text << input.rdbuf();
+    return text.str();
+}
+
+// The private desktop for the whole run; its variables become this process's environment.
+struct Desktop {
+    std::string folder;
+    Desktop()
+    {
+        FILE* pipe = ::popen("'" CORVELLE_TEST_SERVICES_SCRIPT "' start desktop pulse", "r");
+        char line[1024];
+        while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
+            std::string text(line);
+            const auto equals = text.find("='");
+            if (text.rfind("export ", 0) != 0 || equals == std::string::npos) {
+                continue;
+            }
+            const auto name = text.substr(7, equals - 7);
+            const auto value = text.substr(equals + 2, text.rfind('\'') - equals - 2);
+            ::setenv(name.c_str(), value.c_str(), 1);
+            if (name == "CORVELLE_TEST_SERVICES_DIR") {
+                folder = value;
+            }
+        }
+        if (pipe != nullptr) {
+            ::pclose(pipe);
+        }
+    }
+    ~Desktop()
+    {
+        if (!folder.empty()) {
+            std::system(("'" CORVELLE_TEST_SERVICES_SCRIPT "' stop '" + folder + "'").c_str());
+        }
+    }
+};
+
+Desktop& desktop()
+{
+    static Desktop instance;
+    return instance;
+}
+
+struct Launch {
+    double seconds = 0;
+    double residentMB = 0;
+};
+
+double residentMB(pid_t pid)
+{
+    std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Starts the program, waits for `ready` on its standard error, measures, and ends it.
+Launch launch(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+    const std::string& ready, const std::filesystem::path& log)
+{
+    std::filesystem::remove(log);
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv;
+    for (auto& argument : args) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        envStrings.emplace_back(*entry);
+    }
+    envStrings.insert(envStrings.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<char*> envp;
+    for (auto& entry : envStrings) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Launch result;
+    const auto deadline = start + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && readFile(log).find(ready) == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Let the work started at launch settle before reading the memory.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    result.residentMB = residentMB(pid);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    return result;
+}
+
+struct AppFolders {
+    std::filesystem::path root;
+    explicit AppFolders(std::size_t recordings)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-launch-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        std::filesystem::create_directories(root / "config");
+        std::filesystem::create_directories(root / "runtime");
+        std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
+        Store::SQLiteStore store((root / "data" / "Corvelle" / "quorrel.sqlite").string());
+        const auto now = Support::Date::now();
+        for (std::size_t index = 0; index < recordings; ++index) {
+            const auto at = Support::Date::fromSecondsSince1970(now.secondsSince1970() - double(index) * 60);
+            store.saveRecording(AppCore::Recording(Support::newUuidString(), AppCore::Recording::Kind::dictation,
+                std::nullopt, "take number " + std::to_string(index) + " about the launch timeline and the team",
+                std::nullopt, 3.5, at, "org.gnome.TextEditor", "Clean-up", std::nullopt, std::nullopt, std::nullopt,
+                std::nullopt, at, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+        }
+    }
+    ~AppFolders() { std::filesystem::remove_all(root); }
+    std::vector<std::string> environment() const
+    {
+        return { "XDG_CONFIG_HOME=" + (root / "config").string(), "XDG_DATA_HOME=" + (root / "data").string(),
+            "XDG_RUNTIME_DIR=" + (root / "runtime").string() };
+    }
+};
+
+void BM_BareQtApplication(benchmark::State& state)
+{
+    desktop();
+    const auto log = std::filesystem::temp_directory_path() / "corvelle-bare-qt.log";
+    for (auto _ : state) {
+        const auto result = launch({ CORVELLE_BARE_QT_APP }, {}, "bare qt ready", log);
+        state.SetIterationTime(result.seconds);
+        state.counters["rss_MB"] = result.residentMB;
+    }
+}
+
+void BM_LaunchToTalkKeyArmed(benchmark::State& state)
+{
+    desktop();
+    AppFolders folders(static_cast<std::size_t>(state.range(0)));
+    const auto log = folders.root / "corvelle.log";
+    for (auto _ : state) {
+        const auto result
+            = launch({ CORVELLE_EXECUTABLE, "--mock" }, folders.environment(), "Corvelle talk key armed", log);
+        state.SetIterationTime(result.seconds);
+        state.counters["rss_MB"] = result.residentMB;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_BareQtApplication)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LaunchToTalkKeyArmed)->Arg(0)->Arg(50'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,0 +1,171 @@
+#include "CorvelleApp/AppController.h"
+
+#include <QTimer>
+
+#include "AppCore/CharacterStateHub.h"
+#include "CaptureKit/MicCapture.h"
+#include "CorvelleApp/DeepLinkRoute.h"
+#include "CorvelleApp/PointOfUsePermission.h"
+#include "CorvelleApp/QtMainQueue.h"
+#include "CorvelleApp/StatusIcon.h"
+#include "DictationCoordinator/DictationCoordinator.h"
+#include "DictationCore/AXTextInserter.h"
+#include "DictationCore/HoldKey.h"
+#include "DictationCore/WorkspaceFrontmostProvider.h"
+#include "Platform/AtspiAccessibilityTree.h"
+#include "Platform/Permissions.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/X11FrontmostApplicationSource.h"
+#include "Store/ModeCatalog.h"
+#include "Store/SQLiteStore.h"
+#include "Support/Clock.h"
+#include "Support/Executor.h"
+#include "Support/Log.h"
+#include "Support/SerialQueue.h"
+#include "Support/Sleeper.h"
+#include "Support/Url.h"
+#include "VoiceClient/DirectOpenAIBackend.h"
+#include "VoiceClient/KeychainKeyStore.h"
+#include "VoiceClient/RealtimeAuth.h"
+#include "VoiceClient/RealtimeSessionPool.h"
+#include "VoiceClient/RealtimeTextEnhancer.h"
+#include "VoiceClient/StreamingTranscribing.h"
+#include "VoiceClient/VoiceTransport.h"
+
+namespace CorvelleApp {
+
+std::shared_ptr<AppController> AppController::create(Environment environment)
+{
+    return std::shared_ptr<AppController>(new AppController(std::move(environment)));
+}
+
+AppController::AppController(Environment environment)
+    : environment_(std::move(environment))
+    , permissionAsks_(std::make_shared<PermissionAskLatch>())
+    , mainQueue_(std::make_shared<QtMainQueue>())
+    , executor_(std::make_shared<Support::ThreadPoolExecutor>())
+    , clock_(std::make_shared<Support::SystemClock>())
+    , sleeper_(std::make_shared<Support::SystemSleeper>())
+    , callsBaseDir_(environment_.dataHome / "Corvelle" / "calls")
+{
+}
+
+AppController::~AppController()
+{
+    if (talkKey_) {
+        talkKey_->stop();
+    }
+}
+
+std::string AppController::speechAPIBaseURL(const Platform::UserDefaults& defaults)
+{
+    const auto fallback = VoiceClient::DirectOpenAIBackend::defaultBaseURL().string();
+    const auto configured = defaults.stringValue("speech.api.baseURL");
+    if (!configured || configured->empty()) {
+        return fallback;
+    }
+    const auto url = Support::Url::parse(*configured);
+    if (!url || !url->isSecureOrLoopback() || (url->scheme() != "https" && url->scheme() != "http")) {
+        Support::Log::error("Corvelle transport: speech.api.baseURL is not an https address — using the default");
+        return fallback;
+    }
+    return url->string();
+}
+
+void AppController::handleInstanceRequest(const std::string& request)
+{
+    if (request.rfind("url ", 0) == 0) {
+        handleURLEvent(request.substr(4));
+    } else if (request == "reopen") {
+        handleReopen();
+    } else if (request.rfind("debug ", 0) == 0) {
+        runDebugProbe(request.substr(6));
+    }
+}
+
+void AppController::handleURLEvent(const std::string& url)
+{
+    const auto route = DeepLinkRoute::parse(url);
+    if (std::holds_alternative<DeepLinkRoute::AuthCallback>(route)) {
+        // No sign-in of this application waits for a callback: the URL is dropped.
+        Support::Log::info("Corvelle deep-link received route=auth-callback outcome=no-waiter");
+    } else if (std::holds_alternative<DeepLinkRoute::Handoff>(route)) {
+        Support::Log::info("Corvelle deep-link received route=handoff outcome=no-account-service");
+    } else {
+        Support::Log::info("Corvelle deep-link received route=ignore");
+    }
+}
+
+bool AppController::handleReopen()
+{
+    Support::Log::info("Corvelle reopen: nothing to bring forward");
+    return false;
+}
+
+void AppController::quit()
+{
+    if (quitting_) {
+        return;
+    }
+    quitting_ = true;
+    flushOnTerminate();
+    if (environment_.quitEventLoop) {
+        environment_.quitEventLoop();
+    }
+}
+
+void AppController::flushOnTerminate()
+{
+    if (coordinator_ && coordinator_->hasLiveTake()) {
+        coordinator_->cancelTake();
+    }
+    if (talkKey_) {
+        talkKey_->stop();
+    }
+    // The take saved last is written before the process ends.
+    if (coordinator_) {
+        coordinator_->lastSave().wait();
+    }
+    Support::Log::info("Corvelle quit: flushed");
+}
+
+bool AppController::isCaptureBusy() const
+{
+    return coordinator_ && coordinator_->activity() == AppCore::Activity::listening;
+}
+
+bool AppController::progressiveEnabled() const
+{
+    return environment_.defaults->boolValue("dictation.progressive").value_or(true);
+}
+
+bool AppController::enhanceGateEnabled() const
+{
+    return environment_.defaults->boolValue("dictation.enhanceGate").value_or(true);
+}
+
+void AppController::showGuardianNotice(const std::string& text, const std::string&)
+{
+    if (!statusIcon_ || !statusIcon_->canShowNotices()) {
+        Support::Log::info("Corvelle mic-notice path=no-anchor");
+        return;
+    }
+    Support::Log::info("Corvelle mic-notice path=shown");
+    statusIcon_->showNotice(text, 8000);
+}
+
+void AppController::runDebugProbe(const std::string& probe)
+{
+    if (environment_.variable("CORVELLE_DEBUG_HOOKS") != std::optional<std::string>("1") || !inserter_) {
+        return;
+    }
+    if (probe == "insert") {
+        const auto outcome = inserter_->insert("voxlet routing check ✓", nullptr);
+        Support::Log::info("Corvelle debug.insert outcome={}", DictationCore::toString(outcome.kind));
+    } else if (probe == "dictwatch") {
+        const auto outcome = inserter_->insert("send the update to quorrela by friday", nullptr);
+        Support::Log::info("Corvelle debug.dictwatch outcome={}", DictationCore::toString(outcome.kind));
+    }
+}
+
+} // namespace CorvelleApp

@@ -1,0 +1,215 @@
+// The dictation objects of AppController and the hooks of the talk key.
+#include "CorvelleApp/AppController.h"
+
+#include "AppCore/CharacterStateHub.h"
+#include "AppCore/ModeResolver.h"
+#include "CaptureKit/MicCapture.h"
+#include "CorvelleApp/PointOfUsePermission.h"
+#include "CorvelleApp/StatusIcon.h"
+#include "DictationCoordinator/DictationCoordinator.h"
+#include "DictationCore/AXTextInserter.h"
+#include "DictationCore/HoldKey.h"
+#include "DictationCore/WorkspaceFrontmostProvider.h"
+#include "Platform/AtspiAccessibilityTree.h"
+#include "Platform/PulseAudioDeviceSystem.h"
+#include "Platform/PulseAudioEngineBuilder.h"
+#include "Platform/QtPasteboard.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/X11FrontmostApplicationSource.h"
+#include "Platform/X11GlobalKeySource.h"
+#include "Platform/XTestKeyEventSynthesizer.h"
+#include "Store/ModeCatalog.h"
+#include "Store/SettingsStore.h"
+#include "Support/BeastWebSocket.h"
+#include "Support/Log.h"
+#include "Support/SerialQueue.h"
+#include "VoiceClient/LiveRealtimeTranscriber.h"
+#include "VoiceClient/RealtimeSessionPool.h"
+
+namespace CorvelleApp {
+
+namespace {
+
+// This application's own identifier among the desktop's applications (its desktop entry).
+constexpr const char* ownApplicationID = "corvelle";
+
+} // namespace
+
+void AppController::buildDictation()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+
+    frontmostSource_ = std::make_shared<Platform::X11FrontmostApplicationSource>(mainQueue_);
+    frontmost_ = DictationCore::WorkspaceFrontmostProvider::create(ownApplicationID, frontmostSource_);
+    accessibility_ = std::make_shared<Platform::AtspiAccessibilityTree>(mainQueue_, frontmostSource_);
+    globalKeys_ = std::make_shared<Platform::X11GlobalKeySource>(mainQueue_);
+    pasteboard_ = std::make_shared<Platform::QtPasteboard>();
+    background_ = std::make_shared<Support::SerialQueue>("corvelle.insert", clock_);
+
+    dictationMic_ = CaptureKit::MicCapture::create(CaptureKit::CaptureMode::dictation, true,
+        CaptureKit::MicCapture::Platform::over(
+            std::make_shared<Platform::PulseAudioDeviceSystem>(), Platform::PulseAudioEngineBuilder::factory()));
+    dictationMic_->setSelectedDeviceUID([settings = settingsStore_]() -> std::optional<std::string> {
+        if (!settings) {
+            return std::nullopt;
+        }
+        try {
+            return settings->setting("mic.preferred.uid");
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    });
+    dictationMic_->setOnFallback([weak, mainQueue = mainQueue_](const std::string& message) {
+        mainQueue->post([weak, message] {
+            if (const auto self = weak.lock()) {
+                self->showGuardianNotice(message, "mic.slash");
+            }
+        });
+    });
+    dictationMic_->setOnDeviceLost(
+        [] { Support::Log::info("Corvelle mic-notice path=device-lost surface=dictation"); });
+
+    inserter_ = std::make_shared<DictationCore::AXTextInserter>(DictationCore::AXTextInserter::Services {
+        accessibility_, std::make_shared<Platform::XTestKeyEventSynthesizer>(), pasteboard_, frontmostSource_,
+        globalKeys_, nullptr, clock_, sleeper_, mainQueue_, background_, executor_ });
+
+    if (transportIsLive_ && realtimeTranscriptionAddress_) {
+        VoiceClient::LiveRealtimeTranscriber::Config config;
+        config.wsURL = *Support::Url::parse(*realtimeTranscriptionAddress_);
+        config.realtimeAuth = realtimeAuth_;
+        config.pool = realtimePool_;
+        config.sockets = Support::BeastWebSocket::factory();
+        config.executor = executor_;
+        config.finishTimeout = std::chrono::milliseconds(1200);
+        auto transcriber = VoiceClient::LiveRealtimeTranscriber::create(std::move(config));
+        transcriber->setOnTiming([weak](const VoiceClient::DictationTiming& timing) {
+            if (const auto self = weak.lock()) {
+                self->realtimeReady_.store(timing.pressToReady);
+            }
+        });
+        streamer_ = transcriber;
+    }
+
+    DictationCoordinator::DictationCoordinator::Dependencies deps;
+    deps.capture = dictationMic_;
+    deps.transport = transport_;
+    deps.inserter = inserter_;
+    deps.renderer = stateHub_;
+    deps.frontmost = frontmost_;
+    deps.resolveMode = [catalog = catalog_](const std::optional<std::string>& bundleID) {
+        const auto inputs = catalog->resolutionInputs();
+        return AppCore::ModeResolver::resolve(bundleID, inputs.overrideID, inputs.mappings, inputs.userModes);
+    };
+    deps.recordings = recordingStore_;
+    deps.dictionary = dictionaryStore_;
+    deps.onActiveMode = [weak](const std::optional<AppCore::Mode>& mode) {
+        if (const auto self = weak.lock(); self && self->statusIcon_) {
+            self->statusIcon_->setStatus(mode ? "Listening (" + mode->name + ")" : "Hold the talk key to dictate");
+        }
+    };
+    // No notepad panel on this desktop yet: the text goes to the clipboard, so nothing is lost.
+    const auto offerOnClipboard = [weak](const std::string& text) {
+        if (const auto self = weak.lock()) {
+            self->pasteboard_->setString(text);
+            self->showGuardianNotice("No text field took the dictation — it is on the clipboard.", "doc.on.clipboard");
+        }
+    };
+    deps.onNotepadText = offerOnClipboard;
+    deps.onPasteRecovery = offerOnClipboard;
+    deps.streamer = streamer_;
+    deps.progressiveEnabled = [weak] {
+        const auto self = weak.lock();
+        return self && self->progressiveEnabled();
+    };
+    deps.languageHint = [] { return std::optional<std::string>(); };
+    deps.onDeafTake = [weak] {
+        if (const auto self = weak.lock()) {
+            self->showGuardianNotice("Zib heard nothing — is the right microphone selected?", "mic.slash");
+        }
+    };
+    deps.onEmptyTake = [weak] {
+        if (const auto self = weak.lock()) {
+            self->showGuardianNotice("Zib didn't catch any words — try again.", "ellipsis.bubble");
+        }
+    };
+    deps.onCaptureFailure = [weak](const std::string& message) {
+        if (const auto self = weak.lock()) {
+            self->showGuardianNotice(message, "mic.slash");
+        }
+    };
+    deps.enhanceGateEnabled = [weak] {
+        const auto self = weak.lock();
+        return !self || self->enhanceGateEnabled();
+    };
+    deps.streamReadyMs = [weak]() -> std::int64_t {
+        const auto self = weak.lock();
+        return self ? self->realtimeReady_.read() : 0;
+    };
+    deps.mainQueue = mainQueue_;
+    deps.executor = executor_;
+    deps.clock = clock_;
+    deps.sleeper = sleeper_;
+    coordinator_ = DictationCoordinator::DictationCoordinator::create(std::move(deps));
+}
+
+void AppController::buildTalkKey()
+{
+    auto flag = [store = flagStore_](const std::string& key) {
+        try {
+            return store && store->isFlagSet(key);
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    auto chosen = DictationCore::HoldKey::fn;
+    if (flag("hotkey.talk.rightCmd")) {
+        chosen = DictationCore::HoldKey::rightCommand;
+    } else if (flag("hotkey.talk.rightOpt")) {
+        chosen = DictationCore::HoldKey::rightOption;
+    }
+    std::weak_ptr<AppController> weak = weak_from_this();
+    talkKey_ = DictationCore::HoldKeyMonitor::create(
+        DictationCore::effectiveHoldKey(chosen, globalKeys_->reportsFunctionKey()), globalKeys_, clock_,
+        [weak, mainQueue = mainQueue_] {
+            mainQueue->post([weak] {
+                if (const auto self = weak.lock()) {
+                    self->startDictation();
+                }
+            });
+        },
+        [weak, mainQueue = mainQueue_] {
+            mainQueue->post([weak] {
+                if (const auto self = weak.lock()) {
+                    self->releaseDictation();
+                }
+            });
+        });
+}
+
+void AppController::startDictation()
+{
+    if (!coordinator_ || !pointOfUse_ || !pointOfUse_->ensureMicrophonePermission()) {
+        return;
+    }
+    coordinator_->press();
+    if (realtimePool_) {
+        realtimePool_->prewarm();
+    }
+    pointOfUse_->ensureAccessibilityPermission();
+}
+
+void AppController::releaseDictation()
+{
+    if (coordinator_) {
+        coordinator_->release();
+    }
+}
+
+void AppController::cancelHeldTake()
+{
+    if (coordinator_) {
+        coordinator_->cancelTake();
+    }
+}
+
+} // namespace CorvelleApp

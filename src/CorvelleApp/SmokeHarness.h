@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace CorvelleApp {
+
+// The built-in self-check ("--smoke", "--headless"): drives the real dictation coordinator and
+// the real SQLite store against doubles for the microphone, the frontmost application, text
+// insertion and the speech services, printing one line per check to `out`. Stops at the first
+// failure. Everything it stores goes to a private scratch folder (mkdtemp under the temporary
+// directory), removed at the end. Runs on the calling thread (the process's main thread), with
+// no application object; returns true when every check passed.
+bool runSmokeChecks(std::FILE* out = stdout);
+
+// PCM16 test signals at 16 kHz mono: silence, and a square wave at half the sample rate.
+std::string smokeSilence(double seconds);
+std::string smokeTone(double seconds, double amplitude);
+
+} // namespace CorvelleApp

@@ -1,0 +1,518 @@
+#include "DictationCoordinator/DictationCoordinator.h"
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "AppCore/DictionaryRules.h"
+#include "DictationCoordinator/AudioConversion.h"
+#include "DictationCoordinator/TakeFinish.h"
+#include "Support/Log.h"
+#include "Support/Text.h"
+
+namespace DictationCoordinator {
+
+namespace {
+
+constexpr const char* microphoneMessage = "Couldn't grab the microphone \u2014 check your input device.";
+constexpr double deafHoldSeconds = 1.0;
+constexpr std::uint32_t uploadRate = 16000;
+
+double secondsBetween(Support::Clock::Instant from, Support::Clock::Instant to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+std::string errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Something went wrong \u2014 please try again.";
+    }
+}
+
+// What an upload attempt gave: a text, or the error's description.
+struct Upload {
+    std::optional<std::string> text;
+    std::string error;
+};
+
+Upload upload(VoiceClient::VoiceTransport& transport, std::span<const std::uint8_t> audio,
+    const AppCore::RoutingSignals& signals, std::stop_token stop)
+{
+    try {
+        return { transport.transcribe(audio, signals, stop).text, {} };
+    } catch (...) {
+        return { std::nullopt, errorText(std::current_exception()) };
+    }
+}
+
+} // namespace
+
+std::shared_ptr<DictationCoordinator> DictationCoordinator::create(Dependencies dependencies)
+{
+    const auto& d = dependencies;
+    if (!d.capture || !d.transport || !d.inserter || !d.renderer || !d.frontmost || !d.resolveMode || !d.mainQueue
+        || !d.executor || !d.clock || !d.sleeper) {
+        throw std::invalid_argument("DictationCoordinator: a required service is missing");
+    }
+    return std::shared_ptr<DictationCoordinator>(new DictationCoordinator(std::move(dependencies)));
+}
+
+DictationCoordinator::DictationCoordinator(Dependencies dependencies)
+    : deps_(std::move(dependencies))
+    , machine_(deps_.machine)
+    , deafTakeMeter_(std::make_shared<TakeEnergyMeter>())
+{
+    if (!deps_.now) {
+        deps_.now = [clock = deps_.clock] { return clock->monotonicNow(); };
+    }
+}
+
+DictationCoordinator::~DictationCoordinator() = default;
+
+template <class Work> void DictationCoordinator::onMain(Work work)
+{
+    deps_.mainQueue->post([weak = weak_from_this(), work = std::move(work)]() mutable {
+        if (auto self = weak.lock()) {
+            work(*self);
+        }
+    });
+}
+
+void DictationCoordinator::post(const AppCore::AppEvent& event)
+{
+    if (auto trigger = machine_.handle(event)) {
+        deps_.renderer->fire(*trigger);
+    }
+    deps_.renderer->render(machine_.state);
+}
+
+void DictationCoordinator::sleepThen(double seconds, std::function<void()> then)
+{
+    if (!(seconds > 0)) {
+        onMain([then = std::move(then)](DictationCoordinator&) { then(); });
+        return;
+    }
+    const auto duration = std::chrono::duration_cast<Support::Clock::Duration>(std::chrono::duration<double>(seconds));
+    deps_.executor->spawn([sleeper = deps_.sleeper, queue = deps_.mainQueue, weak = weak_from_this(), duration,
+                              then = std::move(then)](std::stop_token stop) mutable {
+        sleeper->sleep(duration, stop);
+        queue->post([weak, then = std::move(then)] {
+            if (auto self = weak.lock()) {
+                then();
+            }
+        });
+    });
+}
+
+// ---- press ------------------------------------------------------------------------------------
+
+void DictationCoordinator::press()
+{
+    if (deps_.streamer) {
+        deps_.streamer->cancel();
+    }
+    if (progressiveEngine_) {
+        progressiveEngine_->abort();
+    }
+    if (auto prewarming = std::dynamic_pointer_cast<VoiceClient::TransportPrewarming>(deps_.transport)) {
+        prewarming->prewarm();
+    }
+    ++generation_;
+
+    auto target = deps_.frontmost->frontmostBundleID();
+    auto modeApp = deps_.frontmost->bundleIDForModeResolution();
+    AppCore::Mode mode = deps_.resolveMode(modeApp);
+    Support::Log::info("dictation mode={} app={}", mode.name, target.value_or("self/nil"));
+
+    std::vector<std::string> vocabulary;
+    if (deps_.dictionary) {
+        vocabulary = AppCore::DictionaryGlossary::vocabulary(dictionaryEntries(), 40);
+    }
+    current_
+        = UtteranceContext { generation_, std::move(target), mode, std::move(vocabulary), deps_.clock->monotonicNow() };
+    deafTakeMeter_->reset();
+    if (deps_.onActiveMode) {
+        deps_.onActiveMode(mode);
+    }
+    post(AppCore::AppEvent::micCapturing());
+
+    auto onChunk = makeChunkHandler();
+    if (auto* async = dynamic_cast<CaptureKit::AsyncStartCapturing*>(deps_.capture.get())) {
+        deps_.executor->spawn([capture = deps_.capture, async, onChunk = std::move(onChunk), queue = deps_.mainQueue,
+                                  weak = weak_from_this(), takeGeneration = generation_](std::stop_token) {
+            std::optional<std::string> failure;
+            try {
+                async->startAsync(onChunk);
+            } catch (...) {
+                failure = errorText(std::current_exception());
+            }
+            queue->post([weak, takeGeneration, failure] {
+                if (auto self = weak.lock()) {
+                    self->captureStarted(takeGeneration, failure);
+                }
+            });
+        });
+        return;
+    }
+    try {
+        deps_.capture->start(std::move(onChunk));
+    } catch (...) {
+        captureFailed(errorText(std::current_exception()));
+        return;
+    }
+    if (deps_.streamer && current_) {
+        beginStream(*current_);
+    }
+}
+
+std::vector<AppCore::DictionaryEntry> DictationCoordinator::dictionaryEntries() const
+{
+    try {
+        return deps_.dictionary->dictionaryEntries();
+    } catch (...) {
+        return {};
+    }
+}
+
+CaptureKit::AudioCapturing::ChunkHandler DictationCoordinator::makeChunkHandler()
+{
+    return [weak = weak_from_this(), streamer = deps_.streamer, meter = deafTakeMeter_, queue = deps_.mainQueue](
+               const CaptureKit::AudioChunk& chunk) {
+        if (weak.expired()) {
+            return;
+        }
+        if (streamer) {
+            streamer->feed(chunk.samples);
+        }
+        meter->add(chunk.samples);
+        queue->post([weak, level = chunk.level] {
+            if (auto self = weak.lock()) {
+                self->post(AppCore::AppEvent::audioLevel(level));
+            }
+        });
+    };
+}
+
+void DictationCoordinator::captureStarted(std::int64_t takeGeneration, std::optional<std::string> failure)
+{
+    if (takeGeneration != generation_) {
+        return;
+    }
+    if (failure) {
+        captureFailed(*failure);
+        return;
+    }
+    if (!current_) {
+        deps_.capture->stop();
+        return;
+    }
+    if (deps_.streamer) {
+        beginStream(*current_);
+    }
+}
+
+void DictationCoordinator::captureFailed(const std::string& description)
+{
+    current_.reset();
+    if (deps_.onActiveMode) {
+        deps_.onActiveMode(std::nullopt);
+    }
+    post(AppCore::AppEvent::permissionOrOfflineError(description));
+    if (deps_.onCaptureFailure) {
+        deps_.onCaptureFailure(microphoneMessage);
+    }
+}
+
+void DictationCoordinator::beginStream(const UtteranceContext& context)
+{
+    AppCore::RoutingSignals signals(context.mode.name, false, 1.0, 0, context.bundleID, false,
+        deps_.languageHint ? deps_.languageHint() : std::nullopt, context.mode.weight, context.vocabulary);
+    // The handler goes in before the stream begins, so the first partial is not missed.
+    deps_.streamer->setOnInterim([weak = weak_from_this(), queue = deps_.mainQueue,
+                                     takeGeneration = context.generation](const std::string& text) {
+        queue->post([weak, takeGeneration, text] {
+            auto self = weak.lock();
+            if (self && self->current_ && self->generation_ == takeGeneration && self->deps_.onPartial) {
+                self->deps_.onPartial(text);
+            }
+        });
+    });
+    deps_.streamer->begin(signals, deps_.capture->bytesPerSecond() / 2);
+}
+
+// ---- cancel -----------------------------------------------------------------------------------
+
+void DictationCoordinator::cancelTake()
+{
+    if (!current_) {
+        return;
+    }
+    deps_.capture->stop();
+    if (deps_.streamer) {
+        deps_.streamer->cancel();
+    }
+    current_.reset();
+    if (deps_.onActiveMode) {
+        deps_.onActiveMode(std::nullopt);
+    }
+    post(AppCore::AppEvent::returnedToIdle());
+}
+
+bool DictationCoordinator::offerPasteRecovery(const std::string& text)
+{
+    if (deps_.onPasteRecovery) {
+        deps_.onPasteRecovery(text);
+        return false;
+    }
+    return true;
+}
+
+// ---- release: transcription paths -------------------------------------------------------------
+
+void DictationCoordinator::release(std::function<void()> done)
+{
+    std::optional<Instant> releaseInstant;
+    LatencySample latencySample = deps_.onLatencySample;
+    if (latencySample) {
+        releaseInstant = deps_.now();
+    }
+    CaptureKit::CaptureResult captured = deps_.capture->stop();
+
+    if (!current_ || current_->generation != generation_) {
+        if (deps_.diagnostics) {
+            deps_.diagnostics->log("press-end", { { "exit", "stale-no-live-press" } });
+        }
+        if (done) {
+            done();
+        }
+        return;
+    }
+    UtteranceContext context = std::move(*current_);
+    current_.reset();
+
+    const double byteRate = deps_.capture->bytesPerSecond();
+    const double duration = byteRate > 0 ? static_cast<double>(captured.audio.size()) / byteRate : 0;
+    if (duration < deps_.minUtteranceSeconds) {
+        finishShortTake(context, duration, deps_.capture->captureDiag(), std::move(done));
+        return;
+    }
+
+    auto take = std::make_shared<TakeFinish>(std::move(context));
+    take->voiced = deafTakeMeter_->meanEnergy() >= deps_.deafTakeEnergyFloor;
+    if (take->voiced) {
+        deafTakePolicy_.rearm();
+    }
+    post(AppCore::AppEvent::backendProcessing());
+    take->transcriptionStart = deps_.clock->monotonicNow();
+    const auto& ctx = take->context;
+    take->signals.emplace(ctx.mode.name, false, captured.snrEstimate, duration, ctx.bundleID, false,
+        deps_.languageHint ? deps_.languageHint() : std::nullopt, ctx.mode.weight, ctx.vocabulary);
+    take->audio = std::move(captured.audio);
+    take->byteRate = byteRate;
+    take->durationSeconds = duration;
+    take->releaseInstant = releaseInstant;
+    take->latencySample = std::move(latencySample);
+    take->done = std::move(done);
+
+    deps_.executor->spawn(
+        [take, streamer = deps_.streamer, transport = deps_.transport, dictionary = deps_.dictionary,
+            clock = deps_.clock, queue = deps_.mainQueue, weak = weak_from_this()](std::stop_token stop) {
+            Upload result;
+            auto uploadAudio = [&] {
+                auto converted = downsampleWAV(take->audio, uploadRate);
+                return converted ? *converted : take->audio;
+            };
+            if (streamer) {
+                std::optional<std::string> streamed;
+                try {
+                    streamed = streamer->finish(stop);
+                } catch (...) {
+                }
+                if (!streamed) {
+                    Support::Log::info("Corvelle streaming fell back to batch");
+                    result = upload(*transport, uploadAudio(), *take->signals, stop);
+                    take->pathLabel = "batch";
+                    take->fallback = true;
+                } else if (Support::Text::trimmed(*streamed).empty() && take->voiced) {
+                    result = upload(*transport, uploadAudio(), *take->signals, stop);
+                    take->pathLabel = result.text ? "stream-empty-batch-retry" : "stream";
+                    take->fallback = true;
+                } else {
+                    result.text = std::move(streamed);
+                    take->pathLabel = "stream";
+                }
+            } else {
+                result = upload(*transport, take->audio, *take->signals, stop);
+                take->pathLabel = "batch";
+            }
+            take->audio = {};
+            if (!result.text) {
+                queue->post([weak, take, message = result.error] {
+                    if (auto self = weak.lock()) {
+                        self->transcriptionFailed(take, message);
+                    }
+                });
+                return;
+            }
+            take->transcript = std::move(*result.text);
+            take->settleSeconds = secondsBetween(take->transcriptionStart, clock->monotonicNow());
+            take->replaced = take->transcript;
+            if (dictionary && !Support::Text::trimmed(take->transcript).empty()) {
+                std::vector<AppCore::DictionaryEntry> entries;
+                try {
+                    entries = dictionary->dictionaryEntries();
+                } catch (...) {
+                }
+                auto replaced = AppCore::DictionaryReplacer::apply(entries, take->transcript);
+                take->replaced = std::move(replaced.text);
+                take->appliedCounts = std::move(replaced.appliedCounts);
+            }
+            queue->post([weak, take] {
+                if (auto self = weak.lock()) {
+                    self->transcriptInHand(take);
+                }
+            });
+        });
+}
+
+void DictationCoordinator::finishShortTake(
+    const UtteranceContext& context, double duration, const std::string& captureDiag, std::function<void()> done)
+{
+    const double held = secondsBetween(context.pressedAt, deps_.clock->monotonicNow());
+    const bool voiced = deafTakeMeter_->meanEnergy() >= deps_.deafTakeEnergyFloor;
+    const bool deafHold = held >= deafHoldSeconds;
+    if (deps_.diagnostics) {
+        deps_.diagnostics->log("press-end",
+            { { "exit", deafHold ? "deaf-hold" : "empty-tap" }, { "held", fmt::format("{:.2f}", held) },
+                { "duration", fmt::format("{:.2f}", duration) }, { "voiced", voiced ? "y" : "n" },
+                { "cap", captureDiag } });
+    }
+    if (deafHold && deafTakePolicy_.shouldWarn() && deps_.onDeafTake) {
+        deps_.onDeafTake();
+    }
+    if (deps_.streamer) {
+        deps_.streamer->cancel();
+    }
+    if (deps_.onActiveMode) {
+        deps_.onActiveMode(std::nullopt);
+    }
+    post(AppCore::AppEvent::returnedToIdle());
+    if (done) {
+        done();
+    }
+}
+
+void DictationCoordinator::noteLastDictation(const std::string& text, std::int64_t takeGeneration)
+{
+    if (lastDictationGeneration_ <= takeGeneration) {
+        lastDictation_ = text;
+        lastDictationGeneration_ = takeGeneration;
+    }
+}
+
+bool DictationCoordinator::isCurrent(const TakeFinish& take) const
+{
+    return take.context.generation == generation_;
+}
+
+void DictationCoordinator::writeTakeEvent(const std::string& path, bool voiced, bool empty)
+{
+    if (deps_.diagnostics) {
+        deps_.diagnostics->log(
+            "take", { { "path", path }, { "voiced", voiced ? "y" : "n" }, { "empty", empty ? "y" : "n" } });
+    }
+}
+
+void DictationCoordinator::transcriptInHand(std::shared_ptr<TakeFinish> take)
+{
+    const bool empty = Support::Text::trimmed(take->transcript).empty();
+    if (!empty) {
+        noteLastDictation(take->transcript, take->context.generation);
+    }
+    if (!isCurrent(*take)) {
+        writeTakeEvent(take->pathLabel, take->voiced, empty);
+        take->finished();
+        return;
+    }
+    if (empty) {
+        emptyOutcome(std::move(take));
+        return;
+    }
+    if (deps_.dictionary && !take->appliedCounts.empty()) {
+        deps_.executor->spawn([dictionary = deps_.dictionary, counts = take->appliedCounts](std::stop_token) {
+            for (const auto& [id, count] : counts) {
+                for (std::int64_t i = 0; i < count; ++i) {
+                    try {
+                        dictionary->markDictionaryApplied(id);
+                    } catch (...) {
+                    }
+                }
+            }
+        });
+    }
+    noteLastDictation(take->replaced, take->context.generation);
+    chooseRoute(std::move(take));
+}
+
+void DictationCoordinator::emptyOutcome(std::shared_ptr<TakeFinish> take)
+{
+    if (deps_.onActiveMode) {
+        deps_.onActiveMode(std::nullopt);
+    }
+    post(AppCore::AppEvent::returnedToIdle());
+    if (take->voiced) {
+        deps_.renderer->fire(AppCore::CharacterTrigger::take("shy"));
+        if (deps_.onEmptyTake) {
+            deps_.onEmptyTake();
+        }
+    } else if (deafTakePolicy_.shouldWarn() && deps_.onDeafTake) {
+        deps_.onDeafTake();
+    }
+    writeTakeEvent(take->pathLabel, take->voiced, true);
+    take->finished();
+}
+
+void DictationCoordinator::transcriptionFailed(std::shared_ptr<TakeFinish> take, std::string message)
+{
+    if (!isCurrent(*take)) {
+        writeTakeEvent(take->pathLabel, take->voiced, true);
+        take->finished();
+        return;
+    }
+    if (deps_.onActiveMode) {
+        deps_.onActiveMode(std::nullopt);
+    }
+    if (take->voiced && deps_.onEmptyTake) {
+        deps_.onEmptyTake();
+    }
+    const auto takeGeneration = take->context.generation;
+    showFailure(std::move(message), takeGeneration, [this, take] {
+        writeTakeEvent(take->pathLabel, take->voiced, true);
+        take->finished();
+    });
+}
+
+void DictationCoordinator::showFailure(std::string message, std::int64_t takeGeneration, std::function<void()> then)
+{
+    if (takeGeneration != generation_) {
+        then();
+        return;
+    }
+    post(AppCore::AppEvent::permissionOrOfflineError(std::move(message)));
+    // `then` runs only while the coordinator lives (sleepThen checks), so `this` is valid in it.
+    sleepThen(deps_.needsYouRecoverySeconds, [this, takeGeneration, then = std::move(then)] {
+        if (takeGeneration == generation_) {
+            post(AppCore::AppEvent::returnedToIdle());
+        }
+        then();
+    });
+}
+
+} // namespace DictationCoordinator

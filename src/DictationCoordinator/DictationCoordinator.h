@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AppCore/ActivityMachine.h"
+#include "AppCore/CharacterState.h"
+#include "AppCore/Mode.h"
+#include "AppCore/RoutingSignals.h"
+#include "CaptureKit/AudioCapturing.h"
+#include "DictationCoordinator/DeafTakePolicy.h"
+#include "DictationCoordinator/TakeEnergyMeter.h"
+#include "DictationCore/DiagnosticLog.h"
+#include "DictationCore/FrontmostAppProviding.h"
+#include "DictationCore/IncrementalTextTyping.h"
+#include "DictationCore/InsertionOutcome.h"
+#include "DictationCore/ProgressiveInsertEngine.h"
+#include "DictationCore/TextInserting.h"
+#include "Store/DictionaryStore.h"
+#include "Store/RecordingStore.h"
+#include "Support/Clock.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+#include "Support/Sleeper.h"
+#include "VoiceClient/StreamingTranscribing.h"
+#include "VoiceClient/VoiceTransport.h"
+
+namespace DictationCoordinator {
+
+struct TakeFinish;
+
+// Runs dictation takes: `press` (talk key down) starts one, `release` (talk key up) ends and
+// finishes it — transcription by stream or batch, enhancement by route, insertion, save, timing
+// lines — and `cancelTake` abandons it. Owns no user interface; everything it uses arrives in
+// `Dependencies`, everything the application shows leaves through the optional callbacks.
+//
+// Threads: every member is called on the UI thread, and every callback is called there. Blocking
+// work (the microphone's start, the stream's final text, uploads, enhancement, insertion and
+// typing, sleeps, the save) runs on the executor; its results come back through the main queue
+// to continuations that hold the coordinator weakly and compare the take's generation before
+// any visible effect, so a newer press makes an older take give up quietly. The UI thread never
+// waits on any of it. Create with `create`: posted work needs a weak_ptr.
+class DictationCoordinator : public std::enable_shared_from_this<DictationCoordinator> {
+public:
+    using Instant = Support::Clock::Instant;
+    using TextCallback = std::function<void(const std::string& text)>;
+    using PieceHandler = std::function<void(std::string_view piece)>;
+    // Enhancement over the realtime text socket. Called on an executor thread; may block. Returns
+    // false at once when no socket stream can be had. Otherwise hands every piece of the stream
+    // to `onPiece` in order (on the calling thread) and returns true when the stream ended
+    // normally; throws when it failed part-way.
+    using SocketEnhance = std::function<bool(const std::string& text, const AppCore::Mode& mode,
+        const AppCore::RoutingSignals& signals, const PieceHandler& onPiece, std::stop_token stop)>;
+    // One latency sample: milliseconds from release to delivery, "verbatim" or "enhanced", and
+    // the route ("trivial", a path label, or an enhance route).
+    using LatencySample = std::function<void(std::int64_t ms, const std::string& kind, const std::string& route)>;
+
+    struct Dependencies {
+        // The microphone source of every take; started through AsyncStartCapturing when it
+        // offers that (off the UI thread), else with `start` inside `press`.
+        std::shared_ptr<CaptureKit::AudioCapturing> capture;
+        // Batch transcription and enhancement; prewarmed at each press when it is also
+        // TransportPrewarming; the edge route when it is also StreamingEnhancing.
+        std::shared_ptr<VoiceClient::VoiceTransport> transport;
+        std::shared_ptr<DictationCore::TextInserting> inserter;
+        std::shared_ptr<AppCore::CharacterRendering> renderer;
+        std::shared_ptr<DictationCore::FrontmostAppProviding> frontmost;
+        // The mode for an application identifier (none = no application). UI thread.
+        std::function<AppCore::Mode(const std::optional<std::string>& bundleID)> resolveMode;
+        std::shared_ptr<Store::RecordingStore> recordings;
+        std::shared_ptr<Store::DictionaryStore> dictionary;
+        // The take's mode at press; no mode when a take ends, is cancelled or cannot start.
+        std::function<void(const std::optional<AppCore::Mode>& mode)> onActiveMode;
+        TextCallback onNotepadText;
+        TextCallback onPasteRecovery;
+        TextCallback onInserted;
+        // Live transcription while the key is held; without it every take is one batch upload.
+        std::shared_ptr<VoiceClient::StreamingTranscribing> streamer;
+        TextCallback onPartial;
+        std::shared_ptr<DictationCore::IncrementalTextTyping> incrementalTyper;
+        std::function<bool()> progressiveEnabled;
+        AppCore::ActivityMachine machine { AppCore::CharacterState() };
+        double settleDelaySeconds = 0.9;
+        double needsYouRecoverySeconds = 2.2;
+        double minUtteranceSeconds = 0.3;
+        std::function<std::optional<std::string>()> languageHint;
+        std::function<void()> onDeafTake;
+        double deafTakeEnergyFloor = 60.0;
+        std::function<void()> onEmptyTake;
+        TextCallback onCaptureFailure;
+        std::function<bool()> enhanceGateEnabled;
+        std::function<std::int64_t()> streamReadyMs;
+        SocketEnhance socketEnhance;
+        LatencySample onLatencySample;
+        // The clock of the release and delivery instants of the latency sample; the monotonic
+        // reading of `clock` when not given.
+        std::function<Instant()> now;
+
+        // Where continuations run (the UI thread), where blocking work runs, the system clock
+        // (press, settle and timing instants, record dates), sleeps and the diagnostic log.
+        std::shared_ptr<Support::MainQueue> mainQueue;
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::Clock> clock;
+        std::shared_ptr<Support::Sleeper> sleeper;
+        std::shared_ptr<DictationCore::DiagnosticLog> diagnostics;
+    };
+
+    // Throws std::invalid_argument when a required service (capture, transport, inserter,
+    // renderer, frontmost, resolveMode, mainQueue, executor, clock, sleeper) is missing.
+    static std::shared_ptr<DictationCoordinator> create(Dependencies dependencies);
+    ~DictationCoordinator();
+
+    // Starts a take; returns as soon as it is set up (the microphone may still be starting).
+    void press();
+    // Ends the live take and finishes it. `done`, when given, is called on the UI thread once
+    // the take has ended (possibly before `release` returns, when nothing is left to wait for).
+    void release(std::function<void()> done = nullptr);
+    // Abandons the live take without transcribing it; nothing when there is none.
+    void cancelTake();
+
+    // The activity of the dictation side of the companion.
+    AppCore::Activity activity() const { return machine_.state.activity; }
+    const AppCore::ActivityMachine& machine() const { return machine_; }
+    const std::optional<DictationCore::InsertionOutcome>& lastDestination() const { return lastDestination_; }
+    // The latest transcript (raw, then replaced, then final text of the latest delivered take).
+    const std::optional<std::string>& lastDictation() const { return lastDictation_; }
+    // The latest save of a take; wait on it (off the UI thread) before reading the store.
+    Support::TaskHandle lastSave() const { return lastSave_; }
+    // Number of the latest take; raised by every press and by nothing else.
+    std::int64_t generation() const { return generation_; }
+    // Whether a take is live (pressed and neither released nor cancelled).
+    bool hasLiveTake() const { return current_.has_value(); }
+
+    // The latency sample callback may be set after launch; a take uses the one set at its
+    // release.
+    void setOnLatencySample(LatencySample callback) { deps_.onLatencySample = std::move(callback); }
+
+    // The text is offered again because its paste did not land: false when handed to the
+    // recovery callback, true when there is none.
+    bool offerPasteRecovery(const std::string& text);
+
+    struct UtteranceContext {
+        std::int64_t generation = 0;
+        std::optional<std::string> bundleID;
+        AppCore::Mode mode;
+        std::vector<std::string> vocabulary;
+        Instant pressedAt {};
+    };
+
+private:
+    explicit DictationCoordinator(Dependencies dependencies);
+
+    void post(const AppCore::AppEvent& event);
+    CaptureKit::AudioCapturing::ChunkHandler makeChunkHandler();
+    void captureStarted(std::int64_t takeGeneration, std::optional<std::string> failure);
+    void captureFailed(const std::string& description);
+    void beginStream(const UtteranceContext& context);
+
+    // Release, part one (transcription paths).
+    void finishShortTake(
+        const UtteranceContext& context, double duration, const std::string& captureDiag, std::function<void()> done);
+    void transcriptInHand(std::shared_ptr<TakeFinish> take);
+    void transcriptionFailed(std::shared_ptr<TakeFinish> take, std::string message);
+    void emptyOutcome(std::shared_ptr<TakeFinish> take);
+    void showFailure(std::string message, std::int64_t takeGeneration, std::function<void()> then);
+    std::vector<AppCore::DictionaryEntry> dictionaryEntries() const;
+
+    // Release, part two (enhancement, delivery, save, timing).
+    void chooseRoute(std::shared_ptr<TakeFinish> take);
+    void startEnhancement(std::shared_ptr<TakeFinish> take);
+    void socketRoute(std::shared_ptr<TakeFinish> take);
+    void edgeRoute(std::shared_ptr<TakeFinish> take);
+    void blockingRoute(std::shared_ptr<TakeFinish> take);
+    void progressiveOutcome(std::shared_ptr<TakeFinish> take, DictationCore::ProgressiveInsertOutcome outcome);
+    void deliver(std::shared_ptr<TakeFinish> take);
+    void delivered(std::shared_ptr<TakeFinish> take, DictationCore::InsertionOutcome outcome);
+    void settleThenIdle(std::shared_ptr<TakeFinish> take);
+    void saveTake(const TakeFinish& take, const std::string& transcript);
+    void logTiming(TakeFinish& take);
+    void endTake(const TakeFinish& take);
+    void writeTakeEvent(const std::string& path, bool voiced, bool empty);
+    bool isCurrent(const TakeFinish& take) const;
+    void noteLastDictation(const std::string& text, std::int64_t takeGeneration);
+    std::shared_ptr<DictationCore::ProgressiveInsertEngine> makeEngine(const TakeFinish& take);
+    void clearEngine(const std::shared_ptr<DictationCore::ProgressiveInsertEngine>& engine);
+
+    template <class Work> void onMain(Work work);
+    void sleepThen(double seconds, std::function<void()> then);
+
+    Dependencies deps_;
+    AppCore::ActivityMachine machine_;
+    std::shared_ptr<TakeEnergyMeter> deafTakeMeter_;
+    DeafTakePolicy deafTakePolicy_;
+    std::shared_ptr<DictationCore::ProgressiveInsertEngine> progressiveEngine_;
+    std::int64_t generation_ = 0;
+    std::optional<UtteranceContext> current_;
+    std::optional<DictationCore::InsertionOutcome> lastDestination_;
+    std::optional<std::string> lastDictation_;
+    std::int64_t lastDictationGeneration_ = 0;
+    Support::TaskHandle lastSave_;
+};
+
+} // namespace DictationCoordinator

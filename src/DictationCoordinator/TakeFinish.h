@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CaptureKit/Bytes.h"
+#include "DictationCoordinator/DictationCoordinator.h"
+#include "DictationCoordinator/FirstCharClock.h"
+
+namespace DictationCoordinator {
+
+// Everything one take carries from release to its diagnostic line. Made at release on the UI
+// thread; a worker fills the transcription fields before handing it back there, after which only
+// the UI thread touches it (the two clocks excepted, which guard themselves).
+struct TakeFinish {
+    using Instant = Support::Clock::Instant;
+
+    explicit TakeFinish(DictationCoordinator::UtteranceContext context)
+        : context(std::move(context))
+    {
+    }
+
+    DictationCoordinator::UtteranceContext context;
+    CaptureKit::Bytes audio;
+    double byteRate = 0;
+    double durationSeconds = 0;
+    bool voiced = false;
+    std::optional<Instant> releaseInstant;
+    DictationCoordinator::LatencySample latencySample;
+    Instant transcriptionStart {};
+    std::shared_ptr<FirstCharClock> firstChar = std::make_shared<FirstCharClock>();
+    std::optional<AppCore::RoutingSignals> signals;
+    std::function<void()> done;
+
+    // Transcription.
+    std::string pathLabel;
+    bool fallback = false;
+    std::string transcript;
+    double settleSeconds = 0;
+    std::string replaced;
+    std::map<std::string, std::int64_t> appliedCounts;
+
+    // Enhancement and delivery.
+    std::string routeWord;
+    std::string pathWord;
+    bool trivial = false;
+    std::string finalText;
+    bool enhanced = false;
+    bool typedInFull = false;
+    std::optional<DictationCore::ProgressiveInsertOutcome> progressive;
+    std::optional<Instant> enhancementStart;
+    std::shared_ptr<FirstCharClock> firstToken;
+    std::int64_t ttftMs = 0;
+    std::int64_t enhanceMs = 0;
+    Instant insertionStart {};
+    std::optional<Instant> deliveryInstant;
+    std::int64_t insertMs = 0;
+    std::int64_t totalMs = 0;
+
+    void finished()
+    {
+        if (auto callback = std::exchange(done, nullptr)) {
+            callback();
+        }
+    }
+};
+
+} // namespace DictationCoordinator

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "Platform/Permissions.h"
+#include "Support/Executor.h"
+
+namespace Platform {
+
+// Permissions measured on the desktop: a short connection to the PulseAudio server for the
+// microphone and the system audio, the accessibility bus's IsEnabled status over the session
+// D-Bus for accessibility. Measurements run on `executor`; `refresh` starts one, and every read
+// of a state starts another so a change made meanwhile is seen by the next read.
+class LinuxPermissions final : public Permissions, public std::enable_shared_from_this<LinuxPermissions> {
+public:
+    explicit LinuxPermissions(std::shared_ptr<Support::Executor> executor);
+
+    // Starts a background measurement of every kind; returns at once.
+    void refresh();
+
+    State state(Kind kind) override;
+    bool request(Kind kind) override;
+
+private:
+    void measure();
+    static bool soundServerAnswers();
+
+    std::shared_ptr<Support::Executor> executor_;
+    std::atomic<State> sound_ { State::notDetermined };
+    std::atomic<State> accessibility_ { State::notDetermined };
+    std::atomic<bool> measuring_ { false };
+};
+
+} // namespace Platform

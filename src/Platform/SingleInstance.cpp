@@ -1,0 +1,286 @@
+#include "Platform/SingleInstance.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+
+#include "Support/Log.h"
+
+namespace Platform {
+
+namespace {
+
+constexpr int handOffTimeoutMs = 2000;
+
+// The folder must be ours and closed to everyone else; a missing one is made so.
+bool ensurePrivateFolder(const std::filesystem::path& folder)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    struct stat info { };
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        return false;
+    }
+    if ((info.st_mode & 077) != 0) {
+        return ::chmod(folder.c_str(), 0700) == 0;
+    }
+    return true;
+}
+
+bool fillAddress(const std::filesystem::path& socket, sockaddr_un& address)
+{
+    const auto text = socket.string();
+    if (text.size() >= sizeof(address.sun_path)) {
+        return false;
+    }
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return true;
+}
+
+bool peerIsThisUser(int descriptor)
+{
+    ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
+        && credentials.uid == ::geteuid();
+}
+
+bool waitFor(int descriptor, short events, int timeoutMs)
+{
+    pollfd entry { descriptor, events, 0 };
+    int result;
+    do {
+        result = ::poll(&entry, 1, timeoutMs);
+    } while (result < 0 && errno == EINTR);
+    return result > 0 && (entry.revents & (events | POLLHUP)) != 0;
+}
+
+bool sendAll(int descriptor, const std::string& text)
+{
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const auto count = ::send(descriptor, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN && waitFor(descriptor, POLLOUT, handOffTimeoutMs)) {
+                continue;
+            }
+            return false;
+        }
+        sent += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+} // namespace
+
+struct SingleInstance::Connection {
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::string received;
+};
+
+std::filesystem::path SingleInstance::defaultSocketPath()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+        return std::filesystem::path(runtime) / "corvelle" / "instance.socket";
+    }
+    return std::filesystem::path("/tmp") / ("corvelle-" + std::to_string(::geteuid())) / "instance.socket";
+}
+
+SingleInstance::HandOff SingleInstance::handOff(
+    const std::filesystem::path& socket, const std::vector<std::string>& requests)
+{
+    sockaddr_un address {};
+    if (!fillAddress(socket, address)) {
+        return HandOff::refused;
+    }
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) {
+        return HandOff::refused;
+    }
+    const auto close = [&](HandOff outcome) {
+        ::close(descriptor);
+        return outcome;
+    };
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        return close(errno == ENOENT || errno == ECONNREFUSED ? HandOff::noInstance : HandOff::refused);
+    }
+    if (!peerIsThisUser(descriptor)) {
+        Support::Log::error("Corvelle instance: the socket's owner is another user — not handing off");
+        return close(HandOff::refused);
+    }
+    std::string text;
+    for (const auto& request : requests) {
+        if (request.size() > maxRequestBytes || request.find('\n') != std::string::npos) {
+            continue;
+        }
+        text += request + "\n";
+    }
+    if (!sendAll(descriptor, text) || ::shutdown(descriptor, SHUT_WR) != 0) {
+        return close(HandOff::refused);
+    }
+    std::string answer;
+    char buffer[16];
+    while (answer.size() < 3 && waitFor(descriptor, POLLIN, handOffTimeoutMs)) {
+        const auto count = ::recv(descriptor, buffer, sizeof(buffer), 0);
+        if (count <= 0) {
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(count));
+    }
+    return close(answer.rfind("ok\n", 0) == 0 ? HandOff::delivered : HandOff::refused);
+}
+
+std::unique_ptr<SingleInstance> SingleInstance::listen(
+    const std::filesystem::path& socket, std::function<void(const std::string&)> onRequest)
+{
+    sockaddr_un address {};
+    if (!fillAddress(socket, address) || !ensurePrivateFolder(socket.parent_path())) {
+        Support::Log::error(
+            "Corvelle instance: no private folder for the instance socket path={}", socket.parent_path().string());
+        return nullptr;
+    }
+    const auto lockPath = socket.parent_path() / "instance.lock";
+    const int lockDescriptor = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockDescriptor < 0) {
+        return nullptr;
+    }
+    if (::flock(lockDescriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lockDescriptor);
+        return nullptr;
+    }
+    // Holding the lock, any socket file left here belongs to a copy that has ended.
+    ::unlink(socket.c_str());
+    const int listenDescriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const mode_t previousMask = ::umask(077);
+    const bool bound = listenDescriptor >= 0
+        && ::bind(listenDescriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0
+        && ::listen(listenDescriptor, 8) == 0;
+    ::umask(previousMask);
+    if (!bound) {
+        Support::Log::error(
+            "Corvelle instance: cannot listen path={} reason={}", socket.string(), std::strerror(errno));
+        if (listenDescriptor >= 0) {
+            ::close(listenDescriptor);
+        }
+        ::close(lockDescriptor);
+        return nullptr;
+    }
+    return std::unique_ptr<SingleInstance>(
+        new SingleInstance(socket, lockDescriptor, listenDescriptor, std::move(onRequest)));
+}
+
+SingleInstance::SingleInstance(std::filesystem::path socket, int lockDescriptor, int listenDescriptor,
+    std::function<void(const std::string&)> onRequest)
+    : socket_(std::move(socket))
+    , lockDescriptor_(lockDescriptor)
+    , listenDescriptor_(listenDescriptor)
+    , onRequest_(std::move(onRequest))
+{
+    listenNotifier_ = std::make_unique<QSocketNotifier>(listenDescriptor_, QSocketNotifier::Read);
+    QObject::connect(listenNotifier_.get(), &QSocketNotifier::activated, [this] { accept(); });
+}
+
+SingleInstance::~SingleInstance()
+{
+    listenNotifier_.reset();
+    for (auto& [descriptor, connection] : connections_) {
+        connection->notifier.reset();
+        ::close(descriptor);
+    }
+    connections_.clear();
+    ::unlink(socket_.c_str());
+    ::close(listenDescriptor_);
+    ::close(lockDescriptor_);
+}
+
+void SingleInstance::accept()
+{
+    for (;;) {
+        const int descriptor = ::accept4(listenDescriptor_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
+            return;
+        }
+        if (!peerIsThisUser(descriptor)) {
+            Support::Log::error("Corvelle instance: a request from another user was refused");
+            ::close(descriptor);
+            continue;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(
+            connection->notifier.get(), &QSocketNotifier::activated, [this, descriptor] { read(descriptor); });
+        connections_[descriptor] = std::move(connection);
+    }
+}
+
+void SingleInstance::read(int descriptor)
+{
+    const auto found = connections_.find(descriptor);
+    if (found == connections_.end()) {
+        return;
+    }
+    auto& connection = *found->second;
+    char buffer[4096];
+    for (;;) {
+        const auto count = ::recv(descriptor, buffer, sizeof(buffer), 0);
+        if (count > 0) {
+            connection.received.append(buffer, static_cast<std::size_t>(count));
+            if (connection.received.size() > maxConnectionBytes) {
+                connection.received.clear();
+                finish(descriptor);
+                return;
+            }
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return;
+        }
+        break; // end of the requests (or a broken connection)
+    }
+    std::vector<std::string> requests;
+    std::size_t start = 0;
+    for (auto end = connection.received.find('\n'); end != std::string::npos;
+         start = end + 1, end = connection.received.find('\n', start)) {
+        if (end - start <= maxRequestBytes) {
+            requests.push_back(connection.received.substr(start, end - start));
+        }
+    }
+    ::send(descriptor, "ok\n", 3, MSG_NOSIGNAL);
+    finish(descriptor);
+    for (const auto& request : requests) {
+        if (onRequest_) {
+            onRequest_(request);
+        }
+    }
+}
+
+void SingleInstance::finish(int descriptor)
+{
+    const auto found = connections_.find(descriptor);
+    if (found == connections_.end()) {
+        return;
+    }
+    // The notifier may be the one whose signal is running now: let Qt delete it afterwards.
+    auto* notifier = found->second->notifier.release();
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    connections_.erase(found);
+    ::close(descriptor);
+}
+
+} // namespace Platform

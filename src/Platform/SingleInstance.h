@@ -1,0 +1,69 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace Platform {
+
+// One running copy of the application per user. The running copy listens on a local socket in a
+// private folder under $XDG_RUNTIME_DIR; a later start hands its requests (a URL to open, or a
+// request to show itself) to it over that socket and exits. Both ends check that the peer runs
+// as the same user (SO_PEERCRED), and the folder must belong to the user with mode 0700.
+//
+// The wire: the starting copy writes one request per line and closes its sending side; the
+// running copy answers "ok\n" once it has read every line. A request is at most 8 KiB, a
+// connection at most 64 KiB; anything longer is dropped unanswered.
+class SingleInstance {
+public:
+    // "$XDG_RUNTIME_DIR/corvelle/instance.socket"; without that variable a folder of this user
+    // under /tmp ("/tmp/corvelle-<uid>").
+    static std::filesystem::path defaultSocketPath();
+
+    enum class HandOff {
+        delivered, // a running copy took every request
+        noInstance, // nothing listens: this copy is the first
+        refused, // something listens but is not a copy of ours for this user, or did not answer
+    };
+
+    // The starting copy's side. Blocks for at most about two seconds (it runs before the event
+    // loop starts).
+    static HandOff handOff(const std::filesystem::path& socket, const std::vector<std::string>& requests);
+
+    // The running copy's side: takes the instance lock beside the socket and listens. Null when
+    // another copy holds the lock (hand off to it instead) or the socket cannot be made. Requests
+    // reach `onRequest` on the UI thread, in the order they were written. Lives on the UI thread
+    // (it uses the Qt event loop); the socket and the lock go away with the object.
+    static std::unique_ptr<SingleInstance> listen(
+        const std::filesystem::path& socket, std::function<void(const std::string&)> onRequest);
+
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    static constexpr std::size_t maxRequestBytes = 8 * 1024;
+    static constexpr std::size_t maxConnectionBytes = 64 * 1024;
+
+private:
+    struct Connection;
+
+    SingleInstance(std::filesystem::path socket, int lockDescriptor, int listenDescriptor,
+        std::function<void(const std::string&)> onRequest);
+    void accept();
+    void read(int descriptor);
+    void finish(int descriptor);
+
+    std::filesystem::path socket_;
+    int lockDescriptor_ = -1;
+    int listenDescriptor_ = -1;
+    std::function<void(const std::string&)> onRequest_;
+    std::unique_ptr<QSocketNotifier> listenNotifier_;
+    std::map<int, std::unique_ptr<Connection>> connections_;
+};
+
+} // namespace Platform

@@ -1,0 +1,103 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "CorvelleApp/AudioRetention.h"
+
+namespace {
+
+using CorvelleApp::AudioRetention;
+
+AppCore::Recording recordingAt(const std::string& id, std::optional<std::string> audioRef, Support::Date createdAt)
+{
+    return AppCore::Recording(id, AppCore::Recording::Kind::call, std::move(audioRef), "t", std::nullopt, 1, createdAt,
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, createdAt, std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt);
+}
+
+class AudioRetentionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-retention-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = std::filesystem::path(pattern) / "Corvelle";
+        std::filesystem::create_directories(root / "calls");
+    }
+    void TearDown() override { std::filesystem::remove_all(root.parent_path()); }
+
+    std::filesystem::path callFolder(const std::string& name)
+    {
+        const auto folder = root / "calls" / name;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "mic.wav") << "RIFF";
+        return folder;
+    }
+
+    AudioRetention::Operations operations()
+    {
+        auto ops = AudioRetention::fileSystem([this](const std::string& id) { cleared.push_back(id); },
+            [this](const std::string& line) { lines.push_back(line); });
+        return ops;
+    }
+
+    std::filesystem::path root;
+    std::vector<std::string> cleared;
+    std::vector<std::string> lines;
+};
+
+TEST_F(AudioRetentionTest, DeletesOnlyAudioStrictlyOlderThanSeventyTwoHours)
+{
+    const auto now = Support::Date::fromSecondsSince1970(2'000'000'000);
+    const auto old = now.secondsSince1970() - AudioRetention::retentionSeconds;
+    const auto oldFolder = callFolder("old");
+    const auto edgeFolder = callFolder("edge");
+    const std::vector<AppCore::Recording> recordings {
+        recordingAt("old", oldFolder.string(), Support::Date::fromSecondsSince1970(old - 1)),
+        recordingAt("edge", edgeFolder.string(), Support::Date::fromSecondsSince1970(old)),
+        recordingAt("gone", (root / "calls" / "gone").string(), Support::Date::fromSecondsSince1970(old - 10)),
+        recordingAt("none", std::nullopt, Support::Date::fromSecondsSince1970(old - 10)),
+    };
+    const auto summary = AudioRetention::sweep(recordings, now, root, operations());
+    EXPECT_EQ(summary, (AudioRetention::Summary { 1, 1, 0 }));
+    EXPECT_FALSE(std::filesystem::exists(oldFolder));
+    EXPECT_TRUE(std::filesystem::exists(edgeFolder));
+    EXPECT_EQ(cleared, (std::vector<std::string> { "old", "gone" }));
+}
+
+TEST_F(AudioRetentionTest, NeverRemovesAnythingOutsideTheApplicationsDataFolder)
+{
+    const auto outside = root.parent_path() / "elsewhere";
+    std::filesystem::create_directories(outside);
+    const auto now = Support::Date::fromSecondsSince1970(2'000'000'000);
+    const auto long_ago = Support::Date::fromSecondsSince1970(1'000'000'000);
+    const std::vector<AppCore::Recording> recordings {
+        recordingAt("outside", outside.string(), long_ago),
+        recordingAt("escape", (root / "calls" / ".." / ".." / "elsewhere").string(), long_ago),
+        recordingAt("relative", "calls/x", long_ago),
+    };
+    const auto summary = AudioRetention::sweep(recordings, now, root, operations());
+    EXPECT_EQ(summary, (AudioRetention::Summary {}));
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    EXPECT_TRUE(cleared.empty());
+    EXPECT_EQ(lines.size(), 3u);
+}
+
+TEST_F(AudioRetentionTest, AFailedRemovalKeepsTheReferenceAndSaysWhy)
+{
+    const auto folder = callFolder("stuck");
+    auto ops = operations();
+    ops.remove = [](const std::filesystem::path&, std::error_code& error) {
+        error = std::make_error_code(std::errc::permission_denied);
+    };
+    const auto summary = AudioRetention::sweep(
+        { recordingAt("stuck", "file://" + folder.string(), Support::Date::fromSecondsSince1970(1'000'000'000)) },
+        Support::Date::fromSecondsSince1970(2'000'000'000), root, ops);
+    EXPECT_EQ(summary, (AudioRetention::Summary { 0, 0, 1 }));
+    EXPECT_TRUE(cleared.empty());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "audio_retention.remove_failed domain=generic code=13");
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "CorvelleApp/PointOfUsePermission.h"
+#include "Platform/FakePermissions.h"
+#include "Support/Executor.h"
+#include "Support/Log.h"
+
+namespace {
+
+using CorvelleApp::PointOfUsePermission;
+using Kind = Platform::Permissions::Kind;
+using State = Platform::Permissions::State;
+using Step = PointOfUsePermission::Step;
+
+struct Fixture {
+    std::shared_ptr<Platform::FakePermissions> permissions = std::make_shared<Platform::FakePermissions>();
+    std::vector<std::string> notices;
+    PointOfUsePermission policy { permissions, std::make_shared<CorvelleApp::PermissionAskLatch>(),
+        std::make_shared<Support::InlineExecutor>(),
+        [this](const std::string& text, const std::string& symbol) { notices.push_back(symbol + "|" + text); } };
+};
+
+TEST(PointOfUsePermission, StepsFollowTheStateAndWhetherThePromptWasAsked)
+{
+    struct Case {
+        Kind kind;
+        State state;
+        bool claimed;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases {
+        { Kind::microphone, State::granted, false, { Step::proceed } },
+        { Kind::microphone, State::notDetermined, false, { Step::ask } },
+        { Kind::microphone, State::notDetermined, true, { Step::balloon } },
+        { Kind::microphone, State::denied, false, { Step::balloon } },
+        { Kind::accessibility, State::granted, true, { Step::proceed } },
+        { Kind::accessibility, State::denied, false, { Step::ask, Step::proceed } },
+        { Kind::accessibility, State::denied, true, { Step::balloon, Step::proceed } },
+        { Kind::screen, State::denied, false, { Step::ask } },
+        { Kind::screen, State::notDetermined, true, { Step::balloon } },
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(PointOfUsePermission::steps(item.kind, item.state, item.claimed), item.steps) << Platform::toString(
+            item.kind) << " state " << static_cast<int>(item.state) << " claimed " << item.claimed;
+    }
+}
+
+TEST(PointOfUsePermission, AnUndeterminedMicrophoneIsAskedOnceAndThenShowsTheNotice)
+{
+    Fixture fixture;
+    fixture.permissions->set(Kind::microphone, State::notDetermined);
+    Support::Log::Capture log;
+
+    EXPECT_FALSE(fixture.policy.ensureMicrophonePermission());
+    EXPECT_EQ(fixture.permissions->requestCount(Kind::microphone), 1);
+    EXPECT_EQ(log.count("Corvelle permission path=point-of-use ask=mic"), 1u);
+    EXPECT_TRUE(fixture.notices.empty());
+
+    EXPECT_FALSE(fixture.policy.ensureMicrophonePermission());
+    EXPECT_EQ(fixture.permissions->requestCount(Kind::microphone), 1);
+    ASSERT_EQ(fixture.notices.size(), 1u);
+    EXPECT_EQ(fixture.notices[0], "mic.slash|Zib can't hear — check the microphone in Sound Settings.");
+
+    fixture.permissions->set(Kind::microphone, State::granted);
+    EXPECT_TRUE(fixture.policy.ensureMicrophonePermission());
+}
+
+TEST(PointOfUsePermission, AccessibilityPromptsOnceNoticesOnceAndNeverBlocks)
+{
+    Fixture fixture;
+    fixture.permissions->set(Kind::accessibility, State::denied);
+    fixture.policy.ensureAccessibilityPermission();
+    EXPECT_EQ(fixture.permissions->requestCount(Kind::accessibility), 1);
+    EXPECT_TRUE(fixture.notices.empty());
+    fixture.policy.ensureAccessibilityPermission();
+    ASSERT_EQ(fixture.notices.size(), 1u);
+    EXPECT_EQ(fixture.notices[0].rfind("keyboard|", 0), 0u);
+    fixture.policy.ensureAccessibilityPermission();
+    EXPECT_EQ(fixture.notices.size(), 1u);
+    EXPECT_EQ(fixture.permissions->requestCount(Kind::accessibility), 1);
+}
+
+} // namespace

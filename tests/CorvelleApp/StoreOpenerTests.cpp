@@ -1,0 +1,81 @@
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "CorvelleApp/StoreOpener.h"
+#include "Support/Log.h"
+
+namespace {
+
+using CorvelleApp::StoreOpener;
+
+struct Opening {
+    int failuresBeforeSuccess = 0;
+    int attempts = 0;
+    std::vector<double> pauses;
+    std::filesystem::path folder;
+
+    StoreOpener opener()
+    {
+        return StoreOpener([this](double seconds) { pauses.push_back(seconds); },
+            [this](const std::string& path) -> std::shared_ptr<Store::SQLiteStore> {
+                ++attempts;
+                if (attempts <= failuresBeforeSuccess) {
+                    throw std::runtime_error("database is locked");
+                }
+                return std::make_shared<Store::SQLiteStore>(path);
+            });
+    }
+};
+
+class StoreOpenerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-opener-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+};
+
+TEST_F(StoreOpenerTest, ADatabaseThatOpensOnTheSecondAttemptCostsOneLineAndOnePause)
+{
+    Opening opening { .failuresBeforeSuccess = 1 };
+    auto opener = opening.opener();
+    Support::Log::Capture log;
+    auto store = opener.openSQLiteStoreWithRetries(folder / "Corvelle" / "quorrel.sqlite", 3, 0.5);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(opening.pauses, std::vector<double> { 0.5 });
+    EXPECT_EQ(log.count("Corvelle store: sqlite open attempt 1/3 failed: database is locked"), 1u);
+    EXPECT_EQ(log.count("sqlite open attempt"), 1u);
+}
+
+TEST_F(StoreOpenerTest, ADatabaseThatNeverOpensTriesThreeTimesAndKeepsTheLastError)
+{
+    Opening opening { .failuresBeforeSuccess = 99 };
+    auto opener = opening.opener();
+    Support::Log::Capture log;
+    EXPECT_EQ(opener.openSQLiteStoreWithRetries(folder / "db.sqlite", 3, 0.5), nullptr);
+    EXPECT_EQ(opening.attempts, 3);
+    EXPECT_EQ(opening.pauses.size(), 2u);
+    EXPECT_EQ(log.count("Corvelle store: sqlite open attempt 3/3 failed"), 1u);
+    EXPECT_EQ(opener.lastStoreOpenError(), "database is locked");
+    EXPECT_EQ(opener.memoryOnlyLine(),
+        "Corvelle store: sqlite open FAILED after retries — falling back to MEMORY-ONLY store; recordings this session "
+        "will NOT persist: database is locked");
+}
+
+TEST_F(StoreOpenerTest, TheRealOpenFailsOnAFolderThatCannotBeMade)
+{
+    std::ofstream(folder / "file") << "x";
+    StoreOpener opener([](double) {});
+    EXPECT_EQ(opener.openSQLiteStoreWithRetries(folder / "file" / "Corvelle" / "quorrel.sqlite", 1, 0), nullptr);
+    EXPECT_TRUE(opener.lastStoreOpenError().has_value());
+    EXPECT_EQ(StoreOpener().memoryOnlyLine().substr(StoreOpener().memoryOnlyLine().size() - 13), "unknown error");
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Platform/UserDefaults.h"
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-defaults-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        file = folder / "Corvelle" / "settings.json";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    static mode_t modeOf(const std::filesystem::path& path)
+    {
+        struct stat info { };
+        ::stat(path.c_str(), &info);
+        return info.st_mode & 0777;
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path file;
+};
+
+TEST_F(UserDefaultsTest, KeepsValuesAcrossARestartInAPrivateFile)
+{
+    {
+        Platform::UserDefaults defaults(file);
+        EXPECT_FALSE(defaults.hasValue("dictation.progressive"));
+        EXPECT_TRUE(defaults.set("dictation.progressive", false));
+        EXPECT_TRUE(defaults.set("speech.api.baseURL", "http://127.0.0.1:8080/v1"));
+    }
+    Platform::UserDefaults reread(file);
+    EXPECT_EQ(reread.boolValue("dictation.progressive"), false);
+    EXPECT_EQ(reread.stringValue("speech.api.baseURL"), "http://127.0.0.1:8080/v1");
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+    // Nothing but the file itself is left in the folder (no temporary of the atomic write).
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);
+}
+
+TEST_F(UserDefaultsTest, ReadsBooleansTheWayTheDesktopWritesThem)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"a": true, "b": 0, "c": "yes", "d": "no", "e": null, "f": 2})";
+    Platform::UserDefaults defaults(file);
+    EXPECT_EQ(defaults.boolValue("a"), true);
+    EXPECT_EQ(defaults.boolValue("b"), false);
+    EXPECT_EQ(defaults.boolValue("c"), true);
+    EXPECT_EQ(defaults.boolValue("d"), false);
+    EXPECT_EQ(defaults.boolValue("e"), std::nullopt);
+    EXPECT_EQ(defaults.boolValue("f"), true);
+    EXPECT_EQ(defaults.boolValue("missing"), std::nullopt);
+    EXPECT_EQ(defaults.stringValue("a"), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, AnUnreadableFileCountsAsEmptyAndIsReplacedByTheFirstChange)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "{ not json";
+    Platform::UserDefaults defaults(file);
+    EXPECT_FALSE(defaults.hasValue("x"));
+    EXPECT_TRUE(defaults.set("x", "1"));
+    EXPECT_TRUE(defaults.remove("x"));
+    EXPECT_FALSE(Platform::UserDefaults(file).hasValue("x"));
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteKeepsTheValueForThisRun)
+{
+    std::filesystem::create_directories(folder / "blocked");
+    ::chmod((folder / "blocked").c_str(), 0500);
+    Platform::UserDefaults defaults(folder / "blocked" / "settings.json");
+    const bool written = defaults.set("k", "v");
+    ::chmod((folder / "blocked").c_str(), 0700);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(defaults.stringValue("k"), "v");
+}
+
+} // namespace
