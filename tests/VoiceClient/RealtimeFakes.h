@@ -1,12 +1,18 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Support/Executor.h"
 #include "Support/Json.h"
+#include "Support/Log.h"
 #include "VoiceClient/RealtimeAuth.h"
 #include "VoiceClient/RealtimeConnection.h"
 
@@ -48,8 +54,22 @@ public:
     }
     void send(std::string message) override
     {
-        std::lock_guard lock(mutex_);
-        sent_.push_back(std::move(message));
+        {
+            std::lock_guard lock(mutex_);
+            sent_.push_back(std::move(message));
+        }
+        changed_.notify_all();
+    }
+    // Waits (bounded) until `count` messages of the type have been sent.
+    bool waitForSentType(const std::string& type, std::size_t count = 1)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+            std::size_t n = 0;
+            for (const auto& message : sent_)
+                n += Support::Json::json::parse(message).value("type", "") == type;
+            return n >= count;
+        });
     }
     void close() override
     {
@@ -96,6 +116,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    std::condition_variable changed_;
     MessageHandler onMessage_;
     FailureHandler onFailure_;
     std::vector<std::string> sent_;
@@ -117,7 +138,8 @@ public:
         ++tokenRequests;
         return token;
     }
-    std::optional<VoiceClient::RealtimeMint> mint(VoiceClient::RealtimeMintPurpose purpose, std::stop_token stop = {}) override
+    std::optional<VoiceClient::RealtimeMint> mint(
+        VoiceClient::RealtimeMintPurpose purpose, std::stop_token stop = {}) override
     {
         return mint(purpose, VoiceClient::RealtimeMintScope::transcription(), stop);
     }
@@ -146,6 +168,88 @@ public:
     std::vector<VoiceClient::RealtimeMintScope> scopes;
 };
 
+// Work spawned here waits until the test runs it, on the test's thread.
+class ManualExecutor final : public Support::Executor {
+public:
+    Support::TaskHandle spawn(Work work) override
+    {
+        std::lock_guard lock(mutex_);
+        work_.push_back(std::move(work));
+        return {};
+    }
+    // Runs what is queued now (and what that queues), in order; returns how many ran.
+    std::size_t runAll()
+    {
+        std::size_t ran = 0;
+        for (;;) {
+            Work next;
+            {
+                std::lock_guard lock(mutex_);
+                if (work_.empty())
+                    return ran;
+                next = std::move(work_.front());
+                work_.pop_front();
+            }
+            next(std::stop_token {});
+            ++ran;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<Work> work_;
+};
+
+// A log sink that lets a test wait for a line.
+class WaitableLog final : public Support::LogSink {
+public:
+    void write(Support::LogLevel, std::string_view line) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        }
+        changed_.notify_all();
+    }
+    bool waitFor(std::string_view fragment)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+            for (const auto& line : lines_)
+                if (line.find(fragment) != std::string::npos)
+                    return true;
+            return false;
+        });
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    bool contains(std::string_view fragment)
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& line : lines_)
+            if (line.find(fragment) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
+// Installs a WaitableLog for the scope.
+class ScopedWaitableLog {
+public:
+    ScopedWaitableLog() { Support::Log::setSink(sink); }
+    ~ScopedWaitableLog() { Support::Log::setSink(nullptr); }
+    WaitableLog* operator->() { return sink.get(); }
+    std::shared_ptr<WaitableLog> sink = std::make_shared<WaitableLog>();
+};
+
 inline const std::string sessionCreated = R"({"type":"session.created"})";
 inline const std::string sessionUpdated = R"({"type":"session.updated"})";
 
@@ -155,8 +259,8 @@ inline std::string committed(const std::string& item)
 }
 inline std::string delta(const std::string& item, const std::string& text)
 {
-    return Support::Json::compact({ { "type", "conversation.item.input_audio_transcription.delta" },
-        { "item_id", item }, { "delta", text } });
+    return Support::Json::compact(
+        { { "type", "conversation.item.input_audio_transcription.delta" }, { "item_id", item }, { "delta", text } });
 }
 inline std::string completed(const std::string& item, const std::string& text)
 {

@@ -72,7 +72,7 @@ protected:
     void advance(Support::Clock::Duration duration)
     {
         clock->advance(duration);
-        timers->sync([] { });
+        timers->sync([] {});
     }
 
     // Warms both slots up to ready.
@@ -159,7 +159,8 @@ TEST_F(RealtimeSessionPoolTest, ReplacesASessionAtEightyPercentOfItsCredentialsL
 
 TEST_F(RealtimeSessionPoolTest, ACredentialWithoutALifetimeGetsNoRefreshDeadline)
 {
-    for (std::optional<double> expiry : { std::optional<double>(), std::optional<double>(0), std::optional<double>(-5) }) {
+    for (std::optional<double> expiry :
+        { std::optional<double>(), std::optional<double>(0), std::optional<double>(-5) }) {
         auth->expiresAt = expiry ? std::optional(clock->now().addingSeconds(*expiry)) : std::nullopt;
         make(false);
         warmBoth();
@@ -285,8 +286,9 @@ TEST_F(RealtimeSessionPoolTest, HandOverReplaysEveryBufferedMessageInOrderOnce)
     std::vector<std::string> received;
     std::vector<std::string> failures;
     session->setHandlers([&](std::string m) { received.push_back(m); }, [&](std::string r) { failures.push_back(r); });
-    EXPECT_EQ(received, (std::vector<std::string> { sessionCreated, RealtimeFakes::serverError("odd"),
-                            RealtimeFakes::sessionUpdated }));
+    EXPECT_EQ(received,
+        (std::vector<std::string> {
+            sessionCreated, RealtimeFakes::serverError("odd"), RealtimeFakes::sessionUpdated }));
     connection->deliver("{\"type\":\"later\"}");
     EXPECT_EQ(received.size(), 4u);
     connection->fail("ws receive: lost");
