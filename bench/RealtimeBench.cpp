@@ -145,8 +145,8 @@ BENCHMARK(BM_PressToFirstAudioPooled)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_PressToFirstAudioCold)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // One 20 ms chunk of 48 kHz capture resampled to 24 kHz, base64-encoded into an append message
-// and handed to an open socket. The counter "coreShareOfRealTime" is the CPU time per chunk over
-// the chunk's 20 ms.
+// and handed to an open socket. Its CPU time over the chunk's 20 ms is the share of one core that
+// streaming takes.
 void BM_AppendChunkCost(benchmark::State& state)
 {
     Peer peer;
@@ -160,8 +160,6 @@ void BM_AppendChunkCost(benchmark::State& state)
         auto pcm = resampler.processPCM16(audio);
         socket->sendText(VoiceClient::inputAudioBufferAppend(std::span<const std::uint8_t>(pcm)));
     }
-    state.counters["coreShareOfRealTime"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 0.020, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     socket->close();
 }
 BENCHMARK(BM_AppendChunkCost)->Unit(benchmark::kMicrosecond);
