@@ -254,6 +254,17 @@ protected:
         return true;
     }
 
+    // The pool's connection whose configuration is of this session type.
+    static std::size_t connectionOf(LocalWebSocketServer& server, const std::string& sessionType)
+    {
+        for (std::size_t connection = 0; connection < 2; ++connection) {
+            auto messages = server.messages(connection);
+            if (!messages.empty() && json::parse(messages[0].data)["session"]["type"] == sessionType)
+                return connection;
+        }
+        return 99;
+    }
+
     std::shared_ptr<RealtimeSessionPool> pool;
 };
 
@@ -285,7 +296,7 @@ TEST_F(PooledEndToEnd, WarmsBothSlotsAndServesATakeOnTheWarmSession)
     transcriber->setOnTiming([&](const VoiceClient::DictationTiming& t) { timing = t; });
     transcriber->begin(signals(), 24000);
     transcriber->feed(speech(2400));
-    std::size_t transcription = server->upgrades().at(0).query == "intent=transcription" ? 0 : 1;
+    std::size_t transcription = connectionOf(*server, "transcription");
     // The pool's configuration, the take's own and the audio: the take has adopted the session.
     ASSERT_TRUE(server->waitForMessages(transcription, 3));
     auto outcome = finishAsync(transcriber).get();
@@ -311,7 +322,7 @@ TEST_F(PooledEndToEnd, RewritesATextOverTheWarmTextSession)
     EXPECT_EQ(enhancer->enhance("um so ship it", "Clean it up.")->collect(), "Clean text.");
     // A second take gets its own response, with no trace of the first one's text.
     EXPECT_EQ(enhancer->enhance("second take", "Clean it up.")->collect(), "Clean text.");
-    std::size_t textConnection = server->upgrades().at(0).query == "model=gpt-realtime-mini" ? 0 : 1;
+    std::size_t textConnection = connectionOf(*server, "realtime");
     std::vector<json> requests;
     for (const auto& message : server->messages(textConnection))
         if (type(message) == "response.create")
@@ -341,7 +352,7 @@ TEST_F(PooledEndToEnd, AStalledResponseIsCancelledAndFails)
         EXPECT_EQ(error, RealtimeEnhanceError::socketFailed("enhance stalled"));
     }
     EXPECT_TRUE(log->contains("Corvelle realtime enhance stall=2.5s"));
-    std::size_t textConnection = server->upgrades().at(0).query == "model=gpt-realtime-mini" ? 0 : 1;
+    std::size_t textConnection = connectionOf(*server, "realtime");
     ASSERT_TRUE(server->waitForMessages(textConnection, 3));
     EXPECT_EQ(received(*server, textConnection).back(), "response.cancel");
 }
