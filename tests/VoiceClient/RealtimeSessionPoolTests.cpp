@@ -264,7 +264,7 @@ TEST_F(RealtimeSessionPoolTest, ClosesEverythingAfterFiveIdleMinutesAndStartsAga
 
 TEST_F(RealtimeSessionPoolTest, ABuildThatLandsAfterTheIdleTimeOutIsClosedWithoutCountingAFailure)
 {
-    make(false, { .autoMaintain = false });
+    make(false, { .readyTimeout = 400s, .autoMaintain = false });
     pool->prewarm();
     clock->advance(301s);
     lastTranscription()->deliver(sessionCreated);
