@@ -67,7 +67,8 @@ RealtimeSessionPool::RealtimeSessionPool(Private, Config config)
     , clock_(config.clock ? std::move(config.clock) : std::make_shared<Support::SystemClock>())
     , executor_(config.executor ? std::move(config.executor) : std::make_shared<Support::ThreadPoolExecutor>())
     , options_(config.options)
-    , timerQueue_(std::make_shared<Support::SerialQueue>(std::string(timerQueueLabel), clock_))
+    , timerQueue_(config.timerQueue ? std::move(config.timerQueue)
+                                    : std::make_shared<Support::SerialQueue>(std::string(timerQueueLabel), clock_))
 {
     RealtimeConnectionFactory transcriptionConnect = config.connect;
     RealtimeConnectionFactory textConnect = config.textConnect;

@@ -56,6 +56,9 @@ public:
         Support::WebSocketFactory sockets;
         std::shared_ptr<Support::Clock> clock;
         std::shared_ptr<Support::Executor> executor;
+        // Runs ready time-outs and maintenance ticks; none makes one on the clock. Tests pass
+        // theirs to wait for it.
+        std::shared_ptr<Support::SerialQueue> timerQueue;
         Options options;
     };
 

@@ -38,9 +38,11 @@ std::optional<std::string> requestTag(const std::string& message)
 } // namespace
 
 std::shared_ptr<RealtimeTextEnhancer> RealtimeTextEnhancer::create(std::shared_ptr<RealtimeTextChannel> channel,
-    Support::Clock::Duration stallTimeout, std::shared_ptr<Support::Clock> clock)
+    Support::Clock::Duration stallTimeout, std::shared_ptr<Support::Clock> clock,
+    std::shared_ptr<Support::SerialQueue> timerQueue)
 {
-    auto enhancer = std::make_shared<RealtimeTextEnhancer>(Private {}, channel, stallTimeout, std::move(clock));
+    auto enhancer = std::make_shared<RealtimeTextEnhancer>(
+        Private {}, channel, stallTimeout, std::move(clock), std::move(timerQueue));
     std::weak_ptr<RealtimeTextEnhancer> weak = enhancer;
     channel->setHandlers(
         [weak](std::string message) {
@@ -55,11 +57,13 @@ std::shared_ptr<RealtimeTextEnhancer> RealtimeTextEnhancer::create(std::shared_p
 }
 
 RealtimeTextEnhancer::RealtimeTextEnhancer(Private, std::shared_ptr<RealtimeTextChannel> channel,
-    Support::Clock::Duration stallTimeout, std::shared_ptr<Support::Clock> clock)
+    Support::Clock::Duration stallTimeout, std::shared_ptr<Support::Clock> clock,
+    std::shared_ptr<Support::SerialQueue> timerQueue)
     : channel_(std::move(channel))
     , stallTimeout_(stallTimeout)
-    , timerQueue_(std::make_shared<Support::SerialQueue>(std::string(QueueLabels::realtimeEnhanceStall),
-          clock ? std::move(clock) : std::make_shared<Support::SystemClock>()))
+    , timerQueue_(timerQueue ? std::move(timerQueue)
+                             : std::make_shared<Support::SerialQueue>(std::string(QueueLabels::realtimeEnhanceStall),
+                                 clock ? std::move(clock) : std::make_shared<Support::SystemClock>()))
 {
 }
 

@@ -29,7 +29,8 @@ class RealtimeTextEnhancer final : public std::enable_shared_from_this<RealtimeT
 public:
     // Installs the channel's handlers at once (holding the enhancer weakly).
     static std::shared_ptr<RealtimeTextEnhancer> create(std::shared_ptr<RealtimeTextChannel> channel,
-        Support::Clock::Duration stallTimeout, std::shared_ptr<Support::Clock> clock = nullptr);
+        Support::Clock::Duration stallTimeout, std::shared_ptr<Support::Clock> clock = nullptr,
+        std::shared_ptr<Support::SerialQueue> timerQueue = nullptr);
 
     ~RealtimeTextEnhancer();
     RealtimeTextEnhancer(const RealtimeTextEnhancer&) = delete;
@@ -62,7 +63,7 @@ private:
 
 public:
     RealtimeTextEnhancer(Private, std::shared_ptr<RealtimeTextChannel> channel, Support::Clock::Duration stallTimeout,
-        std::shared_ptr<Support::Clock> clock);
+        std::shared_ptr<Support::Clock> clock, std::shared_ptr<Support::SerialQueue> timerQueue);
 
 private:
     void handleMessage(const std::string& message);

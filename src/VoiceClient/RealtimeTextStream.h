@@ -32,7 +32,7 @@ public:
     const std::string& text() const { return text_; }
     const char* what() const noexcept override { return text_.empty() ? "busy" : text_.c_str(); }
 
-    bool operator==(const RealtimeEnhanceError&) const = default;
+    bool operator==(const RealtimeEnhanceError& other) const { return kind_ == other.kind_ && text_ == other.text_; }
 
 private:
     RealtimeEnhanceError(Kind kind, std::string text)
