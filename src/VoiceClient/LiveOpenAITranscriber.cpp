@@ -135,7 +135,6 @@ void LiveOpenAITranscriber::stop()
 {
     q_->async([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
-            self->releaseFinishWaiter();
             self->tearDown();
         }
     });
@@ -199,7 +198,6 @@ void LiveOpenAITranscriber::mintThenConnect(std::uint64_t epoch, bool isReconnec
                         return;
                     if (!token) {
                         logLine("socket lost — live preview off, WAV covers");
-                        self->releaseFinishWaiter();
                         self->tearDown();
                         return;
                     }
@@ -419,7 +417,6 @@ void LiveOpenAITranscriber::handleMessage(std::uint64_t socketID, const std::str
     if (machine_.isReady)
         flushPending();
     if (committed_ && !awaitingCommitAck_ && machine_.finalTranscript(true)) {
-        releaseFinishWaiter();
         tearDown();
     }
 }
@@ -472,7 +469,6 @@ void LiveOpenAITranscriber::handleServerError(const std::string& message)
     if (committed_) {
         if (!tooSmall && !empty)
             logLine(fmt::format("server error: {}", message));
-        releaseFinishWaiter();
         tearDown();
         return;
     }
@@ -481,7 +477,6 @@ void LiveOpenAITranscriber::handleServerError(const std::string& message)
         return;
     }
     logLine(fmt::format("fatal pre-ready server error: {}", message));
-    releaseFinishWaiter();
     tearDown();
 }
 
@@ -511,7 +506,6 @@ void LiveOpenAITranscriber::finishOnQueue(const Waiter& waiter)
         if (!self || epoch != self->sessionEpoch_)
             return;
         logLine("finish=timeout-drain");
-        self->releaseFinishWaiter();
         self->tearDown();
     });
 }
@@ -538,7 +532,6 @@ void LiveOpenAITranscriber::socketLost(std::uint64_t socketID)
         return;
     }
     logLine("socket lost — live preview off, WAV covers");
-    releaseFinishWaiter();
     tearDown();
 }
 

@@ -194,8 +194,9 @@ void LiveSonioxTranscriber::handleFailure(std::uint64_t socketID)
 {
     if (socketID != socketID_ || !active_)
         return;
-    releaseFinishWaiter();
+    // The session ends (and says so) before its finish caller is released.
     tearDown();
+    releaseFinishWaiter();
 }
 
 void LiveSonioxTranscriber::handleMessage(std::uint64_t socketID, const std::string& bytes)
@@ -217,11 +218,11 @@ void LiveSonioxTranscriber::handleMessage(std::uint64_t socketID, const std::str
         handler(message.interim);
     if (message.errorMessage) {
         Support::Log::info(fmt::format("Corvelle live STT: server error: {}", *message.errorMessage));
-        releaseFinishWaiter();
         tearDown();
+        releaseFinishWaiter();
     } else if (message.finished) {
-        releaseFinishWaiter();
         tearDown();
+        releaseFinishWaiter();
     }
 }
 
