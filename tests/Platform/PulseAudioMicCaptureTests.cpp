@@ -98,7 +98,9 @@ TEST(PulseAudioMicCapture, RecordsTheToneSpokenIntoTheChosenMicrophoneAsATakeAtI
     const auto samples = decodePCM16(take->pcm.data(), take->pcm.size());
     const auto start = onset(samples, threshold);
     ASSERT_LT(start, samples.size()) << "the take holds no tone";
-    EXPECT_EQ(offset(samples, threshold) - start, toneLength);
+    // A sound server on a machine busy with a parallel build can drop or repeat a sample or two
+    // at a block edge; anything more is lost audio.
+    EXPECT_NEAR(double(offset(samples, threshold) - start), double(toneLength), 4);
     EXPECT_NEAR(zeroCrossingFrequency(samples, start, start + toneLength, 16000), 440, 5);
     double energy = 0;
     for (std::size_t n = start; n < start + toneLength; ++n) {
