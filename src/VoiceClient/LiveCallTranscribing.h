@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VoiceClient/CallToken.h"
@@ -43,6 +45,36 @@ public:
     virtual void finish() = 0;
     // Ends the session at once; a waiting `finish` returns.
     virtual void stop() = 0;
+};
+
+// The handler slots every live transcriber keeps: set from any thread, read on its queue.
+class LiveCallHandlerSlots : public LiveCallTranscribing {
+public:
+    FinalTokensHandler onFinalTokens() const override
+    {
+        std::lock_guard lock(handlersMutex_);
+        return onFinalTokens_;
+    }
+    void setOnFinalTokens(FinalTokensHandler handler) override
+    {
+        std::lock_guard lock(handlersMutex_);
+        onFinalTokens_ = std::move(handler);
+    }
+    InterimHandler onInterim() const override
+    {
+        std::lock_guard lock(handlersMutex_);
+        return onInterim_;
+    }
+    void setOnInterim(InterimHandler handler) override
+    {
+        std::lock_guard lock(handlersMutex_);
+        onInterim_ = std::move(handler);
+    }
+
+private:
+    mutable std::mutex handlersMutex_;
+    FinalTokensHandler onFinalTokens_;
+    InterimHandler onInterim_;
 };
 
 } // namespace VoiceClient

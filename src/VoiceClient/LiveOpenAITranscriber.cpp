@@ -78,30 +78,6 @@ LiveOpenAITranscriber::~LiveOpenAITranscriber()
         finishWaiter_->set_value();
 }
 
-LiveCallTranscribing::FinalTokensHandler LiveOpenAITranscriber::onFinalTokens() const
-{
-    std::lock_guard lock(handlersMutex_);
-    return onFinalTokens_;
-}
-
-void LiveOpenAITranscriber::setOnFinalTokens(FinalTokensHandler handler)
-{
-    std::lock_guard lock(handlersMutex_);
-    onFinalTokens_ = std::move(handler);
-}
-
-LiveCallTranscribing::InterimHandler LiveOpenAITranscriber::onInterim() const
-{
-    std::lock_guard lock(handlersMutex_);
-    return onInterim_;
-}
-
-void LiveOpenAITranscriber::setOnInterim(InterimHandler handler)
-{
-    std::lock_guard lock(handlersMutex_);
-    onInterim_ = std::move(handler);
-}
-
 void LiveOpenAITranscriber::start(const std::optional<std::string>& languageHint, int sampleRate)
 {
     q_->async([weak = weak_from_this(), languageHint, sampleRate] {

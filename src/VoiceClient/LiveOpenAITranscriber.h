@@ -40,7 +40,7 @@ namespace VoiceClient {
 // ("corvelle.liveopenai"); socket events, minted credentials, the finish deadline and
 // reconnect timers hop onto it holding the transcriber weakly, and carry the session epoch so
 // that results of an older session or socket do nothing.
-class LiveOpenAITranscriber final : public LiveCallTranscribing,
+class LiveOpenAITranscriber final : public LiveCallHandlerSlots,
                                     public std::enable_shared_from_this<LiveOpenAITranscriber> {
 public:
     // Returns the personal dictionary's prompt words; called at every (re)connection, on the
@@ -77,11 +77,6 @@ public:
     ~LiveOpenAITranscriber() override;
     LiveOpenAITranscriber(const LiveOpenAITranscriber&) = delete;
     LiveOpenAITranscriber& operator=(const LiveOpenAITranscriber&) = delete;
-
-    FinalTokensHandler onFinalTokens() const override;
-    void setOnFinalTokens(FinalTokensHandler handler) override;
-    InterimHandler onInterim() const override;
-    void setOnInterim(InterimHandler handler) override;
 
     void start(const std::optional<std::string>& languageHint, int sampleRate) override;
     void feed(std::span<const std::uint8_t> pcm16) override;
@@ -136,10 +131,6 @@ private:
     const std::shared_ptr<Support::Executor> executor_;
     const EchoStripper stripEcho_;
     const std::shared_ptr<Support::SerialQueue> q_;
-
-    mutable std::mutex handlersMutex_;
-    FinalTokensHandler onFinalTokens_;
-    InterimHandler onInterim_;
 
     // --- State on q_ ---
     std::shared_ptr<Support::WebSocket> socket_;

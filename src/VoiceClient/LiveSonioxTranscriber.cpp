@@ -35,30 +35,6 @@ LiveSonioxTranscriber::~LiveSonioxTranscriber()
         socket_->close(Support::WebSocketCloseCode::normalClosure);
 }
 
-LiveCallTranscribing::FinalTokensHandler LiveSonioxTranscriber::onFinalTokens() const
-{
-    std::lock_guard lock(handlersMutex_);
-    return onFinalTokens_;
-}
-
-void LiveSonioxTranscriber::setOnFinalTokens(FinalTokensHandler handler)
-{
-    std::lock_guard lock(handlersMutex_);
-    onFinalTokens_ = std::move(handler);
-}
-
-LiveCallTranscribing::InterimHandler LiveSonioxTranscriber::onInterim() const
-{
-    std::lock_guard lock(handlersMutex_);
-    return onInterim_;
-}
-
-void LiveSonioxTranscriber::setOnInterim(InterimHandler handler)
-{
-    std::lock_guard lock(handlersMutex_);
-    onInterim_ = std::move(handler);
-}
-
 void LiveSonioxTranscriber::start(const std::optional<std::string>& languageHint, int sampleRate)
 {
     q_->async([weak = weak_from_this(), languageHint, sampleRate] {

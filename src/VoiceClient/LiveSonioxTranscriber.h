@@ -28,7 +28,7 @@ namespace VoiceClient {
 //
 // All state lives on the transcriber's serial queue ("corvelle.livesoniox"); socket events and
 // the finish deadline hop onto it holding the transcriber weakly.
-class LiveSonioxTranscriber final : public LiveCallTranscribing,
+class LiveSonioxTranscriber final : public LiveCallHandlerSlots,
                                     public std::enable_shared_from_this<LiveSonioxTranscriber> {
 public:
     struct Options {
@@ -44,11 +44,6 @@ public:
     ~LiveSonioxTranscriber() override;
     LiveSonioxTranscriber(const LiveSonioxTranscriber&) = delete;
     LiveSonioxTranscriber& operator=(const LiveSonioxTranscriber&) = delete;
-
-    FinalTokensHandler onFinalTokens() const override;
-    void setOnFinalTokens(FinalTokensHandler handler) override;
-    InterimHandler onInterim() const override;
-    void setOnInterim(InterimHandler handler) override;
 
     // Asks the key provider on the transcriber's queue (it may block there, never the caller).
     void start(const std::optional<std::string>& languageHint, int sampleRate) override;
@@ -88,10 +83,6 @@ private:
     const std::chrono::milliseconds finishTimeout_;
     const Support::WebSocketFactory sockets_;
     const std::shared_ptr<Support::SerialQueue> q_;
-
-    mutable std::mutex handlersMutex_;
-    FinalTokensHandler onFinalTokens_;
-    InterimHandler onInterim_;
 
     // --- State on q_ ---
     std::shared_ptr<Support::WebSocket> socket_;
