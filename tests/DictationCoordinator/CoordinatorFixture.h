@@ -12,9 +12,11 @@
 #include "AppCore/BuiltinModes.h"
 #include "AppCore/CharacterState.h"
 #include "CaptureKit/AudioCapturing.h"
+#include "CaptureKit/MockAudioCapture.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCore/DiagnosticLog.h"
 #include "DictationCore/IncrementalTextTyping.h"
+#include "DictationCore/MockTextInserter.h"
 #include "DictationCore/TextInserting.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 #include "Store/MemoryStore.h"
@@ -23,6 +25,8 @@
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
 #include "Support/Sleeper.h"
+#include "VoiceClient/MockStreamingTranscriber.h"
+#include "VoiceClient/MockTransport.h"
 #include "VoiceClient/VoiceTransport.h"
 
 namespace CoordinatorTesting {
