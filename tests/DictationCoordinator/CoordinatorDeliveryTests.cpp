@@ -368,3 +368,20 @@ TEST(DictationCoordinatorDelivery, RunsTheWholeTakeOnTheShippedMocks)
     EXPECT_EQ(h.saved()[0].modeUsed, AppCore::BuiltinModes::email().name);
     EXPECT_EQ(coordinator->activity(), Activity::peeking);
 }
+
+TEST(DictationCoordinatorDelivery, TimesEachStageOfTheTake)
+{
+    Harness h;
+    h.transport->transcripts = { std::optional<std::string>(longTranscript) };
+    h.transport->enhanced = "So we need to ship the build today, then tell the whole team about it.";
+    h.transport->duringTranscribe = [&] { h.clock->advance(std::chrono::milliseconds(100)); };
+    h.transport->duringEnhance = [&] { h.clock->advance(std::chrono::milliseconds(200)); };
+    h.inserter->duringInsert = [&] { h.clock->advance(std::chrono::milliseconds(30)); };
+    auto coordinator = h.make();
+    Support::Log::Capture log;
+    h.take(*coordinator);
+    EXPECT_TRUE(log.contains(
+        "Corvelle dictation timing settle=100ms enhance=200ms insert=30ms total=330ms path=batch enhanced=y"));
+    EXPECT_TRUE(log.contains("Corvelle dictation xray press_to_ready=42ms release_to_first_char=300ms enhance_ttft=0ms "
+                             "release_to_done=330ms path=batch enhance_route=blocking fallback=0"));
+}

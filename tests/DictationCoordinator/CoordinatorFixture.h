@@ -125,6 +125,9 @@ public:
 
     std::deque<std::optional<std::string>> transcripts { std::optional<std::string>("hello from the batch") };
     std::optional<std::string> enhanced = "Hello from the batch.";
+    // Run inside the calls (a test moves its clock there).
+    std::function<void()> duringTranscribe;
+    std::function<void()> duringEnhance;
     std::vector<std::uint32_t> uploadRates;
     std::vector<std::string> enhanceRequests;
     std::optional<AppCore::RoutingSignals> lastSignals;
@@ -149,6 +152,7 @@ public:
 
     DictationCore::InsertionOutcome outcome = DictationCore::InsertionOutcome::inserted("com.example.editor");
     bool lateFailure = false;
+    std::function<void()> duringInsert;
     std::vector<std::string> texts;
 };
 
