@@ -385,3 +385,48 @@ TEST(DictationCoordinatorDelivery, TimesEachStageOfTheTake)
     EXPECT_TRUE(log.contains("Corvelle dictation xray press_to_ready=42ms release_to_first_char=300ms enhance_ttft=0ms "
                              "release_to_done=330ms path=batch enhance_route=blocking fallback=0"));
 }
+
+TEST(DictationCoordinatorDelivery, ASocketStreamFailingPartWayIsReconciledAndTimed)
+{
+    Harness h;
+    h.gate = false;
+    h.typer = std::make_shared<RecordingTyper>();
+    h.transport->transcripts = { std::optional<std::string>(rawText) };
+    auto deps = h.dependencies();
+    deps.socketEnhance = [&](const std::string&, const AppCore::Mode&, const AppCore::RoutingSignals&,
+                             const DictationCoordinator::DictationCoordinator::PieceHandler& onPiece, std::stop_token) {
+        h.clock->advance(std::chrono::milliseconds(40));
+        onPiece("Um so we need to ");
+        h.clock->advance(std::chrono::milliseconds(60));
+        onPiece("ship the bu");
+        throw std::runtime_error("socket closed");
+        return true;
+    };
+    auto coordinator = h.make(std::move(deps));
+    Support::Log::Capture log;
+    h.take(*coordinator);
+    EXPECT_EQ(h.typer->typed,
+        (std::vector<std::string> {
+            "Um so we need to", " ship the build today and uh then tell the whole team about it" }));
+    EXPECT_TRUE(log.contains("Corvelle progressive reconciled degraded=n"));
+    EXPECT_TRUE(log.contains("release_to_first_char=40ms enhance_ttft=40ms"));
+    EXPECT_TRUE(log.contains("enhance=100ms"));
+    EXPECT_TRUE(h.inserter->texts.empty());
+    EXPECT_TRUE(h.hasEvent("inserted:Um so we need to ship the build today and uh then tell the whole team about it"));
+}
+
+TEST(DictationCoordinatorDelivery, WorkLeftBehindByAGoneCoordinatorDoesNothing)
+{
+    Harness h;
+    auto coordinator = h.make();
+    coordinator->press();
+    h.settle();
+    bool done = false;
+    coordinator->release([&] { done = true; });
+    const auto eventsBefore = h.events.size();
+    coordinator.reset();
+    h.settle();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(h.inserter->texts.empty());
+    EXPECT_EQ(h.events.size(), eventsBefore);
+}
