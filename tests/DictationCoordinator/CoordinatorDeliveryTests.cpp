@@ -407,7 +407,7 @@ TEST(DictationCoordinatorDelivery, ASocketStreamFailingPartWayIsReconciledAndTim
     h.take(*coordinator);
     EXPECT_EQ(h.typer->typed,
         (std::vector<std::string> {
-            "Um so we need to", " ship the build today and uh then tell the whole team about it" }));
+            "Um so we need to", " ship the", " build today and uh then tell the whole team about it" }));
     EXPECT_TRUE(log.contains("Corvelle progressive reconciled degraded=n"));
     EXPECT_TRUE(log.contains("release_to_first_char=40ms enhance_ttft=40ms"));
     EXPECT_TRUE(log.contains("enhance=100ms"));
