@@ -235,6 +235,7 @@ TEST(DictationCoordinatorDelivery, AFocusLostMidTypingKeepsWhatWentIn)
     EXPECT_EQ(h.typer->typed, std::vector<std::string> { "So we need to ship" });
     EXPECT_TRUE(log.contains("Corvelle progressive stopped: focus moved"));
     EXPECT_FALSE(std::any_of(h.events.begin(), h.events.end(), [](auto& e) { return e.rfind("inserted:", 0) == 0; }));
+    EXPECT_TRUE(h.hasEvent("recovery:the build today and then tell the whole team."));
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].transcript, "So we need to ship");
     EXPECT_EQ(h.saved()[0].rawTranscript, rawText);
@@ -429,4 +430,22 @@ TEST(DictationCoordinatorDelivery, WorkLeftBehindByAGoneCoordinatorDoesNothing)
     EXPECT_FALSE(done);
     EXPECT_TRUE(h.inserter->texts.empty());
     EXPECT_EQ(h.events.size(), eventsBefore);
+}
+
+TEST(DictationCoordinatorDelivery, ALineBreakATerminalRefusesToTypeIsOfferedAgainNotTyped)
+{
+    Harness h;
+    h.gate = false;
+    h.typer = std::make_shared<RecordingTyper>();
+    h.typer->refusesLineBreaks = true;
+    auto streaming = std::make_shared<StreamingScriptedTransport>();
+    streaming->pieces = { "git commit -m fix ", "the build\ngit push origin main" };
+    streaming->streamedResult = "git commit -m fix the build\ngit push origin main";
+    h.transport = streaming;
+    h.transport->transcripts = { std::optional<std::string>(rawText) };
+    auto coordinator = h.make();
+    h.take(*coordinator);
+    EXPECT_EQ(h.typer->typed, std::vector<std::string> { "git commit -m fix" });
+    EXPECT_TRUE(h.hasEvent("recovery:the build\ngit push origin main"));
+    EXPECT_TRUE(h.inserter->texts.empty());
 }
