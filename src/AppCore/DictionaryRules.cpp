@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <compare>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "Support/Text.h"
@@ -47,6 +50,29 @@ bool isEligible(const DictionaryEntry& entry)
         && !entry.wrong->empty() && !Text::canonicallyEqual(*entry.wrong, entry.right);
 }
 
+// The whole-word pattern of a wrong form. Compiling one costs far more than matching it (ICU
+// builds the letter and number classes each time), and the same few entries match take after
+// take, so compiled patterns are kept for the life of the process; a compiled Regex is
+// immutable and may be shared between threads. Throws RegexError when the pattern fails.
+std::shared_ptr<const Text::Regex> wholeWordPattern(const std::string& wrong)
+{
+    constexpr std::size_t mostKept = 4096;
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const Text::Regex>> kept;
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = kept.find(wrong); found != kept.end())
+            return found->second;
+    }
+    auto pattern = std::make_shared<const Text::Regex>(
+        "(?<![\\p{L}\\p{N}])" + Text::Regex::escape(wrong) + "(?![\\p{L}\\p{N}])", Text::Regex::Case::insensitive);
+    std::lock_guard lock(mutex);
+    if (kept.size() >= mostKept)
+        kept.clear();
+    kept.emplace(wrong, pattern);
+    return pattern;
+}
+
 } // namespace
 
 namespace DictionaryReplacer {
@@ -71,10 +97,9 @@ Outcome apply(const std::vector<DictionaryEntry>& entries, std::string_view text
 
     Outcome outcome { Text::nfc(text), {} };
     for (const Candidate& candidate : candidates) {
-        std::optional<Text::Regex> pattern;
+        std::shared_ptr<const Text::Regex> pattern;
         try {
-            pattern.emplace("(?<![\\p{L}\\p{N}])" + Text::Regex::escape(candidate.wrong) + "(?![\\p{L}\\p{N}])",
-                Text::Regex::Case::insensitive);
+            pattern = wholeWordPattern(candidate.wrong);
         } catch (const Text::RegexError&) {
             continue;
         }

@@ -11,7 +11,7 @@
 
 // The two pure rules over the personal dictionary: whole-word replacement in dictated text and
 // the vocabulary hint for transcription. Both take the full list of entries as the store returns
-// it, keep no state, never fail and may run on any thread at the same time.
+// it, keep no state of their own (compiled patterns are cached), never fail and may run on any thread at the same time.
 namespace AppCore {
 
 namespace DictionaryReplacer {
