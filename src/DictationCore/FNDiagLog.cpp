@@ -1,5 +1,7 @@
 #include "DictationCore/FNDiagLog.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +66,9 @@ std::string FNDiagLog::formatLine(const std::string& timestamp, const std::strin
     for (const auto& [key, value] : fields) {
         line += " " + key + "=" + value;
     }
+    // Values come from other applications (window classes, titles): a line break in one must
+    // not start a line of its own.
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     line.push_back('\n');
     return line;
 }

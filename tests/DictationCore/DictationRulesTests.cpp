@@ -109,11 +109,13 @@ TEST_F(DiagLogTest, WritesOneLinePerEventInCallOrder)
     clock->advance(std::chrono::seconds(1));
     log.log("press-end", {});
     log.log("insert", { { "app", "a b=c" } });
+    log.log("insert", { { "app", "evil\n2025-01-01T00:00:00Z take\r" } });
     log.waitUntilWritten();
     EXPECT_EQ(read("fn-diag.log"),
         "2025-03-04T05:06:07Z take path=stream voiced=y empty=n\n"
         "2025-03-04T05:06:08Z press-end\n"
-        "2025-03-04T05:06:08Z insert app=a b=c\n");
+        "2025-03-04T05:06:08Z insert app=a b=c\n"
+        "2025-03-04T05:06:08Z insert app=evil 2025-01-01T00:00:00Z take \n");
     EXPECT_EQ(std::filesystem::status(folder / "fn-diag.log").permissions() & std::filesystem::perms::all,
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(
