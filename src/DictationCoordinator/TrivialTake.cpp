@@ -30,26 +30,6 @@ std::vector<std::string> wordsOf(std::string_view trimmed)
     return Text::splitOnWhitespace(trimmed, Text::WhitespaceSet::whiteSpace);
 }
 
-bool isAlphanumeric(char32_t c)
-{
-    return Text::isLetter(c) || Text::isMark(c) || Text::isNumber(c);
-}
-
-// Lower-cased, stripped at both ends of everything that is not a letter, mark or digit, in NFC.
-std::string normalisedWord(const std::string& word)
-{
-    std::u32string points = Text::codePoints(Text::lowercased(word));
-    std::size_t begin = 0;
-    std::size_t end = points.size();
-    while (begin < end && !isAlphanumeric(points[begin])) {
-        ++begin;
-    }
-    while (end > begin && !isAlphanumeric(points[end - 1])) {
-        --end;
-    }
-    return Text::nfc(Text::utf8(std::u32string_view(points).substr(begin, end - begin)));
-}
-
 bool containsRun(const std::vector<std::string>& words, const std::vector<std::string>& phrase)
 {
     if (phrase.empty() || phrase.size() > words.size()) {
@@ -130,7 +110,7 @@ bool isTrivial(std::string_view text)
     std::vector<std::string> normalised;
     normalised.reserve(words.size());
     for (const auto& word : words) {
-        normalised.push_back(normalisedWord(word));
+        normalised.push_back(Text::wordKey(word));
     }
     for (const auto& phrase : commandPhrases()) {
         if (containsRun(normalised, phrase)) {

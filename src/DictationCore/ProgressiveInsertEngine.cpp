@@ -224,25 +224,6 @@ namespace RawTailAlignment {
 
 namespace {
 
-bool isAlphanumeric(char32_t c)
-{
-    return Text::isLetter(c) || Text::isMark(c) || Text::isNumber(c);
-}
-
-std::string key(const std::string& word)
-{
-    std::u32string points = Text::codePoints(Text::lowercased(word));
-    std::size_t begin = 0;
-    std::size_t end = points.size();
-    while (begin < end && !isAlphanumeric(points[begin])) {
-        ++begin;
-    }
-    while (end > begin && !isAlphanumeric(points[end - 1])) {
-        --end;
-    }
-    return Text::nfc(Text::utf8(std::u32string_view(points).substr(begin, end - begin)));
-}
-
 constexpr std::size_t window = 4;
 
 } // namespace
@@ -253,11 +234,11 @@ std::optional<std::string> remainder(std::string_view raw, std::string_view type
     std::vector<std::string> rawKeys;
     rawKeys.reserve(rawWords.size());
     for (const auto& word : rawWords) {
-        rawKeys.push_back(key(word));
+        rawKeys.push_back(Text::wordKey(word));
     }
     std::vector<std::string> typedKeys;
     for (const auto& word : Text::splitOnWhitespace(typed, Text::WhitespaceSet::whiteSpace)) {
-        if (auto k = key(word); !k.empty()) {
+        if (auto k = Text::wordKey(word); !k.empty()) {
             typedKeys.push_back(std::move(k));
         }
     }

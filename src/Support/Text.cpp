@@ -314,6 +314,19 @@ std::string caseFolded(std::string_view text)
     return toUtf8(toUnicode(text).foldCase(U_FOLD_CASE_DEFAULT));
 }
 
+std::string wordKey(std::string_view word)
+{
+    const std::u32string points = codePoints(lowercased(word));
+    auto alphanumeric = [](char32_t c) { return isLetter(c) || isMark(c) || isNumber(c); };
+    std::size_t begin = 0;
+    std::size_t end = points.size();
+    while (begin < end && !alphanumeric(points[begin]))
+        ++begin;
+    while (end > begin && !alphanumeric(points[end - 1]))
+        --end;
+    return nfc(utf8(std::u32string_view(points).substr(begin, end - begin)));
+}
+
 // --- Regular expressions -------------------------------------------------------------------
 
 struct Regex::Compiled {

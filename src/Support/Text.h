@@ -80,6 +80,9 @@ std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);
 // Default full case folding, for caseless comparison ("Straße" and "STRASSE" fold equal).
 std::string caseFolded(std::string_view text);
+// A word as it compares when words are matched: lower-cased, cut at both ends of everything
+// that is not a letter, mark or number, in NFC ("Hello," and "hello" give the same key).
+std::string wordKey(std::string_view word);
 
 // --- Regular expressions -------------------------------------------------------------------
 

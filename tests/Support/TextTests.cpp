@@ -83,6 +83,21 @@ TEST(Text, SurvivesIllFormedUtf8)
     EXPECT_EQ(Text::codePoints(broken), (std::u32string { U'a', 0xFFFD, U'b', 0xFFFD }));
 }
 
+TEST(Text, KeysAWordByItsLettersAndNumbersInLowerCase)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        { "Hello,", "hello" },
+        { "\u00BFQu\u00E9?", "qu\u00E9" },
+        { "\"Jos" + decomposedE + "\"", "jos" + composedE }, // NFC, so spellings meet
+        { "(42)", "42" },
+        { "don't", "don't" }, // only the ends are cut
+        { "...", "" },
+        { thumbsUpMedium, "" },
+    };
+    for (const auto& [word, key] : cases)
+        EXPECT_EQ(Text::wordKey(word), key) << word;
+}
+
 TEST(Text, MapsCaseFullyInTheRootLocale)
 {
     struct Case {
