@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <atspi/atspi.h>
-#include <dbus/dbus.h>
 
+#include "Platform/AccessibilityBusStatus.h"
 #include "Support/CallbackList.h"
 
 namespace Platform {
@@ -18,6 +18,7 @@ namespace Platform {
 namespace {
 
 constexpr double defaultTimeoutSeconds = 0.25;
+constexpr std::chrono::milliseconds busTimeout { 250 };
 constexpr std::size_t focusSearchBudget = 400;
 constexpr auto focusSearchTime = std::chrono::milliseconds(500);
 
@@ -540,59 +541,6 @@ private:
     std::optional<TextUnit> unit_;
 };
 
-// Reads an org.a11y.Status property of the accessibility bus, or sets it true.
-std::optional<bool> accessibilityStatus(const char* property, bool setTrue)
-{
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    if (bus == nullptr) {
-        dbus_error_free(&error);
-        return std::nullopt;
-    }
-    dbus_connection_set_exit_on_disconnect(bus, FALSE);
-    const char* interface = "org.a11y.Status";
-    DBusMessage* message = dbus_message_new_method_call(
-        "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", setTrue ? "Set" : "Get");
-    std::optional<bool> result;
-    if (message != nullptr) {
-        DBusMessageIter arguments;
-        dbus_message_iter_init_append(message, &arguments);
-        dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &interface);
-        dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &property);
-        if (setTrue) {
-            DBusMessageIter variant;
-            dbus_bool_t value = TRUE;
-            dbus_message_iter_open_container(&arguments, DBUS_TYPE_VARIANT, "b", &variant);
-            dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &value);
-            dbus_message_iter_close_container(&arguments, &variant);
-        }
-        DBusMessage* reply = dbus_connection_send_with_reply_and_block(
-            bus, message, static_cast<int>(defaultTimeoutSeconds * 1000), &error);
-        dbus_message_unref(message);
-        if (reply != nullptr) {
-            DBusMessageIter iter;
-            DBusMessageIter variant;
-            if (setTrue) {
-                result = true;
-            } else if (dbus_message_iter_init(reply, &iter)
-                && dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT) {
-                dbus_message_iter_recurse(&iter, &variant);
-                if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN) {
-                    dbus_bool_t value = FALSE;
-                    dbus_message_iter_get_basic(&variant, &value);
-                    result = value != FALSE;
-                }
-            }
-            dbus_message_unref(reply);
-        }
-    }
-    dbus_error_free(&error);
-    dbus_connection_close(bus);
-    dbus_connection_unref(bus);
-    return result;
-}
-
 } // namespace
 
 struct AtspiAccessibilityTree::State {
@@ -697,7 +645,8 @@ bool AtspiAccessibilityTree::isTrusted()
     if (!AtspiThread::shared().isAvailable()) {
         return false;
     }
-    return AtspiThread::shared().call([] { return accessibilityStatus("IsEnabled", false).value_or(false); });
+    return AtspiThread::shared().call(
+        [] { return AccessibilityBusStatus::read("IsEnabled", busTimeout).value_or(false); });
 }
 
 std::shared_ptr<AccessibleElement> AtspiAccessibilityTree::focusedElement()
@@ -785,8 +734,8 @@ void AtspiAccessibilityTree::setApplicationHint(pid_t, ApplicationHint)
         return;
     }
     AtspiThread::shared().post([] {
-        accessibilityStatus("IsEnabled", true);
-        accessibilityStatus("ScreenReaderEnabled", true);
+        AccessibilityBusStatus::enable("IsEnabled", busTimeout);
+        AccessibilityBusStatus::enable("ScreenReaderEnabled", busTimeout);
     });
 }
 

@@ -2,8 +2,7 @@
 
 #include <optional>
 
-#include <dbus/dbus.h>
-
+#include "Platform/AccessibilityBusStatus.h"
 #include "Platform/PulseAudioConnection.h"
 
 namespace Platform {
@@ -23,67 +22,15 @@ std::string_view toString(Permissions::Kind kind)
 
 namespace {
 
-constexpr int busTimeoutMs = 2000;
+constexpr std::chrono::milliseconds busTimeout { 2000 };
 
 // Reads the accessibility bus's IsEnabled status, after setting it true when asked to. None when
 // the session bus or the accessibility bus does not answer.
 std::optional<bool> accessibilityEnabled(bool enable)
 {
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    if (bus == nullptr) {
-        dbus_error_free(&error);
+    if (enable && !AccessibilityBusStatus::enable("IsEnabled", busTimeout))
         return std::nullopt;
-    }
-    dbus_connection_set_exit_on_disconnect(bus, FALSE);
-    const auto call = [&](bool set) -> std::optional<bool> {
-        const char* interface = "org.a11y.Status";
-        const char* property = "IsEnabled";
-        DBusMessage* message = dbus_message_new_method_call(
-            "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", set ? "Set" : "Get");
-        if (message == nullptr) {
-            return std::nullopt;
-        }
-        DBusMessageIter arguments;
-        dbus_message_iter_init_append(message, &arguments);
-        dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &interface);
-        dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &property);
-        if (set) {
-            DBusMessageIter variant;
-            dbus_bool_t value = TRUE;
-            dbus_message_iter_open_container(&arguments, DBUS_TYPE_VARIANT, "b", &variant);
-            dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &value);
-            dbus_message_iter_close_container(&arguments, &variant);
-        }
-        DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, message, busTimeoutMs, &error);
-        dbus_message_unref(message);
-        if (reply == nullptr) {
-            dbus_error_free(&error);
-            return std::nullopt;
-        }
-        std::optional<bool> result = set ? std::optional<bool>(true) : std::nullopt;
-        DBusMessageIter iter;
-        if (!set && dbus_message_iter_init(reply, &iter)
-            && dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT) {
-            DBusMessageIter inner;
-            dbus_message_iter_recurse(&iter, &inner);
-            if (dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_BOOLEAN) {
-                dbus_bool_t value = FALSE;
-                dbus_message_iter_get_basic(&inner, &value);
-                result = value != FALSE;
-            }
-        }
-        dbus_message_unref(reply);
-        return result;
-    };
-    std::optional<bool> result;
-    if (!enable || call(true)) {
-        result = call(false);
-    }
-    dbus_connection_close(bus);
-    dbus_connection_unref(bus);
-    return result;
+    return AccessibilityBusStatus::read("IsEnabled", busTimeout);
 }
 
 } // namespace

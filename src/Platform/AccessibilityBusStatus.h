@@ -1,0 +1,16 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+// The org.a11y.Status properties of the desktop's accessibility bus ("IsEnabled",
+// "ScreenReaderEnabled"), reached over the session bus on a private connection of each call.
+// Both calls block for at most `timeout`: call them off the UI thread.
+namespace Platform::AccessibilityBusStatus {
+
+// The property's value; none when the session bus or the accessibility bus does not answer.
+std::optional<bool> read(const char* property, std::chrono::milliseconds timeout);
+// Sets the property true; whether the bus took it.
+bool enable(const char* property, std::chrono::milliseconds timeout);
+
+} // namespace Platform::AccessibilityBusStatus
