@@ -127,6 +127,9 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::finish()
 {
     std::lock_guard typing(typingLock_);
     std::unique_lock lock(lock_);
+    if (result_) {
+        return *result_;
+    }
     if (!finished_) {
         finished_ = true;
         if (!stop_) {
@@ -142,16 +145,23 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::finish()
         typer_->endSession();
         lock.lock();
     }
-    return currentOutcome();
+    result_ = currentOutcome();
+    return *result_;
 }
 
 ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::reconcile()
 {
     std::lock_guard typing(typingLock_);
     std::unique_lock lock(lock_);
-    if (finished_) {
-        return currentOutcome();
+    if (result_) {
+        return *result_;
     }
+    result_ = reconcileLocked(lock);
+    return *result_;
+}
+
+ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::reconcileLocked(std::unique_lock<std::mutex>& lock)
+{
     finished_ = true;
     auto endSession = [&] {
         lock.unlock();

@@ -52,6 +52,7 @@ private:
     // Whether typing may go on; with the state lock held.
     bool mayType() const { return !stop_; }
     Outcome currentOutcome() const;
+    Outcome reconcileLocked(std::unique_lock<std::mutex>& lock);
 
     const std::shared_ptr<IncrementalTextTyping> typer_;
     const std::string raw_;
@@ -65,6 +66,8 @@ private:
     bool committed_ = false;
     std::optional<Stop> stop_;
     bool finished_ = false;
+    // What the first finish or reconcile reported; later calls report it again.
+    std::optional<Outcome> result_;
 };
 
 // Which raw words follow what was typed: lines the typed words up against the raw ones

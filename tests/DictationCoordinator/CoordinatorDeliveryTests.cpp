@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CoordinatorFixture.h"
+
+using namespace CoordinatorTesting;
+using AppCore::Activity;
+
+namespace {
+
+constexpr const char* longTranscript = "um so we need to ship the build today and uh then tell the whole team about it";
+
+struct RouteCase {
+    const char* name;
+    AppCore::ModeWeight weight;
+    bool gate;
+    std::string transcript;
+    std::optional<std::string> enhanced; // none: the request fails
+    std::string expectedText;
+    std::string route;
+    std::string path;
+    bool expectsEnhanced;
+    std::string sampleRoute;
+    std::size_t enhanceRequests;
+};
+
+const RouteCase routeCases[] = {
+    { "raw mode skips the model", AppCore::ModeWeight::raw, true, longTranscript, "Never used.", longTranscript, "skip",
+        "batch", false, "batch", 0 },
+    { "clean text passes the gate unchanged", AppCore::ModeWeight::light, true, "Please send the report today.",
+        "Never used.", "Please send the report today.", "skip", "batch", false, "batch", 0 },
+    { "lenient gate capitalises", AppCore::ModeWeight::light, true, "please send the report today", "Never used.",
+        "Please send the report today.", "local", "batch", false, "local", 0 },
+    { "trivial take with the gate off", AppCore::ModeWeight::light, false, "sounds good, thanks", "Never used.",
+        "Sounds good, thanks.", "local", "trivial", false, "trivial", 0 },
+    { "blocking enhancement kept", AppCore::ModeWeight::light, true, longTranscript,
+        "So we need to ship the build today, and then tell the whole team about it.",
+        "So we need to ship the build today, and then tell the whole team about it.", "blocking", "batch", true,
+        "blocking", 1 },
+    { "enhancement that strays is dropped", AppCore::ModeWeight::light, true, longTranscript,
+        "Here is a completely unrelated paragraph about gardening tomatoes and watering plants", longTranscript,
+        "blocking", "batch", false, "blocking", 1 },
+    { "empty enhancement", AppCore::ModeWeight::heavy, true, longTranscript, " \n ", longTranscript, "blocking",
+        "batch", false, "blocking", 1 },
+    { "failed enhancement", AppCore::ModeWeight::heavy, true, longTranscript, std::nullopt, longTranscript, "blocking",
+        "batch", false, "blocking", 1 },
+    { "control characters are stripped", AppCore::ModeWeight::light, true, longTranscript,
+        "So we need to ship\x07 the build today\x1b and then tell the whole team about it.",
+        "So we need to ship the build today and then tell the whole team about it.", "blocking", "batch", true,
+        "blocking", 1 },
+};
+
+} // namespace
+
+TEST(DictationCoordinatorDelivery, ChoosesTheEnhanceRouteAndLogsItsTiming)
+{
+    for (const auto& c : routeCases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.mode.weight = c.weight;
+        h.gate = c.gate;
+        h.transport->transcripts = { std::optional<std::string>(c.transcript) };
+        h.transport->enhanced = c.enhanced;
+        h.capture->chunks = { CaptureKit::AudioChunk(CaptureKit::Bytes(320, 0x40), 0.4) };
+        auto coordinator = h.make();
+        Support::Log::Capture log;
+
+        EXPECT_TRUE(h.take(*coordinator));
+
+        EXPECT_EQ(h.inserter->texts, std::vector<std::string> { c.expectedText });
+        EXPECT_EQ(h.transport->enhanceRequests.size(), c.enhanceRequests);
+        EXPECT_TRUE(h.hasEvent("inserted:" + c.expectedText));
+        EXPECT_TRUE(log.contains(fmt::format("Corvelle dictation timing settle=0ms enhance=0ms insert=0ms total=0ms "
+                                             "path={} enhanced={}",
+            c.path, c.expectsEnhanced ? "y" : "n")));
+        EXPECT_TRUE(log.contains(fmt::format("Corvelle dictation xray press_to_ready=42ms release_to_first_char=0ms "
+                                             "enhance_ttft=0ms release_to_done=0ms path={} enhance_route={} fallback=0",
+            c.path, c.route)));
+        ASSERT_EQ(h.samples.size(), 1u);
+        EXPECT_EQ(std::get<1>(h.samples[0]), c.weight == AppCore::ModeWeight::raw ? "verbatim" : "enhanced");
+        EXPECT_EQ(std::get<2>(h.samples[0]), c.sampleRoute);
+        EXPECT_EQ(h.diagnostics->lines().back(), fmt::format("take path={} voiced=y empty=n", c.path));
+
+        const auto saved = h.saved();
+        ASSERT_EQ(saved.size(), 1u);
+        const auto& r = saved[0];
+        EXPECT_EQ(r.kind, AppCore::Recording::Kind::dictation);
+        EXPECT_EQ(r.transcript, c.expectedText);
+        EXPECT_EQ(r.appTarget, "com.example.editor");
+        EXPECT_NEAR(r.durationSeconds, 1.0, 0.01);
+        EXPECT_EQ(r.audioRef, std::nullopt);
+        const bool enhancementRan = c.route == "blocking";
+        EXPECT_EQ(r.rawTranscript, c.expectsEnhanced ? std::optional<std::string>(c.transcript) : std::nullopt);
+        EXPECT_EQ(r.modeUsed,
+            (!enhancementRan || c.expectsEnhanced) ? std::optional<std::string>(h.mode.name) : std::nullopt);
+
+        EXPECT_EQ(coordinator->lastDestination(), DictationCore::InsertionOutcome::inserted("com.example.editor"));
+        EXPECT_EQ(coordinator->lastDictation(), c.expectedText);
+        EXPECT_EQ(h.activities(),
+            (std::vector<Activity> {
+                Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }));
+        EXPECT_EQ(h.sleeper->durations, std::vector<Support::Clock::Duration> { std::chrono::milliseconds(900) });
+    }
+}
+
+namespace {
+
+struct ProgressiveCase {
+    const char* name;
+    bool socket;
+    std::vector<std::string> socketPieces;
+    bool socketFails;
+    bool socketAvailable;
+    bool transportStreams;
+    std::vector<std::string> edgePieces;
+    std::optional<std::string> edgeResult; // none: the edge stream fails
+    bool progressive;
+    // Expected:
+    std::vector<std::string> typed;
+    std::vector<std::string> inserted; // through the inserter
+    std::string route;
+    std::string finalText;
+    bool expectsOnInserted;
+    const char* logLine;
+};
+
+const std::string rawText = longTranscript;
+
+const ProgressiveCase progressiveCases[] = {
+    { "socket stream typed as it arrives", true, { "So we need ", "to ship the build", " today." }, false, true, false,
+        {}, std::nullopt, true, { "So we need to ship the", " build", " today." }, {}, "socket",
+        "So we need to ship the build today.", true, nullptr },
+    { "socket stream typing nothing falls back to the edge", true, { "  ", "\n" }, false, true, true,
+        { "So we need to ship it today." }, "So we need to ship it today.", true,
+        { "So we need to ship it", " today." }, {}, "edge", "So we need to ship it today.", true, nullptr },
+    { "no socket, no streaming transport: blocking", true, {}, false, false, false, {}, std::nullopt, true, {},
+        { "So we need to ship the build today and then tell the whole team about it." }, "blocking",
+        "So we need to ship the build today and then tell the whole team about it.", true, nullptr },
+    { "short socket answer inserted in one go", true, { "Ship it." }, false, true, false, {}, std::nullopt, true,
+        { "Ship it." }, {}, "socket", "Ship it.", true, nullptr },
+    { "edge stream failing part-way is completed from the raw words", false, {}, false, false, true,
+        { "So we need to ship " }, std::nullopt, true,
+        { "So we need to ship", " the build today and uh then tell the whole team about it" }, {}, "edge",
+        "So we need to ship the build today and uh then tell the whole team about it", true,
+        "Corvelle progressive reconciled degraded=n" },
+    { "edge stream that types nothing and fails delivers the raw text", false, {}, false, false, true, {}, std::nullopt,
+        true, {}, { longTranscript }, "edge", longTranscript, true, nullptr },
+    { "edge answer without pieces goes through the inserter", false, {}, false, false, true, {},
+        "So we need to ship the build today.", true, {}, { "So we need to ship the build today." }, "edge",
+        "So we need to ship the build today.", true, nullptr },
+    { "progressive off: blocking even with a socket", true, { "never" }, false, true, true, {}, std::nullopt, false, {},
+        { "So we need to ship the build today and then tell the whole team about it." }, "blocking",
+        "So we need to ship the build today and then tell the whole team about it.", true, nullptr },
+};
+
+} // namespace
+
+TEST(DictationCoordinatorDelivery, TypesStreamedEnhancementsProgressively)
+{
+    for (const auto& c : progressiveCases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.gate = false;
+        h.progressive = c.progressive;
+        h.typer = std::make_shared<RecordingTyper>();
+        std::shared_ptr<StreamingScriptedTransport> streaming;
+        if (c.transportStreams) {
+            streaming = std::make_shared<StreamingScriptedTransport>();
+            streaming->pieces = c.edgePieces;
+            streaming->streamedResult = c.edgeResult;
+            h.transport = streaming;
+        }
+        h.transport->transcripts = { std::optional<std::string>(rawText) };
+        h.transport->enhanced = "So we need to ship the build today and then tell the whole team about it.";
+        auto deps = h.dependencies();
+        int socketCalls = 0;
+        if (c.socket) {
+            deps.socketEnhance
+                = [&](const std::string& text, const AppCore::Mode&, const AppCore::RoutingSignals&,
+                      const DictationCoordinator::DictationCoordinator::PieceHandler& onPiece, std::stop_token) {
+                      ++socketCalls;
+                      EXPECT_EQ(text, rawText);
+                      if (!c.socketAvailable) {
+                          return false;
+                      }
+                      for (const auto& piece : c.socketPieces) {
+                          onPiece(piece);
+                      }
+                      if (c.socketFails) {
+                          throw std::runtime_error("socket closed");
+                      }
+                      return true;
+                  };
+        }
+        auto coordinator = h.make(std::move(deps));
+        Support::Log::Capture log;
+
+        EXPECT_TRUE(h.take(*coordinator));
+
+        EXPECT_EQ(h.typer->typed, c.typed);
+        EXPECT_EQ(h.inserter->texts, c.inserted);
+        EXPECT_TRUE(log.contains("enhance_route=" + c.route));
+        EXPECT_EQ(coordinator->lastDictation(), c.finalText);
+        EXPECT_EQ(h.hasEvent("inserted:" + c.finalText), c.expectsOnInserted);
+        if (c.logLine) {
+            EXPECT_TRUE(log.contains(c.logLine));
+        }
+        if (!c.typed.empty()) {
+            EXPECT_EQ(h.typer->begins, 1);
+            EXPECT_EQ(h.typer->expected, "com.example.editor");
+        }
+        EXPECT_EQ(socketCalls > 0, c.socket && c.progressive);
+        const auto saved = h.saved();
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0].transcript, c.finalText);
+        EXPECT_EQ(coordinator->activity(), Activity::peeking);
+    }
+}
+
+TEST(DictationCoordinatorDelivery, AFocusLostMidTypingKeepsWhatWentIn)
+{
+    Harness h;
+    h.gate = false;
+    h.typer = std::make_shared<RecordingTyper>();
+    h.typer->failFromCall = 2;
+    auto streaming = std::make_shared<StreamingScriptedTransport>();
+    streaming->pieces = { "So we need to ship ", "the build today and then ", "tell the whole team." };
+    streaming->streamedResult = "So we need to ship the build today and then tell the whole team.";
+    h.transport = streaming;
+    h.transport->transcripts = { std::optional<std::string>(rawText) };
+    auto coordinator = h.make();
+    Support::Log::Capture log;
+    h.take(*coordinator);
+    EXPECT_EQ(h.typer->typed, std::vector<std::string> { "So we need to ship" });
+    EXPECT_TRUE(log.contains("Corvelle progressive stopped: focus moved"));
+    EXPECT_FALSE(std::any_of(h.events.begin(), h.events.end(), [](auto& e) { return e.rfind("inserted:", 0) == 0; }));
+    ASSERT_EQ(h.saved().size(), 1u);
+    EXPECT_EQ(h.saved()[0].transcript, "So we need to ship");
+    EXPECT_EQ(h.saved()[0].rawTranscript, rawText);
+}
+
+TEST(DictationCoordinatorDelivery, APressWhileTypingAbortsTheOldTakeWithoutWaitingForTheChunk)
+{
+    Harness h;
+    h.gate = false;
+    h.typer = std::make_shared<RecordingTyper>();
+    auto streaming = std::make_shared<StreamingScriptedTransport>();
+    streaming->pieces = { "So we need to ship ", "the build today and then ", "tell the whole team." };
+    streaming->streamedResult = "So we need to ship the build today and then tell the whole team.";
+    h.transport = streaming;
+    h.transport->transcripts = { std::optional<std::string>(rawText) };
+    auto coordinator = h.make();
+    int presses = 0;
+    h.typer->whileTyping = [&] {
+        // The new press runs while the first chunk is being typed: it must not wait on it.
+        if (presses++ == 0) {
+            coordinator->press();
+        }
+    };
+    const bool done = h.take(*coordinator);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(h.typer->typed, std::vector<std::string> { "So we need to ship" });
+    EXPECT_EQ(h.typer->ends, 1);
+    EXPECT_TRUE(h.inserter->texts.empty());
+    EXPECT_TRUE(h.samples.empty());
+    ASSERT_EQ(h.saved().size(), 1u);
+    EXPECT_EQ(h.saved()[0].transcript, "So we need to ship");
+    EXPECT_EQ(h.diagnostics->lines().back(), "take path=batch voiced=n empty=n");
+    EXPECT_EQ(coordinator->activity(), Activity::listening);
+    EXPECT_TRUE(coordinator->hasLiveTake());
+}
+
+TEST(DictationCoordinatorDelivery, ReactsToWhereTheInserterPutTheText)
+{
+    const struct {
+        const char* name;
+        DictationCore::InsertionOutcome outcome;
+        bool recoveryHandler;
+        bool lateFailure;
+        std::vector<std::string> expectedEvents;
+        bool saves;
+        std::vector<Activity> activities;
+        std::size_t sleeps;
+    } cases[] = {
+        { "routed to the notepad", DictationCore::InsertionOutcome::routedToNotepad(), true, false,
+            { "activeMode:none", "notepad:Sounds good, thanks." }, false,
+            { Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }, 1 },
+        { "paste failed", DictationCore::InsertionOutcome::pasteFailed(), true, false,
+            { "activeMode:none", "recovery:Sounds good, thanks." }, false,
+            { Activity::listening, Activity::processing, Activity::peeking }, 0 },
+        { "paste failed without a recovery panel", DictationCore::InsertionOutcome::pasteFailed(), false, false,
+            { "activeMode:none", "notepad:Sounds good, thanks." }, false,
+            { Activity::listening, Activity::processing, Activity::peeking }, 0 },
+        { "paste found not to have landed later", DictationCore::InsertionOutcome::inserted("com.example.editor"), true,
+            true, { "recovery:Sounds good, thanks.", "inserted:Sounds good, thanks.", "activeMode:none" }, true,
+            { Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.gate = false;
+        h.transport->transcripts = { std::optional<std::string>("sounds good, thanks") };
+        h.inserter->outcome = c.outcome;
+        h.inserter->lateFailure = c.lateFailure;
+        auto deps = h.dependencies();
+        if (!c.recoveryHandler) {
+            deps.onPasteRecovery = nullptr;
+        }
+        auto coordinator = h.make(std::move(deps));
+        const auto before = h.events.size();
+        EXPECT_TRUE(h.take(*coordinator));
+        std::vector<std::string> events(h.events.begin() + static_cast<std::ptrdiff_t>(before) + 2, h.events.end());
+        EXPECT_EQ(events, c.expectedEvents);
+        EXPECT_EQ(h.saved().size(), c.saves ? 1u : 0u);
+        EXPECT_EQ(h.activities(), c.activities);
+        EXPECT_EQ(h.sleeper->durations.size(), c.sleeps);
+        EXPECT_EQ(coordinator->lastDestination(), c.outcome);
+        EXPECT_EQ(h.diagnostics->lines().back(), "take path=trivial voiced=n empty=n");
+    }
+}
+
+TEST(DictationCoordinatorDelivery, LatencySampleNeedsTheCallbackAtRelease)
+{
+    Harness h;
+    h.mode.weight = AppCore::ModeWeight::raw;
+    h.transport->transcripts = { std::optional<std::string>("first take"), std::optional<std::string>("second take") };
+    auto deps = h.dependencies();
+    deps.onLatencySample = nullptr;
+    std::int64_t nowMs = 0;
+    deps.now = [&] { return Support::Clock::Instant(std::chrono::milliseconds(nowMs += 250)); };
+    auto coordinator = h.make(std::move(deps));
+    coordinator->press();
+    h.settle();
+    coordinator->release();
+    coordinator->setOnLatencySample(
+        [&](std::int64_t ms, const std::string&, const std::string&) { h.samples.emplace_back(ms, "", ""); });
+    h.settle();
+    EXPECT_TRUE(h.samples.empty());
+
+    h.take(*coordinator);
+    ASSERT_EQ(h.samples.size(), 1u);
+    EXPECT_EQ(std::get<0>(h.samples[0]), 250);
+}
+
+TEST(DictationCoordinatorDelivery, RunsTheWholeTakeOnTheShippedMocks)
+{
+    Harness h;
+    auto deps = h.dependencies();
+    auto capture = std::make_shared<CaptureKit::MockAudioCapture>(CaptureKit::CaptureMode::dictation);
+    deps.capture = capture;
+    auto streamer = std::make_shared<VoiceClient::MockStreamingTranscriber>(
+        std::vector<std::string> { "make this a clean email to the team about the launch timeline" }, 0);
+    deps.streamer = streamer;
+    deps.transport = std::make_shared<VoiceClient::MockTransport>(std::vector<std::string> {}, nullptr);
+    deps.inserter = std::make_shared<DictationCore::MockTextInserter>(true, "com.example.mail");
+    deps.minUtteranceSeconds = 0;
+    deps.settleDelaySeconds = 0;
+    deps.needsYouRecoverySeconds = 0;
+    deps.resolveMode = [](const std::optional<std::string>&) { return AppCore::BuiltinModes::email(); };
+    auto coordinator = h.make(std::move(deps));
+    Support::Log::Capture log;
+    EXPECT_TRUE(h.take(*coordinator));
+    EXPECT_EQ(coordinator->lastDestination(), DictationCore::InsertionOutcome::inserted("com.example.mail"));
+    EXPECT_TRUE(log.contains("path=stream"));
+    EXPECT_EQ(h.diagnostics->lines().back(), "take path=stream voiced=y empty=n");
+    ASSERT_EQ(h.saved().size(), 1u);
+    EXPECT_EQ(h.saved()[0].modeUsed, AppCore::BuiltinModes::email().name);
+    EXPECT_EQ(coordinator->activity(), Activity::peeking);
+}
+
+TEST(DictationCoordinatorDelivery, TimesEachStageOfTheTake)
+{
+    Harness h;
+    h.transport->transcripts = { std::optional<std::string>(longTranscript) };
+    h.transport->enhanced = "So we need to ship the build today, then tell the whole team about it.";
+    h.transport->duringTranscribe = [&] { h.clock->advance(std::chrono::milliseconds(100)); };
+    h.transport->duringEnhance = [&] { h.clock->advance(std::chrono::milliseconds(200)); };
+    h.inserter->duringInsert = [&] { h.clock->advance(std::chrono::milliseconds(30)); };
+    auto coordinator = h.make();
+    Support::Log::Capture log;
+    h.take(*coordinator);
+    EXPECT_TRUE(log.contains(
+        "Corvelle dictation timing settle=100ms enhance=200ms insert=30ms total=330ms path=batch enhanced=y"));
+    EXPECT_TRUE(log.contains("Corvelle dictation xray press_to_ready=42ms release_to_first_char=300ms enhance_ttft=0ms "
+                             "release_to_done=330ms path=batch enhance_route=blocking fallback=0"));
+}

@@ -119,6 +119,9 @@ VoiceClient::TranscriptionResult ScriptedTransport::transcribe(
 {
     const auto contents = CaptureKit::WAV::read(audio);
     uploadRates.push_back(contents ? contents->sampleRate : 0);
+    if (duringTranscribe) {
+        duringTranscribe();
+    }
     lastSignals = signals;
     std::optional<std::string> answer;
     if (!transcripts.empty()) {
@@ -135,6 +138,9 @@ VoiceClient::EnhancementResult ScriptedTransport::enhance(
     const std::string& text, const AppCore::Mode&, const AppCore::RoutingSignals&, std::stop_token)
 {
     enhanceRequests.push_back(text);
+    if (duringEnhance) {
+        duringEnhance();
+    }
     if (!enhanced) {
         throw VoiceClient::VoiceTransportError::network("model down");
     }
@@ -157,6 +163,9 @@ std::string StreamingScriptedTransport::enhanceStreaming(const std::string&, con
 DictationCore::InsertionOutcome RecordingInserter::insert(std::string_view text, std::function<void()> onLateFailure)
 {
     texts.emplace_back(text);
+    if (duringInsert) {
+        duringInsert();
+    }
     if (lateFailure && onLateFailure) {
         onLateFailure();
     }

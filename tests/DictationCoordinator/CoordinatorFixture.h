@@ -12,9 +12,11 @@
 #include "AppCore/BuiltinModes.h"
 #include "AppCore/CharacterState.h"
 #include "CaptureKit/AudioCapturing.h"
+#include "CaptureKit/MockAudioCapture.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCore/DiagnosticLog.h"
 #include "DictationCore/IncrementalTextTyping.h"
+#include "DictationCore/MockTextInserter.h"
 #include "DictationCore/TextInserting.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 #include "Store/MemoryStore.h"
@@ -23,6 +25,8 @@
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
 #include "Support/Sleeper.h"
+#include "VoiceClient/MockStreamingTranscriber.h"
+#include "VoiceClient/MockTransport.h"
 #include "VoiceClient/VoiceTransport.h"
 
 namespace CoordinatorTesting {
@@ -121,6 +125,9 @@ public:
 
     std::deque<std::optional<std::string>> transcripts { std::optional<std::string>("hello from the batch") };
     std::optional<std::string> enhanced = "Hello from the batch.";
+    // Run inside the calls (a test moves its clock there).
+    std::function<void()> duringTranscribe;
+    std::function<void()> duringEnhance;
     std::vector<std::uint32_t> uploadRates;
     std::vector<std::string> enhanceRequests;
     std::optional<AppCore::RoutingSignals> lastSignals;
@@ -145,6 +152,7 @@ public:
 
     DictationCore::InsertionOutcome outcome = DictationCore::InsertionOutcome::inserted("com.example.editor");
     bool lateFailure = false;
+    std::function<void()> duringInsert;
     std::vector<std::string> texts;
 };
 

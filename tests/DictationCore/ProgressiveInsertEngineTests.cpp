@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DictationCore/ProgressiveInsertEngine.h"
+
+using namespace DictationCore;
+using Outcome = ProgressiveInsertEngine::Outcome;
+
+namespace {
+
+struct ScriptTyper final : IncrementalTextTyping {
+    bool beginSession(const std::optional<std::string>& expected) override
+    {
+        ++begins;
+        expectedID = expected;
+        open = accepts;
+        return accepts;
+    }
+    bool typeText(std::string_view text) override
+    {
+        ++calls;
+        if (whileTyping) {
+            whileTyping();
+        }
+        if (!open || (failOnCall > 0 && calls >= failOnCall)) {
+            return false;
+        }
+        typed.emplace_back(text);
+        return true;
+    }
+    void endSession() override
+    {
+        ++ends;
+        open = false;
+    }
+
+    bool accepts = true;
+    bool open = false;
+    int failOnCall = 0;
+    int calls = 0;
+    int begins = 0;
+    int ends = 0;
+    std::optional<std::string> expectedID;
+    std::vector<std::string> typed;
+    std::function<void()> whileTyping;
+};
+
+struct EngineTest : ::testing::Test {
+    std::shared_ptr<ScriptTyper> typer = std::make_shared<ScriptTyper>();
+    ProgressiveInsertEngine make(std::string raw = "so we need to ship the build today")
+    {
+        return ProgressiveInsertEngine(typer, std::move(raw), "com.example.editor", 12);
+    }
+};
+
+} // namespace
+
+TEST_F(EngineTest, TypesWholeWordsOnceEnoughTextHasGathered)
+{
+    auto engine = make();
+    engine.feed("Hello");
+    engine.feed(" world");
+    EXPECT_TRUE(typer->typed.empty());
+    engine.feed(", this is");
+    EXPECT_EQ(typer->typed, std::vector<std::string> { "Hello world, this" });
+    engine.feed(" a test.");
+    EXPECT_EQ(typer->typed.size(), 1u);
+    EXPECT_EQ(engine.finish(), Outcome::completed("Hello world, this is a test."));
+    EXPECT_EQ(typer->typed, (std::vector<std::string> { "Hello world, this", " is a test." }));
+    EXPECT_EQ(typer->begins, 1);
+    EXPECT_EQ(typer->ends, 1);
+    EXPECT_EQ(typer->expectedID, "com.example.editor");
+}
+
+TEST_F(EngineTest, HoldsBackTextWithoutAUsableBreak)
+{
+    const struct {
+        const char* piece;
+        std::vector<std::string> typedAtOnce;
+        std::string finished;
+    } cases[] = {
+        { "Short one.", {}, "Short one." },
+        { "Supercalifragilistic", {}, "Supercalifragilistic" },
+        { "   Supercalifragilistic", {}, "Supercalifragilistic" },
+        { "  Leading words here  ", { "Leading words here" }, "Leading words here" },
+        { "héllo wörld ñandú ", { "héllo wörld ñandú" }, "héllo wörld ñandú" },
+    };
+    for (const auto& c : cases) {
+        typer = std::make_shared<ScriptTyper>();
+        auto engine = make();
+        engine.feed(c.piece);
+        EXPECT_EQ(typer->typed, c.typedAtOnce) << c.piece;
+        EXPECT_EQ(engine.finish(), Outcome::completed(c.finished)) << c.piece;
+    }
+}
+
+TEST_F(EngineTest, StopsForARefusedSessionOrAFailedChunk)
+{
+    typer->accepts = false;
+    auto refused = make();
+    refused.feed("one two three four five ");
+    refused.feed("six seven eight nine ten ");
+    EXPECT_EQ(typer->begins, 1);
+    EXPECT_EQ(refused.finish(), Outcome::notCommitted());
+
+    typer = std::make_shared<ScriptTyper>();
+    typer->failOnCall = 3;
+    auto lost = make();
+    for (const char* piece :
+        { "first chunk is here ", "second chunk is here ", "third chunk is here ", "fourth chunk is here " }) {
+        lost.feed(piece);
+    }
+    EXPECT_EQ(typer->calls, 3);
+    EXPECT_EQ(lost.finish(), Outcome::focusLost("first chunk is here second chunk is here"));
+    EXPECT_EQ(typer->ends, 1);
+}
+
+TEST_F(EngineTest, AbortStopsTypingAndFinishReportsIt)
+{
+    auto engine = make();
+    engine.feed("first chunk is here ");
+    engine.abort();
+    engine.feed("second chunk is here ");
+    EXPECT_EQ(engine.finish(), Outcome::aborted("first chunk is here"));
+    EXPECT_EQ(typer->ends, 1);
+    engine.abort();
+    EXPECT_EQ(engine.reconcile(), Outcome::aborted("first chunk is here"));
+    EXPECT_EQ(typer->ends, 1);
+}
+
+TEST_F(EngineTest, AbortDuringAChunkDoesNotWaitForIt)
+{
+    auto engine = make();
+    typer->whileTyping = [&] { engine.abort(); }; // would deadlock if the state lock were held while typing
+    engine.feed("first chunk is here and more ");
+    EXPECT_EQ(engine.finish(), Outcome::aborted("first chunk is here and more"));
+}
+
+TEST_F(EngineTest, ReconcilesAFailedStreamFromTheRawTranscript)
+{
+    const struct {
+        const char* typedPiece;
+        const char* raw;
+        std::string added;
+        bool degraded;
+    } cases[] = {
+        { "So we need to ", "so we need to ship the build today", " ship the build today", false },
+        { "Completely different words ", "nothing alike in here", " \u2014 nothing alike in here", true },
+        { "ship the build today ", "ship the build today", "", false },
+    };
+    for (const auto& c : cases) {
+        typer = std::make_shared<ScriptTyper>();
+        auto engine = make(c.raw);
+        engine.feed(c.typedPiece);
+        engine.feed("unfinis");
+        const std::string typed = typer->typed.at(0);
+        EXPECT_EQ(engine.reconcile(), Outcome::reconciled(typed + c.added, c.degraded)) << c.raw;
+        EXPECT_EQ(engine.finish(), Outcome::reconciled(typed + c.added, c.degraded));
+        EXPECT_EQ(typer->ends, 1);
+    }
+    typer = std::make_shared<ScriptTyper>();
+    auto nothing = make();
+    nothing.feed("short");
+    EXPECT_EQ(nothing.reconcile(), Outcome::notCommitted());
+    EXPECT_TRUE(typer->typed.empty());
+}
+
+TEST_F(EngineTest, AFailedTailLeavesWhatWasTyped)
+{
+    typer->failOnCall = 2;
+    auto engine = make();
+    engine.feed("So we need to ");
+    EXPECT_EQ(engine.reconcile(), Outcome::focusLost("So we need to"));
+}
+
+TEST(RawTailAlignment, LinesTypedWordsUpWithTheRawOnes)
+{
+    const struct {
+        const char* raw;
+        const char* typed;
+        std::optional<std::string> remainder;
+    } cases[] = {
+        { "hey we need more", "we need", "more" }, { "updates are ready", "updat", "updates are ready" },
+        { "um uh well you know so", "so", std::nullopt }, { "So, we NEED to   ship it.", "so we need", "to ship it." },
+        { "a b c", "a b c", "" }, { "", "anything", std::nullopt }, { "raw words", "...", std::nullopt },
+        { "one two three four five", "one two three zzz yyy", std::nullopt }, // last two typed keys unmatched
+        { "one two three four five", "one two three yyy", "four five" },
+        { "one two three four five", "one two zzz four yyy", "five" },
+        { "one two three four five", "one xxx yyy four", std::nullopt }, // 2 of 4 matched, 3 needed
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RawTailAlignment::remainder(c.raw, c.typed), c.remainder) << c.raw << " / " << c.typed;
+    }
+}
