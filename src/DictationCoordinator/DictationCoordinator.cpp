@@ -8,6 +8,7 @@
 
 #include "AppCore/DictionaryRules.h"
 #include "DictationCoordinator/AudioConversion.h"
+#include "DictationCoordinator/DictionaryApplication.h"
 #include "DictationCoordinator/TakeFinish.h"
 #include "Support/Log.h"
 #include "Support/Text.h"
@@ -370,7 +371,7 @@ void DictationCoordinator::release(std::function<void()> done)
                     entries = dictionary->dictionaryEntries();
                 } catch (...) {
                 }
-                auto replaced = AppCore::DictionaryReplacer::apply(entries, take->transcript);
+                auto replaced = applyDictionary(entries, take->transcript);
                 take->replaced = std::move(replaced.text);
                 take->appliedCounts = std::move(replaced.appliedCounts);
             }

@@ -119,7 +119,8 @@ public:
     // Starts a take; returns as soon as it is set up (the microphone may still be starting).
     void press();
     // Ends the live take and finishes it. `done`, when given, is called on the UI thread once
-    // the take has ended (possibly before `release` returns, when nothing is left to wait for).
+    // the take has ended (possibly before `release` returns, when nothing is left to wait for);
+    // never when the coordinator goes away first.
     void release(std::function<void()> done = nullptr);
     // Abandons the live take without transcribing it; nothing when there is none.
     void cancelTake();

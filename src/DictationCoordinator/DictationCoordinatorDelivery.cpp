@@ -43,6 +43,24 @@ struct StreamResult {
     DictationCore::ProgressiveInsertOutcome outcome;
 };
 
+// What the progressive engine did not get to type of the whole streamed answer, when that answer
+// is known and begins with what was typed; nothing otherwise.
+std::optional<std::string> untypedRest(const std::optional<std::string>& streamed, const std::string& typed)
+{
+    if (!streamed) {
+        return std::nullopt;
+    }
+    const std::string whole = Support::Text::trimmed(*streamed);
+    if (whole.size() <= typed.size() || whole.compare(0, typed.size(), typed) != 0) {
+        return std::nullopt;
+    }
+    std::string rest = Support::Text::trimmed(std::string_view(whole).substr(typed.size()));
+    if (rest.empty()) {
+        return std::nullopt;
+    }
+    return rest;
+}
+
 } // namespace
 
 void DictationCoordinator::chooseRoute(std::shared_ptr<TakeFinish> take)
@@ -152,6 +170,9 @@ void DictationCoordinator::socketRoute(std::shared_ptr<TakeFinish> take)
                 self->deliver(take);
                 return;
             }
+            if (result.kind == StreamResult::Kind::ended) {
+                take->streamedText = result.text;
+            }
             self->progressiveOutcome(take, result.outcome);
         });
     });
@@ -187,6 +208,9 @@ void DictationCoordinator::edgeRoute(std::shared_ptr<TakeFinish> take)
             }
             self->clearEngine(engine);
             if (result.outcome.kind != DictationCore::ProgressiveInsertOutcome::Kind::notCommitted) {
+                if (result.kind == StreamResult::Kind::ended) {
+                    take->streamedText = result.text;
+                }
                 self->progressiveOutcome(take, result.outcome);
                 return;
             }
@@ -245,6 +269,7 @@ void DictationCoordinator::progressiveOutcome(
     case Kind::focusLost:
         Support::Log::info("Corvelle progressive stopped: focus moved");
         take->typedInFull = false;
+        take->untypedRest = untypedRest(take->streamedText, outcome.text);
         break;
     case Kind::aborted:
         if (!outcome.text.empty() && deps_.recordings) {
@@ -323,6 +348,11 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         const bool partlyTyped = take->progressive && !take->typedInFull;
         if (!partlyTyped && deps_.onInserted) {
             deps_.onInserted(take->finalText);
+        }
+        if (take->untypedRest && isCurrent(*take)) {
+            // Typing stopped part-way (the focus moved, or a line break a terminal must not get as
+            // typed Return keys): the rest of the answer is offered again instead of being lost.
+            offerPasteRecovery(*take->untypedRest);
         }
         post(AppCore::AppEvent::insertionCompleted());
         if (deps_.onActiveMode) {

@@ -52,6 +52,9 @@ struct TakeFinish {
     bool enhanced = false;
     bool typedInFull = false;
     std::optional<DictationCore::ProgressiveInsertOutcome> progressive;
+    // The whole streamed answer when its stream ended normally, and what typing did not reach.
+    std::optional<std::string> streamedText;
+    std::optional<std::string> untypedRest;
     std::optional<Instant> enhancementStart;
     std::shared_ptr<FirstCharClock> firstToken;
     std::int64_t ttftMs = 0;

@@ -235,6 +235,7 @@ TEST(DictationCoordinatorDelivery, AFocusLostMidTypingKeepsWhatWentIn)
     EXPECT_EQ(h.typer->typed, std::vector<std::string> { "So we need to ship" });
     EXPECT_TRUE(log.contains("Corvelle progressive stopped: focus moved"));
     EXPECT_FALSE(std::any_of(h.events.begin(), h.events.end(), [](auto& e) { return e.rfind("inserted:", 0) == 0; }));
+    EXPECT_TRUE(h.hasEvent("recovery:the build today and then tell the whole team."));
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].transcript, "So we need to ship");
     EXPECT_EQ(h.saved()[0].rawTranscript, rawText);
@@ -384,4 +385,67 @@ TEST(DictationCoordinatorDelivery, TimesEachStageOfTheTake)
         "Corvelle dictation timing settle=100ms enhance=200ms insert=30ms total=330ms path=batch enhanced=y"));
     EXPECT_TRUE(log.contains("Corvelle dictation xray press_to_ready=42ms release_to_first_char=300ms enhance_ttft=0ms "
                              "release_to_done=330ms path=batch enhance_route=blocking fallback=0"));
+}
+
+TEST(DictationCoordinatorDelivery, ASocketStreamFailingPartWayIsReconciledAndTimed)
+{
+    Harness h;
+    h.gate = false;
+    h.typer = std::make_shared<RecordingTyper>();
+    h.transport->transcripts = { std::optional<std::string>(rawText) };
+    auto deps = h.dependencies();
+    deps.socketEnhance = [&](const std::string&, const AppCore::Mode&, const AppCore::RoutingSignals&,
+                             const DictationCoordinator::DictationCoordinator::PieceHandler& onPiece, std::stop_token) {
+        h.clock->advance(std::chrono::milliseconds(40));
+        onPiece("Um so we need to ");
+        h.clock->advance(std::chrono::milliseconds(60));
+        onPiece("ship the bu");
+        throw std::runtime_error("socket closed");
+        return true;
+    };
+    auto coordinator = h.make(std::move(deps));
+    Support::Log::Capture log;
+    h.take(*coordinator);
+    EXPECT_EQ(h.typer->typed,
+        (std::vector<std::string> {
+            "Um so we need to", " ship the", " build today and uh then tell the whole team about it" }));
+    EXPECT_TRUE(log.contains("Corvelle progressive reconciled degraded=n"));
+    EXPECT_TRUE(log.contains("release_to_first_char=40ms enhance_ttft=40ms"));
+    EXPECT_TRUE(log.contains("enhance=100ms"));
+    EXPECT_TRUE(h.inserter->texts.empty());
+    EXPECT_TRUE(h.hasEvent("inserted:Um so we need to ship the build today and uh then tell the whole team about it"));
+}
+
+TEST(DictationCoordinatorDelivery, WorkLeftBehindByAGoneCoordinatorDoesNothing)
+{
+    Harness h;
+    auto coordinator = h.make();
+    coordinator->press();
+    h.settle();
+    bool done = false;
+    coordinator->release([&] { done = true; });
+    const auto eventsBefore = h.events.size();
+    coordinator.reset();
+    h.settle();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(h.inserter->texts.empty());
+    EXPECT_EQ(h.events.size(), eventsBefore);
+}
+
+TEST(DictationCoordinatorDelivery, ALineBreakATerminalRefusesToTypeIsOfferedAgainNotTyped)
+{
+    Harness h;
+    h.gate = false;
+    h.typer = std::make_shared<RecordingTyper>();
+    h.typer->refusesLineBreaks = true;
+    auto streaming = std::make_shared<StreamingScriptedTransport>();
+    streaming->pieces = { "git commit -m fix ", "the build\ngit push origin main" };
+    streaming->streamedResult = "git commit -m fix the build\ngit push origin main";
+    h.transport = streaming;
+    h.transport->transcripts = { std::optional<std::string>(rawText) };
+    auto coordinator = h.make();
+    h.take(*coordinator);
+    EXPECT_EQ(h.typer->typed, std::vector<std::string> { "git commit -m fix" });
+    EXPECT_TRUE(h.hasEvent("recovery:the build\ngit push origin main"));
+    EXPECT_TRUE(h.inserter->texts.empty());
 }

@@ -185,7 +185,8 @@ bool RecordingTyper::typeText(std::string_view text)
     if (whileTyping) {
         whileTyping();
     }
-    if (failFromCall > 0 && calls >= failFromCall) {
+    if ((failFromCall > 0 && calls >= failFromCall)
+        || (refusesLineBreaks && text.find('\n') != std::string_view::npos)) {
         return false;
     }
     typed.emplace_back(text);

@@ -165,6 +165,8 @@ public:
     bool accepts = true;
     // typeText fails from this call on (1-based); 0 = never.
     int failFromCall = 0;
+    // Refuses text with a line break, as the typer does for a terminal.
+    bool refusesLineBreaks = false;
     int calls = 0;
     int begins = 0;
     int ends = 0;

@@ -116,6 +116,8 @@ TEST_F(DiagLogTest, WritesOneLinePerEventInCallOrder)
         "2025-03-04T05:06:08Z insert app=a b=c\n");
     EXPECT_EQ(std::filesystem::status(folder / "fn-diag.log").permissions() & std::filesystem::perms::all,
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(
+        std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }
 
 TEST_F(DiagLogTest, RotatesAtTheThresholdKeepingOnePredecessor)

@@ -1,0 +1,259 @@
+// The dictation coordinator's own cost from key release to the insert call, on fakes: a 10-second
+// take, a 500-entry personal dictionary, and a transport that answers the upload after a fixed
+// 100 ms. The overhead is the total minus those 100 ms (stopping the capture, the hand-offs
+// between the UI thread and the executor, the dictionary, the route and the timing lines). The
+// argument is how many words of the transcript the dictionary replaces (0 or 3); each replacement
+// costs a case-insensitive pattern compile in the dictionary rules, measured on its own by
+// BM_DictionaryOnTranscript.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "AppCore/BuiltinModes.h"
+#include "AppCore/DictionaryEntry.h"
+#include "CaptureKit/WAV.h"
+#include "DictationCoordinator/DictationCoordinator.h"
+#include "DictationCoordinator/DictionaryApplication.h"
+#include "DictationCore/WorkspaceFrontmostProvider.h"
+#include "Store/MemoryStore.h"
+#include "Support/Log.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto transportTime = std::chrono::milliseconds(100);
+
+class NullSink final : public Support::LogSink {
+public:
+    void write(Support::LogLevel, std::string_view) override { }
+};
+
+// The UI thread of the benchmark: one thread running posted work in order.
+class ThreadMainQueue final : public Support::MainQueue {
+public:
+    ThreadMainQueue()
+        : thread_([this] { run(); })
+    {
+    }
+    ~ThreadMainQueue() override
+    {
+        post(nullptr);
+        thread_.join();
+    }
+    void post(std::function<void()> work) override
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(work));
+        ready_.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] { return !queue_.empty(); });
+                work = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            if (!work) {
+                return;
+            }
+            work();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> queue_;
+    std::thread thread_;
+};
+
+class TenSecondCapture final : public CaptureKit::AudioCapturing {
+public:
+    TenSecondCapture()
+    {
+        CaptureKit::Bytes pcm(10 * 32000);
+        for (std::size_t i = 0; i < pcm.size(); i += 2) {
+            pcm[i] = static_cast<std::uint8_t>((i / 2) % 200);
+        }
+        audio_ = CaptureKit::WAV::wrap(pcm, 16000);
+        chunk_.assign(pcm.begin(), pcm.begin() + 640);
+    }
+    CaptureKit::CaptureMode mode() const override { return CaptureKit::CaptureMode::dictation; }
+    double bytesPerSecond() const override { return 32000; }
+    void start(ChunkHandler onChunk) override
+    {
+        for (int i = 0; i < 500; ++i) {
+            onChunk(CaptureKit::AudioChunk(chunk_, 0.4));
+        }
+    }
+    CaptureKit::CaptureResult stop() override { return { audio_, 0.9 }; }
+
+private:
+    CaptureKit::Bytes audio_;
+    CaptureKit::Bytes chunk_;
+};
+
+class SlowTransport final : public VoiceClient::VoiceTransport {
+public:
+    VoiceClient::TranscriptionResult transcribe(
+        std::span<const std::uint8_t>, const AppCore::RoutingSignals&, std::stop_token) override
+    {
+        calledAt = SteadyClock::now();
+        std::this_thread::sleep_for(transportTime);
+        answeredAt = SteadyClock::now();
+        return { transcript, "bench", 1.0, 0 };
+    }
+    VoiceClient::EnhancementResult enhance(
+        const std::string& text, const AppCore::Mode&, const AppCore::RoutingSignals&, std::stop_token) override
+    {
+        return { text, "bench" };
+    }
+    std::string title(const std::string&, std::stop_token) override { return {}; }
+    std::string summarize(const std::string&, std::stop_token) override { return {}; }
+    std::string summarize(
+        const std::string&, const AppCore::RoutingSignals&, const std::optional<std::string>&, std::stop_token) override
+    {
+        return {};
+    }
+    std::string polish(const std::string&, std::stop_token) override { return {}; }
+    std::string enhanceNotes(const std::string&, const AppCore::RoutingSignals&, std::stop_token) override
+    {
+        return {};
+    }
+
+    // Three words of the transcript are dictionary entries' wrong forms, or none.
+    std::string transcript;
+    SteadyClock::time_point calledAt;
+    SteadyClock::time_point answeredAt;
+};
+
+class TimedInserter final : public DictationCore::TextInserting {
+public:
+    using TextInserting::insert;
+    DictationCore::InsertionOutcome insert(std::string_view, std::function<void()>) override
+    {
+        insertedAt = SteadyClock::now();
+        return DictationCore::InsertionOutcome::inserted("com.example.editor");
+    }
+    SteadyClock::time_point insertedAt;
+};
+
+struct NoRenderer final : AppCore::CharacterRendering {
+    void render(const AppCore::CharacterState&) override { }
+    void fire(const AppCore::CharacterTrigger&) override { }
+};
+
+struct NoDiagnostics final : DictationCore::DiagnosticLog {
+    void log(std::string, Fields) override { }
+};
+
+void BM_ReleaseToInsert(benchmark::State& state)
+{
+    Support::Log::setSink(std::make_shared<NullSink>());
+    auto mainQueue = std::make_shared<ThreadMainQueue>();
+    auto inserter = std::make_shared<TimedInserter>();
+    auto store = std::make_shared<Store::MemoryStore>();
+    for (int i = 0; i < 500; ++i) {
+        store->saveDictionaryEntry(AppCore::DictionaryEntry("e" + std::to_string(i), "wrong" + std::to_string(i),
+            "Right" + std::to_string(i), AppCore::DictionaryEntry::Kind::replacement,
+            AppCore::DictionaryEntry::Source::manual, 1, 0, false, false, Support::Date(), std::nullopt));
+    }
+    store->saveDictionaryEntry(
+        AppCore::DictionaryEntry("corvelle", "corvel", "Corvelle", AppCore::DictionaryEntry::Kind::replacement,
+            AppCore::DictionaryEntry::Source::manual, 1, 0, false, false, Support::Date(), std::nullopt));
+
+    DictationCoordinator::DictationCoordinator::Dependencies d;
+    d.capture = std::make_shared<TenSecondCapture>();
+    auto transport = std::make_shared<SlowTransport>();
+    transport->transcript = state.range(0) > 0
+        ? "so the corvel build is ready and wrong17 can ship it to the team today after lunch with the release "
+          "notes and the wrong230 checklist once everyone had a look"
+        : "so the build is ready and we can ship it to the team today after lunch with the release notes and "
+          "the checklist once everyone had a good look at it";
+    d.transport = transport;
+    d.inserter = inserter;
+    d.renderer = std::make_shared<NoRenderer>();
+    d.frontmost = std::make_shared<DictationCore::MockFrontmostProvider>("com.example.editor");
+    auto mode = AppCore::BuiltinModes::instant();
+    d.resolveMode = [mode](const std::optional<std::string>&) { return mode; };
+    d.recordings = store;
+    d.dictionary = store;
+    d.settleDelaySeconds = 0;
+    d.languageHint = [] { return std::optional<std::string>("en"); };
+    d.mainQueue = mainQueue;
+    d.executor = std::make_shared<Support::ThreadPoolExecutor>();
+    d.clock = std::make_shared<Support::SystemClock>();
+    d.sleeper = std::make_shared<Support::SystemSleeper>();
+    d.diagnostics = std::make_shared<NoDiagnostics>();
+    auto coordinator = DictationCoordinator::DictationCoordinator::create(std::move(d));
+
+    double overheadSum = 0;
+    double beforeUploadSum = 0;
+    double afterUploadSum = 0;
+    for (auto _ : state) {
+        std::promise<SteadyClock::time_point> released;
+        std::promise<void> finished;
+        mainQueue->post([&] {
+            coordinator->press();
+            released.set_value(SteadyClock::now());
+            coordinator->release([&] { finished.set_value(); });
+        });
+        const auto releaseAt = released.get_future().get();
+        finished.get_future().get();
+        const auto total = std::chrono::duration<double>(inserter->insertedAt - releaseAt).count();
+        state.SetIterationTime(total);
+        overheadSum += total - std::chrono::duration<double>(transportTime).count();
+        beforeUploadSum += std::chrono::duration<double>(transport->calledAt - releaseAt).count();
+        afterUploadSum += std::chrono::duration<double>(inserter->insertedAt - transport->answeredAt).count();
+    }
+    coordinator->lastSave().wait();
+    const double overheadMs = overheadSum / static_cast<double>(state.iterations()) * 1000;
+    state.counters["overhead_ms"] = overheadMs;
+    state.counters["overhead_pct"] = overheadMs / 100.0 * 100;
+    state.counters["release_to_upload_ms"] = beforeUploadSum / static_cast<double>(state.iterations()) * 1000;
+    state.counters["answer_to_insert_ms"] = afterUploadSum / static_cast<double>(state.iterations()) * 1000;
+    // The coordinator goes away on the UI thread, before that thread is joined.
+    std::promise<void> gone;
+    mainQueue->post([&, coordinator = std::move(coordinator)]() mutable {
+        coordinator.reset();
+        gone.set_value();
+    });
+    gone.get_future().get();
+    Support::Log::setSink(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReleaseToInsert)->Arg(0)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+namespace {
+
+void BM_DictionaryOnTranscript(benchmark::State& state)
+{
+    std::vector<AppCore::DictionaryEntry> entries;
+    for (int i = 0; i < 500; ++i) {
+        entries.emplace_back("e" + std::to_string(i), "wrong" + std::to_string(i), "Right" + std::to_string(i),
+            AppCore::DictionaryEntry::Kind::replacement, AppCore::DictionaryEntry::Source::manual, 1, 0, false, false,
+            Support::Date(), std::nullopt);
+    }
+    const std::string text = "so the corvel build is ready and wrong17 can ship it to the team today after lunch with "
+                             "the release notes and the wrong230 checklist once everyone had a look at it";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DictationCoordinator::applyDictionary(entries, text));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_DictionaryOnTranscript)->Unit(benchmark::kMillisecond);
