@@ -13,8 +13,11 @@
 #include "AppCore/BuiltinModes.h"
 #include "AppCore/CharacterState.h"
 #include "AppCore/ModeResolver.h"
+#include "AppCore/SkinCatalog.h"
 #include "CaptureKit/MockAudioCapture.h"
+#include "CharacterKit/CeremonyDirector.h"
 #include "CharacterKit/MissionEngine.h"
+#include "CharacterKit/SkinUnlockEngine.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCore/MockTextInserter.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
@@ -302,9 +305,12 @@ std::string describeMissionRow(const AppCore::MissionRow& row)
 
 bool checkMissionsLiveHook(SmokeContext& context)
 {
-    CharacterKit::MissionEngine missions(
-        context.store, context.store, nullptr, [] { return Support::Date::now(); }, Support::Calendar::current());
-    const auto fed = feedLatestDictationToMissions(*context.store, std::nullopt, missions);
+    const auto now = [] { return Support::Date::now(); };
+    auto ceremonies = std::make_shared<CharacterKit::CeremonyDirector>(context.store, context.store, now);
+    auto skins = std::make_shared<CharacterKit::SkinUnlockEngine>(AppCore::SkinCatalog::loadFromBundle(), context.store,
+        context.store, ceremonies, now, Support::Calendar::current());
+    CharacterKit::MissionEngine missions(context.store, context.store, skins, now, Support::Calendar::current());
+    const auto fed = feedLatestDictationToMissions(*context.store, std::nullopt, missions, skins.get());
     std::optional<AppCore::MissionRow> row;
     std::vector<AppCore::MissionRow> rows;
     try {
@@ -317,7 +323,7 @@ bool checkMissionsLiveHook(SmokeContext& context)
             break;
         }
     }
-    const auto refed = feedLatestDictationToMissions(*context.store, fed, missions);
+    const auto refed = feedLatestDictationToMissions(*context.store, fed, missions, skins.get());
     if (fed && row && row->progress == 1 && row->completedAt && !refed) {
         context.print("  ✓ missions live hook: dictation feed completes m_first_dictation exactly once");
         return true;
@@ -330,7 +336,8 @@ bool checkMissionsLiveHook(SmokeContext& context)
 } // namespace
 
 std::optional<std::string> feedLatestDictationToMissions(Store::RecordingStore& recordings,
-    const std::optional<std::string>& previousID, CharacterKit::MissionEngine& missions)
+    const std::optional<std::string>& previousID, CharacterKit::MissionEngine& missions,
+    CharacterKit::SkinUnlockEngine* skins)
 {
     std::optional<AppCore::Recording> latest;
     try {
@@ -342,6 +349,9 @@ std::optional<std::string> feedLatestDictationToMissions(Store::RecordingStore& 
         return std::nullopt;
     }
     missions.recordDictation(latest->appTarget, latest->createdAt);
+    if (skins != nullptr) {
+        skins->checkSeasonal(latest->createdAt);
+    }
     return latest->id;
 }
 

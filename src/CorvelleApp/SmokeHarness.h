@@ -6,7 +6,8 @@
 
 namespace CharacterKit {
 class MissionEngine;
-}
+class SkinUnlockEngine;
+} // namespace CharacterKit
 namespace Store {
 class RecordingStore;
 }
@@ -23,9 +24,11 @@ bool runSmokeChecks(std::FILE* out = stdout);
 
 // Feeds the newest dictation of the store to the missions once: none when there is no
 // dictation (or it cannot be read) or when it is the one fed last time (`previousID`); otherwise
-// the recording goes to `MissionEngine::recordDictation` and its id is returned.
+// the recording goes to `MissionEngine::recordDictation`, then to the seasonal check of `skins`
+// when one is given, and its id is returned.
 std::optional<std::string> feedLatestDictationToMissions(Store::RecordingStore& recordings,
-    const std::optional<std::string>& previousID, CharacterKit::MissionEngine& missions);
+    const std::optional<std::string>& previousID, CharacterKit::MissionEngine& missions,
+    CharacterKit::SkinUnlockEngine* skins);
 
 // PCM16 test signals at 16 kHz mono: silence, and a square wave at half the sample rate.
 std::string smokeSilence(double seconds);

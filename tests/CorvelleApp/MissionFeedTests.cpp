@@ -42,23 +42,23 @@ TEST(MissionFeed, FeedsTheNewestDictationOnlyOnce)
     rig.store->saveRecording(recording("newer", AppCore::Recording::Kind::dictation, 1'700'000'100));
     rig.store->saveRecording(recording("a-note", AppCore::Recording::Kind::note, 1'700'000'200));
 
-    const auto fed = feedLatestDictationToMissions(*rig.store, std::nullopt, rig.missions);
+    const auto fed = feedLatestDictationToMissions(*rig.store, std::nullopt, rig.missions, nullptr);
     EXPECT_EQ(fed, std::optional<std::string>("newer"));
     const auto row = firstDictationRow(*rig.store);
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->progress, 1);
     EXPECT_TRUE(row->completedAt.has_value());
 
-    EXPECT_EQ(feedLatestDictationToMissions(*rig.store, fed, rig.missions), std::nullopt);
+    EXPECT_EQ(feedLatestDictationToMissions(*rig.store, fed, rig.missions, nullptr), std::nullopt);
     EXPECT_EQ(firstDictationRow(*rig.store), row);
     // A previous id of another recording feeds the newest again.
-    EXPECT_EQ(feedLatestDictationToMissions(*rig.store, std::string("older"), rig.missions), fed);
+    EXPECT_EQ(feedLatestDictationToMissions(*rig.store, std::string("older"), rig.missions, nullptr), fed);
 }
 
 TEST(MissionFeed, FeedsNothingWithoutADictation)
 {
     Rig rig;
     rig.store->saveRecording(recording("a-note", AppCore::Recording::Kind::note, 1'700'000'000));
-    EXPECT_EQ(feedLatestDictationToMissions(*rig.store, std::nullopt, rig.missions), std::nullopt);
+    EXPECT_EQ(feedLatestDictationToMissions(*rig.store, std::nullopt, rig.missions, nullptr), std::nullopt);
     EXPECT_EQ(firstDictationRow(*rig.store), std::nullopt);
 }
