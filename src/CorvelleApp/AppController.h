@@ -141,6 +141,8 @@ private:
     // finish off the UI thread; `then` runs on the UI thread once they have ("Corvelle quit:
     // flushed"). The event loop keeps running meanwhile.
     void flushOnTerminate(std::function<void()> then);
+    // The status icon's text while no take runs: which key to hold.
+    std::string idleStatus() const;
     bool progressiveEnabled() const;
     bool enhanceGateEnabled() const;
     void runDebugProbe(const std::string& probe);

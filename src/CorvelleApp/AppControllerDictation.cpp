@@ -124,7 +124,7 @@ void AppController::buildDictation()
     deps.dictionary = dictionaryStore_;
     deps.onActiveMode = [weak](const std::optional<AppCore::Mode>& mode) {
         if (const auto self = weak.lock(); self && self->statusIcon_) {
-            self->statusIcon_->setStatus(mode ? "Listening (" + mode->name + ")" : "Hold the talk key to dictate");
+            self->statusIcon_->setStatus(mode ? "Listening (" + mode->name + ")" : self->idleStatus());
         }
     };
     // No notepad panel on this desktop yet: the text goes to the clipboard, so nothing is lost.
@@ -228,6 +228,16 @@ void AppController::buildTalkKey()
                 }
             });
         });
+}
+
+std::string AppController::idleStatus() const
+{
+    // The key as this desktop names it: fn falls back to right Super, which also stands for
+    // right Command; right Option is right Alt.
+    if (talkKey_ && talkKey_->key() == DictationCore::HoldKey::rightOption) {
+        return "Hold right Alt to dictate";
+    }
+    return "Hold right Super to dictate";
 }
 
 void AppController::startDictation()

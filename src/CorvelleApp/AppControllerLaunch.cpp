@@ -262,7 +262,7 @@ void AppController::armSurfaces()
         talkKey_->start();
         Support::Log::info("Corvelle talk key armed key={}", DictationCore::toString(talkKey_->key()));
         if (statusIcon_) {
-            statusIcon_->setStatus("Hold the talk key to dictate");
+            statusIcon_->setStatus(idleStatus());
         }
     }
     launchComplete_ = true;
