@@ -7,9 +7,12 @@
 #include "CorvelleApp/DeepLinkRoute.h"
 #include "CorvelleApp/PointOfUsePermission.h"
 #include "CorvelleApp/QtMainQueue.h"
+#include "CorvelleApp/SocketEnhancer.h"
 #include "CorvelleApp/StatusIcon.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCore/AXTextInserter.h"
+#include "DictationCore/CGEventTyper.h"
+#include "DictationCore/FNDiagLog.h"
 #include "DictationCore/HoldKey.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 #include "Platform/AtspiAccessibilityTree.h"
@@ -27,8 +30,8 @@
 #include "VoiceClient/DirectOpenAIBackend.h"
 #include "VoiceClient/KeychainKeyStore.h"
 #include "VoiceClient/RealtimeAuth.h"
+#include "VoiceClient/RealtimeReadyHolder.h"
 #include "VoiceClient/RealtimeSessionPool.h"
-#include "VoiceClient/RealtimeTextEnhancer.h"
 #include "VoiceClient/StreamingTranscribing.h"
 #include "VoiceClient/VoiceTransport.h"
 
@@ -41,6 +44,7 @@ std::shared_ptr<AppController> AppController::create(Environment environment)
 
 AppController::AppController(Environment environment)
     : environment_(std::move(environment))
+    , realtimeReady_(std::make_shared<VoiceClient::RealtimeReadyHolder>())
     , permissionAsks_(std::make_shared<PermissionAskLatch>())
     , mainQueue_(std::make_shared<QtMainQueue>())
     , executor_(std::make_shared<Support::ThreadPoolExecutor>())
@@ -108,13 +112,16 @@ void AppController::quit()
         return;
     }
     quitting_ = true;
-    flushOnTerminate();
-    if (environment_.quitEventLoop) {
-        environment_.quitEventLoop();
-    }
+    std::weak_ptr<AppController> weak = weak_from_this();
+    flushOnTerminate([weak] {
+        const auto self = weak.lock();
+        if (self && self->environment_.quitEventLoop) {
+            self->environment_.quitEventLoop();
+        }
+    });
 }
 
-void AppController::flushOnTerminate()
+void AppController::flushOnTerminate(std::function<void()> then)
 {
     if (coordinator_ && coordinator_->hasLiveTake()) {
         coordinator_->cancelTake();
@@ -122,11 +129,19 @@ void AppController::flushOnTerminate()
     if (talkKey_) {
         talkKey_->stop();
     }
-    // The take saved last is written before the process ends.
-    if (coordinator_) {
-        coordinator_->lastSave().wait();
-    }
-    Support::Log::info("Corvelle quit: flushed");
+    // The take saved last and the diagnostic lines are written before the process ends; the
+    // waiting happens on the executor, so the UI thread keeps serving its event loop.
+    executor_->spawn([save = coordinator_ ? coordinator_->lastSave() : Support::TaskHandle(), diagLog = diagLog_,
+                         mainQueue = mainQueue_, then = std::move(then)](std::stop_token) mutable {
+        save.wait();
+        if (diagLog) {
+            diagLog->waitUntilWritten();
+        }
+        mainQueue->post([then = std::move(then)] {
+            Support::Log::info("Corvelle quit: flushed");
+            then();
+        });
+    });
 }
 
 bool AppController::isCaptureBusy() const

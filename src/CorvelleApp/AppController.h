@@ -9,7 +9,6 @@
 
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/PermissionAskLatch.h"
-#include "CorvelleApp/RealtimeReadyHolder.h"
 
 class QTimer;
 
@@ -21,7 +20,10 @@ class MicCapture;
 }
 namespace DictationCore {
 class AXTextInserter;
+class CGEventTyper;
+class FNDiagLog;
 class HoldKeyMonitor;
+class IncrementalTextTyping;
 class WorkspaceFrontmostProvider;
 } // namespace DictationCore
 namespace DictationCoordinator {
@@ -56,8 +58,8 @@ class Sleeper;
 namespace VoiceClient {
 class KeychainKeyStore;
 class RealtimeAuthProviding;
+class RealtimeReadyHolder;
 class RealtimeSessionPool;
-class RealtimeTextEnhancer;
 class StreamingTranscribing;
 class VoiceTransport;
 } // namespace VoiceClient
@@ -65,6 +67,7 @@ class VoiceTransport;
 namespace CorvelleApp {
 
 class PointOfUsePermission;
+class SocketEnhancer;
 class StatusIcon;
 
 // The application's composition root: owns every long-lived service of the running program,
@@ -130,15 +133,24 @@ private:
     void buildDictation();
     void buildTalkKey();
 
+    // Enhancement over the pool's realtime text session, for the coordinator's socket route.
+    void makeSocketEnhance();
+
     void showGuardianNotice(const std::string& text, const std::string& symbol);
-    void flushOnTerminate();
+    // Ends the live take, stops the talk key, and lets the latest save and the diagnostic log
+    // finish off the UI thread; `then` runs on the UI thread once they have ("Corvelle quit:
+    // flushed"). The event loop keeps running meanwhile.
+    void flushOnTerminate(std::function<void()> then);
+    // The status icon's text while no take runs: which key to hold.
+    std::string idleStatus() const;
     bool progressiveEnabled() const;
     bool enhanceGateEnabled() const;
     void runDebugProbe(const std::string& probe);
 
     Environment environment_;
     // Created with the controller.
-    RealtimeReadyHolder realtimeReady_;
+    // Written by the streaming transcriber's timing report, read by the coordinator.
+    std::shared_ptr<VoiceClient::RealtimeReadyHolder> realtimeReady_;
     std::shared_ptr<PermissionAskLatch> permissionAsks_;
     std::shared_ptr<Support::MainQueue> mainQueue_;
     std::shared_ptr<Support::Executor> executor_;
@@ -163,7 +175,7 @@ private:
     std::shared_ptr<VoiceClient::RealtimeAuthProviding> realtimeAuth_;
     std::optional<std::string> realtimeTranscriptionAddress_;
     std::shared_ptr<VoiceClient::RealtimeSessionPool> realtimePool_;
-    std::shared_ptr<VoiceClient::RealtimeTextEnhancer> textEnhancer_;
+    std::shared_ptr<SocketEnhancer> socketEnhancer_;
     std::string applicationVersion_;
     std::unique_ptr<QTimer> audioRetentionTimer_;
     std::shared_ptr<Platform::Permissions> permissions_;
@@ -175,7 +187,10 @@ private:
     std::shared_ptr<Support::SerialQueue> background_;
     std::shared_ptr<DictationCore::WorkspaceFrontmostProvider> frontmost_;
     std::shared_ptr<CaptureKit::MicCapture> dictationMic_;
+    std::shared_ptr<DictationCore::FNDiagLog> diagLog_;
     std::shared_ptr<DictationCore::AXTextInserter> inserter_;
+    std::shared_ptr<DictationCore::CGEventTyper> keyTyper_;
+    std::shared_ptr<DictationCore::IncrementalTextTyping> incrementalTyper_;
     std::shared_ptr<VoiceClient::StreamingTranscribing> streamer_;
     std::shared_ptr<DictationCoordinator::DictationCoordinator> coordinator_;
     std::shared_ptr<DictationCore::HoldKeyMonitor> talkKey_;

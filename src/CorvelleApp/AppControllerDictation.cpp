@@ -4,10 +4,15 @@
 #include "AppCore/CharacterStateHub.h"
 #include "AppCore/ModeResolver.h"
 #include "CaptureKit/MicCapture.h"
+#include "CorvelleApp/AXThenKeystrokeTyper.h"
 #include "CorvelleApp/PointOfUsePermission.h"
+#include "CorvelleApp/RealtimeReadyLatency.h"
+#include "CorvelleApp/SocketEnhancer.h"
 #include "CorvelleApp/StatusIcon.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCore/AXTextInserter.h"
+#include "DictationCore/CGEventTyper.h"
+#include "DictationCore/FNDiagLog.h"
 #include "DictationCore/HoldKey.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 #include "Platform/AtspiAccessibilityTree.h"
@@ -24,6 +29,8 @@
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
 #include "VoiceClient/LiveRealtimeTranscriber.h"
+#include "VoiceClient/MockStreamingTranscriber.h"
+#include "VoiceClient/RealtimeReadyHolder.h"
 #include "VoiceClient/RealtimeSessionPool.h"
 
 namespace CorvelleApp {
@@ -69,9 +76,11 @@ void AppController::buildDictation()
     dictationMic_->setOnDeviceLost(
         [] { Support::Log::info("Corvelle mic-notice path=device-lost surface=dictation"); });
 
-    inserter_ = std::make_shared<DictationCore::AXTextInserter>(DictationCore::AXTextInserter::Services {
-        accessibility_, std::make_shared<Platform::XTestKeyEventSynthesizer>(), pasteboard_, frontmostSource_,
-        globalKeys_, nullptr, clock_, sleeper_, mainQueue_, background_, executor_ });
+    diagLog_ = std::make_shared<DictationCore::FNDiagLog>(environment_.dataHome / "Corvelle", clock_);
+    const auto keySynthesizer = std::make_shared<Platform::XTestKeyEventSynthesizer>();
+    inserter_ = std::make_shared<DictationCore::AXTextInserter>(
+        DictationCore::AXTextInserter::Services { accessibility_, keySynthesizer, pasteboard_, frontmostSource_,
+            globalKeys_, diagLog_, clock_, sleeper_, mainQueue_, background_, executor_ });
 
     if (transportIsLive_ && realtimeTranscriptionAddress_) {
         VoiceClient::LiveRealtimeTranscriber::Config config;
@@ -82,13 +91,24 @@ void AppController::buildDictation()
         config.executor = executor_;
         config.finishTimeout = std::chrono::milliseconds(1200);
         auto transcriber = VoiceClient::LiveRealtimeTranscriber::create(std::move(config));
-        transcriber->setOnTiming([weak](const VoiceClient::DictationTiming& timing) {
-            if (const auto self = weak.lock()) {
-                self->realtimeReady_.store(timing.pressToReady);
+        // Reported on the transcriber's queue: the holder is shared, not reached through the
+        // controller, so nothing of the controller is touched off the UI thread.
+        transcriber->setOnTiming([ready = realtimeReady_](const VoiceClient::DictationTiming& timing) {
+            if (const auto ms = realtimeReadyMilliseconds(timing.pressToReady)) {
+                ready->setMs(*ms);
             }
         });
         streamer_ = transcriber;
+    } else if (!transportIsLive_) {
+        streamer_ = std::make_shared<VoiceClient::MockStreamingTranscriber>(
+            VoiceClient::MockStreamingTranscriber::defaultPhrases(),
+            VoiceClient::MockStreamingTranscriber::defaultWordInterval, clock_);
     }
+
+    keyTyper_ = std::make_shared<DictationCore::CGEventTyper>(
+        DictationCore::CGEventTyper::Services { accessibility_, keySynthesizer, frontmostSource_ });
+    incrementalTyper_ = std::make_shared<AXThenKeystrokeTyper>(inserter_, keyTyper_);
+    makeSocketEnhance();
 
     DictationCoordinator::DictationCoordinator::Dependencies deps;
     deps.capture = dictationMic_;
@@ -104,7 +124,7 @@ void AppController::buildDictation()
     deps.dictionary = dictionaryStore_;
     deps.onActiveMode = [weak](const std::optional<AppCore::Mode>& mode) {
         if (const auto self = weak.lock(); self && self->statusIcon_) {
-            self->statusIcon_->setStatus(mode ? "Listening (" + mode->name + ")" : "Hold the talk key to dictate");
+            self->statusIcon_->setStatus(mode ? "Listening (" + mode->name + ")" : self->idleStatus());
         }
     };
     // No notepad panel on this desktop yet: the text goes to the clipboard, so nothing is lost.
@@ -117,6 +137,7 @@ void AppController::buildDictation()
     deps.onNotepadText = offerOnClipboard;
     deps.onPasteRecovery = offerOnClipboard;
     deps.streamer = streamer_;
+    deps.incrementalTyper = incrementalTyper_;
     deps.progressiveEnabled = [weak] {
         const auto self = weak.lock();
         return self && self->progressiveEnabled();
@@ -141,15 +162,38 @@ void AppController::buildDictation()
         const auto self = weak.lock();
         return !self || self->enhanceGateEnabled();
     };
-    deps.streamReadyMs = [weak]() -> std::int64_t {
-        const auto self = weak.lock();
-        return self ? self->realtimeReady_.read() : 0;
-    };
+    deps.streamReadyMs = [ready = realtimeReady_]() -> std::int64_t { return ready->ms(); };
+    if (socketEnhancer_) {
+        // Runs on an executor thread: it holds the enhancer weakly (the controller owns it) and
+        // answers "no stream" once it is gone.
+        deps.socketEnhance
+            = [enhancer = std::weak_ptr<SocketEnhancer>(socketEnhancer_)](const std::string& text,
+                  const AppCore::Mode& mode, const AppCore::RoutingSignals& signals,
+                  const DictationCoordinator::DictationCoordinator::PieceHandler& onPiece, std::stop_token stop) {
+                  const auto strong = enhancer.lock();
+                  return strong && strong->enhance(text, mode, signals, onPiece, std::move(stop));
+              };
+    }
     deps.mainQueue = mainQueue_;
     deps.executor = executor_;
     deps.clock = clock_;
     deps.sleeper = sleeper_;
+    deps.diagnostics = diagLog_;
     coordinator_ = DictationCoordinator::DictationCoordinator::create(std::move(deps));
+}
+
+void AppController::makeSocketEnhance()
+{
+    if (!realtimePool_) {
+        return;
+    }
+    socketEnhancer_ = std::make_shared<SocketEnhancer>(
+        [pool = std::weak_ptr<VoiceClient::RealtimeSessionPool>(
+             realtimePool_)]() -> std::shared_ptr<VoiceClient::PooledRealtimeSession> {
+            const auto strong = pool.lock();
+            return strong ? strong->takeText() : nullptr;
+        },
+        clock_);
 }
 
 void AppController::buildTalkKey()
@@ -186,6 +230,16 @@ void AppController::buildTalkKey()
         });
 }
 
+std::string AppController::idleStatus() const
+{
+    // The key as this desktop names it: fn falls back to right Super, which also stands for
+    // right Command; right Option is right Alt.
+    if (talkKey_ && talkKey_->key() == DictationCore::HoldKey::rightOption) {
+        return "Hold right Alt to dictate";
+    }
+    return "Hold right Super to dictate";
+}
+
 void AppController::startDictation()
 {
     if (!coordinator_ || !pointOfUse_ || !pointOfUse_->ensureMicrophonePermission()) {
@@ -196,6 +250,9 @@ void AppController::startDictation()
         realtimePool_->prewarm();
     }
     pointOfUse_->ensureAccessibilityPermission();
+    if (inserter_) {
+        inserter_->primeFrontmostApp();
+    }
 }
 
 void AppController::releaseDictation()

@@ -220,12 +220,16 @@ void AppController::continueLaunch()
 void AppController::scheduleAudioRetention()
 {
     const auto sweep = [store = sqliteStore_, root = environment_.dataHome / "Corvelle"](std::stop_token) {
+        // Only rows the sweep can act on are read: decoding the whole table would hold the
+        // store's connection for seconds with a large library, and the UI thread's own store
+        // reads would wait behind it.
+        const auto now = Support::Date::now();
         std::vector<AppCore::Recording> recordings;
         try {
-            recordings = store->allRecordings();
+            recordings = store->recordingsWithAudioBefore(now.addingSeconds(-AudioRetention::retentionSeconds));
         } catch (const std::exception&) {
         }
-        const auto summary = AudioRetention::sweep(recordings, Support::Date::now(), root,
+        const auto summary = AudioRetention::sweep(recordings, now, root,
             AudioRetention::fileSystem(
                 [store](const std::string& id) {
                     try {
@@ -258,7 +262,7 @@ void AppController::armSurfaces()
         talkKey_->start();
         Support::Log::info("Corvelle talk key armed key={}", DictationCore::toString(talkKey_->key()));
         if (statusIcon_) {
-            statusIcon_->setStatus("Hold the talk key to dictate");
+            statusIcon_->setStatus(idleStatus());
         }
     }
     launchComplete_ = true;

@@ -13,7 +13,11 @@
 #include "AppCore/BuiltinModes.h"
 #include "AppCore/CharacterState.h"
 #include "AppCore/ModeResolver.h"
+#include "AppCore/SkinCatalog.h"
 #include "CaptureKit/MockAudioCapture.h"
+#include "CharacterKit/CeremonyDirector.h"
+#include "CharacterKit/MissionEngine.h"
+#include "CharacterKit/SkinUnlockEngine.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCore/MockTextInserter.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
@@ -285,7 +289,71 @@ bool checkNotepadRoute(SmokeContext& context)
     return false;
 }
 
+std::string quotedOrNil(const std::optional<std::string>& value)
+{
+    return value ? *value : std::string("nil");
+}
+
+// One line with every field of a missions row, for the failure line of check 5.
+std::string describeMissionRow(const AppCore::MissionRow& row)
+{
+    return "MissionRow(mID: " + row.mID + ", progress: " + std::to_string(row.progress)
+        + ", progressMeta: " + quotedOrNil(row.progressMeta)
+        + ", completedAt: " + (row.completedAt ? row.completedAt->iso8601() : std::string("nil"))
+        + ", pinned: " + (row.pinned ? "true" : "false") + ")";
+}
+
+bool checkMissionsLiveHook(SmokeContext& context)
+{
+    const auto now = [] { return Support::Date::now(); };
+    auto ceremonies = std::make_shared<CharacterKit::CeremonyDirector>(context.store, context.store, now);
+    auto skins = std::make_shared<CharacterKit::SkinUnlockEngine>(AppCore::SkinCatalog::loadFromBundle(), context.store,
+        context.store, ceremonies, now, Support::Calendar::current());
+    CharacterKit::MissionEngine missions(context.store, context.store, skins, now, Support::Calendar::current());
+    const auto fed = feedLatestDictationToMissions(*context.store, std::nullopt, missions, skins.get());
+    std::optional<AppCore::MissionRow> row;
+    std::vector<AppCore::MissionRow> rows;
+    try {
+        rows = context.store->missions();
+    } catch (const std::exception&) {
+    }
+    for (const auto& candidate : rows) {
+        if (candidate.mID == "m_first_dictation") {
+            row = candidate;
+            break;
+        }
+    }
+    const auto refed = feedLatestDictationToMissions(*context.store, fed, missions, skins.get());
+    if (fed && row && row->progress == 1 && row->completedAt && !refed) {
+        context.print("  ✓ missions live hook: dictation feed completes m_first_dictation exactly once");
+        return true;
+    }
+    context.print("  ✗ missions live hook failed (fed=" + quotedOrNil(fed)
+        + " row=" + (row ? describeMissionRow(*row) : std::string("nil")) + " refed=" + quotedOrNil(refed) + ")");
+    return false;
+}
+
 } // namespace
+
+std::optional<std::string> feedLatestDictationToMissions(Store::RecordingStore& recordings,
+    const std::optional<std::string>& previousID, CharacterKit::MissionEngine& missions,
+    CharacterKit::SkinUnlockEngine* skins)
+{
+    std::optional<AppCore::Recording> latest;
+    try {
+        latest = recordings.latestRecording(AppCore::Recording::Kind::dictation);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!latest || (previousID && *previousID == latest->id)) {
+        return std::nullopt;
+    }
+    missions.recordDictation(latest->appTarget, latest->createdAt);
+    if (skins != nullptr) {
+        skins->checkSeasonal(latest->createdAt);
+    }
+    return latest->id;
+}
 
 std::string smokeSilence(double seconds)
 {
@@ -333,7 +401,7 @@ bool runSmokeChecks(std::FILE* out)
 
     std::shared_ptr<DictationCoordinator> coordinatorA;
     const bool passed = checkMockedTake(context, coordinatorA) && checkPinnedModeAcrossRelaunch(context, *coordinatorA)
-        && checkDeletionAcrossRelaunch(context) && checkNotepadRoute(context);
+        && checkDeletionAcrossRelaunch(context) && checkNotepadRoute(context) && checkMissionsLiveHook(context);
     std::fflush(out);
     return passed;
 }

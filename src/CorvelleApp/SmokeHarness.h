@@ -1,7 +1,16 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
+
+namespace CharacterKit {
+class MissionEngine;
+class SkinUnlockEngine;
+} // namespace CharacterKit
+namespace Store {
+class RecordingStore;
+}
 
 namespace CorvelleApp {
 
@@ -12,6 +21,14 @@ namespace CorvelleApp {
 // directory), removed at the end. Runs on the calling thread (the process's main thread), with
 // no application object; returns true when every check passed.
 bool runSmokeChecks(std::FILE* out = stdout);
+
+// Feeds the newest dictation of the store to the missions once: none when there is no
+// dictation (or it cannot be read) or when it is the one fed last time (`previousID`); otherwise
+// the recording goes to `MissionEngine::recordDictation`, then to the seasonal check of `skins`
+// when one is given, and its id is returned.
+std::optional<std::string> feedLatestDictationToMissions(Store::RecordingStore& recordings,
+    const std::optional<std::string>& previousID, CharacterKit::MissionEngine& missions,
+    CharacterKit::SkinUnlockEngine* skins);
 
 // PCM16 test signals at 16 kHz mono: silence, and a square wave at half the sample rate.
 std::string smokeSilence(double seconds);

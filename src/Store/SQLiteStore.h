@@ -111,6 +111,9 @@ public:
     // ---- RecordingStore ----
     void saveRecording(const AppCore::Recording& recording) override;
     std::vector<AppCore::Recording> allRecordings() override;
+    // The recordings with an audio reference created before `cutoff`, newest first: what the
+    // audio-retention sweep can act on, read without decoding the rest of the table.
+    std::vector<AppCore::Recording> recordingsWithAudioBefore(Support::Date cutoff);
     std::optional<AppCore::Recording> recording(const std::string& id) override;
     std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override;
     std::vector<AppCore::Recording> searchRecordings(const std::string& query) override;

@@ -89,6 +89,18 @@ std::vector<Recording> SQLiteStore::allRecordings()
     });
 }
 
+std::vector<Recording> SQLiteStore::recordingsWithAudioBefore(Support::Date cutoff)
+{
+    return serial([&] {
+        SQLiteStatement statement(connection(),
+            "SELECT " + recordingColumns()
+                + " FROM recordings WHERE audio_ref IS NOT NULL AND audio_ref != '' AND created_at < ?\n"
+                  "ORDER BY created_at DESC;");
+        statement.bindDate(1, cutoff);
+        return readRecordings(statement);
+    });
+}
+
 std::optional<Recording> SQLiteStore::recording(const std::string& id)
 {
     return serial([&] {

@@ -58,6 +58,26 @@ TEST_F(SQLiteStoreRecordings, ListsNewestFirstAndFindsTheLatestOfAKind)
     EXPECT_EQ(store->latestRecording(Recording::Kind::note), std::nullopt);
 }
 
+TEST_F(SQLiteStoreRecordings, ReadsOnlyRecordingsWithAudioCreatedBeforeTheCutoff)
+{
+    auto withAudio = [](std::string id, std::optional<std::string> audioRef, double seconds) {
+        auto recording = bareRecording(std::move(id), Recording::Kind::call, "t", testDate(seconds));
+        recording.audioRef = std::move(audioRef);
+        return recording;
+    };
+    store->saveRecording(withAudio("old-audio", "/calls/old", 10));
+    store->saveRecording(withAudio("older-audio", "/calls/older", 5));
+    store->saveRecording(withAudio("old-no-audio", std::nullopt, 10));
+    store->saveRecording(withAudio("old-empty-audio", "", 10));
+    store->saveRecording(withAudio("at-cutoff", "/calls/edge", 20));
+    store->saveRecording(withAudio("new-audio", "/calls/new", 30));
+
+    EXPECT_EQ(
+        ids(store->recordingsWithAudioBefore(testDate(20))), (std::vector<std::string> { "old-audio", "older-audio" }));
+    EXPECT_EQ(store->recordingsWithAudioBefore(testDate(21)).front().id, "at-cutoff");
+    EXPECT_TRUE(store->recordingsWithAudioBefore(testDate(0)).empty());
+}
+
 TEST_F(SQLiteStoreRecordings, SearchesTheQueryAsOneConsecutivePhrase)
 {
     store->saveRecording(bareRecording("together", Recording::Kind::dictation, "say alpha beta now", testDate(1)));

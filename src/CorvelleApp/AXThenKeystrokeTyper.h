@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "DictationCore/IncrementalTextTyping.h"
+
+namespace DictationCore {
+class AXTextInserter;
+class CGEventTyper;
+} // namespace DictationCore
+
+namespace CorvelleApp {
+
+// The incremental typer of progressive delivery: types through the accessibility inserter's
+// append session first and falls back to synthetic key events when that session cannot start,
+// or when its first append fails before anything went in. Once a chunk went in through
+// accessibility the session never switches to keystrokes.
+//
+// Called from whatever thread runs the progressive insert engine, under the engine's lock. The
+// own mutex guards only the flags below and is never held while `ax` or `keys` work, so the lock
+// order stays engine, then the inserter's or the key typer's own lock.
+class AXThenKeystrokeTyper final : public DictationCore::IncrementalTextTyping {
+public:
+    AXThenKeystrokeTyper(
+        std::shared_ptr<DictationCore::AXTextInserter> ax, std::shared_ptr<DictationCore::CGEventTyper> keys);
+
+    bool beginSession(const std::optional<std::string>& expectedBundleID) override;
+    bool typeText(std::string_view text) override;
+    void endSession() override;
+
+private:
+    const std::shared_ptr<DictationCore::AXTextInserter> ax_;
+    const std::shared_ptr<DictationCore::CGEventTyper> keys_;
+    std::mutex lock_;
+    bool axLive_ = false;
+    bool axCommitted_ = false;
+    bool keysLive_ = false;
+    std::optional<std::string> expected_;
+};
+
+} // namespace CorvelleApp

@@ -1,0 +1,113 @@
+#include "CorvelleApp/AXThenKeystrokeTyper.h"
+
+#include <gtest/gtest.h>
+
+#include "DictationCore/CGEventTyper.h"
+#include "DictationCore/DictationDesktop.h"
+
+using CorvelleApp::AXThenKeystrokeTyper;
+using DictationCoreTests::DictationDesktop;
+using Platform::FakeAccessibleElement;
+
+namespace {
+
+// The typer over the real accessibility inserter and key typer, on one fake desktop.
+struct TyperRig {
+    TyperRig() { desktop.front("org.gnome.TextEditor"); }
+
+    // How many key events the keystroke typer posted.
+    std::size_t keyChunks() const { return desktop.keys->postedChunks().size(); }
+
+    DictationDesktop desktop;
+    std::shared_ptr<DictationCore::CGEventTyper> keys = std::make_shared<DictationCore::CGEventTyper>(
+        DictationCore::CGEventTyper::Services { desktop.tree, desktop.keys, desktop.frontmost });
+    AXThenKeystrokeTyper typer { desktop.inserter, keys };
+};
+
+std::shared_ptr<FakeAccessibleElement> field(bool acceptsWrites, bool writesLand = true)
+{
+    FakeAccessibleElement::Setup setup;
+    setup.role = "AXTextField";
+    setup.value = "";
+    setup.settable = true;
+    setup.acceptsWrites = acceptsWrites;
+    setup.writesLand = writesLand;
+    return FakeAccessibleElement::make(setup);
+}
+
+} // namespace
+
+TEST(AXThenKeystrokeTyper, TypesThroughAccessibilityWhileTheAppendSessionTakesTheText)
+{
+    TyperRig rig;
+    auto target = field(true);
+    rig.desktop.tree->focus(target);
+    ASSERT_TRUE(rig.typer.beginSession("org.gnome.TextEditor"));
+    EXPECT_TRUE(rig.typer.typeText("Hello"));
+    EXPECT_TRUE(rig.typer.typeText(" world"));
+    rig.typer.endSession();
+    EXPECT_EQ(target->trueValue(), "Hello world");
+    EXPECT_EQ(rig.keyChunks(), 0u);
+    EXPECT_FALSE(rig.typer.typeText("after the end"));
+}
+
+TEST(AXThenKeystrokeTyper, FallsBackToKeystrokesWhenTheFirstAppendFails)
+{
+    TyperRig rig;
+    auto target = field(false);
+    rig.desktop.tree->focus(target);
+    ASSERT_TRUE(rig.typer.beginSession("org.gnome.TextEditor"));
+    EXPECT_TRUE(rig.typer.typeText("Hello"));
+    EXPECT_TRUE(rig.typer.typeText(" world"));
+    EXPECT_EQ(target->trueValue(), "Hello world");
+    EXPECT_EQ(rig.keyChunks(), 2u);
+}
+
+TEST(AXThenKeystrokeTyper, NeverSwitchesToKeystrokesOnceTextWentInThroughAccessibility)
+{
+    TyperRig rig;
+    auto target = field(true);
+    rig.desktop.tree->focus(target);
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    ASSERT_TRUE(rig.typer.typeText("first"));
+    rig.desktop.tree->focus(field(true)); // the user moved on: the next append is refused
+    EXPECT_FALSE(rig.typer.typeText(" second"));
+    EXPECT_EQ(rig.keyChunks(), 0u);
+    rig.desktop.tree->focus(target); // back again: the same session goes on
+    EXPECT_TRUE(rig.typer.typeText(" third"));
+    EXPECT_EQ(target->trueValue(), "first third");
+}
+
+TEST(AXThenKeystrokeTyper, OpensAKeystrokeSessionOnlyWhereTheElementTakesTypedText)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> expected;
+        std::shared_ptr<FakeAccessibleElement> focused;
+        bool begins;
+    } cases[] = {
+        { "text field of the expected application", "org.gnome.TextEditor", field(true), true },
+        { "another application than expected", "org.kde.kate", field(true), false },
+        { "a field that refuses accessibility writes", std::nullopt, field(false), true },
+        { "a push button", std::nullopt, FakeAccessibleElement::widget("AXButton"), false },
+    };
+    for (const auto& c : cases) {
+        TyperRig rig;
+        rig.desktop.tree->focus(c.focused);
+        EXPECT_EQ(rig.typer.beginSession(c.expected), c.begins) << c.what;
+        rig.typer.endSession();
+    }
+}
+
+TEST(AXThenKeystrokeTyper, FailsEveryChunkWhenBothSessionsAreRefused)
+{
+    TyperRig rig;
+    rig.desktop.tree->focus(field(false));
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    // The focus moved to a button before the first append: accessibility refuses the chunk and
+    // the button takes no typed text either, so neither path may type.
+    rig.desktop.tree->focus(FakeAccessibleElement::widget("AXButton"));
+    EXPECT_FALSE(rig.typer.typeText("lost"));
+    EXPECT_FALSE(rig.typer.typeText("lost again"));
+    EXPECT_EQ(rig.keyChunks(), 0u);
+}
