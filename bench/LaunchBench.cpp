@@ -1,12 +1,17 @@
 // Launch time of the application to "talk key armed", with an empty database and with one of
 // 50 000 recordings, beside a bare Qt application (the floor); and resident memory after launch.
 // Needs a private desktop: the program starts one through scripts/test-services.
+// Both programs start on the same desktop with the same environment (the same private data,
+// config and runtime folders); each case is launched several times and the median is reported.
+// On a shared machine the load changes between cases, so each launch of the application is
+// paired with a launch of the floor just before it: "x_floor" is the ratio of the pair.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -161,12 +166,25 @@ struct AppFolders {
     }
 };
 
+// One set of folders per library size for the whole run, so repetitions launch against the
+// same files.
+AppFolders& foldersWith(std::size_t recordings)
+{
+    static std::map<std::size_t, std::unique_ptr<AppFolders>> folders;
+    auto& entry = folders[recordings];
+    if (!entry) {
+        entry = std::make_unique<AppFolders>(recordings);
+    }
+    return *entry;
+}
+
 void BM_BareQtApplication(benchmark::State& state)
 {
     desktop();
-    const auto log = std::filesystem::temp_directory_path() / "corvelle-bare-qt.log";
+    const auto& folders = foldersWith(0);
+    const auto log = folders.root / "bare-qt.log";
     for (auto _ : state) {
-        const auto result = launch({ CORVELLE_BARE_QT_APP }, {}, "bare qt ready", log);
+        const auto result = launch({ CORVELLE_BARE_QT_APP }, folders.environment(), "bare qt ready", log);
         state.SetIterationTime(result.seconds);
         state.counters["rss_MB"] = result.residentMB;
     }
@@ -175,17 +193,34 @@ void BM_BareQtApplication(benchmark::State& state)
 void BM_LaunchToTalkKeyArmed(benchmark::State& state)
 {
     desktop();
-    AppFolders folders(static_cast<std::size_t>(state.range(0)));
+    const auto& folders = foldersWith(static_cast<std::size_t>(state.range(0)));
     const auto log = folders.root / "corvelle.log";
+    const auto floorLog = folders.root / "bare-qt.log";
     for (auto _ : state) {
+        const auto floor = launch({ CORVELLE_BARE_QT_APP }, folders.environment(), "bare qt ready", floorLog);
         const auto result
             = launch({ CORVELLE_EXECUTABLE, "--mock" }, folders.environment(), "Corvelle talk key armed", log);
         state.SetIterationTime(result.seconds);
         state.counters["rss_MB"] = result.residentMB;
+        state.counters["floor_ms"] = floor.seconds * 1000;
+        state.counters["x_floor"] = result.seconds / floor.seconds;
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_BareQtApplication)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LaunchToTalkKeyArmed)->Arg(0)->Arg(50'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// One launch per repetition; the median of the repetitions is the figure to read.
+BENCHMARK(BM_BareQtApplication)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LaunchToTalkKeyArmed)
+    ->Arg(0)
+    ->Arg(50'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);

@@ -129,6 +129,7 @@ private:
     void continueLaunch();
     void scheduleAudioRetention();
     void armSurfaces();
+    void checkFullTextIndexInBackground();
     // Dictation objects (AppControllerDictation.cpp).
     void buildDictation();
     void buildTalkKey();

@@ -215,6 +215,23 @@ void AppController::continueLaunch()
         handleURLEvent(url);
     }
     armSurfaces();
+    checkFullTextIndexInBackground();
+}
+
+void AppController::checkFullTextIndexInBackground()
+{
+    if (!sqliteStore_) {
+        return;
+    }
+    // The check reads every recording's index entry and holds the store meanwhile: it starts
+    // once the talk key is armed, so the launch's own store reads never wait behind it.
+    executor_->spawn([store = sqliteStore_](std::stop_token) {
+        try {
+            store->checkFullTextIndex();
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle store: full-text index check failed: {}", error.what());
+        }
+    });
 }
 
 void AppController::scheduleAudioRetention()

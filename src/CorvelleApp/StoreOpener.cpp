@@ -10,8 +10,11 @@ namespace CorvelleApp {
 StoreOpener::StoreOpener(Pause pause, Open open)
     : pause_(pause ? std::move(pause)
                    : Pause([](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }))
-    , open_(open ? std::move(open)
-                 : Open([](const std::string& path) { return std::make_shared<Store::SQLiteStore>(path); }))
+    , open_(open ? std::move(open) : Open([](const std::string& path) {
+        // The full-text index check reads the whole library: the application runs it off
+        // the UI thread once the talk key is armed.
+        return std::make_shared<Store::SQLiteStore>(path, Store::SQLiteStore::IndexCheck::onRequest);
+    }))
 {
 }
 

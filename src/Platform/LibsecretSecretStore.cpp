@@ -1,10 +1,53 @@
 #include "Platform/LibsecretSecretStore.h"
 
+#include <dlfcn.h>
 #include <libsecret/secret.h>
+
+#include <type_traits>
 
 namespace Platform {
 
 namespace {
+
+// libsecret (with GIO and the libraries GIO brings) is loaded when the secret service is first
+// asked, not at every start of the program. Loaded with its symbols kept local.
+struct SecretLibrary {
+    decltype(&::secret_password_lookup_binary_sync) password_lookup_binary_sync = nullptr;
+    decltype(&::secret_password_store_binary_sync) password_store_binary_sync = nullptr;
+    decltype(&::secret_password_clear_sync) password_clear_sync = nullptr;
+    decltype(&::secret_value_new) value_new = nullptr;
+    decltype(&::secret_value_get) value_get = nullptr;
+    decltype(&::secret_value_unref) value_unref = nullptr;
+
+    static SecretLibrary load()
+    {
+        // Never closed: GLib's types registered by the library must stay.
+        void* handle = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            throw SecretStoreError("secret service: the secret library could not be loaded");
+        SecretLibrary library;
+        bool complete = true;
+        const auto bind = [handle, &complete](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            complete = complete && function != nullptr;
+        };
+        bind(library.password_lookup_binary_sync, "secret_password_lookup_binary_sync");
+        bind(library.password_store_binary_sync, "secret_password_store_binary_sync");
+        bind(library.password_clear_sync, "secret_password_clear_sync");
+        bind(library.value_new, "secret_value_new");
+        bind(library.value_get, "secret_value_get");
+        bind(library.value_unref, "secret_value_unref");
+        if (!complete)
+            throw SecretStoreError("secret service: the secret library could not be loaded");
+        return library;
+    }
+};
+
+const SecretLibrary& secretLibrary()
+{
+    static const SecretLibrary library = SecretLibrary::load();
+    return library;
+}
 
 const SecretSchema* schema()
 {
@@ -38,16 +81,16 @@ std::optional<std::string> LibsecretSecretStore::read(std::string_view service, 
     const std::string serviceText(service);
     const std::string accountText(account);
     GError* error = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(
+    SecretValue* value = secretLibrary().password_lookup_binary_sync(
         schema(), nullptr, &error, "service", serviceText.c_str(), "account", accountText.c_str(), nullptr);
     if (error != nullptr)
         fail("lookup", error);
     if (value == nullptr)
         return std::nullopt;
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
+    const gchar* bytes = secretLibrary().value_get(value, &length);
     std::string secret(bytes, length);
-    secret_value_unref(value);
+    secretLibrary().value_unref(value);
     return secret;
 }
 
@@ -56,11 +99,11 @@ void LibsecretSecretStore::write(std::string_view service, std::string_view acco
     const std::string serviceText(service);
     const std::string accountText(account);
     const std::string label = "Corvelle: " + serviceText + " (" + accountText + ")";
-    SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+    SecretValue* value = secretLibrary().value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
-        nullptr, &error, "service", serviceText.c_str(), "account", accountText.c_str(), nullptr);
-    secret_value_unref(value);
+    const gboolean stored = secretLibrary().password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT,
+        label.c_str(), value, nullptr, &error, "service", serviceText.c_str(), "account", accountText.c_str(), nullptr);
+    secretLibrary().value_unref(value);
     if (error != nullptr || !stored)
         fail("store", error);
 }
@@ -71,7 +114,7 @@ void LibsecretSecretStore::remove(std::string_view service, std::string_view acc
     const std::string accountText(account);
     GError* error = nullptr;
     // False without an error means there was nothing to delete.
-    secret_password_clear_sync(
+    secretLibrary().password_clear_sync(
         schema(), nullptr, &error, "service", serviceText.c_str(), "account", accountText.c_str(), nullptr);
     if (error != nullptr)
         fail("clear", error);

@@ -128,6 +128,11 @@ void SQLiteStore::ConnectionCloser::operator()(sqlite3* connection) const noexce
 }
 
 SQLiteStore::SQLiteStore(const std::string& path)
+    : SQLiteStore(path, IndexCheck::whileOpening)
+{
+}
+
+SQLiteStore::SQLiteStore(const std::string& path, IndexCheck indexCheck)
 {
     createPrivateFolders(fs::path(path).parent_path());
     createPrivateFile(path);
@@ -145,7 +150,7 @@ SQLiteStore::SQLiteStore(const std::string& path)
     execute(connection(), "PRAGMA foreign_keys=ON;");
 
     // Not yet shared with any other thread, so the schema work runs here directly.
-    migrate();
+    migrate(indexCheck);
 }
 
 SQLiteStore::~SQLiteStore()

@@ -103,10 +103,19 @@ public:
     // and `StoreError::sql` when a pragma, a migration step or the index check fails; a
     // store that failed to open leaves nothing open behind.
     explicit SQLiteStore(const std::string& path);
+    // When the full-text index is checked: while opening, or only when the owner calls
+    // `checkFullTextIndex()` (the application does that off its UI thread, because the check
+    // reads every recording's entry).
+    enum class IndexCheck { whileOpening, onRequest };
+    SQLiteStore(const std::string& path, IndexCheck indexCheck);
     // Waits for any running operation to finish, then closes the connection.
     ~SQLiteStore() override;
     SQLiteStore(const SQLiteStore&) = delete;
     SQLiteStore& operator=(const SQLiteStore&) = delete;
+
+    // Rebuilds the full-text index when it no longer holds one document per recording; on the
+    // serial path, from any thread. Throws `StoreError::sql` when the check fails.
+    void checkFullTextIndex();
 
     // ---- RecordingStore ----
     void saveRecording(const AppCore::Recording& recording) override;
@@ -254,8 +263,8 @@ private:
     // Two writes that both bind `text` to parameter 1, in one transaction.
     void runPairInTransaction(const std::string& firstSQL, const std::string& secondSQL, const std::string& text);
 
-    // Schema (Schema.cpp): the version protocol, the fourteen steps and the index check.
-    void migrate();
+    // Schema (Schema.cpp): the version protocol, the fifteen steps and the index check.
+    void migrate(IndexCheck indexCheck);
 
     // ---- BEGIN store-tables: private helpers of their table files ----
     // ---- END store-tables: private helpers ----

@@ -220,6 +220,13 @@ CREATE TABLE IF NOT EXISTS dictionary_entries (
 );
 )SQL";
 
+// The audio retention sweep reads only the recordings that still hold audio, oldest first;
+// this partial index lets it find them without reading the whole table.
+const char* const step15 = R"SQL(
+CREATE INDEX IF NOT EXISTS recordings_audio_created_at_idx ON recordings(created_at)
+    WHERE audio_ref IS NOT NULL AND audio_ref != '';
+)SQL";
+
 const char* const step13 = R"SQL(
 CREATE TABLE IF NOT EXISTS settings_kv (
     key TEXT PRIMARY KEY,
@@ -304,6 +311,9 @@ void runStep(sqlite3* db, int number)
     case 14:
         execute(db, "ALTER TABLE recordings ADD COLUMN live_notes TEXT;");
         return;
+    case 15:
+        execute(db, step15);
+        return;
     default:
         throw StoreError::sql("no schema step " + std::to_string(number));
     }
@@ -319,13 +329,13 @@ void applyMigration(sqlite3* db, int number, int version, const std::function<vo
     });
 }
 
-void migrate(sqlite3* db, int targetVersion)
+void migrate(sqlite3* db, int targetVersion, bool checkIndex)
 {
     // Read once: every step compares against the version the file had when opened.
     const int version = userVersion(db);
     for (int number = 1; number <= latestVersion && number <= targetVersion; ++number)
         applyMigration(db, number, version, [db, number] { runStep(db, number); });
-    if (targetVersion >= latestVersion)
+    if (checkIndex && targetVersion >= latestVersion)
         checkFullTextIndex(db);
 }
 
@@ -341,9 +351,14 @@ void checkFullTextIndex(sqlite3* db)
 
 namespace Store {
 
-void SQLiteStore::migrate()
+void SQLiteStore::migrate(IndexCheck indexCheck)
 {
-    Schema::migrate(connection());
+    Schema::migrate(connection(), Schema::latestVersion, indexCheck == IndexCheck::whileOpening);
+}
+
+void SQLiteStore::checkFullTextIndex()
+{
+    serial([&] { Schema::checkFullTextIndex(connection()); });
 }
 
 } // namespace Store

@@ -1,6 +1,7 @@
 #include <Support/CurlHttpTransport.h>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Support {
@@ -20,11 +22,79 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// libcurl and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH, IDN...) are loaded
+// when the first HTTP transport is made, not at every start of the program: most starts never
+// make a request. Loaded with its own symbols kept local, so nothing else binds to it.
+struct CurlLibrary {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_reset) easy_reset = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_share_init) share_init = nullptr;
+    decltype(&::curl_share_setopt) share_setopt = nullptr;
+    decltype(&::curl_share_cleanup) share_cleanup = nullptr;
+
+    static CurlLibrary load()
+    {
+        // Never closed: transports and their threads may live until the process ends.
+        void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            throw HttpError(HttpErrorCode::unknown, "The HTTP library could not be loaded.");
+        }
+        CurlLibrary library;
+        bool complete = true;
+        const auto bind = [handle, &complete](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            complete = complete && function != nullptr;
+        };
+        bind(library.global_init, "curl_global_init");
+        bind(library.slist_append, "curl_slist_append");
+        bind(library.slist_free_all, "curl_slist_free_all");
+        bind(library.easy_init, "curl_easy_init");
+        bind(library.easy_cleanup, "curl_easy_cleanup");
+        bind(library.easy_reset, "curl_easy_reset");
+        bind(library.easy_setopt, "curl_easy_setopt");
+        bind(library.multi_init, "curl_multi_init");
+        bind(library.multi_cleanup, "curl_multi_cleanup");
+        bind(library.multi_add_handle, "curl_multi_add_handle");
+        bind(library.multi_remove_handle, "curl_multi_remove_handle");
+        bind(library.multi_perform, "curl_multi_perform");
+        bind(library.multi_poll, "curl_multi_poll");
+        bind(library.multi_wakeup, "curl_multi_wakeup");
+        bind(library.multi_info_read, "curl_multi_info_read");
+        bind(library.share_init, "curl_share_init");
+        bind(library.share_setopt, "curl_share_setopt");
+        bind(library.share_cleanup, "curl_share_cleanup");
+        if (!complete) {
+            throw HttpError(HttpErrorCode::unknown, "The HTTP library could not be loaded.");
+        }
+        return library;
+    }
+};
+
+// Loaded by the first transport (initialiseCurlOnce); every later call finds it loaded.
+const CurlLibrary& curl()
+{
+    static const CurlLibrary library = CurlLibrary::load();
+    return library;
+}
+
 void initialiseCurlOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        if (curl().global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
             throw HttpError(HttpErrorCode::unknown, "The HTTP library could not be initialised.");
         }
     });
@@ -81,13 +151,13 @@ std::string_view trimmedSpaces(std::string_view text)
 }
 
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 void appendHeader(Slist& list, const std::string& line)
 {
-    curl_slist* extended = curl_slist_append(list.get(), line.c_str());
+    curl_slist* extended = curl().slist_append(list.get(), line.c_str());
     if (extended == nullptr) {
         throw std::bad_alloc();
     }
@@ -102,8 +172,8 @@ struct Channel {
     CURL* easy = nullptr;
 
     Channel()
-        : multi(curl_multi_init())
-        , easy(curl_easy_init())
+        : multi(curl().multi_init())
+        , easy(curl().easy_init())
     {
         if (multi == nullptr || easy == nullptr) {
             release();
@@ -117,11 +187,11 @@ struct Channel {
     void release()
     {
         if (easy != nullptr) {
-            curl_easy_cleanup(easy);
+            curl().easy_cleanup(easy);
             easy = nullptr;
         }
         if (multi != nullptr) {
-            curl_multi_cleanup(multi);
+            curl().multi_cleanup(multi);
             multi = nullptr;
         }
     }
@@ -259,7 +329,7 @@ int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t upl
 
 template <class Value> void setOption(CURL* easy, CURLoption option, Value value)
 {
-    if (curl_easy_setopt(easy, option, value) != CURLE_OK) {
+    if (curl().easy_setopt(easy, option, value) != CURLE_OK) {
         throw HttpError(HttpErrorCode::unknown, "The HTTP library refused a request setting.");
     }
 }
@@ -278,15 +348,15 @@ struct CurlHttpTransport::State {
         : options(options)
     {
         if (options.connectionReuse == ConnectionReuse::shared) {
-            share = curl_share_init();
+            share = curl().share_init();
             if (share == nullptr) {
                 throw HttpError(HttpErrorCode::unknown, "The HTTP library could not create its shared cache.");
             }
-            curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &State::lockShare);
-            curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &State::unlockShare);
-            curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            curl().share_setopt(share, CURLSHOPT_LOCKFUNC, &State::lockShare);
+            curl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, &State::unlockShare);
+            curl().share_setopt(share, CURLSHOPT_USERDATA, this);
+            curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
         }
     }
 
@@ -295,7 +365,7 @@ struct CurlHttpTransport::State {
         // Every easy handle must be gone before the share it uses.
         idle.clear();
         if (share != nullptr) {
-            curl_share_cleanup(share);
+            curl().share_cleanup(share);
         }
     }
 
@@ -387,7 +457,7 @@ std::chrono::milliseconds connectTimeoutFor(const HttpRequest& request, std::chr
 Slist configure(CURL* easy, Transfer& transfer, const CurlHttpTransport::Options& options, CURLSH* share)
 {
     const HttpRequest& request = transfer.request;
-    curl_easy_reset(easy);
+    curl().easy_reset(easy);
     const std::string address = request.url.string();
     setOption(easy, CURLOPT_URL, address.c_str());
     setOption(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -473,21 +543,21 @@ void CurlHttpTransport::State::run(Transfer& transfer)
         = transfer.kind == TransferKind::streaming && transfer.request.timeout > std::chrono::milliseconds::zero();
     std::optional<CURLcode> result;
     bool silentTooLong = false;
-    if (curl_multi_add_handle(channel.multi, channel.easy) != CURLM_OK) {
+    if (curl().multi_add_handle(channel.multi, channel.easy) != CURLM_OK) {
         throw HttpError(HttpErrorCode::unknown);
     }
     {
         CURLM* multi = channel.multi;
-        std::stop_callback wake(transfer.stop, [multi] { curl_multi_wakeup(multi); });
+        std::stop_callback wake(transfer.stop, [multi] { curl().multi_wakeup(multi); });
         transfer.lastActivity = SteadyClock::now();
         while (true) {
             int running = 0;
-            if (curl_multi_perform(channel.multi, &running) != CURLM_OK) {
+            if (curl().multi_perform(channel.multi, &running) != CURLM_OK) {
                 result = CURLE_FAILED_INIT;
                 break;
             }
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(channel.multi, &queued)) {
+            while (CURLMsg* message = curl().multi_info_read(channel.multi, &queued)) {
                 if (message->msg == CURLMSG_DONE) {
                     result = message->data.result;
                 }
@@ -505,10 +575,10 @@ void CurlHttpTransport::State::run(Transfer& transfer)
                 }
                 waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(waitMs, remaining.count()));
             }
-            curl_multi_poll(channel.multi, nullptr, 0, waitMs, nullptr);
+            curl().multi_poll(channel.multi, nullptr, 0, waitMs, nullptr);
         }
     }
-    curl_multi_remove_handle(channel.multi, channel.easy);
+    curl().multi_remove_handle(channel.multi, channel.easy);
 
     if (transfer.callbackError) {
         std::rethrow_exception(transfer.callbackError);
