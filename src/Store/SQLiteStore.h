@@ -263,7 +263,7 @@ private:
     // Two writes that both bind `text` to parameter 1, in one transaction.
     void runPairInTransaction(const std::string& firstSQL, const std::string& secondSQL, const std::string& text);
 
-    // Schema (Schema.cpp): the version protocol, the fifteen steps and the index check.
+    // Schema (Schema.cpp): the version protocol, the fourteen steps, our own indexes and the index check.
     void migrate(IndexCheck indexCheck);
 
     // ---- BEGIN store-tables: private helpers of their table files ----

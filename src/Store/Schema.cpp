@@ -221,8 +221,10 @@ CREATE TABLE IF NOT EXISTS dictionary_entries (
 )SQL";
 
 // The audio retention sweep reads only the recordings that still hold audio, oldest first;
-// this partial index lets it find them without reading the whole table.
-const char* const step15 = R"SQL(
+// this partial index lets it find them without reading the whole table. It is ours alone, not
+// a step of the versioned schema: made whenever it is missing, so the file's version is
+// unchanged and a file without it is still a file of the latest version.
+const char* const retentionIndex = R"SQL(
 CREATE INDEX IF NOT EXISTS recordings_audio_created_at_idx ON recordings(created_at)
     WHERE audio_ref IS NOT NULL AND audio_ref != '';
 )SQL";
@@ -311,9 +313,6 @@ void runStep(sqlite3* db, int number)
     case 14:
         execute(db, "ALTER TABLE recordings ADD COLUMN live_notes TEXT;");
         return;
-    case 15:
-        execute(db, step15);
-        return;
     default:
         throw StoreError::sql("no schema step " + std::to_string(number));
     }
@@ -335,8 +334,11 @@ void migrate(sqlite3* db, int targetVersion, bool checkIndex)
     const int version = userVersion(db);
     for (int number = 1; number <= latestVersion && number <= targetVersion; ++number)
         applyMigration(db, number, version, [db, number] { runStep(db, number); });
-    if (checkIndex && targetVersion >= latestVersion)
-        checkFullTextIndex(db);
+    if (targetVersion >= latestVersion) {
+        execute(db, retentionIndex);
+        if (checkIndex)
+            checkFullTextIndex(db);
+    }
 }
 
 void checkFullTextIndex(sqlite3* db)

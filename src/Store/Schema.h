@@ -7,12 +7,12 @@ struct sqlite3;
 namespace Store::Schema {
 
 // The schema version of a fully migrated file, kept in SQLite's user_version.
-inline constexpr int latestVersion = 15;
+inline constexpr int latestVersion = 14;
 
 // The user version of the file; -1 when it cannot be read (every step then runs).
 int userVersion(sqlite3* db);
 
-// Runs the SQL of step `number` (1...15) on `db`, without a transaction of its own; throws
+// Runs the SQL of step `number` (1...14) on `db`, without a transaction of its own; throws
 // `StoreError::sql` at the first failing statement.
 void runStep(sqlite3* db, int number);
 
@@ -23,7 +23,8 @@ void applyMigration(sqlite3* db, int number, int version, const std::function<vo
 
 // Brings the file from its user version up to `targetVersion` (never down), one committed
 // step at a time; a failing step stops the migration and is thrown. At `latestVersion` the
-// full-text index check follows, unless `checkIndex` is false.
+// retention index is made when missing and the full-text index check follows, unless
+// `checkIndex` is false.
 void migrate(sqlite3* db, int targetVersion = latestVersion, bool checkIndex = true);
 
 // Rebuilds the recordings' full-text index when it no longer holds one document per
