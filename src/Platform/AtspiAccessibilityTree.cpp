@@ -154,6 +154,33 @@ std::optional<pid_t> processOf(AtspiAccessible* object)
     return static_cast<pid_t>(pid);
 }
 
+// Whether the element that had the focus last still has it, in the active application. An
+// application busy with the keys just typed into it can leave a read unanswered within the
+// timeout; an unanswered read (no state at all, no process) is not taken for a focus change,
+// which a focus-out event would have told.
+bool stillFocused(AtspiAccessible* object, std::optional<pid_t> activeProcess)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(object);
+    if (states != nullptr) {
+        GArray* held = atspi_state_set_get_states(states);
+        const bool answered = held != nullptr && held->len > 0;
+        const bool focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED) != FALSE;
+        const bool defunct = atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT) != FALSE;
+        if (held != nullptr) {
+            g_array_free(held, TRUE);
+        }
+        g_object_unref(states);
+        if (defunct || (answered && !focused)) {
+            return false;
+        }
+    }
+    if (!activeProcess) {
+        return true;
+    }
+    const auto process = processOf(object);
+    return !process || *process == *activeProcess;
+}
+
 std::string camelCase(const std::string& words)
 {
     std::string result;
@@ -581,7 +608,17 @@ std::vector<std::shared_ptr<AtspiAccessibilityTree::State>> liveTrees()
 void installHooks(AtspiThread& thread)
 {
     thread.onFocus = [](AtspiEvent* event) {
-        if (event->source == nullptr || event->detail1 != 1) {
+        if (event->source == nullptr) {
+            return;
+        }
+        if (event->detail1 != 1) {
+            // The remembered element lost the focus: only a fresh look may name the next one.
+            const auto key = keyOf(event->source);
+            for (const auto& state : liveTrees()) {
+                if (state->lastFocused != nullptr && state->lastFocused->key() == key) {
+                    state->lastFocused.reset();
+                }
+            }
             return;
         }
         for (const auto& state : liveTrees()) {
@@ -665,8 +702,7 @@ std::shared_ptr<AccessibleElement> AtspiAccessibilityTree::focusedElement()
         setTimeout(defaultTimeoutSeconds);
         const auto belongs
             = [&](AtspiAccessible* object) { return !activeProcess || processOf(object) == activeProcess; };
-        if (const auto& last = state->lastFocused;
-            last != nullptr && hasState(last->object(), ATSPI_STATE_FOCUSED) && belongs(last->object())) {
+        if (const auto& last = state->lastFocused; last != nullptr && stillFocused(last->object(), activeProcess)) {
             return last;
         }
         // No usable focus event (the focus moved before we listened, or the event was lost):
@@ -723,6 +759,9 @@ std::shared_ptr<AccessibleElement> AtspiAccessibilityTree::focusedElement()
                 }
             }
             g_object_unref(object);
+        }
+        if (found != nullptr) {
+            state->lastFocused = found;
         }
         return found;
     });
