@@ -1,6 +1,8 @@
 // The real program on a private desktop: a talk-key take from a virtual microphone into a GTK
 // text field, through a local stand-in for the speech API, saved in the database; and a second
 // start that hands its URL to the first.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -11,20 +13,26 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "Platform/DesktopTestTools.h"
 #include "Platform/TestServicesEnvironment.h"
 #include "Store/SQLiteStore.h"
+#include "Support/Json.h"
+#include "Support/LocalWebSocketServer.h"
 
 extern char** environ;
 
 namespace {
+
+using Support::Json::json;
+using TestPeers::LocalWebSocketServer;
+using TestPeers::WebSocketStep;
 
 const std::string spokenText = "so the quarterly numbers look good send them to the team";
 const std::string transcript = "um so the quarterly numbers look good uh send them to the team";
@@ -37,49 +45,143 @@ const std::string enhanced = "The quarterly numbers look good. Send them to the 
         .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER" },
         .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } }));
 
-// The speech API's wire, answered by path: transcription, chat (plain or streamed), models.
+// The speech API's wire on one port, as the real service has it: the REST routes (transcription,
+// chat plain or streamed, models) and the realtime socket beside them, which either speaks the
+// realtime protocol or refuses the upgrade. A transcription session is answered "session.updated"
+// for each update and, on the commit, with the take's transcript; a text session's response
+// request with the rewrite.
 class FakeSpeechService {
 public:
-    FakeSpeechService()
+    enum class Realtime { speaks, refused };
+
+    explicit FakeSpeechService(Realtime realtime)
+        : server_(options(realtime))
     {
-        server_.Post("/v1/audio/transcriptions", [this](const httplib::Request&, httplib::Response& response) {
-            ++transcriptions;
-            response.set_content("{\"text\":\"" + transcript + "\"}", "application/json");
-        });
-        server_.Post("/v1/chat/completions", [this](const httplib::Request& request, httplib::Response& response) {
-            ++chats;
-            const std::string content = "\"" + enhanced + "\"";
-            if (request.body.find("\"stream\":true") != std::string::npos) {
-                response.set_content(
-                    "data: {\"choices\":[{\"delta\":{\"content\":" + content + "}}]}\n\ndata: [DONE]\n\n",
-                    "text/event-stream");
-            } else {
-                response.set_content(
-                    "{\"choices\":[{\"message\":{\"role\":\"assistant\",\"content\":" + content + "}}]}",
-                    "application/json");
-            }
-        });
-        server_.Get("/v1/models", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("{\"data\":[]}", "application/json");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_.onHttp([this](const LocalWebSocketServer::HttpRequest& request) { return answer(request); });
+        server_.onConnect({ WebSocketStep::text(R"({"type":"session.created"})") });
+        server_.onMessage([this](const Support::WebSocketMessage& message) { return answer(message); });
+        server_.start();
     }
-    ~FakeSpeechService()
-    {
-        server_.stop();
-        thread_.join();
-    }
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
+    const LocalWebSocketServer& socket() const { return server_; }
 
     std::atomic<int> transcriptions { 0 };
     std::atomic<int> chats { 0 };
+    std::atomic<int> responses { 0 };
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    static LocalWebSocketServer::Options options(Realtime realtime)
+    {
+        LocalWebSocketServer::Options options;
+        if (realtime == Realtime::refused) {
+            options.upgrade = LocalWebSocketServer::Upgrade::decline;
+            options.declineStatus = 404;
+        }
+        return options;
+    }
+
+    LocalWebSocketServer::HttpReply answer(const LocalWebSocketServer::HttpRequest& request)
+    {
+        if (request.method == "POST" && request.path == "/v1/audio/transcriptions") {
+            ++transcriptions;
+            return { 200, "application/json", json { { "text", transcript } }.dump() };
+        }
+        if (request.method == "POST" && request.path == "/v1/chat/completions") {
+            ++chats;
+            if (request.body.find("\"stream\":true") != std::string::npos) {
+                const json chunk = { { "choices", { { { "delta", { { "content", enhanced } } } } } } };
+                return { 200, "text/event-stream", "data: " + chunk.dump() + "\n\ndata: [DONE]\n\n" };
+            }
+            const json reply
+                = { { "choices", { { { "message", { { "role", "assistant" }, { "content", enhanced } } } } } } };
+            return { 200, "application/json", reply.dump() };
+        }
+        if (request.method == "GET" && request.path == "/v1/models") {
+            return { 200, "application/json", R"({"data":[]})" };
+        }
+        return { 404, "text/plain", "no such route" };
+    }
+
+    std::vector<WebSocketStep> answer(const Support::WebSocketMessage& message)
+    {
+        const auto parsed = json::parse(message.data, nullptr, false);
+        const std::string kind = parsed.is_object() ? parsed.value("type", "") : "";
+        if (kind == "session.update") {
+            return { WebSocketStep::text(R"({"type":"session.updated"})") };
+        }
+        if (kind == "input_audio_buffer.commit") {
+            const auto words = transcript.find(" the quarterly");
+            return {
+                WebSocketStep::text(
+                    json { { "type", "input_audio_buffer.committed" }, { "item_id", "item_take" } }.dump()),
+                WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
+                    { "item_id", "item_take" }, { "delta", transcript.substr(0, words) } }
+                                        .dump()),
+                WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
+                    { "item_id", "item_take" }, { "delta", transcript.substr(words) } }
+                                        .dump()),
+                WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
+                    { "item_id", "item_take" },
+                    { "transcript",
+                        transcript } }.dump()),
+            };
+        }
+        if (kind == "response.create") {
+            const auto id = "resp_" + std::to_string(++responses);
+            json response = { { "id", id } };
+            if (const auto metadata = parsed["response"].find("metadata"); metadata != parsed["response"].end()) {
+                response["metadata"] = *metadata;
+            }
+            return {
+                WebSocketStep::text(json { { "type", "response.created" }, { "response", response } }.dump()),
+                WebSocketStep::text(json { { "type", "response.output_text.delta" }, { "response_id", id },
+                    { "delta",
+                        enhanced } }.dump()),
+                WebSocketStep::text(json { { "type", "response.output_text.done" }, { "response_id", id },
+                    { "text",
+                        enhanced } }.dump()),
+                WebSocketStep::text(
+                    json { { "type", "response.done" }, { "response", { { "id", id }, { "status", "completed" } } } }
+                        .dump()),
+            };
+        }
+        return {};
+    }
+
+    LocalWebSocketServer server_;
 };
+
+// What one realtime connection carried: its session updates, the bytes of audio appended and
+// the commits, in the order the client sent them.
+struct SocketTraffic {
+    std::vector<json> sessionUpdates;
+    std::size_t appendedBytes = 0;
+    int appends = 0;
+    int commits = 0;
+    bool appendAfterCommit = false;
+};
+
+SocketTraffic trafficOf(const LocalWebSocketServer& server, std::size_t connection)
+{
+    SocketTraffic traffic;
+    for (const auto& message : server.messages(connection)) {
+        const auto parsed = json::parse(message.data, nullptr, false);
+        const std::string kind = parsed.is_object() ? parsed.value("type", "") : "";
+        if (kind == "session.update") {
+            traffic.sessionUpdates.push_back(parsed);
+        } else if (kind == "input_audio_buffer.append") {
+            const std::string audio = parsed.value("audio", "");
+            const auto padding = static_cast<std::size_t>(
+                std::count(audio.end() - std::min<std::size_t>(2, audio.size()), audio.end(), '='));
+            traffic.appendedBytes += audio.size() / 4 * 3 - padding;
+            ++traffic.appends;
+            traffic.appendAfterCommit = traffic.appendAfterCommit || traffic.commits > 0;
+        } else if (kind == "input_audio_buffer.commit") {
+            ++traffic.commits;
+        }
+    }
+    return traffic;
+}
 
 int runCommand(const std::string& command)
 {
@@ -170,77 +272,187 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-e2e-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
+        speech = folder / "speech16.wav";
         for (const char* name : { "config/Corvelle", "data", "runtime" }) {
             std::filesystem::create_directories(folder / name);
         }
         std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
-        std::ofstream(folder / "config" / "Corvelle" / "settings.json")
-            << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api.port() << "/v1\"}\n";
         environment
             = { "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_HOME=" + (folder / "data").string(),
                   "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0" };
+        ASSERT_EQ(runCommand("printf '%s' test-key | secret-tool store --label='Corvelle speech API key' xdg:schema "
+                             "com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\""),
+            0);
+        const auto raw = folder / "speech.wav";
+        ASSERT_EQ(runCommand("espeak-ng -w '" + raw.string() + "' '" + spokenText + "' && sox '" + raw.string()
+                      + "' -r 16000 -c 1 '" + speech.string() + "'"),
+            0);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    std::filesystem::path folder;
-    FakeSpeechService api;
-    std::vector<std::string> environment;
-};
+    // Serves the speech API and points the program's settings at it.
+    void serve(FakeSpeechService::Realtime realtime)
+    {
+        api = std::make_unique<FakeSpeechService>(realtime);
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json")
+            << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api->port() << "/v1\"}\n";
+    }
 
-TEST_F(EndToEndDictation, AHeldTalkKeyPutsTheCleanedUpSpeechIntoTheFocusedFieldAndTheDatabase)
-{
-    const auto login = std::string(std::getenv("USER") != nullptr ? std::getenv("USER") : "root");
-    ASSERT_EQ(runCommand("printf '%s' test-key | secret-tool store --label='Corvelle speech API key' xdg:schema "
-                         "com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\""),
-        0);
-    const auto raw = folder / "speech.wav";
-    const auto speech = folder / "speech16.wav";
-    ASSERT_EQ(runCommand("espeak-ng -w '" + raw.string() + "' '" + spokenText + "' && sox '" + raw.string()
-                  + "' -r 16000 -c 1 '" + speech.string() + "'"),
-        0);
+    std::string log() const { return readFile(folder / "corvelle.log"); }
 
-    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
-    ASSERT_TRUE(window.waitUntilFocused());
+    // The program, started on the desktop with its talk key armed over the focused GTK field.
+    std::unique_ptr<ProgramRun> launchOver(PlatformTests::TestTextWindow& window)
+    {
+        EXPECT_TRUE(window.waitUntilFocused());
+        auto app
+            = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, folder / "corvelle.log");
+        EXPECT_TRUE(app->started());
+        EXPECT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
+        EXPECT_TRUE(app->logContains("Corvelle transport: LIVE (OpenAI)"));
+        EXPECT_TRUE(window.waitUntilFocused());
+        return app;
+    }
 
-    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
-    ASSERT_TRUE(app.started());
-    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << readFile(folder / "corvelle.log");
-    EXPECT_TRUE(app.logContains("Corvelle transport: LIVE (OpenAI)"));
-    ASSERT_TRUE(window.waitUntilFocused());
+    // The user holds the talk key and speaks into the microphone, with a breath before and after.
+    void dictate()
+    {
+        PlatformTests::pressKey("Super_R");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(runCommand("paplay -d micfeed '" + speech.string() + "'"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        PlatformTests::releaseKey("Super_R");
+    }
 
-    PlatformTests::pressKey("Super_R");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ASSERT_EQ(runCommand("paplay -d micfeed '" + speech.string() + "'"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    PlatformTests::releaseKey("Super_R");
+    bool waitForSavedDictation(const std::string& text) const
+    {
+        const auto database = folder / "data" / "Corvelle" / "quorrel.sqlite";
+        return PlatformTests::waitUntil([&] {
+            try {
+                Store::SQLiteStore store(database.string());
+                for (const auto& recording : store.allRecordings()) {
+                    if (recording.kind == AppCore::Recording::Kind::dictation && recording.transcript == text) {
+                        return true;
+                    }
+                }
+            } catch (const std::exception&) {
+            }
+            return false;
+        });
+    }
 
-    EXPECT_EQ(window.waitForText(enhanced), enhanced) << readFile(folder / "corvelle.log");
-    EXPECT_GE(api.transcriptions.load(), 1);
-
-    const auto database = folder / "data" / "Corvelle" / "quorrel.sqlite";
-    bool saved = PlatformTests::waitUntil([&] {
-        try {
-            Store::SQLiteStore store(database.string());
-            for (const auto& recording : store.allRecordings()) {
-                if (recording.kind == AppCore::Recording::Kind::dictation && recording.transcript == enhanced) {
+    // The program's timing line of the finished take.
+    std::string timingLine() const
+    {
+        std::string line;
+        PlatformTests::waitUntil([&] {
+            std::istringstream lines(log());
+            for (std::string next; std::getline(lines, next);) {
+                if (next.find("Corvelle dictation timing ") != std::string::npos) {
+                    line = next;
                     return true;
                 }
             }
-        } catch (const std::exception&) {
+            return false;
+        });
+        return line;
+    }
+
+    // The realtime transcription connections that carried audio.
+    std::vector<std::size_t> connectionsWithAudio() const
+    {
+        std::vector<std::size_t> found;
+        for (const auto& upgrade : api->socket().upgrades()) {
+            if (upgrade.target == "/v1/realtime?intent=transcription"
+                && trafficOf(api->socket(), upgrade.connection).appends > 0) {
+                found.push_back(upgrade.connection);
+            }
         }
-        return false;
-    });
-    EXPECT_TRUE(saved) << readFile(folder / "corvelle.log");
+        return found;
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path speech;
+    std::unique_ptr<FakeSpeechService> api;
+    std::vector<std::string> environment;
+};
+
+TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextIntoTheFocusedFieldAndTheDatabase)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+
+    dictate();
+
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
+
+    // The take went by the stream: its final text came from the socket, no upload was made.
+    const auto timing = timingLine();
+    EXPECT_NE(timing.find(" path=stream "), std::string::npos) << log();
+    EXPECT_TRUE(app->logContains("Corvelle realtime finish path=final grace=0")) << log();
+    EXPECT_FALSE(app->logContains("Corvelle streaming fell back to batch"));
+    EXPECT_EQ(api->transcriptions.load(), 0);
+    EXPECT_EQ(api->chats.load() + api->responses.load(), 1);
+
+    // One transcription session carried the take: configured by the dictation transcriber (after
+    // the pool's own update when it was a warm one), seconds of 24 kHz audio, then one commit.
+    const auto streamed = connectionsWithAudio();
+    ASSERT_EQ(streamed.size(), 1U) << log();
+    const auto traffic = trafficOf(api->socket(), streamed.front());
+    ASSERT_GE(traffic.sessionUpdates.size(), 1U);
+    ASSERT_LE(traffic.sessionUpdates.size(), 2U);
+    const auto& input = traffic.sessionUpdates.back()["session"]["audio"]["input"];
+    EXPECT_EQ(traffic.sessionUpdates.back()["session"]["type"], "transcription");
+    EXPECT_EQ(input["format"]["type"], "audio/pcm");
+    EXPECT_EQ(input["format"]["rate"], 24000);
+    EXPECT_EQ(input["transcription"]["model"], "gpt-4o-mini-transcribe");
+    EXPECT_EQ(input["turn_detection"]["type"], "server_vad");
+    // A warm session from the pool has had the pool's update before the transcriber's own.
+    RecordProperty("session", traffic.sessionUpdates.size() == 2 ? "pooled" : "cold");
+    EXPECT_GE(traffic.appendedBytes, 2U * 24000 * 2) << "appends=" << traffic.appends;
+    EXPECT_EQ(traffic.appendedBytes % 2, 0U);
+    EXPECT_EQ(traffic.commits, 1);
+    EXPECT_FALSE(traffic.appendAfterCommit);
 
     // A second start hands its URL to the running copy and ends at once.
     ProgramRun second({ "voxlet://signin?th=e2e-token" }, environment, folder / "second.log");
     EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
-    EXPECT_TRUE(app.waitForLog("Corvelle deep-link received route=handoff"));
-    EXPECT_FALSE(readFile(folder / "corvelle.log").find("e2e-token") != std::string::npos);
+    EXPECT_TRUE(app->waitForLog("Corvelle deep-link received route=handoff"));
+    EXPECT_FALSE(log().find("e2e-token") != std::string::npos);
 
-    app.terminate();
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
-    EXPECT_TRUE(app.logContains("Corvelle quit: flushed"));
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+    EXPECT_TRUE(app->logContains("Corvelle quit: flushed"));
+}
+
+TEST_F(EndToEndDictation, ARefusedRealtimeSocketSendsTheTakeAsOneUploadAndTheTextStillLands)
+{
+    serve(FakeSpeechService::Realtime::refused);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+
+    dictate();
+
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
+
+    const auto timing = timingLine();
+    EXPECT_NE(timing.find(" path=batch "), std::string::npos) << log();
+    EXPECT_TRUE(app->logContains("Corvelle streaming fell back to batch")) << log();
+    EXPECT_EQ(api->transcriptions.load(), 1);
+    EXPECT_EQ(api->chats.load(), 1);
+    EXPECT_EQ(api->responses.load(), 0);
+    // The program did ask for the socket, and was turned away.
+    const auto upgrades = api->socket().upgrades();
+    EXPECT_TRUE(std::any_of(upgrades.begin(), upgrades.end(),
+        [](const auto& upgrade) { return upgrade.target == "/v1/realtime?intent=transcription"; }));
+    EXPECT_TRUE(connectionsWithAudio().empty());
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 }
 
 } // namespace

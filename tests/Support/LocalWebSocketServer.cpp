@@ -19,6 +19,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
@@ -152,6 +153,7 @@ public:
     Options options;
     std::vector<WebSocketStep> connectSteps;
     MessageHandler messageHandler;
+    HttpHandler httpHandler;
 
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work;
@@ -241,9 +243,17 @@ private:
         if (server_.options.upgrade == Upgrade::neverAnswer) {
             return;
         }
-        http::async_read(ws_.next_layer(), buffer_, request_, [this](boost::system::error_code ec, std::size_t) {
+        // Room for an uploaded take, well beyond the parser's default limit of one megabyte.
+        parser_.emplace();
+        parser_->body_limit(64 * 1024 * 1024);
+        http::async_read(ws_.next_layer(), buffer_, *parser_, [this](boost::system::error_code ec, std::size_t) {
             if (ec) {
                 ended();
+                return;
+            }
+            request_ = parser_->release();
+            if (server_.httpHandler && !websocket::is_upgrade(request_)) {
+                answerHttp();
                 return;
             }
             const std::string target(request_.target());
@@ -254,6 +264,7 @@ private:
                 .query = question == std::string::npos ? std::string() : target.substr(question + 1),
                 .headers = {},
                 .serverName = std::nullopt,
+                .connection = index_,
             };
             for (const auto& field : request_) {
                 upgrade.headers.add(std::string(field.name_string()), std::string(field.value()));
@@ -271,6 +282,36 @@ private:
                     answerUpgrade();
                 }
             });
+        });
+    }
+
+    void answerHttp()
+    {
+        const std::string target(request_.target());
+        HttpRequest plain {
+            .method = std::string(request_.method_string()),
+            .target = target,
+            .path = target.substr(0, target.find('?')),
+            .headers = {},
+            .body = request_.body(),
+        };
+        for (const auto& field : request_) {
+            plain.headers.add(std::string(field.name_string()), std::string(field.value()));
+        }
+        const auto reply = server_.httpHandler(plain);
+        auto response = std::make_shared<http::response<http::string_body>>(
+            static_cast<http::status>(reply.status), request_.version());
+        response->set(http::field::content_type, reply.contentType);
+        response->body() = reply.body;
+        response->keep_alive(request_.keep_alive());
+        response->prepare_payload();
+        http::async_write(ws_.next_layer(), *response, [this, response](boost::system::error_code ec, std::size_t) {
+            if (ec || !response->keep_alive()) {
+                drop();
+                ended();
+                return;
+            }
+            readUpgrade();
         });
     }
 
@@ -389,6 +430,7 @@ private:
     Stream ws_;
     asio::steady_timer delay_;
     beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
     http::request<http::string_body> request_;
     std::array<char, 4096> scratch_ {};
     std::deque<WebSocketStep> queue_;
@@ -444,6 +486,11 @@ void LocalWebSocketServer::onConnect(std::vector<WebSocketStep> steps)
 void LocalWebSocketServer::onMessage(MessageHandler handler)
 {
     impl_->messageHandler = std::move(handler);
+}
+
+void LocalWebSocketServer::onHttp(HttpHandler handler)
+{
+    impl_->httpHandler = std::move(handler);
 }
 
 void LocalWebSocketServer::start()

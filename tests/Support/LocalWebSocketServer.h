@@ -58,7 +58,9 @@ struct TestCertificate {
 //     ... client connects to server.url("/v1/realtime?intent=transcription") ...
 //     EXPECT_EQ(server.upgrades().at(0).headers.value("Authorization"), "Bearer k");
 //
-// Connections are numbered from 0 in the order they were accepted.
+// Connections are numbered from 0 in the order they were accepted. With `onHttp` the same port
+// also answers plain HTTP requests (a service whose REST routes and realtime socket share an
+// address); those connections are numbered too, but record no upgrade.
 class LocalWebSocketServer {
 public:
     enum class Upgrade {
@@ -90,7 +92,28 @@ public:
         Support::HttpHeaders headers;
         // The host name the client gave in the TLS handshake (SNI), if any.
         std::optional<std::string> serverName;
+        // The number of the connection it came on.
+        std::size_t connection = 0;
     };
+
+    // A plain HTTP request (one that asks for no websocket upgrade).
+    struct HttpRequest {
+        std::string method;
+        std::string target;
+        std::string path;
+        Support::HttpHeaders headers;
+        std::string body;
+    };
+
+    struct HttpReply {
+        int status = 404;
+        std::string contentType = "text/plain";
+        std::string body;
+    };
+
+    // Answers one plain HTTP request; runs on the server thread. The connection is kept alive
+    // for the next request when the client asks for that.
+    using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
 
     // The steps to run for one received message; empty for none. Runs on the server thread.
     using MessageHandler = std::function<std::vector<WebSocketStep>(const Support::WebSocketMessage&)>;
@@ -105,6 +128,9 @@ public:
     void onConnect(std::vector<WebSocketStep> steps);
     // The script for received messages. Call before start().
     void onMessage(MessageHandler handler);
+    // Serves plain HTTP requests beside the upgrades. Call before start(). Without it every
+    // request is taken for an upgrade.
+    void onHttp(HttpHandler handler);
 
     // Binds 127.0.0.1 on a free port and serves. Throws when it cannot bind.
     void start();
