@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "CorvelleApp/DeepLinkRoute.h"
@@ -10,6 +12,12 @@ struct RouteCase {
     const char* url;
     DeepLinkRoute::Value expected;
 };
+
+// Case names show the URL rather than the struct's bytes.
+void PrintTo(const RouteCase& routeCase, std::ostream* out)
+{
+    *out << routeCase.url;
+}
 
 class DeepLinkRouteCases : public ::testing::TestWithParam<RouteCase> { };
 

@@ -353,7 +353,13 @@ TEST_F(PooledEndToEnd, AStalledResponseIsCancelledAndFails)
     }
     EXPECT_TRUE(log->contains("Corvelle realtime enhance stall=2.5s"));
     std::size_t textConnection = connectionOf(*server, "realtime");
-    ASSERT_TRUE(server->waitForMessages(textConnection, 3));
+    ASSERT_TRUE(server->waitForMessages(textConnection, 3)) << [&] {
+        std::string seen = "connection " + std::to_string(textConnection) + ":";
+        for (std::size_t c = 0; c < 3; ++c)
+            for (const auto& m : server->messages(c))
+                seen += " [" + std::to_string(c) + "] " + m.data.substr(0, 60);
+        return seen;
+    }();
     EXPECT_EQ(received(*server, textConnection).back(), "response.cancel");
 }
 
