@@ -27,18 +27,24 @@ function(corvelle_module name)
   endif()
 endfunction()
 
-# corvelle_test(Module SOURCES a.cpp ... [LIBS ...])
-# One GoogleTest executable per module, its cases registered with CTest.
+# corvelle_test(Module SOURCES a.cpp ... [LIBS ...] [SERIAL])
+# One GoogleTest executable per module, its cases registered with CTest. SERIAL runs its cases
+# alone, for suites that drive a whole program on a real desktop and must not share the machine.
 function(corvelle_test module)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   set(target ${module}Tests)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${module} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   corvelle_apply_common(${target})
+  set(serial "")
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${module}
-                       ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+                       ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources"
+                       ${serial})
 endfunction()
 
 # corvelle_benchmark(name SOURCES a.cpp ... DEPS Module ...)
