@@ -18,19 +18,16 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "AppCore/Recording.h"
+#include "SpawnWithLog.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Date.h"
 #include "Support/Uuid.h"
-
-extern char** environ;
 
 namespace {
 
@@ -102,29 +99,8 @@ Launch launch(const std::vector<std::string>& arguments, const std::vector<std::
     const std::string& ready, const std::filesystem::path& log)
 {
     std::filesystem::remove(log);
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv;
-    for (auto& argument : args) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        envStrings.emplace_back(*entry);
-    }
-    envStrings.insert(envStrings.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> envp;
-    for (auto& entry : envStrings) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawnWithLog(arguments, extraEnvironment, log, LogWrite::truncate, StandardOutput::inherit);
     Launch result;
     const auto deadline = start + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && readFile(log).find(ready) == std::string::npos) {

@@ -13,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,11 +20,10 @@
 
 #include "Platform/DesktopTestTools.h"
 #include "Platform/TestServicesEnvironment.h"
+#include "SpawnWithLog.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Json.h"
 #include "Support/LocalWebSocketServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -203,31 +200,9 @@ public:
         const std::filesystem::path& log)
         : log_(log)
     {
-        std::vector<char*> argv;
         std::vector<std::string> args { CORVELLE_EXECUTABLE };
         args.insert(args.end(), arguments.begin(), arguments.end());
-        for (auto& argument : args) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<std::string> envStrings;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            envStrings.emplace_back(*entry);
-        }
-        envStrings.insert(envStrings.end(), environment.begin(), environment.end());
-        std::vector<char*> envp;
-        for (auto& entry : envStrings) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = spawnWithLog(std::move(args), environment, log, LogWrite::append, StandardOutput::discard);
     }
     ~ProgramRun()
     {
