@@ -8,10 +8,13 @@
 // Each iteration's time runs from the call until the window reports the whole text; after each
 // the field's text must equal the inserted text exactly (no character lost or reordered), or the
 // benchmark stops with an error. `xdotool type` is known to lose remapped characters: its runs
-// that did are counted ("lossy_runs") and timed to the last character that arrived. The program starts a private
-// desktop (Xvfb, openbox, the accessibility bus) through scripts/test-services and stops it at the end.
+// that did are counted ("lossy_runs") and timed to the last character that arrived. The
+// accessibility cases also report their median iteration ("median_ms"), and the path its median
+// as a multiple of the floor's ("x_floor"). The program starts a private desktop (Xvfb, openbox,
+// the accessibility bus) through scripts/test-services and stops it at the end.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 #include "AtspiInsertFloor.h"
 #include "DictationCore/X11DictationDesktop.h"
@@ -107,6 +111,29 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Per-iteration times of one case, for the median: the first insert into a field and a machine
+// that stalls now and then move the mean far more than the typical insert.
+class Times {
+public:
+    void add(double seconds) { seconds_.push_back(seconds); }
+    double median() const
+    {
+        if (seconds_.empty()) {
+            return 0;
+        }
+        auto sorted = seconds_;
+        std::sort(sorted.begin(), sorted.end());
+        const auto middle = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+
+private:
+    std::vector<double> seconds_;
+};
+
+// The median of the bare insert, for the accessibility path's ratio to it.
+double accessibilityFloorMedian = 0;
+
 void reportCharacters(benchmark::State& state)
 {
     state.counters["chars_per_s"]
@@ -153,6 +180,7 @@ void BM_AccessibilityFloor_BareInsertText(benchmark::State& state)
         return;
     }
     const auto& text = insertedText();
+    Times times;
     for (auto _ : state) {
         if (!floor->clear() || !waitForText(window, "")) {
             state.SkipWithError("could not clear the field");
@@ -161,15 +189,18 @@ void BM_AccessibilityFloor_BareInsertText(benchmark::State& state)
         const auto start = Clock::now();
         const bool accepted = floor->insert(text);
         const bool landed = accepted && waitForText(window, text);
+        times.add(secondsSince(start));
         state.SetIterationTime(secondsSince(start));
         if (!landed) {
             state.SkipWithError(("the field holds: " + window.text()).c_str());
             return;
         }
     }
+    accessibilityFloorMedian = times.median();
+    state.counters["median_ms"] = accessibilityFloorMedian * 1000;
     reportCharacters(state);
 }
-BENCHMARK(BM_AccessibilityFloor_BareInsertText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_AccessibilityFloor_BareInsertText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_AccessibilityPath_AXTextInserter(benchmark::State& state)
 {
@@ -182,6 +213,7 @@ void BM_AccessibilityPath_AXTextInserter(benchmark::State& state)
     }
     auto inserter = desktop.inserter();
     const auto& text = insertedText();
+    Times times;
     for (auto _ : state) {
         if (!window.clear(desktop)) {
             state.SkipWithError("could not clear the field");
@@ -190,6 +222,7 @@ void BM_AccessibilityPath_AXTextInserter(benchmark::State& state)
         const auto start = Clock::now();
         const auto outcome = inserter->insert(text);
         const bool landed = waitForText(window.window, text);
+        times.add(secondsSince(start));
         state.SetIterationTime(secondsSince(start));
         if (outcome != DictationCore::InsertionOutcome::inserted(window.identifier)
             || desktop.lastRecord("insert").back().second != "ax-verified") {
@@ -201,9 +234,13 @@ void BM_AccessibilityPath_AXTextInserter(benchmark::State& state)
             return;
         }
     }
+    state.counters["median_ms"] = times.median() * 1000;
+    if (accessibilityFloorMedian > 0) {
+        state.counters["x_floor"] = times.median() / accessibilityFloorMedian;
+    }
     reportCharacters(state);
 }
-BENCHMARK(BM_AccessibilityPath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_AccessibilityPath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_TypingFloor_XdotoolType(benchmark::State& state)
 {

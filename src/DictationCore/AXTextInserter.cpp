@@ -103,34 +103,10 @@ AXTextInserter::Focus AXTextInserter::readFocusAttributes(std::shared_ptr<Access
         return focus;
     }
     focus.element->setMessagingTimeout(messagingTimeout);
-    // Each read is bounded by the messaging timeout; side by side they cost one timeout at most.
-    auto target = focus.element;
-    std::mutex lock;
-    std::optional<std::string> role;
-    std::optional<std::string> subrole;
-    bool settable = false;
-    auto readRole = services_.executor->spawn([&](std::stop_token) {
-        auto value = target->role();
-        std::lock_guard guard(lock);
-        role = std::move(value);
-    });
-    auto readSubrole = services_.executor->spawn([&](std::stop_token) {
-        auto value = target->subrole();
-        std::lock_guard guard(lock);
-        subrole = std::move(value);
-    });
-    auto readSettable = services_.executor->spawn([&](std::stop_token) {
-        auto value = target->isValueSettable();
-        std::lock_guard guard(lock);
-        settable = value;
-    });
-    readRole.wait();
-    readSubrole.wait();
-    readSettable.wait();
-    std::lock_guard guard(lock);
-    focus.role = role;
-    focus.subrole = subrole;
-    focus.settable = settable;
+    auto read = focus.element->attributes();
+    focus.role = std::move(read.role);
+    focus.subrole = std::move(read.subrole);
+    focus.settable = read.settable;
     return focus;
 }
 
@@ -148,15 +124,11 @@ void AXTextInserter::nudgeWebAreaFocus(Focus& focus, pid_t processId)
         if (!candidate) {
             continue;
         }
-        candidate->setMessagingTimeout(messagingTimeout);
-        auto role = candidate->role();
-        if (role && *role == FocusProbe::webAreaRole && !candidate->isValueSettable()) {
+        auto surfaced = readFocusAttributes(std::move(candidate));
+        if (surfaced.role == FocusProbe::webAreaRole && !surfaced.settable) {
             continue;
         }
-        focus.element = candidate;
-        focus.role = role;
-        focus.subrole = candidate->subrole();
-        focus.settable = candidate->isValueSettable();
+        focus = std::move(surfaced);
         return;
     }
 }
@@ -182,9 +154,9 @@ bool AXTextInserter::hasWebAreaAncestor(const std::shared_ptr<AccessibleElement>
     return false;
 }
 
-bool AXTextInserter::confirmAccessibilityWrite(AccessibleElement& element, const std::optional<std::string>& before)
+bool AXTextInserter::confirmAccessibilityWrite(
+    AccessibleElement& element, const std::optional<std::string>& before, std::optional<std::string> after)
 {
-    auto after = element.value();
     if (after && (!before || *after != *before)) {
         return true;
     }
@@ -208,7 +180,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     const std::optional<std::string> app = frontmost ? frontmost->identifier : std::nullopt;
     const bool terminal = PasteConfirmabilityRule::isTerminal(app);
 
-    Focus focus = readFocusAttributes(services_.accessibility->focusedElement());
+    Focus focus = readFocusAttributes(services_.accessibility->focusedElementForWriting());
 
     if (focus.role == FocusProbe::webAreaRole && frontmost) {
         nudgeWebAreaFocus(focus, frontmost->processId.value_or(0));
@@ -230,8 +202,8 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     // Return. Such text goes by paste, which terminals take as one block.
     const bool accessibilityAllowed = !(terminal && DeliveryText::containsLineBreak(text));
     if (typable && !text.empty() && accessibilityAllowed) {
-        const auto before = focus.element->value();
-        if (focus.element->setSelectedText(text) && confirmAccessibilityWrite(*focus.element, before)) {
+        auto write = focus.element->writeSelectedText(text);
+        if (write.accepted && confirmAccessibilityWrite(*focus.element, write.before, std::move(write.after))) {
             record(app, focus, webAncestor, "ax-verified");
             Support::Log::info("Corvelle insert path=ax-verified app={}", orQuestionMark(app));
             return InsertionOutcome::inserted(app);
@@ -391,20 +363,20 @@ bool AXTextInserter::appendText(std::string_view rawText)
     if (!target) {
         return false;
     }
-    auto focused = services_.accessibility->focusedElement();
+    auto focused = services_.accessibility->focusedElementForWriting();
     if (!focused || !focused->isSameElement(*target)) {
         return false;
     }
     target->setMessagingTimeout(messagingTimeout);
-    const auto before = target->value();
-    if (!target->setSelectedText(text)) {
+    auto write = target->writeSelectedText(text);
+    if (!write.accepted) {
         return false;
     }
-    if (!before) {
+    if (!write.before) {
         return true;
     }
     // Same stale-read care as a whole insert: a chunk that went in must not be sent again.
-    return confirmAccessibilityWrite(*target, before);
+    return confirmAccessibilityWrite(*target, write.before, std::move(write.after));
 }
 
 void AXTextInserter::endAppendSession()

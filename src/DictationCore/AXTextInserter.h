@@ -51,7 +51,7 @@ public:
         // A background queue on `clock`: the late check runs there, and it times the work that
         // is handed to `mainQueue` later (clipboard restore, end of the commit watch).
         std::shared_ptr<Support::SerialQueue> background;
-        // Runs the three focus reads side by side, and priming.
+        // Runs priming.
         std::shared_ptr<Support::Executor> executor;
     };
 
@@ -97,7 +97,10 @@ private:
     Focus readFocusAttributes(std::shared_ptr<Platform::AccessibleElement> element);
     void nudgeWebAreaFocus(Focus& focus, pid_t processId);
     bool hasWebAreaAncestor(const std::shared_ptr<Platform::AccessibleElement>& element);
-    bool confirmAccessibilityWrite(Platform::AccessibleElement& element, const std::optional<std::string>& before);
+    // Whether the write that gave `after` landed: the value changed, perhaps only after a brief
+    // re-read.
+    bool confirmAccessibilityWrite(Platform::AccessibleElement& element, const std::optional<std::string>& before,
+        std::optional<std::string> after);
     bool postPaste(const std::string& text, double restoreDelay, Platform::KeyEventSynthesizer::PasteChord chord);
     void runOnMainAfter(double seconds, std::function<void()> work);
     void record(const std::optional<std::string>& app, const Focus& focus, bool webAncestor, const char* path);

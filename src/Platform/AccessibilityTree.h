@@ -65,6 +65,26 @@ public:
     // accepted; as with setValue, a read right after may still give the old value.
     virtual bool setSelectedText(std::string_view text) = 0;
 
+    // Role, subrole and whether the value may be written, as one read. The default asks the
+    // three members in turn; AT-SPI answers all three from one state read, since an element's
+    // role does not change.
+    struct Attributes {
+        std::optional<std::string> role;
+        std::optional<std::string> subrole;
+        bool settable = false;
+    };
+    virtual Attributes attributes();
+
+    // The value, setSelectedText, then the value again, in that order, as one exchange: AT-SPI
+    // sends the reads and the write of each step together instead of waiting for every answer.
+    // The default makes the three calls in turn. `after` is read only after an accepted write.
+    struct SelectedTextWrite {
+        std::optional<std::string> before;
+        bool accepted = false;
+        std::optional<std::string> after;
+    };
+    virtual SelectedTextWrite writeSelectedText(std::string_view text);
+
     // The parent element; null at the root or when the read fails.
     virtual std::shared_ptr<AccessibleElement> parent() = 0;
     // The children in order; empty when there are none or the read fails.
@@ -87,6 +107,10 @@ public:
     // The element that has the keyboard focus on the desktop now, in whichever application;
     // null when none or when the read fails. May block (bounded by the messaging timeout).
     virtual std::shared_ptr<AccessibleElement> focusedElement() = 0;
+    // The same, for a caller about to read the element's attributes and write text into it
+    // (attributes(), then writeSelectedText()): what those read first may be read along with the
+    // focus check and answer them when they follow at once. The default is focusedElement().
+    virtual std::shared_ptr<AccessibleElement> focusedElementForWriting() { return focusedElement(); }
 
     // Asks the application with this process id to expose its full tree. The attribute names
     // are the ones dictation uses ("AXManualAccessibility", "AXEnhancedUserInterface"). On

@@ -1,8 +1,12 @@
 #include "Platform/AtspiAccessibilityTree.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -11,6 +15,7 @@
 #include <atspi/atspi.h>
 
 #include "Platform/AccessibilityBusStatus.h"
+#include "Platform/AtspiCallBatch.h"
 #include "Support/CallbackList.h"
 
 namespace Platform {
@@ -37,10 +42,17 @@ public:
     // Runs `work` on the AT-SPI thread and waits for its result.
     template <class Work> auto call(Work work) -> decltype(work())
     {
-        using Result = decltype(work());
         if (std::this_thread::get_id() == threadId_) {
             return work();
         }
+        return start(std::move(work)).get();
+    }
+
+    // Starts `work` on the AT-SPI thread (at once when called there); its result comes through
+    // the future.
+    template <class Work> auto start(Work work) -> std::future<decltype(work())>
+    {
+        using Result = decltype(work());
         auto task = new std::packaged_task<Result()>(std::move(work));
         auto future = task->get_future();
         g_main_context_invoke_full(
@@ -50,7 +62,7 @@ public:
                 return G_SOURCE_REMOVE;
             },
             task, [](gpointer data) { delete static_cast<std::packaged_task<Result()>*>(data); });
-        return future.get();
+        return future;
     }
 
     // Runs `work` on the AT-SPI thread later, without waiting.
@@ -87,7 +99,7 @@ private:
                         onFocus(event);
                     }
                 });
-                listen("object:text-changed", [this](AtspiEvent* event) {
+                textChanges_ = listener([this](AtspiEvent* event) {
                     if (onTextChange) {
                         onTextChange(event);
                     }
@@ -100,19 +112,43 @@ private:
         started.get_future().wait();
     }
 
-    void listen(const char* type, std::function<void(AtspiEvent*)> handler)
+    // Text changes are listened to only while some value is watched: every application on the
+    // desktop sends each change of its text to the bus as long as anyone listens, which slows
+    // down every keystroke and insertion. On the AT-SPI thread.
+public:
+    void watchTextChanges()
+    {
+        if (textChangeWatchers_++ == 0 && textChanges_ != nullptr) {
+            atspi_event_listener_register(textChanges_, "object:text-changed", nullptr);
+        }
+    }
+    void unwatchTextChanges()
+    {
+        if (textChangeWatchers_ > 0 && --textChangeWatchers_ == 0 && textChanges_ != nullptr) {
+            atspi_event_listener_deregister(textChanges_, "object:text-changed", nullptr);
+        }
+    }
+
+private:
+    static AtspiEventListener* listener(std::function<void(AtspiEvent*)> handler)
     {
         auto* stored = new std::function<void(AtspiEvent*)>(std::move(handler));
-        AtspiEventListener* listener = atspi_event_listener_new(
+        return atspi_event_listener_new(
             [](AtspiEvent* event, void* data) {
                 (*static_cast<std::function<void(AtspiEvent*)>*>(data))(event);
                 g_boxed_free(ATSPI_TYPE_EVENT, event);
             },
             stored, nullptr);
-        atspi_event_listener_register(listener, type, nullptr);
+    }
+
+    static void listen(const char* type, std::function<void(AtspiEvent*)> handler)
+    {
+        atspi_event_listener_register(listener(std::move(handler)), type, nullptr);
     }
 
     GMainContext* context_ = nullptr;
+    AtspiEventListener* textChanges_ = nullptr;
+    std::size_t textChangeWatchers_ = 0;
     std::thread thread_;
     std::thread::id threadId_;
     bool available_ = false;
@@ -143,42 +179,52 @@ bool hasState(AtspiAccessible* object, AtspiStateType type)
     return contains;
 }
 
+// The process behind an element's application. A bus name belongs to one connection, hence to one
+// process, for the bus's life, so each is asked of the bus once (libatspi keys its applications
+// by bus name the same way). On the AT-SPI thread only.
 std::optional<pid_t> processOf(AtspiAccessible* object)
 {
+    static std::map<std::string, pid_t> known;
+    const auto* base = reinterpret_cast<AtspiObject*>(object);
+    const std::string busName
+        = (base->app != nullptr && base->app->bus_name != nullptr) ? base->app->bus_name : std::string();
+    if (!busName.empty()) {
+        if (const auto found = known.find(busName); found != known.end()) {
+            return found->second;
+        }
+    }
     GError* error = nullptr;
     const guint pid = atspi_accessible_get_process_id(object, &error);
     if (error != nullptr) {
         g_error_free(error);
         return std::nullopt;
     }
+    if (!busName.empty()) {
+        known.emplace(busName, static_cast<pid_t>(pid));
+    }
     return static_cast<pid_t>(pid);
 }
 
-// Whether the element that had the focus last still has it, in the active application. An
-// application busy with the keys just typed into it can leave a read unanswered within the
-// timeout; an unanswered read (no state at all, no process) is not taken for a focus change,
-// which a focus-out event would have told.
-bool stillFocused(AtspiAccessible* object, std::optional<pid_t> activeProcess)
+// An element's states as AT-SPI sends them: bit n is state n.
+using StateBits = std::uint64_t;
+
+bool contains(std::optional<StateBits> states, AtspiStateType type)
 {
-    AtspiStateSet* states = atspi_accessible_get_state_set(object);
-    if (states != nullptr) {
-        GArray* held = atspi_state_set_get_states(states);
-        const bool answered = held != nullptr && held->len > 0;
-        const bool focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED) != FALSE;
-        const bool defunct = atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT) != FALSE;
-        if (held != nullptr) {
-            g_array_free(held, TRUE);
-        }
-        g_object_unref(states);
-        if (defunct || (answered && !focused)) {
-            return false;
-        }
+    return states && ((*states >> static_cast<unsigned>(type)) & 1U) != 0;
+}
+
+// Whether the element that had the focus last still has it, in the active application, from the
+// states and process just read (absent: unanswered). An application busy with the keys just typed
+// into it can leave a read unanswered within the timeout; an unanswered read is not taken for a
+// focus change, which a focus-out event would have told.
+bool stillFocused(
+    std::optional<StateBits> states, std::optional<pid_t> process, std::optional<pid_t> activeProcess)
+{
+    const bool answered = states && *states != 0;
+    if (contains(states, ATSPI_STATE_DEFUNCT) || (answered && !contains(states, ATSPI_STATE_FOCUSED))) {
+        return false;
     }
-    if (!activeProcess) {
-        return true;
-    }
-    const auto process = processOf(object);
-    return !process || *process == *activeProcess;
+    return !activeProcess || !process || *process == *activeProcess;
 }
 
 std::string camelCase(const std::string& words)
@@ -266,62 +312,12 @@ public:
 
     std::optional<std::string> role() override
     {
-        return run([this]() -> std::optional<std::string> {
-            GError* error = nullptr;
-            const AtspiRole role = atspi_accessible_get_role(object_, &error);
-            if (error != nullptr) {
-                g_error_free(error);
-                return std::nullopt;
-            }
-            switch (role) {
-            case ATSPI_ROLE_ENTRY:
-            case ATSPI_ROLE_SPIN_BUTTON:
-            case ATSPI_ROLE_PASSWORD_TEXT:
-                return "AXTextField";
-            case ATSPI_ROLE_TEXT:
-                // GTK 3 entries and Qt line edits both report the generic text role; only the
-                // single-line state tells a field from an area.
-                return hasState(object_, ATSPI_STATE_SINGLE_LINE) ? "AXTextField" : "AXTextArea";
-            case ATSPI_ROLE_TERMINAL:
-                return "AXTextArea";
-            case ATSPI_ROLE_PARAGRAPH:
-                if (hasState(object_, ATSPI_STATE_EDITABLE)) {
-                    return "AXTextArea";
-                }
-                break;
-            case ATSPI_ROLE_COMBO_BOX:
-                return "AXComboBox";
-            case ATSPI_ROLE_DOCUMENT_WEB:
-                return "AXWebArea";
-            case ATSPI_ROLE_PUSH_BUTTON:
-                return "AXButton";
-            case ATSPI_ROLE_PANEL:
-            case ATSPI_ROLE_SECTION:
-                return "AXGroup";
-            default:
-                break;
-            }
-            gchar* name = atspi_role_get_name(role);
-            std::string mapped = "AX" + camelCase(name != nullptr ? name : "unknown");
-            g_free(name);
-            return mapped;
-        });
+        return run([this] { return attributesFrom(lookAt(Use::read)).role; });
     }
 
     std::optional<std::string> subrole() override
     {
-        return run([this]() -> std::optional<std::string> {
-            GError* error = nullptr;
-            const AtspiRole role = atspi_accessible_get_role(object_, &error);
-            if (error != nullptr) {
-                g_error_free(error);
-                return std::nullopt;
-            }
-            if (role == ATSPI_ROLE_PASSWORD_TEXT) {
-                return "AXSecureTextField";
-            }
-            return std::nullopt;
-        });
+        return run([this] { return subroleOf(rawRole()); });
     }
 
     std::optional<std::string> value() override
@@ -331,14 +327,56 @@ public:
 
     bool isValueSettable() override
     {
-        return run([this] {
-            AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
-            if (editable == nullptr) {
-                return false;
+        return run([this] { return attributesFrom(lookAt(Use::read)).settable; });
+    }
+
+    Attributes attributes() override
+    {
+        {
+            std::lock_guard lock(prefetchLock_);
+            if (prefetched_.attributes && isFresh(prefetched_)) {
+                auto read = std::move(*prefetched_.attributes);
+                prefetched_.attributes.reset();
+                return read;
             }
-            g_object_unref(editable);
-            return hasState(object_, ATSPI_STATE_EDITABLE);
-        });
+        }
+        return run([this] { return attributesFrom(lookAt(Use::read)); });
+    }
+
+    // What the focus lookup asks of an element: its states only, or also what a write into it
+    // reads first (its value and selection), kept for the reads that follow at once.
+    enum class Use { read, write };
+
+    // What one look at the remembered element found, for the focus check.
+    struct FocusLook {
+        std::optional<StateBits> states;
+        std::optional<pid_t> process;
+        Attributes attributes;
+        bool hasText = false;
+        std::optional<std::string> value;
+        std::optional<std::pair<long, long>> selection;
+    };
+
+    // On the AT-SPI thread: one round trip, whatever `use` asks for.
+    FocusLook lookForFocus(Use use)
+    {
+        auto look = lookAt(use);
+        FocusLook found;
+        found.states = look.states;
+        found.process = processOf(object_);
+        found.attributes = attributesFrom(look);
+        found.hasText = look.hasText;
+        found.value = std::move(look.value);
+        found.selection = look.selection;
+        return found;
+    }
+
+    // Keeps what a look for a write read, for the reads that follow at once. Any thread.
+    void keepForWrite(FocusLook&& look)
+    {
+        std::lock_guard lock(prefetchLock_);
+        prefetched_ = Prefetched { std::move(look.attributes), std::move(look.value), look.selection, look.hasText,
+            std::chrono::steady_clock::now() };
     }
 
     std::optional<Range> selectedRange() override
@@ -370,6 +408,7 @@ public:
 
     bool setValue(std::string_view text) override
     {
+        forgetPrefetched();
         return run([this, value = std::string(text)] {
             AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
             if (editable == nullptr) {
@@ -388,55 +427,12 @@ public:
 
     bool setSelectedText(std::string_view text) override
     {
-        return run([this, insert = std::string(text)] {
-            if (!g_utf8_validate(insert.data(), static_cast<gssize>(insert.size()), nullptr)) {
-                return false;
-            }
-            const auto current = readValue();
-            const auto selection = readSelection();
-            AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
-            if (editable == nullptr || !current) {
-                if (editable != nullptr) {
-                    g_object_unref(editable);
-                }
-                return false;
-            }
-            // Offsets are recomputed from code points so that neither end lies past the text.
-            const auto points = codePoints(*current);
-            const auto unit = textUnit();
-            std::size_t start = points.size();
-            std::size_t end = points.size();
-            if (selection) {
-                start = toCodePoints(points, selection->first, unit);
-                end = std::max(start, toCodePoints(points, selection->second, unit));
-            }
-            bool accepted = true;
-            GError* error = nullptr;
-            if (end > start) {
-                accepted = atspi_editable_text_delete_text(
-                               editable, toToolkit(points, start, unit), toToolkit(points, end, unit), &error)
-                    != FALSE;
-                if (error != nullptr) {
-                    g_error_free(error);
-                    error = nullptr;
-                    accepted = false;
-                }
-            }
-            if (accepted && !insert.empty()) {
-                const auto inserted = codePoints(insert);
-                const long length = unit == TextUnit::utf16 ? toToolkit(inserted, inserted.size(), unit)
-                                                            : static_cast<long>(insert.size());
-                accepted = atspi_editable_text_insert_text(editable, toToolkit(points, start, unit), insert.c_str(),
-                               static_cast<gint>(length), &error)
-                    != FALSE;
-                if (error != nullptr) {
-                    g_error_free(error);
-                    accepted = false;
-                }
-            }
-            g_object_unref(editable);
-            return accepted;
-        });
+        return run([this, &text] { return replaceSelection(text, ReadBack::no).accepted; });
+    }
+
+    SelectedTextWrite writeSelectedText(std::string_view text) override
+    {
+        return run([this, &text] { return replaceSelection(text, ReadBack::yes); });
     }
 
     std::shared_ptr<AccessibleElement> parent() override
@@ -489,6 +485,282 @@ private:
     }
 
     // On the AT-SPI thread from here on.
+
+    // An element's role does not change: it is asked once.
+    std::optional<AtspiRole> rawRole()
+    {
+        if (!rawRole_) {
+            GError* error = nullptr;
+            const AtspiRole role = atspi_accessible_get_role(object_, &error);
+            if (error != nullptr) {
+                g_error_free(error);
+                return std::nullopt;
+            }
+            rawRole_ = role;
+        }
+        return rawRole_;
+    }
+
+    struct Look {
+        std::optional<StateBits> states;
+        // With Use::write, for an element with text: its value and its selection (or the caret as
+        // an empty range), in the toolkit's units.
+        bool hasText = false;
+        std::optional<std::string> value;
+        std::optional<std::pair<long, long>> selection;
+    };
+
+    // The element's states (and its role, the first time), with Use::write also its value and
+    // selection: all in one round trip.
+    Look lookAt(Use use)
+    {
+        AtspiCallBatch batch(object_, timeoutMilliseconds());
+        const auto statesCall = batch.getState();
+        const auto roleCall = rawRole_ ? AtspiCallBatch::none : batch.getRole();
+        const auto interfacesCall = interfaces_ ? AtspiCallBatch::none : batch.getInterfaces();
+        // The text is asked for while it is not known whether there is any (then unanswered).
+        const bool readText = use == Use::write && (!interfaces_ || interfaces_->text);
+        const auto reads = readText ? queueValueAndSelection(batch) : ValueAndSelection {};
+        const auto toolkitCall = readText && !knownTextUnit() ? batch.getToolkitName() : AtspiCallBatch::none;
+        batch.run();
+        Look look;
+        look.states = batch.states(statesCall);
+        if (const auto role = batch.unsignedInteger(roleCall)) {
+            rawRole_ = static_cast<AtspiRole>(*role);
+        }
+        if (const auto names = batch.strings(interfacesCall)) {
+            const auto implements = [&](std::string_view name) {
+                return std::find(names->begin(), names->end(), name) != names->end();
+            };
+            interfaces_ = Interfaces { implements("org.a11y.atspi.Text"), implements("org.a11y.atspi.EditableText") };
+        }
+        if (toolkitCall != AtspiCallBatch::none) {
+            learnTextUnit(batch.string(toolkitCall));
+        }
+        look.hasText = readText && hasTextInterface();
+        if (look.hasText) {
+            look.value = batch.string(reads.value);
+            look.selection = selectionFrom(batch, reads);
+        }
+        return look;
+    }
+
+    struct ValueAndSelection {
+        AtspiCallBatch::Call value = AtspiCallBatch::none;
+        AtspiCallBatch::Call selections = AtspiCallBatch::none;
+        AtspiCallBatch::Call selection = AtspiCallBatch::none;
+        AtspiCallBatch::Call caret = AtspiCallBatch::none;
+    };
+    static ValueAndSelection queueValueAndSelection(AtspiCallBatch& batch)
+    {
+        ValueAndSelection calls;
+        calls.value = batch.getText(0, -1);
+        calls.selections = batch.getSelectionCount();
+        calls.selection = batch.getSelection(0);
+        calls.caret = batch.getCaretOffset();
+        return calls;
+    }
+    // The first selection when there is a non-empty one, else the caret as an empty range.
+    static std::optional<std::pair<long, long>> selectionFrom(const AtspiCallBatch& batch, const ValueAndSelection& calls)
+    {
+        if (batch.integer(calls.selections).value_or(0) > 0) {
+            if (const auto selected = batch.range(calls.selection); selected && selected->second > selected->first) {
+                return selected;
+            }
+        }
+        if (const auto caret = batch.integer(calls.caret)) {
+            return std::pair<long, long>(*caret, *caret);
+        }
+        return std::nullopt;
+    }
+
+    // The interfaces that matter here, once asked.
+    struct Interfaces {
+        bool text = false;
+        bool editableText = false;
+    };
+
+    bool hasTextInterface()
+    {
+        if (interfaces_) {
+            return interfaces_->text;
+        }
+        AtspiText* text = atspi_accessible_get_text_iface(object_);
+        if (text == nullptr) {
+            return false;
+        }
+        g_object_unref(text);
+        return true;
+    }
+
+    bool hasEditableTextInterface()
+    {
+        if (interfaces_) {
+            return interfaces_->editableText;
+        }
+        AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
+        if (editable == nullptr) {
+            return false;
+        }
+        g_object_unref(editable);
+        return true;
+    }
+
+    Attributes attributesFrom(const Look& look)
+    {
+        const auto raw = rawRole();
+        Attributes read;
+        read.role = raw ? mappedRole(*raw, look.states) : std::nullopt;
+        read.subrole = subroleOf(raw);
+        read.settable = settable(look.states);
+        return read;
+    }
+
+    static std::optional<std::string> mappedRole(AtspiRole role, std::optional<StateBits> states)
+    {
+        switch (role) {
+        case ATSPI_ROLE_ENTRY:
+        case ATSPI_ROLE_SPIN_BUTTON:
+        case ATSPI_ROLE_PASSWORD_TEXT:
+            return "AXTextField";
+        case ATSPI_ROLE_TEXT:
+            // GTK 3 entries and Qt line edits both report the generic text role; only the
+            // single-line state tells a field from an area.
+            return contains(states, ATSPI_STATE_SINGLE_LINE) ? "AXTextField" : "AXTextArea";
+        case ATSPI_ROLE_TERMINAL:
+            return "AXTextArea";
+        case ATSPI_ROLE_PARAGRAPH:
+            if (contains(states, ATSPI_STATE_EDITABLE)) {
+                return "AXTextArea";
+            }
+            break;
+        case ATSPI_ROLE_COMBO_BOX:
+            return "AXComboBox";
+        case ATSPI_ROLE_DOCUMENT_WEB:
+            return "AXWebArea";
+        case ATSPI_ROLE_PUSH_BUTTON:
+            return "AXButton";
+        case ATSPI_ROLE_PANEL:
+        case ATSPI_ROLE_SECTION:
+            return "AXGroup";
+        default:
+            break;
+        }
+        gchar* name = atspi_role_get_name(role);
+        std::string mapped = "AX" + camelCase(name != nullptr ? name : "unknown");
+        g_free(name);
+        return mapped;
+    }
+
+    static std::optional<std::string> subroleOf(std::optional<AtspiRole> role)
+    {
+        if (role == ATSPI_ROLE_PASSWORD_TEXT) {
+            return "AXSecureTextField";
+        }
+        return std::nullopt;
+    }
+
+    bool settable(std::optional<StateBits> states)
+    {
+        return contains(states, ATSPI_STATE_EDITABLE) && hasEditableTextInterface();
+    }
+
+    // What the focus lookup read for a write that follows at once. Reads of the caller's thread
+    // and of the AT-SPI thread both take it, so it has a lock of its own.
+    struct Prefetched {
+        std::optional<Attributes> attributes;
+        std::optional<std::string> value;
+        std::optional<std::pair<long, long>> selection;
+        bool hasText = false;
+        std::chrono::steady_clock::time_point at;
+    };
+    static constexpr auto prefetchLife = std::chrono::milliseconds(50);
+    static bool isFresh(const Prefetched& prefetched)
+    {
+        return std::chrono::steady_clock::now() - prefetched.at <= prefetchLife;
+    }
+    std::optional<Prefetched> takePrefetched()
+    {
+        std::lock_guard lock(prefetchLock_);
+        std::optional<Prefetched> taken;
+        if (prefetched_.hasText && prefetched_.value && isFresh(prefetched_)) {
+            taken = std::move(prefetched_);
+        }
+        prefetched_ = {};
+        return taken;
+    }
+    void forgetPrefetched()
+    {
+        std::lock_guard lock(prefetchLock_);
+        prefetched_ = {};
+    }
+
+    // Deletes the selection and inserts the text at its start (at the caret when nothing is
+    // selected), reading the value before and, with ReadBack::yes, after. The reads before the
+    // write go out together (or come from the focus lookup just made), and so do the insert and
+    // the read after it.
+    enum class ReadBack { no, yes };
+    SelectedTextWrite replaceSelection(std::string_view text, ReadBack readBack)
+    {
+        SelectedTextWrite write;
+        auto prefetched = takePrefetched();
+        const std::string insert(text);
+        if (!g_utf8_validate(insert.data(), static_cast<gssize>(insert.size()), nullptr)) {
+            return write;
+        }
+        const auto unit = textUnit();
+        AtspiCallBatch batch(object_, timeoutMilliseconds());
+        std::optional<std::pair<long, long>> selection;
+        if (prefetched) {
+            write.before = std::move(prefetched->value);
+            selection = prefetched->selection;
+        } else {
+            const auto reads = queueValueAndSelection(batch);
+            batch.run();
+            write.before = batch.string(reads.value);
+            selection = selectionFrom(batch, reads);
+        }
+        if (!write.before) {
+            return write;
+        }
+        // Offsets are recomputed from code points so that neither end lies past the text.
+        const auto points = codePoints(*write.before);
+        std::size_t start = points.size();
+        std::size_t end = points.size();
+        if (selection) {
+            start = toCodePoints(points, selection->first, unit);
+            end = std::max(start, toCodePoints(points, selection->second, unit));
+        }
+        if (end > start) {
+            // The insert goes out only once the selection is gone.
+            const auto deleteCall = batch.deleteText(toToolkit(points, start, unit), toToolkit(points, end, unit));
+            batch.run();
+            if (!batch.boolean(deleteCall).value_or(false)) {
+                return write;
+            }
+        }
+        if (insert.empty()) {
+            write.accepted = true;
+            if (readBack == ReadBack::yes) {
+                write.after = readValue();
+            }
+            return write;
+        }
+        const auto inserted = codePoints(insert);
+        const long length
+            = unit == TextUnit::utf16 ? toToolkit(inserted, inserted.size(), unit) : static_cast<long>(insert.size());
+        const auto insertCall = batch.insertText(toToolkit(points, start, unit), insert, length);
+        const auto afterCall = readBack == ReadBack::yes ? batch.getText(0, -1) : AtspiCallBatch::none;
+        batch.run();
+        write.accepted = batch.boolean(insertCall).value_or(false);
+        if (write.accepted) {
+            write.after = batch.string(afterCall);
+        }
+        return write;
+    }
+
+    int timeoutMilliseconds() const { return std::max(1, static_cast<int>(timeout_ * 1000)); }
+
     std::optional<std::string> readValue()
     {
         AtspiText* text = atspi_accessible_get_text_iface(object_);
@@ -543,29 +815,58 @@ private:
         return range;
     }
 
-    TextUnit textUnit()
+    // The unit of the element's application, when it is known already.
+    std::optional<TextUnit> knownTextUnit()
     {
         if (!unit_) {
-            unit_ = TextUnit::codePoint;
-            GError* error = nullptr;
-            AtspiAccessible* application = take(atspi_accessible_get_application(object_, &error), error);
-            if (application != nullptr) {
-                GError* nameError = nullptr;
-                gchar* name = take(atspi_accessible_get_toolkit_name(application, &nameError), nameError);
-                if (name != nullptr && g_ascii_strncasecmp(name, "qt", 2) == 0) {
-                    unit_ = TextUnit::utf16;
-                }
-                g_free(name);
-                g_object_unref(application);
+            const auto& units = unitsByApplication();
+            if (const auto found = units.find(busName()); found != units.end()) {
+                unit_ = found->second;
             }
+        }
+        return unit_;
+    }
+
+    void learnTextUnit(const std::optional<std::string>& toolkit)
+    {
+        unit_ = (toolkit && g_ascii_strncasecmp(toolkit->c_str(), "qt", 2) == 0) ? TextUnit::utf16 : TextUnit::codePoint;
+        if (toolkit) {
+            unitsByApplication()[busName()] = *unit_;
+        }
+    }
+
+    TextUnit textUnit()
+    {
+        if (!knownTextUnit()) {
+            AtspiCallBatch batch(object_, timeoutMilliseconds());
+            const auto toolkitCall = batch.getToolkitName();
+            batch.run();
+            learnTextUnit(batch.string(toolkitCall));
         }
         return *unit_;
     }
 
+    // An application's toolkit, by its bus name, for the life of the process.
+    static std::map<std::string, TextUnit>& unitsByApplication()
+    {
+        static std::map<std::string, TextUnit> units;
+        return units;
+    }
+
+    std::string busName() const
+    {
+        const auto* base = reinterpret_cast<AtspiObject*>(object_);
+        return (base->app != nullptr && base->app->bus_name != nullptr) ? base->app->bus_name : std::string();
+    }
+
     AtspiAccessible* object_;
     std::string key_;
-    double timeout_ = defaultTimeoutSeconds;
+    std::atomic<double> timeout_ = defaultTimeoutSeconds;
     std::optional<TextUnit> unit_;
+    std::optional<AtspiRole> rawRole_;
+    std::optional<Interfaces> interfaces_;
+    std::mutex prefetchLock_;
+    Prefetched prefetched_;
 };
 
 } // namespace
@@ -672,6 +973,9 @@ AtspiAccessibilityTree::~AtspiAccessibilityTree()
     // The element handles must be dropped on the AT-SPI thread's terms.
     AtspiThread::shared().call([state = state_] {
         state->lastFocused.reset();
+        for (std::size_t index = 0; index < state->valueWatches.size(); ++index) {
+            AtspiThread::shared().unwatchTextChanges();
+        }
         state->valueWatches.clear();
         return true;
     });
@@ -686,25 +990,42 @@ bool AtspiAccessibilityTree::isTrusted()
         [] { return AccessibilityBusStatus::read("IsEnabled", busTimeout).value_or(false); });
 }
 
-std::shared_ptr<AccessibleElement> AtspiAccessibilityTree::focusedElement()
+namespace {
+
+std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tree, AtspiElement::Use use)
 {
     auto& thread = AtspiThread::shared();
     if (!thread.isAvailable()) {
         return nullptr;
     }
+    // The remembered element is looked at while the active window's process is read from the X
+    // server: the two round trips overlap.
+    using Remembered = std::pair<std::shared_ptr<AtspiElement>, AtspiElement::FocusLook>;
+    auto remembered = thread.start([state = &tree, use]() -> Remembered {
+        setTimeout(defaultTimeoutSeconds);
+        auto last = state->lastFocused;
+        if (last == nullptr) {
+            return {};
+        }
+        auto look = last->lookForFocus(use);
+        return { std::move(last), std::move(look) };
+    });
     std::optional<pid_t> activeProcess;
-    if (state_->frontmost != nullptr) {
-        if (const auto application = state_->frontmost->frontmost()) {
+    if (tree.frontmost != nullptr) {
+        if (const auto application = tree.frontmost->frontmost()) {
             activeProcess = application->processId;
         }
     }
-    return thread.call([state = state_, activeProcess]() -> std::shared_ptr<AccessibleElement> {
+    if (auto [last, look] = remembered.get(); last != nullptr && stillFocused(look.states, look.process, activeProcess)) {
+        if (use == AtspiElement::Use::write) {
+            last->keepForWrite(std::move(look));
+        }
+        return last;
+    }
+    return thread.call([state = &tree, activeProcess]() -> std::shared_ptr<AccessibleElement> {
         setTimeout(defaultTimeoutSeconds);
         const auto belongs
             = [&](AtspiAccessible* object) { return !activeProcess || processOf(object) == activeProcess; };
-        if (const auto& last = state->lastFocused; last != nullptr && stillFocused(last->object(), activeProcess)) {
-            return last;
-        }
         // No usable focus event (the focus moved before we listened, or the event was lost):
         // search the active application, its active window first.
         const auto deadline = std::chrono::steady_clock::now() + focusSearchTime;
@@ -767,6 +1088,18 @@ std::shared_ptr<AccessibleElement> AtspiAccessibilityTree::focusedElement()
     });
 }
 
+} // namespace
+
+std::shared_ptr<AccessibleElement> AtspiAccessibilityTree::focusedElement()
+{
+    return lookUpFocus(*state_, AtspiElement::Use::read);
+}
+
+std::shared_ptr<AccessibleElement> AtspiAccessibilityTree::focusedElementForWriting()
+{
+    return lookUpFocus(*state_, AtspiElement::Use::write);
+}
+
 void AtspiAccessibilityTree::setApplicationHint(pid_t, ApplicationHint)
 {
     if (!AtspiThread::shared().isAvailable()) {
@@ -796,6 +1129,7 @@ Support::Subscription AtspiAccessibilityTree::observeValue(
     const auto id = AtspiThread::shared().call([state = state_, key = atspi->key(), listeners] {
         const auto watch = state->nextWatch++;
         state->valueWatches.push_back({ watch, key, listeners });
+        AtspiThread::shared().watchTextChanges();
         return watch;
     });
     return Support::Subscription(
@@ -804,7 +1138,9 @@ Support::Subscription AtspiAccessibilityTree::observeValue(
             inner->cancel();
             if (auto alive = state.lock()) {
                 AtspiThread::shared().post([alive, id] {
-                    std::erase_if(alive->valueWatches, [id](const auto& watch) { return watch.id == id; });
+                    if (std::erase_if(alive->valueWatches, [id](const auto& watch) { return watch.id == id; }) > 0) {
+                        AtspiThread::shared().unwatchTextChanges();
+                    }
                 });
             }
         });

@@ -38,6 +38,8 @@ public:
 
     bool isTrusted() override;
     std::shared_ptr<AccessibleElement> focusedElement() override;
+    // Reads the remembered element's value and selection in the round trip of its focus check.
+    std::shared_ptr<AccessibleElement> focusedElementForWriting() override;
     void setApplicationHint(pid_t processId, ApplicationHint hint) override;
     Support::Subscription observeFocus(
         std::function<void(const std::shared_ptr<AccessibleElement>&)> listener) override;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include "Platform/X11ErrorTrap.h"
+#include <xcb/xcb.h>
 
 namespace Platform {
 
@@ -127,104 +125,164 @@ private:
 
 } // namespace
 
+// A connection of its own to the X server.
 struct X11FrontmostApplicationSource::Connection {
-    Display* display = nullptr;
-    Atom activeWindow = None;
-    Atom windowPid = None;
-    Atom gtkApplicationId = None;
-    Atom utf8String = None;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    xcb_atom_t activeWindow = XCB_NONE;
+    xcb_atom_t windowPid = XCB_NONE;
+    xcb_atom_t gtkApplicationId = XCB_NONE;
+    xcb_atom_t utf8String = XCB_NONE;
+    xcb_window_t lastActive = XCB_NONE;
 
     static std::unique_ptr<Connection> open()
     {
-        Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr) {
+        int screenNumber = 0;
+        xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection) != 0) {
+            xcb_disconnect(connection);
             return nullptr;
         }
-        auto connection = std::make_unique<Connection>();
-        connection->display = display;
-        X11ErrorTrap::watch(display);
-        connection->activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-        connection->windowPid = XInternAtom(display, "_NET_WM_PID", False);
-        connection->gtkApplicationId = XInternAtom(display, "_GTK_APPLICATION_ID", False);
-        connection->utf8String = XInternAtom(display, "UTF8_STRING", False);
-        return connection;
+        auto opened = std::make_unique<Connection>();
+        opened->connection = connection;
+        auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int index = 0; index < screenNumber && screens.rem > 0; ++index) {
+            xcb_screen_next(&screens);
+        }
+        if (screens.rem == 0) {
+            return nullptr;
+        }
+        opened->root = screens.data->root;
+        const char* names[] = { "_NET_ACTIVE_WINDOW", "_NET_WM_PID", "_GTK_APPLICATION_ID", "UTF8_STRING" };
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t index = 0; index < std::size(names); ++index) {
+            cookies[index] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[index])), names[index]);
+        }
+        xcb_atom_t* atoms[] = { &opened->activeWindow, &opened->windowPid, &opened->gtkApplicationId,
+            &opened->utf8String };
+        for (std::size_t index = 0; index < std::size(names); ++index) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[index], nullptr);
+            if (reply == nullptr) {
+                return nullptr;
+            }
+            *atoms[index] = reply->atom;
+            std::free(reply);
+        }
+        return opened;
     }
 
-    ~Connection()
+    ~Connection() { xcb_disconnect(connection); }
+
+    struct Free {
+        void operator()(void* reply) const { std::free(reply); }
+    };
+    using Property = std::unique_ptr<xcb_get_property_reply_t, Free>;
+
+    xcb_get_property_cookie_t ask(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::uint32_t words)
     {
-        X11ErrorTrap::unwatch(display);
-        XCloseDisplay(display);
+        return xcb_get_property(connection, 0, window, property, type, 0, words);
+    }
+
+    // The property's answer; `failed` is set when the server refused the request (the window has
+    // gone).
+    Property answer(xcb_get_property_cookie_t cookie, bool& failed)
+    {
+        xcb_generic_error_t* error = nullptr;
+        Property property(xcb_get_property_reply(connection, cookie, &error));
+        if (error != nullptr || property == nullptr) {
+            failed = true;
+            std::free(error);
+            return nullptr;
+        }
+        return property;
     }
 
     // The first item of a 32-bit property (a window or a cardinal).
-    std::optional<unsigned long> cardinal(Window window, Atom property, Atom type)
+    static std::optional<std::uint32_t> cardinal(const Property& property, xcb_atom_t type)
     {
-        Atom actualType = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        const int status = XGetWindowProperty(
-            display, window, property, 0, 1, False, type, &actualType, &format, &count, &remaining, &data);
-        std::optional<unsigned long> value;
-        if (status == Success && data != nullptr && actualType == type && format == 32 && count == 1) {
-            value = *reinterpret_cast<unsigned long*>(data);
+        if (property == nullptr || property->type != type || property->format != 32
+            || xcb_get_property_value_length(property.get()) != 4) {
+            return std::nullopt;
         }
-        if (data != nullptr) {
-            XFree(data);
-        }
-        return value;
+        return *static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
     }
 
-    std::optional<std::string> text(Window window, Atom property)
+    static std::optional<std::string> text(const Property& property, xcb_atom_t type)
     {
-        Atom actualType = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        const int status = XGetWindowProperty(
-            display, window, property, 0, 256, False, utf8String, &actualType, &format, &count, &remaining, &data);
-        std::optional<std::string> value;
-        if (status == Success && data != nullptr && actualType == utf8String && format == 8 && count > 0) {
-            value = std::string(reinterpret_cast<const char*>(data), count);
+        if (property == nullptr || property->type != type || property->format != 8) {
+            return std::nullopt;
         }
-        if (data != nullptr) {
-            XFree(data);
+        const int length = xcb_get_property_value_length(property.get());
+        if (length <= 0) {
+            return std::nullopt;
         }
-        return value;
+        return std::string(static_cast<const char*>(xcb_get_property_value(property.get())),
+            static_cast<std::size_t>(length));
     }
 
+    // The properties that describe a window, asked for together.
+    struct Description {
+        xcb_get_property_cookie_t classes;
+        xcb_get_property_cookie_t applicationId;
+        xcb_get_property_cookie_t pid;
+    };
+    Description askDescription(xcb_window_t window)
+    {
+        return { ask(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 1024), ask(window, gtkApplicationId, utf8String, 256),
+            ask(window, windowPid, XCB_ATOM_CARDINAL, 1) };
+    }
+    void discard(const Description& description)
+    {
+        xcb_discard_reply(connection, description.classes.sequence);
+        xcb_discard_reply(connection, description.applicationId.sequence);
+        xcb_discard_reply(connection, description.pid.sequence);
+    }
+
+    // The window found active last time is described in the same round trip as the question
+    // which window is active: while the user stays in one window, a read is one round trip.
     std::optional<FrontmostApplication> read()
     {
-        const auto active = cardinal(DefaultRootWindow(display), activeWindow, XA_WINDOW);
-        std::optional<FrontmostApplication> application;
-        if (active && *active != None) {
-            application = describe(static_cast<Window>(*active));
+        const auto activeCookie = ask(root, activeWindow, XCB_ATOM_WINDOW, 1);
+        const auto guessed = lastActive;
+        const auto guess = guessed != XCB_NONE ? std::optional(askDescription(guessed)) : std::nullopt;
+        bool failed = false;
+        const auto active = cardinal(answer(activeCookie, failed), XCB_ATOM_WINDOW);
+        if (failed || !active || *active == XCB_NONE) {
+            if (guess) {
+                discard(*guess);
+            }
+            lastActive = XCB_NONE;
+            return std::nullopt;
         }
-        X11ErrorTrap::syncAndTakeLastError(display); // a window that vanished reads as nothing
-        return application;
+        lastActive = *active;
+        if (guess && *active == guessed) {
+            return describe(*guess);
+        }
+        if (guess) {
+            discard(*guess);
+        }
+        return describe(askDescription(*active));
     }
 
-    std::optional<FrontmostApplication> describe(Window window)
+    std::optional<FrontmostApplication> describe(const Description& description)
     {
-        XClassHint hint {};
+        bool failed = false;
+        const auto classes = text(answer(description.classes, failed), XCB_ATOM_STRING);
+        const auto applicationId = text(answer(description.applicationId, failed), utf8String);
+        const auto pid = cardinal(answer(description.pid, failed), XCB_ATOM_CARDINAL);
+        if (failed) {
+            return std::nullopt; // the window vanished while we read it
+        }
+        // WM_CLASS holds the instance name and the class, each ended by a NUL.
         std::string instance;
         std::string windowClass;
-        if (XGetClassHint(display, window, &hint) != 0) {
-            instance = hint.res_name != nullptr ? hint.res_name : "";
-            windowClass = hint.res_class != nullptr ? hint.res_class : "";
-            if (hint.res_name != nullptr) {
-                XFree(hint.res_name);
+        if (classes) {
+            const auto split = classes->find('\0');
+            instance = classes->substr(0, split);
+            if (split != std::string::npos) {
+                windowClass = classes->substr(split + 1);
+                windowClass = windowClass.substr(0, windowClass.find('\0'));
             }
-            if (hint.res_class != nullptr) {
-                XFree(hint.res_class);
-            }
-        }
-        const auto applicationId = text(window, gtkApplicationId);
-        const auto pid = cardinal(window, windowPid, XA_CARDINAL);
-        if (X11ErrorTrap::syncAndTakeLastError(display) != 0) {
-            return std::nullopt;
         }
 
         FrontmostApplication application;
@@ -292,14 +350,15 @@ Support::Subscription X11FrontmostApplicationSource::observeActivation(
 
 void X11FrontmostApplicationSource::watch(std::stop_token stop)
 {
-    auto connection = Connection::open();
-    if (connection == nullptr) {
+    auto opened = Connection::open();
+    if (opened == nullptr) {
         return;
     }
-    Display* display = connection->display;
-    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
-    XFlush(display);
-    auto last = connection->read();
+    xcb_connection_t* connection = opened->connection;
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, opened->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    auto last = opened->read();
     const auto sameApplication
         = [](const std::optional<FrontmostApplication>& a, const std::optional<FrontmostApplication>& b) {
               return a.has_value() == b.has_value()
@@ -307,28 +366,33 @@ void X11FrontmostApplicationSource::watch(std::stop_token stop)
           };
 
     while (!stop.stop_requested()) {
-        pollfd fds[2] = { { ConnectionNumber(display), POLLIN, 0 }, { wakeRead_, POLLIN, 0 } };
-        if (XPending(display) == 0 && ::poll(fds, 2, -1) < 0 && errno != EINTR) {
-            return;
-        }
         bool activeChanged = false;
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == PropertyNotify && event.xproperty.atom == connection->activeWindow) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                && reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == opened->activeWindow) {
                 activeChanged = true;
             }
+            std::free(event);
         }
-        if (!activeChanged) {
+        if (xcb_connection_has_error(connection) != 0) {
+            return;
+        }
+        if (activeChanged) {
+            // Events that arrive while the read waits for its answers are queued: look at them
+            // before waiting on the socket again.
+            auto now = opened->read();
+            if (!sameApplication(now, last)) {
+                last = now;
+                if (now && mainQueue_ != nullptr) {
+                    mainQueue_->post(
+                        [listeners = listeners_, application = *now] { listeners->invokeAll(application); });
+                }
+            }
             continue;
         }
-        auto now = connection->read();
-        if (sameApplication(now, last)) {
-            continue;
-        }
-        last = now;
-        if (now && mainQueue_ != nullptr) {
-            mainQueue_->post([listeners = listeners_, application = *now] { listeners->invokeAll(application); });
+        pollfd fds[2] = { { xcb_get_file_descriptor(connection), POLLIN, 0 }, { wakeRead_, POLLIN, 0 } };
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+            return;
         }
     }
 }

@@ -16,8 +16,9 @@ namespace Platform {
 // desktop entry under $XDG_DATA_HOME / $XDG_DATA_DIRS whose StartupWMClass or file name matches
 // the WM_CLASS), else the WM_CLASS class.
 //
-// `frontmost` reads on a display connection of its own (one X round trip per property, under a
-// mutex). Activations are watched by a thread of its own that listens for changes of
+// `frontmost` reads on a connection of its own, under a mutex: one X round trip while the active
+// window stays the same (its properties are asked for along with the active window), two when it
+// changed. Activations are watched by a thread of its own that listens for changes of
 // _NET_ACTIVE_WINDOW and posts each change of application to `mainQueue`, where the listeners
 // run. Without a display every read gives nothing and no listener is ever called.
 class X11FrontmostApplicationSource final : public FrontmostApplicationSource {

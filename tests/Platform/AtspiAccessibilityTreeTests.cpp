@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Platform/DesktopTestTools.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 
@@ -78,6 +80,109 @@ TEST_P(AtspiAccessibilityTreeInsertion, ReplacesTheWholeValue)
     ASSERT_EQ(window.waitForText("first"), "first");
     ASSERT_TRUE(field->setValue("zweite Straße 😀"));
     EXPECT_EQ(window.waitForText("zweite Straße 😀"), "zweite Straße 😀");
+}
+
+TEST_P(AtspiAccessibilityTreeInsertion, ReplacesTheUsersSelectionAndReportsTheValueBeforeAndAfter)
+{
+    Desktop desktop;
+    TestTextWindow window(GetParam());
+    ASSERT_TRUE(window.waitUntilFocused());
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->setSelectedText("hé 😀 world"));
+    ASSERT_EQ(window.waitForText("hé 😀 world"), "hé 😀 world");
+
+    // The user selects the last word with the keyboard.
+    pressKey("Shift_L");
+    for (int i = 0; i < 5; ++i) {
+        pressKey("Left");
+        releaseKey("Left");
+    }
+    releaseKey("Shift_L");
+    ASSERT_TRUE(waitUntil([&] { return field->selectedRange() == AccessibleElement::Range { 5, 5 }; }));
+
+    const auto write = field->writeSelectedText("there ✓");
+    EXPECT_EQ(write.before, "hé 😀 world");
+    EXPECT_TRUE(write.accepted);
+    EXPECT_EQ(write.after, "hé 😀 there ✓");
+    EXPECT_EQ(window.waitForText("hé 😀 there ✓"), "hé 😀 there ✓");
+}
+
+TEST_P(AtspiAccessibilityTreeInsertion, AFocusReadForWritingAnswersTheReadsRightAfterItButNeverWithAStaleValue)
+{
+    Desktop desktop;
+    TestTextWindow window(GetParam());
+    ASSERT_TRUE(window.waitUntilFocused());
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->setSelectedText("one"));
+    ASSERT_EQ(window.waitForText("one"), "one");
+
+    auto focused = desktop.tree.focusedElementForWriting();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_TRUE(focused->isSameElement(*field));
+    const auto attributes = focused->attributes();
+    EXPECT_EQ(attributes.role, focused->role());
+    EXPECT_EQ(attributes.subrole, std::nullopt);
+    EXPECT_TRUE(attributes.settable);
+    auto write = focused->writeSelectedText(" two");
+    EXPECT_EQ(write.before, "one");
+    EXPECT_EQ(write.after, "one two");
+
+    // The element's own write of the whole value, and the user moving the caret, come between:
+    // the next write reads again.
+    focused = desktop.tree.focusedElementForWriting();
+    ASSERT_TRUE(focused->setValue("three"));
+    ASSERT_EQ(window.waitForText("three"), "three");
+    pressKey("End");
+    releaseKey("End");
+    ASSERT_TRUE(waitUntil([&] { return field->selectedRange() == AccessibleElement::Range { 5, 0 }; }));
+    write = focused->writeSelectedText("!");
+    EXPECT_EQ(write.before, "three");
+    EXPECT_EQ(write.after, "three!");
+    ASSERT_EQ(window.waitForText("three!"), "three!");
+
+    // The user types after the focus read, and the write comes later than a focus read stays
+    // fresh: it reads again and inserts after the typed letter.
+    focused = desktop.tree.focusedElementForWriting();
+    pressKey("x");
+    releaseKey("x");
+    ASSERT_EQ(window.waitForText("three!x"), "three!x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    write = focused->writeSelectedText("?");
+    EXPECT_EQ(write.before, "three!x");
+    EXPECT_EQ(write.after, "three!x?");
+    EXPECT_EQ(window.waitForText("three!x?"), "three!x?");
+}
+
+TEST_P(AtspiAccessibilityTreeInsertion, TellsAboutChangesOfAWatchedValueUntilTheWatchEnds)
+{
+    Desktop desktop;
+    TestTextWindow window(GetParam());
+    ASSERT_TRUE(window.waitUntilFocused());
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+    const auto drain = [&] { desktop.mainQueue->drain(); };
+
+    int changes = 0;
+    auto watch = desktop.tree.observeValue(field, [&] { ++changes; });
+    // The application learns that someone listens a moment after the watch begins.
+    std::string typed;
+    for (int attempt = 0; attempt < 20 && changes == 0; ++attempt) {
+        ASSERT_TRUE(field->setSelectedText("a"));
+        typed += "a";
+        waitUntil([&] { return changes > 0; }, std::chrono::milliseconds(250), drain);
+    }
+    EXPECT_GT(changes, 0);
+    ASSERT_EQ(window.waitForText(typed), typed);
+
+    watch.cancel();
+    waitUntil([] { return false; }, std::chrono::milliseconds(100), drain);
+    const int seen = changes;
+    ASSERT_TRUE(field->setSelectedText("b"));
+    ASSERT_EQ(window.waitForText(typed + "b"), typed + "b");
+    waitUntil([] { return false; }, std::chrono::milliseconds(300), drain);
+    EXPECT_EQ(changes, seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiAccessibilityTreeInsertion, ::testing::Values(Toolkit::gtk, Toolkit::qt),

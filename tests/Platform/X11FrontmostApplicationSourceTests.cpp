@@ -41,5 +41,28 @@ TEST(X11FrontmostApplicationSource, NamesTheActiveWindowsApplicationAndReportsEa
     EXPECT_EQ(source.frontmost(), activations.back());
 }
 
+TEST(X11FrontmostApplicationSource, NamesTheNextActiveWindowWhenTheActiveOneCloses)
+{
+    X11FrontmostApplicationSource source(std::make_shared<Support::ManualMainQueue>());
+    TestTextWindow gtk(Toolkit::gtk, "org.corvelle.FrontmostProbe");
+    ASSERT_TRUE(gtk.waitUntilFocused());
+    {
+        TestTextWindow qt(Toolkit::qt);
+        ASSERT_TRUE(qt.waitUntilFocused());
+        ASSERT_TRUE(waitUntil([&] {
+            const auto now = source.frontmost();
+            return now && now->processId == qt.processId();
+        }));
+        EXPECT_EQ(source.frontmost()->identifier, "QtTextWindow");
+    }
+    // The window read last is gone and the window manager gives the focus back: the next window
+    // is read afresh, never described as the old one.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto now = source.frontmost();
+        return now && now->processId == gtk.processId();
+    }));
+    EXPECT_EQ(source.frontmost()->identifier, "org.corvelle.FrontmostProbe");
+}
+
 } // namespace
 } // namespace PlatformTests

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <atspi/atspi.h>
+
+namespace Platform {
+
+// Method calls to one accessible object, sent together and answered in order: one round trip to
+// the application for the whole batch instead of one per call. The application handles them in
+// the order sent, so a read queued after a write sees the write's effect.
+//
+// Only for the AT-SPI thread (it uses libatspi's connection to the application). Every answer
+// that is missing, an error, or of another type than asked reads as absent.
+class AtspiCallBatch {
+public:
+    using Call = std::size_t;
+    // A call never queued: every answer to it is absent.
+    static constexpr Call none = static_cast<Call>(-1);
+
+    AtspiCallBatch(AtspiAccessible* object, int timeoutMilliseconds);
+    ~AtspiCallBatch();
+    AtspiCallBatch(const AtspiCallBatch&) = delete;
+    AtspiCallBatch& operator=(const AtspiCallBatch&) = delete;
+
+    // Accessible: the state set, the role, the names of the interfaces it implements.
+    Call getState();
+    Call getRole();
+    Call getInterfaces();
+    // Application (asked of the application's root object): the toolkit's name.
+    Call getToolkitName();
+    // Text: the text between two offsets (an end of -1 is the end of the text), the number of
+    // selections, one selection's range, the caret offset.
+    Call getText(long start, long end);
+    Call getSelectionCount();
+    Call getSelection(int index);
+    Call getCaretOffset();
+    // EditableText: insert `length` units of `text` at `position`; delete a range.
+    Call insertText(long position, const std::string& text, long length);
+    Call deleteText(long start, long end);
+
+    // Sends every call queued since the last run, then waits for their answers (each bounded by
+    // the timeout).
+    void run();
+
+    std::optional<std::string> string(Call call) const;
+    std::optional<long> integer(Call call) const;
+    std::optional<bool> boolean(Call call) const;
+    std::optional<std::pair<long, long>> range(Call call) const;
+    std::optional<std::uint32_t> unsignedInteger(Call call) const;
+    std::optional<std::vector<std::string>> strings(Call call) const;
+    // A state set as one bit per state (bit n is AtspiStateType n).
+    std::optional<std::uint64_t> states(Call call) const;
+
+private:
+    template <class... Arguments>
+    Call queue(const char* path, const char* interface, const char* method, Arguments... arguments);
+
+    DBusConnection* connection_ = nullptr;
+    std::string destination_;
+    std::string path_;
+    int timeout_;
+    std::vector<DBusMessage*> requests_;
+    std::vector<DBusMessage*> replies_;
+    std::size_t sent_ = 0; // calls before this index have gone out
+};
+
+} // namespace Platform
