@@ -139,7 +139,8 @@ AtspiCallBatch::Call AtspiCallBatch::insertText(long position, const std::string
     const dbus_int32_t at = toInt32(position);
     const char* content = text.c_str();
     const dbus_int32_t units = toInt32(length);
-    return queue(path_.c_str(), editableTextInterface, "InsertText", DBUS_TYPE_INT32, &at, DBUS_TYPE_STRING, &content, DBUS_TYPE_INT32, &units);
+    return queue(path_.c_str(), editableTextInterface, "InsertText", DBUS_TYPE_INT32, &at, DBUS_TYPE_STRING, &content,
+        DBUS_TYPE_INT32, &units);
 }
 
 AtspiCallBatch::Call AtspiCallBatch::deleteText(long start, long end)

@@ -156,10 +156,11 @@ struct X11FrontmostApplicationSource::Connection {
         const char* names[] = { "_NET_ACTIVE_WINDOW", "_NET_WM_PID", "_GTK_APPLICATION_ID", "UTF8_STRING" };
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (std::size_t index = 0; index < std::size(names); ++index) {
-            cookies[index] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[index])), names[index]);
+            cookies[index]
+                = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[index])), names[index]);
         }
-        xcb_atom_t* atoms[] = { &opened->activeWindow, &opened->windowPid, &opened->gtkApplicationId,
-            &opened->utf8String };
+        xcb_atom_t* atoms[]
+            = { &opened->activeWindow, &opened->windowPid, &opened->gtkApplicationId, &opened->utf8String };
         for (std::size_t index = 0; index < std::size(names); ++index) {
             xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[index], nullptr);
             if (reply == nullptr) {
@@ -216,8 +217,8 @@ struct X11FrontmostApplicationSource::Connection {
         if (length <= 0) {
             return std::nullopt;
         }
-        return std::string(static_cast<const char*>(xcb_get_property_value(property.get())),
-            static_cast<std::size_t>(length));
+        return std::string(
+            static_cast<const char*>(xcb_get_property_value(property.get())), static_cast<std::size_t>(length));
     }
 
     // The properties that describe a window, asked for together.

@@ -1,0 +1,600 @@
+#include "Platform/AtspiElement.h"
+
+#include <cctype>
+
+namespace Platform {
+
+namespace {
+
+using StateBits = AtspiElement::StateBits;
+using TextUnit = AtspiElement::TextUnit;
+
+bool contains(std::optional<StateBits> states, AtspiStateType type)
+{
+    return states && ((*states >> static_cast<unsigned>(type)) & 1U) != 0;
+}
+
+std::string camelCase(const std::string& words)
+{
+    std::string result;
+    bool upper = true;
+    for (const char c : words) {
+        if (c == ' ' || c == '-' || c == '_') {
+            upper = true;
+        } else {
+            result += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            upper = false;
+        }
+    }
+    return result;
+}
+
+// Code points of UTF-8 text, with their UTF-16 lengths.
+std::vector<char32_t> codePoints(const std::string& text)
+{
+    std::vector<char32_t> points;
+    for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) {
+        points.push_back(g_utf8_get_char(p));
+    }
+    return points;
+}
+
+// Toolkit offset → code-point offset, clamped to the text.
+std::size_t toCodePoints(const std::vector<char32_t>& points, long offset, TextUnit unit)
+{
+    if (offset <= 0) {
+        return 0;
+    }
+    if (unit == TextUnit::codePoint) {
+        return std::min(points.size(), static_cast<std::size_t>(offset));
+    }
+    long units = 0;
+    for (std::size_t index = 0; index < points.size(); ++index) {
+        if (units >= offset) {
+            return index;
+        }
+        units += points[index] > 0xFFFF ? 2 : 1;
+    }
+    return points.size();
+}
+
+long toToolkit(const std::vector<char32_t>& points, std::size_t codePointOffset, TextUnit unit)
+{
+    codePointOffset = std::min(codePointOffset, points.size());
+    if (unit == TextUnit::codePoint) {
+        return static_cast<long>(codePointOffset);
+    }
+    long units = 0;
+    for (std::size_t index = 0; index < codePointOffset; ++index) {
+        units += points[index] > 0xFFFF ? 2 : 1;
+    }
+    return units;
+}
+
+} // namespace
+
+std::string AtspiElement::busNameOf(AtspiAccessible* object)
+{
+    const auto* base = reinterpret_cast<AtspiObject*>(object);
+    return (base->app != nullptr && base->app->bus_name != nullptr) ? base->app->bus_name : std::string();
+}
+
+std::string AtspiElement::keyOf(AtspiAccessible* object)
+{
+    const auto* base = reinterpret_cast<AtspiObject*>(object);
+    return busNameOf(object) + "\n" + (base->path != nullptr ? base->path : "");
+}
+
+// A bus name belongs to one connection, hence to one process, for the bus's life, so each is asked
+// of the bus once (libatspi keys its applications by bus name the same way).
+std::optional<pid_t> AtspiElement::processOf(AtspiAccessible* object)
+{
+    static std::map<std::string, pid_t> known;
+    const auto busName = busNameOf(object);
+    if (!busName.empty()) {
+        if (const auto found = known.find(busName); found != known.end()) {
+            return found->second;
+        }
+    }
+    GError* error = nullptr;
+    const guint pid = atspi_accessible_get_process_id(object, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    if (!busName.empty()) {
+        known.emplace(busName, static_cast<pid_t>(pid));
+    }
+    return static_cast<pid_t>(pid);
+}
+
+bool AtspiElement::stillFocused(
+    std::optional<StateBits> states, std::optional<pid_t> process, std::optional<pid_t> activeProcess)
+{
+    const bool answered = states && *states != 0;
+    if (contains(states, ATSPI_STATE_DEFUNCT) || (answered && !contains(states, ATSPI_STATE_FOCUSED))) {
+        return false;
+    }
+    return !activeProcess || !process || *process == *activeProcess;
+}
+
+AtspiElement::~AtspiElement()
+{
+    AtspiThread::shared().post([object = object_] { g_object_unref(object); });
+}
+
+std::optional<std::string> AtspiElement::role()
+{
+    return run([this] { return attributesFrom(lookAt(Use::read)).role; });
+}
+
+std::optional<std::string> AtspiElement::subrole()
+{
+    return run([this] { return subroleOf(rawRole()); });
+}
+
+std::optional<std::string> AtspiElement::value()
+{
+    return run([this] { return readValue(); });
+}
+
+bool AtspiElement::isValueSettable()
+{
+    return run([this] { return attributesFrom(lookAt(Use::read)).settable; });
+}
+
+AtspiElement::Attributes AtspiElement::attributes()
+{
+    {
+        std::lock_guard lock(prefetchLock_);
+        if (prefetched_.attributes && isFresh(prefetched_)) {
+            auto read = std::move(*prefetched_.attributes);
+            prefetched_.attributes.reset();
+            return read;
+        }
+    }
+    return run([this] { return attributesFrom(lookAt(Use::read)); });
+}
+
+AtspiElement::FocusLook AtspiElement::lookForFocus(Use use)
+{
+    auto look = lookAt(use);
+    FocusLook found;
+    found.states = look.states;
+    found.process = processOf(object_);
+    found.attributes = attributesFrom(look);
+    found.hasText = look.hasText;
+    found.value = std::move(look.value);
+    found.selection = look.selection;
+    return found;
+}
+
+void AtspiElement::keepForWrite(FocusLook&& look)
+{
+    std::lock_guard lock(prefetchLock_);
+    prefetched_ = Prefetched { std::move(look.attributes), std::move(look.value), look.selection, look.hasText,
+        std::chrono::steady_clock::now() };
+}
+
+std::optional<AtspiElement::Range> AtspiElement::selectedRange()
+{
+    return run([this]() -> std::optional<Range> {
+        const auto text = readValue();
+        const auto selection = readSelection();
+        if (!text || !selection) {
+            return std::nullopt;
+        }
+        const auto points = codePoints(*text);
+        const auto unit = textUnit();
+        const auto start = toCodePoints(points, selection->first, unit);
+        const auto end = std::max(start, toCodePoints(points, selection->second, unit));
+        return Range { start, end - start };
+    });
+}
+
+std::optional<std::size_t> AtspiElement::characterCount()
+{
+    return run([this]() -> std::optional<std::size_t> {
+        const auto text = readValue();
+        if (!text) {
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(g_utf8_strlen(text->c_str(), -1));
+    });
+}
+
+bool AtspiElement::setValue(std::string_view text)
+{
+    forgetPrefetched();
+    return run([this, value = std::string(text)] {
+        AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
+        if (editable == nullptr) {
+            return false;
+        }
+        GError* error = nullptr;
+        bool accepted = atspi_editable_text_set_text_contents(editable, value.c_str(), &error) != FALSE;
+        if (error != nullptr) {
+            g_error_free(error);
+            accepted = false;
+        }
+        g_object_unref(editable);
+        return accepted;
+    });
+}
+
+bool AtspiElement::setSelectedText(std::string_view text)
+{
+    return run([this, &text] { return replaceSelection(text, ReadBack::no).accepted; });
+}
+
+AtspiElement::SelectedTextWrite AtspiElement::writeSelectedText(std::string_view text)
+{
+    return run([this, &text] { return replaceSelection(text, ReadBack::yes); });
+}
+
+std::shared_ptr<AccessibleElement> AtspiElement::parent()
+{
+    return run([this]() -> std::shared_ptr<AccessibleElement> {
+        GError* error = nullptr;
+        AtspiAccessible* parent = withoutError(atspi_accessible_get_parent(object_, &error), error);
+        if (parent == nullptr) {
+            return nullptr;
+        }
+        return std::make_shared<AtspiElement>(parent);
+    });
+}
+
+std::vector<std::shared_ptr<AccessibleElement>> AtspiElement::children()
+{
+    return run([this] {
+        std::vector<std::shared_ptr<AccessibleElement>> children;
+        GError* error = nullptr;
+        const gint count = atspi_accessible_get_child_count(object_, &error);
+        if (error != nullptr) {
+            g_error_free(error);
+            return children;
+        }
+        for (gint index = 0; index < count; ++index) {
+            GError* childError = nullptr;
+            AtspiAccessible* child
+                = withoutError(atspi_accessible_get_child_at_index(object_, index, &childError), childError);
+            if (child != nullptr) {
+                children.push_back(std::make_shared<AtspiElement>(child));
+            }
+        }
+        return children;
+    });
+}
+
+bool AtspiElement::isSameElement(const AccessibleElement& other) const
+{
+    const auto* atspi = dynamic_cast<const AtspiElement*>(&other);
+    return atspi != nullptr && atspi->key_ == key_;
+}
+
+std::optional<AtspiRole> AtspiElement::rawRole()
+{
+    if (!rawRole_) {
+        GError* error = nullptr;
+        const AtspiRole role = atspi_accessible_get_role(object_, &error);
+        if (error != nullptr) {
+            g_error_free(error);
+            return std::nullopt;
+        }
+        rawRole_ = role;
+    }
+    return rawRole_;
+}
+
+AtspiElement::Look AtspiElement::lookAt(Use use)
+{
+    AtspiCallBatch batch(object_, timeoutMilliseconds());
+    const auto statesCall = batch.getState();
+    const auto roleCall = rawRole_ ? AtspiCallBatch::none : batch.getRole();
+    const auto interfacesCall = interfaces_ ? AtspiCallBatch::none : batch.getInterfaces();
+    // The text is asked for while it is not known whether there is any (then unanswered).
+    const bool readText = use == Use::write && (!interfaces_ || interfaces_->text);
+    const auto reads = readText ? queueValueAndSelection(batch) : ValueAndSelection {};
+    const auto toolkitCall = readText && !knownTextUnit() ? batch.getToolkitName() : AtspiCallBatch::none;
+    batch.run();
+    Look look;
+    look.states = batch.states(statesCall);
+    if (const auto role = batch.unsignedInteger(roleCall)) {
+        rawRole_ = static_cast<AtspiRole>(*role);
+    }
+    if (const auto names = batch.strings(interfacesCall)) {
+        const auto implements
+            = [&](std::string_view name) { return std::find(names->begin(), names->end(), name) != names->end(); };
+        interfaces_ = Interfaces { implements("org.a11y.atspi.Text"), implements("org.a11y.atspi.EditableText") };
+    }
+    if (toolkitCall != AtspiCallBatch::none) {
+        learnTextUnit(batch.string(toolkitCall));
+    }
+    look.hasText = readText && hasTextInterface();
+    if (look.hasText) {
+        look.value = batch.string(reads.value);
+        look.selection = selectionFrom(batch, reads);
+    }
+    return look;
+}
+
+AtspiElement::ValueAndSelection AtspiElement::queueValueAndSelection(AtspiCallBatch& batch)
+{
+    ValueAndSelection calls;
+    calls.value = batch.getText(0, -1);
+    calls.selections = batch.getSelectionCount();
+    calls.selection = batch.getSelection(0);
+    calls.caret = batch.getCaretOffset();
+    return calls;
+}
+
+std::optional<std::pair<long, long>> AtspiElement::selectionFrom(
+    const AtspiCallBatch& batch, const ValueAndSelection& calls)
+{
+    if (batch.integer(calls.selections).value_or(0) > 0) {
+        if (const auto selected = batch.range(calls.selection); selected && selected->second > selected->first) {
+            return selected;
+        }
+    }
+    if (const auto caret = batch.integer(calls.caret)) {
+        return std::pair<long, long>(*caret, *caret);
+    }
+    return std::nullopt;
+}
+
+bool AtspiElement::hasTextInterface()
+{
+    if (interfaces_) {
+        return interfaces_->text;
+    }
+    AtspiText* text = atspi_accessible_get_text_iface(object_);
+    if (text == nullptr) {
+        return false;
+    }
+    g_object_unref(text);
+    return true;
+}
+
+bool AtspiElement::hasEditableTextInterface()
+{
+    if (interfaces_) {
+        return interfaces_->editableText;
+    }
+    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
+    if (editable == nullptr) {
+        return false;
+    }
+    g_object_unref(editable);
+    return true;
+}
+
+AtspiElement::Attributes AtspiElement::attributesFrom(const Look& look)
+{
+    const auto raw = rawRole();
+    Attributes read;
+    read.role = raw ? mappedRole(*raw, look.states) : std::nullopt;
+    read.subrole = subroleOf(raw);
+    read.settable = settable(look.states);
+    return read;
+}
+
+std::optional<std::string> AtspiElement::mappedRole(AtspiRole role, std::optional<StateBits> states)
+{
+    switch (role) {
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_SPIN_BUTTON:
+    case ATSPI_ROLE_PASSWORD_TEXT:
+        return "AXTextField";
+    case ATSPI_ROLE_TEXT:
+        // GTK 3 entries and Qt line edits both report the generic text role; only the
+        // single-line state tells a field from an area.
+        return contains(states, ATSPI_STATE_SINGLE_LINE) ? "AXTextField" : "AXTextArea";
+    case ATSPI_ROLE_TERMINAL:
+        return "AXTextArea";
+    case ATSPI_ROLE_PARAGRAPH:
+        if (contains(states, ATSPI_STATE_EDITABLE)) {
+            return "AXTextArea";
+        }
+        break;
+    case ATSPI_ROLE_COMBO_BOX:
+        return "AXComboBox";
+    case ATSPI_ROLE_DOCUMENT_WEB:
+        return "AXWebArea";
+    case ATSPI_ROLE_PUSH_BUTTON:
+        return "AXButton";
+    case ATSPI_ROLE_PANEL:
+    case ATSPI_ROLE_SECTION:
+        return "AXGroup";
+    default:
+        break;
+    }
+    gchar* name = atspi_role_get_name(role);
+    std::string mapped = "AX" + camelCase(name != nullptr ? name : "unknown");
+    g_free(name);
+    return mapped;
+}
+
+std::optional<std::string> AtspiElement::subroleOf(std::optional<AtspiRole> role)
+{
+    if (role == ATSPI_ROLE_PASSWORD_TEXT) {
+        return "AXSecureTextField";
+    }
+    return std::nullopt;
+}
+
+bool AtspiElement::settable(std::optional<StateBits> states)
+{
+    return contains(states, ATSPI_STATE_EDITABLE) && hasEditableTextInterface();
+}
+
+bool AtspiElement::isFresh(const Prefetched& prefetched)
+{
+    return std::chrono::steady_clock::now() - prefetched.at <= prefetchLife;
+}
+
+std::optional<AtspiElement::Prefetched> AtspiElement::takePrefetched()
+{
+    std::lock_guard lock(prefetchLock_);
+    std::optional<Prefetched> taken;
+    if (prefetched_.hasText && prefetched_.value && isFresh(prefetched_)) {
+        taken = std::move(prefetched_);
+    }
+    prefetched_ = {};
+    return taken;
+}
+
+void AtspiElement::forgetPrefetched()
+{
+    std::lock_guard lock(prefetchLock_);
+    prefetched_ = {};
+}
+
+AtspiElement::SelectedTextWrite AtspiElement::replaceSelection(std::string_view text, ReadBack readBack)
+{
+    SelectedTextWrite write;
+    auto prefetched = takePrefetched();
+    const std::string insert(text);
+    if (!g_utf8_validate(insert.data(), static_cast<gssize>(insert.size()), nullptr)) {
+        return write;
+    }
+    const auto unit = textUnit();
+    AtspiCallBatch batch(object_, timeoutMilliseconds());
+    std::optional<std::pair<long, long>> selection;
+    if (prefetched) {
+        write.before = std::move(prefetched->value);
+        selection = prefetched->selection;
+    } else {
+        const auto reads = queueValueAndSelection(batch);
+        batch.run();
+        write.before = batch.string(reads.value);
+        selection = selectionFrom(batch, reads);
+    }
+    if (!write.before) {
+        return write;
+    }
+    // Offsets are recomputed from code points so that neither end lies past the text.
+    const auto points = codePoints(*write.before);
+    std::size_t start = points.size();
+    std::size_t end = points.size();
+    if (selection) {
+        start = toCodePoints(points, selection->first, unit);
+        end = std::max(start, toCodePoints(points, selection->second, unit));
+    }
+    if (end > start) {
+        // The insert goes out only once the selection is gone.
+        const auto deleteCall = batch.deleteText(toToolkit(points, start, unit), toToolkit(points, end, unit));
+        batch.run();
+        if (!batch.boolean(deleteCall).value_or(false)) {
+            return write;
+        }
+    }
+    if (insert.empty()) {
+        write.accepted = true;
+        if (readBack == ReadBack::yes) {
+            write.after = readValue();
+        }
+        return write;
+    }
+    const auto inserted = codePoints(insert);
+    const long length
+        = unit == TextUnit::utf16 ? toToolkit(inserted, inserted.size(), unit) : static_cast<long>(insert.size());
+    const auto insertCall = batch.insertText(toToolkit(points, start, unit), insert, length);
+    const auto afterCall = readBack == ReadBack::yes ? batch.getText(0, -1) : AtspiCallBatch::none;
+    batch.run();
+    write.accepted = batch.boolean(insertCall).value_or(false);
+    if (write.accepted) {
+        write.after = batch.string(afterCall);
+    }
+    return write;
+}
+
+std::optional<std::string> AtspiElement::readValue()
+{
+    AtspiText* text = atspi_accessible_get_text_iface(object_);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    // One round trip: an end offset of -1 means the end of the text to GTK and Qt alike.
+    GError* error = nullptr;
+    std::optional<std::string> value;
+    gchar* content = atspi_text_get_text(text, 0, -1, &error);
+    if (error == nullptr && content != nullptr) {
+        value = std::string(content);
+    }
+    g_free(content);
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    g_object_unref(text);
+    return value;
+}
+
+std::optional<std::pair<long, long>> AtspiElement::readSelection()
+{
+    AtspiText* text = atspi_accessible_get_text_iface(object_);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::pair<long, long>> range;
+    GError* error = nullptr;
+    const gint selections = atspi_text_get_n_selections(text, &error);
+    if (error == nullptr && selections > 0) {
+        AtspiRange* selected = atspi_text_get_selection(text, 0, &error);
+        if (error == nullptr && selected != nullptr && selected->end_offset > selected->start_offset) {
+            range = std::pair<long, long>(selected->start_offset, selected->end_offset);
+        }
+        g_free(selected);
+    }
+    if (error != nullptr) {
+        g_error_free(error);
+        error = nullptr;
+    }
+    if (!range) {
+        const gint caret = atspi_text_get_caret_offset(text, &error);
+        if (error == nullptr) {
+            range = std::pair<long, long>(caret, caret);
+        } else {
+            g_error_free(error);
+        }
+    }
+    g_object_unref(text);
+    return range;
+}
+
+std::optional<TextUnit> AtspiElement::knownTextUnit()
+{
+    if (!unit_) {
+        const auto& units = unitsByApplication();
+        if (const auto found = units.find(busNameOf(object_)); found != units.end()) {
+            unit_ = found->second;
+        }
+    }
+    return unit_;
+}
+
+void AtspiElement::learnTextUnit(const std::optional<std::string>& toolkit)
+{
+    unit_ = (toolkit && g_ascii_strncasecmp(toolkit->c_str(), "qt", 2) == 0) ? TextUnit::utf16 : TextUnit::codePoint;
+    if (toolkit) {
+        unitsByApplication()[busNameOf(object_)] = *unit_;
+    }
+}
+
+TextUnit AtspiElement::textUnit()
+{
+    if (!knownTextUnit()) {
+        AtspiCallBatch batch(object_, timeoutMilliseconds());
+        const auto toolkitCall = batch.getToolkitName();
+        batch.run();
+        learnTextUnit(batch.string(toolkitCall));
+    }
+    return *unit_;
+}
+
+std::map<std::string, TextUnit>& AtspiElement::unitsByApplication()
+{
+    static std::map<std::string, TextUnit> units;
+    return units;
+}
+
+} // namespace Platform

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+#include <atspi/atspi.h>
+
+#include "Platform/AccessibilityTree.h"
+#include "Platform/AtspiCallBatch.h"
+#include "Platform/AtspiThread.h"
+
+namespace Platform {
+
+// One element of another application's tree, as AtspiAccessibilityTree hands it out. Every call
+// runs on the AT-SPI thread (AtspiThread), bounded by the element's messaging timeout.
+//
+// What an element cannot change is asked once and kept: its role, its interfaces, its
+// application's toolkit and process. What a write reads first (the value, the selection) can be
+// read along with the focus check (`lookForFocus` with Use::write) and then answers the
+// attribute read and the write that follow at once.
+class AtspiElement final : public AccessibleElement {
+public:
+    static constexpr double defaultTimeoutSeconds = 0.25;
+
+    explicit AtspiElement(AtspiAccessible* object) // takes a reference
+        : object_(object)
+        , key_(keyOf(object))
+    {
+    }
+    ~AtspiElement() override;
+
+    // The bus name of the element's application.
+    static std::string busNameOf(AtspiAccessible* object);
+    // The element's application bus name and object path: the same for every handle of it.
+    static std::string keyOf(AtspiAccessible* object);
+    // The process behind an element's application. On the AT-SPI thread.
+    static std::optional<pid_t> processOf(AtspiAccessible* object);
+
+    const std::string& key() const { return key_; }
+    AtspiAccessible* object() const { return object_; }
+
+    void setMessagingTimeout(double seconds) override { timeout_ = seconds; }
+    std::optional<std::string> role() override;
+    std::optional<std::string> subrole() override;
+    std::optional<std::string> value() override;
+    bool isValueSettable() override;
+    Attributes attributes() override;
+    std::optional<Range> selectedRange() override;
+    std::optional<std::size_t> characterCount() override;
+    bool setValue(std::string_view text) override;
+    bool setSelectedText(std::string_view text) override;
+    SelectedTextWrite writeSelectedText(std::string_view text) override;
+    std::shared_ptr<AccessibleElement> parent() override;
+    std::vector<std::shared_ptr<AccessibleElement>> children() override;
+    bool isSameElement(const AccessibleElement& other) const override;
+
+    // An element's states as AT-SPI sends them: bit n is state n.
+    using StateBits = std::uint64_t;
+
+    // What the focus lookup asks of an element: its states only, or also what a write into it
+    // reads first (its value and selection), kept for the reads that follow at once.
+    enum class Use { read, write };
+
+    // What one look at the remembered element found, for the focus check.
+    struct FocusLook {
+        std::optional<StateBits> states;
+        std::optional<pid_t> process;
+        Attributes attributes;
+        bool hasText = false;
+        std::optional<std::string> value;
+        std::optional<std::pair<long, long>> selection;
+    };
+
+    // On the AT-SPI thread: one round trip, whatever `use` asks for.
+    FocusLook lookForFocus(Use use);
+    // Keeps what a look for a write read, for the reads that follow at once. Any thread.
+    void keepForWrite(FocusLook&& look);
+
+    // Whether the element that had the focus last still has it, in the active application, from
+    // the states and process just read (absent: unanswered). An application busy with the keys
+    // just typed into it can leave a read unanswered within the timeout; an unanswered read is
+    // not taken for a focus change, which a focus-out event would have told.
+    static bool stillFocused(
+        std::optional<StateBits> states, std::optional<pid_t> process, std::optional<pid_t> activeProcess);
+
+    enum class TextUnit { codePoint, utf16 };
+
+private:
+    template <class Work> auto run(Work work) -> decltype(work())
+    {
+        return AtspiThread::shared().call([this, &work] {
+            AtspiThread::setCallTimeout(timeout_);
+            return work();
+        });
+    }
+
+    // On the AT-SPI thread from here on.
+
+    // An element's role does not change: it is asked once.
+    std::optional<AtspiRole> rawRole();
+
+    struct Look {
+        std::optional<StateBits> states;
+        // With Use::write, for an element with text: its value and its selection (or the caret as
+        // an empty range), in the toolkit's units.
+        bool hasText = false;
+        std::optional<std::string> value;
+        std::optional<std::pair<long, long>> selection;
+    };
+    // The element's states (and its role, the first time), with Use::write also its value and
+    // selection: all in one round trip.
+    Look lookAt(Use use);
+
+    struct ValueAndSelection {
+        AtspiCallBatch::Call value = AtspiCallBatch::none;
+        AtspiCallBatch::Call selections = AtspiCallBatch::none;
+        AtspiCallBatch::Call selection = AtspiCallBatch::none;
+        AtspiCallBatch::Call caret = AtspiCallBatch::none;
+    };
+    static ValueAndSelection queueValueAndSelection(AtspiCallBatch& batch);
+    // The first selection when there is a non-empty one, else the caret as an empty range.
+    static std::optional<std::pair<long, long>> selectionFrom(
+        const AtspiCallBatch& batch, const ValueAndSelection& calls);
+
+    // The interfaces that matter here, once asked.
+    struct Interfaces {
+        bool text = false;
+        bool editableText = false;
+    };
+    bool hasTextInterface();
+    bool hasEditableTextInterface();
+
+    Attributes attributesFrom(const Look& look);
+    static std::optional<std::string> mappedRole(AtspiRole role, std::optional<StateBits> states);
+    static std::optional<std::string> subroleOf(std::optional<AtspiRole> role);
+    bool settable(std::optional<StateBits> states);
+
+    // What the focus lookup read for a write that follows at once. Reads of the caller's thread
+    // and of the AT-SPI thread both take it, so it has a lock of its own.
+    struct Prefetched {
+        std::optional<Attributes> attributes;
+        std::optional<std::string> value;
+        std::optional<std::pair<long, long>> selection;
+        bool hasText = false;
+        std::chrono::steady_clock::time_point at;
+    };
+    static constexpr auto prefetchLife = std::chrono::milliseconds(50);
+    static bool isFresh(const Prefetched& prefetched);
+    std::optional<Prefetched> takePrefetched();
+    void forgetPrefetched();
+
+    // Deletes the selection and inserts the text at its start (at the caret when nothing is
+    // selected), reading the value before and, with ReadBack::yes, after. The reads before the
+    // write go out together (or come from the focus lookup just made), and so do the insert and
+    // the read after it.
+    enum class ReadBack { no, yes };
+    SelectedTextWrite replaceSelection(std::string_view text, ReadBack readBack);
+
+    int timeoutMilliseconds() const { return std::max(1, static_cast<int>(timeout_ * 1000)); }
+
+    std::optional<std::string> readValue();
+    // The selection (or the caret) in the toolkit's units.
+    std::optional<std::pair<long, long>> readSelection();
+
+    // The unit of the element's application, when it is known already.
+    std::optional<TextUnit> knownTextUnit();
+    void learnTextUnit(const std::optional<std::string>& toolkit);
+    TextUnit textUnit();
+    // An application's toolkit, by its bus name, for the life of the process.
+    static std::map<std::string, TextUnit>& unitsByApplication();
+
+    AtspiAccessible* object_;
+    std::string key_;
+    std::atomic<double> timeout_ = defaultTimeoutSeconds;
+    std::optional<TextUnit> unit_;
+    std::optional<AtspiRole> rawRole_;
+    std::optional<Interfaces> interfaces_;
+    std::mutex prefetchLock_;
+    Prefetched prefetched_;
+};
+
+} // namespace Platform
