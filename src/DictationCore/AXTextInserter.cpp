@@ -154,11 +154,11 @@ bool AXTextInserter::hasWebAreaAncestor(const std::shared_ptr<AccessibleElement>
     return false;
 }
 
-bool AXTextInserter::confirmAccessibilityWrite(
+std::optional<std::string> AXTextInserter::confirmAccessibilityWrite(
     AccessibleElement& element, const std::optional<std::string>& before, std::optional<std::string> after)
 {
     if (after && (!before || *after != *before)) {
-        return true;
+        return after;
     }
     // The write was accepted but the value reads stale (or not at all): a toolkit that updates its
     // accessible text a moment later. Pasting now would put the text in a second time, so look
@@ -167,10 +167,10 @@ bool AXTextInserter::confirmAccessibilityWrite(
         services_.sleeper->sleep(staleRereadStep, {});
         after = element.value();
         if (after && (!before || *after != *before)) {
-            return true;
+            return after;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<void()> onLateFailure)
@@ -346,6 +346,7 @@ bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expect
     }
     std::lock_guard lock(appendLock_);
     appendTarget_ = element;
+    appendPoint_.reset();
     return true;
 }
 
@@ -356,9 +357,11 @@ bool AXTextInserter::appendText(std::string_view rawText)
         return true;
     }
     std::shared_ptr<AccessibleElement> target;
+    std::optional<AccessibleElement::InsertionPoint> point;
     {
         std::lock_guard lock(appendLock_);
         target = appendTarget_;
+        point = appendPoint_;
     }
     if (!target) {
         return false;
@@ -368,21 +371,45 @@ bool AXTextInserter::appendText(std::string_view rawText)
         return false;
     }
     target->setMessagingTimeout(messagingTimeout);
-    auto write = target->writeSelectedText(text);
+    // A chunk continues right after the previous one while the field holds just what that one
+    // left: a toolkit that reports a stale caret, or selects the whole text on a late focus-in,
+    // must not put the chunks out of order or replace them.
+    auto write = point ? target->writeText(text, *point) : target->writeSelectedText(text);
     if (!write.accepted) {
+        rememberAppendPoint(target, std::nullopt);
         return false;
     }
     if (!write.before) {
+        rememberAppendPoint(target, std::nullopt);
         return true;
     }
     // Same stale-read care as a whole insert: a chunk that went in must not be sent again.
-    return confirmAccessibilityWrite(*target, write.before, std::move(write.after));
+    auto landed = confirmAccessibilityWrite(*target, write.before, std::move(write.after));
+    if (landed && write.insertedAt) {
+        rememberAppendPoint(target,
+            AccessibleElement::InsertionPoint {
+                *write.insertedAt + Support::Text::codePoints(text).size(), std::move(*landed) });
+    } else {
+        rememberAppendPoint(target, std::nullopt);
+    }
+    return landed.has_value();
+}
+
+void AXTextInserter::rememberAppendPoint(
+    const std::shared_ptr<AccessibleElement>& target, std::optional<AccessibleElement::InsertionPoint> point)
+{
+    std::lock_guard lock(appendLock_);
+    // A session begun anew meanwhile keeps its own start.
+    if (appendTarget_ == target) {
+        appendPoint_ = std::move(point);
+    }
 }
 
 void AXTextInserter::endAppendSession()
 {
     std::lock_guard lock(appendLock_);
     appendTarget_.reset();
+    appendPoint_.reset();
 }
 
 void AXTextInserter::primeFrontmostApp()

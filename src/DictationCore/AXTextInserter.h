@@ -68,8 +68,9 @@ public:
     // Opens the append session on the element focused now, when the frontmost application has the
     // expected identifier (when one is given) and the element takes text.
     bool beginAppendSession(const std::optional<std::string>& expectedBundleID);
-    // Inserts the chunk at the session element's selection while it still has the focus; true
-    // when the value read back changed (or could not be read before).
+    // Inserts the chunk while the session element still has the focus: right after the previous
+    // chunk while the field holds just what that one left, else at the selection. True when the
+    // value read back changed (or could not be read before).
     bool appendText(std::string_view text);
     void endAppendSession();
 
@@ -97,10 +98,12 @@ private:
     Focus readFocusAttributes(std::shared_ptr<Platform::AccessibleElement> element);
     void nudgeWebAreaFocus(Focus& focus, pid_t processId);
     bool hasWebAreaAncestor(const std::shared_ptr<Platform::AccessibleElement>& element);
-    // Whether the write that gave `after` landed: the value changed, perhaps only after a brief
-    // re-read.
-    bool confirmAccessibilityWrite(Platform::AccessibleElement& element, const std::optional<std::string>& before,
-        std::optional<std::string> after);
+    // The value that shows the write that gave `after` landed (it differs from `before`, perhaps
+    // only after a brief re-read); absent when it did not.
+    std::optional<std::string> confirmAccessibilityWrite(Platform::AccessibleElement& element,
+        const std::optional<std::string>& before, std::optional<std::string> after);
+    void rememberAppendPoint(const std::shared_ptr<Platform::AccessibleElement>& target,
+        std::optional<Platform::AccessibleElement::InsertionPoint> point);
     bool postPaste(const std::string& text, double restoreDelay, Platform::KeyEventSynthesizer::PasteChord chord);
     void runOnMainAfter(double seconds, std::function<void()> work);
     void record(const std::optional<std::string>& app, const Focus& focus, bool webAncestor, const char* path);
@@ -108,6 +111,8 @@ private:
     Services services_;
     std::mutex appendLock_;
     std::shared_ptr<Platform::AccessibleElement> appendTarget_;
+    // Where the session's next chunk goes, and the value the last chunk left.
+    std::optional<Platform::AccessibleElement::InsertionPoint> appendPoint_;
 };
 
 } // namespace DictationCore

@@ -22,4 +22,9 @@ AccessibleElement::SelectedTextWrite AccessibleElement::writeSelectedText(std::s
     return write;
 }
 
+AccessibleElement::SelectedTextWrite AccessibleElement::writeText(std::string_view text, const InsertionPoint&)
+{
+    return writeSelectedText(text);
+}
+
 } // namespace Platform

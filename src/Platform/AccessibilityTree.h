@@ -77,13 +77,26 @@ public:
 
     // The value, setSelectedText, then the value again, in that order, as one exchange: AT-SPI
     // sends the reads and the write of each step together instead of waiting for every answer.
-    // The default makes the three calls in turn. `after` is read only after an accepted write.
+    // The default makes the three calls in turn. `after` is read only after an accepted write;
+    // `insertedAt` is the code-point offset where the text went, when the implementation knows.
     struct SelectedTextWrite {
         std::optional<std::string> before;
         bool accepted = false;
         std::optional<std::string> after;
+        std::optional<std::size_t> insertedAt;
     };
     virtual SelectedTextWrite writeSelectedText(std::string_view text);
+
+    // Like writeSelectedText, but at a code-point offset the caller chose, as long as the value
+    // still is `expectedValue` (what the caller's own last write left): text that continues a
+    // write goes right after it even when the toolkit reports the caret or a selection somewhere
+    // else. When the value has changed since, the text goes to the selection. The default
+    // (an element that cannot insert at an offset) is writeSelectedText.
+    struct InsertionPoint {
+        std::size_t offset = 0;
+        std::string expectedValue;
+    };
+    virtual SelectedTextWrite writeText(std::string_view text, const InsertionPoint& point);
 
     // The parent element; null at the root or when the read fails.
     virtual std::shared_ptr<AccessibleElement> parent() = 0;

@@ -173,47 +173,55 @@ void AtspiCallBatch::run()
     }
 }
 
-std::optional<std::string> AtspiCallBatch::string(Call call) const
+bool AtspiCallBatch::answer(Call call, int type, DBusMessageIter& argument) const
 {
-    DBusMessageIter argument;
-    if (call >= replies_.size() || !firstArgument(replies_[call], argument)
-        || dbus_message_iter_get_arg_type(&argument) != DBUS_TYPE_STRING) {
-        return std::nullopt;
-    }
-    const char* value = nullptr;
-    dbus_message_iter_get_basic(&argument, &value);
-    return std::string(value != nullptr ? value : "");
+    return call < replies_.size() && firstArgument(replies_[call], argument)
+        && dbus_message_iter_get_arg_type(&argument) == type;
 }
 
-std::optional<long> AtspiCallBatch::integer(Call call) const
+template <class Value> std::optional<Value> AtspiCallBatch::basic(Call call, int type) const
 {
     DBusMessageIter argument;
-    if (call >= replies_.size() || !firstArgument(replies_[call], argument)
-        || dbus_message_iter_get_arg_type(&argument) != DBUS_TYPE_INT32) {
+    if (!answer(call, type, argument)) {
         return std::nullopt;
     }
-    dbus_int32_t value = 0;
+    Value value {};
     dbus_message_iter_get_basic(&argument, &value);
     return value;
 }
 
-std::optional<bool> AtspiCallBatch::boolean(Call call) const
+std::optional<std::string> AtspiCallBatch::string(Call call) const
 {
-    DBusMessageIter argument;
-    if (call >= replies_.size() || !firstArgument(replies_[call], argument)
-        || dbus_message_iter_get_arg_type(&argument) != DBUS_TYPE_BOOLEAN) {
+    const auto value = basic<const char*>(call, DBUS_TYPE_STRING);
+    if (!value) {
         return std::nullopt;
     }
-    dbus_bool_t value = FALSE;
-    dbus_message_iter_get_basic(&argument, &value);
-    return value != FALSE;
+    return std::string(*value != nullptr ? *value : "");
+}
+
+std::optional<long> AtspiCallBatch::integer(Call call) const
+{
+    return basic<dbus_int32_t>(call, DBUS_TYPE_INT32);
+}
+
+std::optional<std::uint32_t> AtspiCallBatch::unsignedInteger(Call call) const
+{
+    return basic<dbus_uint32_t>(call, DBUS_TYPE_UINT32);
+}
+
+std::optional<bool> AtspiCallBatch::boolean(Call call) const
+{
+    const auto value = basic<dbus_bool_t>(call, DBUS_TYPE_BOOLEAN);
+    if (!value) {
+        return std::nullopt;
+    }
+    return *value != FALSE;
 }
 
 std::optional<std::pair<long, long>> AtspiCallBatch::range(Call call) const
 {
     DBusMessageIter argument;
-    if (call >= replies_.size() || !firstArgument(replies_[call], argument)
-        || dbus_message_iter_get_arg_type(&argument) != DBUS_TYPE_INT32) {
+    if (!answer(call, DBUS_TYPE_INT32, argument)) {
         return std::nullopt;
     }
     dbus_int32_t start = 0;
@@ -226,24 +234,10 @@ std::optional<std::pair<long, long>> AtspiCallBatch::range(Call call) const
     return std::pair<long, long>(start, end);
 }
 
-std::optional<std::uint32_t> AtspiCallBatch::unsignedInteger(Call call) const
-{
-    DBusMessageIter argument;
-    if (call >= replies_.size() || !firstArgument(replies_[call], argument)
-        || dbus_message_iter_get_arg_type(&argument) != DBUS_TYPE_UINT32) {
-        return std::nullopt;
-    }
-    dbus_uint32_t value = 0;
-    dbus_message_iter_get_basic(&argument, &value);
-    return value;
-}
-
 std::optional<std::vector<std::string>> AtspiCallBatch::strings(Call call) const
 {
     DBusMessageIter argument;
-    if (call >= replies_.size() || !firstArgument(replies_[call], argument)
-        || dbus_message_iter_get_arg_type(&argument) != DBUS_TYPE_ARRAY
-        || dbus_message_iter_get_element_type(&argument) != DBUS_TYPE_STRING) {
+    if (!answer(call, DBUS_TYPE_ARRAY, argument) || dbus_message_iter_get_element_type(&argument) != DBUS_TYPE_STRING) {
         return std::nullopt;
     }
     DBusMessageIter items;
@@ -261,9 +255,7 @@ std::optional<std::vector<std::string>> AtspiCallBatch::strings(Call call) const
 std::optional<std::uint64_t> AtspiCallBatch::states(Call call) const
 {
     DBusMessageIter argument;
-    if (call >= replies_.size() || !firstArgument(replies_[call], argument)
-        || dbus_message_iter_get_arg_type(&argument) != DBUS_TYPE_ARRAY
-        || dbus_message_iter_get_element_type(&argument) != DBUS_TYPE_UINT32) {
+    if (!answer(call, DBUS_TYPE_ARRAY, argument) || dbus_message_iter_get_element_type(&argument) != DBUS_TYPE_UINT32) {
         return std::nullopt;
     }
     DBusMessageIter words;

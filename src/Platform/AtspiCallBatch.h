@@ -58,6 +58,9 @@ public:
     std::optional<std::uint64_t> states(Call call) const;
 
 private:
+    // The first argument of the call's answer, when it is of `type`.
+    bool answer(Call call, int type, DBusMessageIter& argument) const;
+    template <class Value> std::optional<Value> basic(Call call, int type) const;
     template <class... Arguments>
     Call queue(const char* path, const char* interface, const char* method, Arguments... arguments);
 

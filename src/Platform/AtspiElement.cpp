@@ -71,6 +71,16 @@ long toToolkit(const std::vector<char32_t>& points, std::size_t codePointOffset,
     return units;
 }
 
+// Whether libatspi gave an interface of the element (taking the reference it gave).
+template <class Interface> bool implements(Interface* interface)
+{
+    if (interface == nullptr) {
+        return false;
+    }
+    g_object_unref(interface);
+    return true;
+}
+
 } // namespace
 
 std::string AtspiElement::busNameOf(AtspiAccessible* object)
@@ -303,9 +313,9 @@ AtspiElement::Look AtspiElement::lookAt(Use use)
         rawRole_ = static_cast<AtspiRole>(*role);
     }
     if (const auto names = batch.strings(interfacesCall)) {
-        const auto implements
+        const auto lists
             = [&](std::string_view name) { return std::find(names->begin(), names->end(), name) != names->end(); };
-        interfaces_ = Interfaces { implements("org.a11y.atspi.Text"), implements("org.a11y.atspi.EditableText") };
+        interfaces_ = Interfaces { lists("org.a11y.atspi.Text"), lists("org.a11y.atspi.EditableText") };
     }
     if (toolkitCall != AtspiCallBatch::none) {
         learnTextUnit(batch.string(toolkitCall));
@@ -347,12 +357,7 @@ bool AtspiElement::hasTextInterface()
     if (interfaces_) {
         return interfaces_->text;
     }
-    AtspiText* text = atspi_accessible_get_text_iface(object_);
-    if (text == nullptr) {
-        return false;
-    }
-    g_object_unref(text);
-    return true;
+    return implements(atspi_accessible_get_text_iface(object_));
 }
 
 bool AtspiElement::hasEditableTextInterface()
@@ -360,12 +365,7 @@ bool AtspiElement::hasEditableTextInterface()
     if (interfaces_) {
         return interfaces_->editableText;
     }
-    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
-    if (editable == nullptr) {
-        return false;
-    }
-    g_object_unref(editable);
-    return true;
+    return implements(atspi_accessible_get_editable_text_iface(object_));
 }
 
 AtspiElement::Attributes AtspiElement::attributesFrom(const Look& look)
@@ -449,7 +449,13 @@ void AtspiElement::forgetPrefetched()
     prefetched_ = {};
 }
 
-AtspiElement::SelectedTextWrite AtspiElement::replaceSelection(std::string_view text, ReadBack readBack)
+AtspiElement::SelectedTextWrite AtspiElement::writeText(std::string_view text, const InsertionPoint& point)
+{
+    return run([this, &text, &point] { return replaceSelection(text, ReadBack::yes, &point); });
+}
+
+AtspiElement::SelectedTextWrite AtspiElement::replaceSelection(
+    std::string_view text, ReadBack readBack, const InsertionPoint* point)
 {
     SelectedTextWrite write;
     auto prefetched = takePrefetched();
@@ -476,10 +482,13 @@ AtspiElement::SelectedTextWrite AtspiElement::replaceSelection(std::string_view 
     const auto points = codePoints(*write.before);
     std::size_t start = points.size();
     std::size_t end = points.size();
-    if (selection) {
+    if (point != nullptr && *write.before == point->expectedValue) {
+        start = end = std::min(point->offset, points.size());
+    } else if (selection) {
         start = toCodePoints(points, selection->first, unit);
         end = std::max(start, toCodePoints(points, selection->second, unit));
     }
+    write.insertedAt = start;
     if (end > start) {
         // The insert goes out only once the selection is gone.
         const auto deleteCall = batch.deleteText(toToolkit(points, start, unit), toToolkit(points, end, unit));

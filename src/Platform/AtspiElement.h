@@ -61,6 +61,7 @@ public:
     bool setValue(std::string_view text) override;
     bool setSelectedText(std::string_view text) override;
     SelectedTextWrite writeSelectedText(std::string_view text) override;
+    SelectedTextWrite writeText(std::string_view text, const InsertionPoint& point) override;
     std::shared_ptr<AccessibleElement> parent() override;
     std::vector<std::shared_ptr<AccessibleElement>> children() override;
     bool isSameElement(const AccessibleElement& other) const override;
@@ -161,11 +162,12 @@ private:
     void forgetPrefetched();
 
     // Deletes the selection and inserts the text at its start (at the caret when nothing is
-    // selected), reading the value before and, with ReadBack::yes, after. The reads before the
-    // write go out together (or come from the focus lookup just made), and so do the insert and
-    // the read after it.
+    // selected; at `point` when one is given and the value is still the one it expects), reading
+    // the value before and, with ReadBack::yes, after. The reads before the write go out
+    // together (or come from the focus lookup just made), and so do the insert and the read
+    // after it.
     enum class ReadBack { no, yes };
-    SelectedTextWrite replaceSelection(std::string_view text, ReadBack readBack);
+    SelectedTextWrite replaceSelection(std::string_view text, ReadBack readBack, const InsertionPoint* point = nullptr);
 
     int timeoutMilliseconds() const { return std::max(1, static_cast<int>(timeout_ * 1000)); }
 

@@ -12,14 +12,7 @@ AtspiThread& AtspiThread::shared()
 
 void AtspiThread::post(std::function<void()> work)
 {
-    auto task = new std::function<void()>(std::move(work));
-    g_main_context_invoke_full(
-        context_, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    start(std::move(work));
 }
 
 AtspiThread::AtspiThread()

@@ -95,7 +95,13 @@ std::optional<AccessibleElement::Range> FakeAccessibleElement::selectedRange()
     if (!setup_.value || setup_.valueHidden) {
         return std::nullopt;
     }
-    return Range { Support::Text::codePoints(*setup_.value).size(), 0 };
+    return Range { caretLocked(), 0 };
+}
+
+std::size_t FakeAccessibleElement::caretLocked() const
+{
+    const auto length = Support::Text::codePoints(setup_.value.value_or("")).size();
+    return std::min(caret_.value_or(length), length);
 }
 
 std::optional<std::size_t> FakeAccessibleElement::characterCount()
@@ -123,12 +129,49 @@ bool FakeAccessibleElement::setValue(std::string_view text)
         staleValue_ = setup_.value;
         staleLeft_ = setup_.staleReadsAfterWrite;
         setup_.value = std::string(text);
+        caret_.reset();
     }
     valueListeners_.invokeAll();
     return true;
 }
 
 bool FakeAccessibleElement::setSelectedText(std::string_view text)
+{
+    return insertAt(text, std::nullopt);
+}
+
+AccessibleElement::SelectedTextWrite FakeAccessibleElement::writeSelectedText(std::string_view text)
+{
+    return writeAt(text, std::nullopt);
+}
+
+AccessibleElement::SelectedTextWrite FakeAccessibleElement::writeText(
+    std::string_view text, const InsertionPoint& point)
+{
+    return writeAt(text, point);
+}
+
+AccessibleElement::SelectedTextWrite FakeAccessibleElement::writeAt(
+    std::string_view text, const std::optional<InsertionPoint>& point)
+{
+    SelectedTextWrite write;
+    write.before = value();
+    std::optional<std::size_t> offset;
+    if (point && write.before == point->expectedValue) {
+        offset = point->offset;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        write.insertedAt = offset.value_or(caretLocked());
+    }
+    write.accepted = insertAt(text, offset);
+    if (write.accepted) {
+        write.after = value();
+    }
+    return write;
+}
+
+bool FakeAccessibleElement::insertAt(std::string_view text, std::optional<std::size_t> offset)
 {
     {
         std::lock_guard lock(mutex_);
@@ -143,10 +186,24 @@ bool FakeAccessibleElement::setSelectedText(std::string_view text)
         }
         staleValue_ = setup_.value;
         staleLeft_ = setup_.staleReadsAfterWrite;
-        setup_.value = setup_.value.value_or("") + std::string(text);
+        insertLocked(text, offset.value_or(caretLocked()));
     }
     valueListeners_.invokeAll();
     return true;
+}
+
+void FakeAccessibleElement::insertLocked(std::string_view text, std::size_t offset)
+{
+    auto points = Support::Text::codePoints(setup_.value.value_or(""));
+    const auto inserted = Support::Text::codePoints(text);
+    offset = std::min(offset, points.size());
+    const bool caretAtEnd = !caret_;
+    points.insert(points.begin() + static_cast<std::ptrdiff_t>(offset), inserted.begin(), inserted.end());
+    setup_.value = Support::Text::utf8(points);
+    // A caret at the end stays at the end; one placed in the text moves past the insert.
+    if (!caretAtEnd) {
+        caret_ = offset + inserted.size();
+    }
 }
 
 std::shared_ptr<AccessibleElement> FakeAccessibleElement::parent()
@@ -183,9 +240,15 @@ void FakeAccessibleElement::receiveText(std::string_view text)
     {
         std::lock_guard lock(mutex_);
         written_ = true;
-        setup_.value = setup_.value.value_or("") + std::string(text);
+        insertLocked(text, caretLocked());
     }
     valueListeners_.invokeAll();
+}
+
+void FakeAccessibleElement::placeCaret(std::optional<std::size_t> offset)
+{
+    std::lock_guard lock(mutex_);
+    caret_ = offset;
 }
 
 void FakeAccessibleElement::setTrueValue(std::optional<std::string> value)
@@ -193,6 +256,7 @@ void FakeAccessibleElement::setTrueValue(std::optional<std::string> value)
     {
         std::lock_guard lock(mutex_);
         setup_.value = std::move(value);
+        caret_.reset();
     }
     valueListeners_.invokeAll();
 }

@@ -57,14 +57,19 @@ public:
     std::optional<std::size_t> characterCount() override;
     bool setValue(std::string_view text) override;
     bool setSelectedText(std::string_view text) override;
+    SelectedTextWrite writeSelectedText(std::string_view text) override;
+    SelectedTextWrite writeText(std::string_view text, const InsertionPoint& point) override;
     std::shared_ptr<AccessibleElement> parent() override;
     std::vector<std::shared_ptr<AccessibleElement>> children() override;
     bool isSameElement(const AccessibleElement& other) const override;
 
     // --- Test controls ------------------------------------------------------------------------
     void addChild(const std::shared_ptr<FakeAccessibleElement>& child);
-    // Text arriving as if typed or pasted by the user's keyboard: appended at the caret (the end).
+    // Text arriving as if typed or pasted by the user's keyboard, at the caret.
     void receiveText(std::string_view text);
+    // Puts the caret at a code-point offset (absent: at the end, where it stays as text is
+    // added). Writes at the selection go to the caret; a caret in the text moves past them.
+    void placeCaret(std::optional<std::size_t> offset);
     void setTrueValue(std::optional<std::string> value);
     // The value as it really is, regardless of stale or unreadable reads.
     std::optional<std::string> trueValue() const;
@@ -83,6 +88,7 @@ private:
     std::optional<std::string> staleValue_;
     std::size_t staleLeft_ = 0;
     bool written_ = false;
+    std::optional<std::size_t> caret_;
     std::weak_ptr<FakeAccessibleElement> parent_;
     std::vector<std::shared_ptr<FakeAccessibleElement>> children_;
     std::vector<std::string> writes_;
@@ -91,6 +97,11 @@ private:
     double timeout_ = 0;
     Support::CallbackList<> valueListeners_;
     void store(std::string value);
+    SelectedTextWrite writeAt(std::string_view text, const std::optional<InsertionPoint>& point);
+    bool insertAt(std::string_view text, std::optional<std::size_t> offset);
+    // Called locked.
+    void insertLocked(std::string_view text, std::size_t offset);
+    std::size_t caretLocked() const;
 };
 
 // An in-memory accessibility tree for tests and the smoke harness. Thread-safe.

@@ -311,6 +311,34 @@ TEST(AXTextInserter, AppendSessionWritesOnlyWhileItsElementKeepsTheFocus)
     EXPECT_FALSE(desktop.inserter->beginAppendSession(std::nullopt));
 }
 
+TEST(AXTextInserter, AppendSessionKeepsItsChunksTogetherWhileTheFieldHoldsJustWhatTheyLeft)
+{
+    DictationDesktop desktop;
+    desktop.front("org.gnome.TextEditor");
+    auto field = FakeAccessibleElement::textField("Notes: ");
+    desktop.tree->focus(field);
+    ASSERT_TRUE(desktop.inserter->beginAppendSession(std::nullopt));
+    EXPECT_TRUE(desktop.inserter->appendText("café"));
+    // The toolkit reports its caret at the start now (stale, or a select-all on a late focus-in).
+    field->placeCaret(0);
+    EXPECT_TRUE(desktop.inserter->appendText(" ☕ open"));
+    EXPECT_EQ(field->trueValue(), "Notes: café ☕ open");
+
+    // The user types at the start meanwhile: the next chunk follows the caret they left.
+    field->placeCaret(0);
+    field->receiveText("» ");
+    EXPECT_TRUE(desktop.inserter->appendText("late "));
+    EXPECT_EQ(field->trueValue(), "» late Notes: café ☕ open");
+
+    // A session begun anew starts at the caret again.
+    desktop.inserter->endAppendSession();
+    field->placeCaret(std::nullopt);
+    ASSERT_TRUE(desktop.inserter->beginAppendSession(std::nullopt));
+    field->placeCaret(0);
+    EXPECT_TRUE(desktop.inserter->appendText("!"));
+    EXPECT_EQ(field->trueValue(), "!» late Notes: café ☕ open");
+}
+
 TEST(AXTextInserter, PrimingAsksTheFrontmostApplicationForItsTree)
 {
     DictationDesktop desktop;

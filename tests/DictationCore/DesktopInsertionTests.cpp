@@ -114,6 +114,38 @@ TEST_P(DesktopInsertion, TypesPieceByPieceIntoTheSessionFieldWithoutLosingAChara
     EXPECT_FALSE(typer->typeText("late"));
 }
 
+TEST_P(DesktopInsertion, AnAppendSessionContinuesAfterItsLastChunkUntilTheUserTypes)
+{
+    TestTextWindow window(GetParam());
+    const auto app = open(window);
+    ASSERT_TRUE(app.has_value());
+    auto inserter = desktop_.inserter();
+    ASSERT_TRUE(inserter->beginAppendSession(app));
+
+    EXPECT_TRUE(inserter->appendText("Grüße aus "));
+    ASSERT_EQ(window.waitForText("Grüße aus "), "Grüße aus ");
+    // The caret moves to the start without the text changing: the next chunk still continues
+    // the sentence.
+    PlatformTests::pressKey("Home");
+    PlatformTests::releaseKey("Home");
+    ASSERT_TRUE(waitUntil([&] {
+        return desktop_.focusedFieldOf(window.processId())->selectedRange()
+            == Platform::AccessibleElement::Range { 0, 0 };
+    }));
+    EXPECT_TRUE(inserter->appendText("Köln 😀"));
+    ASSERT_EQ(window.waitForText("Grüße aus Köln 😀"), "Grüße aus Köln 😀");
+
+    // The user types at the start: the next chunk goes where they left the caret.
+    PlatformTests::pressKey("Home");
+    PlatformTests::releaseKey("Home");
+    PlatformTests::pressKey("x");
+    PlatformTests::releaseKey("x");
+    ASSERT_EQ(window.waitForText("xGrüße aus Köln 😀"), "xGrüße aus Köln 😀");
+    EXPECT_TRUE(inserter->appendText("y"));
+    EXPECT_EQ(window.waitForText("xyGrüße aus Köln 😀"), "xyGrüße aus Köln 😀");
+    inserter->endAppendSession();
+}
+
 INSTANTIATE_TEST_SUITE_P(Toolkits, DesktopInsertion, ::testing::Values(Toolkit::gtk, Toolkit::qt),
     [](const auto& info) { return info.param == Toolkit::gtk ? "Gtk" : "Qt"; });
 

@@ -41,15 +41,23 @@ struct Desktop {
     }
 };
 
-class AtspiAccessibilityTreeInsertion : public ::testing::TestWithParam<Toolkit> { };
+// A text window of the toolkit under test, focused, and its field as the tree sees it.
+class AtspiAccessibilityTreeInsertion : public ::testing::TestWithParam<Toolkit> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.waitUntilFocused());
+        field = desktop.focusedField();
+        ASSERT_NE(field, nullptr);
+    }
+
+    Desktop desktop;
+    TestTextWindow window { GetParam() };
+    std::shared_ptr<AccessibleElement> field;
+};
 
 TEST_P(AtspiAccessibilityTreeInsertion, InsertsAtTheCaretInTheUnitsTheToolkitUses)
 {
-    Desktop desktop;
-    TestTextWindow window(GetParam());
-    ASSERT_TRUE(window.waitUntilFocused());
-    const auto field = desktop.focusedField();
-    ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->isValueSettable());
     EXPECT_EQ(field->subrole(), std::nullopt);
 
@@ -70,11 +78,6 @@ TEST_P(AtspiAccessibilityTreeInsertion, InsertsAtTheCaretInTheUnitsTheToolkitUse
 
 TEST_P(AtspiAccessibilityTreeInsertion, ReplacesTheWholeValue)
 {
-    Desktop desktop;
-    TestTextWindow window(GetParam());
-    ASSERT_TRUE(window.waitUntilFocused());
-    const auto field = desktop.focusedField();
-    ASSERT_NE(field, nullptr);
 
     ASSERT_TRUE(field->setSelectedText("first"));
     ASSERT_EQ(window.waitForText("first"), "first");
@@ -84,11 +87,6 @@ TEST_P(AtspiAccessibilityTreeInsertion, ReplacesTheWholeValue)
 
 TEST_P(AtspiAccessibilityTreeInsertion, ReplacesTheUsersSelectionAndReportsTheValueBeforeAndAfter)
 {
-    Desktop desktop;
-    TestTextWindow window(GetParam());
-    ASSERT_TRUE(window.waitUntilFocused());
-    const auto field = desktop.focusedField();
-    ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->setSelectedText("hé 😀 world"));
     ASSERT_EQ(window.waitForText("hé 😀 world"), "hé 😀 world");
 
@@ -110,11 +108,6 @@ TEST_P(AtspiAccessibilityTreeInsertion, ReplacesTheUsersSelectionAndReportsTheVa
 
 TEST_P(AtspiAccessibilityTreeInsertion, AFocusReadForWritingAnswersTheReadsRightAfterItButNeverWithAStaleValue)
 {
-    Desktop desktop;
-    TestTextWindow window(GetParam());
-    ASSERT_TRUE(window.waitUntilFocused());
-    const auto field = desktop.focusedField();
-    ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->setSelectedText("one"));
     ASSERT_EQ(window.waitForText("one"), "one");
 
@@ -157,11 +150,6 @@ TEST_P(AtspiAccessibilityTreeInsertion, AFocusReadForWritingAnswersTheReadsRight
 
 TEST_P(AtspiAccessibilityTreeInsertion, TellsAboutChangesOfAWatchedValueUntilTheWatchEnds)
 {
-    Desktop desktop;
-    TestTextWindow window(GetParam());
-    ASSERT_TRUE(window.waitUntilFocused());
-    const auto field = desktop.focusedField();
-    ASSERT_NE(field, nullptr);
     const auto drain = [&] { desktop.mainQueue->drain(); };
 
     int changes = 0;
