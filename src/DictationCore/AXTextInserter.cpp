@@ -107,6 +107,7 @@ AXTextInserter::Focus AXTextInserter::readFocusAttributes(std::shared_ptr<Access
     focus.role = std::move(read.role);
     focus.subrole = std::move(read.subrole);
     focus.settable = read.settable;
+    focus.terminal = read.terminal;
     return focus;
 }
 
@@ -178,9 +179,10 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     const std::string text = DeliveryText::withoutControlCharacters(rawText);
     const auto frontmost = services_.frontmost->frontmost();
     const std::optional<std::string> app = frontmost ? frontmost->identifier : std::nullopt;
-    const bool terminal = PasteConfirmabilityRule::isTerminal(app);
 
     Focus focus = readFocusAttributes(services_.accessibility->focusedElementForWriting());
+    // A terminal not on the list is still known by its screen.
+    const bool terminal = PasteConfirmabilityRule::isTerminal(app) || focus.terminal;
 
     if (focus.role == FocusProbe::webAreaRole && frontmost) {
         nudgeWebAreaFocus(focus, frontmost->processId.value_or(0));
@@ -212,7 +214,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
 
     if (field || typable) {
         const auto before = focus.element ? focus.element->value() : std::nullopt;
-        const bool suppress = PasteConfirmabilityRule::suppressesVerification(focus.subrole, app);
+        const bool suppress = PasteConfirmabilityRule::suppressesVerification(focus.subrole, app) || terminal;
         const double restoreDelay = webAncestor ? slowRestoreDelay : clipboardRestoreDelay(focus.role, app);
 
         auto committed = std::make_shared<std::atomic<bool>>(false);

@@ -93,6 +93,7 @@ private:
         std::optional<std::string> role;
         std::optional<std::string> subrole;
         bool settable = false;
+        bool terminal = false;
     };
 
     Focus readFocusAttributes(std::shared_ptr<Platform::AccessibleElement> element);

@@ -62,16 +62,15 @@ bool CGEventTyper::beginSession(const std::optional<std::string>& expectedBundle
     if (!element) {
         return false;
     }
-    const auto role = element->role();
-    const auto subrole = element->subrole();
-    const bool settable = element->isValueSettable();
-    const bool accepted
-        = FocusProbe::isTypable(role, subrole, settable) || (role == FocusProbe::webAreaRole && settable);
+    const auto read = element->attributes();
+    const bool accepted = FocusProbe::isTypable(read.role, read.subrole, read.settable)
+        || (read.role == FocusProbe::webAreaRole && read.settable);
     if (!accepted) {
         return false;
     }
     target_ = std::move(element);
-    targetIsTerminal_ = PasteConfirmabilityRule::isTerminal(app->identifier);
+    // A terminal not on the list is still known by its screen.
+    targetIsTerminal_ = PasteConfirmabilityRule::isTerminal(app->identifier) || read.terminal;
     return true;
 }
 

@@ -21,6 +21,7 @@ namespace Platform {
 // decide where text may go read the same on every platform. On AT-SPI:
 //   ATSPI_ROLE_ENTRY, ATSPI_ROLE_SPIN_BUTTON               → role "AXTextField"
 //   ATSPI_ROLE_TEXT, ATSPI_ROLE_TERMINAL, ATSPI_ROLE_PARAGRAPH (editable) → role "AXTextArea"
+//     (a terminal's screen is also marked as such in its attributes)
 //   ATSPI_ROLE_PASSWORD_TEXT                                → role "AXTextField", subrole "AXSecureTextField"
 //   ATSPI_ROLE_COMBO_BOX (with an editable entry)           → role "AXComboBox"
 //   an entry whose state set holds a search hint / ATSPI_ROLE_SEARCH_ENTRY → role "AXSearchField"
@@ -67,11 +68,13 @@ public:
 
     // Role, subrole and whether the value may be written, as one read. The default asks the
     // three members in turn; AT-SPI answers all three from one state read, since an element's
-    // role does not change.
+    // role does not change. `terminal`: the element is a terminal's screen, whose text feeds a
+    // shell (AT-SPI: the terminal role), whichever application shows it; false by default.
     struct Attributes {
         std::optional<std::string> role;
         std::optional<std::string> subrole;
         bool settable = false;
+        bool terminal = false;
     };
     virtual Attributes attributes();
 

@@ -375,6 +375,7 @@ AtspiElement::Attributes AtspiElement::attributesFrom(const Look& look)
     read.role = raw ? mappedRole(*raw, look.states) : std::nullopt;
     read.subrole = subroleOf(raw);
     read.settable = settable(look.states);
+    read.terminal = raw == ATSPI_ROLE_TERMINAL;
     return read;
 }
 

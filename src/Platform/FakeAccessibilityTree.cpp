@@ -21,6 +21,11 @@ std::shared_ptr<FakeAccessibleElement> FakeAccessibleElement::textArea(std::stri
     return make({ .role = "AXTextArea", .value = std::move(value), .settable = true });
 }
 
+std::shared_ptr<FakeAccessibleElement> FakeAccessibleElement::terminalScreen(std::string value)
+{
+    return make({ .role = "AXTextArea", .value = std::move(value), .settable = true, .terminal = true });
+}
+
 std::shared_ptr<FakeAccessibleElement> FakeAccessibleElement::secureField()
 {
     // Password fields hide their text from readers.
@@ -86,6 +91,14 @@ bool FakeAccessibleElement::isValueSettable()
     std::lock_guard lock(mutex_);
     ++calls_;
     return setup_.settable;
+}
+
+AccessibleElement::Attributes FakeAccessibleElement::attributes()
+{
+    auto read = AccessibleElement::attributes();
+    std::lock_guard lock(mutex_);
+    read.terminal = setup_.terminal;
+    return read;
 }
 
 std::optional<AccessibleElement::Range> FakeAccessibleElement::selectedRange()

@@ -36,12 +36,16 @@ public:
         bool readableOnlyAfterWrite = false;
         // The value is never readable, whatever is written (a password field).
         bool valueHidden = false;
+        // A terminal's screen (whatever the application).
+        bool terminal = false;
     };
 
     static std::shared_ptr<FakeAccessibleElement> make(Setup setup);
     // Shorthands for the common kinds of widget.
     static std::shared_ptr<FakeAccessibleElement> textField(std::string value = "");
     static std::shared_ptr<FakeAccessibleElement> textArea(std::string value = "");
+    // A terminal's screen: a text area that feeds a shell.
+    static std::shared_ptr<FakeAccessibleElement> terminalScreen(std::string value = "");
     static std::shared_ptr<FakeAccessibleElement> secureField();
     static std::shared_ptr<FakeAccessibleElement> webArea(bool settable);
     static std::shared_ptr<FakeAccessibleElement> widget(std::string role, bool settable = false);
@@ -53,6 +57,7 @@ public:
     std::optional<std::string> subrole() override;
     std::optional<std::string> value() override;
     bool isValueSettable() override;
+    Attributes attributes() override;
     std::optional<Range> selectedRange() override;
     std::optional<std::size_t> characterCount() override;
     bool setValue(std::string_view text) override;

@@ -173,18 +173,26 @@ TEST(AXTextInserter, AValueReadableOnlyAfterTheWriteConfirmsIt)
 
 TEST(AXTextInserter, TextWithALineBreakGoesIntoATerminalByPasteWithTheTerminalChord)
 {
-    DictationDesktop desktop;
-    desktop.front("org.gnome.Terminal");
-    auto terminal = FakeAccessibleElement::textArea("$ ");
-    desktop.tree->focus(terminal);
-    EXPECT_EQ(desktop.inserter->insert("git add .\ngit commit"), InsertionOutcome::inserted("org.gnome.Terminal"));
-    EXPECT_TRUE(terminal->selectedTextWrites().empty());
-    EXPECT_EQ(desktop.keys->postedChords(), std::vector<Chord> { Chord::controlShiftV });
-    EXPECT_EQ(terminal->trueValue(), "$ git add .\ngit commit");
+    // A terminal known by its application, and one known only by its screen.
+    struct Case {
+        std::string app;
+        std::shared_ptr<FakeAccessibleElement> screen;
+    };
+    for (const auto& [app, terminal] : { Case { "org.gnome.Terminal", FakeAccessibleElement::textArea("$ ") },
+             Case { "com.gexperts.Tilix", FakeAccessibleElement::terminalScreen("$ ") } }) {
+        SCOPED_TRACE(app);
+        DictationDesktop desktop;
+        desktop.front(app);
+        desktop.tree->focus(terminal);
+        EXPECT_EQ(desktop.inserter->insert("git add .\ngit commit"), InsertionOutcome::inserted(app));
+        EXPECT_TRUE(terminal->selectedTextWrites().empty());
+        EXPECT_EQ(desktop.keys->postedChords(), std::vector<Chord> { Chord::controlShiftV });
+        EXPECT_EQ(terminal->trueValue(), "$ git add .\ngit commit");
 
-    // One line needs no paste.
-    EXPECT_EQ(desktop.inserter->insert(" --amend"), InsertionOutcome::inserted("org.gnome.Terminal"));
-    EXPECT_EQ(desktop.lastPath(), "ax-verified");
+        // One line needs no paste.
+        EXPECT_EQ(desktop.inserter->insert(" --amend"), InsertionOutcome::inserted(app));
+        EXPECT_EQ(desktop.lastPath(), "ax-verified");
+    }
 }
 
 TEST(AXTextInserter, ControlCharactersOtherThanNewlineAndTabNeverReachTheField)

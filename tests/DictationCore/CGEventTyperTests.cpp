@@ -138,6 +138,15 @@ TEST(CGEventTyper, NeverTypesALineBreakIntoATerminalAndStripsControlCharacters)
     EXPECT_TRUE(rig.typer.typeText("echo \x1b[31mhi\x07"));
     EXPECT_EQ(terminal->trueValue(), "echo [31mhi");
 
+    // A terminal not on the list, known by its screen.
+    Rig unlisted;
+    unlisted.front("com.gexperts.Tilix");
+    auto screen = FakeAccessibleElement::terminalScreen();
+    unlisted.tree->focus(screen);
+    ASSERT_TRUE(unlisted.typer.beginSession(std::nullopt));
+    EXPECT_FALSE(unlisted.typer.typeText("ls\nrm -rf build"));
+    EXPECT_TRUE(unlisted.keys->postedChunks().empty());
+
     Rig editor;
     auto field = FakeAccessibleElement::textArea();
     editor.tree->focus(field);
