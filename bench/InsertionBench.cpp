@@ -189,8 +189,9 @@ void BM_AccessibilityFloor_BareInsertText(benchmark::State& state)
         const auto start = Clock::now();
         const bool accepted = floor->insert(text);
         const bool landed = accepted && waitForText(window, text);
-        times.add(secondsSince(start));
-        state.SetIterationTime(secondsSince(start));
+        const double seconds = secondsSince(start);
+        times.add(seconds);
+        state.SetIterationTime(seconds);
         if (!landed) {
             state.SkipWithError(("the field holds: " + window.text()).c_str());
             return;
@@ -222,8 +223,9 @@ void BM_AccessibilityPath_AXTextInserter(benchmark::State& state)
         const auto start = Clock::now();
         const auto outcome = inserter->insert(text);
         const bool landed = waitForText(window.window, text);
-        times.add(secondsSince(start));
-        state.SetIterationTime(secondsSince(start));
+        const double seconds = secondsSince(start);
+        times.add(seconds);
+        state.SetIterationTime(seconds);
         if (outcome != DictationCore::InsertionOutcome::inserted(window.identifier)
             || desktop.lastRecord("insert").back().second != "ax-verified") {
             state.SkipWithError("the text did not go through accessibility");

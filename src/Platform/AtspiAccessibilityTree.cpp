@@ -178,10 +178,10 @@ std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tr
             activeProcess = application->processId;
         }
     }
-    if (auto [last, look] = remembered.get();
-        last != nullptr && AtspiElement::stillFocused(look.states, look.process, activeProcess)) {
+    if (auto [last, found] = remembered.get();
+        last != nullptr && AtspiElement::stillFocused(found.look.states, found.process, activeProcess)) {
         if (use == AtspiElement::Use::write) {
-            last->keepForWrite(std::move(look));
+            last->keepForWrite(std::move(found));
         }
         return last;
     }

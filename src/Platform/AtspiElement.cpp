@@ -168,22 +168,17 @@ AtspiElement::Attributes AtspiElement::attributes()
 
 AtspiElement::FocusLook AtspiElement::lookForFocus(Use use)
 {
-    auto look = lookAt(use);
     FocusLook found;
-    found.states = look.states;
+    found.look = lookAt(use);
     found.process = processOf(object_);
-    found.attributes = attributesFrom(look);
-    found.hasText = look.hasText;
-    found.value = std::move(look.value);
-    found.selection = look.selection;
+    found.attributes = attributesFrom(found.look);
     return found;
 }
 
 void AtspiElement::keepForWrite(FocusLook&& look)
 {
     std::lock_guard lock(prefetchLock_);
-    prefetched_ = Prefetched { std::move(look.attributes), std::move(look.value), look.selection, look.hasText,
-        std::chrono::steady_clock::now() };
+    prefetched_ = Prefetched { std::move(look.attributes), std::move(look.look), std::chrono::steady_clock::now() };
 }
 
 std::optional<AtspiElement::Range> AtspiElement::selectedRange()
@@ -320,8 +315,7 @@ AtspiElement::Look AtspiElement::lookAt(Use use)
     if (toolkitCall != AtspiCallBatch::none) {
         learnTextUnit(batch.string(toolkitCall));
     }
-    look.hasText = readText && hasTextInterface();
-    if (look.hasText) {
+    if (readText && hasTextInterface()) {
         look.value = batch.string(reads.value);
         look.selection = selectionFrom(batch, reads);
     }
@@ -437,7 +431,7 @@ std::optional<AtspiElement::Prefetched> AtspiElement::takePrefetched()
 {
     std::lock_guard lock(prefetchLock_);
     std::optional<Prefetched> taken;
-    if (prefetched_.hasText && prefetched_.value && isFresh(prefetched_)) {
+    if (prefetched_.look.value && isFresh(prefetched_)) {
         taken = std::move(prefetched_);
     }
     prefetched_ = {};
@@ -468,8 +462,8 @@ AtspiElement::SelectedTextWrite AtspiElement::replaceSelection(
     AtspiCallBatch batch(object_, timeoutMilliseconds());
     std::optional<std::pair<long, long>> selection;
     if (prefetched) {
-        write.before = std::move(prefetched->value);
-        selection = prefetched->selection;
+        write.before = std::move(prefetched->look.value);
+        selection = prefetched->look.selection;
     } else {
         const auto reads = queueValueAndSelection(batch);
         batch.run();

@@ -73,14 +73,19 @@ public:
     // reads first (its value and selection), kept for the reads that follow at once.
     enum class Use { read, write };
 
-    // What one look at the remembered element found, for the focus check.
-    struct FocusLook {
+    // What one look at an element read: its states, and with Use::write for an element with
+    // text, its value and its selection (or the caret as an empty range) in the toolkit's units.
+    struct Look {
         std::optional<StateBits> states;
-        std::optional<pid_t> process;
-        Attributes attributes;
-        bool hasText = false;
         std::optional<std::string> value;
         std::optional<std::pair<long, long>> selection;
+    };
+
+    // What one look at the remembered element found, for the focus check.
+    struct FocusLook {
+        Look look;
+        std::optional<pid_t> process;
+        Attributes attributes;
     };
 
     // On the AT-SPI thread: one round trip, whatever `use` asks for.
@@ -111,14 +116,6 @@ private:
     // An element's role does not change: it is asked once.
     std::optional<AtspiRole> rawRole();
 
-    struct Look {
-        std::optional<StateBits> states;
-        // With Use::write, for an element with text: its value and its selection (or the caret as
-        // an empty range), in the toolkit's units.
-        bool hasText = false;
-        std::optional<std::string> value;
-        std::optional<std::pair<long, long>> selection;
-    };
     // The element's states (and its role, the first time), with Use::write also its value and
     // selection: all in one round trip.
     Look lookAt(Use use);
@@ -151,9 +148,7 @@ private:
     // and of the AT-SPI thread both take it, so it has a lock of its own.
     struct Prefetched {
         std::optional<Attributes> attributes;
-        std::optional<std::string> value;
-        std::optional<std::pair<long, long>> selection;
-        bool hasText = false;
+        Look look;
         std::chrono::steady_clock::time_point at;
     };
     static constexpr auto prefetchLife = std::chrono::milliseconds(50);

@@ -101,7 +101,6 @@ private:
     std::size_t calls_ = 0;
     double timeout_ = 0;
     Support::CallbackList<> valueListeners_;
-    void store(std::string value);
     SelectedTextWrite writeAt(std::string_view text, const std::optional<InsertionPoint>& point);
     bool insertAt(std::string_view text, std::optional<std::size_t> offset);
     // Called locked.
