@@ -24,21 +24,30 @@ struct InsertionOutcome {
     // Only for `inserted`: the frontmost application's identifier at insert time, absent if
     // unknown.
     std::optional<std::string> appTarget;
+    // Only for `inserted`: the text was typed as keys into a window that exposes no accessible
+    // text field, so nothing can confirm that it landed. The caller saves the take as delivered
+    // and also keeps the text for recovery.
+    bool unconfirmed = false;
 
     static InsertionOutcome inserted(std::optional<std::string> appTarget)
     {
-        return { Kind::inserted, std::move(appTarget) };
+        return { Kind::inserted, std::move(appTarget), false };
     }
-    static InsertionOutcome routedToNotepad() { return { Kind::routedToNotepad, std::nullopt }; }
-    static InsertionOutcome pasteFailed() { return { Kind::pasteFailed, std::nullopt }; }
+    static InsertionOutcome typedUnconfirmed(std::optional<std::string> appTarget)
+    {
+        return { Kind::inserted, std::move(appTarget), true };
+    }
+    static InsertionOutcome routedToNotepad() { return { Kind::routedToNotepad, std::nullopt, false }; }
+    static InsertionOutcome pasteFailed() { return { Kind::pasteFailed, std::nullopt, false }; }
 
-    // Two `inserted` values are equal when their targets are; the other cases only to themselves.
+    // Two `inserted` values are equal when their targets and confirmation are; the other cases
+    // only to themselves.
     friend bool operator==(const InsertionOutcome& a, const InsertionOutcome& b)
     {
         if (a.kind != b.kind) {
             return false;
         }
-        return a.kind != Kind::inserted || a.appTarget == b.appTarget;
+        return a.kind != Kind::inserted || (a.appTarget == b.appTarget && a.unconfirmed == b.unconfirmed);
     }
 };
 
