@@ -177,19 +177,23 @@ struct X11FrontmostApplicationSource::Connection {
         }
 
         FrontmostApplication application;
-        const DesktopEntries::Entry* entry = nullptr;
-        if (applicationId) {
-            entry = DesktopEntries::shared().forId(*applicationId);
-            application.identifier = applicationId;
-        } else if (!windowClass.empty()) {
-            entry = DesktopEntries::shared().forWindowClass(windowClass);
-            if (entry == nullptr && !instance.empty()) {
-                entry = DesktopEntries::shared().forWindowClass(instance);
-            }
-            application.identifier = entry != nullptr ? entry->id : windowClass;
-        }
         if (pid && *pid > 0) {
             application.processId = static_cast<pid_t>(*pid);
+        }
+        // A GTK application id is the desktop-entry id by convention, but not every application
+        // ships an entry of that name (LibreOffice says "org.libreoffice", its entries are
+        // "libreoffice-writer" and the like): then the window's class finds the entry.
+        const auto& entries = DesktopEntries::shared();
+        const DesktopEntries::Entry* entry = applicationId ? entries.forId(*applicationId) : nullptr;
+        if (entry == nullptr) {
+            entry = entries.forWindow(windowClass, instance, application.processId);
+        }
+        if (entry != nullptr) {
+            application.identifier = entry->id;
+        } else if (applicationId) {
+            application.identifier = applicationId;
+        } else if (!windowClass.empty()) {
+            application.identifier = windowClass;
         }
         application.name = (entry != nullptr && !entry->name.empty()) ? entry->name : instance;
         if (!application.identifier && !application.processId && application.name.empty()) {

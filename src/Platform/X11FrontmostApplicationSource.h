@@ -12,9 +12,10 @@ namespace Platform {
 
 // The active window's application on an X11 desktop with an EWMH window manager: the root
 // window's _NET_ACTIVE_WINDOW, then that window's _GTK_APPLICATION_ID, WM_CLASS and _NET_WM_PID.
-// The identifier is the desktop-entry id where one is known (the GTK application id, or the
-// desktop entry under $XDG_DATA_HOME / $XDG_DATA_DIRS whose StartupWMClass or file name matches
-// the WM_CLASS), else the WM_CLASS class.
+// The identifier is the desktop-entry id where one is known (the GTK application id when an
+// entry has that id, else the entry under $XDG_DATA_HOME / $XDG_DATA_DIRS that the WM_CLASS finds,
+// see DesktopEntries::forWindow: where several entries claim the class, the one whose program the
+// window's process runs), else the GTK application id, else the WM_CLASS class.
 //
 // `frontmost` reads on a connection of its own, under a mutex: one X round trip while the active
 // window stays the same (its properties are asked for along with the active window), two when it

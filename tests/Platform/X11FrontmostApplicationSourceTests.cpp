@@ -1,5 +1,9 @@
 #include "Platform/X11FrontmostApplicationSource.h"
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include "Platform/DesktopTestTools.h"
@@ -62,6 +66,28 @@ TEST(X11FrontmostApplicationSource, NamesTheNextActiveWindowWhenTheActiveOneClos
         return now && now->processId == gtk.processId();
     }));
     EXPECT_EQ(source.frontmost()->identifier, "org.corvelle.FrontmostProbe");
+}
+
+// xterm gives no application id, and its desktop entry's file name is not its class: only the
+// entry's StartupWMClass ties the window to "debian-xterm".
+TEST(X11FrontmostApplicationSource, NamesXtermByTheDesktopEntryThatClaimsItsWindowClass)
+{
+    X11FrontmostApplicationSource source(std::make_shared<Support::ManualMainQueue>());
+    char program[] = "/usr/bin/xterm";
+    char* argv[] = { program, nullptr };
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, program, nullptr, nullptr, argv, environ), 0);
+    const bool front = waitUntil([&] {
+        const auto now = source.frontmost();
+        return now && now->processId == pid;
+    });
+    const auto application = source.frontmost();
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(front);
+    EXPECT_EQ(application->identifier, "debian-xterm");
+    EXPECT_EQ(application->name, "XTerm");
 }
 
 } // namespace
