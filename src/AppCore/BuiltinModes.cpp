@@ -1,5 +1,6 @@
 #include "AppCore/BuiltinModes.h"
 
+#include "AppCore/KnownApplications.h"
 #include "Support/Text.h"
 
 namespace AppCore::BuiltinModes {
@@ -106,53 +107,20 @@ const std::vector<Mode>& catalogue()
     return modes;
 }
 
+// Every identifier of every known application that has a suggested mode.
 const std::map<std::string, std::string>& mappings()
 {
-    static const std::map<std::string, std::string> table {
-        // Email
-        { "com.apple.mail", "builtin.email" },
-        { "com.microsoft.Outlook", "builtin.email" },
-        { "com.readdle.SparkDesktop", "builtin.email" },
-        // Messages: Slack
-        { "com.tinyspeck.slackmacgap", "builtin.slack" },
-        { "slack", "builtin.slack" },
-        { "Slack", "builtin.slack" },
-        { "com.slack.Slack", "builtin.slack" },
-        // Discord
-        { "com.hnc.Discord", "builtin.slack" },
-        { "discord", "builtin.slack" },
-        { "com.discordapp.Discord", "builtin.slack" },
-        // Messages
-        { "com.apple.MobileSMS", "builtin.slack" },
-        // The desktop's own terminal: Terminal there, GNOME Terminal, GNOME Console or Konsole here.
-        { "com.apple.Terminal", "builtin.commit" },
-        { "org.gnome.Terminal", "builtin.commit" },
-        { "Gnome-terminal", "builtin.commit" },
-        { "org.gnome.Console", "builtin.commit" },
-        { "kgx", "builtin.commit" },
-        { "org.kde.konsole", "builtin.commit" },
-        { "konsole", "builtin.commit" },
-        // iTerm2
-        { "com.googlecode.iterm2", "builtin.commit" },
-        // Warp
-        { "dev.warp.Warp-Stable", "builtin.commit" },
-        { "dev.warp.Warp", "builtin.commit" },
-        // kitty
-        { "net.kovidgoyal.kitty", "builtin.commit" },
-        { "kitty", "builtin.commit" },
-        // AI assistants
-        { "com.openai.chat", "builtin.prompt" },
-        { "com.anthropic.claudefordesktop", "builtin.prompt" },
-        // Documents
-        { "com.apple.iWork.Pages", "builtin.doc" },
-        { "notion.id", "builtin.doc" },
-        { "com.microsoft.Word", "builtin.doc" },
-        // Zoom
-        { "us.zoom.xos", "builtin.meeting" },
-        { "Zoom", "builtin.meeting" },
-        { "zoom", "builtin.meeting" },
-        { "us.zoom.Zoom", "builtin.meeting" },
-    };
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> built;
+        for (const auto& application : KnownApplications::all()) {
+            if (application.modeID) {
+                for (const auto& identifier : application.identifiers()) {
+                    built.emplace(identifier, *application.modeID);
+                }
+            }
+        }
+        return built;
+    }();
     return table;
 }
 

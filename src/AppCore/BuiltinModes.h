@@ -37,9 +37,11 @@ bool isBuiltinID(std::string_view id);
 // case-sensitive); absent when none does.
 std::optional<Mode> mode(std::string_view id);
 
-// Application identifier -> built-in mode id. Holds the other platform's bundle identifiers
-// together with the Linux identifiers (desktop-entry id, WM_CLASS class, Flatpak id) of the
-// same applications. No application is suggested Verbatim or Clean-up.
+// Application identifier -> built-in mode id: every identifier of each known application that
+// has a suggested mode (KnownApplications), the other platform's bundle identifiers and the
+// Linux identifiers (desktop-entry ids, Flatpak ids, WM_CLASS classes) of the same application
+// alike; every terminal is suggested "builtin.commit". No application is suggested Verbatim or
+// Clean-up.
 std::map<std::string, std::string> defaultAppMappings();
 
 } // namespace AppCore::BuiltinModes

@@ -1,13 +1,16 @@
 #include "AppCore/BuiltinModes.h"
+#include "AppCore/KnownApplications.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using AppCore::KnownApplication;
 using AppCore::Mode;
 using AppCore::ModeWeight;
 namespace BuiltinModes = AppCore::BuiltinModes;
+namespace KnownApplications = AppCore::KnownApplications;
 
 TEST(BuiltinModes, ListsTheEightModesInOrderWithTheirNamesAndWeights)
 {
@@ -131,6 +134,11 @@ TEST(BuiltinModes, SuggestsModesForTheKnownApplicationsOfBothPlatforms)
         // Linux identifiers of the same applications.
         { "org.gnome.Terminal", "builtin.commit" },
         { "kitty", "builtin.commit" },
+        { "debian-xterm", "builtin.commit" },
+        { "XTerm", "builtin.commit" },
+        { "xfce4-terminal", "builtin.commit" },
+        { "Alacritty", "builtin.commit" },
+        { "org.wezfurlong.wezterm", "builtin.commit" },
         { "slack", "builtin.slack" },
         { "com.slack.Slack", "builtin.slack" },
         { "com.discordapp.Discord", "builtin.slack" },
@@ -145,5 +153,17 @@ TEST(BuiltinModes, SuggestsModesForTheKnownApplicationsOfBothPlatforms)
         EXPECT_TRUE(BuiltinModes::mode(modeID).has_value()) << application;
         EXPECT_NE(modeID, "builtin.instant") << application;
         EXPECT_NE(modeID, "builtin.cleanup") << application;
+    }
+}
+
+TEST(BuiltinModes, SuggestsTheCommitModeForEveryIdentifierOfEveryTerminal)
+{
+    const auto mappings = BuiltinModes::defaultAppMappings();
+    const auto terminals = KnownApplications::identifiersWith(KnownApplication::Trait::terminal);
+    ASSERT_TRUE(terminals.contains("debian-xterm"));
+    for (const auto& identifier : terminals) {
+        const auto found = mappings.find(identifier);
+        ASSERT_NE(found, mappings.end()) << identifier;
+        EXPECT_EQ(found->second, "builtin.commit") << identifier;
     }
 }
