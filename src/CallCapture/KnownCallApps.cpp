@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "AppCore/KnownApplications.h"
+
 namespace CallCapture {
 
 std::string_view toString(KnownCallApp::Kind kind)
@@ -37,7 +39,7 @@ bool contains(const std::vector<std::string>& values, std::string_view value)
     return !value.empty() && std::find(values.begin(), values.end(), value) != values.end();
 }
 
-// The row's own ids that the family rule applies to: the macOS bundle id and the Flatpak ids.
+// The row's own ids that the family rule applies to: the macOS bundle id and the desktop-entry ids.
 bool idBelongsToRow(std::string_view id, const KnownCallApp& app)
 {
     if (id.empty()) {
@@ -46,8 +48,18 @@ bool idBelongsToRow(std::string_view id, const KnownCallApp& app)
     if (belongsToFamily(id, app.bundleID)) {
         return true;
     }
-    return std::any_of(app.flatpakIDs.begin(), app.flatpakIDs.end(),
-        [&](const std::string& flatpakID) { return belongsToFamily(id, flatpakID); });
+    return std::any_of(app.desktopEntryIDs.begin(), app.desktopEntryIDs.end(),
+        [&](const std::string& desktopEntryID) { return belongsToFamily(id, desktopEntryID); });
+}
+
+// A row whose desktop-entry ids are those of the same application among the known ones.
+KnownCallApp row(std::string bundleID, std::string displayName, Kind kind, std::vector<std::string> binaries,
+    std::vector<std::string> applicationNames)
+{
+    const auto* known = AppCore::KnownApplications::find(bundleID);
+    auto desktopEntryIDs = known != nullptr ? known->desktopEntryIDs : std::vector<std::string> {};
+    return { std::move(bundleID), std::move(displayName), kind, std::move(binaries), std::move(applicationNames),
+        std::move(desktopEntryIDs) };
 }
 
 template <class Fits> std::optional<KnownCallApp> firstRow(Fits fits)
@@ -65,22 +77,20 @@ template <class Fits> std::optional<KnownCallApp> firstRow(Fits fits)
 const std::vector<KnownCallApp>& all()
 {
     static const std::vector<KnownCallApp> table {
-        { "com.hnc.Discord", "Discord", Kind::dedicated, { "discord", "Discord" }, {}, { "com.discordapp.Discord" } },
-        { "us.zoom.xos", "Zoom", Kind::dedicated, { "zoom" }, { "ZOOM VoiceEngine" }, { "us.zoom.Zoom" } },
-        { "com.microsoft.teams2", "Teams", Kind::dedicated, { "teams-for-linux" }, {},
-            { "com.github.IsmaelMartinez.teams_for_linux" } },
-        { "com.microsoft.teams", "Teams", Kind::dedicated, { "teams" }, {}, { "com.microsoft.Teams" } },
-        { "com.tinyspeck.slackmacgap", "Slack", Kind::dedicated, { "slack" }, {}, { "com.slack.Slack" } },
-        { "com.apple.FaceTime", "FaceTime", Kind::dedicated, {}, {}, {} },
-        { "Cisco-Systems.Spark", "Webex", Kind::dedicated, { "CiscoCollabHost" }, {}, {} },
-        { "com.google.Chrome", "Chrome", Kind::browser, { "chrome", "google-chrome", "chromium", "chromium-browser" },
-            { "Google Chrome" }, { "com.google.Chrome", "org.chromium.Chromium" } },
-        { "com.apple.Safari", "Safari", Kind::browser, {}, {}, {} },
-        { "company.thebrowser.Browser", "Arc", Kind::browser, {}, {}, {} },
-        { "com.microsoft.edgemac", "Edge", Kind::browser, { "msedge" }, { "Microsoft Edge" },
-            { "com.microsoft.Edge" } },
-        { "org.mozilla.firefox", "Firefox", Kind::browser, { "firefox", "firefox-esr", "firefox-bin" }, { "Firefox" },
-            { "org.mozilla.firefox" } },
+        row("com.hnc.Discord", "Discord", Kind::dedicated, { "discord", "Discord" }, {}),
+        row("us.zoom.xos", "Zoom", Kind::dedicated, { "zoom" }, { "ZOOM VoiceEngine" }),
+        row("com.microsoft.teams2", "Teams", Kind::dedicated, { "teams-for-linux" }, {}),
+        row("com.microsoft.teams", "Teams", Kind::dedicated, { "teams" }, {}),
+        row("com.tinyspeck.slackmacgap", "Slack", Kind::dedicated, { "slack" }, {}),
+        row("com.apple.FaceTime", "FaceTime", Kind::dedicated, {}, {}),
+        row("Cisco-Systems.Spark", "Webex", Kind::dedicated, { "CiscoCollabHost" }, {}),
+        row("com.google.Chrome", "Chrome", Kind::browser, { "chrome", "google-chrome", "chromium", "chromium-browser" },
+            { "Google Chrome" }),
+        row("com.apple.Safari", "Safari", Kind::browser, {}, {}),
+        row("company.thebrowser.Browser", "Arc", Kind::browser, {}, {}),
+        row("com.microsoft.edgemac", "Edge", Kind::browser, { "msedge" }, { "Microsoft Edge" }),
+        row("org.mozilla.firefox", "Firefox", Kind::browser, { "firefox", "firefox-esr", "firefox-bin" },
+            { "Firefox" }),
     };
     return table;
 }

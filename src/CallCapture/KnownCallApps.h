@@ -23,11 +23,12 @@ struct KnownCallApp {
     std::string displayName;
     Kind kind = Kind::dedicated;
     // How the application shows itself to PulseAudio on Linux: its executables
-    // ("application.process.binary"), its client names ("application.name") and its Flatpak ids
-    // ("application.id"). Empty where the application has no Linux form.
+    // ("application.process.binary"), its client names ("application.name") and its desktop-entry
+    // ids, the Flatpak ids among them ("application.id"), which are those AppCore's known
+    // applications give it. Empty where the application has no Linux form.
     std::vector<std::string> processBinaries;
     std::vector<std::string> applicationNames;
-    std::vector<std::string> flatpakIDs;
+    std::vector<std::string> desktopEntryIDs;
 
     bool operator==(const KnownCallApp&) const = default;
 };
@@ -45,7 +46,8 @@ const std::vector<KnownCallApp>& all();
 // anything). Exact and case-sensitive.
 bool belongsToFamily(std::string_view bundleID, std::string_view family);
 
-// The first row whose bundle id (or Flatpak id) `bundleID` belongs to; nothing when none fits.
+// The first row whose bundle id (or one of its desktop-entry ids) `bundleID` belongs to; nothing
+// when none fits.
 std::optional<KnownCallApp> match(std::string_view bundleID);
 
 // The row a process belongs to. The binary decides first, over the whole table, because

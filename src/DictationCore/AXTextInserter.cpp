@@ -5,6 +5,7 @@
 #include <deque>
 #include <set>
 
+#include "AppCore/KnownApplications.h"
 #include "DictationCore/DeliveryText.h"
 #include "DictationCore/FocusProbe.h"
 #include "DictationCore/PasteVerification.h"
@@ -54,25 +55,11 @@ Support::Clock::Duration toDuration(double seconds)
 }
 
 // Applications that take their time to read the clipboard after the paste chord: Slack, Discord,
-// VS Code, Cursor, Notion and Figma by their macOS identifiers, with the Linux identifiers of
-// the same applications beside them.
+// VS Code, Cursor, Notion and Figma, by every identifier AppCore::KnownApplications gives them.
 const std::set<std::string>& slowPasteApps()
 {
-    static const std::set<std::string> ids {
-        "com.tinyspeck.slackmacgap",
-        "com.hnc.Discord",
-        "com.microsoft.VSCode",
-        "com.todesktop.230313mzl4w4u92",
-        "notion.id",
-        "com.figma.Desktop",
-        "slack",
-        "com.slack.Slack",
-        "discord",
-        "com.discordapp.Discord",
-        "code",
-        "com.visualstudio.code",
-        "cursor",
-    };
+    static const std::set<std::string> ids
+        = AppCore::KnownApplications::identifiersWith(AppCore::KnownApplication::Trait::slowPaste);
     return ids;
 }
 

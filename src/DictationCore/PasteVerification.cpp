@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "AppCore/KnownApplications.h"
 #include "Support/Log.h"
 #include "Support/Text.h"
 
@@ -35,33 +36,8 @@ std::string_view toString(LatePasteVerdict verdict)
 
 const std::set<std::string>& PasteConfirmabilityRule::terminalBundleIDs()
 {
-    static const std::set<std::string> ids {
-        // Terminal, iTerm2, Warp, Hyper, Alacritty, Tabby, kitty, Ghostty, WezTerm.
-        "com.apple.Terminal",
-        "com.googlecode.iterm2",
-        "dev.warp.Warp-Stable",
-        "co.zeit.hyper",
-        "io.alacritty",
-        "org.tabby",
-        "net.kovidgoyal.kitty",
-        "com.mitchellh.ghostty",
-        "com.github.wez.wezterm",
-        // The same applications on Linux (desktop-entry ids and WM_CLASS classes).
-        "dev.warp.Warp",
-        "Hyper",
-        "Alacritty",
-        "Tabby",
-        "kitty",
-        "org.wezfurlong.wezterm",
-        // The desktops' own terminals: GNOME Terminal, GNOME Console, Konsole, xterm.
-        "org.gnome.Terminal",
-        "Gnome-terminal",
-        "org.gnome.Console",
-        "kgx",
-        "org.kde.konsole",
-        "konsole",
-        "XTerm",
-    };
+    static const std::set<std::string> ids
+        = AppCore::KnownApplications::identifiersWith(AppCore::KnownApplication::Trait::terminal);
     return ids;
 }
 

@@ -20,9 +20,10 @@ std::string_view toString(LatePasteVerdict verdict);
 
 // When a paste cannot be confirmed by reading the field, and the verdict rule. Pure.
 namespace PasteConfirmabilityRule {
-// Terminals: their text cannot be compared before and after. The macOS identifiers of Terminal,
-// iTerm2, Warp, Hyper, Alacritty, Tabby, kitty, Ghostty and WezTerm, with the Linux identifiers
-// of the same applications and of the desktops' own terminals beside them.
+// Terminals: their text cannot be compared before and after. Every identifier of every terminal
+// in AppCore::KnownApplications: the macOS identifiers of Terminal, iTerm2, Warp, Hyper,
+// Alacritty, Tabby, kitty, Ghostty and WezTerm, the Linux identifiers of the same applications
+// and those of the desktops' own terminals. Exact, case-sensitive.
 const std::set<std::string>& terminalBundleIDs();
 bool isTerminal(const std::optional<std::string>& bundleID);
 // True for a secure field; otherwise whether the application is a terminal.

@@ -1,5 +1,7 @@
 #include "CallCapture/KnownCallApps.h"
 
+#include "AppCore/KnownApplications.h"
+
 #include <gtest/gtest.h>
 
 using namespace CallCapture;
@@ -62,6 +64,12 @@ TEST(KnownCallApps, MatchesBundleIDsByTheFamilyRule)
         { "us.zoom.Zoom", "Zoom/us.zoom.xos" },
         { "com.slack.Slack", "Slack/com.tinyspeck.slackmacgap" },
         { "org.chromium.Chromium", "Chrome/com.google.Chrome" },
+        // Desktop-entry ids, as the frontmost application names them.
+        { "slack", "Slack/com.tinyspeck.slackmacgap" },
+        { "firefox-esr", "Firefox/org.mozilla.firefox" },
+        { "chromium", "Chrome/com.google.Chrome" },
+        { "teams-for-linux", "Teams/com.microsoft.teams2" },
+        { "Slack", std::nullopt }, // a window class, never a PulseAudio id
         { "", std::nullopt },
     };
     for (const auto& [bundleID, expected] : cases) {
@@ -109,4 +117,16 @@ TEST(KnownCallApps, ListsTheFamilyOfAnApplicationInSnapshotOrder)
         linuxProcess(303, "bwrap", "", "us.zoom.Zoom"),
     };
     EXPECT_EQ(KnownCallApps::familyObjectIDs(zoom, linux), (std::vector<std::uint32_t> { 300, 302, 303 }));
+}
+
+TEST(KnownCallApps, TakesTheLinuxIdentifiersOfEachApplicationFromTheKnownApplications)
+{
+    using AppCore::KnownApplication;
+    for (const auto& app : KnownCallApps::all()) {
+        const auto* known = AppCore::KnownApplications::find(app.bundleID);
+        ASSERT_NE(known, nullptr) << app.bundleID;
+        EXPECT_EQ(app.desktopEntryIDs, known->desktopEntryIDs) << app.bundleID;
+        EXPECT_EQ(known->has(KnownApplication::Trait::browser), app.kind == KnownCallApp::Kind::browser)
+            << app.bundleID;
+    }
 }

@@ -365,6 +365,8 @@ TEST(ClipboardRestoreDelay, SlowForWebAreasAndSlowApplicationsExactly)
     EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay("AXTextField", "com.hnc.Discord"), 1.5);
     EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay("AXTextField", "com.hnc.discord"), 0.7);
     EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay("AXTextField", "com.slack.Slack"), 1.5);
+    EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay("AXTextField", "code"), 1.5);
+    EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay("AXTextField", "org.gnome.gedit"), 0.7);
     EXPECT_DOUBLE_EQ(AXTextInserter::clipboardRestoreDelay(std::nullopt, std::nullopt), 0.7);
 }
 

@@ -24,12 +24,14 @@ TEST(PasteConfirmabilityRule, SecureFieldsAndTerminalsOfBothPlatformsAreNeverVer
 {
     EXPECT_TRUE(PasteConfirmabilityRule::suppressesVerification("AXSecureTextField", std::nullopt));
     for (const char* id : { "com.apple.Terminal", "io.alacritty", "org.gnome.Terminal", "org.kde.konsole", "kitty",
-             "Alacritty", "XTerm", "org.gnome.Console" }) {
+             "Alacritty", "XTerm", "org.gnome.Console", "debian-xterm", "Gnome-terminal", "konsole", "xfce4-terminal",
+             "Xfce4-terminal", "org.wezfurlong.wezterm", "com.mitchellh.ghostty" }) {
         EXPECT_TRUE(PasteConfirmabilityRule::suppressesVerification(std::nullopt, id)) << id;
     }
     EXPECT_FALSE(PasteConfirmabilityRule::suppressesVerification(std::nullopt, std::nullopt));
     EXPECT_FALSE(PasteConfirmabilityRule::suppressesVerification("AXSearchField", "org.gnome.TextEditor"));
     EXPECT_FALSE(PasteConfirmabilityRule::suppressesVerification(std::nullopt, "xterm-lowercase"));
+    EXPECT_FALSE(PasteConfirmabilityRule::suppressesVerification(std::nullopt, "chromium"));
 }
 
 TEST(PasteConfirmabilityRule, FailureOnlyForAReadableUnchangedUncommittedUnsuppressedField)
