@@ -1,5 +1,7 @@
-// The process entry: the self-check, or the application with one running copy per user.
+// The process entry: the usage or the version, the self-check, or the application with one
+// running copy per user.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -43,6 +45,21 @@ std::vector<std::string> instanceRequests(const CorvelleApp::LaunchArguments& ar
 int main(int argc, char** argv)
 {
     const auto arguments = CorvelleApp::LaunchArguments::from(argc, argv);
+    using Request = CorvelleApp::LaunchArguments::Request;
+    switch (arguments.request) {
+    case Request::help:
+        std::fputs(arguments.usage().c_str(), stdout);
+        return 0;
+    case Request::version:
+        std::fputs(CorvelleApp::LaunchArguments::versionText().c_str(), stdout);
+        return 0;
+    case Request::usageError:
+        std::fprintf(stderr, "%s: unknown option '%s'\n%s", arguments.programName.c_str(),
+            arguments.unknownOption.c_str(), arguments.usage().c_str());
+        return 2;
+    case Request::run:
+        break;
+    }
     if (arguments.wantsSelfCheck()) {
         return CorvelleApp::runSmokeChecks() ? 0 : 1;
     }

@@ -1,0 +1,82 @@
+#!/bin/sh
+# The program's command line, run on the built executable:
+#   command-line.sh EXECUTABLE VERSION help|version|unknown
+# "unknown" listens on the instance socket of a scratch runtime folder as a running copy would,
+# and checks that an unknown option hands nothing over (a plain voxlet: link, run the same way
+# first, shows that the listener sees a hand-off).
+set -u
+program=$1
+version=$2
+case_name=$3
+
+fail() {
+  echo "command-line $case_name: $*" >&2
+  exit 1
+}
+
+scratch=$(mktemp -d) || exit 1
+trap 'kill "$listener" 2>/dev/null; rm -rf "$scratch"' EXIT
+listener=
+
+case $case_name in
+help)
+  out=$("$program" --help 2>"$scratch/err") || fail "--help exited with $?"
+  test -s "$scratch/err" && fail "--help wrote to standard error: $(cat "$scratch/err")"
+  printf '%s\n' "$out" | head -n 1 | grep -q '^Usage: corvelle \[OPTION\]\.\.\. \[voxlet:URL\]\.\.\.$' ||
+    fail "no usage line: $out"
+  for option in --smoke --headless --byok --mock --demo-listening --help --version; do
+    printf '%s\n' "$out" | grep -Eq -- "^  $option +[a-z]" || fail "$option is not described: $out"
+  done
+  ;;
+version)
+  out=$("$program" --version) || fail "--version exited with $?"
+  test "$out" = "Corvelle $version" || fail "printed '$out'"
+  ;;
+unknown)
+  export XDG_RUNTIME_DIR="$scratch/run"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR/corvelle"
+  # A running copy: answers "ok" to each hand-off and notes what it received.
+  /usr/bin/python3 - "$XDG_RUNTIME_DIR/corvelle/instance.socket" "$scratch/received" <<'PY' &
+import os, socket, sys
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(sys.argv[1])
+server.listen(4)
+open(sys.argv[2] + ".ready", "w").close()
+while True:
+    connection, _ = server.accept()
+    data = b""
+    while True:
+        chunk = connection.recv(4096)
+        if not chunk:
+            break
+        data += chunk
+    with open(sys.argv[2], "ab") as received:
+        received.write(data)
+    connection.sendall(b"ok\n")
+    connection.close()
+PY
+  listener=$!
+  tries=0
+  until test -e "$scratch/received.ready"; do
+    tries=$((tries + 1))
+    test $tries -gt 100 && fail "the listener did not start"
+    sleep 0.05
+  done
+
+  "$program" voxlet://auth-callback?probe=1 >/dev/null 2>&1 || fail "a plain link was not handed over ($?)"
+  grep -q 'voxlet://auth-callback?probe=1' "$scratch/received" 2>/dev/null || fail "the listener saw no hand-off"
+  : >"$scratch/received"
+
+  "$program" --bogus voxlet://auth-callback?probe=2 >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  test $status -eq 2 || fail "exited with $status"
+  test -s "$scratch/out" && fail "wrote to standard output: $(cat "$scratch/out")"
+  head -n 1 "$scratch/err" | grep -qx "corvelle: unknown option '--bogus'" || fail "stderr: $(cat "$scratch/err")"
+  grep -q '^Usage: corvelle ' "$scratch/err" || fail "no usage on standard error"
+  test -s "$scratch/received" && fail "handed over: $(cat "$scratch/received")"
+  ;;
+*)
+  fail "no such case"
+  ;;
+esac
+exit 0
