@@ -1,0 +1,48 @@
+#include "DictationCore/TypingTarget.h"
+
+#include "DictationCore/PasteVerification.h"
+
+namespace DictationCore {
+
+bool TypingTarget::belongs(std::optional<pid_t> elementProcess, std::optional<pid_t> activeProcess)
+{
+    return elementProcess && activeProcess && *elementProcess == *activeProcess;
+}
+
+TypingTarget::Verdict TypingTarget::verdict(const Facts& facts)
+{
+    if (!facts.activeWindow) {
+        return Verdict::moved;
+    }
+    if (facts.hasElement && belongs(facts.elementProcess, facts.activeProcess)) {
+        return Verdict::field;
+    }
+    if (facts.takeWindow && *facts.takeWindow == *facts.activeWindow) {
+        return Verdict::window;
+    }
+    return Verdict::moved;
+}
+
+const std::set<std::string>& TerminalPaste::primarySelectionTerminals()
+{
+    static const std::set<std::string> ids { "XTerm", "UXTerm", "xterm", "debian-xterm", "debian-uxterm" };
+    return ids;
+}
+
+bool TerminalPaste::pastesPrimarySelection(const std::optional<std::string>& identifier)
+{
+    return identifier && primarySelectionTerminals().contains(*identifier);
+}
+
+bool TerminalPaste::isTerminal(const std::optional<std::string>& identifier)
+{
+    return PasteConfirmabilityRule::isTerminal(identifier) || pastesPrimarySelection(identifier);
+}
+
+Platform::KeyEventSynthesizer::PasteChord TerminalPaste::chord(const std::optional<std::string>& identifier)
+{
+    using Chord = Platform::KeyEventSynthesizer::PasteChord;
+    return pastesPrimarySelection(identifier) ? Chord::shiftInsert : Chord::controlShiftV;
+}
+
+} // namespace DictationCore
