@@ -251,7 +251,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     }
     const auto delivered = [&] {
         return ownField && target == TypingTarget::Verdict::field ? InsertionOutcome::inserted(app)
-                                                                   : InsertionOutcome::typedUnconfirmed(app);
+                                                                  : InsertionOutcome::typedUnconfirmed(app);
     };
     const double restoreDelay = webAncestor ? slowRestoreDelay : clipboardRestoreDelay(focus.role, app);
 
@@ -279,8 +279,9 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         }
         const auto outcome = delivered();
         record(app, focus, webAncestor, outcome.unconfirmed ? "typed-unconfirmed" : "typed");
-        Support::Log::info("Corvelle insert path={} app={} (typed as keys{})", outcome.unconfirmed ? "typed-unconfirmed" : "typed",
-            orQuestionMark(app), outcome.unconfirmed ? ", nothing to confirm it by" : "");
+        Support::Log::info("Corvelle insert path={} app={} (typed as keys{})",
+            outcome.unconfirmed ? "typed-unconfirmed" : "typed", orQuestionMark(app),
+            outcome.unconfirmed ? ", nothing to confirm it by" : "");
         return outcome;
     }
 

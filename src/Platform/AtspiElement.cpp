@@ -405,8 +405,8 @@ AtspiElement::Attributes AtspiElement::attributesFrom(const Look& look)
     read.terminal = raw == ATSPI_ROLE_TERMINAL;
     // Browsers mark an <input> single-line and a <textarea> multi-line, both as entries.
     const bool entry = raw == ATSPI_ROLE_ENTRY || raw == ATSPI_ROLE_PASSWORD_TEXT || raw == ATSPI_ROLE_SPIN_BUTTON;
-    read.singleLine = contains(look.states, ATSPI_STATE_SINGLE_LINE)
-        || (entry && !contains(look.states, ATSPI_STATE_MULTI_LINE));
+    read.singleLine
+        = contains(look.states, ATSPI_STATE_SINGLE_LINE) || (entry && !contains(look.states, ATSPI_STATE_MULTI_LINE));
     return read;
 }
 

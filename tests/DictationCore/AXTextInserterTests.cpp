@@ -74,7 +74,8 @@ TEST(AXTextInserter, AWebAreaIsNudgedOnEveryAttemptAndItsSurfacedFieldAdopted)
     using Hint = Platform::AccessibilityTree::ApplicationHint;
     constexpr pid_t pid = FakeAccessibleElement::defaultProcessId;
     const std::vector<Platform::FakeAccessibilityTree::Hint> expected { { pid, Hint::manualAccessibility },
-        { pid, Hint::enhancedUserInterface }, { pid, Hint::manualAccessibility }, { pid, Hint::enhancedUserInterface } };
+        { pid, Hint::enhancedUserInterface }, { pid, Hint::manualAccessibility },
+        { pid, Hint::enhancedUserInterface } };
     EXPECT_EQ(desktop.tree->hints(), expected);
 
     auto field = FakeAccessibleElement::textField();
@@ -235,8 +236,8 @@ TEST(AXTextInserter, AWindowWithoutAnAccessibleFieldGetsTheTextAsKeysWithoutARet
         std::vector<std::u16string> chunks;
         std::vector<Chord> chords;
     } cases[] = {
-        { "xterm, one line", "debian-xterm", nullptr, "ls -la", Outcome::typedUnconfirmed("debian-xterm"), { u"ls -la" },
-            {} },
+        { "xterm, one line", "debian-xterm", nullptr, "ls -la", Outcome::typedUnconfirmed("debian-xterm"),
+            { u"ls -la" }, {} },
         { "editor drawing its own text, line break as a space", "org.kde.kate", nullptr, "Dear team,\nhello",
             Outcome::typedUnconfirmed("org.kde.kate"), { u"Dear team, hello" }, {} },
         { "only a panel of the window", "emacs", FakeAccessibleElement::widget("AXGroup"), "one\ntwo",
@@ -282,14 +283,16 @@ TEST(AXTextInserter, NoKeyIsTypedOnceTheFocusLeftTheWindowTheTakeStartedIn)
         { "another window without an accessible field", "debian-xterm", xtermProcess, otherWindow, nullptr,
             InsertionOutcome::pasteFailed() },
         { "a field whose process cannot be told, in another window", "org.kde.kate", xtermProcess, otherWindow,
-            FakeAccessibleElement::make({ .role = "AXTextArea", .value = "", .settable = true, .writesLand = false,
+            FakeAccessibleElement::make({ .role = "AXTextArea",
+                .value = "",
+                .settable = true,
+                .writesLand = false,
                 .processId = std::nullopt }),
             InsertionOutcome::pasteFailed() },
         { "the take's own window, exposing nothing", "debian-xterm", xtermProcess, editorWindow, nullptr,
             InsertionOutcome::typedUnconfirmed("debian-xterm") },
         { "a field of the application now in front", "org.gnome.TextEditor", editorProcess, otherWindow,
-            FakeAccessibleElement::make(
-                { .role = "AXTextArea", .value = "", .settable = true, .writesLand = false }),
+            FakeAccessibleElement::make({ .role = "AXTextArea", .value = "", .settable = true, .writesLand = false }),
             InsertionOutcome::inserted("org.gnome.TextEditor") },
     };
     for (const auto& c : cases) {

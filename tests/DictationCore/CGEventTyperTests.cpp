@@ -183,10 +183,11 @@ TEST(CGEventTyper, TypesOnlyWhileTheSessionWindowIsActiveAndItsElementBelongsToI
     Rig stale;
     stale.tree->focus(FakeAccessibleElement::make({ .role = "AXTextArea", .settable = true, .processId = 999 }));
     EXPECT_FALSE(stale.typer.beginSession(std::nullopt));
-    stale.tree->focus(FakeAccessibleElement::make({ .role = "AXTextArea", .settable = true, .processId = std::nullopt }));
+    stale.tree->focus(
+        FakeAccessibleElement::make({ .role = "AXTextArea", .settable = true, .processId = std::nullopt }));
     EXPECT_FALSE(stale.typer.beginSession(std::nullopt));
-    stale.frontmost->setFrontmost(Platform::FrontmostApplication { "org.gnome.TextEditor",
-        FakeAccessibleElement::defaultProcessId, "app", std::nullopt });
+    stale.frontmost->setFrontmost(Platform::FrontmostApplication {
+        "org.gnome.TextEditor", FakeAccessibleElement::defaultProcessId, "app", std::nullopt });
     stale.tree->focus(FakeAccessibleElement::textArea());
     EXPECT_FALSE(stale.typer.beginSession(std::nullopt));
 }

@@ -170,8 +170,8 @@ public:
             throw std::runtime_error("mkdtemp failed");
         }
         folder_ = folder;
-        const std::string script = "printf '\\033[?2004h'; stty raw -echo; : > " + folder_ + "/ready; exec cat > "
-            + folder_ + "/bytes";
+        const std::string script
+            = "printf '\\033[?2004h'; stty raw -echo; : > " + folder_ + "/ready; exec cat > " + folder_ + "/bytes";
         std::vector<std::string> arguments { "/usr/bin/xterm", "-e", "/bin/sh", "-c", script };
         std::vector<char*> argv;
         for (auto& argument : arguments) {
