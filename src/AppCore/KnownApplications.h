@@ -23,6 +23,9 @@ struct KnownApplication {
         slowPaste,
         // A web browser, whose pages are web areas.
         browser,
+        // A terminal that pastes the primary selection by default (Shift+Insert), not the
+        // clipboard.
+        pastesPrimarySelection,
     };
 
     std::string name;

@@ -96,4 +96,24 @@ void AXThenKeystrokeTyper::endSession()
     }
 }
 
+bool AXThenKeystrokeTyper::typesLineBreaks()
+{
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        keysLive = keysLive_;
+    }
+    return !keysLive || keys_->typesLineBreaks();
+}
+
+bool AXThenKeystrokeTyper::deliverRest(std::string_view text)
+{
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        keysLive = keysLive_;
+    }
+    return keysLive && keys_->targetStillFocused() && ax_->pasteIntoTerminal(text);
+}
+
 } // namespace CorvelleApp

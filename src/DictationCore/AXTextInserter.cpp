@@ -6,6 +6,7 @@
 #include <set>
 
 #include "AppCore/KnownApplications.h"
+#include "DictationCore/CGEventTyper.h"
 #include "DictationCore/DeliveryText.h"
 #include "DictationCore/FocusProbe.h"
 #include "DictationCore/PasteVerification.h"
@@ -18,7 +19,6 @@ namespace DictationCore {
 namespace {
 
 using Platform::AccessibleElement;
-using Chord = Platform::KeyEventSynthesizer::PasteChord;
 using Codes = Platform::GlobalKeySource::KeyCodes;
 
 constexpr double standardRestoreDelay = 0.7;
@@ -95,6 +95,8 @@ AXTextInserter::Focus AXTextInserter::readFocusAttributes(std::shared_ptr<Access
     focus.subrole = std::move(read.subrole);
     focus.settable = read.settable;
     focus.terminal = read.terminal;
+    focus.singleLine = read.singleLine;
+    focus.process = focus.element->processId();
     return focus;
 }
 
@@ -163,16 +165,23 @@ std::optional<std::string> AXTextInserter::confirmAccessibilityWrite(
 
 InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<void()> onLateFailure)
 {
-    const std::string text = DeliveryText::withoutControlCharacters(rawText);
+    std::string text = DeliveryText::withoutControlCharacters(rawText);
     const auto frontmost = services_.frontmost->frontmost();
     const std::optional<std::string> app = frontmost ? frontmost->identifier : std::nullopt;
 
     Focus focus = readFocusAttributes(services_.accessibility->focusedElementForWriting());
-    // A terminal not on the list is still known by its screen.
-    const bool terminal = PasteConfirmabilityRule::isTerminal(app) || focus.terminal;
-
     if (focus.role == FocusProbe::webAreaRole && frontmost) {
         nudgeWebAreaFocus(focus, frontmost->processId.value_or(0));
+    }
+    // An element of another process than the active window's does not have the keyboard.
+    if (focus.element && frontmost && frontmost->processId
+        && !TypingTarget::belongs(focus.process, frontmost->processId)) {
+        focus = Focus {};
+    }
+    // A terminal not on the list is still known by its screen.
+    const bool terminal = TerminalPaste::isTerminal(app) || focus.terminal;
+    if (focus.singleLine) {
+        text = DeliveryText::lineBreaksAsSpaces(text);
     }
 
     const bool typable = focus.element
@@ -187,10 +196,8 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         focus.element->setMessagingTimeout(messagingTimeout);
     }
 
-    // A terminal's accessible text feeds its input: a line break written there would run as
-    // Return. Such text goes by paste, which terminals take as one block.
-    const bool accessibilityAllowed = !(terminal && DeliveryText::containsLineBreak(text));
-    if (typable && !text.empty() && accessibilityAllowed) {
+    // A terminal's accessible text feeds its input: it gets keys and its own paste instead.
+    if (typable && !text.empty() && !terminal) {
         auto write = focus.element->writeSelectedText(text);
         if (write.accepted && confirmAccessibilityWrite(*focus.element, write.before, std::move(write.after))) {
             record(app, focus, webAncestor, "ax-verified");
@@ -199,100 +206,216 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         }
     }
 
-    if (field || typable) {
-        const auto before = focus.element ? focus.element->value() : std::nullopt;
-        const bool suppress = PasteConfirmabilityRule::suppressesVerification(focus.subrole, app) || terminal;
-        const double restoreDelay = webAncestor ? slowRestoreDelay : clipboardRestoreDelay(focus.role, app);
-
-        auto committed = std::make_shared<std::atomic<bool>>(false);
-        auto monitor = std::make_shared<Support::Subscription>();
-        if (onLateFailure && services_.globalKeys) {
-            *monitor = services_.globalKeys->observeKeyDown([committed](std::uint16_t code) {
-                if (code == Codes::returnKey || code == Codes::keypadEnter) {
-                    committed->store(true);
-                }
-            });
-        }
-
-        if (!postPaste(text, restoreDelay, terminal ? Chord::controlShiftV : Chord::controlV)) {
-            monitor->cancel();
-            record(app, focus, webAncestor, "paste-failed");
-            Support::Log::info(
-                "Corvelle insert path=paste-failed app={} (field targeted, ⌘V could not post)", orQuestionMark(app));
-            return InsertionOutcome::pasteFailed();
-        }
-
-        if (focus.element && onLateFailure) {
-            std::function<std::optional<bool>()> probe;
-            if (PasteProbeRooting::shouldProbe(focus.role, webAncestor)) {
-                auto root = focus.element;
-                auto needle = Support::Text::graphemeSlice(text, 0, probeTextLength);
-                auto clock = services_.clock;
-                probe = [root, needle, clock] { return probeForText(root, needle, *clock); };
-            }
-            auto element = focus.element;
-            LatePasteVerifier verifier {
-                .before = before,
-                .delaySeconds = restoreDelay + 0.1,
-                .suppress = suppress,
-                .readAfter = [element] { return element->value(); },
-                .onOutcome = std::move(onLateFailure),
-                .userCommitted = [committed] { return committed->load(); },
-                .probe = std::move(probe),
-                .queue = services_.background,
-                .diagnostics = services_.diagnostics,
-            };
-            verifier.schedule();
-            if (monitor->isActive()) {
-                runOnMainAfter(restoreDelay + 0.3, [monitor] { monitor->cancel(); });
-            }
-        } else {
-            monitor->cancel();
-        }
-
-        record(app, focus, webAncestor, "paste");
-        Support::Log::info("Corvelle insert path=paste app={} hadFocus={} webAncestor={} (⌘V posted; verify off-main)",
-            orQuestionMark(app), yn(static_cast<bool>(focus.element)), yn(webAncestor));
-        return InsertionOutcome::inserted(app);
+    const bool ownField = field || typable;
+    // The window shows no text field of its own: no focused element, or only a container of it.
+    const bool noField = !ownField && (!focus.element || FocusProbe::isGenericContainer(focus.role));
+    std::optional<std::uint32_t> takeWindow;
+    {
+        std::lock_guard lock(takeLock_);
+        takeWindow = takeWindow_;
     }
-
-    const bool hasFrontmostApp = services_.frontmost->frontmost().has_value();
-    auto outcome = WebAreaFallbackRule::outcome(focus.role, hasFrontmostApp, webAncestor);
-    if (outcome.kind == InsertionOutcome::Kind::pasteFailed) {
-        record(app, focus, webAncestor, "web-fallback");
-        Support::Log::info(
-            "Corvelle insert path=paste-failed app={} (focused web area, no editable surfaced)", orQuestionMark(app));
+    if (!ownField && (!noField || !frontmost || !takeWindow)) {
+        const bool hasFrontmostApp = services_.frontmost->frontmost().has_value();
+        auto outcome = WebAreaFallbackRule::outcome(focus.role, hasFrontmostApp, webAncestor);
+        if (outcome.kind == InsertionOutcome::Kind::pasteFailed) {
+            record(app, focus, webAncestor, "web-fallback");
+            Support::Log::info("Corvelle insert path=paste-failed app={} (focused web area, no editable surfaced)",
+                orQuestionMark(app));
+            return outcome;
+        }
+        record(app, focus, webAncestor, "notepad");
+        Support::Log::info("Corvelle insert path=notepad app={} (no text field)", orQuestionMark(app));
         return outcome;
     }
-    record(app, focus, webAncestor, "notepad");
-    Support::Log::info("Corvelle insert path=notepad app={} (no text field)", orQuestionMark(app));
-    return outcome;
+
+    // Keys from here on: only where the take is going.
+    const auto target = typingTarget(focus);
+    if (target == TypingTarget::Verdict::moved) {
+        record(app, focus, webAncestor, "focus-moved");
+        Support::Log::info(
+            "Corvelle insert path=focus-moved app={} (not the take's window, nothing typed)", orQuestionMark(app));
+        return InsertionOutcome::pasteFailed();
+    }
+    const auto delivered = [&] {
+        return ownField && target == TypingTarget::Verdict::field ? InsertionOutcome::inserted(app)
+                                                                  : InsertionOutcome::typedUnconfirmed(app);
+    };
+    const double restoreDelay = webAncestor ? slowRestoreDelay : clipboardRestoreDelay(focus.role, app);
+
+    if (terminal || noField) {
+        const bool lineBreak = DeliveryText::containsLineBreak(text);
+        if (terminal && lineBreak) {
+            // The terminal takes the paste as one block: the shell runs none of its lines.
+            if (!postPaste(text, restoreDelay, terminalPasteRoute(app))) {
+                record(app, focus, webAncestor, "paste-failed");
+                Support::Log::info("Corvelle insert path=paste-failed app={} (field targeted, ⌘V could not post)",
+                    orQuestionMark(app));
+                return InsertionOutcome::pasteFailed();
+            }
+            record(app, focus, webAncestor, "paste");
+            Support::Log::info(
+                "Corvelle insert path=paste app={} hadFocus={} webAncestor={} (⌘V posted; verify off-main)",
+                orQuestionMark(app), yn(static_cast<bool>(focus.element)), yn(webAncestor));
+            return delivered();
+        }
+        // A window whose field is unknown gets no Return either: a line break may submit there.
+        if (!typeKeys(lineBreak ? DeliveryText::lineBreaksAsSpaces(text) : text)) {
+            record(app, focus, webAncestor, "typed-failed");
+            Support::Log::info("Corvelle insert path=typed-failed app={} (keys could not post)", orQuestionMark(app));
+            return InsertionOutcome::pasteFailed();
+        }
+        const auto outcome = delivered();
+        record(app, focus, webAncestor, outcome.unconfirmed ? "typed-unconfirmed" : "typed");
+        Support::Log::info("Corvelle insert path={} app={} (typed as keys{})",
+            outcome.unconfirmed ? "typed-unconfirmed" : "typed", orQuestionMark(app),
+            outcome.unconfirmed ? ", nothing to confirm it by" : "");
+        return outcome;
+    }
+
+    const auto before = focus.element ? focus.element->value() : std::nullopt;
+    const bool suppress = PasteConfirmabilityRule::suppressesVerification(focus.subrole, app);
+
+    auto committed = std::make_shared<std::atomic<bool>>(false);
+    auto monitor = std::make_shared<Support::Subscription>();
+    if (onLateFailure && services_.globalKeys) {
+        *monitor = services_.globalKeys->observeKeyDown([committed](std::uint16_t code) {
+            if (code == Codes::returnKey || code == Codes::keypadEnter) {
+                committed->store(true);
+            }
+        });
+    }
+
+    if (!postPaste(text, restoreDelay, PasteRoute {})) {
+        monitor->cancel();
+        record(app, focus, webAncestor, "paste-failed");
+        Support::Log::info(
+            "Corvelle insert path=paste-failed app={} (field targeted, ⌘V could not post)", orQuestionMark(app));
+        return InsertionOutcome::pasteFailed();
+    }
+
+    if (focus.element && onLateFailure) {
+        std::function<std::optional<bool>()> probe;
+        if (PasteProbeRooting::shouldProbe(focus.role, webAncestor)) {
+            auto root = focus.element;
+            auto needle = Support::Text::graphemeSlice(text, 0, probeTextLength);
+            auto clock = services_.clock;
+            probe = [root, needle, clock] { return probeForText(root, needle, *clock); };
+        }
+        auto element = focus.element;
+        LatePasteVerifier verifier {
+            .before = before,
+            .delaySeconds = restoreDelay + 0.1,
+            .suppress = suppress,
+            .readAfter = [element] { return element->value(); },
+            .onOutcome = std::move(onLateFailure),
+            .userCommitted = [committed] { return committed->load(); },
+            .probe = std::move(probe),
+            .queue = services_.background,
+            .diagnostics = services_.diagnostics,
+        };
+        verifier.schedule();
+        if (monitor->isActive()) {
+            runOnMainAfter(restoreDelay + 0.3, [monitor] { monitor->cancel(); });
+        }
+    } else {
+        monitor->cancel();
+    }
+
+    record(app, focus, webAncestor, "paste");
+    Support::Log::info("Corvelle insert path=paste app={} hadFocus={} webAncestor={} (⌘V posted; verify off-main)",
+        orQuestionMark(app), yn(static_cast<bool>(focus.element)), yn(webAncestor));
+    return delivered();
 }
 
-bool AXTextInserter::postPaste(const std::string& text, double restoreDelay, Chord chord)
+AXTextInserter::PasteRoute AXTextInserter::terminalPasteRoute(const std::optional<std::string>& app)
+{
+    return { TerminalPaste::chord(app), TerminalPaste::pastesPrimarySelection(app) };
+}
+
+TypingTarget::Verdict AXTextInserter::typingTarget(const Focus& focus)
+{
+    const auto now = services_.frontmost->frontmost();
+    TypingTarget::Facts facts;
+    if (now) {
+        facts.activeWindow = now->windowId;
+        facts.activeProcess = now->processId;
+    }
+    {
+        std::lock_guard lock(takeLock_);
+        facts.takeWindow = takeWindow_;
+    }
+    facts.hasElement = focus.element != nullptr;
+    facts.elementProcess = focus.process;
+    return TypingTarget::verdict(facts);
+}
+
+bool AXTextInserter::typeKeys(std::string_view text)
+{
+    if (!services_.keys->canPost()) {
+        return false;
+    }
+    for (const auto& chunk : CGEventTyper::chunks(text)) {
+        if (!services_.keys->postUnicodeString(chunk)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AXTextInserter::pasteIntoTerminal(std::string_view rawText)
+{
+    const auto text = DeliveryText::withoutControlCharacters(rawText);
+    const auto frontmost = services_.frontmost->frontmost();
+    const std::optional<std::string> app = frontmost ? frontmost->identifier : std::nullopt;
+    return postPaste(text, standardRestoreDelay, terminalPasteRoute(app));
+}
+
+bool AXTextInserter::postPaste(const std::string& text, double restoreDelay, PasteRoute route)
 {
     // Checked before the clipboard is touched, so a failure leaves the user's contents alone.
     if (!services_.keys->canPost()) {
         return false;
     }
-    auto& pasteboard = *services_.pasteboard;
-    auto snapshot = PasteboardSnapshot::capture(pasteboard);
-    pasteboard.clear();
-    if (!pasteboard.setString(text)) {
-        PasteboardSnapshot::restore(snapshot, pasteboard);
+    // A terminal that pastes what is selected gets the text as the selection too.
+    std::vector<std::shared_ptr<Platform::Pasteboard>> boards { services_.pasteboard };
+    if (route.primary) {
+        auto primary = services_.pasteboard->primarySelection();
+        if (!primary) {
+            return false;
+        }
+        boards.push_back(std::move(primary));
+    }
+    struct Kept {
+        std::shared_ptr<Platform::Pasteboard> board;
+        PasteboardSnapshot snapshot;
+        std::int64_t written = 0;
+    };
+    auto kept = std::make_shared<std::vector<Kept>>();
+    const auto restoreAll = [kept] {
+        for (const auto& each : *kept) {
+            PasteboardSnapshot::restore(each.snapshot, *each.board);
+        }
+    };
+    for (const auto& board : boards) {
+        kept->push_back({ board, PasteboardSnapshot::capture(*board), 0 });
+        board->clear();
+        if (!board->setString(text)) {
+            restoreAll();
+            return false;
+        }
+        kept->back().written = board->changeCount();
+    }
+    if (!services_.keys->postPasteChord(route.chord)) {
+        restoreAll();
         return false;
     }
-    const auto written = pasteboard.changeCount();
-    if (!services_.keys->postPasteChord(chord)) {
-        PasteboardSnapshot::restore(snapshot, pasteboard);
-        return false;
-    }
-    auto board = services_.pasteboard;
-    runOnMainAfter(restoreDelay, [board, snapshot, written, text] {
-        // Someone else wrote to the clipboard since: leave theirs. A clipboard manager that only
+    runOnMainAfter(restoreDelay, [kept, text] {
+        // Someone else wrote to the selection since: leave theirs. A clipboard manager that only
         // took our text over (same contents, new owner) does not count as someone else.
-        if (board->changeCount() == written || board->string() == text) {
-            PasteboardSnapshot::restore(snapshot, *board);
+        for (const auto& each : *kept) {
+            if (each.board->changeCount() == each.written || each.board->string() == text) {
+                PasteboardSnapshot::restore(each.snapshot, *each.board);
+            }
         }
     });
     return true;
@@ -317,11 +440,9 @@ void AXTextInserter::record(
 
 bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expectedBundleID)
 {
-    if (expectedBundleID) {
-        auto app = services_.frontmost->frontmost();
-        if (!app || !app->identifier || *app->identifier != *expectedBundleID) {
-            return false;
-        }
+    auto app = services_.frontmost->frontmost();
+    if (expectedBundleID && (!app || !app->identifier || *app->identifier != *expectedBundleID)) {
+        return false;
     }
     auto element = services_.accessibility->focusedElement();
     if (!element) {
@@ -330,18 +451,21 @@ bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expect
     auto focus = readFocusAttributes(element);
     const bool accepted = FocusProbe::isTypable(focus.role, focus.subrole, focus.settable)
         || (focus.role == FocusProbe::webAreaRole && focus.settable);
-    if (!accepted) {
+    // A terminal's accessible text feeds its shell: it is typed into by keys instead.
+    const bool terminal = focus.terminal || TerminalPaste::isTerminal(app ? app->identifier : std::nullopt);
+    if (!accepted || terminal) {
         return false;
     }
     std::lock_guard lock(appendLock_);
     appendTarget_ = element;
     appendPoint_.reset();
+    appendSingleLine_ = focus.singleLine;
     return true;
 }
 
 bool AXTextInserter::appendText(std::string_view rawText)
 {
-    const std::string text = DeliveryText::withoutControlCharacters(rawText);
+    std::string text = DeliveryText::withoutControlCharacters(rawText);
     if (text.empty()) {
         return true;
     }
@@ -351,6 +475,9 @@ bool AXTextInserter::appendText(std::string_view rawText)
         std::lock_guard lock(appendLock_);
         target = appendTarget_;
         point = appendPoint_;
+        if (appendSingleLine_) {
+            text = DeliveryText::lineBreaksAsSpaces(text);
+        }
     }
     if (!target) {
         return false;
@@ -399,11 +526,16 @@ void AXTextInserter::endAppendSession()
     std::lock_guard lock(appendLock_);
     appendTarget_.reset();
     appendPoint_.reset();
+    appendSingleLine_ = false;
 }
 
 void AXTextInserter::primeFrontmostApp()
 {
     auto app = services_.frontmost->frontmost();
+    {
+        std::lock_guard lock(takeLock_);
+        takeWindow_ = app ? app->windowId : std::nullopt;
+    }
     if (!app || !app->processId) {
         return;
     }

@@ -8,6 +8,7 @@
 
 #include "DictationCore/DiagnosticLog.h"
 #include "DictationCore/TextInserting.h"
+#include "DictationCore/TypingTarget.h"
 #include "Platform/AccessibilityTree.h"
 #include "Platform/FrontmostApplicationSource.h"
 #include "Platform/GlobalKeySource.h"
@@ -27,8 +28,18 @@ namespace DictationCore {
 // later, and a late check that reports a paste that did not land), else nowhere (the caller
 // routes the text to the notepad or offers it for recovery).
 //
-// Control characters other than line feed and tab are removed before any delivery. Text with a
-// line break goes into a terminal only by paste (Ctrl+Shift+V there), never as typed Return keys.
+// Control characters other than line feed and tab are removed before any delivery. A field of one
+// line gets a space for each line break. A terminal gets typed keys for one line and its own paste
+// for text with a line break (never a typed Return); it is never written through accessibility.
+//
+// Keys (typed text and paste chords) are posted only where the take is going (TypingTarget): to
+// the focused element of the active window's process, or, when the active window shows no text
+// field of its own (no focused element, or only a container of the window: xterm, editors that
+// draw their own text, applications whose accessibility does not reach the bus), to that window
+// when it is the one the take started in (`primeFrontmostApp` notes it). Text typed into such a
+// window cannot be confirmed: the outcome says so (`InsertionOutcome::typedUnconfirmed`). When the
+// focus has left the take's window nothing is typed and the paste fails, so the caller keeps the
+// text.
 //
 // Also offers an append session (lock onto the focused element, then append chunks while it
 // keeps the focus) for the accessibility-then-keystrokes typer, and priming of the frontmost
@@ -74,8 +85,17 @@ public:
     bool appendText(std::string_view text);
     void endAppendSession();
 
-    // Asks the frontmost application to expose its accessibility tree; returns at once.
+    // Asks the frontmost application to expose its accessibility tree; returns at once. Called
+    // when the talk key goes down, it also notes the active window as the one the take started
+    // in: text may be typed into that window when it shows no text field of its own.
     void primeFrontmostApp();
+
+    // Pastes the text into the active window with the paste chord of the terminal in front
+    // (Shift+Insert with the primary selection set too for xterm, else Ctrl+Shift+V), both
+    // selections put back after the standard delay. For a caller that has just checked the
+    // typing target itself (the keystroke typer's session). UI thread (the clipboard lives
+    // there). False when the paste could not be posted.
+    bool pasteIntoTerminal(std::string_view text);
 
     // Breadth-first search of the element's subtree for the needle: true found, false not found
     // among existing children, absent undecided (no children, 200 elements, or 0.5 s spent).
@@ -94,7 +114,16 @@ private:
         std::optional<std::string> subrole;
         bool settable = false;
         bool terminal = false;
+        bool singleLine = false;
+        std::optional<pid_t> process;
     };
+    using Chord = Platform::KeyEventSynthesizer::PasteChord;
+    // How a paste reaches the window: its chord, and whether the primary selection is set too.
+    struct PasteRoute {
+        Chord chord = Chord::controlV;
+        bool primary = false;
+    };
+    static PasteRoute terminalPasteRoute(const std::optional<std::string>& app);
 
     Focus readFocusAttributes(std::shared_ptr<Platform::AccessibleElement> element);
     void nudgeWebAreaFocus(Focus& focus, pid_t processId);
@@ -105,7 +134,12 @@ private:
         const std::optional<std::string>& before, std::optional<std::string> after);
     void rememberAppendPoint(const std::shared_ptr<Platform::AccessibleElement>& target,
         std::optional<Platform::AccessibleElement::InsertionPoint> point);
-    bool postPaste(const std::string& text, double restoreDelay, Platform::KeyEventSynthesizer::PasteChord chord);
+    // Where keys may go now: the active window read again, against the focus and the take's
+    // window.
+    TypingTarget::Verdict typingTarget(const Focus& focus);
+    // Types the text as key events; false when posting failed part-way.
+    bool typeKeys(std::string_view text);
+    bool postPaste(const std::string& text, double restoreDelay, PasteRoute route);
     void runOnMainAfter(double seconds, std::function<void()> work);
     void record(const std::optional<std::string>& app, const Focus& focus, bool webAncestor, const char* path);
 
@@ -114,6 +148,11 @@ private:
     std::shared_ptr<Platform::AccessibleElement> appendTarget_;
     // Where the session's next chunk goes, and the value the last chunk left.
     std::optional<Platform::AccessibleElement::InsertionPoint> appendPoint_;
+    // The append target is a field of one line: line breaks go in as spaces.
+    bool appendSingleLine_ = false;
+    // The active window when the talk key went down.
+    std::mutex takeLock_;
+    std::optional<std::uint32_t> takeWindow_;
 };
 
 } // namespace DictationCore

@@ -2,7 +2,7 @@
 
 #include "DictationCore/DeliveryText.h"
 #include "DictationCore/FocusProbe.h"
-#include "DictationCore/PasteVerification.h"
+#include "DictationCore/TypingTarget.h"
 #include "Support/Text.h"
 
 namespace DictationCore {
@@ -52,7 +52,7 @@ bool CGEventTyper::beginSession(const std::optional<std::string>& expectedBundle
 {
     std::lock_guard lock(lock_);
     auto app = services_.frontmost->frontmost();
-    if (!app) {
+    if (!app || !app->windowId) {
         return false;
     }
     if (expectedBundleID && (!app->identifier || *app->identifier != *expectedBundleID)) {
@@ -65,28 +65,48 @@ bool CGEventTyper::beginSession(const std::optional<std::string>& expectedBundle
     const auto read = element->attributes();
     const bool accepted = FocusProbe::isTypable(read.role, read.subrole, read.settable)
         || (read.role == FocusProbe::webAreaRole && read.settable);
-    if (!accepted) {
+    if (!accepted || !TypingTarget::belongs(element->processId(), app->processId)) {
         return false;
     }
     target_ = std::move(element);
+    targetWindow_ = app->windowId;
     // A terminal not on the list is still known by its screen.
-    targetIsTerminal_ = PasteConfirmabilityRule::isTerminal(app->identifier) || read.terminal;
+    targetIsTerminal_ = TerminalPaste::isTerminal(app->identifier) || read.terminal;
+    targetSingleLine_ = read.singleLine;
     return true;
+}
+
+bool CGEventTyper::targetStillFocusedLocked()
+{
+    if (!target_) {
+        return false;
+    }
+    const auto app = services_.frontmost->frontmost();
+    if (!app || app->windowId != targetWindow_) {
+        return false;
+    }
+    auto focused = services_.accessibility->focusedElement();
+    return focused && focused->isSameElement(*target_) && TypingTarget::belongs(focused->processId(), app->processId);
+}
+
+bool CGEventTyper::targetStillFocused()
+{
+    std::lock_guard lock(lock_);
+    return targetStillFocusedLocked();
 }
 
 bool CGEventTyper::typeText(std::string_view rawText)
 {
     std::lock_guard lock(lock_);
-    if (!target_) {
+    if (!targetStillFocusedLocked()) {
         return false;
     }
-    auto focused = services_.accessibility->focusedElement();
-    if (!focused || !focused->isSameElement(*target_)) {
-        return false;
-    }
-    const auto text = DeliveryText::withoutControlCharacters(rawText);
+    auto text = DeliveryText::withoutControlCharacters(rawText);
     if (text.empty()) {
         return true;
+    }
+    if (targetSingleLine_) {
+        text = DeliveryText::lineBreaksAsSpaces(text);
     }
     if (targetIsTerminal_ && DeliveryText::containsLineBreak(text)) {
         return false;
@@ -103,7 +123,15 @@ void CGEventTyper::endSession()
 {
     std::lock_guard lock(lock_);
     target_.reset();
+    targetWindow_.reset();
     targetIsTerminal_ = false;
+    targetSingleLine_ = false;
+}
+
+bool CGEventTyper::typesLineBreaks()
+{
+    std::lock_guard lock(lock_);
+    return !targetIsTerminal_;
 }
 
 } // namespace DictationCore

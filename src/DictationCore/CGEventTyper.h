@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,9 +16,11 @@
 namespace DictationCore {
 
 // Types text by posting synthetic key events that carry it, piece by piece, into the element
-// that had the focus when the session began, and only while that element still has it.
-// Control characters other than line feed and tab are removed first; text with a line break is
-// refused in a terminal (it would run as Return there), so the caller delivers it another way.
+// that had the focus when the session began, and only while that element still has it, in the
+// window that was active then, and belongs to that window's process (keys go to whichever window
+// has the keyboard). Control characters other than line feed and tab are removed first; a field
+// of one line gets a space for each line break; text with a line break is refused in a terminal
+// (it would run as Return there), so the caller delivers it another way.
 // One mutex serialises the three requirements; `typeText` holds it while posting every chunk,
 // so the chunks of two calls never interleave.
 class CGEventTyper final : public IncrementalTextTyping {
@@ -36,6 +39,12 @@ public:
     bool beginSession(const std::optional<std::string>& expectedBundleID) override;
     bool typeText(std::string_view text) override;
     void endSession() override;
+    // False while the session's element is a terminal's.
+    bool typesLineBreaks() override;
+
+    // Whether the session's element still has the focus in the session's window (what every
+    // `typeText` checks first): for a caller about to deliver text to it another way.
+    bool targetStillFocused();
 
     // The text's UTF-16 units cut into chunks of at most 16, never splitting a surrogate pair.
     static std::vector<std::u16string> chunks(std::string_view text);
@@ -43,8 +52,13 @@ public:
 private:
     Services services_;
     std::mutex lock_;
+    // Called locked.
+    bool targetStillFocusedLocked();
+
     std::shared_ptr<Platform::AccessibleElement> target_;
+    std::optional<std::uint32_t> targetWindow_;
     bool targetIsTerminal_ = false;
+    bool targetSingleLine_ = false;
 };
 
 } // namespace DictationCore

@@ -31,4 +31,26 @@ bool containsLineBreak(std::string_view text)
     return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
 }
 
+std::string lineBreaksAsSpaces(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += ' ';
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += text[i] == '\n' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+std::size_t firstLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n");
+}
+
 } // namespace DictationCore::DeliveryText

@@ -16,6 +16,13 @@ std::string withoutControlCharacters(std::string_view text);
 // Whether the text holds a line break (which a terminal would run as a command if typed).
 bool containsLineBreak(std::string_view text);
 
+// The text with a space in place of each line break, for a field of one line, where a typed
+// Return would submit the form instead of breaking the line.
+std::string lineBreaksAsSpaces(std::string_view text);
+
+// Where the first line break is; npos when there is none.
+std::size_t firstLineBreak(std::string_view text);
+
 } // namespace DeliveryText
 
 } // namespace DictationCore

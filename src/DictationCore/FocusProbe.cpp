@@ -29,4 +29,12 @@ bool isTextTarget(const std::optional<std::string>& role, const std::optional<st
         || insideWebArea;
 }
 
+bool isGenericContainer(const std::optional<std::string>& role)
+{
+    static const std::set<std::string> containers { "AXGroup", "AXFrame", "AXWindow", "AXFiller", "AXApplication",
+        "AXDrawingArea", "AXCanvas", "AXUnknown", "AXInvalid", "AXRootPane", "AXLayeredPane", "AXGlassPane",
+        "AXInternalFrame", "AXScrollPane", "AXViewport", "AXRedundantObject" };
+    return !role || containers.contains(*role);
+}
+
 } // namespace DictationCore::FocusProbe

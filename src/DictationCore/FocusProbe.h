@@ -26,6 +26,11 @@ bool isTypable(const std::optional<std::string>& role, const std::optional<std::
 bool isTextTarget(const std::optional<std::string>& role, const std::optional<std::string>& subrole, bool valueSettable,
     bool insideWebArea);
 
+// Whether the role is only a container of a window's content (a panel, a frame, a drawing area
+// an application draws its own text into, or a role that cannot be read): an application that
+// shows no more than that keeps its text field to itself, and text can reach it only as keys.
+bool isGenericContainer(const std::optional<std::string>& role);
+
 } // namespace FocusProbe
 
 } // namespace DictationCore

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "DictationCore/DeliveryText.h"
 #include "Support/Text.h"
 
 namespace DictationCore {
@@ -111,6 +112,26 @@ void ProgressiveInsertEngine::flushChunk(std::string chunk)
             return;
         }
     }
+    if (holding_) {
+        held_ += chunk;
+        return;
+    }
+    if (const auto at = DeliveryText::firstLineBreak(chunk); at != std::string::npos) {
+        lock.unlock();
+        const bool typesLineBreaks = typer_->typesLineBreaks();
+        lock.lock();
+        if (!typesLineBreaks) {
+            // A terminal: typing stops before the line break; all that follows goes in by one
+            // paste at the end, after every typed key (a paste arrives later than keys typed
+            // after it would).
+            holding_ = true;
+            held_ = chunk.substr(at);
+            chunk.erase(at);
+            if (chunk.empty()) {
+                return;
+            }
+        }
+    }
     lock.unlock();
     const bool sent = typer_->typeText(chunk);
     lock.lock();
@@ -121,6 +142,25 @@ void ProgressiveInsertEngine::flushChunk(std::string chunk)
         return;
     }
     typed_ += chunk;
+}
+
+void ProgressiveInsertEngine::deliverHeld(std::unique_lock<std::mutex>& lock)
+{
+    if (!holding_ || stop_ || held_.empty()) {
+        return;
+    }
+    std::string rest = std::move(held_);
+    held_.clear();
+    lock.unlock();
+    const bool sent = typer_->deliverRest(rest);
+    lock.lock();
+    if (!sent) {
+        if (!stop_) {
+            stop_ = Stop::focusLost;
+        }
+        return;
+    }
+    typed_ += rest;
 }
 
 ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::finish()
@@ -140,6 +180,7 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::finish()
                 flushChunk(std::move(rest));
                 lock.lock();
             }
+            deliverHeld(lock);
         }
         lock.unlock();
         typer_->endSession();
@@ -177,12 +218,15 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::reconcileLocked(std::u
         return Outcome::notCommitted();
     }
     buffer_.clear();
+    // What waited for the terminal's paste was never delivered: the field holds `typed_` only.
+    held_.clear();
     const auto rest = RawTailAlignment::remainder(raw_, typed_);
     const bool degraded = !rest;
     std::string addition = rest ? (rest->empty() ? std::string() : " " + *rest) : " \u2014 " + raw_;
     if (!addition.empty()) {
         lock.unlock();
-        const bool sent = typer_->typeText(addition);
+        const bool byPaste = DeliveryText::containsLineBreak(addition) && !typer_->typesLineBreaks();
+        const bool sent = byPaste ? typer_->deliverRest(addition) : typer_->typeText(addition);
         lock.lock();
         if (!sent) {
             stop_ = Stop::focusLost;

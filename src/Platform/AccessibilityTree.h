@@ -70,11 +70,15 @@ public:
     // three members in turn; AT-SPI answers all three from one state read, since an element's
     // role does not change. `terminal`: the element is a terminal's screen, whose text feeds a
     // shell (AT-SPI: the terminal role), whichever application shows it; false by default.
+    // `singleLine`: the field holds one line only, where a typed Return submits instead of
+    // breaking the line (AT-SPI: the single-line state, or an entry without the multi-line
+    // state); false by default.
     struct Attributes {
         std::optional<std::string> role;
         std::optional<std::string> subrole;
         bool settable = false;
         bool terminal = false;
+        bool singleLine = false;
     };
     virtual Attributes attributes();
 
@@ -108,6 +112,11 @@ public:
 
     // Whether both handles name the same element (AT-SPI: same bus name and object path).
     virtual bool isSameElement(const AccessibleElement& other) const = 0;
+
+    // The process of the element's application (AT-SPI: the process behind its bus name, asked
+    // once per application); absent when it cannot be read. Text typed as keys goes to an element
+    // only while this is the process of the active window.
+    virtual std::optional<pid_t> processId() { return std::nullopt; }
 };
 
 // The desktop's accessibility tree (AT-SPI 2 in the application, an in-memory tree in tests and
@@ -122,6 +131,9 @@ public:
 
     // The element that has the keyboard focus on the desktop now, in whichever application;
     // null when none or when the read fails. May block (bounded by the messaging timeout).
+    // An element that had the focus and no longer answers counts as focused only while its
+    // process is alive and owns the active window: an unanswered read of an element whose
+    // application has gone, or is no longer in front, means the focus moved.
     virtual std::shared_ptr<AccessibleElement> focusedElement() = 0;
     // The same, for a caller about to read the element's attributes and write text into it
     // (attributes(), then writeSelectedText()): what those read first may be read along with the

@@ -178,14 +178,25 @@ std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tr
             activeProcess = application->processId;
         }
     }
-    if (auto [last, found] = remembered.get();
-        last != nullptr && AtspiElement::stillFocused(found.look.states, found.process, activeProcess)) {
-        if (use == AtspiElement::Use::write) {
-            last->keepForWrite(std::move(found));
+    auto [last, found] = remembered.get();
+    // An element of a process that has exited is forgotten, so later looks do not ask it again.
+    std::shared_ptr<AtspiElement> gone;
+    if (last != nullptr) {
+        const bool alive = found.process && AtspiElement::isProcessAlive(*found.process);
+        if (AtspiElement::stillFocused(found.look.states, found.process, activeProcess, alive)) {
+            if (use == AtspiElement::Use::write) {
+                last->keepForWrite(std::move(found));
+            }
+            return last;
         }
-        return last;
+        if (!alive) {
+            gone = last;
+        }
     }
-    return thread.call([state = &tree, activeProcess]() -> std::shared_ptr<AccessibleElement> {
+    return thread.call([state = &tree, activeProcess, gone]() -> std::shared_ptr<AccessibleElement> {
+        if (gone != nullptr && state->lastFocused == gone) {
+            state->lastFocused.reset();
+        }
         AtspiThread::setCallTimeout(AtspiElement::defaultTimeoutSeconds);
         const auto belongs = [&](AtspiAccessible* object) {
             return !activeProcess || AtspiElement::processOf(object) == activeProcess;

@@ -16,8 +16,10 @@ namespace Platform {
 // receives the focus and text-change events; listeners run on `mainQueue`.
 //
 // The focused element is the one the last focus event named, while it still reports the focused
-// state and belongs to the process of the active window (`frontmost`, when given); otherwise it is
-// searched for among the active application's elements (a bounded search).
+// state and belongs to the process of the active window (`frontmost`, when given); a read it
+// leaves unanswered keeps it only while that process is alive and owns the active window.
+// Otherwise the focused element is searched for among the active application's elements (a
+// bounded search).
 //
 // Roles follow the table in AccessibilityTree.h, except that the generic text role (which GTK 3
 // entries and Qt line edits report) is "AXTextField" when single-line and "AXTextArea" otherwise.

@@ -1,6 +1,9 @@
 #include "Platform/AtspiElement.h"
 
 #include <cctype>
+#include <cerrno>
+#include <fstream>
+#include <signal.h>
 
 namespace Platform {
 
@@ -118,14 +121,39 @@ std::optional<pid_t> AtspiElement::processOf(AtspiAccessible* object)
     return static_cast<pid_t>(pid);
 }
 
-bool AtspiElement::stillFocused(
-    std::optional<StateBits> states, std::optional<pid_t> process, std::optional<pid_t> activeProcess)
+bool AtspiElement::stillFocused(std::optional<StateBits> states, std::optional<pid_t> process,
+    std::optional<pid_t> activeProcess, bool processAlive)
 {
-    const bool answered = states && *states != 0;
-    if (contains(states, ATSPI_STATE_DEFUNCT) || (answered && !contains(states, ATSPI_STATE_FOCUSED))) {
+    if (contains(states, ATSPI_STATE_DEFUNCT)) {
         return false;
     }
-    return !activeProcess || !process || *process == *activeProcess;
+    const bool answered = states && *states != 0;
+    if (answered) {
+        return contains(states, ATSPI_STATE_FOCUSED) && (!activeProcess || !process || *process == *activeProcess);
+    }
+    return processAlive && process && activeProcess && *process == *activeProcess;
+}
+
+bool AtspiElement::isProcessAlive(pid_t process)
+{
+    if (process <= 0) {
+        return false;
+    }
+    // /proc/<pid>/stat: "pid (comm) S ...", the state after the last ')'.
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    if (stat && std::getline(stat, line)) {
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size()) {
+            return true;
+        }
+        const char state = line[close + 2];
+        return state != 'Z' && state != 'X' && state != 'x';
+    }
+    if (std::ifstream("/proc/self/stat")) {
+        return false; // /proc is there and the process is not
+    }
+    return ::kill(process, 0) == 0 || errno == EPERM;
 }
 
 AtspiElement::~AtspiElement()
@@ -271,6 +299,11 @@ std::vector<std::shared_ptr<AccessibleElement>> AtspiElement::children()
     });
 }
 
+std::optional<pid_t> AtspiElement::processId()
+{
+    return run([this] { return processOf(object_); });
+}
+
 bool AtspiElement::isSameElement(const AccessibleElement& other) const
 {
     const auto* atspi = dynamic_cast<const AtspiElement*>(&other);
@@ -370,6 +403,10 @@ AtspiElement::Attributes AtspiElement::attributesFrom(const Look& look)
     read.subrole = subroleOf(raw);
     read.settable = settable(look.states);
     read.terminal = raw == ATSPI_ROLE_TERMINAL;
+    // Browsers mark an <input> single-line and a <textarea> multi-line, both as entries.
+    const bool entry = raw == ATSPI_ROLE_ENTRY || raw == ATSPI_ROLE_PASSWORD_TEXT || raw == ATSPI_ROLE_SPIN_BUTTON;
+    read.singleLine
+        = contains(look.states, ATSPI_STATE_SINGLE_LINE) || (entry && !contains(look.states, ATSPI_STATE_MULTI_LINE));
     return read;
 }
 

@@ -65,6 +65,7 @@ public:
     std::shared_ptr<AccessibleElement> parent() override;
     std::vector<std::shared_ptr<AccessibleElement>> children() override;
     bool isSameElement(const AccessibleElement& other) const override;
+    std::optional<pid_t> processId() override;
 
     // An element's states as AT-SPI sends them: bit n is state n.
     using StateBits = std::uint64_t;
@@ -94,11 +95,16 @@ public:
     void keepForWrite(FocusLook&& look);
 
     // Whether the element that had the focus last still has it, in the active application, from
-    // the states and process just read (absent: unanswered). An application busy with the keys
-    // just typed into it can leave a read unanswered within the timeout; an unanswered read is
-    // not taken for a focus change, which a focus-out event would have told.
-    static bool stillFocused(
-        std::optional<StateBits> states, std::optional<pid_t> process, std::optional<pid_t> activeProcess);
+    // the states and process just read (absent: unanswered) and whether that process still runs.
+    // An application busy with the keys just typed into it can leave a read unanswered within
+    // the timeout; such a read keeps the element only while its process is alive and is the
+    // active window's (a focus-out event would have told of a move within it). An unanswered
+    // read of an element of a process that has gone, that is not in front, or that cannot be
+    // told, means the focus moved.
+    static bool stillFocused(std::optional<StateBits> states, std::optional<pid_t> process,
+        std::optional<pid_t> activeProcess, bool processAlive);
+    // Whether the process runs (a zombie that has exited does not). Any thread.
+    static bool isProcessAlive(pid_t process);
 
     enum class TextUnit { codePoint, utf16 };
 

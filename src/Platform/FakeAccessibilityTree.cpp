@@ -13,7 +13,7 @@ std::shared_ptr<FakeAccessibleElement> FakeAccessibleElement::make(Setup setup)
 
 std::shared_ptr<FakeAccessibleElement> FakeAccessibleElement::textField(std::string value)
 {
-    return make({ .role = "AXTextField", .value = std::move(value), .settable = true });
+    return make({ .role = "AXTextField", .value = std::move(value), .settable = true, .singleLine = true });
 }
 
 std::shared_ptr<FakeAccessibleElement> FakeAccessibleElement::textArea(std::string value)
@@ -98,7 +98,15 @@ AccessibleElement::Attributes FakeAccessibleElement::attributes()
     auto read = AccessibleElement::attributes();
     std::lock_guard lock(mutex_);
     read.terminal = setup_.terminal;
+    read.singleLine = setup_.singleLine;
     return read;
+}
+
+std::optional<pid_t> FakeAccessibleElement::processId()
+{
+    std::lock_guard lock(mutex_);
+    ++calls_;
+    return setup_.processId;
 }
 
 std::optional<AccessibleElement::Range> FakeAccessibleElement::selectedRange()

@@ -38,7 +38,13 @@ public:
         bool valueHidden = false;
         // A terminal's screen (whatever the application).
         bool terminal = false;
+        // A field of one line (an entry, a browser's <input>).
+        bool singleLine = false;
+        // The process of the element's application; absent: it cannot be read.
+        std::optional<pid_t> processId = defaultProcessId;
     };
+    // The process fake elements belong to unless told otherwise.
+    static constexpr pid_t defaultProcessId = 4242;
 
     static std::shared_ptr<FakeAccessibleElement> make(Setup setup);
     // Shorthands for the common kinds of widget.
@@ -67,6 +73,7 @@ public:
     std::shared_ptr<AccessibleElement> parent() override;
     std::vector<std::shared_ptr<AccessibleElement>> children() override;
     bool isSameElement(const AccessibleElement& other) const override;
+    std::optional<pid_t> processId() override;
 
     // --- Test controls ------------------------------------------------------------------------
     void addChild(const std::shared_ptr<FakeAccessibleElement>& child);

@@ -83,6 +83,10 @@ bool FakeKeyEventSynthesizer::postPasteChord(PasteChord chord)
             pasteboard = pasteboard_;
         }
     }
+    // Shift+Insert pastes what is selected, Ctrl+V what is on the clipboard.
+    if (pasteboard && chord == PasteChord::shiftInsert) {
+        pasteboard = pasteboard->primary();
+    }
     if (target && pasteboard) {
         if (auto text = pasteboard->string()) {
             target->receiveText(*text);

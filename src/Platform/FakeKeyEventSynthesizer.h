@@ -16,7 +16,8 @@ class FakePasteboard;
 
 // Records the key events it is asked to post, for tests and the smoke harness; when connected
 // to a fake desktop it also delivers them: typed text is appended to the focused fake element,
-// and a paste chord that lands appends the fake clipboard's text there. Thread-safe.
+// and a paste chord that lands appends the fake clipboard's text there (the fake primary selection's
+// for Shift+Insert). Thread-safe.
 class FakeKeyEventSynthesizer final : public KeyEventSynthesizer {
 public:
     bool canPost() override;

@@ -52,6 +52,24 @@ std::int64_t FakePasteboard::changeCount()
     return changeCount_;
 }
 
+std::shared_ptr<Pasteboard> FakePasteboard::primarySelection()
+{
+    return primary();
+}
+
+std::shared_ptr<FakePasteboard> FakePasteboard::primary()
+{
+    std::lock_guard lock(mutex_);
+    if (isPrimary_) {
+        return nullptr;
+    }
+    if (!primary_) {
+        primary_ = std::make_shared<FakePasteboard>();
+        primary_->isPrimary_ = true;
+    }
+    return primary_;
+}
+
 void FakePasteboard::copyFromElsewhere(std::vector<Item> items)
 {
     std::lock_guard lock(mutex_);

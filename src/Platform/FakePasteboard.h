@@ -1,12 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 
 #include "Platform/Pasteboard.h"
 
 namespace Platform {
 
-// An in-memory clipboard for tests and the smoke harness. Thread-safe.
+// An in-memory clipboard (and primary selection) for tests and the smoke harness. Thread-safe.
 class FakePasteboard final : public Pasteboard {
 public:
     static constexpr const char* plainTextType = "text/plain;charset=utf-8";
@@ -17,6 +18,9 @@ public:
     bool setString(std::string_view text) override;
     void writeItems(const std::vector<Item>& items) override;
     std::int64_t changeCount() override;
+    // A fake primary selection of its own, made on first use (none for the primary itself).
+    std::shared_ptr<Pasteboard> primarySelection() override;
+    std::shared_ptr<FakePasteboard> primary();
 
     // --- Test controls ------------------------------------------------------------------------
     // Another program copies something (the count moves on).
@@ -32,6 +36,8 @@ private:
     std::int64_t changeCount_ = 0;
     bool refusesStrings_ = false;
     bool clipboardManager_ = false;
+    bool isPrimary_ = false;
+    std::shared_ptr<FakePasteboard> primary_;
     void changed();
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,12 +19,15 @@ struct FrontmostApplication {
     std::optional<pid_t> processId;
     // A name to show (the desktop entry's Name, else the WM_CLASS instance).
     std::string name;
+    // The active window itself (X11: the window _NET_ACTIVE_WINDOW names), so that text typed as
+    // keys can be sent only while the window it is meant for is still the active one.
+    std::optional<std::uint32_t> windowId;
 
     bool operator==(const FrontmostApplication&) const = default;
 };
 
-// Reads the active window's application (X11: the root window's _NET_ACTIVE_WINDOW, then the
-// window's WM_CLASS and _NET_WM_PID; an in-memory value in tests and the smoke harness). Held by
+// Reads the active window and its application (X11: the root window's _NET_ACTIVE_WINDOW, then
+// the window's WM_CLASS and _NET_WM_PID; an in-memory value in tests and the smoke harness). Held by
 // std::shared_ptr.
 class FrontmostApplicationSource {
 public:

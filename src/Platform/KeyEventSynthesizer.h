@@ -25,9 +25,10 @@ public:
     virtual bool postUnicodeString(std::u16string_view chunk) = 0;
 
     // The paste chord: Ctrl+V in ordinary applications, Ctrl+Shift+V in terminals (where Ctrl+V
-    // is a control character). Posted as modifier down, V down, V up, modifier up, with the
-    // modifiers the user holds released for the moment of the chord and pressed again after.
-    enum class PasteChord { controlV, controlShiftV };
+    // is a control character), Shift+Insert in terminals that paste the primary selection (xterm
+    // and its kin). Posted as modifiers down, key down, key up, modifiers up, with the modifiers
+    // the user holds released for the moment of the chord and pressed again after.
+    enum class PasteChord { controlV, controlShiftV, shiftInsert };
     virtual bool postPasteChord(PasteChord chord) = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +10,8 @@
 namespace Platform {
 
 // The desktop's clipboard (the X11 CLIPBOARD selection through Qt's QClipboard in the
-// application, an in-memory one in tests and the smoke harness). Held by std::shared_ptr.
+// application, an in-memory one in tests and the smoke harness), and through it the primary
+// selection. Held by std::shared_ptr.
 // Called on the UI thread only (QClipboard lives there).
 class Pasteboard {
 public:
@@ -42,6 +44,11 @@ public:
     // others' alike (QClipboard::dataChanged). A clipboard manager that takes the selection over
     // after we set it (to keep it alive) counts as a change even though the text is the same.
     virtual std::int64_t changeCount() = 0;
+
+    // The desktop's other selection, the one a terminal such as xterm pastes with Shift+Insert
+    // (X11: PRIMARY, what was last selected), as a pasteboard of its own with the same members;
+    // null where the desktop has none. The primary selection has no primary selection of its own.
+    virtual std::shared_ptr<Pasteboard> primarySelection() { return nullptr; }
 };
 
 } // namespace Platform

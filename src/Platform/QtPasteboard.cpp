@@ -15,6 +15,11 @@ QClipboard* clipboard()
                                                                                    : nullptr;
 }
 
+QClipboard::Mode mode(QtPasteboard::Selection selection)
+{
+    return selection == QtPasteboard::Selection::primary ? QClipboard::Selection : QClipboard::Clipboard;
+}
+
 } // namespace
 
 struct QtPasteboard::Watch {
@@ -22,13 +27,31 @@ struct QtPasteboard::Watch {
     QMetaObject::Connection connection;
 };
 
-QtPasteboard::QtPasteboard()
-    : watch_(std::make_unique<Watch>())
+QtPasteboard::QtPasteboard(Selection selection)
+    : selection_(selection)
+    , watch_(std::make_unique<Watch>())
 {
     if (auto* board = clipboard()) {
-        watch_->connection
-            = QObject::connect(board, &QClipboard::dataChanged, [watch = watch_.get()] { ++watch->changes; });
+        auto count = [watch = watch_.get()] { ++watch->changes; };
+        watch_->connection = selection_ == Selection::clipboard
+            ? QObject::connect(board, &QClipboard::dataChanged, count)
+            : QObject::connect(board, &QClipboard::selectionChanged, count);
     }
+}
+
+std::shared_ptr<Pasteboard> QtPasteboard::primarySelection()
+{
+    if (selection_ == Selection::primary) {
+        return nullptr;
+    }
+    if (primary_ == nullptr) {
+        auto* board = clipboard();
+        if (board == nullptr || !board->supportsSelection()) {
+            return nullptr;
+        }
+        primary_ = std::make_shared<QtPasteboard>(Selection::primary);
+    }
+    return primary_;
 }
 
 QtPasteboard::~QtPasteboard()
@@ -39,7 +62,7 @@ QtPasteboard::~QtPasteboard()
 std::vector<Pasteboard::Item> QtPasteboard::items()
 {
     auto* board = clipboard();
-    const QMimeData* data = board != nullptr ? board->mimeData(QClipboard::Clipboard) : nullptr;
+    const QMimeData* data = board != nullptr ? board->mimeData(mode(selection_)) : nullptr;
     if (data == nullptr) {
         return {};
     }
@@ -58,7 +81,7 @@ std::vector<Pasteboard::Item> QtPasteboard::items()
 std::optional<std::string> QtPasteboard::string()
 {
     auto* board = clipboard();
-    const QMimeData* data = board != nullptr ? board->mimeData(QClipboard::Clipboard) : nullptr;
+    const QMimeData* data = board != nullptr ? board->mimeData(mode(selection_)) : nullptr;
     if (data == nullptr || !data->hasText()) {
         return std::nullopt;
     }
@@ -68,7 +91,7 @@ std::optional<std::string> QtPasteboard::string()
 void QtPasteboard::clear()
 {
     if (auto* board = clipboard()) {
-        board->clear(QClipboard::Clipboard);
+        board->clear(mode(selection_));
     }
 }
 
@@ -79,8 +102,8 @@ bool QtPasteboard::setString(std::string_view text)
         return false;
     }
     const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    board->setText(value, QClipboard::Clipboard);
-    return board->text(QClipboard::Clipboard) == value;
+    board->setText(value, mode(selection_));
+    return board->text(mode(selection_)) == value;
 }
 
 void QtPasteboard::writeItems(const std::vector<Item>& items)
@@ -94,7 +117,7 @@ void QtPasteboard::writeItems(const std::vector<Item>& items)
         data->setData(QString::fromStdString(representation.type),
             QByteArray(representation.data.data(), static_cast<qsizetype>(representation.data.size())));
     }
-    board->setMimeData(data, QClipboard::Clipboard); // takes ownership
+    board->setMimeData(data, mode(selection_)); // takes ownership
 }
 
 std::int64_t QtPasteboard::changeCount()

@@ -6,13 +6,15 @@
 
 namespace Platform {
 
-// The X11 CLIPBOARD selection through Qt's QClipboard. Needs a QGuiApplication; created and
+// The X11 CLIPBOARD selection (or the PRIMARY selection) through Qt's QClipboard. Needs a QGuiApplication; created and
 // called on the UI thread only. The change count grows with every QClipboard::dataChanged (our
 // own writes and other clients' alike). With no clipboard manager running, what we write stays
 // available only while this process lives.
 class QtPasteboard final : public Pasteboard {
 public:
-    QtPasteboard();
+    // Which X11 selection this pasteboard is.
+    enum class Selection { clipboard, primary };
+    explicit QtPasteboard(Selection selection = Selection::clipboard);
     ~QtPasteboard() override;
     QtPasteboard(const QtPasteboard&) = delete;
     QtPasteboard& operator=(const QtPasteboard&) = delete;
@@ -23,10 +25,15 @@ public:
     bool setString(std::string_view text) override;
     void writeItems(const std::vector<Item>& items) override;
     std::int64_t changeCount() override;
+    // The PRIMARY selection (its change count follows QClipboard::selectionChanged); null for the
+    // primary selection itself and where Qt's platform has no such selection.
+    std::shared_ptr<Pasteboard> primarySelection() override;
 
 private:
     struct Watch;
+    Selection selection_;
     std::unique_ptr<Watch> watch_;
+    std::shared_ptr<QtPasteboard> primary_;
 };
 
 } // namespace Platform

@@ -146,13 +146,19 @@ struct X11FrontmostApplicationSource::Connection {
             return std::nullopt;
         }
         lastActive = *active;
+        std::optional<FrontmostApplication> application;
         if (guess && *active == guessed) {
-            return describe(*guess);
+            application = describe(*guess);
+        } else {
+            if (guess) {
+                discard(*guess);
+            }
+            application = describe(askDescription(*active));
         }
-        if (guess) {
-            discard(*guess);
+        if (application) {
+            application->windowId = *active;
         }
-        return describe(askDescription(*active));
+        return application;
     }
 
     std::optional<FrontmostApplication> describe(const Description& description)

@@ -392,33 +392,44 @@ bool XTestKeyEventSynthesizer::postPasteChord(PasteChord chord)
     connection.drainEvents();
     const KeyCode control = XKeysymToKeycode(connection.display, XK_Control_L);
     const KeyCode shift = XKeysymToKeycode(connection.display, XK_Shift_L);
-    XkbDescPtr xkb = XkbGetMap(connection.display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
-    if (xkb == nullptr) {
-        return false;
+    std::optional<KeyPlace> place;
+    std::vector<KeyCode> modifiers;
+    if (chord == PasteChord::shiftInsert) {
+        if (const KeyCode insert = XKeysymToKeycode(connection.display, XK_Insert); insert != 0) {
+            place = KeyPlace { insert, 0, 0 };
+        }
+        modifiers = { shift };
+    } else {
+        XkbDescPtr xkb = XkbGetMap(connection.display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+        if (xkb == nullptr) {
+            return false;
+        }
+        XkbStateRec xkbState {};
+        XkbGetState(connection.display, XkbUseCoreKbd, &xkbState);
+        // Applications match Ctrl+V by the key that carries "v" in any group, so the group stays.
+        place = connection.findInLayout(xkb, xkbState.group, XK_v);
+        XkbFreeKeyboard(xkb, 0, True);
+        if (!place) {
+            place = connection.bindSpare(XK_v, connection.useClock);
+            XSync(connection.display, False);
+        }
+        modifiers = { control };
+        if (chord == PasteChord::controlShiftV) {
+            modifiers.push_back(shift);
+        }
     }
-    XkbStateRec xkbState {};
-    XkbGetState(connection.display, XkbUseCoreKbd, &xkbState);
-    // Applications match Ctrl+V by the key that carries "v" in any group, so the group stays.
-    auto place = connection.findInLayout(xkb, xkbState.group, XK_v);
-    XkbFreeKeyboard(xkb, 0, True);
-    if (!place) {
-        place = connection.bindSpare(XK_v, connection.useClock);
-        XSync(connection.display, False);
-    }
-    if (!place || control == 0 || (chord == PasteChord::controlShiftV && shift == 0)) {
+    if (!place || std::find(modifiers.begin(), modifiers.end(), KeyCode(0)) != modifiers.end()) {
         return false;
     }
     const auto state = connection.neutralise();
-    connection.key(control, true);
-    if (chord == PasteChord::controlShiftV) {
-        connection.key(shift, true);
+    for (const KeyCode modifier : modifiers) {
+        connection.key(modifier, true);
     }
     connection.key(place->keyCode, true);
     connection.key(place->keyCode, false);
-    if (chord == PasteChord::controlShiftV) {
-        connection.key(shift, false);
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
+        connection.key(*modifier, false);
     }
-    connection.key(control, false);
     connection.restore(state);
     XSync(connection.display, False);
     connection.drainEvents();

@@ -22,7 +22,8 @@ std::string describe(const std::optional<Expected>& expected)
     }
     std::string text = expected->name;
     for (const auto& [trait, word] : { std::pair { Trait::terminal, " terminal" },
-             std::pair { Trait::slowPaste, " slow-paste" }, std::pair { Trait::browser, " browser" } }) {
+             std::pair { Trait::slowPaste, " slow-paste" }, std::pair { Trait::browser, " browser" },
+             std::pair { Trait::pastesPrimarySelection, " primary-paste" } }) {
         if (expected->traits.contains(trait)) {
             text += word;
         }
@@ -41,7 +42,7 @@ std::string describe(const KnownApplication* application)
 TEST(KnownApplications, KnowsEachApplicationByTheOtherPlatformsIdentifiersAndByEveryLinuxOne)
 {
     const std::optional<std::string> commit = "builtin.commit";
-    const Expected xterm { "XTerm", { Trait::terminal }, commit };
+    const Expected xterm { "XTerm", { Trait::terminal, Trait::pastesPrimarySelection }, commit };
     const Expected gnomeTerminal { "GNOME Terminal", { Trait::terminal }, commit };
     const Expected konsole { "Konsole", { Trait::terminal }, commit };
     const Expected xfce { "Xfce Terminal", { Trait::terminal }, commit };

@@ -111,3 +111,33 @@ TEST(AXThenKeystrokeTyper, FailsEveryChunkWhenBothSessionsAreRefused)
     EXPECT_FALSE(rig.typer.typeText("lost again"));
     EXPECT_EQ(rig.keyChunks(), 0u);
 }
+
+TEST(AXThenKeystrokeTyper, TypesIntoATerminalByKeysAndPastesTheRestWithItsChordWhileItKeepsTheFocus)
+{
+    using Chord = Platform::KeyEventSynthesizer::PasteChord;
+    TyperRig rig;
+    rig.desktop.front("org.gnome.Terminal");
+    auto screen = FakeAccessibleElement::terminalScreen("$ ");
+    rig.desktop.tree->focus(screen);
+    ASSERT_TRUE(rig.typer.beginSession("org.gnome.Terminal"));
+    EXPECT_FALSE(rig.typer.typesLineBreaks());
+    EXPECT_TRUE(rig.typer.typeText("git add ."));
+    EXPECT_TRUE(screen->selectedTextWrites().empty()) << "a terminal's accessible text is never written";
+    EXPECT_EQ(rig.keyChunks(), 1u);
+
+    EXPECT_TRUE(rig.typer.deliverRest("\ngit commit"));
+    EXPECT_EQ(rig.desktop.keys->postedChords(), std::vector<Chord> { Chord::controlShiftV });
+    EXPECT_EQ(screen->trueValue(), "$ git add .\ngit commit");
+
+    // Gone to another window: nothing is pasted.
+    rig.desktop.front("org.gnome.TextEditor", FakeAccessibleElement::defaultProcessId, 0x700001);
+    EXPECT_FALSE(rig.typer.deliverRest("\nmore"));
+    EXPECT_EQ(rig.desktop.keys->postedChords().size(), 1u);
+
+    // An ordinary field takes its line breaks as typed text and has nothing to deliver otherwise.
+    TyperRig editor;
+    editor.desktop.tree->focus(field(true));
+    ASSERT_TRUE(editor.typer.beginSession(std::nullopt));
+    EXPECT_TRUE(editor.typer.typesLineBreaks());
+    EXPECT_FALSE(editor.typer.deliverRest("x"));
+}

@@ -67,13 +67,15 @@ TEST(AXTextInserter, WithoutFocusOrFrontmostApplicationTheTextGoesToTheNotepad)
 TEST(AXTextInserter, AWebAreaIsNudgedOnEveryAttemptAndItsSurfacedFieldAdopted)
 {
     DictationDesktop desktop;
-    desktop.front("org.chromium.Chromium", 77);
+    desktop.front("org.chromium.Chromium");
     desktop.tree->focus(FakeAccessibleElement::webArea(false));
     EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::pasteFailed());
     EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::pasteFailed());
     using Hint = Platform::AccessibilityTree::ApplicationHint;
-    const std::vector<Platform::FakeAccessibilityTree::Hint> expected { { 77, Hint::manualAccessibility },
-        { 77, Hint::enhancedUserInterface }, { 77, Hint::manualAccessibility }, { 77, Hint::enhancedUserInterface } };
+    constexpr pid_t pid = FakeAccessibleElement::defaultProcessId;
+    const std::vector<Platform::FakeAccessibilityTree::Hint> expected { { pid, Hint::manualAccessibility },
+        { pid, Hint::enhancedUserInterface }, { pid, Hint::manualAccessibility },
+        { pid, Hint::enhancedUserInterface } };
     EXPECT_EQ(desktop.tree->hints(), expected);
 
     auto field = FakeAccessibleElement::textField();
@@ -171,7 +173,7 @@ TEST(AXTextInserter, AValueReadableOnlyAfterTheWriteConfirmsIt)
     EXPECT_EQ(desktop.lastPath(), "ax-verified");
 }
 
-TEST(AXTextInserter, TextWithALineBreakGoesIntoATerminalByPasteWithTheTerminalChord)
+TEST(AXTextInserter, ATerminalGetsOneLineAsKeysAndALineBreakOnlyByItsOwnPaste)
 {
     // A terminal known by its application, and one known only by its screen.
     struct Case {
@@ -185,14 +187,169 @@ TEST(AXTextInserter, TextWithALineBreakGoesIntoATerminalByPasteWithTheTerminalCh
         desktop.front(app);
         desktop.tree->focus(terminal);
         EXPECT_EQ(desktop.inserter->insert("git add .\ngit commit"), InsertionOutcome::inserted(app));
-        EXPECT_TRUE(terminal->selectedTextWrites().empty());
         EXPECT_EQ(desktop.keys->postedChords(), std::vector<Chord> { Chord::controlShiftV });
+        EXPECT_TRUE(desktop.keys->postedChunks().empty()) << "no line break typed as a key";
         EXPECT_EQ(terminal->trueValue(), "$ git add .\ngit commit");
 
-        // One line needs no paste.
+        // One line is typed as keys; its accessible text (the shell's input) is never written.
         EXPECT_EQ(desktop.inserter->insert(" --amend"), InsertionOutcome::inserted(app));
-        EXPECT_EQ(desktop.lastPath(), "ax-verified");
+        EXPECT_EQ(desktop.lastPath(), "typed");
+        EXPECT_EQ(desktop.keys->postedChunks(), std::vector<std::u16string> { u" --amend" });
+        EXPECT_TRUE(terminal->selectedTextWrites().empty());
+        EXPECT_EQ(terminal->trueValue(), "$ git add .\ngit commit --amend");
     }
+}
+
+TEST(AXTextInserter, XtermGetsALineBreakByShiftInsertFromThePrimarySelectionAndBothSelectionsComeBack)
+{
+    for (const std::string app : { "XTerm", "debian-xterm", "xterm", "UXTerm" }) {
+        SCOPED_TRACE(app);
+        DictationDesktop desktop;
+        desktop.front(app);
+        desktop.startTake();
+        auto primary = desktop.pasteboard->primary();
+        desktop.pasteboard->copyFromElsewhere({ { { "text/plain;charset=utf-8", "copied" } } });
+        primary->copyFromElsewhere({ { { "text/plain;charset=utf-8", "selected" } } });
+
+        // xterm exposes no accessible element: the text is typed into its window, unconfirmed.
+        EXPECT_EQ(desktop.inserter->insert("is open.\nSee you there! 🎉"), InsertionOutcome::typedUnconfirmed(app));
+        EXPECT_EQ(desktop.keys->postedChords(), std::vector<Chord> { Chord::shiftInsert });
+        EXPECT_TRUE(desktop.keys->postedChunks().empty());
+        EXPECT_EQ(primary->string(), "is open.\nSee you there! 🎉");
+        EXPECT_EQ(desktop.pasteboard->string(), "is open.\nSee you there! 🎉");
+
+        desktop.settle(0.7);
+        EXPECT_EQ(primary->string(), "selected");
+        EXPECT_EQ(desktop.pasteboard->string(), "copied");
+    }
+}
+
+TEST(AXTextInserter, AWindowWithoutAnAccessibleFieldGetsTheTextAsKeysWithoutAReturn)
+{
+    using Outcome = InsertionOutcome;
+    struct Case {
+        const char* name;
+        std::string app;
+        std::shared_ptr<FakeAccessibleElement> focused; // null: the window exposes nothing
+        std::string text;
+        Outcome outcome;
+        std::vector<std::u16string> chunks;
+        std::vector<Chord> chords;
+    } cases[] = {
+        { "xterm, one line", "debian-xterm", nullptr, "ls -la", Outcome::typedUnconfirmed("debian-xterm"),
+            { u"ls -la" }, {} },
+        { "editor drawing its own text, line break as a space", "org.kde.kate", nullptr, "Dear team,\nhello",
+            Outcome::typedUnconfirmed("org.kde.kate"), { u"Dear team, hello" }, {} },
+        { "only a panel of the window", "emacs", FakeAccessibleElement::widget("AXGroup"), "one\ntwo",
+            Outcome::typedUnconfirmed("emacs"), { u"one two" }, {} },
+        { "only a drawing area", "abiword", FakeAccessibleElement::widget("AXDrawingArea"), "hi",
+            Outcome::typedUnconfirmed("abiword"), { u"hi" }, {} },
+        { "Konsole without accessibility, line break by paste", "org.kde.konsole", nullptr, "make\nmake install",
+            Outcome::typedUnconfirmed("org.kde.konsole"), {}, { Chord::controlShiftV } },
+        { "a button is no text field", "org.gnome.Nautilus", FakeAccessibleElement::widget("AXButton"), "hi",
+            Outcome::routedToNotepad(), {}, {} },
+        { "a list is no text field", "org.gnome.Nautilus", FakeAccessibleElement::widget("AXList"), "hi",
+            Outcome::routedToNotepad(), {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DictationDesktop desktop;
+        desktop.front(c.app);
+        desktop.startTake();
+        desktop.tree->focus(c.focused);
+        EXPECT_EQ(desktop.inserter->insert(c.text), c.outcome);
+        EXPECT_EQ(desktop.keys->postedChunks(), c.chunks);
+        EXPECT_EQ(desktop.keys->postedChords(), c.chords);
+    }
+}
+
+TEST(AXTextInserter, NoKeyIsTypedOnceTheFocusLeftTheWindowTheTakeStartedIn)
+{
+    constexpr std::uint32_t editorWindow = DictationDesktop::editorWindow;
+    constexpr std::uint32_t otherWindow = 0x600001;
+    constexpr pid_t editorProcess = FakeAccessibleElement::defaultProcessId;
+    constexpr pid_t xtermProcess = 5151;
+    struct Case {
+        const char* name;
+        std::string app;
+        pid_t process;
+        std::uint32_t window;
+        std::shared_ptr<FakeAccessibleElement> focused;
+        InsertionOutcome outcome;
+    } cases[] = {
+        // The editor closed and xterm is in front; the editor's field is what was focused last.
+        { "the field of an application that is no longer in front", "debian-xterm", xtermProcess, otherWindow,
+            FakeAccessibleElement::textField(), InsertionOutcome::pasteFailed() },
+        { "another window without an accessible field", "debian-xterm", xtermProcess, otherWindow, nullptr,
+            InsertionOutcome::pasteFailed() },
+        { "a field whose process cannot be told, in another window", "org.kde.kate", xtermProcess, otherWindow,
+            FakeAccessibleElement::make({ .role = "AXTextArea",
+                .value = "",
+                .settable = true,
+                .writesLand = false,
+                .processId = std::nullopt }),
+            InsertionOutcome::pasteFailed() },
+        { "the take's own window, exposing nothing", "debian-xterm", xtermProcess, editorWindow, nullptr,
+            InsertionOutcome::typedUnconfirmed("debian-xterm") },
+        { "a field of the application now in front", "org.gnome.TextEditor", editorProcess, otherWindow,
+            FakeAccessibleElement::make({ .role = "AXTextArea", .value = "", .settable = true, .writesLand = false }),
+            InsertionOutcome::inserted("org.gnome.TextEditor") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Support::Log::Capture log;
+        DictationDesktop desktop;
+        desktop.front("org.gnome.TextEditor", editorProcess, editorWindow);
+        desktop.startTake();
+        desktop.front(c.app, c.process, c.window);
+        desktop.tree->focus(c.focused);
+        EXPECT_EQ(desktop.inserter->insert("is open.\nSee you there!"), c.outcome);
+        const bool typed = !desktop.keys->postedChunks().empty() || !desktop.keys->postedChords().empty();
+        EXPECT_EQ(typed, c.outcome.kind == InsertionOutcome::Kind::inserted);
+        if (c.outcome.kind == InsertionOutcome::Kind::pasteFailed) {
+            EXPECT_EQ(desktop.lastPath(), "focus-moved");
+            EXPECT_TRUE(log.contains("(not the take's window, nothing typed)"));
+            EXPECT_EQ(desktop.pasteboard->changeCount(), 0) << "the clipboard is not touched either";
+        }
+        for (const auto& chunk : desktop.keys->postedChunks()) {
+            EXPECT_EQ(chunk.find(u'\n'), std::u16string::npos);
+        }
+    }
+}
+
+TEST(AXTextInserter, AFieldOfOneLineGetsASpaceForEachLineBreakOnEveryPath)
+{
+    struct Case {
+        const char* name;
+        FakeAccessibleElement::Setup field;
+        const char* path;
+    } cases[] = {
+        { "accessibility write", { .role = "AXTextField", .value = "", .settable = true, .singleLine = true },
+            "ax-verified" },
+        { "paste (a browser <input> without an editable text)",
+            { .role = "AXTextField", .value = "", .settable = false, .acceptsWrites = false, .singleLine = true },
+            "paste" },
+        { "search field", { .role = "AXSearchField", .value = "", .settable = true, .singleLine = true },
+            "ax-verified" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DictationDesktop desktop;
+        desktop.front("chromium");
+        auto field = FakeAccessibleElement::make(c.field);
+        desktop.tree->focus(field);
+        EXPECT_EQ(desktop.inserter->insert("first line\r\nsecond\nthird"), InsertionOutcome::inserted("chromium"));
+        EXPECT_EQ(desktop.lastPath(), c.path);
+        EXPECT_EQ(field->trueValue(), "first line second third");
+    }
+
+    // A text area keeps its line breaks.
+    DictationDesktop desktop;
+    desktop.front("chromium");
+    auto area = FakeAccessibleElement::textArea();
+    desktop.tree->focus(area);
+    desktop.inserter->insert("first\nsecond");
+    EXPECT_EQ(area->trueValue(), "first\nsecond");
 }
 
 TEST(AXTextInserter, ControlCharactersOtherThanNewlineAndTabNeverReachTheField)
@@ -345,6 +502,24 @@ TEST(AXTextInserter, AppendSessionKeepsItsChunksTogetherWhileTheFieldHoldsJustWh
     field->placeCaret(0);
     EXPECT_TRUE(desktop.inserter->appendText("!"));
     EXPECT_EQ(field->trueValue(), "!» late Notes: café ☕ open");
+}
+
+TEST(AXTextInserter, AppendSessionsRefuseTerminalsAndPutSpacesForLineBreaksInAFieldOfOneLine)
+{
+    DictationDesktop desktop;
+    desktop.front("com.gexperts.Tilix");
+    desktop.tree->focus(FakeAccessibleElement::terminalScreen("$ "));
+    EXPECT_FALSE(desktop.inserter->beginAppendSession(std::nullopt));
+    desktop.front("org.gnome.Terminal");
+    desktop.tree->focus(FakeAccessibleElement::textArea("$ "));
+    EXPECT_FALSE(desktop.inserter->beginAppendSession(std::nullopt));
+
+    desktop.front("org.gnome.TextEditor");
+    auto entry = FakeAccessibleElement::textField();
+    desktop.tree->focus(entry);
+    ASSERT_TRUE(desktop.inserter->beginAppendSession(std::nullopt));
+    EXPECT_TRUE(desktop.inserter->appendText("one\ntwo"));
+    EXPECT_EQ(entry->trueValue(), "one two");
 }
 
 TEST(AXTextInserter, PrimingAsksTheFrontmostApplicationForItsTree)

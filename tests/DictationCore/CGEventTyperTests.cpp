@@ -18,9 +18,11 @@ struct Rig {
         keys->connect(tree, std::make_shared<Platform::FakePasteboard>());
         front("org.gnome.TextEditor");
     }
-    void front(std::optional<std::string> identifier)
+    static constexpr std::uint32_t window = 0x400001;
+    void front(std::optional<std::string> identifier, pid_t pid = FakeAccessibleElement::defaultProcessId,
+        std::uint32_t inWindow = window)
     {
-        frontmost->setFrontmost(Platform::FrontmostApplication { std::move(identifier), 1, "app" });
+        frontmost->setFrontmost(Platform::FrontmostApplication { std::move(identifier), pid, "app", inWindow });
     }
     std::vector<std::size_t> chunkSizes() const
     {
@@ -153,4 +155,58 @@ TEST(CGEventTyper, NeverTypesALineBreakIntoATerminalAndStripsControlCharacters)
     ASSERT_TRUE(editor.typer.beginSession(std::nullopt));
     EXPECT_TRUE(editor.typer.typeText("line one\nline two"));
     EXPECT_EQ(field->trueValue(), "line one\nline two");
+}
+
+TEST(CGEventTyper, TypesOnlyWhileTheSessionWindowIsActiveAndItsElementBelongsToIt)
+{
+    Rig rig;
+    auto field = FakeAccessibleElement::textArea();
+    rig.tree->focus(field);
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    EXPECT_TRUE(rig.typer.typeText("one "));
+
+    // Another window of the same application comes to the front: the element the session began
+    // on may still read as focused there, but the keys would go to the other window.
+    rig.front("org.gnome.TextEditor", FakeAccessibleElement::defaultProcessId, 0x400002);
+    EXPECT_FALSE(rig.typer.typeText("two "));
+    EXPECT_FALSE(rig.typer.targetStillFocused());
+    // Another application in front while the old element still answers as focused.
+    rig.front("debian-xterm", 5151, 0x500001);
+    EXPECT_FALSE(rig.typer.typeText("three "));
+    rig.front("org.gnome.TextEditor");
+    EXPECT_TRUE(rig.typer.targetStillFocused());
+    EXPECT_TRUE(rig.typer.typeText("four"));
+    EXPECT_EQ(field->trueValue(), "one four");
+
+    // No session opens on an element that is not the active window's process's, or without an
+    // active window.
+    Rig stale;
+    stale.tree->focus(FakeAccessibleElement::make({ .role = "AXTextArea", .settable = true, .processId = 999 }));
+    EXPECT_FALSE(stale.typer.beginSession(std::nullopt));
+    stale.tree->focus(
+        FakeAccessibleElement::make({ .role = "AXTextArea", .settable = true, .processId = std::nullopt }));
+    EXPECT_FALSE(stale.typer.beginSession(std::nullopt));
+    stale.frontmost->setFrontmost(Platform::FrontmostApplication {
+        "org.gnome.TextEditor", FakeAccessibleElement::defaultProcessId, "app", std::nullopt });
+    stale.tree->focus(FakeAccessibleElement::textArea());
+    EXPECT_FALSE(stale.typer.beginSession(std::nullopt));
+}
+
+TEST(CGEventTyper, AFieldOfOneLineGetsSpacesForLineBreaksAndATerminalTypesNone)
+{
+    Rig rig;
+    auto entry = FakeAccessibleElement::textField();
+    rig.tree->focus(entry);
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    EXPECT_TRUE(rig.typer.typesLineBreaks());
+    EXPECT_TRUE(rig.typer.typeText("one\ntwo\r\nthree"));
+    EXPECT_EQ(entry->trueValue(), "one two three");
+
+    Rig terminal;
+    terminal.front("debian-xterm");
+    terminal.tree->focus(FakeAccessibleElement::terminalScreen());
+    ASSERT_TRUE(terminal.typer.beginSession(std::nullopt));
+    EXPECT_FALSE(terminal.typer.typesLineBreaks());
+    terminal.typer.endSession();
+    EXPECT_TRUE(terminal.typer.typesLineBreaks());
 }

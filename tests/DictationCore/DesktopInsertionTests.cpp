@@ -4,11 +4,19 @@
 #include "DictationCore/X11DictationDesktop.h"
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include "DictationCore/GlobalHotkey.h"
 #include "DictationCore/HoldKey.h"
+
+extern char** environ;
 
 namespace DictationCoreTests {
 namespace {
@@ -148,6 +156,160 @@ TEST_P(DesktopInsertion, AnAppendSessionContinuesAfterItsLastChunkUntilTheUserTy
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, DesktopInsertion, ::testing::Values(Toolkit::gtk, Toolkit::qt),
     [](const auto& info) { return info.param == Toolkit::gtk ? "Gtk" : "Qt"; });
+
+// An xterm (which exposes nothing to accessibility) running a program that logs every byte it
+// reads, in raw mode and with bracketed paste switched on as a shell would: what the terminal
+// sends for keys and for a paste is what lands in the log.
+class LoggingXterm {
+public:
+    LoggingXterm()
+    {
+        char pattern[] = "/tmp/corvelle-xterm.XXXXXX";
+        const char* folder = ::mkdtemp(pattern);
+        if (folder == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        folder_ = folder;
+        const std::string script
+            = "printf '\\033[?2004h'; stty raw -echo; : > " + folder_ + "/ready; exec cat > " + folder_ + "/bytes";
+        std::vector<std::string> arguments { "/usr/bin/xterm", "-e", "/bin/sh", "-c", script };
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            throw std::runtime_error("could not start xterm");
+        }
+    }
+    ~LoggingXterm()
+    {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        std::error_code error;
+        std::filesystem::remove_all(folder_, error);
+    }
+    LoggingXterm(const LoggingXterm&) = delete;
+    LoggingXterm& operator=(const LoggingXterm&) = delete;
+
+    pid_t processId() const { return pid_; }
+    // Waits (bounded) until the logging program runs and the xterm is the active window.
+    bool waitUntilActive(Platform::FrontmostApplicationSource& frontmost, const std::function<void()>& pump)
+    {
+        return waitUntil(
+            [&] {
+                const auto app = frontmost.frontmost();
+                return std::filesystem::exists(folder_ + "/ready") && app && app->processId == pid_;
+            },
+            std::chrono::seconds(10), pump);
+    }
+    std::string bytes() const
+    {
+        std::ifstream stream(folder_ + "/bytes", std::ios::binary);
+        std::ostringstream content;
+        content << stream.rdbuf();
+        return content.str();
+    }
+    // Waits (bounded) until the log holds `expected`; the log otherwise.
+    std::string waitForBytes(const std::string& expected, const std::function<void()>& pump) const
+    {
+        waitUntil([&] { return bytes() == expected; }, std::chrono::seconds(10), pump);
+        return bytes();
+    }
+
+private:
+    std::string folder_;
+    pid_t pid_ = -1;
+};
+
+// What the terminal's program receives for a bracketed paste of `text` (xterm sends a pasted line
+// break as a carriage return, inside the brackets where the shell runs nothing).
+std::string bracketed(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    return "\x1b[200~" + text + "\x1b[201~";
+}
+
+// The dictation take of the report: a line break, non-ASCII text and an emoji.
+const std::string replyWithLineBreak = "The room is open.\nSee you there! 🎉 é ß 漢字";
+
+// The GTK window had the focus (the tree remembers its field), then closed; xterm is in front.
+class DesktopClosedApplication : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gtk_.emplace(Toolkit::gtk);
+        ASSERT_TRUE(gtk_->waitUntilFocused());
+        ASSERT_NE(desktop_.focusedFieldOf(gtk_->processId()), nullptr);
+    }
+
+    // Closes the GTK window and brings up the xterm.
+    void closeTheWindowAndOpenXterm()
+    {
+        gtk_.reset();
+        xterm_.emplace();
+        ASSERT_TRUE(xterm_->waitUntilActive(*desktop_.frontmost, [this] { desktop_.pump(); }));
+    }
+
+    // Nothing arrives at the xterm meanwhile, though keys typed now do.
+    void expectNothingTyped()
+    {
+        waitUntil([] { return false; }, std::chrono::milliseconds(500), [this] { desktop_.pump(); });
+        EXPECT_EQ(xterm_->bytes(), "");
+        PlatformTests::pressKey("x");
+        PlatformTests::releaseKey("x");
+        EXPECT_EQ(xterm_->waitForBytes("x", [this] { desktop_.pump(); }), "x");
+    }
+
+    X11DictationDesktop desktop_;
+    std::optional<TestTextWindow> gtk_;
+    std::optional<LoggingXterm> xterm_;
+};
+
+TEST_F(DesktopClosedApplication, AnInsertForATakeThatStartedThereTypesNothingIntoTheXtermAndSaysSo)
+{
+    auto inserter = desktop_.inserter();
+    EXPECT_EQ(inserter->insert("first take"), InsertionOutcome::inserted("org.corvelle.GtkTextWindow"));
+    inserter->primeFrontmostApp(); // the next take starts in the GTK window
+
+    closeTheWindowAndOpenXterm();
+    EXPECT_EQ(inserter->insert(replyWithLineBreak), InsertionOutcome::pasteFailed());
+    EXPECT_EQ(desktop_.lastRecord("insert").back().second, "focus-moved");
+    expectNothingTyped();
+}
+
+TEST_F(DesktopClosedApplication, ProgressiveTypingBegunThereTypesNoFurtherPieceIntoTheXterm)
+{
+    auto typer = desktop_.typer();
+    ASSERT_TRUE(typer->beginSession("org.corvelle.GtkTextWindow"));
+    ASSERT_TRUE(typer->typeText("The room "));
+
+    closeTheWindowAndOpenXterm();
+    EXPECT_FALSE(typer->typeText("is open."));
+    EXPECT_FALSE(typer->typeText("\nSee you there!"));
+    EXPECT_FALSE(typer->targetStillFocused());
+    expectNothingTyped();
+}
+
+TEST_F(DesktopClosedApplication, ATakeStartedInTheXtermIsTypedThereAndItsLineBreakGoesByBracketedPaste)
+{
+    closeTheWindowAndOpenXterm();
+    auto inserter = desktop_.inserter();
+    inserter->primeFrontmostApp(); // the take starts in the xterm
+    const auto xterm = desktop_.frontmost->frontmost();
+    ASSERT_TRUE(xterm.has_value());
+    EXPECT_EQ(xterm->identifier, "debian-xterm");
+
+    EXPECT_EQ(inserter->insert("echo ready é"), InsertionOutcome::typedUnconfirmed(xterm->identifier));
+    EXPECT_EQ(xterm_->waitForBytes("echo ready é", [this] { desktop_.pump(); }), "echo ready é");
+
+    EXPECT_EQ(inserter->insert(replyWithLineBreak), InsertionOutcome::typedUnconfirmed(xterm->identifier));
+    const std::string expected = "echo ready é" + bracketed(replyWithLineBreak);
+    // xterm asks this process for the primary selection; it stays owned (and answered) until then.
+    EXPECT_EQ(xterm_->waitForBytes(expected, [this] { desktop_.pump(); }), expected)
+        << "no line break may arrive as a key";
+}
 
 struct HoldKeyCase {
     DictationCore::HoldKey key;

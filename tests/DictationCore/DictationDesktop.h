@@ -61,10 +61,17 @@ struct DictationDesktop {
             pasteboard, frontmost, globalKeys, diagnostics, clock, sleeper, mainQueue, background, executor });
     }
 
-    void front(std::optional<std::string> identifier, pid_t pid = 4242)
+    // The active window: an application's identifier, its process (the one fake elements belong
+    // to unless told otherwise) and the window.
+    static constexpr std::uint32_t editorWindow = 0x400001;
+    void front(std::optional<std::string> identifier, pid_t pid = Platform::FakeAccessibleElement::defaultProcessId,
+        std::uint32_t window = editorWindow)
     {
-        frontmost->setFrontmost(Platform::FrontmostApplication { std::move(identifier), pid, "app" });
+        frontmost->setFrontmost(Platform::FrontmostApplication { std::move(identifier), pid, "app", window });
     }
+
+    // The talk key goes down in the active window: the take starts there.
+    void startTake() { inserter->primeFrontmostApp(); }
 
     // Lets `seconds` pass and runs whatever became due, on the background queue and then on the
     // main queue.

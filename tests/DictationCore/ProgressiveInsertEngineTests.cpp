@@ -37,6 +37,15 @@ struct ScriptTyper final : IncrementalTextTyping {
         ++ends;
         open = false;
     }
+    bool typesLineBreaks() override { return !terminal; }
+    bool deliverRest(std::string_view text) override
+    {
+        if (!open || !pastes) {
+            return false;
+        }
+        pasted.emplace_back(text);
+        return true;
+    }
 
     bool accepts = true;
     bool open = false;
@@ -47,6 +56,10 @@ struct ScriptTyper final : IncrementalTextTyping {
     std::optional<std::string> expectedID;
     std::vector<std::string> typed;
     std::function<void()> whileTyping;
+    // A terminal: takes no typed line break, gets the rest by paste.
+    bool terminal = false;
+    bool pastes = true;
+    std::vector<std::string> pasted;
 };
 
 struct EngineTest : ::testing::Test {
@@ -175,6 +188,64 @@ TEST_F(EngineTest, AFailedTailLeavesWhatWasTyped)
     auto engine = make();
     engine.feed("So we need to ");
     EXPECT_EQ(engine.reconcile(), Outcome::focusLost("So we need to"));
+}
+
+TEST_F(EngineTest, IntoATerminalTypesUpToTheFirstLineBreakAndPastesTheRestOnceAtTheEnd)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> pieces;
+        std::vector<std::string> typed;
+        std::vector<std::string> pasted;
+    } cases[] = {
+        { "line break mid-stream", { "The meeting is open.", "\nSee you ", "there! 🎉 Bring the notes" },
+            { "The meeting is", " open." }, { "\nSee you there! 🎉 Bring the notes" } },
+        { "line break in the first chunk", { "git add .\ngit commit -m fix " }, { "git add ." },
+            { "\ngit commit -m fix" } },
+        { "line break right at a chunk's start", { "make all the things", "\n\nmake install now" },
+            { "make all the", " things" }, { "\n\nmake install now" } },
+        { "no line break at all", { "echo hello there ", "and more" }, { "echo hello there", " and more" }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        typer = std::make_shared<ScriptTyper>();
+        typer->terminal = true;
+        auto engine = make();
+        std::string all;
+        for (const char* piece : c.pieces) {
+            engine.feed(piece);
+            all += piece;
+        }
+        EXPECT_TRUE(typer->pasted.empty()) << "nothing is pasted before the stream ends";
+        const auto outcome = engine.finish();
+        all.erase(all.find_last_not_of(' ') + 1); // the end's trailing whitespace is dropped
+        EXPECT_EQ(typer->typed, c.typed);
+        EXPECT_EQ(typer->pasted, c.pasted);
+        EXPECT_EQ(outcome, Outcome::completed(all)) << "all of it went in, not only the first line";
+        for (const auto& chunk : typer->typed) {
+            EXPECT_EQ(chunk.find('\n'), std::string::npos);
+        }
+        EXPECT_EQ(typer->ends, 1);
+    }
+}
+
+TEST_F(EngineTest, ATerminalPasteThatCannotGoInEndsAsFocusLostWithTheTypedPart)
+{
+    typer->terminal = true;
+    typer->pastes = false;
+    auto engine = make();
+    engine.feed("The meeting is open.\nSee you there");
+    EXPECT_EQ(engine.finish(), Outcome::focusLost("The meeting is open."));
+}
+
+TEST_F(EngineTest, AReconcileIntoATerminalPastesATailWithALineBreak)
+{
+    typer->terminal = true;
+    auto engine = make("so we need\nto ship");
+    engine.feed("Completely different words\nheld ");
+    EXPECT_EQ(engine.reconcile(), Outcome::reconciled("Completely different words \u2014 so we need\nto ship", true));
+    EXPECT_EQ(typer->typed, std::vector<std::string> { "Completely different words" });
+    EXPECT_EQ(typer->pasted, std::vector<std::string> { " \u2014 so we need\nto ship" });
 }
 
 TEST(RawTailAlignment, LinesTypedWordsUpWithTheRawOnes)

@@ -76,6 +76,7 @@ private:
             }
             return children;
         }
+        std::optional<pid_t> processId() override { return inner->processId(); }
         bool isSameElement(const Platform::AccessibleElement& other) const override
         {
             const auto* refusing = dynamic_cast<const Element*>(&other);

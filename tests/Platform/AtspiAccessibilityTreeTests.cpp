@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
+#include "Platform/AtspiElement.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 
@@ -12,6 +16,7 @@ namespace {
 
 using Platform::AccessibleElement;
 using Platform::AtspiAccessibilityTree;
+using Platform::AtspiElement;
 using Toolkit = TestTextWindow::Toolkit;
 
 // GTK entries say they are single-line, Qt 6.4 line edits do not: a field or an area.
@@ -213,6 +218,69 @@ TEST(AtspiAccessibilityTree, FollowsTheFocusToTheActiveWindowsProcessAndWalksUpT
     }
     ASSERT_FALSE(roles.empty());
     EXPECT_EQ(roles.back(), "AXApplication");
+}
+
+TEST(AtspiAccessibilityTree, ForgetsTheFocusedFieldOfAnApplicationThatClosed)
+{
+    Desktop desktop;
+    std::optional<TestTextWindow> gtk(std::in_place, Toolkit::gtk);
+    ASSERT_TRUE(gtk->waitUntilFocused());
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+    const pid_t closed = gtk->processId();
+    EXPECT_EQ(field->processId(), closed);
+    EXPECT_TRUE(field->attributes().singleLine) << "a GTK entry holds one line";
+
+    gtk.reset();
+    const auto now = desktop.tree.focusedElement();
+    EXPECT_TRUE(now == nullptr || now->processId() != closed);
+    EXPECT_TRUE(now == nullptr || !now->isSameElement(*field));
+}
+
+TEST(AtspiElement, KeepsAnElementThroughAnUnansweredReadOnlyWhileItsLiveProcessOwnsTheActiveWindow)
+{
+    using Bits = AtspiElement::StateBits;
+    const Bits focused = (Bits { 1 } << ATSPI_STATE_FOCUSED) | (Bits { 1 } << ATSPI_STATE_SHOWING);
+    const Bits unfocused = Bits { 1 } << ATSPI_STATE_SHOWING;
+    const Bits defunct = Bits { 1 } << ATSPI_STATE_DEFUNCT;
+    struct Case {
+        const char* name;
+        std::optional<Bits> states;
+        std::optional<pid_t> process;
+        std::optional<pid_t> active;
+        bool alive;
+        bool kept;
+    } cases[] = {
+        { "answered focused, in the active process", focused, 10, 10, true, true },
+        { "answered focused, another process in front", focused, 10, 20, true, false },
+        { "answered, no longer focused", unfocused, 10, 10, true, false },
+        { "defunct", defunct, 10, 10, true, false },
+        { "unanswered, its live process in front (busy with the keys)", std::nullopt, 10, 10, true, true },
+        { "unanswered, answered with no states at all", Bits { 0 }, 10, 10, true, true },
+        { "unanswered, its process has gone", std::nullopt, 10, 10, false, false },
+        { "unanswered, another process in front", std::nullopt, 10, 20, true, false },
+        { "unanswered, the active window's process unknown", std::nullopt, 10, std::nullopt, true, false },
+        { "unanswered, its own process unknown", std::nullopt, std::nullopt, 10, true, false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AtspiElement::stillFocused(c.states, c.process, c.active, c.alive), c.kept) << c.name;
+    }
+}
+
+TEST(AtspiElement, TellsARunningProcessFromOneThatExited)
+{
+    EXPECT_TRUE(AtspiElement::isProcessAlive(::getpid()));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    // Exited but not reaped yet: a zombie is no running application.
+    ASSERT_TRUE(waitUntil([&] { return !AtspiElement::isProcessAlive(child); }, std::chrono::seconds(5)));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_FALSE(AtspiElement::isProcessAlive(child));
+    EXPECT_FALSE(AtspiElement::isProcessAlive(0));
 }
 
 } // namespace

@@ -70,5 +70,26 @@ TEST_F(QtPasteboardTest, ItsTextIsPastedIntoGtkAndQtFieldsByTheControlVChord)
     }
 }
 
+TEST_F(QtPasteboardTest, ThePrimarySelectionIsAPasteboardOfItsOwnApartFromTheClipboard)
+{
+    QtPasteboard pasteboard;
+    auto primary = pasteboard.primarySelection();
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->primarySelection(), nullptr);
+    ASSERT_TRUE(pasteboard.setString("on the clipboard"));
+    const auto clipboardChanges = pasteboard.changeCount();
+    const auto before = primary->changeCount();
+
+    ASSERT_TRUE(primary->setString("selected é 😀"));
+    EXPECT_EQ(primary->string(), "selected é 😀");
+    EXPECT_GT(primary->changeCount(), before);
+    EXPECT_EQ(pasteboard.string(), "on the clipboard") << "the two selections are apart";
+    EXPECT_EQ(pasteboard.changeCount(), clipboardChanges);
+
+    primary->clear();
+    EXPECT_EQ(primary->string(), std::nullopt);
+    EXPECT_EQ(pasteboard.string(), "on the clipboard");
+}
+
 } // namespace
 } // namespace PlatformTests
