@@ -407,21 +407,31 @@ private:
 };
 
 // Speech for every take: the service answers with the take's chosen text whatever is said, so
-// one recording serves them all.
-const fs::path& speechRecording()
-{
-    static const fs::path recording = [] {
-        const auto folder = scratchFolder("speech");
-        const auto raw = folder / "speech.wav";
-        const auto converted = folder / "speech16.wav";
+// one recording serves them all. It lives as long as the process.
+class SpeechRecording {
+public:
+    SpeechRecording()
+        : folder_("speech")
+    {
+        const auto raw = folder_.path / "speech.wav";
+        path_ = folder_.path / "speech16.wav";
         if (runCommand("espeak-ng -w '" + raw.string() + "' 'meet me at the cafe at five' && sox '" + raw.string()
-                + "' -r 16000 -c 1 '" + converted.string() + "'")
+                + "' -r 16000 -c 1 '" + path_.string() + "'")
             != 0) {
             throw std::runtime_error("could not make the speech recording");
         }
-        return converted;
-    }();
-    return recording;
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    ScratchFolder folder_;
+    fs::path path_;
+};
+
+const fs::path& speechRecording()
+{
+    static const SpeechRecording recording;
+    return recording.path();
 }
 
 // The user holds the talk key and speaks into the microphone, with a breath before and after.
