@@ -5,6 +5,7 @@
 //   - typing (CGEventTyper on XTest) beside `xdotool type` of the same text;
 //   - the verified paste (AXTextInserter on a field that refuses accessibility writes: clipboard,
 //     Ctrl+V, restore and late check), on its own.
+// Beside the GTK field, xterm and GNOME Terminal (see "Terminals" below).
 // Each iteration's time runs from the call until the window reports the whole text; after each
 // the field's text must equal the inserted text exactly (no character lost or reordered), or the
 // benchmark stops with an error. `xdotool type` is known to lose remapped characters: its runs
@@ -18,7 +19,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <spawn.h>
@@ -29,9 +34,11 @@
 #include <vector>
 
 #include "AtspiInsertFloor.h"
+#include "CorvelleApp/TerminalInput.h"
 #include "DictationCore/X11DictationDesktop.h"
 #include "Platform/DesktopTestTools.h"
 #include "Support/Text.h"
+#include "XTestChord.h"
 
 extern char** environ;
 
@@ -366,6 +373,286 @@ void BM_VerifiedPastePath_AXTextInserter(benchmark::State& state)
     reportCharacters(state);
 }
 BENCHMARK(BM_VerifiedPastePath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---------------------------------------------------------------------------------------------
+// Terminals: xterm (no accessibility; pastes the primary selection with Shift+Insert) and GNOME
+// Terminal (VTE, role "terminal"; pastes the clipboard with Ctrl+Shift+V), each running the byte
+// logger of the end-to-end tests. A take of one line and a take with a line break go in through
+// the dictation inserter; what arrived is read from the logger's bytes (bracketed paste markers
+// removed, CR as line break) and must equal the take. Floors, in the same run: `xdotool type` of
+// the one-line take, and for the take with a line break a bare `xclip` of the selection the
+// terminal pastes plus the terminal's paste chord through XTest.
+
+const std::string terminalOneLine = "Send the quarterly report to the whole team before noon.";
+const std::string terminalLineBreak = "Meet me at the café on Königstraße at five.\nSee you there! 🎉 你好";
+
+enum class TerminalKind { xterm, gnomeTerminal };
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+pid_t spawnQuietly(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment = {})
+{
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<char*> envp;
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// A terminal window running the byte logger; stopped (by pid) with its server at the end.
+class TerminalWindow {
+public:
+    explicit TerminalWindow(TerminalKind kind)
+        : kind_(kind)
+    {
+        char pattern[] = "/tmp/corvelle-bench-terminal.XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        folder_ = pattern;
+        bytes_ = folder_ + "/bytes";
+        const std::string logger = CORVELLE_BYTE_LOGGER;
+        if (kind == TerminalKind::xterm) {
+            pids_.push_back(spawnQuietly({ "/usr/bin/xterm", "-e", logger, bytes_ }));
+        } else {
+            // Its server with this desktop's environment (the bus would start it with its own).
+            pids_.push_back(spawnQuietly({ "/usr/libexec/gnome-terminal-server" }, { "GSETTINGS_BACKEND=memory" }));
+            const bool named = PlatformTests::waitUntil(
+                [] {
+                    return std::system("dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                                       "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
+                                       "string:org.gnome.Terminal 2>/dev/null | grep -q 'boolean true'")
+                        == 0;
+                },
+                std::chrono::seconds(20));
+            if (!named) {
+                return;
+            }
+            const pid_t client = spawnQuietly({ "/usr/bin/gnome-terminal", "--", logger, bytes_ });
+            if (client > 0) {
+                ::waitpid(client, nullptr, 0);
+            }
+        }
+        ready_ = PlatformTests::waitUntil(
+            [&] { return readAll(bytes_ + ".ready") == "ready"; }, std::chrono::seconds(20));
+    }
+    ~TerminalWindow()
+    {
+        for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) {
+            if (*pid > 0) {
+                ::kill(*pid, SIGTERM);
+                ::waitpid(*pid, nullptr, 0);
+            }
+        }
+        if (!folder_.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(folder_, error);
+        }
+    }
+    TerminalWindow(const TerminalWindow&) = delete;
+    TerminalWindow& operator=(const TerminalWindow&) = delete;
+
+    bool ready() const { return ready_; }
+    const std::string& folder() const { return folder_; }
+    // Starts a new take: what arrives from now on is the take's.
+    void mark() { offset_ = readAll(bytes_).size(); }
+    std::string received() const
+    {
+        const auto bytes = readAll(bytes_);
+        return offset_ < bytes.size() ? bytes.substr(offset_) : std::string();
+    }
+    // Waits, polling every 0.2 ms, until the terminal passed on exactly `expected`; false after
+    // `timeout`. `pump` runs between polls (the clipboard owner answering the terminal).
+    bool waitFor(const std::string& expected, std::chrono::milliseconds timeout, const std::function<void()>& pump = {})
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            if (pump) {
+                pump();
+            }
+            const auto input = CorvelleAppTests::decodeTerminalInput(received());
+            if (input.text == expected) {
+                return input.bareLineBreaks == 0;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
+private:
+    TerminalKind kind_;
+    std::string folder_;
+    std::string bytes_;
+    std::vector<pid_t> pids_;
+    std::size_t offset_ = 0;
+    bool ready_ = false;
+};
+
+// Medians of the terminal floors, by terminal and take, for the paths' ratio to them.
+double terminalFloorMedian[2][2] = { { 0, 0 }, { 0, 0 } };
+
+const std::string& terminalTake(int take)
+{
+    return take == 0 ? terminalOneLine : terminalLineBreak;
+}
+
+void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
+{
+    platformTreeCreated = true;
+    TerminalWindow terminal(kind);
+    if (!terminal.ready()) {
+        state.SkipWithError("the terminal did not start the byte logger");
+        return;
+    }
+    const auto& text = terminalTake(take);
+    InsertionBench::XTestChord keys;
+    // The text xclip serves, written once.
+    const std::string textFile = terminal.folder() + "/take.txt";
+    std::ofstream(textFile, std::ios::binary) << text;
+    pid_t xclip = -1;
+    Times times;
+    for (auto _ : state) {
+        terminal.mark();
+        const auto start = Clock::now();
+        bool sent = false;
+        if (take == 0) {
+            std::string program = "xdotool";
+            std::string command = "type";
+            std::string separator = "--";
+            std::string argument = text;
+            char* argv[] = { program.data(), command.data(), separator.data(), argument.data(), nullptr };
+            pid_t pid = -1;
+            int status = -1;
+            sent = ::posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv, environ) == 0
+                && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        } else {
+            // xterm pastes the primary selection, GNOME Terminal the clipboard. xclip owns it
+            // (in the foreground) once it has read the text; then the chord.
+            const std::string selection = kind == TerminalKind::xterm ? "primary" : "clipboard";
+            const std::string atom = kind == TerminalKind::xterm ? "PRIMARY" : "CLIPBOARD";
+            const auto previousOwner = keys.selectionOwner(atom);
+            xclip = spawnQuietly({ "/usr/bin/xclip", "-quiet", "-selection", selection, "-i", textFile });
+            sent = xclip > 0
+                && PlatformTests::waitUntil(
+                    [&] {
+                        const auto owner = keys.selectionOwner(atom);
+                        return owner != 0 && owner != previousOwner;
+                    },
+                    std::chrono::seconds(5))
+                && (kind == TerminalKind::xterm ? keys.press({ "Shift_L", "Insert" })
+                                                : keys.press({ "Control_L", "Shift_L", "V" }));
+        }
+        const bool landed = sent && terminal.waitFor(text, std::chrono::seconds(10));
+        const double seconds = secondsSince(start);
+        times.add(seconds);
+        state.SetIterationTime(seconds);
+        if (xclip > 0) {
+            ::kill(xclip, SIGTERM);
+            ::waitpid(xclip, nullptr, 0);
+            xclip = -1;
+        }
+        if (!landed) {
+            state.SkipWithError(
+                ("the terminal got: " + CorvelleAppTests::visible(terminal.received())).c_str());
+            return;
+        }
+    }
+    terminalFloorMedian[static_cast<int>(kind)][take] = times.median();
+    state.counters["median_ms"] = times.median() * 1000;
+}
+
+void BM_TerminalPath_AXTextInserter(benchmark::State& state, TerminalKind kind, int take)
+{
+    platformTreeCreated = true;
+    TerminalWindow terminal(kind);
+    if (!terminal.ready()) {
+        state.SkipWithError("the terminal did not start the byte logger");
+        return;
+    }
+    X11DictationDesktop desktop;
+    auto inserter = desktop.inserter();
+    const auto& text = terminalTake(take);
+    const auto pump = [&] { desktop.pump(); };
+    Times times;
+    for (auto _ : state) {
+        terminal.mark();
+        {
+            std::lock_guard lock(desktop.diagnostics->mutex);
+            desktop.diagnostics->records.clear();
+        }
+        const auto start = Clock::now();
+        const auto outcome = inserter->insert(text, [] {});
+        const bool landed = terminal.waitFor(text, std::chrono::seconds(5), pump);
+        const double seconds = secondsSince(start);
+        times.add(seconds);
+        state.SetIterationTime(seconds);
+        if (!landed) {
+            const auto record = desktop.lastRecord("insert");
+            std::string path = "?";
+            for (const auto& [key, value] : record) {
+                if (key == "path") {
+                    path = value;
+                }
+            }
+            state.SkipWithError(("not delivered (insert path=" + path + ", outcome "
+                + std::to_string(static_cast<int>(outcome.kind))
+                + "); the terminal got: " + CorvelleAppTests::visible(terminal.received()))
+                                    .c_str());
+            return;
+        }
+        // The clipboard restore after a paste comes a moment later, outside the timing.
+        PlatformTests::waitUntil([] { return false; }, std::chrono::milliseconds(300), pump);
+    }
+    state.counters["median_ms"] = times.median() * 1000;
+    if (const double floor = terminalFloorMedian[static_cast<int>(kind)][take]; floor > 0) {
+        state.counters["x_floor"] = times.median() / floor;
+    }
+}
+
+// The floors first: a path that fails may leave the desktop in a state a later case would feel.
+BENCHMARK_CAPTURE(BM_TerminalFloor, xterm_one_line_xdotool_type, TerminalKind::xterm, 0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_TerminalFloor, xterm_line_break_xclip_shift_insert, TerminalKind::xterm, 1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_TerminalFloor, gnome_terminal_one_line_xdotool_type, TerminalKind::gnomeTerminal, 0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(
+    BM_TerminalFloor, gnome_terminal_line_break_xclip_ctrl_shift_v, TerminalKind::gnomeTerminal, 1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_TerminalPath_AXTextInserter, xterm_one_line, TerminalKind::xterm, 0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_TerminalPath_AXTextInserter, xterm_line_break, TerminalKind::xterm, 1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_TerminalPath_AXTextInserter, gnome_terminal_one_line, TerminalKind::gnomeTerminal, 0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_TerminalPath_AXTextInserter, gnome_terminal_line_break, TerminalKind::gnomeTerminal, 1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The private desktop of scripts/test-services for the length of the run.
 class PrivateDesktop {

@@ -2,9 +2,7 @@
 // text field, through a local stand-in for the speech API, saved in the database; and a second
 // start that hands its URL to the first.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,23 +11,25 @@
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "FakeSpeechService.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/TestServicesEnvironment.h"
-#include "SpawnWithLog.h"
+#include "ProgramRun.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Json.h"
 #include "Support/LocalWebSocketServer.h"
 
 namespace {
 
+using CorvelleAppTests::FakeSpeechService;
+using CorvelleAppTests::ProgramRun;
+using CorvelleAppTests::readFile;
 using Support::Json::json;
 using TestPeers::LocalWebSocketServer;
-using TestPeers::WebSocketStep;
 
 const std::string spokenText = "so the quarterly numbers look good send them to the team";
 const std::string transcript = "um so the quarterly numbers look good uh send them to the team";
@@ -41,112 +41,6 @@ const std::string enhanced = "The quarterly numbers look good. Send them to the 
         .suitePrefixes = { "EndToEnd" },
         .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER" },
         .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } }));
-
-// The speech API's wire on one port, as the real service has it: the REST routes (transcription,
-// chat plain or streamed, models) and the realtime socket beside them, which either speaks the
-// realtime protocol or refuses the upgrade. A transcription session is answered "session.updated"
-// for each update and, on the commit, with the take's transcript; a text session's response
-// request with the rewrite.
-class FakeSpeechService {
-public:
-    enum class Realtime { speaks, refused };
-
-    explicit FakeSpeechService(Realtime realtime)
-        : server_(options(realtime))
-    {
-        server_.onHttp([this](const LocalWebSocketServer::HttpRequest& request) { return answer(request); });
-        server_.onConnect({ WebSocketStep::text(R"({"type":"session.created"})") });
-        server_.onMessage([this](const Support::WebSocketMessage& message) { return answer(message); });
-        server_.start();
-    }
-    int port() const { return server_.port(); }
-    const LocalWebSocketServer& socket() const { return server_; }
-
-    std::atomic<int> transcriptions { 0 };
-    std::atomic<int> chats { 0 };
-    std::atomic<int> responses { 0 };
-
-private:
-    static LocalWebSocketServer::Options options(Realtime realtime)
-    {
-        LocalWebSocketServer::Options options;
-        if (realtime == Realtime::refused) {
-            options.upgrade = LocalWebSocketServer::Upgrade::decline;
-            options.declineStatus = 404;
-        }
-        return options;
-    }
-
-    LocalWebSocketServer::HttpReply answer(const LocalWebSocketServer::HttpRequest& request)
-    {
-        if (request.method == "POST" && request.path == "/v1/audio/transcriptions") {
-            ++transcriptions;
-            return { 200, "application/json", json { { "text", transcript } }.dump() };
-        }
-        if (request.method == "POST" && request.path == "/v1/chat/completions") {
-            ++chats;
-            if (request.body.find("\"stream\":true") != std::string::npos) {
-                const json chunk = { { "choices", { { { "delta", { { "content", enhanced } } } } } } };
-                return { 200, "text/event-stream", "data: " + chunk.dump() + "\n\ndata: [DONE]\n\n" };
-            }
-            const json reply
-                = { { "choices", { { { "message", { { "role", "assistant" }, { "content", enhanced } } } } } } };
-            return { 200, "application/json", reply.dump() };
-        }
-        if (request.method == "GET" && request.path == "/v1/models") {
-            return { 200, "application/json", R"({"data":[]})" };
-        }
-        return { 404, "text/plain", "no such route" };
-    }
-
-    std::vector<WebSocketStep> answer(const Support::WebSocketMessage& message)
-    {
-        const auto parsed = json::parse(message.data, nullptr, false);
-        const std::string kind = parsed.is_object() ? parsed.value("type", "") : "";
-        if (kind == "session.update") {
-            return { WebSocketStep::text(R"({"type":"session.updated"})") };
-        }
-        if (kind == "input_audio_buffer.commit") {
-            const auto words = transcript.find(" the quarterly");
-            return {
-                WebSocketStep::text(
-                    json { { "type", "input_audio_buffer.committed" }, { "item_id", "item_take" } }.dump()),
-                WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
-                    { "item_id", "item_take" }, { "delta", transcript.substr(0, words) } }
-                                        .dump()),
-                WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
-                    { "item_id", "item_take" }, { "delta", transcript.substr(words) } }
-                                        .dump()),
-                WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
-                    { "item_id", "item_take" },
-                    { "transcript",
-                        transcript } }.dump()),
-            };
-        }
-        if (kind == "response.create") {
-            const auto id = "resp_" + std::to_string(++responses);
-            json response = { { "id", id } };
-            if (const auto metadata = parsed["response"].find("metadata"); metadata != parsed["response"].end()) {
-                response["metadata"] = *metadata;
-            }
-            return {
-                WebSocketStep::text(json { { "type", "response.created" }, { "response", response } }.dump()),
-                WebSocketStep::text(json { { "type", "response.output_text.delta" }, { "response_id", id },
-                    { "delta",
-                        enhanced } }.dump()),
-                WebSocketStep::text(json { { "type", "response.output_text.done" }, { "response_id", id },
-                    { "text",
-                        enhanced } }.dump()),
-                WebSocketStep::text(
-                    json { { "type", "response.done" }, { "response", { { "id", id }, { "status", "completed" } } } }
-                        .dump()),
-            };
-        }
-        return {};
-    }
-
-    LocalWebSocketServer server_;
-};
 
 // What one realtime connection carried: its session updates, the bytes of audio appended and
 // the commits, in the order the client sent them.
@@ -185,61 +79,6 @@ int runCommand(const std::string& command)
     return std::system(command.c_str());
 }
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream input(path);
-    std::stringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
-
-// One run of the program with its standard error in a file.
-class ProgramRun {
-public:
-    ProgramRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        const std::filesystem::path& log)
-        : log_(log)
-    {
-        std::vector<std::string> args { CORVELLE_EXECUTABLE };
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        pid_ = spawnWithLog(std::move(args), environment, log, LogWrite::append, StandardOutput::discard);
-    }
-    ~ProgramRun()
-    {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    // The exit status, or -1 when it did not end within the time.
-    int waitForExit(std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    bool logContains(const std::string& fragment) const { return readFile(log_).find(fragment) != std::string::npos; }
-    bool waitForLog(const std::string& fragment, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const
-    {
-        return PlatformTests::waitUntil([&] { return logContains(fragment); }, timeout);
-    }
-    void terminate() const { ::kill(pid_, SIGTERM); }
-    bool started() const { return pid_ > 0; }
-
-private:
-    std::filesystem::path log_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
-
 class EndToEndDictation : public ::testing::Test {
 protected:
     void SetUp() override
@@ -268,7 +107,7 @@ protected:
     // Serves the speech API and points the program's settings at it.
     void serve(FakeSpeechService::Realtime realtime)
     {
-        api = std::make_unique<FakeSpeechService>(realtime);
+        api = std::make_unique<FakeSpeechService>(realtime, FakeSpeechService::Take { transcript, enhanced });
         std::ofstream(folder / "config" / "Corvelle" / "settings.json")
             << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api->port() << "/v1\"}\n";
     }

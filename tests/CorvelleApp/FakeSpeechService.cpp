@@ -1,0 +1,123 @@
+#include "FakeSpeechService.h"
+
+#include "Support/Json.h"
+
+namespace CorvelleAppTests {
+
+namespace {
+
+using Support::Json::json;
+using TestPeers::LocalWebSocketServer;
+using TestPeers::WebSocketStep;
+
+LocalWebSocketServer::Options options(FakeSpeechService::Realtime realtime)
+{
+    LocalWebSocketServer::Options options;
+    if (realtime == FakeSpeechService::Realtime::refused) {
+        options.upgrade = LocalWebSocketServer::Upgrade::decline;
+        options.declineStatus = 404;
+    }
+    return options;
+}
+
+// Where a transcript is cut into its two deltas: before the space nearest its middle, so each
+// delta holds whole characters.
+std::size_t deltaSplit(const std::string& transcript)
+{
+    const auto space = transcript.rfind(' ', transcript.size() / 2);
+    return space == std::string::npos ? transcript.size() : space;
+}
+
+} // namespace
+
+FakeSpeechService::FakeSpeechService(Realtime realtime, Take take)
+    : take_(std::move(take))
+    , server_(options(realtime))
+{
+    server_.onHttp([this](const LocalWebSocketServer::HttpRequest& request) { return answer(request); });
+    server_.onConnect({ WebSocketStep::text(R"({"type":"session.created"})") });
+    server_.onMessage([this](const Support::WebSocketMessage& message) { return answer(message); });
+    server_.start();
+}
+
+void FakeSpeechService::setTake(Take take)
+{
+    std::lock_guard lock(mutex_);
+    take_ = std::move(take);
+}
+
+FakeSpeechService::Take FakeSpeechService::take() const
+{
+    std::lock_guard lock(mutex_);
+    return take_;
+}
+
+LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketServer::HttpRequest& request)
+{
+    const auto current = take();
+    if (request.method == "POST" && request.path == "/v1/audio/transcriptions") {
+        ++transcriptions;
+        return { 200, "application/json", json { { "text", current.transcript } }.dump() };
+    }
+    if (request.method == "POST" && request.path == "/v1/chat/completions") {
+        ++chats;
+        if (request.body.find("\"stream\":true") != std::string::npos) {
+            const json chunk = { { "choices", { { { "delta", { { "content", current.enhanced } } } } } } };
+            return { 200, "text/event-stream", "data: " + chunk.dump() + "\n\ndata: [DONE]\n\n" };
+        }
+        const json reply
+            = { { "choices", { { { "message", { { "role", "assistant" }, { "content", current.enhanced } } } } } } };
+        return { 200, "application/json", reply.dump() };
+    }
+    if (request.method == "GET" && request.path == "/v1/models") {
+        return { 200, "application/json", R"({"data":[]})" };
+    }
+    return { 404, "text/plain", "no such route" };
+}
+
+std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMessage& message)
+{
+    const auto parsed = json::parse(message.data, nullptr, false);
+    const std::string kind = parsed.is_object() ? parsed.value("type", "") : "";
+    if (kind == "session.update") {
+        return { WebSocketStep::text(R"({"type":"session.updated"})") };
+    }
+    const auto current = take();
+    if (kind == "input_audio_buffer.commit") {
+        const auto split = deltaSplit(current.transcript);
+        return {
+            WebSocketStep::text(json { { "type", "input_audio_buffer.committed" }, { "item_id", "item_take" } }.dump()),
+            WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
+                { "item_id", "item_take" }, { "delta", current.transcript.substr(0, split) } }
+                                    .dump()),
+            WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
+                { "item_id", "item_take" }, { "delta", current.transcript.substr(split) } }
+                                    .dump()),
+            WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
+                { "item_id", "item_take" }, { "transcript", current.transcript } }
+                                    .dump()),
+        };
+    }
+    if (kind == "response.create") {
+        const auto id = "resp_" + std::to_string(++responses);
+        json response = { { "id", id } };
+        if (const auto metadata = parsed["response"].find("metadata"); metadata != parsed["response"].end()) {
+            response["metadata"] = *metadata;
+        }
+        return {
+            WebSocketStep::text(json { { "type", "response.created" }, { "response", response } }.dump()),
+            WebSocketStep::text(
+                json { { "type", "response.output_text.delta" }, { "response_id", id }, { "delta", current.enhanced } }
+                    .dump()),
+            WebSocketStep::text(
+                json { { "type", "response.output_text.done" }, { "response_id", id }, { "text", current.enhanced } }
+                    .dump()),
+            WebSocketStep::text(
+                json { { "type", "response.done" }, { "response", { { "id", id }, { "status", "completed" } } } }
+                    .dump()),
+        };
+    }
+    return {};
+}
+
+} // namespace CorvelleAppTests
