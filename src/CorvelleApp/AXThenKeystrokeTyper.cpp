@@ -2,6 +2,7 @@
 
 #include "DictationCore/AXTextInserter.h"
 #include "DictationCore/CGEventTyper.h"
+#include "Support/Log.h"
 
 namespace CorvelleApp {
 
@@ -113,7 +114,11 @@ bool AXThenKeystrokeTyper::deliverRest(std::string_view text)
         std::lock_guard guard(lock_);
         keysLive = keysLive_;
     }
-    return keysLive && keys_->targetStillFocused() && ax_->pasteIntoTerminal(text);
+    if (!keysLive || !keys_->targetStillFocused()) {
+        Support::Log::info("Corvelle progressive rest not pasted: keys={} (the typing target is not in front)", keysLive ? "y" : "n");
+        return false;
+    }
+    return ax_->pasteIntoTerminal(text);
 }
 
 } // namespace CorvelleApp

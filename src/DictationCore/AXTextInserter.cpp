@@ -367,7 +367,10 @@ bool AXTextInserter::pasteIntoTerminal(std::string_view rawText)
     const auto text = DeliveryText::withoutControlCharacters(rawText);
     const auto frontmost = services_.frontmost->frontmost();
     const std::optional<std::string> app = frontmost ? frontmost->identifier : std::nullopt;
-    return postPaste(text, standardRestoreDelay, terminalPasteRoute(app));
+    const bool posted = postPaste(text, standardRestoreDelay, terminalPasteRoute(app));
+    Support::Log::info("Corvelle insert path={} app={} (the rest after a line break, by the terminal's paste)",
+        posted ? "paste" : "paste-failed", orQuestionMark(app));
+    return posted;
 }
 
 bool AXTextInserter::postPaste(const std::string& text, double restoreDelay, PasteRoute route)

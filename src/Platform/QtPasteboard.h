@@ -6,8 +6,9 @@
 
 namespace Platform {
 
-// The X11 CLIPBOARD selection (or the PRIMARY selection) through Qt's QClipboard. Needs a QGuiApplication; created and
-// called on the UI thread only. The change count grows with every QClipboard::dataChanged (our
+// The X11 CLIPBOARD selection (or the PRIMARY selection) through Qt's QClipboard. Needs a
+// QGuiApplication and is created on the UI thread; a call from another thread is handed to the UI
+// thread and waits for it there (so the UI thread must never wait on that caller). The change count grows with every QClipboard::dataChanged (our
 // own writes and other clients' alike). With no clipboard manager running, what we write stays
 // available only while this process lives.
 class QtPasteboard final : public Pasteboard {
@@ -30,6 +31,8 @@ public:
     std::shared_ptr<Pasteboard> primarySelection() override;
 
 private:
+    std::vector<Item> itemsHere();
+    std::shared_ptr<Pasteboard> primarySelectionHere();
     struct Watch;
     Selection selection_;
     std::unique_ptr<Watch> watch_;
