@@ -14,6 +14,9 @@ UploadFailure byCode(int code)
     if (code == Support::HttpErrorCode::timedOut) {
         return UploadFailure::timedOut;
     }
+    if (code == Support::HttpErrorCode::networkConnectionLost || code == Support::HttpErrorCode::badServerResponse) {
+        return UploadFailure::connectionLost;
+    }
     if (code == 401 || code == 403) {
         return UploadFailure::keyRefused;
     }
@@ -33,6 +36,8 @@ std::string_view toString(UploadFailure failure)
     switch (failure) {
     case UploadFailure::unreachable:
         return "unreachable";
+    case UploadFailure::connectionLost:
+        return "connectionLost";
     case UploadFailure::timedOut:
         return "timedOut";
     case UploadFailure::keyRefused:

@@ -7,8 +7,10 @@ namespace DictationCoordinator {
 
 // Why an upload of a take's audio gave no transcript, in the terms the user is told.
 enum class UploadFailure {
-    // No connection could be made, or it broke before a reply came.
+    // No connection could be made.
     unreachable,
+    // The connection broke before a reply came.
+    connectionLost,
     // The service took longer than the request may wait.
     timedOut,
     // The service refused the key (401, 403), or there is no key to send.
@@ -19,7 +21,7 @@ enum class UploadFailure {
     serviceFailed,
 };
 
-// "unreachable", "timedOut", "keyRefused", "serviceBusy", "serviceFailed".
+// "unreachable", "connectionLost", "timedOut", "keyRefused", "serviceBusy", "serviceFailed".
 std::string_view toString(UploadFailure failure);
 
 // The cause of an upload's exception: a VoiceTransportError by its case and code, an HttpError by

@@ -8,17 +8,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "FakeSpeechService.h"
 #include "Platform/DesktopTestTools.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/TestServicesEnvironment.h"
 #include "SpawnWithLog.h"
 #include "Store/SQLiteStore.h"
@@ -31,9 +35,11 @@ using Support::Json::json;
 using TestPeers::LocalWebSocketServer;
 using TestPeers::WebSocketStep;
 
+using CorvelleAppTests::FakeSpeechService;
+
 const std::string spokenText = "so the quarterly numbers look good send them to the team";
-const std::string transcript = "um so the quarterly numbers look good uh send them to the team";
-const std::string enhanced = "The quarterly numbers look good. Send them to the team.";
+const std::string transcript = FakeSpeechService::defaultTranscript;
+const std::string enhanced = FakeSpeechService::defaultEnhanced;
 
 [[maybe_unused]] ::testing::Environment* const services
     = ::testing::AddGlobalTestEnvironment(new PlatformTests::TestServicesEnvironment({ .name = "keyring desktop pulse",
@@ -41,112 +47,6 @@ const std::string enhanced = "The quarterly numbers look good. Send them to the 
         .suitePrefixes = { "EndToEnd" },
         .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER" },
         .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } }));
-
-// The speech API's wire on one port, as the real service has it: the REST routes (transcription,
-// chat plain or streamed, models) and the realtime socket beside them, which either speaks the
-// realtime protocol or refuses the upgrade. A transcription session is answered "session.updated"
-// for each update and, on the commit, with the take's transcript; a text session's response
-// request with the rewrite.
-class FakeSpeechService {
-public:
-    enum class Realtime { speaks, refused };
-
-    explicit FakeSpeechService(Realtime realtime)
-        : server_(options(realtime))
-    {
-        server_.onHttp([this](const LocalWebSocketServer::HttpRequest& request) { return answer(request); });
-        server_.onConnect({ WebSocketStep::text(R"({"type":"session.created"})") });
-        server_.onMessage([this](const Support::WebSocketMessage& message) { return answer(message); });
-        server_.start();
-    }
-    int port() const { return server_.port(); }
-    const LocalWebSocketServer& socket() const { return server_; }
-
-    std::atomic<int> transcriptions { 0 };
-    std::atomic<int> chats { 0 };
-    std::atomic<int> responses { 0 };
-
-private:
-    static LocalWebSocketServer::Options options(Realtime realtime)
-    {
-        LocalWebSocketServer::Options options;
-        if (realtime == Realtime::refused) {
-            options.upgrade = LocalWebSocketServer::Upgrade::decline;
-            options.declineStatus = 404;
-        }
-        return options;
-    }
-
-    LocalWebSocketServer::HttpReply answer(const LocalWebSocketServer::HttpRequest& request)
-    {
-        if (request.method == "POST" && request.path == "/v1/audio/transcriptions") {
-            ++transcriptions;
-            return { 200, "application/json", json { { "text", transcript } }.dump() };
-        }
-        if (request.method == "POST" && request.path == "/v1/chat/completions") {
-            ++chats;
-            if (request.body.find("\"stream\":true") != std::string::npos) {
-                const json chunk = { { "choices", { { { "delta", { { "content", enhanced } } } } } } };
-                return { 200, "text/event-stream", "data: " + chunk.dump() + "\n\ndata: [DONE]\n\n" };
-            }
-            const json reply
-                = { { "choices", { { { "message", { { "role", "assistant" }, { "content", enhanced } } } } } } };
-            return { 200, "application/json", reply.dump() };
-        }
-        if (request.method == "GET" && request.path == "/v1/models") {
-            return { 200, "application/json", R"({"data":[]})" };
-        }
-        return { 404, "text/plain", "no such route" };
-    }
-
-    std::vector<WebSocketStep> answer(const Support::WebSocketMessage& message)
-    {
-        const auto parsed = json::parse(message.data, nullptr, false);
-        const std::string kind = parsed.is_object() ? parsed.value("type", "") : "";
-        if (kind == "session.update") {
-            return { WebSocketStep::text(R"({"type":"session.updated"})") };
-        }
-        if (kind == "input_audio_buffer.commit") {
-            const auto words = transcript.find(" the quarterly");
-            return {
-                WebSocketStep::text(
-                    json { { "type", "input_audio_buffer.committed" }, { "item_id", "item_take" } }.dump()),
-                WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
-                    { "item_id", "item_take" }, { "delta", transcript.substr(0, words) } }
-                                        .dump()),
-                WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
-                    { "item_id", "item_take" }, { "delta", transcript.substr(words) } }
-                                        .dump()),
-                WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
-                    { "item_id", "item_take" },
-                    { "transcript",
-                        transcript } }.dump()),
-            };
-        }
-        if (kind == "response.create") {
-            const auto id = "resp_" + std::to_string(++responses);
-            json response = { { "id", id } };
-            if (const auto metadata = parsed["response"].find("metadata"); metadata != parsed["response"].end()) {
-                response["metadata"] = *metadata;
-            }
-            return {
-                WebSocketStep::text(json { { "type", "response.created" }, { "response", response } }.dump()),
-                WebSocketStep::text(json { { "type", "response.output_text.delta" }, { "response_id", id },
-                    { "delta",
-                        enhanced } }.dump()),
-                WebSocketStep::text(json { { "type", "response.output_text.done" }, { "response_id", id },
-                    { "text",
-                        enhanced } }.dump()),
-                WebSocketStep::text(
-                    json { { "type", "response.done" }, { "response", { { "id", id }, { "status", "completed" } } } }
-                        .dump()),
-            };
-        }
-        return {};
-    }
-
-    LocalWebSocketServer server_;
-};
 
 // What one realtime connection carried: its session updates, the bytes of audio appended and
 // the commits, in the order the client sent them.
@@ -289,11 +189,15 @@ protected:
     }
 
     // The user holds the talk key and speaks into the microphone, with a breath before and after.
-    void dictate()
+    // `whileHeld`, when given, runs after the speech, before the key goes up.
+    void dictate(const std::function<void()>& whileHeld = {})
     {
         PlatformTests::pressKey("Super_R");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ASSERT_EQ(runCommand("paplay -d micfeed '" + speech.string() + "'"), 0);
+        if (whileHeld) {
+            whileHeld();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         PlatformTests::releaseKey("Super_R");
     }
@@ -428,6 +332,182 @@ TEST_F(EndToEndDictation, ARefusedRealtimeSocketSendsTheTakeAsOneUploadAndTheTex
 
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
+// The speech service failing during a take, on either route: the take is saved with its audio, the
+// notice says why, and once the service is back another transcription puts the text on the
+// clipboard (never into the field in front) and into the saved take.
+struct ServiceFailureCase {
+    const char* name;
+    FakeSpeechService::Realtime realtime;
+    // none: the service goes down (stops listening) while the key is held.
+    FakeSpeechService::Failure failure;
+    const char* notice;
+};
+
+std::ostream& operator<<(std::ostream& out, const ServiceFailureCase& c)
+{
+    return out << c.name;
+}
+
+class EndToEndServiceFailure : public EndToEndDictation, public ::testing::WithParamInterface<ServiceFailureCase> {
+protected:
+    using Failure = FakeSpeechService::Failure;
+
+    // The saved dictations, read from the program's database.
+    std::vector<AppCore::Recording> savedDictations() const
+    {
+        std::vector<AppCore::Recording> found;
+        try {
+            Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+            for (const auto& recording : store.allRecordings()) {
+                if (recording.kind == AppCore::Recording::Kind::dictation) {
+                    found.push_back(recording);
+                }
+            }
+        } catch (const std::exception&) {
+        }
+        return found;
+    }
+
+    // Asks the running program what a click on the failure's notice asks.
+    void clickRetryOnTheNotice() const
+    {
+        const auto socket = folder / "runtime" / "corvelle" / "instance.socket";
+        EXPECT_EQ(Platform::SingleInstance::handOff(socket, { "debug retranscribe" }),
+            Platform::SingleInstance::HandOff::delivered);
+    }
+
+    static std::string clipboard()
+    {
+        std::string text;
+        if (FILE* pipe = ::popen("xclip -selection clipboard -o 2>/dev/null", "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+                text.append(buffer, n);
+            }
+            ::pclose(pipe);
+        }
+        return text;
+    }
+};
+
+TEST_P(EndToEndServiceFailure, KeepsTheTakeWithItsAudioSaysWhyAndTranscribesItAgainOnceTheServiceIsBack)
+{
+    const auto& c = GetParam();
+    serve(c.realtime);
+    const auto port = static_cast<std::uint16_t>(api->port());
+    environment.push_back("CORVELLE_SPEECH_TIMEOUT_SECONDS=1.5");
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+
+    // The service fails while the take is being spoken: a streamed take has its session open.
+    dictate([&] {
+        if (c.failure == Failure::none) {
+            api->stop();
+        } else {
+            api->fail(c.failure);
+        }
+    });
+
+    ASSERT_TRUE(app->waitForLog(std::string("Corvelle notice: ") + c.notice + " — your take is saved; click to try again."))
+        << log();
+    EXPECT_FALSE(app->logContains("didn't catch any words")) << log();
+    EXPECT_EQ(window.text(), "");
+    std::vector<AppCore::Recording> saved;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        saved = savedDictations();
+        return !saved.empty();
+    })) << log();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].transcript, "");
+    ASSERT_TRUE(saved[0].audioRef);
+    const std::filesystem::path audio = *saved[0].audioRef;
+    EXPECT_EQ(audio.parent_path(), folder / "data" / "Corvelle" / "takes");
+    struct stat info { };
+    ASSERT_EQ(::stat(audio.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_GT(info.st_size, 16000 * 2); // seconds of speech
+    ASSERT_EQ(::stat(audio.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // The service is back.
+    if (c.failure == Failure::none) {
+        api = std::make_unique<FakeSpeechService>(c.realtime, port);
+    } else {
+        api->fail(Failure::none);
+    }
+    clickRetryOnTheNotice();
+
+    EXPECT_TRUE(app->waitForLog("Corvelle notice: Zib transcribed your saved take — it is on the clipboard.")) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        saved = savedDictations();
+        return saved.size() == 1 && saved[0].transcript == enhanced;
+    })) << log();
+    EXPECT_EQ(saved.at(0).audioRef, std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(audio));
+    EXPECT_EQ(clipboard(), enhanced);
+    EXPECT_EQ(window.text(), ""); // nothing typed into the window in front
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
+using Realtime = FakeSpeechService::Realtime;
+using Failure = FakeSpeechService::Failure;
+
+INSTANTIATE_TEST_SUITE_P(EveryCauseOnBothRoutes, EndToEndServiceFailure,
+    ::testing::Values(
+        ServiceFailureCase { "streamedServiceDown", Realtime::speaks, Failure::none, "Zib can't reach the speech service" },
+        ServiceFailureCase { "batchServiceDown", Realtime::refused, Failure::none, "Zib can't reach the speech service" },
+        ServiceFailureCase { "streamedServerError", Realtime::speaks, Failure::serverError, "The speech service failed" },
+        ServiceFailureCase { "batchServerError", Realtime::refused, Failure::serverError, "The speech service failed" },
+        ServiceFailureCase {
+            "streamedKeyRefused", Realtime::speaks, Failure::keyRefused, "The speech service refused Zib's key" },
+        ServiceFailureCase {
+            "batchKeyRefused", Realtime::refused, Failure::keyRefused, "The speech service refused Zib's key" },
+        ServiceFailureCase { "streamedUploadCut", Realtime::speaks, Failure::cutsUpload,
+            "Zib lost the connection to the speech service" },
+        ServiceFailureCase {
+            "batchUploadCut", Realtime::refused, Failure::cutsUpload, "Zib lost the connection to the speech service" },
+        ServiceFailureCase {
+            "streamedStall", Realtime::speaks, Failure::stalls, "The speech service didn't answer in time" },
+        ServiceFailureCase {
+            "batchStall", Realtime::refused, Failure::stalls, "The speech service didn't answer in time" }),
+    [](const ::testing::TestParamInfo<ServiceFailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EndToEndDictation, ADatabaseThatCannotBeOpenedIsSaidOnceAndLeftAsItWas)
+{
+    serve(FakeSpeechService::Realtime::refused);
+    const auto database = folder / "data" / "Corvelle" / "quorrel.sqlite";
+    std::filesystem::create_directories(database.parent_path());
+    const std::string garbage = "this is not a database, it is a note the user keeps here\n";
+    std::ofstream(database) << garbage;
+    const auto before = std::filesystem::last_write_time(database);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+
+    const std::string notice = "Corvelle notice: Zib can't open its library, so takes aren't being kept — the file is "
+        + database.string() + ".";
+    EXPECT_TRUE(app->waitForLog(notice)) << log();
+    // The takes of this run still work; the notice is not repeated for them.
+    dictate();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+
+    const auto text = log();
+    std::size_t count = 0;
+    for (auto at = text.find(notice); at != std::string::npos; at = text.find(notice, at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(readFile(database), garbage);
+    EXPECT_EQ(std::filesystem::last_write_time(database), before);
+    EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal"));
 }
 
 } // namespace

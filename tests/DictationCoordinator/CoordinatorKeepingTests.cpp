@@ -49,6 +49,8 @@ TEST(UploadFailure, NamesTheCauseOfEveryFailedUpload)
         { std::make_exception_ptr(VoiceTransportError::network("Could not connect", Code::cannotConnectToHost)),
             UploadFailure::unreachable },
         { std::make_exception_ptr(VoiceTransportError::network("lost", Code::networkConnectionLost)),
+            UploadFailure::connectionLost },
+        { std::make_exception_ptr(VoiceTransportError::network("no host", Code::cannotFindHost)),
             UploadFailure::unreachable },
         { std::make_exception_ptr(VoiceTransportError::network("The request timed out.", Code::timedOut)),
             UploadFailure::timedOut },
