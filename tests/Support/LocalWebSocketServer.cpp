@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <fcntl.h>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -453,6 +455,7 @@ void LocalWebSocketServer::Impl::accept()
         if (ec) {
             return;
         }
+        ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
         std::size_t index = 0;
         record([&] {
             index = records.size();
@@ -512,6 +515,9 @@ void LocalWebSocketServer::start()
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), impl_->options.port);
     impl_->acceptor.open(endpoint.protocol());
     impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
+    // Programs a test starts must not inherit the listening socket: one that holds it keeps the
+    // port accepting (and never answering) after the server has stopped.
+    ::fcntl(impl_->acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
     impl_->acceptor.bind(endpoint);
     impl_->acceptor.listen();
     port_ = impl_->acceptor.local_endpoint().port();
