@@ -131,17 +131,17 @@ void AppController::flushOnTerminate(std::function<void()> then)
     // loses what was said. The saves and the diagnostic lines are written before the process
     // ends; the waiting happens on the executor, so the UI thread keeps serving its event loop.
     const auto save = coordinator_ ? coordinator_->keepUnfinishedTakes() : Support::TaskHandle();
-    executor_->spawn([save, diagLog = diagLog_,
-                         mainQueue = mainQueue_, then = std::move(then)](std::stop_token) mutable {
-        save.wait();
-        if (diagLog) {
-            diagLog->waitUntilWritten();
-        }
-        mainQueue->post([then = std::move(then)] {
-            Support::Log::info("Corvelle quit: flushed");
-            then();
+    executor_->spawn(
+        [save, diagLog = diagLog_, mainQueue = mainQueue_, then = std::move(then)](std::stop_token) mutable {
+            save.wait();
+            if (diagLog) {
+                diagLog->waitUntilWritten();
+            }
+            mainQueue->post([then = std::move(then)] {
+                Support::Log::info("Corvelle quit: flushed");
+                then();
+            });
         });
-    });
 }
 
 bool AppController::isCaptureBusy() const

@@ -333,81 +333,80 @@ void DictationCoordinator::release(std::function<void()> done)
         inFlight_.end());
     inFlight_.push_back(take);
 
-    deps_.executor->spawn(
-        [take, streamer = deps_.streamer, transport = deps_.transport, dictionary = deps_.dictionary,
-            takeAudio = deps_.takeAudio, clock = deps_.clock, queue = deps_.mainQueue,
-            weak = weak_from_this()](std::stop_token stop) {
-            Upload result;
-            std::optional<CaptureKit::Bytes> converted;
-            auto uploadAudio = [&]() -> std::span<const std::uint8_t> {
-                converted = downsampleWAV(take->audio, uploadRate);
-                return converted ? std::span<const std::uint8_t>(*converted) : take->audio;
-            };
-            std::span<const std::uint8_t> sent = take->audio;
-            if (streamer) {
-                std::optional<std::string> streamed;
-                try {
-                    streamed = streamer->finish(stop);
-                } catch (...) {
-                }
-                if (!streamed) {
-                    Support::Log::info("Corvelle streaming fell back to batch");
-                    sent = uploadAudio();
-                    result = upload(*transport, sent, *take->signals, stop);
-                    take->pathLabel = "batch";
-                    take->fallback = true;
-                } else if (Support::Text::trimmed(*streamed).empty() && take->voiced) {
-                    sent = uploadAudio();
-                    result = upload(*transport, sent, *take->signals, stop);
-                    take->pathLabel = result.text ? "stream-empty-batch-retry" : "stream";
-                    take->fallback = true;
-                } else {
-                    result.text = std::move(streamed);
-                    take->pathLabel = "stream";
-                }
-            } else {
+    deps_.executor->spawn([take, streamer = deps_.streamer, transport = deps_.transport, dictionary = deps_.dictionary,
+                              takeAudio = deps_.takeAudio, clock = deps_.clock, queue = deps_.mainQueue,
+                              weak = weak_from_this()](std::stop_token stop) {
+        Upload result;
+        std::optional<CaptureKit::Bytes> converted;
+        auto uploadAudio = [&]() -> std::span<const std::uint8_t> {
+            converted = downsampleWAV(take->audio, uploadRate);
+            return converted ? std::span<const std::uint8_t>(*converted) : take->audio;
+        };
+        std::span<const std::uint8_t> sent = take->audio;
+        if (streamer) {
+            std::optional<std::string> streamed;
+            try {
+                streamed = streamer->finish(stop);
+            } catch (...) {
+            }
+            if (!streamed) {
+                Support::Log::info("Corvelle streaming fell back to batch");
+                sent = uploadAudio();
                 result = upload(*transport, sent, *take->signals, stop);
                 take->pathLabel = "batch";
+                take->fallback = true;
+            } else if (Support::Text::trimmed(*streamed).empty() && take->voiced) {
+                sent = uploadAudio();
+                result = upload(*transport, sent, *take->signals, stop);
+                take->pathLabel = result.text ? "stream-empty-batch-retry" : "stream";
+                take->fallback = true;
+            } else {
+                result.text = std::move(streamed);
+                take->pathLabel = "stream";
             }
-            if (!result.text) {
-                // The speech is all the take has: it is kept as it was sent, for another try.
-                std::optional<std::string> audioRef;
-                if (takeAudio) {
-                    try {
-                        audioRef = takeAudio->keep(take->recordingID, sent);
-                    } catch (const std::exception& error) {
-                        Support::Log::error("Corvelle: take audio could not be kept: {}", error.what());
-                    }
-                }
-                queue->post([weak, take, audioRef, cause = result.cause, message = result.error] {
-                    if (auto self = weak.lock()) {
-                        if (audioRef) {
-                            take->audioRef = audioRef;
-                        }
-                        self->transcriptionFailed(take, cause, message);
-                    }
-                });
-                return;
-            }
-            take->transcript = std::move(*result.text);
-            take->settleSeconds = secondsBetween(take->transcriptionStart, clock->monotonicNow());
-            take->replaced = take->transcript;
-            if (dictionary && !Support::Text::trimmed(take->transcript).empty()) {
-                std::vector<AppCore::DictionaryEntry> entries;
+        } else {
+            result = upload(*transport, sent, *take->signals, stop);
+            take->pathLabel = "batch";
+        }
+        if (!result.text) {
+            // The speech is all the take has: it is kept as it was sent, for another try.
+            std::optional<std::string> audioRef;
+            if (takeAudio) {
                 try {
-                    entries = dictionary->dictionaryEntries();
-                } catch (...) {
+                    audioRef = takeAudio->keep(take->recordingID, sent);
+                } catch (const std::exception& error) {
+                    Support::Log::error("Corvelle: take audio could not be kept: {}", error.what());
                 }
-                auto replaced = applyDictionary(entries, take->transcript);
-                take->replaced = std::move(replaced.text);
-                take->appliedCounts = std::move(replaced.appliedCounts);
             }
-            queue->post([weak, take] {
+            queue->post([weak, take, audioRef, cause = result.cause, message = result.error] {
                 if (auto self = weak.lock()) {
-                    self->transcriptInHand(take);
+                    if (audioRef) {
+                        take->audioRef = audioRef;
+                    }
+                    self->transcriptionFailed(take, cause, message);
                 }
             });
+            return;
+        }
+        take->transcript = std::move(*result.text);
+        take->settleSeconds = secondsBetween(take->transcriptionStart, clock->monotonicNow());
+        take->replaced = take->transcript;
+        if (dictionary && !Support::Text::trimmed(take->transcript).empty()) {
+            std::vector<AppCore::DictionaryEntry> entries;
+            try {
+                entries = dictionary->dictionaryEntries();
+            } catch (...) {
+            }
+            auto replaced = applyDictionary(entries, take->transcript);
+            take->replaced = std::move(replaced.text);
+            take->appliedCounts = std::move(replaced.appliedCounts);
+        }
+        queue->post([weak, take] {
+            if (auto self = weak.lock()) {
+                self->transcriptInHand(take);
+            }
         });
+    });
 }
 
 void DictationCoordinator::finishShortTake(

@@ -100,50 +100,50 @@ void DictationCoordinator::retranscribe(const std::string& recordingID, std::fun
             }
             AppCore::RoutingSignals signals(mode.name, false, 1.0, recording->durationSeconds, recording->appTarget,
                 false, d.languageHint ? d.languageHint() : std::nullopt, mode.weight, std::move(vocabulary));
-            d.executor->spawn([recording = std::move(*recording), mode = std::move(mode), gateOn,
-                                  signals = std::move(signals), transport = d.transport, dictionary = d.dictionary,
-                                  takeAudio = d.takeAudio, queue = d.mainQueue, weak,
-                                  done = std::move(done)](std::stop_token stop) mutable {
-                std::optional<std::string> text;
-                UploadFailure cause = UploadFailure::serviceFailed;
-                AppCore::Recording updated = recording;
-                if (const auto audio = takeAudio->read(*recording.audioRef)) {
-                    try {
-                        text = transport->transcribe(*audio, signals, stop).text;
-                    } catch (...) {
-                        cause = uploadFailureOf(std::current_exception());
-                    }
-                } else {
-                    Support::Log::error("Corvelle: kept take audio is gone id={}", recording.id);
-                }
-                if (text && !Support::Text::trimmed(*text).empty()) {
-                    std::string replaced = *text;
-                    if (dictionary) {
-                        std::vector<AppCore::DictionaryEntry> entries;
+            d.executor->spawn(
+                [recording = std::move(*recording), mode = std::move(mode), gateOn, signals = std::move(signals),
+                    transport = d.transport, dictionary = d.dictionary, takeAudio = d.takeAudio, queue = d.mainQueue,
+                    weak, done = std::move(done)](std::stop_token stop) mutable {
+                    std::optional<std::string> text;
+                    UploadFailure cause = UploadFailure::serviceFailed;
+                    AppCore::Recording updated = recording;
+                    if (const auto audio = takeAudio->read(*recording.audioRef)) {
                         try {
-                            entries = dictionary->dictionaryEntries();
+                            text = transport->transcribe(*audio, signals, stop).text;
                         } catch (...) {
+                            cause = uploadFailureOf(std::current_exception());
                         }
-                        replaced = applyDictionary(entries, *text).text;
+                    } else {
+                        Support::Log::error("Corvelle: kept take audio is gone id={}", recording.id);
                     }
-                    auto settled = settleWithoutTyping(replaced, mode, gateOn, *transport, signals, stop);
-                    updated.transcript = DictationCore::DeliveryText::withoutControlCharacters(settled.text);
-                    updated.rawTranscript = settled.enhanced ? std::optional<std::string>(replaced) : std::nullopt;
-                    updated.modeUsed = !settled.enhancementRan || settled.enhanced
-                        ? std::optional<std::string>(mode.name)
-                        : std::nullopt;
-                    text = updated.transcript;
-                } else if (text) {
-                    // Heard, but no words in it: the take keeps its audio, nothing is offered.
-                    text.reset();
-                    cause = UploadFailure::serviceFailed;
-                }
-                queue->post([weak, updated = std::move(updated), text, cause, done = std::move(done)]() mutable {
-                    if (const auto self = weak.lock()) {
-                        self->retranscribed(std::move(updated), text, cause, std::move(done));
+                    if (text && !Support::Text::trimmed(*text).empty()) {
+                        std::string replaced = *text;
+                        if (dictionary) {
+                            std::vector<AppCore::DictionaryEntry> entries;
+                            try {
+                                entries = dictionary->dictionaryEntries();
+                            } catch (...) {
+                            }
+                            replaced = applyDictionary(entries, *text).text;
+                        }
+                        auto settled = settleWithoutTyping(replaced, mode, gateOn, *transport, signals, stop);
+                        updated.transcript = DictationCore::DeliveryText::withoutControlCharacters(settled.text);
+                        updated.rawTranscript = settled.enhanced ? std::optional<std::string>(replaced) : std::nullopt;
+                        updated.modeUsed = !settled.enhancementRan || settled.enhanced
+                            ? std::optional<std::string>(mode.name)
+                            : std::nullopt;
+                        text = updated.transcript;
+                    } else if (text) {
+                        // Heard, but no words in it: the take keeps its audio, nothing is offered.
+                        text.reset();
+                        cause = UploadFailure::serviceFailed;
                     }
+                    queue->post([weak, updated = std::move(updated), text, cause, done = std::move(done)]() mutable {
+                        if (const auto self = weak.lock()) {
+                            self->retranscribed(std::move(updated), text, cause, std::move(done));
+                        }
+                    });
                 });
-            });
         });
     });
 }
@@ -169,10 +169,11 @@ void DictationCoordinator::retranscribed(
     updated.updatedAt = deps_.clock->now();
     saveRecording(std::move(updated));
     if (audioRef) {
-        lastSave_ = deps_.executor->spawn([previous = lastSave_, takeAudio = deps_.takeAudio, audioRef](std::stop_token) {
-            previous.wait();
-            takeAudio->discard(*audioRef);
-        });
+        lastSave_
+            = deps_.executor->spawn([previous = lastSave_, takeAudio = deps_.takeAudio, audioRef](std::stop_token) {
+                  previous.wait();
+                  takeAudio->discard(*audioRef);
+              });
     }
     Support::Log::info("Corvelle dictation retranscribed");
     keepText(*text, KeptText::retranscribed);

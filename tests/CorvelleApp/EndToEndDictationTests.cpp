@@ -412,7 +412,8 @@ TEST_P(EndToEndServiceFailure, KeepsTheTakeWithItsAudioSaysWhyAndTranscribesItAg
         }
     });
 
-    ASSERT_TRUE(app->waitForLog(std::string("Corvelle notice: ") + c.notice + " — your take is saved; click to try again."))
+    ASSERT_TRUE(
+        app->waitForLog(std::string("Corvelle notice: ") + c.notice + " — your take is saved; click to try again."))
         << log();
     EXPECT_FALSE(app->logContains("didn't catch any words")) << log();
     EXPECT_EQ(window.text(), "");
@@ -459,10 +460,12 @@ using Realtime = FakeSpeechService::Realtime;
 using Failure = FakeSpeechService::Failure;
 
 INSTANTIATE_TEST_SUITE_P(EveryCauseOnBothRoutes, EndToEndServiceFailure,
-    ::testing::Values(
-        ServiceFailureCase { "streamedServiceDown", Realtime::speaks, Failure::none, "Zib can't reach the speech service" },
-        ServiceFailureCase { "batchServiceDown", Realtime::refused, Failure::none, "Zib can't reach the speech service" },
-        ServiceFailureCase { "streamedServerError", Realtime::speaks, Failure::serverError, "The speech service failed" },
+    ::testing::Values(ServiceFailureCase { "streamedServiceDown", Realtime::speaks, Failure::none,
+                          "Zib can't reach the speech service" },
+        ServiceFailureCase {
+            "batchServiceDown", Realtime::refused, Failure::none, "Zib can't reach the speech service" },
+        ServiceFailureCase {
+            "streamedServerError", Realtime::speaks, Failure::serverError, "The speech service failed" },
         ServiceFailureCase { "batchServerError", Realtime::refused, Failure::serverError, "The speech service failed" },
         ServiceFailureCase {
             "streamedKeyRefused", Realtime::speaks, Failure::keyRefused, "The speech service refused Zib's key" },

@@ -65,7 +65,8 @@ LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketSe
             const json chunk = { { "choices", { { { "delta", { { "content", enhanced } } } } } } };
             return { 200, "text/event-stream", "data: " + chunk.dump() + "\n\ndata: [DONE]\n\n" };
         }
-        const json reply = { { "choices", { { { "message", { { "role", "assistant" }, { "content", enhanced } } } } } } };
+        const json reply
+            = { { "choices", { { { "message", { { "role", "assistant" }, { "content", enhanced } } } } } } };
         return { 200, "application/json", reply.dump() };
     }
     if (request.method == "GET" && request.path == "/v1/models") {
@@ -102,8 +103,9 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
                 { "item_id", "item_take" }, { "delta", transcript.substr(words) } }
                                     .dump()),
             WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
-                { "item_id", "item_take" }, { "transcript", transcript } }
-                                    .dump()),
+                { "item_id", "item_take" },
+                { "transcript",
+                    transcript } }.dump()),
         };
     }
     if (kind == "response.create") {

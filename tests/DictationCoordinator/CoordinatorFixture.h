@@ -23,6 +23,7 @@
 #include "Store/MemoryStore.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
+#include "Support/Http.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
 #include "Support/Sleeper.h"
@@ -30,7 +31,6 @@
 #include "VoiceClient/MockTransport.h"
 #include "VoiceClient/VoiceTransport.h"
 #include "VoiceClient/VoiceTransportError.h"
-#include "Support/Http.h"
 
 namespace CoordinatorTesting {
 

@@ -122,8 +122,9 @@ TEST(DictationCoordinatorKeeping, AnotherTranscriptionIsCleanedUpAsATakeWouldBe)
 {
     Harness h;
     h.gate = false;
-    h.transport->transcripts = { std::nullopt, std::optional<std::string>("um so we need to ship the build today and "
-                                                                          "uh then tell the whole team about it") };
+    h.transport->transcripts = { std::nullopt,
+        std::optional<std::string>("um so we need to ship the build today and "
+                                   "uh then tell the whole team about it") };
     h.transport->enhanced = "So we need to ship the build today, and then tell the whole team about it.";
     auto coordinator = h.make();
     h.take(*coordinator);
@@ -188,8 +189,7 @@ TEST(DictationCoordinatorKeeping, ATakeOvertakenBeforeItsInsertIsSavedAndOffered
     h.take(*coordinator);
 
     EXPECT_TRUE(h.inserter->texts.empty());
-    EXPECT_EQ(h.eventsStartingWith("kept:"),
-        std::vector<std::string> { "kept:superseded:" + *h.transport->enhanced });
+    EXPECT_EQ(h.eventsStartingWith("kept:"), std::vector<std::string> { "kept:superseded:" + *h.transport->enhanced });
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].transcript, *h.transport->enhanced);
     EXPECT_EQ(coordinator->activity(), Activity::listening);
@@ -273,8 +273,7 @@ TEST(DictationCoordinatorKeeping, TheEndOfTheProcessSavesWhatATakeStillWaitingHa
         h.transport->duringEnhance = [&] {
             coordinator->keepUnfinishedTakes();
             // Saves run on the executor; run them all now, while the enhancement still waits.
-            while (h.executor->runNext()) {
-            }
+            while (h.executor->runNext()) { }
             savedAtQuit = h.saved();
         };
         h.take(*coordinator);

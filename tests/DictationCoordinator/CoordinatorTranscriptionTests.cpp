@@ -91,7 +91,8 @@ TEST(DictationCoordinatorTranscription, TakesEachPathAsItsOutcomeDemands)
             const auto kept = h.takeAudio->read(*saved[0].audioRef);
             ASSERT_TRUE(kept);
             EXPECT_EQ(CaptureKit::WAV::read(*kept)->sampleRate, c.expectedUploadRates.back());
-            EXPECT_EQ(h.eventsStartingWith("failed:"), std::vector<std::string> { "failed:unreachable:" + saved[0].id });
+            EXPECT_EQ(
+                h.eventsStartingWith("failed:"), std::vector<std::string> { "failed:unreachable:" + saved[0].id });
         } else {
             EXPECT_TRUE(h.inserter->texts.empty());
             EXPECT_TRUE(h.saved().empty());
