@@ -123,25 +123,25 @@ void AppController::quit()
 
 void AppController::flushOnTerminate(std::function<void()> then)
 {
-    if (coordinator_ && coordinator_->hasLiveTake()) {
-        coordinator_->cancelTake();
-    }
     if (talkKey_) {
         talkKey_->stop();
     }
-    // The take saved last and the diagnostic lines are written before the process ends; the
-    // waiting happens on the executor, so the UI thread keeps serving its event loop.
-    executor_->spawn([save = coordinator_ ? coordinator_->lastSave() : Support::TaskHandle(), diagLog = diagLog_,
-                         mainQueue = mainQueue_, then = std::move(then)](std::stop_token) mutable {
-        save.wait();
-        if (diagLog) {
-            diagLog->waitUntilWritten();
-        }
-        mainQueue->post([then = std::move(then)] {
-            Support::Log::info("Corvelle quit: flushed");
-            then();
+    // A held take and every take still waiting for its text are saved now (the text when it is
+    // in hand, else the audio, for another transcription after the next start): a quit never
+    // loses what was said. The saves and the diagnostic lines are written before the process
+    // ends; the waiting happens on the executor, so the UI thread keeps serving its event loop.
+    const auto save = coordinator_ ? coordinator_->keepUnfinishedTakes() : Support::TaskHandle();
+    executor_->spawn(
+        [save, diagLog = diagLog_, mainQueue = mainQueue_, then = std::move(then)](std::stop_token) mutable {
+            save.wait();
+            if (diagLog) {
+                diagLog->waitUntilWritten();
+            }
+            mainQueue->post([then = std::move(then)] {
+                Support::Log::info("Corvelle quit: flushed");
+                then();
+            });
         });
-    });
 }
 
 bool AppController::isCaptureBusy() const
@@ -159,14 +159,17 @@ bool AppController::enhanceGateEnabled() const
     return environment_.defaults->boolValue("dictation.enhanceGate").value_or(true);
 }
 
-void AppController::showGuardianNotice(const std::string& text, const std::string&)
+void AppController::showGuardianNotice(const std::string& text, const std::string&, std::function<void()> onClick)
 {
+    // Every notice is in the log as well, for a desktop without a tray and for whoever reads
+    // the log afterwards.
+    Support::Log::info("Corvelle notice: {}", text);
     if (!statusIcon_ || !statusIcon_->canShowNotices()) {
         Support::Log::info("Corvelle mic-notice path=no-anchor");
         return;
     }
     Support::Log::info("Corvelle mic-notice path=shown");
-    statusIcon_->showNotice(text, 8000);
+    statusIcon_->showNotice(text, 8000, std::move(onClick));
 }
 
 void AppController::runDebugProbe(const std::string& probe)
@@ -177,6 +180,11 @@ void AppController::runDebugProbe(const std::string& probe)
     if (probe == "insert") {
         const auto outcome = inserter_->insert("voxlet routing check ✓", nullptr);
         Support::Log::info("Corvelle debug.insert outcome={}", DictationCore::toString(outcome.kind));
+    } else if (probe == "retranscribe") {
+        // What a click on the notice of a failed upload does.
+        if (lastFailedTakeID_) {
+            retranscribeTake(*lastFailedTakeID_);
+        }
     } else if (probe == "dictwatch") {
         const auto outcome = inserter_->insert("send the update to quorrela by friday", nullptr);
         Support::Log::info("Corvelle debug.dictwatch outcome={}", DictationCore::toString(outcome.kind));

@@ -111,6 +111,9 @@ public:
     void startDictation();
     void releaseDictation();
     void cancelHeldTake();
+    // Transcribes a saved take again from its kept audio (the action of a failed upload's notice,
+    // and of the library): its text goes to the clipboard with a notice, never into a field.
+    void retranscribeTake(const std::string& recordingID);
 
     bool launchComplete() const { return launchComplete_; }
     const std::shared_ptr<Store::RecordingStore>& recordingStore() const { return recordingStore_; }
@@ -137,7 +140,14 @@ private:
     // Enhancement over the pool's realtime text session, for the coordinator's socket route.
     void makeSocketEnhance();
 
-    void showGuardianNotice(const std::string& text, const std::string& symbol);
+    // One notice: on the status icon where the desktop has a tray, and always as one log line
+    // ("Corvelle notice: <text>"). `onClick` runs when the user clicks it.
+    void showGuardianNotice(
+        const std::string& text, const std::string& symbol, std::function<void()> onClick = nullptr);
+    // Puts text on the clipboard and says why (the stand-in for the notepad and the recovery
+    // panel on this desktop).
+    void offerOnClipboard(const std::string& text, const std::string& notice);
+
     // Ends the live take, stops the talk key, and lets the latest save and the diagnostic log
     // finish off the UI thread; `then` runs on the UI thread once they have ("Corvelle quit:
     // flushed"). The event loop keeps running meanwhile.
@@ -195,6 +205,8 @@ private:
     std::shared_ptr<VoiceClient::StreamingTranscribing> streamer_;
     std::shared_ptr<DictationCoordinator::DictationCoordinator> coordinator_;
     std::shared_ptr<DictationCore::HoldKeyMonitor> talkKey_;
+    // The saved take of the latest failed upload, for the notice's action.
+    std::optional<std::string> lastFailedTakeID_;
     bool launchStarted_ = false;
     bool launchComplete_ = false;
     bool quitting_ = false;

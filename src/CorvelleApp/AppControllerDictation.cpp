@@ -40,6 +40,51 @@ namespace {
 // This application's own identifier among the desktop's applications (its desktop entry).
 constexpr const char* ownApplicationID = "corvelle";
 
+// What the user is told when an upload gave no text: the cause, and that the take waits for
+// another try (a click on the notice) when its audio could be kept.
+std::string uploadFailureNotice(DictationCoordinator::UploadFailure cause, bool kept)
+{
+    using DictationCoordinator::UploadFailure;
+    std::string what;
+    switch (cause) {
+    case UploadFailure::unreachable:
+        what = "Zib can't reach the speech service";
+        break;
+    case UploadFailure::connectionLost:
+        what = "Zib lost the connection to the speech service";
+        break;
+    case UploadFailure::timedOut:
+        what = "The speech service didn't answer in time";
+        break;
+    case UploadFailure::keyRefused:
+        what = "The speech service refused Zib's key";
+        break;
+    case UploadFailure::serviceBusy:
+        what = "The speech service is too busy right now";
+        break;
+    case UploadFailure::serviceFailed:
+        what = "The speech service failed";
+        break;
+    }
+    return what + (kept ? " — your take is saved; click to try again." : " — the take couldn't be saved.");
+}
+
+std::string keptTextNotice(DictationCoordinator::DictationCoordinator::KeptText why)
+{
+    using KeptText = DictationCoordinator::DictationCoordinator::KeptText;
+    switch (why) {
+    case KeptText::unconfirmed:
+        return "Zib typed the dictation but can't check it landed — a copy is on the clipboard.";
+    case KeptText::restOfTake:
+        return "Zib stopped typing part-way — the rest is on the clipboard.";
+    case KeptText::superseded:
+        return "A new take started before the last one was typed — it is on the clipboard.";
+    case KeptText::retranscribed:
+        return "Zib transcribed your saved take — it is on the clipboard.";
+    }
+    return "The dictation is on the clipboard.";
+}
+
 } // namespace
 
 void AppController::buildDictation()
@@ -127,15 +172,46 @@ void AppController::buildDictation()
             self->statusIcon_->setStatus(mode ? "Listening (" + mode->name + ")" : self->idleStatus());
         }
     };
-    // No notepad panel on this desktop yet: the text goes to the clipboard, so nothing is lost.
-    const auto offerOnClipboard = [weak](const std::string& text) {
+    // No notepad panel or recovery panel on this desktop yet: the text goes to the clipboard
+    // with a notice, so nothing is lost; the take itself is in the library either way.
+    deps.onNotepadText = [weak](const std::string& text) {
         if (const auto self = weak.lock()) {
-            self->pasteboard_->setString(text);
-            self->showGuardianNotice("No text field took the dictation — it is on the clipboard.", "doc.on.clipboard");
+            self->offerOnClipboard(text, "No text field took the dictation — it is on the clipboard.");
         }
     };
-    deps.onNotepadText = offerOnClipboard;
-    deps.onPasteRecovery = offerOnClipboard;
+    deps.onPasteRecovery = [weak](const std::string& text) {
+        if (const auto self = weak.lock()) {
+            self->offerOnClipboard(text, "Zib couldn't paste the dictation — it is on the clipboard.");
+        }
+    };
+    deps.onKeptText = [weak](const std::string& text, DictationCoordinator::DictationCoordinator::KeptText why) {
+        if (const auto self = weak.lock()) {
+            self->offerOnClipboard(text, keptTextNotice(why));
+        }
+    };
+    deps.onTranscriptionFailure = [weak](const DictationCoordinator::DictationCoordinator::FailedTake& failure) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        std::function<void()> retry;
+        if (failure.recordingID) {
+            self->lastFailedTakeID_ = failure.recordingID;
+            retry = [weak, id = *failure.recordingID] {
+                if (const auto strong = weak.lock()) {
+                    strong->retranscribeTake(id);
+                }
+            };
+        }
+        self->showGuardianNotice(uploadFailureNotice(failure.cause, failure.recordingID.has_value()),
+            "exclamationmark.icloud", std::move(retry));
+    };
+    if (sqliteStore_) {
+        // Only beside a library that lasts: audio kept for a store that forgets its records
+        // would stay on disk with nothing pointing at it.
+        deps.takeAudio
+            = std::make_shared<DictationCoordinator::TakeAudioFolder>(environment_.dataHome / "Corvelle" / "takes");
+    }
     deps.streamer = streamer_;
     deps.incrementalTyper = incrementalTyper_;
     deps.progressiveEnabled = [weak] {
@@ -180,6 +256,21 @@ void AppController::buildDictation()
     deps.sleeper = sleeper_;
     deps.diagnostics = diagLog_;
     coordinator_ = DictationCoordinator::DictationCoordinator::create(std::move(deps));
+}
+
+void AppController::offerOnClipboard(const std::string& text, const std::string& notice)
+{
+    if (pasteboard_) {
+        pasteboard_->setString(text);
+    }
+    showGuardianNotice(notice, "doc.on.clipboard");
+}
+
+void AppController::retranscribeTake(const std::string& recordingID)
+{
+    if (coordinator_) {
+        coordinator_->retranscribe(recordingID);
+    }
 }
 
 void AppController::makeSocketEnhance()

@@ -1,6 +1,8 @@
 // The launch sequence of AppController, in the order its steps run.
 #include "CorvelleApp/AppController.h"
 
+#include <cstdlib>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -65,6 +67,24 @@ std::optional<Support::Url> realtimeURL(const std::string& restBase, const std::
     return Support::Url::parse(scheme + "://" + rest->host() + port + "/v1/realtime?" + query);
 }
 
+// How long one request to the speech service may take: "CORVELLE_SPEECH_TIMEOUT_SECONDS" when it
+// holds a number of seconds from 0.1 to 600 (a local service under test answers in
+// milliseconds), else the transport's own limit.
+std::optional<double> requestTimeoutSeconds(
+    const std::function<std::optional<std::string>(const std::string&)>& variable)
+{
+    const auto text = variable ? variable("CORVELLE_SPEECH_TIMEOUT_SECONDS") : std::nullopt;
+    if (!text || text->empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double seconds = std::strtod(text->c_str(), &end);
+    if (end != text->c_str() + text->size() || !(seconds >= 0.1 && seconds <= 600)) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
 } // namespace
 
 void AppController::applicationDidFinishLaunching()
@@ -118,7 +138,8 @@ void AppController::openStores()
         std::vector<std::shared_ptr<AppCore::CharacterRendering>> {}, [] { return Support::Date::now(); });
     Store::SQLiteStore::migrateLegacyFolder(environment_.dataHome);
     StoreOpener opener;
-    sqliteStore_ = opener.openSQLiteStoreWithRetries(Store::SQLiteStore::defaultPath(environment_.dataHome), 3, 0.5);
+    const auto databasePath = Store::SQLiteStore::defaultPath(environment_.dataHome);
+    sqliteStore_ = opener.openSQLiteStoreWithRetries(databasePath, 3, 0.5);
     if (sqliteStore_) {
         recordingStore_ = sqliteStore_;
         lensStore_ = sqliteStore_;
@@ -129,6 +150,8 @@ void AppController::openStores()
         return;
     }
     Support::Log::error(opener.memoryOnlyLine());
+    // Said once, at launch; the file is left exactly as it is, for the user to look at.
+    showGuardianNotice(StoreOpener::memoryOnlyNotice(databasePath), "externaldrive.badge.exclamationmark");
     AppCore::CharacterState needsYou;
     needsYou.activity = AppCore::Activity::needsYou;
     stateHub_->render(needsYou);
@@ -148,8 +171,12 @@ void AppController::chooseTransport(bool hasKey)
     if (transportIsLive_) {
         auto curl = Support::CurlHttpTransport::create();
         auto backend = std::make_shared<VoiceClient::DirectOpenAIBackend>(keyStore_, *Support::Url::parse(base));
+        VoiceClient::LiveTransport::Options options;
+        if (const auto seconds = requestTimeoutSeconds(environment_.variable)) {
+            options.requestTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(*seconds * 1000));
+        }
         transport_ = VoiceClient::LiveTransport::create(
-            backend, { curl->transport(), curl->streamingTransport() }, executor_, clock_);
+            backend, { curl->transport(), curl->streamingTransport() }, executor_, clock_, options);
         realtimeAuth_ = std::make_shared<VoiceClient::DirectKeyRealtimeAuth>(keyStore_);
         Support::Log::info("Corvelle transport: LIVE (OpenAI)");
     } else {

@@ -1,5 +1,7 @@
 #include "CorvelleApp/StatusIcon.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
@@ -50,6 +52,11 @@ StatusIcon::StatusIcon(std::function<void()> onQuit)
         }
     });
     icon_->setContextMenu(menu_.get());
+    QObject::connect(icon_.get(), &QSystemTrayIcon::messageClicked, [this] {
+        if (auto action = std::exchange(onNoticeClick_, nullptr)) {
+            action();
+        }
+    });
     icon_->setToolTip(QStringLiteral("Corvelle"));
     icon_->show();
 }
@@ -66,8 +73,9 @@ bool StatusIcon::canShowNotices() const
     return QSystemTrayIcon::isSystemTrayAvailable() && icon_->isVisible();
 }
 
-void StatusIcon::showNotice(const std::string& text, int milliseconds)
+void StatusIcon::showNotice(const std::string& text, int milliseconds, std::function<void()> onClick)
 {
+    onNoticeClick_ = std::move(onClick);
     icon_->showMessage(
         QStringLiteral("Corvelle"), QString::fromStdString(text), QSystemTrayIcon::Information, milliseconds);
 }

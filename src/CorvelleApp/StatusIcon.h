@@ -21,13 +21,16 @@ public:
 
     // Whether notices can be shown (a tray exists and the icon is on it).
     bool canShowNotices() const;
-    void showNotice(const std::string& text, int milliseconds);
+    // Shows a notice; `onClick`, when given, runs (on the UI thread) when the user clicks it, until
+    // the next notice replaces it.
+    void showNotice(const std::string& text, int milliseconds, std::function<void()> onClick = nullptr);
     // A short state line in the icon's tooltip ("Listening…", "Ready").
     void setStatus(const std::string& text);
 
 private:
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
+    std::function<void()> onNoticeClick_;
 };
 
 } // namespace CorvelleApp

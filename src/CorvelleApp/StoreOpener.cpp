@@ -44,4 +44,9 @@ std::string StoreOpener::memoryOnlyLine() const
         + lastStoreOpenError_.value_or("unknown error");
 }
 
+std::string StoreOpener::memoryOnlyNotice(const std::filesystem::path& database)
+{
+    return "Zib can't open its library, so takes aren't being kept — the file is " + database.string() + ".";
+}
+
 } // namespace CorvelleApp

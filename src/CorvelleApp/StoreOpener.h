@@ -32,6 +32,9 @@ public:
 
     // The launch's line after the last failed attempt.
     std::string memoryOnlyLine() const;
+    // What the user is told then: takes are not being kept, and where the file is that could not
+    // be opened.
+    static std::string memoryOnlyNotice(const std::filesystem::path& database);
 
 private:
     Pause pause_;

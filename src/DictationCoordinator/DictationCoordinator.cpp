@@ -1,5 +1,6 @@
 #include "DictationCoordinator/DictationCoordinator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
@@ -37,19 +38,21 @@ std::string errorText(const std::exception_ptr& error)
     }
 }
 
-// What an upload attempt gave: a text, or the error's description.
+// What an upload attempt gave: a text, or the error's description and cause.
 struct Upload {
     std::optional<std::string> text;
     std::string error;
+    UploadFailure cause = UploadFailure::serviceFailed;
 };
 
 Upload upload(VoiceClient::VoiceTransport& transport, std::span<const std::uint8_t> audio,
     const AppCore::RoutingSignals& signals, std::stop_token stop)
 {
     try {
-        return { transport.transcribe(audio, signals, stop).text, {} };
+        return { transport.transcribe(audio, signals, stop).text, {}, {} };
     } catch (...) {
-        return { std::nullopt, errorText(std::current_exception()) };
+        const auto error = std::current_exception();
+        return { std::nullopt, errorText(error), uploadFailureOf(error) };
     }
 }
 
@@ -322,65 +325,88 @@ void DictationCoordinator::release(std::function<void()> done)
     take->latencySample = std::move(latencySample);
     take->done = std::move(done);
 
-    deps_.executor->spawn(
-        [take, streamer = deps_.streamer, transport = deps_.transport, dictionary = deps_.dictionary,
-            clock = deps_.clock, queue = deps_.mainQueue, weak = weak_from_this()](std::stop_token stop) {
-            Upload result;
-            auto uploadAudio = [&] {
-                auto converted = downsampleWAV(take->audio, uploadRate);
-                return converted ? *converted : take->audio;
-            };
-            if (streamer) {
-                std::optional<std::string> streamed;
-                try {
-                    streamed = streamer->finish(stop);
-                } catch (...) {
-                }
-                if (!streamed) {
-                    Support::Log::info("Corvelle streaming fell back to batch");
-                    result = upload(*transport, uploadAudio(), *take->signals, stop);
-                    take->pathLabel = "batch";
-                    take->fallback = true;
-                } else if (Support::Text::trimmed(*streamed).empty() && take->voiced) {
-                    result = upload(*transport, uploadAudio(), *take->signals, stop);
-                    take->pathLabel = result.text ? "stream-empty-batch-retry" : "stream";
-                    take->fallback = true;
-                } else {
-                    result.text = std::move(streamed);
-                    take->pathLabel = "stream";
-                }
-            } else {
-                result = upload(*transport, take->audio, *take->signals, stop);
+    inFlight_.erase(std::remove_if(inFlight_.begin(), inFlight_.end(),
+                        [](const std::weak_ptr<TakeFinish>& held) {
+                            const auto strong = held.lock();
+                            return !strong || strong->ended;
+                        }),
+        inFlight_.end());
+    inFlight_.push_back(take);
+
+    deps_.executor->spawn([take, streamer = deps_.streamer, transport = deps_.transport, dictionary = deps_.dictionary,
+                              takeAudio = deps_.takeAudio, clock = deps_.clock, queue = deps_.mainQueue,
+                              weak = weak_from_this()](std::stop_token stop) {
+        Upload result;
+        std::optional<CaptureKit::Bytes> converted;
+        auto uploadAudio = [&]() -> std::span<const std::uint8_t> {
+            converted = downsampleWAV(take->audio, uploadRate);
+            return converted ? std::span<const std::uint8_t>(*converted) : take->audio;
+        };
+        std::span<const std::uint8_t> sent = take->audio;
+        if (streamer) {
+            std::optional<std::string> streamed;
+            try {
+                streamed = streamer->finish(stop);
+            } catch (...) {
+            }
+            if (!streamed) {
+                Support::Log::info("Corvelle streaming fell back to batch");
+                sent = uploadAudio();
+                result = upload(*transport, sent, *take->signals, stop);
                 take->pathLabel = "batch";
+                take->fallback = true;
+            } else if (Support::Text::trimmed(*streamed).empty() && take->voiced) {
+                sent = uploadAudio();
+                result = upload(*transport, sent, *take->signals, stop);
+                take->pathLabel = result.text ? "stream-empty-batch-retry" : "stream";
+                take->fallback = true;
+            } else {
+                result.text = std::move(streamed);
+                take->pathLabel = "stream";
             }
-            take->audio = {};
-            if (!result.text) {
-                queue->post([weak, take, message = result.error] {
-                    if (auto self = weak.lock()) {
-                        self->transcriptionFailed(take, message);
-                    }
-                });
-                return;
-            }
-            take->transcript = std::move(*result.text);
-            take->settleSeconds = secondsBetween(take->transcriptionStart, clock->monotonicNow());
-            take->replaced = take->transcript;
-            if (dictionary && !Support::Text::trimmed(take->transcript).empty()) {
-                std::vector<AppCore::DictionaryEntry> entries;
+        } else {
+            result = upload(*transport, sent, *take->signals, stop);
+            take->pathLabel = "batch";
+        }
+        if (!result.text) {
+            // The speech is all the take has: it is kept as it was sent, for another try.
+            std::optional<std::string> audioRef;
+            if (takeAudio) {
                 try {
-                    entries = dictionary->dictionaryEntries();
-                } catch (...) {
+                    audioRef = takeAudio->keep(take->recordingID, sent);
+                } catch (const std::exception& error) {
+                    Support::Log::error("Corvelle: take audio could not be kept: {}", error.what());
                 }
-                auto replaced = applyDictionary(entries, take->transcript);
-                take->replaced = std::move(replaced.text);
-                take->appliedCounts = std::move(replaced.appliedCounts);
             }
-            queue->post([weak, take] {
+            queue->post([weak, take, audioRef, cause = result.cause, message = result.error] {
                 if (auto self = weak.lock()) {
-                    self->transcriptInHand(take);
+                    if (audioRef) {
+                        take->audioRef = audioRef;
+                    }
+                    self->transcriptionFailed(take, cause, message);
                 }
             });
+            return;
+        }
+        take->transcript = std::move(*result.text);
+        take->settleSeconds = secondsBetween(take->transcriptionStart, clock->monotonicNow());
+        take->replaced = take->transcript;
+        if (dictionary && !Support::Text::trimmed(take->transcript).empty()) {
+            std::vector<AppCore::DictionaryEntry> entries;
+            try {
+                entries = dictionary->dictionaryEntries();
+            } catch (...) {
+            }
+            auto replaced = applyDictionary(entries, take->transcript);
+            take->replaced = std::move(replaced.text);
+            take->appliedCounts = std::move(replaced.appliedCounts);
+        }
+        queue->post([weak, take] {
+            if (auto self = weak.lock()) {
+                self->transcriptInHand(take);
+            }
         });
+    });
 }
 
 void DictationCoordinator::finishShortTake(
@@ -433,11 +459,17 @@ void DictationCoordinator::writeTakeEvent(const std::string& path, bool voiced, 
 
 void DictationCoordinator::transcriptInHand(std::shared_ptr<TakeFinish> take)
 {
+    take->transcribed = true;
     const bool empty = Support::Text::trimmed(take->transcript).empty();
     if (!empty) {
         noteLastDictation(take->transcript, take->context.generation);
     }
     if (!isCurrent(*take)) {
+        // A newer take owns the field now; this one's words are saved and offered, not typed.
+        if (!empty) {
+            saveTake(*take, take->replaced);
+            keepText(take->replaced, KeptText::superseded);
+        }
         writeTakeEvent(take->pathLabel, take->voiced, empty);
         take->finished();
         return;
@@ -480,8 +512,20 @@ void DictationCoordinator::emptyOutcome(std::shared_ptr<TakeFinish> take)
     take->finished();
 }
 
-void DictationCoordinator::transcriptionFailed(std::shared_ptr<TakeFinish> take, std::string message)
+void DictationCoordinator::transcriptionFailed(
+    std::shared_ptr<TakeFinish> take, UploadFailure cause, std::string message)
 {
+    // The take is saved with its audio and no text, for another try; the user is told why the
+    // words did not come, never that none were heard.
+    std::optional<std::string> recordingID;
+    if (take->audioRef) {
+        saveTake(*take, "");
+        recordingID = take->recordingID;
+    }
+    Support::Log::info("Corvelle dictation upload failed cause={} kept={}", toString(cause), recordingID ? "y" : "n");
+    if (deps_.onTranscriptionFailure) {
+        deps_.onTranscriptionFailure(FailedTake { recordingID, cause });
+    }
     if (!isCurrent(*take)) {
         writeTakeEvent(take->pathLabel, take->voiced, true);
         take->finished();
@@ -489,9 +533,6 @@ void DictationCoordinator::transcriptionFailed(std::shared_ptr<TakeFinish> take,
     }
     if (deps_.onActiveMode) {
         deps_.onActiveMode(std::nullopt);
-    }
-    if (take->voiced && deps_.onEmptyTake) {
-        deps_.onEmptyTake();
     }
     const auto takeGeneration = take->context.generation;
     showFailure(std::move(message), takeGeneration, [this, take] {

@@ -15,7 +15,9 @@
 #include "AppCore/RoutingSignals.h"
 #include "CaptureKit/AudioCapturing.h"
 #include "DictationCoordinator/DeafTakePolicy.h"
+#include "DictationCoordinator/TakeAudioFolder.h"
 #include "DictationCoordinator/TakeEnergyMeter.h"
+#include "DictationCoordinator/UploadFailure.h"
 #include "DictationCore/DiagnosticLog.h"
 #include "DictationCore/FrontmostAppProviding.h"
 #include "DictationCore/IncrementalTextTyping.h"
@@ -60,6 +62,24 @@ public:
     // One latency sample: milliseconds from release to delivery, "verbatim" or "enhanced", and
     // the route ("trivial", a path label, or an enhance route).
     using LatencySample = std::function<void(std::int64_t ms, const std::string& kind, const std::string& route)>;
+
+    // Why a take's text is offered to the user besides the field.
+    enum class KeptText {
+        // Typed as keys into a window that cannot confirm it landed.
+        unconfirmed,
+        // Typing stopped part-way: what it did not reach.
+        restOfTake,
+        // A newer take began before this one's text could be delivered.
+        superseded,
+        // A saved take transcribed again: never typed into whatever window is in front by then.
+        retranscribed,
+    };
+    // An upload gave no transcript. `recordingID` names the saved take holding its audio, for
+    // `retranscribe`; none when the audio could not be kept.
+    struct FailedTake {
+        std::optional<std::string> recordingID;
+        UploadFailure cause = UploadFailure::serviceFailed;
+    };
 
     struct Dependencies {
         // The microphone source of every take; started through AsyncStartCapturing when it
@@ -109,6 +129,15 @@ public:
         std::shared_ptr<Support::Clock> clock;
         std::shared_ptr<Support::Sleeper> sleeper;
         std::shared_ptr<DictationCore::DiagnosticLog> diagnostics;
+
+        // Where the audio of a take without text is kept (its upload failed, or the process ended
+        // before its text came); without it such a take is not saved.
+        std::shared_ptr<TakeAudioFolder> takeAudio;
+        // An upload failed: the take is saved with its audio and no text (see FailedTake). Called
+        // for every such take, also one a newer take has overtaken, and when `retranscribe` fails.
+        std::function<void(const FailedTake& failure)> onTranscriptionFailure;
+        // Text that must not be lost but that no field took for sure (see KeptText).
+        std::function<void(const std::string& text, KeptText why)> onKeptText;
     };
 
     // Throws std::invalid_argument when a required service (capture, transport, inserter,
@@ -146,6 +175,20 @@ public:
     // recovery callback, true when there is none.
     bool offerPasteRecovery(const std::string& text);
 
+    // Transcribes a saved take again from its kept audio and cleans the text up as a take's
+    // would be (no progressive typing). The text goes to `onKeptText` (retranscribed), the
+    // record gets it as its transcript and the kept audio is removed; on another failed upload
+    // `onTranscriptionFailure` is called and the record keeps its audio. `done`, when given, is
+    // called on the UI thread with whether a text came. A take already being transcribed
+    // again, or one without kept audio, gives false at once.
+    void retranscribe(const std::string& recordingID, std::function<void(bool transcribed)> done = nullptr);
+
+    // The process is ending: a held take and every take still waiting for its text are saved
+    // now (the text when it is in hand, else the audio), so nothing spoken is lost when the
+    // process goes. A take that finishes later still updates its own record. Returns the save
+    // to wait for (off the UI thread); every earlier save is done once it is.
+    Support::TaskHandle keepUnfinishedTakes();
+
     struct UtteranceContext {
         std::int64_t generation = 0;
         std::optional<std::string> bundleID;
@@ -167,7 +210,6 @@ private:
     void finishShortTake(
         const UtteranceContext& context, double duration, const std::string& captureDiag, std::function<void()> done);
     void transcriptInHand(std::shared_ptr<TakeFinish> take);
-    void transcriptionFailed(std::shared_ptr<TakeFinish> take, std::string message);
     void emptyOutcome(std::shared_ptr<TakeFinish> take);
     void showFailure(std::string message, std::int64_t takeGeneration, std::function<void()> then);
     std::vector<AppCore::DictionaryEntry> dictionaryEntries() const;
@@ -182,7 +224,14 @@ private:
     void deliver(std::shared_ptr<TakeFinish> take);
     void delivered(std::shared_ptr<TakeFinish> take, DictationCore::InsertionOutcome outcome);
     void settleThenIdle(std::shared_ptr<TakeFinish> take);
-    void saveTake(const TakeFinish& take, const std::string& transcript);
+    void saveTake(TakeFinish& take, const std::string& transcript);
+    // Saves after every earlier save; `before`, when given, runs first in the same order and
+    // the record is saved only when it answers true.
+    void saveRecording(AppCore::Recording recording, std::function<bool()> before = nullptr);
+    void keepText(const std::string& text, KeptText why);
+    void transcriptionFailed(std::shared_ptr<TakeFinish> take, UploadFailure cause, std::string message);
+    void retranscribed(AppCore::Recording updated, std::optional<std::string> text, UploadFailure cause,
+        std::function<void(bool)> done);
     void logTiming(TakeFinish& take);
     void endTake(const TakeFinish& take);
     void writeTakeEvent(const std::string& path, bool voiced, bool empty);
@@ -205,6 +254,9 @@ private:
     std::optional<std::string> lastDictation_;
     std::int64_t lastDictationGeneration_ = 0;
     Support::TaskHandle lastSave_;
+    // Takes between release and their diagnostic line, for `keepUnfinishedTakes`.
+    std::vector<std::weak_ptr<TakeFinish>> inFlight_;
+    std::vector<std::string> retranscribing_;
 };
 
 } // namespace DictationCoordinator

@@ -10,6 +10,7 @@
 #include "DictationCoordinator/TrivialTake.h"
 #include "DictationCore/DeliveryText.h"
 #include "DictationCore/EnhanceSanityRule.h"
+#include "DictationCore/ProgressiveInsertEngine.h"
 #include "Support/Log.h"
 #include "Support/Text.h"
 #include "Support/Uuid.h"
@@ -43,22 +44,37 @@ struct StreamResult {
     DictationCore::ProgressiveInsertOutcome outcome;
 };
 
-// What the progressive engine did not get to type of the whole streamed answer, when that answer
-// is known and begins with what was typed; nothing otherwise.
-std::optional<std::string> untypedRest(const std::optional<std::string>& streamed, const std::string& typed)
+// A take whose typing stopped part-way: its whole text and what typing did not reach. The whole
+// streamed answer, when known and beginning with what was typed, gives both; otherwise the raw
+// transcript's words after the typed ones do, or, when the two cannot be lined up, the whole raw
+// transcript after " — ", as the engine completes a field after a failed stream.
+struct TypedSplit {
+    std::string whole;
+    std::optional<std::string> rest;
+};
+
+TypedSplit splitTyped(const std::optional<std::string>& streamed, const std::string& typed, const std::string& raw)
 {
-    if (!streamed) {
-        return std::nullopt;
+    const std::string typedText = Support::Text::trimmed(typed);
+    if (streamed) {
+        const std::string whole = Support::Text::trimmed(*streamed);
+        if (whole.compare(0, typedText.size(), typedText) == 0) {
+            std::string rest = Support::Text::trimmed(std::string_view(whole).substr(typedText.size()));
+            return { whole, rest.empty() ? std::nullopt : std::optional<std::string>(std::move(rest)) };
+        }
     }
-    const std::string whole = Support::Text::trimmed(*streamed);
-    if (whole.size() <= typed.size() || whole.compare(0, typed.size(), typed) != 0) {
-        return std::nullopt;
+    if (typedText.empty()) {
+        const std::string whole = Support::Text::trimmed(streamed ? *streamed : raw);
+        return { whole, whole.empty() ? std::nullopt : std::optional<std::string>(whole) };
     }
-    std::string rest = Support::Text::trimmed(std::string_view(whole).substr(typed.size()));
-    if (rest.empty()) {
-        return std::nullopt;
+    if (const auto remainder = DictationCore::RawTailAlignment::remainder(raw, typedText)) {
+        if (remainder->empty()) {
+            return { typedText, std::nullopt };
+        }
+        return { typedText + " " + *remainder, *remainder };
     }
-    return rest;
+    const std::string rawText = Support::Text::trimmed(raw);
+    return { typedText + " \u2014 " + rawText, rawText };
 }
 
 } // namespace
@@ -266,18 +282,31 @@ void DictationCoordinator::progressiveOutcome(
         Support::Log::info("Corvelle progressive reconciled degraded={}", outcome.degraded ? "y" : "n");
         take->typedInFull = true;
         break;
-    case Kind::focusLost:
+    case Kind::focusLost: {
         Support::Log::info("Corvelle progressive stopped: focus moved");
         take->typedInFull = false;
-        take->untypedRest = untypedRest(take->streamedText, outcome.text);
-        break;
-    case Kind::aborted:
-        if (!outcome.text.empty() && deps_.recordings) {
-            saveTake(*take, outcome.text);
+        // The take is the whole answer, not just the part that reached the field.
+        auto split = splitTyped(take->streamedText, outcome.text, take->replaced);
+        take->untypedRest = std::move(split.rest);
+        take->finalText = std::move(split.whole);
+        take->ttftMs = ttftMs(*take);
+        deliver(std::move(take));
+        return;
+    }
+    case Kind::aborted: {
+        // A newer press stopped the typing: the whole answer is saved, and what did not reach
+        // the field is offered.
+        auto split = splitTyped(take->streamedText, outcome.text, take->replaced);
+        if (!outcome.text.empty() || split.rest) {
+            saveTake(*take, split.whole);
+        }
+        if (split.rest) {
+            keepText(*split.rest, KeptText::restOfTake);
         }
         writeTakeEvent(take->pathWord, take->voiced, false);
         take->finished();
         return;
+    }
     case Kind::notCommitted:
         return;
     }
@@ -291,8 +320,19 @@ void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
     const auto now = deps_.clock->monotonicNow();
     take->enhanceMs = take->enhancementStart ? wholeMs(now - *take->enhancementStart) : 0;
     if (!isCurrent(*take)) {
-        if (take->progressive && !take->progressive->text.empty() && deps_.recordings) {
-            saveTake(*take, take->progressive->text);
+        // A newer take owns the field: nothing more is typed, but no word of this one is lost.
+        // Typed text is saved whole and its untyped rest offered; text not typed at all is saved
+        // and offered.
+        if (take->progressive) {
+            if (!take->finalText.empty()) {
+                saveTake(*take, take->finalText);
+            }
+            if (take->untypedRest) {
+                keepText(*take->untypedRest, KeptText::restOfTake);
+            }
+        } else if (!Support::Text::trimmed(take->finalText).empty()) {
+            saveTake(*take, take->finalText);
+            keepText(take->finalText, KeptText::superseded);
         }
         writeTakeEvent(take->pathWord, take->voiced, false);
         take->finished();
@@ -340,19 +380,22 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
     using Kind = DictationCore::InsertionOutcome::Kind;
     logTiming(*take);
     lastDestination_ = outcome;
+    const bool current = isCurrent(*take);
+    // Every delivered take is saved, wherever its text went: the library is where it can be
+    // found again when the field, the clipboard or the notice is gone.
+    saveTake(*take, take->finalText);
     switch (outcome.kind) {
     case Kind::inserted: {
-        if (deps_.recordings) {
-            saveTake(*take, take->finalText);
-        }
         const bool partlyTyped = take->progressive && !take->typedInFull;
         if (!partlyTyped && deps_.onInserted) {
             deps_.onInserted(take->finalText);
         }
-        if (take->untypedRest && isCurrent(*take)) {
+        if (take->untypedRest) {
             // Typing stopped part-way (the focus moved, or a line break a terminal must not get as
             // typed Return keys): the rest of the answer is offered again instead of being lost.
-            offerPasteRecovery(*take->untypedRest);
+            keepText(*take->untypedRest, KeptText::restOfTake);
+        } else if (outcome.unconfirmed) {
+            keepText(take->finalText, KeptText::unconfirmed);
         }
         post(AppCore::AppEvent::insertionCompleted());
         if (deps_.onActiveMode) {
@@ -362,23 +405,20 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         return;
     }
     case Kind::routedToNotepad:
-        if (!isCurrent(*take)) {
-            break;
-        }
-        if (deps_.onActiveMode) {
+        if (current && deps_.onActiveMode) {
             deps_.onActiveMode(std::nullopt);
         }
         if (deps_.onNotepadText) {
             deps_.onNotepadText(take->finalText);
         }
+        if (!current) {
+            break;
+        }
         post(AppCore::AppEvent::insertionCompleted());
         settleThenIdle(std::move(take));
         return;
     case Kind::pasteFailed:
-        if (!isCurrent(*take)) {
-            break;
-        }
-        if (deps_.onActiveMode) {
+        if (current && deps_.onActiveMode) {
             deps_.onActiveMode(std::nullopt);
         }
         if (deps_.onPasteRecovery) {
@@ -386,11 +426,22 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         } else if (deps_.onNotepadText) {
             deps_.onNotepadText(take->finalText);
         }
-        post(AppCore::AppEvent::returnedToIdle());
+        if (current) {
+            post(AppCore::AppEvent::returnedToIdle());
+        }
         break;
     }
     writeTakeEvent(take->pathWord, take->voiced, false);
     take->finished();
+}
+
+void DictationCoordinator::keepText(const std::string& text, KeptText why)
+{
+    if (deps_.onKeptText) {
+        deps_.onKeptText(text, why);
+    } else if (deps_.onPasteRecovery) {
+        deps_.onPasteRecovery(text);
+    }
 }
 
 void DictationCoordinator::settleThenIdle(std::shared_ptr<TakeFinish> take)
@@ -405,7 +456,7 @@ void DictationCoordinator::settleThenIdle(std::shared_ptr<TakeFinish> take)
     });
 }
 
-void DictationCoordinator::saveTake(const TakeFinish& take, const std::string& transcript)
+void DictationCoordinator::saveTake(TakeFinish& take, const std::string& transcript)
 {
     if (!deps_.recordings) {
         return;
@@ -419,12 +470,27 @@ void DictationCoordinator::saveTake(const TakeFinish& take, const std::string& t
     if (!enhancementRan || take.enhanced) {
         modeUsed = take.context.mode.name;
     }
-    const auto createdAt = deps_.clock->now();
-    AppCore::Recording recording(Support::newUuidString(), AppCore::Recording::Kind::dictation, std::nullopt,
-        transcript, std::move(rawTranscript), take.durationSeconds, createdAt, take.context.bundleID,
-        std::move(modeUsed), std::nullopt, std::nullopt, std::nullopt, std::nullopt, deps_.clock->now(), std::nullopt,
-        std::nullopt, std::nullopt, std::nullopt);
-    lastSave_ = deps_.executor->spawn([store = deps_.recordings, recording = std::move(recording)](std::stop_token) {
+    // A take saved more than once (its audio first, its text later) keeps one row and its date.
+    if (!take.createdAt) {
+        take.createdAt = deps_.clock->now();
+    }
+    AppCore::Recording recording(take.recordingID, AppCore::Recording::Kind::dictation, take.audioRef, transcript,
+        std::move(rawTranscript), take.durationSeconds, *take.createdAt, take.context.bundleID, std::move(modeUsed),
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, deps_.clock->now(), std::nullopt, std::nullopt,
+        std::nullopt, std::nullopt);
+    saveRecording(std::move(recording));
+}
+
+void DictationCoordinator::saveRecording(AppCore::Recording recording, std::function<bool()> before)
+{
+    // Saves run one after another, in the order they were asked for, so a later save of the same
+    // take never loses to an earlier one; waiting on the latest waits on them all.
+    lastSave_ = deps_.executor->spawn([store = deps_.recordings, recording = std::move(recording),
+                                          before = std::move(before), previous = lastSave_](std::stop_token) {
+        previous.wait();
+        if (before && !before()) {
+            return;
+        }
         try {
             store->saveRecording(recording);
         } catch (const std::exception& e) {

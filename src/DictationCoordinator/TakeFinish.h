@@ -10,6 +10,8 @@
 #include "CaptureKit/Bytes.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCoordinator/FirstCharClock.h"
+#include "Support/Date.h"
+#include "Support/Uuid.h"
 
 namespace DictationCoordinator {
 
@@ -25,6 +27,17 @@ struct TakeFinish {
     }
 
     DictationCoordinator::UtteranceContext context;
+    // The take's one record: every save of it (its audio, then its text) replaces the same row.
+    std::string recordingID = Support::newUuidString();
+    std::optional<Support::Date> createdAt;
+    // Where its audio was kept, once an upload failed or the process ended before the text came.
+    std::optional<std::string> audioRef;
+    // Set on the UI thread when the transcript is handed back; until then workers own the
+    // transcription fields and only `audio` (never changed after release) may be read elsewhere.
+    bool transcribed = false;
+    // The take reached its diagnostic line; nothing of it is pending any more.
+    bool ended = false;
+    // As `stop` returned it; kept until the take ends, so it can be kept on disk at any point.
     CaptureKit::Bytes audio;
     double byteRate = 0;
     double durationSeconds = 0;
@@ -66,6 +79,7 @@ struct TakeFinish {
 
     void finished()
     {
+        ended = true;
         if (auto callback = std::exchange(done, nullptr)) {
             callback();
         }

@@ -73,7 +73,7 @@ Support::HttpResponse LiveTransport::send(
         if (error.code() == Support::HttpErrorCode::cancelled)
             throw;
         logRequest(label, model, -1, elapsedMilliseconds(start), bytes);
-        throw VoiceTransportError::network(error.description());
+        throw VoiceTransportError::network(error.description(), error.code());
     }
     logRequest(label, model, response.status, elapsedMilliseconds(start), bytes);
     if (auto failure = VoiceTransportError::forStatus(response.status))

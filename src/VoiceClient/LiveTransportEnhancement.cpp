@@ -185,7 +185,7 @@ std::string LiveTransport::enhanceStreaming(const std::string& text, const AppCo
         if (error.code() == Support::HttpErrorCode::cancelled)
             throw;
         logRequest("enhanceStream", plan.model, -1, elapsedMilliseconds(start), bytes);
-        throw VoiceTransportError::network(error.description());
+        throw VoiceTransportError::network(error.description(), error.code());
     }
     if (!isSuccess(status)) {
         logRequest("enhanceStream", plan.model, status, elapsedMilliseconds(start), bytes);

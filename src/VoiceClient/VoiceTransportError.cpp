@@ -4,15 +4,16 @@
 
 namespace VoiceClient {
 
-VoiceTransportError::VoiceTransportError(Kind kind, std::string message)
+VoiceTransportError::VoiceTransportError(Kind kind, std::string message, int code)
     : kind_(kind)
     , message_(std::move(message))
+    , code_(code)
 {
 }
 
-VoiceTransportError VoiceTransportError::network(std::string message)
+VoiceTransportError VoiceTransportError::network(std::string message, int code)
 {
-    return VoiceTransportError(Kind::network, std::move(message));
+    return VoiceTransportError(Kind::network, std::move(message), code);
 }
 
 VoiceTransportError VoiceTransportError::decoding(std::string message)
@@ -38,7 +39,7 @@ std::optional<VoiceTransportError> VoiceTransportError::forStatus(int status)
         return notConfigured();
     if (status == 429)
         return quotaExceeded();
-    return network("HTTP " + std::to_string(status));
+    return network("HTTP " + std::to_string(status), status);
 }
 
 const char* VoiceTransportError::what() const noexcept

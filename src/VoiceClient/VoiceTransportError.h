@@ -21,30 +21,35 @@ public:
         quotaExceeded,
     };
 
-    static VoiceTransportError network(std::string message);
+    // `code`: the HTTP status the service answered with, or the transport's failure code
+    // (`Support::HttpErrorCode`, negative) when no reply came; 0 when neither is known.
+    static VoiceTransportError network(std::string message, int code = 0);
     static VoiceTransportError decoding(std::string message);
     static VoiceTransportError notConfigured();
     static VoiceTransportError quotaExceeded();
 
     // The error for an HTTP status: none for 200...299, `notConfigured` for 401 and 403,
     // `quotaExceeded` for 429, otherwise `network` carrying "HTTP " and the status in decimal
-    // (also for 0, a reply that was not HTTP, and for -1).
+    // (also for 0, a reply that was not HTTP, and for -1), with the status as its `code`.
     static std::optional<VoiceTransportError> forStatus(int status);
 
     Kind kind() const { return kind_; }
     // The text of `network` and `decoding`; empty for the other two.
     const std::string& message() const { return message_; }
+    // What `network` was made with; 0 for the other cases.
+    int code() const { return code_; }
     // The message, or the case's name for the two cases without one.
     const char* what() const noexcept override;
 
-    // Same case and, for `network` and `decoding`, the same message.
+    // Same case and, for `network` and `decoding`, the same message (the code is not compared).
     bool operator==(const VoiceTransportError& other) const;
 
 private:
-    VoiceTransportError(Kind kind, std::string message);
+    VoiceTransportError(Kind kind, std::string message, int code = 0);
 
     Kind kind_;
     std::string message_;
+    int code_ = 0;
 };
 
 // "network", "decoding", "notConfigured", "quotaExceeded".

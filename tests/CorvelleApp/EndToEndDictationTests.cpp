@@ -6,17 +6,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "FakeSpeechService.h"
 #include "Platform/DesktopTestTools.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/TestServicesEnvironment.h"
 #include "ProgramRun.h"
 #include "Store/SQLiteStore.h"
@@ -32,8 +36,8 @@ using Support::Json::json;
 using TestPeers::LocalWebSocketServer;
 
 const std::string spokenText = "so the quarterly numbers look good send them to the team";
-const std::string transcript = "um so the quarterly numbers look good uh send them to the team";
-const std::string enhanced = "The quarterly numbers look good. Send them to the team.";
+const std::string transcript = FakeSpeechService::defaultTranscript;
+const std::string enhanced = FakeSpeechService::defaultEnhanced;
 
 [[maybe_unused]] ::testing::Environment* const services
     = ::testing::AddGlobalTestEnvironment(new PlatformTests::TestServicesEnvironment({ .name = "keyring desktop pulse",
@@ -128,11 +132,15 @@ protected:
     }
 
     // The user holds the talk key and speaks into the microphone, with a breath before and after.
-    void dictate()
+    // `whileHeld`, when given, runs after the speech, before the key goes up.
+    void dictate(const std::function<void()>& whileHeld = {})
     {
         PlatformTests::pressKey("Super_R");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ASSERT_EQ(runCommand("paplay -d micfeed '" + speech.string() + "'"), 0);
+        if (whileHeld) {
+            whileHeld();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         PlatformTests::releaseKey("Super_R");
     }
@@ -267,6 +275,185 @@ TEST_F(EndToEndDictation, ARefusedRealtimeSocketSendsTheTakeAsOneUploadAndTheTex
 
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
+// The speech service failing during a take, on either route: the take is saved with its audio, the
+// notice says why, and once the service is back another transcription puts the text on the
+// clipboard (never into the field in front) and into the saved take.
+struct ServiceFailureCase {
+    const char* name;
+    FakeSpeechService::Realtime realtime;
+    // none: the service goes down (stops listening) while the key is held.
+    FakeSpeechService::Failure failure;
+    const char* notice;
+};
+
+std::ostream& operator<<(std::ostream& out, const ServiceFailureCase& c)
+{
+    return out << c.name;
+}
+
+class EndToEndServiceFailure : public EndToEndDictation, public ::testing::WithParamInterface<ServiceFailureCase> {
+protected:
+    using Failure = FakeSpeechService::Failure;
+
+    // The saved dictations, read from the program's database.
+    std::vector<AppCore::Recording> savedDictations() const
+    {
+        std::vector<AppCore::Recording> found;
+        try {
+            Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+            for (const auto& recording : store.allRecordings()) {
+                if (recording.kind == AppCore::Recording::Kind::dictation) {
+                    found.push_back(recording);
+                }
+            }
+        } catch (const std::exception&) {
+        }
+        return found;
+    }
+
+    // Asks the running program what a click on the failure's notice asks.
+    void clickRetryOnTheNotice() const
+    {
+        const auto socket = folder / "runtime" / "corvelle" / "instance.socket";
+        EXPECT_EQ(Platform::SingleInstance::handOff(socket, { "debug retranscribe" }),
+            Platform::SingleInstance::HandOff::delivered);
+    }
+
+    static std::string clipboard()
+    {
+        std::string text;
+        if (FILE* pipe = ::popen("xclip -selection clipboard -o 2>/dev/null", "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+                text.append(buffer, n);
+            }
+            ::pclose(pipe);
+        }
+        return text;
+    }
+};
+
+TEST_P(EndToEndServiceFailure, KeepsTheTakeWithItsAudioSaysWhyAndTranscribesItAgainOnceTheServiceIsBack)
+{
+    const auto& c = GetParam();
+    serve(c.realtime);
+    const auto port = static_cast<std::uint16_t>(api->port());
+    environment.push_back("CORVELLE_SPEECH_TIMEOUT_SECONDS=1.5");
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+
+    // The service fails while the take is being spoken: a streamed take has its session open.
+    dictate([&] {
+        if (c.failure == Failure::none) {
+            api->stop();
+        } else {
+            api->fail(c.failure);
+        }
+    });
+
+    ASSERT_TRUE(
+        app->waitForLog(std::string("Corvelle notice: ") + c.notice + " — your take is saved; click to try again."))
+        << log();
+    EXPECT_FALSE(app->logContains("didn't catch any words")) << log();
+    EXPECT_EQ(window.text(), "");
+    std::vector<AppCore::Recording> saved;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        saved = savedDictations();
+        return !saved.empty();
+    })) << log();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].transcript, "");
+    ASSERT_TRUE(saved[0].audioRef);
+    const std::filesystem::path audio = *saved[0].audioRef;
+    EXPECT_EQ(audio.parent_path(), folder / "data" / "Corvelle" / "takes");
+    struct stat info { };
+    ASSERT_EQ(::stat(audio.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_GT(info.st_size, 16000 * 2); // seconds of speech
+    ASSERT_EQ(::stat(audio.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // The service is back.
+    if (c.failure == Failure::none) {
+        api = std::make_unique<FakeSpeechService>(c.realtime, port);
+    } else {
+        api->fail(Failure::none);
+    }
+    clickRetryOnTheNotice();
+
+    EXPECT_TRUE(app->waitForLog("Corvelle notice: Zib transcribed your saved take — it is on the clipboard.")) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        saved = savedDictations();
+        return saved.size() == 1 && saved[0].transcript == enhanced;
+    })) << log();
+    EXPECT_EQ(saved.at(0).audioRef, std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(audio));
+    EXPECT_EQ(clipboard(), enhanced);
+    EXPECT_EQ(window.text(), ""); // nothing typed into the window in front
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
+using Realtime = FakeSpeechService::Realtime;
+using Failure = FakeSpeechService::Failure;
+
+INSTANTIATE_TEST_SUITE_P(EveryCauseOnBothRoutes, EndToEndServiceFailure,
+    ::testing::Values(ServiceFailureCase { "streamedServiceDown", Realtime::speaks, Failure::none,
+                          "Zib can't reach the speech service" },
+        ServiceFailureCase {
+            "batchServiceDown", Realtime::refused, Failure::none, "Zib can't reach the speech service" },
+        ServiceFailureCase {
+            "streamedServerError", Realtime::speaks, Failure::serverError, "The speech service failed" },
+        ServiceFailureCase { "batchServerError", Realtime::refused, Failure::serverError, "The speech service failed" },
+        ServiceFailureCase {
+            "streamedKeyRefused", Realtime::speaks, Failure::keyRefused, "The speech service refused Zib's key" },
+        ServiceFailureCase {
+            "batchKeyRefused", Realtime::refused, Failure::keyRefused, "The speech service refused Zib's key" },
+        ServiceFailureCase { "streamedUploadCut", Realtime::speaks, Failure::cutsUpload,
+            "Zib lost the connection to the speech service" },
+        ServiceFailureCase {
+            "batchUploadCut", Realtime::refused, Failure::cutsUpload, "Zib lost the connection to the speech service" },
+        ServiceFailureCase {
+            "streamedStall", Realtime::speaks, Failure::stalls, "The speech service didn't answer in time" },
+        ServiceFailureCase {
+            "batchStall", Realtime::refused, Failure::stalls, "The speech service didn't answer in time" }),
+    [](const ::testing::TestParamInfo<ServiceFailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EndToEndDictation, ADatabaseThatCannotBeOpenedIsSaidOnceAndLeftAsItWas)
+{
+    serve(FakeSpeechService::Realtime::refused);
+    const auto database = folder / "data" / "Corvelle" / "quorrel.sqlite";
+    std::filesystem::create_directories(database.parent_path());
+    const std::string garbage = "this is not a database, it is a note the user keeps here\n";
+    std::ofstream(database) << garbage;
+    const auto before = std::filesystem::last_write_time(database);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+
+    const std::string notice = "Corvelle notice: Zib can't open its library, so takes aren't being kept — the file is "
+        + database.string() + ".";
+    EXPECT_TRUE(app->waitForLog(notice)) << log();
+    // The takes of this run still work; the notice is not repeated for them.
+    dictate();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+
+    const auto text = log();
+    std::size_t count = 0;
+    for (auto at = text.find(notice); at != std::string::npos; at = text.find(notice, at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(readFile(database), garbage);
+    EXPECT_EQ(std::filesystem::last_write_time(database), before);
+    EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal"));
 }
 
 } // namespace

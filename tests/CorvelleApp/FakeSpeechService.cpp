@@ -10,9 +10,10 @@ using Support::Json::json;
 using TestPeers::LocalWebSocketServer;
 using TestPeers::WebSocketStep;
 
-LocalWebSocketServer::Options options(FakeSpeechService::Realtime realtime)
+LocalWebSocketServer::Options options(FakeSpeechService::Realtime realtime, std::uint16_t port)
 {
     LocalWebSocketServer::Options options;
+    options.port = port;
     if (realtime == FakeSpeechService::Realtime::refused) {
         options.upgrade = LocalWebSocketServer::Upgrade::decline;
         options.declineStatus = 404;
@@ -30,14 +31,24 @@ std::size_t deltaSplit(const std::string& transcript)
 
 } // namespace
 
-FakeSpeechService::FakeSpeechService(Realtime realtime, Take take)
+FakeSpeechService::FakeSpeechService(Realtime realtime, std::uint16_t port)
+    : FakeSpeechService(realtime, Take {}, port)
+{
+}
+
+FakeSpeechService::FakeSpeechService(Realtime realtime, Take take, std::uint16_t port)
     : take_(std::move(take))
-    , server_(options(realtime))
+    , server_(options(realtime, port))
 {
     server_.onHttp([this](const LocalWebSocketServer::HttpRequest& request) { return answer(request); });
     server_.onConnect({ WebSocketStep::text(R"({"type":"session.created"})") });
     server_.onMessage([this](const Support::WebSocketMessage& message) { return answer(message); });
     server_.start();
+}
+
+FakeSpeechService::~FakeSpeechService()
+{
+    server_.stop();
 }
 
 void FakeSpeechService::setTake(Take take)
@@ -54,19 +65,33 @@ FakeSpeechService::Take FakeSpeechService::take() const
 
 LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketServer::HttpRequest& request)
 {
-    const auto current = take();
-    if (request.method == "POST" && request.path == "/v1/audio/transcriptions") {
-        ++transcriptions;
-        return { 200, "application/json", json { { "text", current.transcript } }.dump() };
+    const auto [transcript, enhanced] = take();
+    const bool transcription = request.method == "POST" && request.path == "/v1/audio/transcriptions";
+    const bool chat = request.method == "POST" && request.path == "/v1/chat/completions";
+    transcriptions += transcription ? 1 : 0;
+    chats += chat ? 1 : 0;
+    switch (failure_.load()) {
+    case Failure::none:
+        break;
+    case Failure::serverError:
+        return { 500, "application/json", R"({"error":{"message":"internal error"}})" };
+    case Failure::keyRefused:
+        return { 401, "application/json", R"({"error":{"message":"Incorrect API key provided"}})" };
+    case Failure::cutsUpload:
+        return { 0, {}, {}, LocalWebSocketServer::HttpReply::Delivery::drop };
+    case Failure::stalls:
+        return { 0, {}, {}, LocalWebSocketServer::HttpReply::Delivery::never };
     }
-    if (request.method == "POST" && request.path == "/v1/chat/completions") {
-        ++chats;
+    if (transcription) {
+        return { 200, "application/json", json { { "text", transcript } }.dump() };
+    }
+    if (chat) {
         if (request.body.find("\"stream\":true") != std::string::npos) {
-            const json chunk = { { "choices", { { { "delta", { { "content", current.enhanced } } } } } } };
+            const json chunk = { { "choices", { { { "delta", { { "content", enhanced } } } } } } };
             return { 200, "text/event-stream", "data: " + chunk.dump() + "\n\ndata: [DONE]\n\n" };
         }
         const json reply
-            = { { "choices", { { { "message", { { "role", "assistant" }, { "content", current.enhanced } } } } } } };
+            = { { "choices", { { { "message", { { "role", "assistant" }, { "content", enhanced } } } } } } };
         return { 200, "application/json", reply.dump() };
     }
     if (request.method == "GET" && request.path == "/v1/models") {
@@ -77,25 +102,34 @@ LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketSe
 
 std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMessage& message)
 {
+    const auto [transcript, enhanced] = take();
     const auto parsed = json::parse(message.data, nullptr, false);
     const std::string kind = parsed.is_object() ? parsed.value("type", "") : "";
     if (kind == "session.update") {
         return { WebSocketStep::text(R"({"type":"session.updated"})") };
     }
-    const auto current = take();
     if (kind == "input_audio_buffer.commit") {
-        const auto split = deltaSplit(current.transcript);
+        switch (failure_.load()) {
+        case Failure::none:
+            break;
+        case Failure::stalls:
+            return {};
+        default:
+            return { WebSocketStep::drop() };
+        }
+        const auto words = deltaSplit(transcript);
         return {
             WebSocketStep::text(json { { "type", "input_audio_buffer.committed" }, { "item_id", "item_take" } }.dump()),
             WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
-                { "item_id", "item_take" }, { "delta", current.transcript.substr(0, split) } }
+                { "item_id", "item_take" }, { "delta", transcript.substr(0, words) } }
                                     .dump()),
             WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
-                { "item_id", "item_take" }, { "delta", current.transcript.substr(split) } }
+                { "item_id", "item_take" }, { "delta", transcript.substr(words) } }
                                     .dump()),
             WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
-                { "item_id", "item_take" }, { "transcript", current.transcript } }
-                                    .dump()),
+                { "item_id", "item_take" },
+                { "transcript",
+                    transcript } }.dump()),
         };
     }
     if (kind == "response.create") {
@@ -107,11 +141,9 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
         return {
             WebSocketStep::text(json { { "type", "response.created" }, { "response", response } }.dump()),
             WebSocketStep::text(
-                json { { "type", "response.output_text.delta" }, { "response_id", id }, { "delta", current.enhanced } }
-                    .dump()),
+                json { { "type", "response.output_text.delta" }, { "response_id", id }, { "delta", enhanced } }.dump()),
             WebSocketStep::text(
-                json { { "type", "response.output_text.done" }, { "response_id", id }, { "text", current.enhanced } }
-                    .dump()),
+                json { { "type", "response.output_text.done" }, { "response_id", id }, { "text", enhanced } }.dump()),
             WebSocketStep::text(
                 json { { "type", "response.done" }, { "response", { { "id", id }, { "status", "completed" } } } }
                     .dump()),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,38 +10,70 @@
 
 namespace CorvelleAppTests {
 
-// The speech API's wire on one port, as the real service has it: the REST routes (transcription,
-// chat plain or streamed, models) and the realtime socket beside them, which either speaks the
-// realtime protocol or refuses the upgrade. A transcription session is answered "session.updated"
-// for each update and, on the commit, with the take's transcript in two deltas; a text session's
-// response request with the rewrite. What a take says is set by the test, before the take.
+// The speech API's wire on one port of 127.0.0.1, as the real service has it: the REST routes
+// (transcription, chat plain or streamed, models) and the realtime socket beside them, which
+// either speaks the realtime protocol or refuses the upgrade. A transcription session is answered
+// "session.updated" for each update and, on the commit, with the take's transcript in two deltas;
+// a text session's response request with the rewrite. What a take says is set by the test, before
+// the take.
+//
+// It can be made to fail from any moment on (`fail`), and be stopped and started again on the
+// same port: the service down and back.
 class FakeSpeechService {
 public:
     enum class Realtime { speaks, refused };
 
-    // What the service hears in a take and what its rewrite of that makes.
-    struct Take {
-        std::string transcript;
-        std::string enhanced;
+    enum class Failure {
+        none,
+        // REST requests are answered 500; a realtime session is dropped at its commit.
+        serverError,
+        // REST requests are answered 401; a realtime session is dropped at its commit.
+        keyRefused,
+        // A REST request's connection is closed once the upload is read, before any reply; a
+        // realtime session is dropped at its commit.
+        cutsUpload,
+        // REST requests are read and never answered; a realtime commit is never answered.
+        stalls,
     };
 
-    FakeSpeechService(Realtime realtime, Take take);
+    static constexpr const char* defaultTranscript = "um so the quarterly numbers look good uh send them to the team";
+    static constexpr const char* defaultEnhanced = "The quarterly numbers look good. Send them to the team.";
+
+    // What the service hears in a take and what its rewrite of that makes.
+    struct Take {
+        std::string transcript = defaultTranscript;
+        std::string enhanced = defaultEnhanced;
+    };
+
+    // Serves on a free port, or on `port` (the service back where its clients expect it).
+    explicit FakeSpeechService(Realtime realtime, std::uint16_t port = 0);
+    FakeSpeechService(Realtime realtime, Take take, std::uint16_t port = 0);
+    ~FakeSpeechService();
+    FakeSpeechService(const FakeSpeechService&) = delete;
+    FakeSpeechService& operator=(const FakeSpeechService&) = delete;
 
     int port() const { return server_.port(); }
     const TestPeers::LocalWebSocketServer& socket() const { return server_; }
 
+    // How every request from now on is answered. Callable from any thread.
+    void fail(Failure failure) { failure_ = failure; }
+    // Drops every connection and stops listening: the service is down.
+    void stop() { server_.stop(); }
     // The take that the next transcription and rewrite answer with.
     void setTake(Take take);
 
+    // Requests answered, by route (failed ones included).
     std::atomic<int> transcriptions { 0 };
     std::atomic<int> chats { 0 };
     std::atomic<int> responses { 0 };
 
 private:
-    Take take() const;
     TestPeers::LocalWebSocketServer::HttpReply answer(const TestPeers::LocalWebSocketServer::HttpRequest& request);
     std::vector<TestPeers::WebSocketStep> answer(const Support::WebSocketMessage& message);
 
+    Take take() const;
+
+    std::atomic<Failure> failure_ { Failure::none };
     mutable std::mutex mutex_;
     Take take_;
     TestPeers::LocalWebSocketServer server_;

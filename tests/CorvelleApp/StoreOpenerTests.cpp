@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,24 @@ TEST_F(StoreOpenerTest, TheRealOpenFailsOnAFolderThatCannotBeMade)
     EXPECT_EQ(opener.openSQLiteStoreWithRetries(folder / "file" / "Corvelle" / "quorrel.sqlite", 1, 0), nullptr);
     EXPECT_TRUE(opener.lastStoreOpenError().has_value());
     EXPECT_EQ(StoreOpener().memoryOnlyLine().substr(StoreOpener().memoryOnlyLine().size() - 13), "unknown error");
+}
+
+TEST_F(StoreOpenerTest, AFileThatIsNotADatabaseFailsEveryAttemptAndIsLeftAsItWas)
+{
+    const auto database = folder / "Corvelle" / "quorrel.sqlite";
+    std::filesystem::create_directories(database.parent_path());
+    const std::string contents(4096, 'x');
+    std::ofstream(database) << contents;
+    StoreOpener opener([](double) {});
+
+    EXPECT_EQ(opener.openSQLiteStoreWithRetries(database, 3, 0), nullptr);
+
+    std::ifstream input(database);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(input), {}), contents);
+    EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(database.string() + "-journal"));
+    EXPECT_EQ(StoreOpener::memoryOnlyNotice(database),
+        "Zib can't open its library, so takes aren't being kept — the file is " + database.string() + ".");
 }
 
 } // namespace

@@ -218,7 +218,7 @@ TEST(DictationCoordinatorDelivery, TypesStreamedEnhancementsProgressively)
     }
 }
 
-TEST(DictationCoordinatorDelivery, AFocusLostMidTypingKeepsWhatWentIn)
+TEST(DictationCoordinatorDelivery, AFocusLostMidTypingSavesTheWholeTakeAndOffersWhatDidNotGoIn)
 {
     Harness h;
     h.gate = false;
@@ -235,9 +235,10 @@ TEST(DictationCoordinatorDelivery, AFocusLostMidTypingKeepsWhatWentIn)
     EXPECT_EQ(h.typer->typed, std::vector<std::string> { "So we need to ship" });
     EXPECT_TRUE(log.contains("Corvelle progressive stopped: focus moved"));
     EXPECT_FALSE(std::any_of(h.events.begin(), h.events.end(), [](auto& e) { return e.rfind("inserted:", 0) == 0; }));
-    EXPECT_TRUE(h.hasEvent("recovery:the build today and then tell the whole team."));
+    EXPECT_EQ(h.eventsStartingWith("kept:"),
+        std::vector<std::string> { "kept:restOfTake:the build today and then tell the whole team." });
     ASSERT_EQ(h.saved().size(), 1u);
-    EXPECT_EQ(h.saved()[0].transcript, "So we need to ship");
+    EXPECT_EQ(h.saved()[0].transcript, "So we need to ship the build today and then tell the whole team.");
     EXPECT_EQ(h.saved()[0].rawTranscript, rawText);
 }
 
@@ -265,8 +266,11 @@ TEST(DictationCoordinatorDelivery, APressWhileTypingAbortsTheOldTakeWithoutWaiti
     EXPECT_EQ(h.typer->ends, 1);
     EXPECT_TRUE(h.inserter->texts.empty());
     EXPECT_TRUE(h.samples.empty());
+    // The whole answer is saved, and what the newer press kept out of the field is offered.
     ASSERT_EQ(h.saved().size(), 1u);
-    EXPECT_EQ(h.saved()[0].transcript, "So we need to ship");
+    EXPECT_EQ(h.saved()[0].transcript, "So we need to ship the build today and then tell the whole team.");
+    EXPECT_EQ(h.eventsStartingWith("kept:"),
+        std::vector<std::string> { "kept:restOfTake:the build today and then tell the whole team." });
     EXPECT_EQ(h.diagnostics->lines().back(), "take path=batch voiced=n empty=n");
     EXPECT_EQ(coordinator->activity(), Activity::listening);
     EXPECT_TRUE(coordinator->hasLiveTake());
@@ -285,16 +289,20 @@ TEST(DictationCoordinatorDelivery, ReactsToWhereTheInserterPutTheText)
         std::size_t sleeps;
     } cases[] = {
         { "routed to the notepad", DictationCore::InsertionOutcome::routedToNotepad(), true, false,
-            { "activeMode:none", "notepad:Sounds good, thanks." }, false,
+            { "activeMode:none", "notepad:Sounds good, thanks." }, true,
             { Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }, 1 },
         { "paste failed", DictationCore::InsertionOutcome::pasteFailed(), true, false,
-            { "activeMode:none", "recovery:Sounds good, thanks." }, false,
+            { "activeMode:none", "recovery:Sounds good, thanks." }, true,
             { Activity::listening, Activity::processing, Activity::peeking }, 0 },
         { "paste failed without a recovery panel", DictationCore::InsertionOutcome::pasteFailed(), false, false,
-            { "activeMode:none", "notepad:Sounds good, thanks." }, false,
+            { "activeMode:none", "notepad:Sounds good, thanks." }, true,
             { Activity::listening, Activity::processing, Activity::peeking }, 0 },
         { "paste found not to have landed later", DictationCore::InsertionOutcome::inserted("com.example.editor"), true,
             true, { "recovery:Sounds good, thanks.", "inserted:Sounds good, thanks.", "activeMode:none" }, true,
+            { Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }, 1 },
+        { "typed into a window that cannot confirm it",
+            DictationCore::InsertionOutcome::typedUnconfirmed("org.example.noaccess"), true, false,
+            { "inserted:Sounds good, thanks.", "kept:unconfirmed:Sounds good, thanks.", "activeMode:none" }, true,
             { Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }, 1 },
     };
     for (const auto& c : cases) {
@@ -313,7 +321,11 @@ TEST(DictationCoordinatorDelivery, ReactsToWhereTheInserterPutTheText)
         EXPECT_TRUE(h.take(*coordinator));
         std::vector<std::string> events(h.events.begin() + static_cast<std::ptrdiff_t>(before) + 2, h.events.end());
         EXPECT_EQ(events, c.expectedEvents);
-        EXPECT_EQ(h.saved().size(), c.saves ? 1u : 0u);
+        // Wherever the text went, the take is in the library.
+        ASSERT_EQ(h.saved().size(), c.saves ? 1u : 0u);
+        if (c.saves) {
+            EXPECT_EQ(h.saved()[0].transcript, "Sounds good, thanks.");
+        }
         EXPECT_EQ(h.activities(), c.activities);
         EXPECT_EQ(h.sleeper->durations.size(), c.sleeps);
         EXPECT_EQ(coordinator->lastDestination(), c.outcome);
@@ -446,6 +458,8 @@ TEST(DictationCoordinatorDelivery, ALineBreakATerminalRefusesToTypeIsOfferedAgai
     auto coordinator = h.make();
     h.take(*coordinator);
     EXPECT_EQ(h.typer->typed, std::vector<std::string> { "git commit -m fix" });
-    EXPECT_TRUE(h.hasEvent("recovery:the build\ngit push origin main"));
+    EXPECT_TRUE(h.hasEvent("kept:restOfTake:the build\ngit push origin main"));
     EXPECT_TRUE(h.inserter->texts.empty());
+    ASSERT_EQ(h.saved().size(), 1u);
+    EXPECT_EQ(h.saved()[0].transcript, "git commit -m fix the build\ngit push origin main");
 }

@@ -1,6 +1,10 @@
 #include "CoordinatorFixture.h"
 
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
+#include <stdlib.h>
 
 #include "CaptureKit/WAV.h"
 #include "VoiceClient/VoiceTransportError.h"
@@ -129,7 +133,7 @@ VoiceClient::TranscriptionResult ScriptedTransport::transcribe(
         transcripts.pop_front();
     }
     if (!answer) {
-        throw VoiceClient::VoiceTransportError::network("Can't reach the server \u2014 check your internet.");
+        throw uploadError;
     }
     return { *answer, "test-model", 1.0, 0 };
 }
@@ -196,6 +200,34 @@ bool RecordingTyper::typeText(std::string_view text)
 Harness::Harness()
 {
     clock->advance(std::chrono::seconds(100));
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-coordinator-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("no scratch folder");
+    }
+    scratch = pattern;
+    takeAudio = std::make_shared<DictationCoordinator::TakeAudioFolder>(scratch / "audio");
+}
+
+Harness::~Harness()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+std::string toString(DictationCoordinator::DictationCoordinator::KeptText why)
+{
+    using KeptText = DictationCoordinator::DictationCoordinator::KeptText;
+    switch (why) {
+    case KeptText::unconfirmed:
+        return "unconfirmed";
+    case KeptText::restOfTake:
+        return "restOfTake";
+    case KeptText::superseded:
+        return "superseded";
+    case KeptText::retranscribed:
+        return "retranscribed";
+    }
+    return "?";
 }
 
 DictationCoordinator::DictationCoordinator::Dependencies Harness::dependencies()
@@ -239,6 +271,14 @@ DictationCoordinator::DictationCoordinator::Dependencies Harness::dependencies()
     d.clock = clock;
     d.sleeper = sleeper;
     d.diagnostics = diagnostics;
+    d.takeAudio = takeAudio;
+    d.onTranscriptionFailure = [this](const DictationCoordinator::DictationCoordinator::FailedTake& failure) {
+        events.push_back("failed:" + std::string(DictationCoordinator::toString(failure.cause)) + ":"
+            + failure.recordingID.value_or("none"));
+    };
+    d.onKeptText = [this](const std::string& text, DictationCoordinator::DictationCoordinator::KeptText why) {
+        events.push_back("kept:" + toString(why) + ":" + text);
+    };
     return d;
 }
 
@@ -290,6 +330,14 @@ std::vector<AppCore::Activity> Harness::activities() const
 std::vector<AppCore::Recording> Harness::saved()
 {
     return store->allRecordings();
+}
+
+std::vector<std::string> Harness::eventsStartingWith(const std::string& prefix) const
+{
+    std::vector<std::string> found;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(found),
+        [&](const std::string& event) { return event.rfind(prefix, 0) == 0; });
+    return found;
 }
 
 bool Harness::hasEvent(const std::string& event) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,12 +23,14 @@
 #include "Store/MemoryStore.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
+#include "Support/Http.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
 #include "Support/Sleeper.h"
 #include "VoiceClient/MockStreamingTranscriber.h"
 #include "VoiceClient/MockTransport.h"
 #include "VoiceClient/VoiceTransport.h"
+#include "VoiceClient/VoiceTransportError.h"
 
 namespace CoordinatorTesting {
 
@@ -124,6 +127,9 @@ public:
     }
 
     std::deque<std::optional<std::string>> transcripts { std::optional<std::string>("hello from the batch") };
+    // What an upload without a scripted answer throws.
+    VoiceClient::VoiceTransportError uploadError = VoiceClient::VoiceTransportError::network(
+        "Could not connect to the server.", Support::HttpErrorCode::cannotConnectToHost);
     std::optional<std::string> enhanced = "Hello from the batch.";
     // Run inside the calls (a test moves its clock there).
     std::function<void()> duringTranscribe;
@@ -179,6 +185,9 @@ public:
 // One coordinator on fakes; every blocking step waits on the manual executor.
 struct Harness {
     Harness();
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
 
     std::shared_ptr<Support::ManualClock> clock = std::make_shared<Support::ManualClock>();
     std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
@@ -193,13 +202,18 @@ struct Harness {
     std::shared_ptr<DictationCore::MockFrontmostProvider> frontmost
         = std::make_shared<DictationCore::MockFrontmostProvider>("com.example.editor");
     std::shared_ptr<Store::MemoryStore> store = std::make_shared<Store::MemoryStore>();
+    // A scratch folder of this harness, removed with it; the kept audio goes to "audio" in it.
+    std::filesystem::path scratch;
+    std::shared_ptr<DictationCoordinator::TakeAudioFolder> takeAudio;
     std::shared_ptr<ScriptedStreamer> streamer;
     std::shared_ptr<RecordingTyper> typer;
     AppCore::Mode mode = AppCore::BuiltinModes::cleanup();
     bool gate = true;
     bool progressive = true;
 
-    std::vector<std::string> events; // callbacks, in order: "activeMode:<name>", "inserted:<text>", ...
+    // Callbacks, in order: "activeMode:<name>", "inserted:<text>", "kept:<why>:<text>",
+    // "failed:<cause>:<recording id or none>", ...
+    std::vector<std::string> events;
     std::vector<std::tuple<std::int64_t, std::string, std::string>> samples;
 
     DictationCoordinator::DictationCoordinator::Dependencies dependencies();
@@ -214,6 +228,8 @@ struct Harness {
     std::vector<AppCore::Activity> activities() const;
     std::vector<AppCore::Recording> saved();
     bool hasEvent(const std::string& event) const;
+    // Events that begin with `prefix`, in order.
+    std::vector<std::string> eventsStartingWith(const std::string& prefix) const;
 };
 
 } // namespace CoordinatorTesting

@@ -46,7 +46,7 @@ const PathCase pathCases[] = {
     { "stream failure falls back to batch", true, std::nullopt, { "from the fallback" }, 2000, 48000, { 16000 },
         "take path=batch voiced=y empty=n", "from the fallback", {}, true, false, false },
     { "failed retry upload", true, "", { std::nullopt }, 2000, 16000, { 16000 }, "take path=stream voiced=y empty=y",
-        std::nullopt, { "empty" }, false, false, true },
+        std::nullopt, {}, false, false, true },
     { "failed fall-back upload", true, std::nullopt, { std::nullopt }, 10, 16000, { 16000 },
         "take path=batch voiced=n empty=y", std::nullopt, {}, true, false, true },
     { "empty plain batch is not retried", false, std::nullopt, { "", "never sent" }, 2000, 16000, { 16000 },
@@ -81,6 +81,18 @@ TEST(DictationCoordinatorTranscription, TakesEachPathAsItsOutcomeDemands)
         if (c.expectedInserted) {
             EXPECT_EQ(h.inserter->texts, std::vector<std::string> { *c.expectedInserted });
             EXPECT_EQ(coordinator->lastDictation(), *c.expectedInserted);
+        } else if (c.expectsFailurePose) {
+            // A failed upload keeps the take: its record holds the audio that was sent, no text.
+            EXPECT_TRUE(h.inserter->texts.empty());
+            const auto saved = h.saved();
+            ASSERT_EQ(saved.size(), 1u);
+            EXPECT_EQ(saved[0].transcript, "");
+            ASSERT_TRUE(saved[0].audioRef);
+            const auto kept = h.takeAudio->read(*saved[0].audioRef);
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(CaptureKit::WAV::read(*kept)->sampleRate, c.expectedUploadRates.back());
+            EXPECT_EQ(
+                h.eventsStartingWith("failed:"), std::vector<std::string> { "failed:unreachable:" + saved[0].id });
         } else {
             EXPECT_TRUE(h.inserter->texts.empty());
             EXPECT_TRUE(h.saved().empty());
@@ -210,7 +222,7 @@ TEST(DictationCoordinatorTranscription, AReleaseWithoutALiveTakeOnlyStopsTheCapt
     EXPECT_EQ(h.diagnostics->lines().back(), "press-end exit=stale-no-live-press");
 }
 
-TEST(DictationCoordinatorTranscription, ANewerPressDropsTheOlderTakesTranscript)
+TEST(DictationCoordinatorTranscription, ANewerPressKeepsTheOlderTakesTranscriptOutOfTheFieldButSavesAndOffersIt)
 {
     Harness h;
     h.mode.weight = AppCore::ModeWeight::raw;
@@ -235,7 +247,11 @@ TEST(DictationCoordinatorTranscription, ANewerPressDropsTheOlderTakesTranscript)
     EXPECT_EQ(coordinator->activity(), Activity::listening);
     EXPECT_EQ(coordinator->lastDictation(), "the old take"); // no newer take has written one yet
     EXPECT_EQ(std::vector<std::string>(h.events.begin() + static_cast<std::ptrdiff_t>(eventsBefore), h.events.end()),
-        (std::vector<std::string> { "resolve:com.example.editor", "activeMode:" + h.mode.name }));
+        (std::vector<std::string> {
+            "resolve:com.example.editor", "activeMode:" + h.mode.name, "kept:superseded:the old take" }));
+    const auto saved = h.saved();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].transcript, "the old take");
     EXPECT_TRUE(coordinator->hasLiveTake());
 }
 

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <fcntl.h>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -299,6 +301,14 @@ private:
             plain.headers.add(std::string(field.name_string()), std::string(field.value()));
         }
         const auto reply = server_.httpHandler(plain);
+        if (reply.delivery == HttpReply::Delivery::drop) {
+            drop();
+            ended();
+            return;
+        }
+        if (reply.delivery == HttpReply::Delivery::never) {
+            return;
+        }
         auto response = std::make_shared<http::response<http::string_body>>(
             static_cast<http::status>(reply.status), request_.version());
         response->set(http::field::content_type, reply.contentType);
@@ -445,6 +455,7 @@ void LocalWebSocketServer::Impl::accept()
         if (ec) {
             return;
         }
+        ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
         std::size_t index = 0;
         record([&] {
             index = records.size();
@@ -501,8 +512,12 @@ void LocalWebSocketServer::start()
         context.use_certificate_chain(asio::buffer(certificate.certificatePem));
         context.use_private_key(asio::buffer(certificate.privateKeyPem), asio::ssl::context::pem);
     }
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), impl_->options.port);
     impl_->acceptor.open(endpoint.protocol());
+    impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
+    // Programs a test starts must not inherit the listening socket: one that holds it keeps the
+    // port accepting (and never answering) after the server has stopped.
+    ::fcntl(impl_->acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
     impl_->acceptor.bind(endpoint);
     impl_->acceptor.listen();
     port_ = impl_->acceptor.local_endpoint().port();

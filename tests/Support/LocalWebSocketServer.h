@@ -81,6 +81,9 @@ public:
         // When false the server reads no frames after the upgrade: client messages and close
         // frames go unanswered and unrecorded; only the end of the connection is noticed.
         bool readMessages = true;
+        // The port to listen on; 0 for a free one. A service that comes back on the address its
+        // clients know asks for the port it had.
+        std::uint16_t port = 0;
     };
 
     struct UpgradeRequest {
@@ -106,9 +109,14 @@ public:
     };
 
     struct HttpReply {
+        // What becomes of the request: answered, its connection closed before any reply, or
+        // left unanswered (the connection stays open until the client or `stop` ends it).
+        enum class Delivery { answer, drop, never };
+
         int status = 404;
         std::string contentType = "text/plain";
         std::string body;
+        Delivery delivery = Delivery::answer;
     };
 
     // Answers one plain HTTP request; runs on the server thread. The connection is kept alive

@@ -117,8 +117,10 @@ TEST(LiveTransport, ReportsATimeoutAsANetworkErrorWithTheTransportsDescriptionAf
     late.held = true;
     rig.api.enqueue(late);
     Support::Log::Capture log;
-    EXPECT_EQ(errorOf([&] { rig.transport->polish("You: hi", {}); }),
-        VoiceTransportError::network(Support::HttpError::describe(Support::HttpErrorCode::timedOut)));
+    const auto error = errorOf([&] { rig.transport->polish("You: hi", {}); });
+    EXPECT_EQ(error, VoiceTransportError::network(Support::HttpError::describe(Support::HttpErrorCode::timedOut)));
+    // The transport's code goes along, so a caller can tell a timeout from a refused connection.
+    EXPECT_EQ(error.code(), Support::HttpErrorCode::timedOut);
     EXPECT_EQ(log.count("Corvelle polish model=gpt-5.1 status=-1 ms=0 bytes="), 1u);
     rig.api.release();
 }

@@ -29,6 +29,17 @@ TEST(VoiceTransportError, MapsHttpStatusesToItsCases)
         EXPECT_EQ(VoiceTransportError::forStatus(c.status), c.expected) << c.status;
 }
 
+TEST(VoiceTransportError, ANetworkErrorKeepsTheStatusOrTheTransportCodeItCameFrom)
+{
+    EXPECT_EQ(VoiceTransportError::forStatus(503)->code(), 503);
+    EXPECT_EQ(VoiceTransportError::forStatus(404)->code(), 404);
+    EXPECT_EQ(VoiceTransportError::network("Could not connect to the server.", -1004).code(), -1004);
+    EXPECT_EQ(VoiceTransportError::network("stream lost").code(), 0);
+    EXPECT_EQ(VoiceTransportError::notConfigured().code(), 0);
+    // The code is not part of equality: the case and the message are.
+    EXPECT_EQ(VoiceTransportError::network("x", 500), VoiceTransportError::network("x"));
+}
+
 TEST(VoiceTransportError, EqualsOnlyTheSameCaseWithTheSameMessage)
 {
     EXPECT_NE(VoiceTransportError::network("x"), VoiceTransportError::decoding("x"));

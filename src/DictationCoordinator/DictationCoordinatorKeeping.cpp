@@ -1,0 +1,242 @@
+// What keeps a take's words when its ordinary end cannot: another transcription of a saved take's
+// kept audio, and the save of every unfinished take when the process ends.
+
+#include <algorithm>
+#include <exception>
+
+#include "AppCore/DictionaryRules.h"
+#include "DictationCoordinator/DictationCoordinator.h"
+#include "DictationCoordinator/DictionaryApplication.h"
+#include "DictationCoordinator/TakeFinish.h"
+#include "DictationCoordinator/TrivialTake.h"
+#include "DictationCore/DeliveryText.h"
+#include "DictationCore/EnhanceSanityRule.h"
+#include "Support/Log.h"
+#include "Support/Text.h"
+#include "VoiceClient/EnhanceGate.h"
+
+namespace DictationCoordinator {
+
+namespace {
+
+// A take's text settled without typing: the route rules of a take (raw mode, the gate, the
+// trivial-take rule), else a blocking enhancement kept only when the sanity rule accepts it.
+struct SettledText {
+    std::string text;
+    bool enhanced = false;
+    bool enhancementRan = false;
+};
+
+SettledText settleWithoutTyping(const std::string& text, const AppCore::Mode& mode, bool gateOn,
+    VoiceClient::VoiceTransport& transport, const AppCore::RoutingSignals& signals, std::stop_token stop)
+{
+    const auto& config = VoiceClient::EnhanceGate::defaultConfig();
+    if (mode.weight == AppCore::ModeWeight::raw || (gateOn && VoiceClient::EnhanceGate::isAlreadyClean(text, config))) {
+        return { text };
+    }
+    if (gateOn) {
+        if (auto verbatim = VoiceClient::EnhanceGate::verbatimText(text, config)) {
+            return { *verbatim };
+        }
+    }
+    if (TrivialTake::isTrivial(text)) {
+        return { TrivialTake::tidy(text) };
+    }
+    try {
+        auto result = transport.enhance(text, mode, signals, stop);
+        if (!Support::Text::trimmed(result.text).empty()
+            && DictationCore::EnhanceSanityRule::accepts(text, result.text, mode.weight)) {
+            return { std::move(result.text), true, true };
+        }
+    } catch (...) {
+    }
+    return { text, false, true };
+}
+
+} // namespace
+
+void DictationCoordinator::retranscribe(const std::string& recordingID, std::function<void(bool)> done)
+{
+    const auto finish = [&done](bool transcribed) {
+        if (done) {
+            done(transcribed);
+        }
+    };
+    if (!deps_.recordings || !deps_.takeAudio
+        || std::find(retranscribing_.begin(), retranscribing_.end(), recordingID) != retranscribing_.end()) {
+        finish(false);
+        return;
+    }
+    retranscribing_.push_back(recordingID);
+    // First the record (off the UI thread), then its mode (on it), then the upload (off it).
+    deps_.executor->spawn([store = deps_.recordings, recordingID, queue = deps_.mainQueue, weak = weak_from_this(),
+                              done = std::move(done)](std::stop_token) mutable {
+        std::optional<AppCore::Recording> recording;
+        try {
+            recording = store->recording(recordingID);
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle: recording read failed: {}", error.what());
+        }
+        queue->post([weak, recordingID, recording = std::move(recording), done = std::move(done)]() mutable {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (!recording || recording->kind != AppCore::Recording::Kind::dictation || !recording->audioRef) {
+                self->retranscribing_.erase(
+                    std::remove(self->retranscribing_.begin(), self->retranscribing_.end(), recordingID),
+                    self->retranscribing_.end());
+                if (done) {
+                    done(false);
+                }
+                return;
+            }
+            const auto& d = self->deps_;
+            AppCore::Mode mode = d.resolveMode(recording->appTarget);
+            const bool gateOn = d.enhanceGateEnabled && d.enhanceGateEnabled();
+            std::vector<std::string> vocabulary;
+            if (d.dictionary) {
+                vocabulary = AppCore::DictionaryGlossary::vocabulary(self->dictionaryEntries(), 40);
+            }
+            AppCore::RoutingSignals signals(mode.name, false, 1.0, recording->durationSeconds, recording->appTarget,
+                false, d.languageHint ? d.languageHint() : std::nullopt, mode.weight, std::move(vocabulary));
+            d.executor->spawn(
+                [recording = std::move(*recording), mode = std::move(mode), gateOn, signals = std::move(signals),
+                    transport = d.transport, dictionary = d.dictionary, takeAudio = d.takeAudio, queue = d.mainQueue,
+                    weak, done = std::move(done)](std::stop_token stop) mutable {
+                    std::optional<std::string> text;
+                    UploadFailure cause = UploadFailure::serviceFailed;
+                    AppCore::Recording updated = recording;
+                    if (const auto audio = takeAudio->read(*recording.audioRef)) {
+                        try {
+                            text = transport->transcribe(*audio, signals, stop).text;
+                        } catch (...) {
+                            cause = uploadFailureOf(std::current_exception());
+                        }
+                    } else {
+                        Support::Log::error("Corvelle: kept take audio is gone id={}", recording.id);
+                    }
+                    if (text && !Support::Text::trimmed(*text).empty()) {
+                        std::string replaced = *text;
+                        if (dictionary) {
+                            std::vector<AppCore::DictionaryEntry> entries;
+                            try {
+                                entries = dictionary->dictionaryEntries();
+                            } catch (...) {
+                            }
+                            replaced = applyDictionary(entries, *text).text;
+                        }
+                        auto settled = settleWithoutTyping(replaced, mode, gateOn, *transport, signals, stop);
+                        updated.transcript = DictationCore::DeliveryText::withoutControlCharacters(settled.text);
+                        updated.rawTranscript = settled.enhanced ? std::optional<std::string>(replaced) : std::nullopt;
+                        updated.modeUsed = !settled.enhancementRan || settled.enhanced
+                            ? std::optional<std::string>(mode.name)
+                            : std::nullopt;
+                        text = updated.transcript;
+                    } else if (text) {
+                        // Heard, but no words in it: the take keeps its audio, nothing is offered.
+                        text.reset();
+                        cause = UploadFailure::serviceFailed;
+                    }
+                    queue->post([weak, updated = std::move(updated), text, cause, done = std::move(done)]() mutable {
+                        if (const auto self = weak.lock()) {
+                            self->retranscribed(std::move(updated), text, cause, std::move(done));
+                        }
+                    });
+                });
+        });
+    });
+}
+
+void DictationCoordinator::retranscribed(
+    AppCore::Recording updated, std::optional<std::string> text, UploadFailure cause, std::function<void(bool)> done)
+{
+    retranscribing_.erase(
+        std::remove(retranscribing_.begin(), retranscribing_.end(), updated.id), retranscribing_.end());
+    if (!text) {
+        Support::Log::info("Corvelle dictation retranscribe failed cause={}", toString(cause));
+        if (deps_.onTranscriptionFailure) {
+            deps_.onTranscriptionFailure(FailedTake { updated.id, cause });
+        }
+        if (done) {
+            done(false);
+        }
+        return;
+    }
+    // The text is in the record now: the kept audio goes once the record no longer needs it.
+    const auto audioRef = updated.audioRef;
+    updated.audioRef.reset();
+    updated.updatedAt = deps_.clock->now();
+    saveRecording(std::move(updated));
+    if (audioRef) {
+        lastSave_
+            = deps_.executor->spawn([previous = lastSave_, takeAudio = deps_.takeAudio, audioRef](std::stop_token) {
+                  previous.wait();
+                  takeAudio->discard(*audioRef);
+              });
+    }
+    Support::Log::info("Corvelle dictation retranscribed");
+    keepText(*text, KeptText::retranscribed);
+    if (done) {
+        done(true);
+    }
+}
+
+Support::TaskHandle DictationCoordinator::keepUnfinishedTakes()
+{
+    // The held take first: its audio is all there is of it.
+    std::shared_ptr<TakeFinish> held;
+    if (current_) {
+        UtteranceContext context = std::move(*current_);
+        current_.reset();
+        CaptureKit::CaptureResult captured = deps_.capture->stop();
+        if (deps_.streamer) {
+            deps_.streamer->cancel();
+        }
+        const double byteRate = deps_.capture->bytesPerSecond();
+        const double duration = byteRate > 0 ? static_cast<double>(captured.audio.size()) / byteRate : 0;
+        if (duration >= deps_.minUtteranceSeconds) {
+            held = std::make_shared<TakeFinish>(std::move(context));
+            held->audio = std::move(captured.audio);
+            held->byteRate = byteRate;
+            held->durationSeconds = duration;
+            inFlight_.push_back(held);
+        }
+    }
+    for (const auto& weak : inFlight_) {
+        const auto take = weak.lock();
+        if (!take || take->ended) {
+            continue;
+        }
+        if (take->transcribed && !Support::Text::trimmed(take->replaced).empty()) {
+            saveTake(*take, take->replaced);
+            continue;
+        }
+        if (!deps_.takeAudio || take->audio.empty()) {
+            continue;
+        }
+        // The file is written right before the record that names it, in the save order.
+        const auto path = (deps_.takeAudio->folder() / (take->recordingID + ".wav")).string();
+        take->audioRef = path;
+        if (!take->createdAt) {
+            take->createdAt = deps_.clock->now();
+        }
+        AppCore::Recording recording(take->recordingID, AppCore::Recording::Kind::dictation, path, "", std::nullopt,
+            take->durationSeconds, *take->createdAt, take->context.bundleID, take->context.mode.name, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, deps_.clock->now(), std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt);
+        saveRecording(std::move(recording), [takeAudio = deps_.takeAudio, take] {
+            try {
+                takeAudio->keep(take->recordingID, take->audio);
+                return true;
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle: take audio could not be kept: {}", error.what());
+                return false;
+            }
+        });
+        Support::Log::info("Corvelle dictation kept at quit id={}", take->recordingID);
+    }
+    return lastSave_;
+}
+
+} // namespace DictationCoordinator
