@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -71,6 +72,19 @@ public:
         neverAnswer,
     };
 
+    // How the server ends a connection that has been idle for `idleLimit`.
+    enum class IdleEnd {
+        // A close frame with code 1001 ("going away"), the handshake completed.
+        closeFrame,
+        // A TCP reset, no close frame.
+        reset,
+        // The end of the stream (a TCP FIN), no close frame.
+        endOfStream,
+        // Nothing at all: the server stops reading and writing and keeps the connection open,
+        // as a peer does that vanished behind a NAT or proxy. Pings go unanswered.
+        silence,
+    };
+
     struct Options {
         // Serve wss with this certificate instead of ws.
         std::optional<TestCertificate> tls;
@@ -81,6 +95,12 @@ public:
         // When false the server reads no frames after the upgrade: client messages and close
         // frames go unanswered and unrecorded; only the end of the connection is noticed.
         bool readMessages = true;
+        // Ends every upgraded connection that has received no message for this long (pings do
+        // not count), the way `idleEnd` says; none keeps idle connections open.
+        std::optional<std::chrono::milliseconds> idleLimit;
+        IdleEnd idleEnd = IdleEnd::closeFrame;
+        // Ends at most this many connections for idleness; later ones stay open however idle.
+        std::size_t idleEndsAtMost = std::numeric_limits<std::size_t>::max();
     };
 
     struct UpgradeRequest {
@@ -158,6 +178,9 @@ public:
     bool waitForMessages(
         std::size_t connection, std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     bool waitForEnd(std::size_t connection, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // The connections ended for idleness, in that order.
+    std::vector<std::size_t> idleEnded() const;
+    bool waitForIdleEnds(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
 private:
     class Impl;
