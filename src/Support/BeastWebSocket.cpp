@@ -271,6 +271,10 @@ private:
             failOpening(Stage::connect, ec);
             return;
         }
+        // Frames are small and wanted at once (a session update, then audio, a rewrite
+        // request): none waits for the acknowledgement of the one before.
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (Tls) {
             auto& tls = ws_.next_layer();
             const auto& host = request_.url.host();

@@ -510,6 +510,9 @@ void LocalWebSocketServer::Impl::accept()
         if (ec) {
             return;
         }
+        // Like a realtime service, every frame goes out at once.
+        boost::system::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         std::size_t index = 0;
         record([&] {
             index = records.size();
