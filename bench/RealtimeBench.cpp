@@ -74,7 +74,8 @@ public:
         auto tag = json::parse(request)["response"]["metadata"][VoiceClient::RealtimeTextEnhancer::metadataKey];
         std::string id = "resp_" + tag.get<std::string>();
         std::vector<WebSocketStep> steps { WebSocketStep::text(json { { "type", "response.created" },
-            { "response", { { "id", id }, { "metadata", { { VoiceClient::RealtimeTextEnhancer::metadataKey, tag } } } } } }
+            { "response",
+                { { "id", id }, { "metadata", { { VoiceClient::RealtimeTextEnhancer::metadataKey, tag } } } } } }
                                                                    .dump()) };
         for (const char* piece : { "Clean", " text." })
             steps.push_back(WebSocketStep::text(
@@ -211,7 +212,8 @@ struct Road {
     bool waitForBothSlots()
     {
         using Slot = VoiceClient::RealtimeSessionPool::SlotID;
-        return waitUntil([&] { return pool->hasReadySession(Slot::transcription) && pool->hasReadySession(Slot::text); });
+        return waitUntil(
+            [&] { return pool->hasReadySession(Slot::transcription) && pool->hasReadySession(Slot::text); });
     }
 
     // From begin to the peer receiving the first audio of the take.
@@ -231,13 +233,12 @@ struct Road {
     // (the take would be enhanced another way) or fails counts as an error.
     double enhanceToFirstDeltaMs(benchmark::State& state)
     {
-        AppCore::Mode mode("m", "Clean", "Tidy the text.", AppCore::ModeWeight::light, std::nullopt, {},
-            AppCore::Mode::Scope::user);
+        AppCore::Mode mode(
+            "m", "Clean", "Tidy the text.", AppCore::ModeWeight::light, std::nullopt, {}, AppCore::Mode::Scope::user);
         std::optional<std::chrono::steady_clock::time_point> first;
         auto start = std::chrono::steady_clock::now();
         try {
-            bool streamed = enhancer->enhance(
-                "um ship it", mode, signals(),
+            bool streamed = enhancer->enhance("um ship it", mode, signals(),
                 [&](std::string_view) {
                     if (!first)
                         first = std::chrono::steady_clock::now();
@@ -281,8 +282,10 @@ void BM_IdleDropTake(benchmark::State& state)
 
         // The first two connections are the pool's, the third the text slot's refill after the
         // enhancer took the first: all three idle out; their replacements stay open.
-        Road dropped(LocalWebSocketServer::Options {
-            .handshakeDelay = 150ms, .idleLimit = 300ms, .idleEnd = LocalWebSocketServer::IdleEnd::closeFrame, .idleEndsAtMost = 3 });
+        Road dropped(LocalWebSocketServer::Options { .handshakeDelay = 150ms,
+            .idleLimit = 300ms,
+            .idleEnd = LocalWebSocketServer::IdleEnd::closeFrame,
+            .idleEndsAtMost = 3 });
         dropped.pool->prewarm();
         if (!dropped.waitForBothSlots()) {
             state.SkipWithError("the pool did not warm");

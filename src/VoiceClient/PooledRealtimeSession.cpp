@@ -195,7 +195,7 @@ void PooledRealtimeSession::confirmAliveIfQuietFor(
     Support::Clock::Duration quietLimit, std::function<void(bool alive)> alive)
 {
     if (!alive)
-        alive = [](bool) { };
+        alive = [](bool) {};
     std::optional<bool> decided;
     auto check = std::make_shared<LivenessCheck>();
     {

@@ -11,8 +11,8 @@
 
 #include "AppCore/Mode.h"
 #include "AppCore/RoutingSignals.h"
-#include "Support/Clock.h"
 #include "Support/BeastWebSocket.h"
+#include "Support/Clock.h"
 #include "Support/Json.h"
 #include "Support/LocalWebSocketServer.h"
 #include "Support/Log.h"
@@ -185,8 +185,8 @@ TEST(SocketEnhancer, ATakeWhoseSessionDiesBeforeAnyTextIsServedByAFreshSession)
 TEST(SocketEnhancer, AnswersNoStreamWhenItsSessionDiedAndNoFreshOneIsReady)
 {
     Rig rig;
-    rig.sessions
-        = { std::make_shared<ScriptedTextSession>(std::vector<std::string> {}, ScriptedTextSession::Reply::socketDies) };
+    rig.sessions = { std::make_shared<ScriptedTextSession>(
+        std::vector<std::string> {}, ScriptedTextSession::Reply::socketDies) };
     EXPECT_FALSE(rig.enhance());
     EXPECT_EQ(rig.asked, 2);
     EXPECT_EQ(rig.enhancer.current(), nullptr);
@@ -246,10 +246,8 @@ std::unique_ptr<TestPeers::LocalWebSocketServer> idleDroppingTextPeer(
     TestPeers::LocalWebSocketServer::IdleEnd end, std::size_t idleEnds)
 {
     using TestPeers::WebSocketStep;
-    auto server = std::make_unique<TestPeers::LocalWebSocketServer>(
-        TestPeers::LocalWebSocketServer::Options { .idleLimit = std::chrono::milliseconds(150),
-            .idleEnd = end,
-            .idleEndsAtMost = idleEnds });
+    auto server = std::make_unique<TestPeers::LocalWebSocketServer>(TestPeers::LocalWebSocketServer::Options {
+        .idleLimit = std::chrono::milliseconds(150), .idleEnd = end, .idleEndsAtMost = idleEnds });
     server->onConnect({ WebSocketStep::text(R"({"type":"session.created"})") });
     server->onMessage([](const Support::WebSocketMessage& message) -> std::vector<WebSocketStep> {
         const auto request = json::parse(message.data, nullptr, false);
@@ -263,7 +261,8 @@ std::unique_ptr<TestPeers::LocalWebSocketServer> idleDroppingTextPeer(
         const auto tag = request["response"]["metadata"][VoiceClient::RealtimeTextEnhancer::metadataKey];
         const std::string id = "resp_" + tag.get<std::string>();
         std::vector<WebSocketStep> steps { WebSocketStep::text(json { { "type", "response.created" },
-            { "response", { { "id", id }, { "metadata", { { VoiceClient::RealtimeTextEnhancer::metadataKey, tag } } } } } }
+            { "response",
+                { { "id", id }, { "metadata", { { VoiceClient::RealtimeTextEnhancer::metadataKey, tag } } } } } }
                                                                    .dump()) };
         for (const char* piece : { "Clean", " text." }) {
             steps.push_back(WebSocketStep::text(

@@ -442,8 +442,8 @@ TEST_F(IdleDropEndToEnd, ASessionTheServerEndsWhileIdleLeavesThePoolAtOnceAndThe
 {
     for (IdleEnd end : { IdleEnd::closeFrame, IdleEnd::reset, IdleEnd::endOfStream }) {
         SCOPED_TRACE(static_cast<int>(end));
-        auto server = realtimePeer(
-            OnCommit::transcribe, LocalWebSocketServer::Options { .idleLimit = 150ms, .idleEnd = end, .idleEndsAtMost = 2 });
+        auto server = realtimePeer(OnCommit::transcribe,
+            LocalWebSocketServer::Options { .idleLimit = 150ms, .idleEnd = end, .idleEndsAtMost = 2 });
         makePool(*server);
         ASSERT_TRUE(server->waitForIdleEnds(2));
         // Both slots were rebuilt the moment their sockets ended: the pool's clock never moved,

@@ -445,7 +445,7 @@ TEST_F(RealtimeSessionPoolTest, ATakenSessionThatDoesNotAnswerTellsItsConsumer)
     auto connection = lastTranscription();
     auto session = pool->takeTranscription();
     std::vector<std::string> failures;
-    session->setHandlers([](std::string) { }, [&](std::string reason) { failures.push_back(reason); });
+    session->setHandlers([](std::string) {}, [&](std::string reason) { failures.push_back(reason); });
     connection->answersPings = false;
     advance(20s);
     std::optional<bool> alive;

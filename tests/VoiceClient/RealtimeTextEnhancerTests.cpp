@@ -247,8 +247,8 @@ TEST_F(RealtimeTextEnhancerTest, TellsItsOwnerOnceWhenTheChannelFailsWhileIdle)
         enhancer->enhance("t", "i")->next();
         FAIL() << "the response should have failed";
     } catch (const RealtimeEnhanceError& error) {
-        EXPECT_EQ(error,
-            RealtimeEnhanceError::socketFailed("ws receive: The server closed the connection (code 1001)."));
+        EXPECT_EQ(
+            error, RealtimeEnhanceError::socketFailed("ws receive: The server closed the connection (code 1001)."));
     }
 }
 
