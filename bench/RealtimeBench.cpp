@@ -1,5 +1,7 @@
 // Press-to-first-audio on a pooled realtime session against a cold one, and the cost of
-// encoding and sending audio, against a local peer whose session set-up takes 150 ms.
+// encoding and sending audio, against a local peer whose session set-up takes 150 ms. The idle
+// drop case: the first take after the peer ended every idle socket, against the first take on
+// freshly warmed sessions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "AppCore/Mode.h"
+#include "CorvelleApp/SocketEnhancer.h"
 #include "Support/BeastWebSocket.h"
 #include "Support/Executor.h"
 #include "Support/Json.h"
@@ -18,6 +22,7 @@
 #include "VoiceClient/LiveRealtimeTranscriber.h"
 #include "VoiceClient/RealtimeProtocol.h"
 #include "VoiceClient/RealtimeSessionPool.h"
+#include "VoiceClient/RealtimeTextEnhancer.h"
 
 namespace {
 
@@ -42,11 +47,12 @@ public:
     void willReconnect() override { }
 };
 
-// A peer that sits 150 ms on every upgrade and signals each audio append it receives.
+// A peer that sits 150 ms on every upgrade and signals each audio append it receives. A
+// rewrite request is answered at once with two deltas and the end of the response.
 class Peer {
 public:
-    Peer()
-        : server(LocalWebSocketServer::Options { .handshakeDelay = 150ms })
+    explicit Peer(LocalWebSocketServer::Options options = { .handshakeDelay = 150ms })
+        : server(options)
     {
         server.onConnect({ WebSocketStep::text(R"({"type":"session.created"})") });
         server.onMessage([this](const Support::WebSocketMessage& message) -> std::vector<WebSocketStep> {
@@ -55,9 +61,28 @@ public:
                 ++appends;
                 changed.notify_all();
             }
+            if (message.data.find("\"response.create\"") != std::string::npos)
+                return rewrite(message.data);
             return {};
         });
         server.start();
+    }
+
+    static std::vector<WebSocketStep> rewrite(const std::string& request)
+    {
+        using Support::Json::json;
+        auto tag = json::parse(request)["response"]["metadata"][VoiceClient::RealtimeTextEnhancer::metadataKey];
+        std::string id = "resp_" + tag.get<std::string>();
+        std::vector<WebSocketStep> steps { WebSocketStep::text(json { { "type", "response.created" },
+            { "response",
+                { { "id", id }, { "metadata", { { VoiceClient::RealtimeTextEnhancer::metadataKey, tag } } } } } }
+                                                                   .dump()) };
+        for (const char* piece : { "Clean", " text." })
+            steps.push_back(WebSocketStep::text(
+                json { { "type", "response.output_text.delta" }, { "response_id", id }, { "delta", piece } }.dump()));
+        steps.push_back(WebSocketStep::text(
+            json { { "type", "response.done" }, { "response", { { "id", id }, { "status", "completed" } } } }.dump()));
+        return steps;
     }
 
     std::size_t appendCount()
@@ -143,6 +168,152 @@ void BM_PressToFirstAudioCold(benchmark::State& state)
 }
 BENCHMARK(BM_PressToFirstAudioPooled)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_PressToFirstAudioCold)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The dictation road's realtime parts on one peer: the pool with both slots, the streaming
+// transcriber on it and the socket enhancer on its text slot.
+struct Road {
+    explicit Road(LocalWebSocketServer::Options options)
+        : peer(options)
+    {
+        VoiceClient::RealtimeSessionPool::Config poolConfig;
+        poolConfig.auth = auth;
+        poolConfig.transcriptionURL = peer.server.url("/v1/realtime?intent=transcription");
+        poolConfig.transcriptionModel = [] { return std::string("gpt-4o-mini-transcribe"); };
+        poolConfig.textModel = [] { return std::string("gpt-realtime-mini"); };
+        poolConfig.sockets = Support::BeastWebSocket::factory();
+        poolConfig.executor = executor;
+        pool = VoiceClient::RealtimeSessionPool::create(std::move(poolConfig));
+        VoiceClient::LiveRealtimeTranscriber::Config config;
+        config.realtimeAuth = auth;
+        config.wsURL = peer.server.url("/v1/realtime?intent=transcription");
+        config.pool = pool;
+        config.sockets = Support::BeastWebSocket::factory();
+        config.executor = executor;
+        transcriber = VoiceClient::LiveRealtimeTranscriber::create(std::move(config));
+        enhancer = std::make_unique<CorvelleApp::SocketEnhancer>(
+            [weak = std::weak_ptr(pool)]() -> std::shared_ptr<VoiceClient::RealtimeTextChannel> {
+                auto strong = weak.lock();
+                return strong ? strong->takeText() : nullptr;
+            },
+            std::make_shared<Support::SystemClock>());
+    }
+
+    bool waitUntil(const std::function<bool()>& condition)
+    {
+        auto limit = std::chrono::steady_clock::now() + 10s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    bool waitForBothSlots()
+    {
+        using Slot = VoiceClient::RealtimeSessionPool::SlotID;
+        return waitUntil(
+            [&] { return pool->hasReadySession(Slot::transcription) && pool->hasReadySession(Slot::text); });
+    }
+
+    // From begin to the peer receiving the first audio of the take.
+    double pressToFirstAudioMs()
+    {
+        auto before = peer.appendCount();
+        auto start = std::chrono::steady_clock::now();
+        transcriber->begin(signals(), 24000);
+        transcriber->feed(chunk(480));
+        peer.waitForAppends(before + 1);
+        auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        transcriber->cancel();
+        return elapsed;
+    }
+
+    // From the start of the rewrite to its first character; a rewrite that goes no socket way
+    // (the take would be enhanced another way) or fails counts as an error.
+    double enhanceToFirstDeltaMs(benchmark::State& state)
+    {
+        AppCore::Mode mode(
+            "m", "Clean", "Tidy the text.", AppCore::ModeWeight::light, std::nullopt, {}, AppCore::Mode::Scope::user);
+        std::optional<std::chrono::steady_clock::time_point> first;
+        auto start = std::chrono::steady_clock::now();
+        try {
+            bool streamed = enhancer->enhance("um ship it", mode, signals(),
+                [&](std::string_view) {
+                    if (!first)
+                        first = std::chrono::steady_clock::now();
+                },
+                {});
+            if (!streamed)
+                state.SkipWithError("no text session");
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+        }
+        return first ? std::chrono::duration<double, std::milli>(*first - start).count() : 0;
+    }
+
+    Peer peer;
+    std::shared_ptr<KeyAuth> auth = std::make_shared<KeyAuth>();
+    std::shared_ptr<Support::Executor> executor = std::make_shared<Support::ThreadPoolExecutor>(4);
+    std::shared_ptr<VoiceClient::RealtimeSessionPool> pool;
+    std::shared_ptr<VoiceClient::LiveRealtimeTranscriber> transcriber;
+    std::unique_ptr<CorvelleApp::SocketEnhancer> enhancer;
+};
+
+// Each iteration measures a take (press to first audio, and enhancement to its first character)
+// on freshly warmed sessions, the floor, and one on a peer that has just ended every idle socket
+// (the pool's two warm ones and the text session the enhancer kept from an earlier take) with a
+// close frame, once the pool has rebuilt its slots. The time is the take after the drop; the
+// counters give both, and their ratio.
+void BM_IdleDropTake(benchmark::State& state)
+{
+    double freshAudio = 0, freshDelta = 0, droppedAudio = 0, droppedDelta = 0;
+    for (auto _ : state) {
+        Road fresh(LocalWebSocketServer::Options { .handshakeDelay = 150ms });
+        fresh.pool->prewarm();
+        if (!fresh.waitForBothSlots()) {
+            state.SkipWithError("the fresh pool did not warm");
+            break;
+        }
+        double audio = fresh.pressToFirstAudioMs();
+        double delta = fresh.enhanceToFirstDeltaMs(state);
+        freshAudio += audio;
+        freshDelta += delta;
+
+        // The first two connections are the pool's, the third the text slot's refill after the
+        // enhancer took the first: all three idle out; their replacements stay open.
+        Road dropped(LocalWebSocketServer::Options { .handshakeDelay = 150ms,
+            .idleLimit = 300ms,
+            .idleEnd = LocalWebSocketServer::IdleEnd::closeFrame,
+            .idleEndsAtMost = 3 });
+        dropped.pool->prewarm();
+        if (!dropped.waitForBothSlots()) {
+            state.SkipWithError("the pool did not warm");
+            break;
+        }
+        dropped.enhanceToFirstDeltaMs(state); // an earlier take: the enhancer keeps its session
+        if (!dropped.peer.server.waitForIdleEnds(3) || !dropped.peer.server.waitForConnections(5)
+            || !dropped.waitForBothSlots()) {
+            state.SkipWithError("the peer did not drop the idle sockets, or the pool did not rebuild");
+            break;
+        }
+        double afterAudio = dropped.pressToFirstAudioMs();
+        double afterDelta = dropped.enhanceToFirstDeltaMs(state);
+        droppedAudio += afterAudio;
+        droppedDelta += afterDelta;
+        state.SetIterationTime((afterAudio + afterDelta) / 1000.0);
+    }
+    double n = static_cast<double>(state.iterations());
+    if (n == 0)
+        return;
+    state.counters["fresh_first_audio_ms"] = freshAudio / n;
+    state.counters["drop_first_audio_ms"] = droppedAudio / n;
+    state.counters["first_audio_ratio"] = freshAudio > 0 ? droppedAudio / freshAudio : 0;
+    state.counters["fresh_first_delta_ms"] = freshDelta / n;
+    state.counters["drop_first_delta_ms"] = droppedDelta / n;
+    state.counters["first_delta_ratio"] = freshDelta > 0 ? droppedDelta / freshDelta : 0;
+}
+BENCHMARK(BM_IdleDropTake)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 // One 20 ms chunk of 48 kHz capture resampled to 24 kHz, base64-encoded into an append message
 // and handed to an open socket. Its CPU time over the chunk's 20 ms is the share of one core that

@@ -19,9 +19,12 @@ class RealtimeTextEnhancer;
 namespace CorvelleApp {
 
 // Enhancement of a take's text over the realtime text session of the session pool: keeps one
-// RealtimeTextEnhancer on a pooled text session, made on the first take that asks, reused by the
-// later ones and dropped after a socket failure of the enhancer still in use, so that the next
-// take builds one on a fresh session.
+// RealtimeTextEnhancer on a pooled text session, made on the first take that asks and reused by
+// the later ones. The enhancer is let go as soon as its session fails (its server closed it, the
+// connection broke, or a quiet session did not answer its liveness check), so the next take
+// builds one on a fresh session instead of waiting on a dead one. A take whose session turns
+// out dead before any text came is tried once more on a fresh session; with none ready it
+// answers "no stream" and the take is enhanced another way.
 //
 // `enhance` is the dictation coordinator's socket route: it runs on an executor thread and blocks
 // there while the rewrite streams in. The mutex guards only the current enhancer and is never
@@ -36,9 +39,9 @@ public:
 
     SocketEnhancer(TextSessionSource textSession, std::shared_ptr<Support::Clock> clock);
 
-    // False at once when no enhancer can be had (no ready text session). Otherwise every delta of
-    // the rewrite goes to `onPiece` in order, and the result is true when the rewrite completed
-    // (or the stop request ended the reading); a failed rewrite throws its RealtimeEnhanceError.
+    // False when no enhancer can be had (no ready text session). Otherwise every delta of the
+    // rewrite goes to `onPiece` in order, and the result is true when the rewrite completed (or
+    // the stop request ended the reading); a failed rewrite throws its RealtimeEnhanceError.
     bool enhance(const std::string& text, const AppCore::Mode& mode, const AppCore::RoutingSignals& signals,
         const PieceHandler& onPiece, std::stop_token stop);
 
@@ -46,16 +49,24 @@ public:
     // and the canonical spellings of the take's vocabulary.
     static std::string enhanceInstructions(const AppCore::Mode& mode, const AppCore::RoutingSignals& signals);
 
-    // The enhancer in use, none before the first take or after a socket failure.
+    // The enhancer in use, none before the first take or once its session has failed.
     std::shared_ptr<VoiceClient::RealtimeTextEnhancer> current() const;
 
 private:
+    // The enhancer in use; shared with the failure notices of the enhancers, which may come
+    // after this object is gone.
+    struct Held {
+        mutable std::mutex lock;
+        std::shared_ptr<VoiceClient::RealtimeTextEnhancer> enhancer;
+        // Lets go of `enhancer` when it is that one.
+        void drop(const VoiceClient::RealtimeTextEnhancer* which);
+    };
+
     std::shared_ptr<VoiceClient::RealtimeTextEnhancer> enhancerForTake();
 
     const TextSessionSource textSession_;
     const std::shared_ptr<Support::Clock> clock_;
-    mutable std::mutex lock_;
-    std::shared_ptr<VoiceClient::RealtimeTextEnhancer> textEnhancer_;
+    const std::shared_ptr<Held> held_ = std::make_shared<Held>();
 };
 
 } // namespace CorvelleApp

@@ -47,6 +47,7 @@ public:
     virtual ~Session() = default;
     virtual void start(Handlers handlers) = 0;
     virtual void send(WebSocketMessage message, SendCompletion completion) = 0;
+    virtual void ping(std::string payload, SendCompletion completion) = 0;
     virtual void close(int code, std::string reason) = 0;
     virtual std::optional<WebSocketClosure> closure() const = 0;
     // The reader thread's body: returns once shutdown() was called.
@@ -169,6 +170,13 @@ public:
         });
     }
 
+    void ping(std::string payload, WebSocket::SendCompletion completion) override
+    {
+        asio::post(io_, [this, payload = std::move(payload), completion = std::move(completion)]() mutable {
+            pingOnThread(std::move(payload), std::move(completion));
+        });
+    }
+
     void close(int code, std::string reason) override
     {
         asio::post(io_, [this, code, reason = std::move(reason)]() mutable { closeOnThread(code, std::move(reason)); });
@@ -193,7 +201,7 @@ private:
     enum class Stage { resolve, connect, tls, upgrade };
 
     struct Outgoing {
-        enum class Kind { text, binary, close };
+        enum class Kind { text, binary, ping, close };
         Kind kind = Kind::text;
         std::string data;
         int code = WebSocketCloseCode::normalClosure;
@@ -263,6 +271,10 @@ private:
             failOpening(Stage::connect, ec);
             return;
         }
+        // Frames are small and wanted at once (a session update, then audio, a rewrite
+        // request): none waits for the acknowledgement of the one before.
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (Tls) {
             auto& tls = ws_.next_layer();
             const auto& host = request_.url.host();
@@ -331,6 +343,12 @@ private:
         if (phase_ != Phase::open || destroyed_) {
             return;
         }
+        // Runs inside the read: pings of the peer are answered by the stream itself.
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+            if (kind == websocket::frame_type::pong && phase_ != Phase::closed) {
+                notify(handlers_.onPong, std::string(payload.data(), payload.size()));
+            }
+        });
         read();
         pumpWrites();
     }
@@ -456,6 +474,25 @@ private:
         pumpWrites();
     }
 
+    void pingOnThread(std::string payload, WebSocket::SendCompletion completion)
+    {
+        if (closeRequested_ || phase_ == Phase::closed) {
+            complete(completion, socketClosedError());
+            return;
+        }
+        constexpr std::size_t pingPayloadLimit = 125;
+        if (payload.size() > pingPayloadLimit) {
+            payload.resize(pingPayloadLimit);
+        }
+        outgoing_.push_back(Outgoing {
+            .kind = Outgoing::Kind::ping,
+            .data = std::move(payload),
+            .code = 0,
+            .completion = std::move(completion),
+        });
+        pumpWrites();
+    }
+
     void closeOnThread(int code, std::string reason)
     {
         if (closeRequested_ || phase_ == Phase::closed) {
@@ -496,22 +533,31 @@ private:
             startClosing();
             return;
         }
+        if (inFlight_->kind == Outgoing::Kind::ping) {
+            ws_.async_ping(websocket::ping_data(inFlight_->data.data(), inFlight_->data.size()),
+                [this](boost::system::error_code ec) { written(ec); });
+            return;
+        }
         ws_.text(inFlight_->kind == Outgoing::Kind::text);
-        ws_.async_write(asio::buffer(inFlight_->data), [this](boost::system::error_code ec, std::size_t) {
-            auto completion = std::exchange(inFlight_->completion, {});
-            inFlight_.reset();
-            if (ec) {
-                auto error = WebSocketError(HttpErrorCode::networkConnectionLost);
-                complete(completion, error);
-                if (phase_ != Phase::closed && !abortedLocally_) {
-                    finish(
-                        WebSocketClosure { .code = WebSocketCloseCode::abnormalClosure, .reason = {}, .error = error });
-                }
-                return;
+        ws_.async_write(
+            asio::buffer(inFlight_->data), [this](boost::system::error_code ec, std::size_t) { written(ec); });
+    }
+
+    // The frame in flight has been written, or its write failed.
+    void written(boost::system::error_code ec)
+    {
+        auto completion = std::exchange(inFlight_->completion, {});
+        inFlight_.reset();
+        if (ec) {
+            auto error = WebSocketError(HttpErrorCode::networkConnectionLost);
+            complete(completion, error);
+            if (phase_ != Phase::closed && !abortedLocally_) {
+                finish(WebSocketClosure { .code = WebSocketCloseCode::abnormalClosure, .reason = {}, .error = error });
             }
-            complete(completion, std::nullopt);
-            pumpWrites();
-        });
+            return;
+        }
+        complete(completion, std::nullopt);
+        pumpWrites();
     }
 
     void startClosing()
@@ -716,6 +762,11 @@ void BeastWebSocket::sendBinary(std::string bytes, SendCompletion completion)
 {
     session_->send(
         WebSocketMessage { .kind = WebSocketMessage::Kind::binary, .data = std::move(bytes) }, std::move(completion));
+}
+
+void BeastWebSocket::ping(std::string payload, SendCompletion completion)
+{
+    session_->ping(std::move(payload), std::move(completion));
 }
 
 void BeastWebSocket::close(int code, std::string reason)

@@ -48,6 +48,7 @@ public:
     void start(Handlers handlers) override;
     void sendText(std::string text, SendCompletion completion = {}) override;
     void sendBinary(std::string bytes, SendCompletion completion = {}) override;
+    void ping(std::string payload = {}, SendCompletion completion = {}) override;
     void close(int code = WebSocketCloseCode::normalClosure, std::string reason = {}) override;
     std::optional<WebSocketClosure> closure() const override;
 

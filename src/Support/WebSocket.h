@@ -132,6 +132,9 @@ public:
         std::function<void(WebSocketMessage)> onMessage;
         // The end, with the peer's close code or the failure.
         std::function<void(const WebSocketClosure&)> onClose;
+        // A pong frame from the peer, with its payload: the answer to a ping(), or one the peer
+        // sent unasked.
+        std::function<void(std::string payload)> onPong;
     };
 
     // Called once a send has been written to the connection (an empty optional) or has failed
@@ -148,6 +151,12 @@ public:
     // or the end of the socket, a send fails through its completion.
     virtual void sendText(std::string text, SendCompletion completion = {}) = 0;
     virtual void sendBinary(std::string bytes, SendCompletion completion = {}) = 0;
+
+    // Queues one ping frame (a payload of at most 125 bytes; a longer one is cut) in order
+    // with the other frames. The peer's answer comes to `onPong`; a peer that is gone never
+    // answers, so the caller bounds its wait. The completion says whether the ping was written.
+    // Pings from the peer are answered by the socket itself.
+    virtual void ping(std::string payload = {}, SendCompletion completion = {}) = 0;
 
     // Closes after the frames queued before it. A code that may travel in a close frame
     // (1000–1003, 1007–1014, 3000–4999) starts the close handshake: the frame with the code and

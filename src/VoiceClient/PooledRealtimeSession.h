@@ -17,6 +17,19 @@ namespace VoiceClient {
 
 // The reason a consumer's failure handler gets when the session died before it was taken over.
 inline constexpr const char* pooledSocketFailedBeforeHandover = "pooled socket failed before handover";
+// The reason when a quiet session did not answer its liveness check in time.
+inline constexpr const char* pooledSocketUnanswered = "pooled socket did not answer";
+
+// A server, or a proxy or NAT on the way, may drop a websocket that has carried nothing for a
+// while without the close ever reaching us. A session that has heard nothing from its server
+// for this long is asked to answer a ping before it is used. Twenty seconds is under the idle
+// limits such middle boxes are commonly set to (thirty seconds and up), and equal to the pool's
+// maintenance interval, so a session in use or just checked goes out without a round trip.
+inline constexpr std::chrono::seconds quietTimeBeforeLivenessCheck { 20 };
+// How long a live server may take to answer that ping: a round trip on the networks people
+// dictate over is tens of milliseconds, and a take cannot wait much longer without the wait
+// being felt; well under the cold path's own set-up and the enhancer's stall time-out.
+inline constexpr std::chrono::milliseconds livenessAnswerDeadline { 150 };
 
 // One pre-warmed realtime session of the session pool: its socket, the credential it was opened
 // with, and everything received before a consumer takes it over. Guarded by its own mutex,
@@ -70,6 +83,18 @@ public:
     // drops and for a consumer that took one it no longer wants.
     void retire();
 
+    // Liveness: when the session has heard from its server (a message or a pong) within
+    // `quietLimit`, `alive(true)` at once; when it has failed, `alive(false)` at once. Otherwise
+    // a ping goes out, and the first of its answer (or any message), a failure and
+    // `livenessAnswerDeadline` on the timer queue decides. A session that misses the deadline
+    // counts as dead: its connection is closed and its death reported as a failure would be
+    // (to the pool while warm, with pooledSocketUnanswered to the consumer after hand-over)
+    // before `alive(false)`. `alive` runs on the deciding thread: the caller's, the connection's
+    // queue or the timer queue.
+    void confirmAliveIfQuietFor(Support::Clock::Duration quietLimit, std::function<void(bool alive)> alive);
+    // The same with quietTimeBeforeLivenessCheck.
+    void confirmAlive(std::function<void(bool alive)> alive) override;
+
     // Pool side. Calls `done` once with whether the session is ready and has not failed: at once
     // when that is decided already, else on the first session-ready event (true), failure
     // (false) or after `timeout` on the timer queue (false). `done` runs on the thread that
@@ -92,6 +117,12 @@ public:
 private:
     void handleMessage(std::string message);
     void handleFailure(const std::string& reason);
+    struct LivenessCheck;
+    void heard();
+    void livenessDeadlinePassed(const std::shared_ptr<LivenessCheck>& check);
+    Support::Clock::Instant monotonicNow() const;
+    // Closes the connection the first time only.
+    void closeConnection();
 
     const std::string bearer_;
     const std::optional<Support::Date> expiresAt_;
@@ -111,6 +142,9 @@ private:
     Support::ScheduledWork readyTimer_;
     bool readyResolved_ = false;
     std::function<void()> onDeadWhileWarm_;
+    bool connectionClosed_ = false;
+    Support::Clock::Instant lastHeard_;
+    std::vector<std::shared_ptr<LivenessCheck>> livenessChecks_;
 };
 
 } // namespace VoiceClient

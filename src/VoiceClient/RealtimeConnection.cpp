@@ -1,6 +1,7 @@
 #include "VoiceClient/RealtimeConnection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -129,6 +130,12 @@ void WebSocketRealtimeConnection::start()
                 self->deliver(std::move(data));
         });
     };
+    handlers.onPong = [queue = queue_, weak](std::string) {
+        queue->async([weak] {
+            if (auto self = weak.lock())
+                self->answerPings();
+        });
+    };
     handlers.onClose = [queue = queue_, weak](const Support::WebSocketClosure& closure) {
         queue->async([weak, reason = "ws receive: " + describeEnd(closure)] {
             if (auto self = weak.lock())
@@ -151,6 +158,31 @@ void WebSocketRealtimeConnection::send(std::string message)
                 self->reportSendFailure(reason);
         });
     });
+}
+
+void WebSocketRealtimeConnection::ping(std::function<void()> onAnswer)
+{
+    if (!socket_ || !onAnswer)
+        return;
+    {
+        std::lock_guard lock(handlersMutex_);
+        pingAnswers_.push_back(std::move(onAnswer));
+    }
+    // A ping that cannot be written goes unanswered; the socket's end is reported by onClose.
+    socket_->ping();
+}
+
+void WebSocketRealtimeConnection::answerPings()
+{
+    if (closed_ || dead_)
+        return;
+    std::vector<std::function<void()>> answers;
+    {
+        std::lock_guard lock(handlersMutex_);
+        answers = std::exchange(pingAnswers_, {});
+    }
+    for (auto& answer : answers)
+        answer();
 }
 
 void WebSocketRealtimeConnection::close()
@@ -179,6 +211,11 @@ void WebSocketRealtimeConnection::reportReceiveFailure(const std::string& reason
     if (closed_ || dead_)
         return;
     dead_ = true;
+    {
+        // A dead connection answers no ping.
+        std::lock_guard lock(handlersMutex_);
+        pingAnswers_.clear();
+    }
     reportFailure(reason);
 }
 

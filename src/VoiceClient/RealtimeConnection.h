@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Support/SerialQueue.h"
 #include "Support/Url.h"
@@ -45,6 +46,10 @@ public:
     // Sends one message as a text frame. Not queued, retried or acknowledged here: a failure
     // comes back through the failure handler.
     virtual void send(std::string message) = 0;
+    // Asks the server to show it is still there (a websocket ping). `onAnswer` runs once on
+    // the connection's queue when its answer arrives; a connection that is dead, closed, or
+    // whose server has silently gone never calls it, so the caller bounds its wait.
+    virtual void ping(std::function<void()> onAnswer) = 0;
     // Closes the socket normally (code 1000).
     virtual void close() = 0;
 };
@@ -92,6 +97,7 @@ public:
 
     void start() override;
     void send(std::string message) override;
+    void ping(std::function<void()> onAnswer) override;
     void close() override;
 
 private:
@@ -107,6 +113,7 @@ private:
     void reportReceiveFailure(const std::string& reason);
     void reportSendFailure(const std::string& reason);
     void reportFailure(const std::string& reason);
+    void answerPings();
 
     const std::shared_ptr<Support::SerialQueue> queue_;
     const std::shared_ptr<Support::WebSocket> socket_;
@@ -116,6 +123,8 @@ private:
     mutable std::mutex handlersMutex_;
     MessageHandler onMessage_;
     FailureHandler onFailure_;
+    // Pings sent and not yet answered; one pong answers them all.
+    std::vector<std::function<void()>> pingAnswers_;
 
     std::atomic<bool> started_ = false;
     // Touched only on the queue.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,10 @@ namespace {
 constexpr std::string_view timerQueueLabel = "corvelle.realtime.pool";
 // Back-off after the first, second and every later consecutive failed warm-up.
 constexpr std::array<int, 3> backoffSeconds { 0, 60, 300 };
+// A maintenance tick pings every ready session quiet for this long. Ticks come one interval
+// apart, so a session is rarely quiet past quietTimeBeforeLivenessCheck when a take comes, and
+// one whose server went silently is replaced before a take would need it.
+constexpr Support::Clock::Duration quietTimeBeforeTickCheck = quietTimeBeforeLivenessCheck / 2;
 
 double seconds(Support::Clock::Duration duration)
 {
@@ -199,6 +205,48 @@ void RealtimeSessionPool::prewarm()
 
 std::shared_ptr<PooledRealtimeSession> RealtimeSessionPool::take(SlotID id)
 {
+    struct Result {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool decided = false;
+        std::shared_ptr<PooledRealtimeSession> session;
+    };
+    auto result = std::make_shared<Result>();
+    take(id, [result](std::shared_ptr<PooledRealtimeSession> session) {
+        {
+            std::lock_guard lock(result->mutex);
+            result->decided = true;
+            result->session = std::move(session);
+        }
+        result->changed.notify_all();
+    });
+    std::unique_lock lock(result->mutex);
+    result->changed.wait(lock, [&] { return result->decided; });
+    return std::move(result->session);
+}
+
+void RealtimeSessionPool::take(SlotID id, TakeHandler done)
+{
+    auto session = takeReady(id);
+    if (!session) {
+        done(nullptr);
+        return;
+    }
+    std::string name = slot(id)->name;
+    // The check holds the session until it is decided: nobody else does meanwhile.
+    session->confirmAlive([session, done = std::move(done), name](bool alive) {
+        if (alive) {
+            done(session);
+            return;
+        }
+        Support::Log::info("Corvelle realtime pool unanswered slot={}", name);
+        session->retire();
+        done(nullptr);
+    });
+}
+
+std::shared_ptr<PooledRealtimeSession> RealtimeSessionPool::takeReady(SlotID id)
+{
     Effects effects;
     std::shared_ptr<PooledRealtimeSession> result;
     {
@@ -338,6 +386,7 @@ void RealtimeSessionPool::scheduleTick()
 bool RealtimeSessionPool::maintainTick()
 {
     Effects effects;
+    std::vector<std::pair<SlotID, std::shared_ptr<PooledRealtimeSession>>> quiet;
     bool keepGoing = true;
     {
         std::lock_guard lock(mutex_);
@@ -356,11 +405,22 @@ bool RealtimeSessionPool::maintainTick()
                 if (Slot* s = slot(id)) {
                     retireDueLocked(*s, t, effects);
                     ensureBuildingLocked(id, t, effects);
+                    if (s->ready)
+                        quiet.emplace_back(id, s->ready);
                 }
             }
         }
     }
     apply(effects);
+    // A session that does not answer reports its death to the pool like one whose socket
+    // ended (sessionDied): it leaves its slot and is rebuilt at once.
+    for (auto& [id, session] : quiet) {
+        std::string name = slot(id)->name;
+        session->confirmAliveIfQuietFor(quietTimeBeforeTickCheck, [name](bool alive) {
+            if (!alive)
+                Support::Log::info("Corvelle realtime pool unanswered slot={}", name);
+        });
+    }
     return keepGoing;
 }
 

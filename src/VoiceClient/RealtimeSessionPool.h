@@ -25,6 +25,11 @@ namespace VoiceClient {
 // everything after `idleTimeout` without use, rebuilds a ready session that dies, and backs off
 // after failed warm-ups (0 s, 60 s, then 300 s).
 //
+// A ready session whose server closes it (a close frame, a reset, the end of the stream) leaves
+// its slot as soon as its socket reports that, and is rebuilt at once. One whose server went
+// without a word is found by a ping: the maintenance tick pings every quiet ready session and a
+// take pings the one it hands out when that has been quiet for long (see take()).
+//
 // Threading: every member may be called from any thread and returns at once; the pool's state
 // sits behind one mutex that is never held while calling out. Mints run on the executor;
 // time-outs and the maintenance ticks run as delayed work on the pool's timer queue, driven by
@@ -69,13 +74,24 @@ public:
     RealtimeSessionPool(const RealtimeSessionPool&) = delete;
     RealtimeSessionPool& operator=(const RealtimeSessionPool&) = delete;
 
+    using TakeHandler = std::function<void(std::shared_ptr<PooledRealtimeSession>)>;
+
     // Records activity and starts whatever warming is due.
     void prewarm();
     // Hands out the slot's ready session (none when there is none, or no text slot) and starts
     // refilling. The consumer then owns it: it calls `setHandlers`/`handOver` or `retire()`.
+    // A session that has been quiet for quietTimeBeforeLivenessCheck is handed out only once
+    // its server has answered a ping, which takes a round trip and at most
+    // livenessAnswerDeadline; one that does not answer is retired and none is handed out, so
+    // the caller goes the cold way at once. These block for that check: call them off the UI
+    // thread and never from the pool's timer queue or a connection's queue.
     std::shared_ptr<PooledRealtimeSession> takeTranscription() { return take(SlotID::transcription); }
     std::shared_ptr<PooledRealtimeSession> takeText() { return take(SlotID::text); }
     std::shared_ptr<PooledRealtimeSession> take(SlotID slot);
+    // The same without blocking: `done` gets the session or none, on the caller's thread when
+    // no check is needed, else on the thread that decides it (a connection's queue or the
+    // timer queue).
+    void take(SlotID slot, TakeHandler done);
 
     bool hasTextSlot() const { return text_ != nullptr; }
     // For tests and diagnostics.
@@ -112,6 +128,7 @@ private:
 
     void build(SlotID id, std::stop_token stop);
     void install(SlotID id, std::shared_ptr<PooledRealtimeSession> session);
+    std::shared_ptr<PooledRealtimeSession> takeReady(SlotID id);
     void sessionDied(SlotID id, const std::shared_ptr<PooledRealtimeSession>& session);
     void scheduleTick();
     bool maintainTick();

@@ -22,6 +22,15 @@ public:
     // with "pooled socket failed before handover". Later messages and failures arrive on the
     // socket's own queue, so the handlers must be safe on both threads.
     virtual void setHandlers(MessageHandler onMessage, FailureHandler onFailure) = 0;
+    // Makes sure the server is still there when the session has been quiet long enough for it
+    // to have gone unnoticed: `alive` is called once, with false when the session has failed or
+    // did not answer in time (the failure handler then hears of it too). A session that cannot
+    // tell answers true at once.
+    virtual void confirmAlive(std::function<void(bool alive)> alive)
+    {
+        if (alive)
+            alive(true);
+    }
 };
 
 } // namespace VoiceClient

@@ -122,14 +122,20 @@ std::unique_ptr<RealtimeTextStream> RealtimeTextEnhancer::enhance(
     auto state = std::make_shared<RealtimeTextStream::State>();
     auto stream = std::make_unique<RealtimeTextStream>(state);
     std::uint64_t seq = 0;
+    std::optional<std::string> channelFailure;
     {
         std::lock_guard lock(mutex_);
-        if (active_) {
+        channelFailure = channelFailure_;
+        if (active_ || channelFailure) {
             seq = 0;
         } else {
             seq = ++responseSeq_;
             active_ = Active { seq, std::nullopt, state, {} };
         }
+    }
+    if (channelFailure) {
+        state->finish(RealtimeEnhanceError::socketFailed(*channelFailure));
+        return stream;
     }
     if (seq == 0) {
         state->finish(RealtimeEnhanceError::busy());
@@ -142,7 +148,29 @@ std::unique_ptr<RealtimeTextStream> RealtimeTextEnhancer::enhance(
             self->cancelResponse(seq);
     });
     channel_->send(outOfBandResponseCreate(text, instructions, std::to_string(seq)));
+    // Sent after the request, so a live channel costs the take no round trip; a channel that
+    // does not answer reports it through the failure handler.
+    channel_->confirmAlive({});
     return stream;
+}
+
+bool RealtimeTextEnhancer::channelFailed() const
+{
+    std::lock_guard lock(mutex_);
+    return channelFailure_.has_value();
+}
+
+void RealtimeTextEnhancer::setOnChannelFailure(std::function<void()> handler)
+{
+    bool failed = false;
+    {
+        std::lock_guard lock(mutex_);
+        failed = channelFailure_.has_value();
+        if (!failed)
+            onChannelFailure_ = std::move(handler);
+    }
+    if (failed && handler)
+        handler();
 }
 
 void RealtimeTextEnhancer::armWatchdog(std::uint64_t seq)
@@ -257,16 +285,22 @@ void RealtimeTextEnhancer::handleMessage(const std::string& message)
 void RealtimeTextEnhancer::handleFailure(const std::string& reason)
 {
     std::optional<Active> active;
+    std::function<void()> onChannelFailure;
     {
         std::lock_guard lock(mutex_);
+        if (!channelFailure_)
+            channelFailure_ = reason;
+        onChannelFailure = std::exchange(onChannelFailure_, {});
         if (active_)
             rememberEndedLocked(active_->openAIID);
         active = std::exchange(active_, std::nullopt);
     }
-    if (!active)
-        return;
-    active->stall.cancel();
-    active->continuation->finish(RealtimeEnhanceError::socketFailed(reason));
+    if (active) {
+        active->stall.cancel();
+        active->continuation->finish(RealtimeEnhanceError::socketFailed(reason));
+    }
+    if (onChannelFailure)
+        onChannelFailure();
 }
 
 void RealtimeTextEnhancer::stallFired(std::uint64_t seq)
@@ -281,7 +315,7 @@ void RealtimeTextEnhancer::stallFired(std::uint64_t seq)
     }
     Support::Log::info("Corvelle realtime enhance stall={:.1f}s", std::chrono::duration<double>(stallTimeout_).count());
     channel_->send(responseCancel());
-    active->continuation->finish(RealtimeEnhanceError::socketFailed("enhance stalled"));
+    active->continuation->finish(RealtimeEnhanceError::socketFailed(stallReason));
 }
 
 void RealtimeTextEnhancer::cancelResponse(std::uint64_t seq)

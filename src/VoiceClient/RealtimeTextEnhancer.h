@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,11 @@ namespace VoiceClient {
 // or cancelled response are told apart from the next one's. A response fails with
 // "enhance stalled" when no text arrives within `stallTimeout` of its start or its last piece.
 //
+// The channel is kept for the enhancer's life. Once it has failed (its server closed it, or a
+// quiet channel did not answer its liveness check) every later request fails at once with
+// `socketFailed` and that reason, without being sent, and the owner hears of the failure as it
+// happens (setOnChannelFailure) so it can let the enhancer go.
+//
 // Threading: `enhance` may be called from any thread and returns at once. The channel's handlers
 // run on the connection's queue, the watchdog on the enhancer's timer queue (driven by the
 // clock); they meet only under one mutex, which is never held while calling out.
@@ -38,7 +44,16 @@ public:
 
     // Starts the rewrite at once. The stream ends normally when the response completes, or with
     // a RealtimeEnhanceError; `busy` at once (nothing sent) while another response is in flight.
+    // A request on a channel that has been quiet for a while goes out together with a liveness
+    // check, so a channel whose server went without a word fails within the check's deadline
+    // rather than by the stall time-out.
     std::unique_ptr<RealtimeTextStream> enhance(const std::string& text, const std::string& instructions);
+
+    // Whether the channel has failed; from then on the enhancer is of no more use.
+    bool channelFailed() const;
+    // Called once, on the thread that reports it, when the channel fails; at once when it has
+    // failed already. Holds what it captures for the enhancer's life.
+    void setOnChannelFailure(std::function<void()> handler);
 
     // The one request message of a rewrite: "response.create" with text output, the
     // instructions, the text as the response's only input (a user message), no conversation,
@@ -51,6 +66,8 @@ public:
         const std::vector<std::string>& vocabulary);
 
     static constexpr const char* metadataKey = "corvelle_request";
+    // The reason of a response that got no text within the stall time-out.
+    static constexpr const char* stallReason = "enhance stalled";
 
 private:
     struct Private { };
@@ -79,7 +96,9 @@ private:
     const Support::Clock::Duration stallTimeout_;
     const std::shared_ptr<Support::SerialQueue> timerQueue_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
+    std::optional<std::string> channelFailure_;
+    std::function<void()> onChannelFailure_;
     std::uint64_t responseSeq_ = 0;
     std::optional<Active> active_;
     std::deque<std::string> endedIds_;

@@ -1,9 +1,12 @@
 #include <Support/BeastWebSocket.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -457,4 +460,116 @@ TEST(BeastWebSocket, RefusesRequestsItMustNotSendBeforeConnecting)
                      .headers = { { "X-Injected", "a\r\nHost: evil" } },
                      .timeout = 1s }),
         std::invalid_argument);
+}
+
+namespace {
+
+// The pongs a socket received, in order.
+struct Pongs {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> payloads;
+
+    std::function<void(std::string)> handler()
+    {
+        return [this](std::string payload) {
+            {
+                std::lock_guard lock(mutex);
+                payloads.push_back(std::move(payload));
+            }
+            changed.notify_all();
+        };
+    }
+
+    bool waitFor(std::size_t count, std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, limit, [&] { return payloads.size() >= count; });
+    }
+};
+
+// A started socket whose pongs are counted beside what the receiver takes.
+struct PingingClient {
+    WebSocketReceiver receiver;
+    Pongs pongs;
+    std::shared_ptr<WebSocket> socket;
+
+    explicit PingingClient(const Support::Url& url)
+        : socket(BeastWebSocket::create(WebSocketRequest { .url = url, .headers = {}, .timeout = 60s }))
+    {
+        auto handlers = receiver.handlers();
+        handlers.onPong = pongs.handler();
+        socket->start(std::move(handlers));
+    }
+};
+
+} // namespace
+
+TEST(BeastWebSocket, HandsThePeersAnswerToEachPingToOnPong)
+{
+    LocalWebSocketServer server;
+    server.onConnect({ WebSocketStep::text("hello") });
+    server.start();
+    PingingClient client(server.url("/"));
+    ASSERT_TRUE(client.receiver.receive({}, patience).has_value()); // open
+
+    SendResult first;
+    client.socket->ping("one", first.completion());
+    client.socket->ping(std::string(200, 'x')); // cut to what a control frame holds
+    EXPECT_EQ(first.wait(), std::nullopt);
+    ASSERT_TRUE(client.pongs.waitFor(2, patience));
+    std::lock_guard lock(client.pongs.mutex);
+    EXPECT_EQ(client.pongs.payloads, (std::vector<std::string> { "one", std::string(125, 'x') }));
+}
+
+TEST(BeastWebSocket, APingAfterTheCloseFailsThroughItsCompletion)
+{
+    LocalWebSocketServer server;
+    server.start();
+    PingingClient client(server.url("/"));
+    client.socket->close();
+    SendResult late;
+    client.socket->ping("late", late.completion());
+    auto error = late.wait();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code(), HttpErrorCode::cancelled);
+}
+
+TEST(BeastWebSocket, NoticesEveryWayAPeerEndsAnIdleConnectionWithoutSendingAnything)
+{
+    using IdleEnd = LocalWebSocketServer::IdleEnd;
+    struct Case {
+        IdleEnd end;
+        int code;
+        std::optional<int> error;
+    } cases[] = {
+        { IdleEnd::closeFrame, Support::WebSocketCloseCode::goingAway, std::nullopt },
+        { IdleEnd::reset, Support::WebSocketCloseCode::abnormalClosure, HttpErrorCode::networkConnectionLost },
+        { IdleEnd::endOfStream, Support::WebSocketCloseCode::abnormalClosure, HttpErrorCode::networkConnectionLost },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.end));
+        LocalWebSocketServer server(LocalWebSocketServer::Options { .idleLimit = 100ms, .idleEnd = c.end });
+        server.start();
+        Client client(server.url("/"));
+        const auto closure = client.closure();
+        EXPECT_EQ(closure.code, c.code);
+        EXPECT_EQ(closure.error ? std::optional(closure.error->code()) : std::nullopt, c.error);
+        EXPECT_EQ(server.idleEnded(), std::vector<std::size_t> { 0 });
+    }
+}
+
+TEST(BeastWebSocket, APeerThatFellSilentLeavesItsPingUnansweredAndTheConnectionOpen)
+{
+    LocalWebSocketServer server(
+        LocalWebSocketServer::Options { .idleLimit = 50ms, .idleEnd = LocalWebSocketServer::IdleEnd::silence });
+    server.start();
+    PingingClient client(server.url("/"));
+    ASSERT_TRUE(server.waitForIdleEnds(1));
+    SendResult written;
+    client.socket->ping("anyone?", written.completion());
+    EXPECT_EQ(written.wait(), std::nullopt);
+    // A live peer on this machine answers within a millisecond.
+    EXPECT_FALSE(client.pongs.waitFor(1, 300ms));
+    EXPECT_EQ(client.socket->closure(), std::nullopt);
 }

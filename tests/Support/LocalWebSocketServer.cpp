@@ -169,6 +169,7 @@ public:
     mutable std::condition_variable changed;
     std::vector<UpgradeRequest> upgradeRequests;
     std::vector<ConnectionRecord> records;
+    std::vector<std::size_t> idleEnded;
 
     template <class Change> void record(Change change)
     {
@@ -198,6 +199,7 @@ public:
         , index_(index)
         , ws_(makeStream(std::move(socket)))
         , delay_(server.io)
+        , idle_(server.io)
     {
     }
 
@@ -345,6 +347,7 @@ private:
                 return;
             }
             open_ = true;
+            armIdle();
             run(server_.connectSteps);
             if (server_.options.readMessages) {
                 read();
@@ -354,9 +357,67 @@ private:
         });
     }
 
+    // Restarts the idle time; at its end the connection ends as the options say.
+    void armIdle()
+    {
+        if (!server_.options.idleLimit) {
+            return;
+        }
+        idle_.expires_after(*server_.options.idleLimit);
+        idle_.async_wait([this](boost::system::error_code ec) {
+            if (ec || !open_) {
+                return;
+            }
+            bool ending = false;
+            server_.record([&] {
+                if (server_.idleEnded.size() < server_.options.idleEndsAtMost) {
+                    server_.idleEnded.push_back(index_);
+                    ending = true;
+                }
+            });
+            if (ending) {
+                endForIdleness();
+            }
+        });
+    }
+
+    void endForIdleness()
+    {
+        auto& socket = beast::get_lowest_layer(ws_).socket();
+        boost::system::error_code ignored;
+        switch (server_.options.idleEnd) {
+        case IdleEnd::closeFrame:
+            run({ WebSocketStep::close(1001, "idle") });
+            return;
+        case IdleEnd::reset:
+            open_ = false;
+            queue_.clear();
+            socket.set_option(asio::socket_base::linger(true, 0), ignored);
+            socket.close(ignored);
+            ended();
+            return;
+        case IdleEnd::endOfStream:
+            open_ = false;
+            queue_.clear();
+            socket.shutdown(tcp::socket::shutdown_send, ignored);
+            return;
+        case IdleEnd::silence:
+            // The read in flight ends cancelled; nothing is read or written from now on, so the
+            // client's pings wait unanswered in the socket's buffer.
+            open_ = false;
+            silent_ = true;
+            queue_.clear();
+            socket.cancel(ignored);
+            return;
+        }
+    }
+
     void read()
     {
         ws_.async_read(buffer_, [this](boost::system::error_code ec, std::size_t) {
+            if (silent_) {
+                return;
+            }
             if (ec) {
                 if (ec == websocket::error::closed) {
                     const auto& reason = ws_.reason();
@@ -374,6 +435,7 @@ private:
                 .data = beast::buffers_to_string(buffer_.data()),
             };
             buffer_.consume(buffer_.size());
+            armIdle();
             server_.record([&] { server_.records[index_].messages.push_back(message); });
             if (server_.messageHandler) {
                 run(server_.messageHandler(message));
@@ -432,6 +494,7 @@ private:
 
     void ended()
     {
+        idle_.cancel();
         server_.record([&] { server_.records[index_].ended = true; });
     }
 
@@ -439,6 +502,7 @@ private:
     std::size_t index_;
     Stream ws_;
     asio::steady_timer delay_;
+    asio::steady_timer idle_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::request<http::string_body> request_;
@@ -447,6 +511,7 @@ private:
     WebSocketStep current_;
     bool open_ = false;
     bool writing_ = false;
+    bool silent_ = false;
 };
 
 void LocalWebSocketServer::Impl::accept()
@@ -456,6 +521,9 @@ void LocalWebSocketServer::Impl::accept()
             return;
         }
         ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
+        // Like a realtime service, every frame goes out at once.
+        boost::system::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         std::size_t index = 0;
         record([&] {
             index = records.size();
@@ -614,6 +682,17 @@ bool LocalWebSocketServer::waitForEnd(std::size_t connection, std::chrono::milli
 {
     return impl_->waitUntil(
         limit, [&] { return connection < impl_->records.size() && impl_->records[connection].ended; });
+}
+
+std::vector<std::size_t> LocalWebSocketServer::idleEnded() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->idleEnded;
+}
+
+bool LocalWebSocketServer::waitForIdleEnds(std::size_t count, std::chrono::milliseconds limit) const
+{
+    return impl_->waitUntil(limit, [&] { return impl_->idleEnded.size() >= count; });
 }
 
 } // namespace TestPeers

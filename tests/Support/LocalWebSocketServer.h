@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,19 @@ public:
         neverAnswer,
     };
 
+    // How the server ends a connection that has been idle for `idleLimit`.
+    enum class IdleEnd {
+        // A close frame with code 1001 ("going away"), the handshake completed.
+        closeFrame,
+        // A TCP reset, no close frame.
+        reset,
+        // The end of the stream (a TCP FIN), no close frame.
+        endOfStream,
+        // Nothing at all: the server stops reading and writing and keeps the connection open,
+        // as a peer does that vanished behind a NAT or proxy. Pings go unanswered.
+        silence,
+    };
+
     struct Options {
         // Serve wss with this certificate instead of ws.
         std::optional<TestCertificate> tls;
@@ -84,6 +98,12 @@ public:
         // The port to listen on; 0 for a free one. A service that comes back on the address its
         // clients know asks for the port it had.
         std::uint16_t port = 0;
+        // Ends every upgraded connection that has received no message for this long (pings do
+        // not count), the way `idleEnd` says; none keeps idle connections open.
+        std::optional<std::chrono::milliseconds> idleLimit;
+        IdleEnd idleEnd = IdleEnd::closeFrame;
+        // Ends at most this many connections for idleness; later ones stay open however idle.
+        std::size_t idleEndsAtMost = std::numeric_limits<std::size_t>::max();
     };
 
     struct UpgradeRequest {
@@ -166,6 +186,9 @@ public:
     bool waitForMessages(
         std::size_t connection, std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     bool waitForEnd(std::size_t connection, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // The connections ended for idleness, in that order.
+    std::vector<std::size_t> idleEnded() const;
+    bool waitForIdleEnds(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
 private:
     class Impl;

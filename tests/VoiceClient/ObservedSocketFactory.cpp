@@ -40,6 +40,7 @@ public:
     {
         Handlers observed;
         observed.onOpen = std::move(handlers.onOpen);
+        observed.onPong = std::move(handlers.onPong);
         observed.onMessage = [state = state_, next = std::move(handlers.onMessage)](Support::WebSocketMessage message) {
             if (next)
                 next(std::move(message));
@@ -59,6 +60,10 @@ public:
     void sendBinary(std::string bytes, SendCompletion completion) override
     {
         inner_->sendBinary(std::move(bytes), std::move(completion));
+    }
+    void ping(std::string payload, SendCompletion completion) override
+    {
+        inner_->ping(std::move(payload), std::move(completion));
     }
     void close(int code, std::string reason) override { inner_->close(code, std::move(reason)); }
     std::optional<Support::WebSocketClosure> closure() const override { return inner_->closure(); }

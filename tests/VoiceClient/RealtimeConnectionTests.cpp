@@ -291,6 +291,11 @@ public:
         completions.push_back(std::move(completion));
     }
     void sendBinary(std::string, SendCompletion) override { }
+    void ping(std::string, SendCompletion) override
+    {
+        std::lock_guard lock(mutex);
+        ++pings;
+    }
     void close(int code, std::string) override
     {
         std::lock_guard lock(mutex);
@@ -301,6 +306,7 @@ public:
     std::mutex mutex;
     Handlers handlers;
     int starts = 0;
+    int pings = 0;
     std::vector<std::string> sent;
     std::vector<SendCompletion> completions;
     std::vector<int> closeCodes;

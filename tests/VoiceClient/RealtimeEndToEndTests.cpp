@@ -228,9 +228,10 @@ TEST_F(RealtimeEndToEnd, AnExpiredCredentialDropsTheTakeSoTheCallerGoesToBatch)
 
 class PooledEndToEnd : public RealtimeEndToEnd {
 protected:
-    void makePool(LocalWebSocketServer& server)
+    void makePool(LocalWebSocketServer& server, RealtimeSessionPool::Options options = {})
     {
         RealtimeSessionPool::Config config;
+        config.options = options;
         config.auth = auth;
         config.transcriptionURL = server.url("/v1/realtime?intent=transcription");
         config.transcriptionModel = [] { return std::string("gpt-4o-mini-transcribe"); };
@@ -361,6 +362,171 @@ TEST_F(PooledEndToEnd, AStalledResponseIsCancelledAndFails)
         return seen;
     }();
     EXPECT_EQ(received(*server, textConnection).back(), "response.cancel");
+}
+
+} // namespace
+
+namespace {
+
+using IdleEnd = LocalWebSocketServer::IdleEnd;
+
+// A take on the pool's warm transcription session, or on a socket of its own when the pool has
+// none to give; its text and the way it went.
+struct TakeOutcome {
+    Outcome outcome;
+    VoiceClient::DictationTiming::Path path = VoiceClient::DictationTiming::Path::coldWS;
+};
+
+class IdleDropEndToEnd : public PooledEndToEnd {
+protected:
+    std::shared_ptr<LiveRealtimeTranscriber> pooledTranscriber(LocalWebSocketServer& server)
+    {
+        auth->key = "sk-live"; // the cold path's
+        LiveRealtimeTranscriber::Config config;
+        config.realtimeAuth = auth;
+        config.pool = pool;
+        config.wsURL = server.url("/v1/realtime?intent=transcription");
+        config.sockets = Support::BeastWebSocket::factory();
+        config.clock = clock;
+        config.executor = executor;
+        config.queue = queue;
+        return LiveRealtimeTranscriber::create(std::move(config));
+    }
+
+    // Begins a take; `whileTaking` runs once the take has asked the pool.
+    TakeOutcome take(LocalWebSocketServer& server, const std::function<void()>& whileTaking = {})
+    {
+        auto transcriber = pooledTranscriber(server);
+        TakeOutcome result;
+        transcriber->setOnTiming([&](const VoiceClient::DictationTiming& t) { result.path = t.path; });
+        transcriber->begin(signals(), 24000);
+        transcriber->feed(speech(2400));
+        if (whileTaking)
+            whileTaking();
+        // The take is let go only once its audio is on a socket, as a user's would be.
+        EXPECT_TRUE(waitForAudio(server));
+        result.outcome = finishAsync(transcriber).get();
+        queue->sync([] {});
+        return result;
+    }
+
+    static bool waitForAudio(LocalWebSocketServer& server)
+    {
+        auto limit = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < limit) {
+            for (std::size_t connection = 0; connection < server.connectionCount(); ++connection) {
+                auto types = received(server, connection);
+                if (std::find(types.begin(), types.end(), "input_audio_buffer.append") != types.end())
+                    return true;
+            }
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    std::string rewrite()
+    {
+        auto channel = pool->takeText();
+        if (!channel)
+            return "no text session";
+        auto enhancer = VoiceClient::RealtimeTextEnhancer::create(channel, 2500ms, clock);
+        try {
+            return enhancer->enhance("um so ship it", "Clean it up.")->collect();
+        } catch (const RealtimeEnhanceError& error) {
+            return std::string("failed: ") + error.what();
+        }
+    }
+};
+
+TEST_F(IdleDropEndToEnd, ASessionTheServerEndsWhileIdleLeavesThePoolAtOnceAndTheNextTakeIsWarm)
+{
+    for (IdleEnd end : { IdleEnd::closeFrame, IdleEnd::reset, IdleEnd::endOfStream }) {
+        SCOPED_TRACE(static_cast<int>(end));
+        auto server = realtimePeer(OnCommit::transcribe,
+            LocalWebSocketServer::Options { .idleLimit = 150ms, .idleEnd = end, .idleEndsAtMost = 2 });
+        makePool(*server);
+        ASSERT_TRUE(server->waitForIdleEnds(2));
+        // Both slots were rebuilt the moment their sockets ended: the pool's clock never moved,
+        // so no tick, time-out or back-off played a part.
+        ASSERT_TRUE(server->waitForUpgrades(4));
+        ASSERT_TRUE(waitForReady(RealtimeSessionPool::SlotID::transcription));
+        ASSERT_TRUE(waitForReady(RealtimeSessionPool::SlotID::text));
+
+        auto taken = take(*server);
+        ASSERT_TRUE(std::holds_alternative<std::string>(taken.outcome))
+            << std::get<VoiceTransportError>(taken.outcome).message();
+        EXPECT_EQ(std::get<std::string>(taken.outcome), "Hello from the peer.");
+        EXPECT_EQ(taken.path, VoiceClient::DictationTiming::Path::pooled);
+        EXPECT_EQ(rewrite(), "Clean text.");
+        EXPECT_FALSE(log->contains("stall"));
+        EXPECT_FALSE(log->contains("warm-failed"));
+        pool.reset();
+    }
+}
+
+TEST_F(IdleDropEndToEnd, AQuietSessionWhoseServerFellSilentIsNotHandedOutAndTheTakeGoesCold)
+{
+    auto server = realtimePeer(OnCommit::transcribe,
+        LocalWebSocketServer::Options { .idleLimit = 100ms, .idleEnd = IdleEnd::silence, .idleEndsAtMost = 2 });
+    makePool(*server, { .autoMaintain = false });
+    ASSERT_TRUE(waitForReady(RealtimeSessionPool::SlotID::transcription));
+    ASSERT_TRUE(server->waitForIdleEnds(2));
+    clock->advance(20s);
+
+    auto taken = take(*server, [&] {
+        // The take waits for a pong that never comes until its deadline passes on the pool's
+        // clock; then it opens a socket of its own (the fourth, after the refill's).
+        for (int step = 0; step < 15 && !server->waitForUpgrades(4, 50ms); ++step)
+            clock->advance(150ms);
+    });
+    ASSERT_TRUE(std::holds_alternative<std::string>(taken.outcome));
+    EXPECT_EQ(std::get<std::string>(taken.outcome), "Hello from the peer.");
+    EXPECT_EQ(taken.path, VoiceClient::DictationTiming::Path::coldWS);
+    EXPECT_TRUE(log->contains("Corvelle realtime pool unanswered slot=transcription"));
+    EXPECT_FALSE(log->contains("warm-failed"));
+}
+
+TEST_F(IdleDropEndToEnd, AQuietSessionWhoseServerIsStillThereIsHandedOutOnItsPong)
+{
+    auto server = realtimePeer(OnCommit::transcribe);
+    makePool(*server, { .autoMaintain = false });
+    ASSERT_TRUE(waitForReady(RealtimeSessionPool::SlotID::transcription));
+    ASSERT_TRUE(waitForReady(RealtimeSessionPool::SlotID::text));
+    clock->advance(20s);
+    // No time passes on the pool's clock: only the server's pong lets the take go.
+    std::promise<std::shared_ptr<VoiceClient::PooledRealtimeSession>> taken;
+    pool->take(RealtimeSessionPool::SlotID::transcription,
+        [&](std::shared_ptr<VoiceClient::PooledRealtimeSession> session) { taken.set_value(std::move(session)); });
+    auto answer = taken.get_future();
+    ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+    auto session = answer.get();
+    ASSERT_NE(session, nullptr);
+    EXPECT_FALSE(session->hasFailed());
+    EXPECT_EQ(rewrite(), "Clean text.");
+    EXPECT_FALSE(log->contains("unanswered"));
+}
+
+TEST_F(IdleDropEndToEnd, AKeptTextSessionTheServerEndsFailsTheNextRewriteAtOnceWithoutAStall)
+{
+    auto server = realtimePeer(OnCommit::nothing,
+        LocalWebSocketServer::Options { .idleLimit = 150ms, .idleEnd = IdleEnd::closeFrame, .idleEndsAtMost = 2 });
+    makePool(*server);
+    ASSERT_TRUE(waitForReady(RealtimeSessionPool::SlotID::text));
+    auto channel = pool->takeText();
+    ASSERT_NE(channel, nullptr);
+    auto enhancer = VoiceClient::RealtimeTextEnhancer::create(channel, 2500ms, clock);
+    std::promise<void> failed;
+    enhancer->setOnChannelFailure([&] { failed.set_value(); });
+    ASSERT_EQ(failed.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(enhancer->channelFailed());
+    try {
+        enhancer->enhance("text", "Clean it up.")->collect();
+        FAIL() << "a rewrite on a closed session must fail";
+    } catch (const RealtimeEnhanceError& error) {
+        EXPECT_EQ(error.kind(), RealtimeEnhanceError::Kind::socketFailed);
+        EXPECT_NE(error.text(), VoiceClient::RealtimeTextEnhancer::stallReason);
+    }
+    EXPECT_FALSE(log->contains("stall"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Support/Executor.h"
@@ -71,6 +73,34 @@ public:
             return n >= count;
         });
     }
+    // Answered at once while `answersPings` holds, else kept until answerPings().
+    void ping(std::function<void()> onAnswer) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++pings_;
+            if (!answersPings) {
+                unanswered_.push_back(std::move(onAnswer));
+                return;
+            }
+        }
+        onAnswer();
+    }
+    void answerPings()
+    {
+        std::vector<std::function<void()>> answers;
+        {
+            std::lock_guard lock(mutex_);
+            answers = std::exchange(unanswered_, {});
+        }
+        for (auto& answer : answers)
+            answer();
+    }
+    int pings() const
+    {
+        std::lock_guard lock(mutex_);
+        return pings_;
+    }
     void close() override
     {
         std::lock_guard lock(mutex_);
@@ -113,6 +143,8 @@ public:
     }
 
     const std::string bearer;
+    // Whether a ping is answered as soon as it is sent (a live server on a fast network).
+    std::atomic<bool> answersPings = true;
 
 private:
     mutable std::mutex mutex_;
@@ -122,6 +154,8 @@ private:
     std::vector<std::string> sent_;
     int starts_ = 0;
     int closes_ = 0;
+    int pings_ = 0;
+    std::vector<std::function<void()>> unanswered_;
 };
 
 // Mints `value` with the given lifetime (none: no expiry) on the clock's date, or nothing.

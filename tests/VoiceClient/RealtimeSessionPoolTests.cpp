@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,138 @@ TEST_F(RealtimeSessionPoolTest, APoolWithoutATextSlotHandsOutNoTextSession)
     EXPECT_FALSE(pool->hasTextSlot());
     EXPECT_EQ(pool->takeText(), nullptr);
     EXPECT_EQ(textConnections.size(), 0u);
+}
+
+// What an asynchronous take handed out, once it has decided.
+struct TakeResult {
+    std::mutex mutex;
+    std::optional<std::shared_ptr<PooledRealtimeSession>> session;
+
+    RealtimeSessionPool::TakeHandler handler()
+    {
+        return [this](std::shared_ptr<PooledRealtimeSession> taken) {
+            std::lock_guard lock(mutex);
+            session = std::move(taken);
+        };
+    }
+    bool decided()
+    {
+        std::lock_guard lock(mutex);
+        return session.has_value();
+    }
+    std::shared_ptr<PooledRealtimeSession> value()
+    {
+        std::lock_guard lock(mutex);
+        return session.value_or(nullptr);
+    }
+};
+
+TEST_F(RealtimeSessionPoolTest, ASessionHeardFromWithinTwentySecondsIsHandedOutWithoutAPing)
+{
+    make(false, { .autoMaintain = false });
+    warmBoth();
+    lastTranscription()->answersPings = false;
+    advance(19s);
+    auto session = pool->takeTranscription();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(lastTranscription()->pings(), 0);
+}
+
+TEST_F(RealtimeSessionPoolTest, AQuietSessionIsHandedOutOnceItsServerAnswersAPing)
+{
+    make(false, { .autoMaintain = false });
+    warmBoth();
+    auto connection = lastTranscription();
+    connection->answersPings = false;
+    advance(20s);
+    TakeResult taken;
+    pool->take(SlotID::transcription, taken.handler());
+    EXPECT_EQ(connection->pings(), 1);
+    EXPECT_FALSE(taken.decided());
+    advance(149ms);
+    connection->answerPings();
+    ASSERT_TRUE(taken.decided());
+    ASSERT_NE(taken.value(), nullptr);
+    EXPECT_FALSE(taken.value()->hasFailed());
+    EXPECT_EQ(connection->closes(), 0);
+}
+
+TEST_F(RealtimeSessionPoolTest, AQuietSessionThatDoesNotAnswerInTimeIsRetiredAndNotHandedOut)
+{
+    make(false, { .autoMaintain = false });
+    warmBoth();
+    auto connection = lastTranscription();
+    connection->answersPings = false;
+    advance(25s);
+    TakeResult taken;
+    pool->take(SlotID::transcription, taken.handler());
+    advance(149ms);
+    EXPECT_FALSE(taken.decided());
+    advance(1ms);
+    ASSERT_TRUE(taken.decided());
+    EXPECT_EQ(taken.value(), nullptr);
+    EXPECT_EQ(connection->closes(), 1);
+    // The take started the refill; a late answer changes nothing.
+    EXPECT_EQ(transcriptionBuilds(), 2u);
+    connection->answerPings();
+    EXPECT_TRUE(log.contains("Corvelle realtime pool unanswered slot=transcription"));
+    EXPECT_FALSE(log.contains("warm-failed"));
+    EXPECT_EQ(pool->consecutiveFailures(SlotID::transcription), 0);
+}
+
+TEST_F(RealtimeSessionPoolTest, AnyMessageFromTheServerAnswersTheCheck)
+{
+    make(false, { .autoMaintain = false });
+    warmBoth();
+    auto connection = lastTranscription();
+    connection->answersPings = false;
+    advance(30s);
+    TakeResult taken;
+    pool->take(SlotID::transcription, taken.handler());
+    connection->deliver(RealtimeFakes::sessionUpdated);
+    ASSERT_TRUE(taken.decided());
+    ASSERT_NE(taken.value(), nullptr);
+}
+
+TEST_F(RealtimeSessionPoolTest, TheMaintenanceTickReplacesAQuietSessionThatDoesNotAnswer)
+{
+    make();
+    warmBoth();
+    auto quietTranscription = lastTranscription();
+    auto quietText = lastText();
+    quietTranscription->answersPings = false;
+    advance(20s); // the tick pings both; the text session answers
+    EXPECT_EQ(quietTranscription->pings(), 1);
+    EXPECT_EQ(quietText->pings(), 1);
+    EXPECT_TRUE(pool->hasReadySession(SlotID::transcription));
+    advance(150ms);
+    EXPECT_EQ(quietTranscription->closes(), 1);
+    EXPECT_EQ(transcriptionBuilds(), 2u);
+    EXPECT_EQ(quietText->closes(), 0);
+    lastTranscription()->deliver(sessionCreated);
+    EXPECT_TRUE(pool->hasReadySession(SlotID::transcription));
+    EXPECT_EQ(pool->consecutiveFailures(SlotID::transcription), 0);
+}
+
+TEST_F(RealtimeSessionPoolTest, ATakenSessionThatDoesNotAnswerTellsItsConsumer)
+{
+    make(false, { .autoMaintain = false });
+    warmBoth();
+    auto connection = lastTranscription();
+    auto session = pool->takeTranscription();
+    std::vector<std::string> failures;
+    session->setHandlers([](std::string) {}, [&](std::string reason) { failures.push_back(reason); });
+    connection->answersPings = false;
+    advance(20s);
+    std::optional<bool> alive;
+    session->confirmAlive([&](bool answer) { alive = answer; });
+    advance(150ms);
+    EXPECT_EQ(alive, false);
+    EXPECT_EQ(failures, std::vector<std::string> { "pooled socket did not answer" });
+    EXPECT_EQ(connection->closes(), 1);
+    // The connection's own report of the end that follows is not a second failure.
+    connection->fail("ws receive: gone");
+    EXPECT_EQ(failures.size(), 1u);
 }
 
 TEST(RealtimeSessionPoolUrls, TheTextSlotAsksForItsModelInTheQuery)

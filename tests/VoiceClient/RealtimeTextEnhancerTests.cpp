@@ -33,6 +33,12 @@ public:
         if (failedBefore)
             failure("pooled socket failed before handover");
     }
+    void confirmAlive(std::function<void(bool)> alive) override
+    {
+        ++aliveChecks;
+        if (alive)
+            alive(true);
+    }
     std::vector<std::string> sentTypes()
     {
         std::lock_guard lock(mutex);
@@ -47,6 +53,7 @@ public:
     MessageHandler message;
     FailureHandler failure;
     bool failedBefore = false;
+    int aliveChecks = 0;
 };
 
 std::string created(const std::string& id, std::optional<std::string> tag = std::nullopt)
@@ -207,14 +214,58 @@ TEST_F(RealtimeTextEnhancerTest, CancellingTheStreamSendsOneCancelAndLateEventsN
     EXPECT_EQ(channel->sentTypes().size(), 3u);
 }
 
-TEST_F(RealtimeTextEnhancerTest, AChannelThatFailedBeforeHandOverFailsTheNextResponseAtTheLatestByItsWatchdog)
+TEST_F(RealtimeTextEnhancerTest, AChannelThatFailedBeforeHandOverFailsTheNextResponseAtOnceWithoutSendingIt)
 {
     auto failed = std::make_shared<FakeChannel>();
     failed->failedBefore = true;
     auto late = RealtimeTextEnhancer::create(failed, 2500ms, clock, timers);
+    EXPECT_TRUE(late->channelFailed());
     auto stream = late->enhance("t", "i");
-    advance(2500ms);
-    EXPECT_THROW(stream->next(), RealtimeEnhanceError);
+    try {
+        stream->next();
+        FAIL() << "the response should have failed";
+    } catch (const RealtimeEnhanceError& error) {
+        EXPECT_EQ(error, RealtimeEnhanceError::socketFailed("pooled socket failed before handover"));
+    }
+    EXPECT_TRUE(failed->sentTypes().empty());
+    EXPECT_FALSE(log.contains("stall"));
+}
+
+TEST_F(RealtimeTextEnhancerTest, TellsItsOwnerOnceWhenTheChannelFailsWhileIdle)
+{
+    int told = 0;
+    enhancer->setOnChannelFailure([&] { ++told; });
+    channel->failure("ws receive: The server closed the connection (code 1001).");
+    channel->failure("ws receive: again");
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(enhancer->channelFailed());
+    // An owner that asks after the failure hears at once.
+    int lateTold = 0;
+    enhancer->setOnChannelFailure([&] { ++lateTold; });
+    EXPECT_EQ(lateTold, 1);
+    try {
+        enhancer->enhance("t", "i")->next();
+        FAIL() << "the response should have failed";
+    } catch (const RealtimeEnhanceError& error) {
+        EXPECT_EQ(
+            error, RealtimeEnhanceError::socketFailed("ws receive: The server closed the connection (code 1001)."));
+    }
+}
+
+TEST_F(RealtimeTextEnhancerTest, ChecksTheChannelIsAliveAfterSendingEachRequest)
+{
+    auto stream = enhancer->enhance("t", "i");
+    EXPECT_EQ(channel->sentTypes(), std::vector<std::string> { "response.create" });
+    EXPECT_EQ(channel->aliveChecks, 1);
+    // A channel that does not answer reports it as a failure, which ends the response at once.
+    channel->failure("pooled socket did not answer");
+    try {
+        stream->next();
+        FAIL() << "the response should have failed";
+    } catch (const RealtimeEnhanceError& error) {
+        EXPECT_EQ(error, RealtimeEnhanceError::socketFailed("pooled socket did not answer"));
+    }
+    EXPECT_FALSE(log.contains("stall"));
 }
 
 TEST(RealtimeTextEnhancerInstructions, FollowTheModeWithToneAndSpellings)
