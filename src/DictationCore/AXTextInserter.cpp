@@ -115,7 +115,8 @@ void AXTextInserter::nudgeWebAreaFocus(Focus& focus, pid_t processId)
             continue;
         }
         auto surfaced = readFocusAttributes(std::move(candidate));
-        if (surfaced.role == FocusProbe::webAreaRole && !surfaced.settable) {
+        if ((surfaced.role == FocusProbe::webAreaRole && !surfaced.settable)
+            || FocusProbe::isGenericContainer(surfaced.role)) {
             continue;
         }
         focus = std::move(surfaced);
@@ -170,7 +171,11 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     const std::optional<std::string> app = frontmost ? frontmost->identifier : std::nullopt;
 
     Focus focus = readFocusAttributes(services_.accessibility->focusedElementForWriting());
-    if (focus.role == FocusProbe::webAreaRole && frontmost) {
+    // A browser reports the focus on its window's container for a moment after a page's field
+    // took it; the page's own element surfaces shortly.
+    const bool browserContainer = FocusProbe::isGenericContainer(focus.role) && app
+        && AppCore::KnownApplications::has(*app, AppCore::KnownApplication::Trait::browser);
+    if ((focus.role == FocusProbe::webAreaRole || browserContainer) && frontmost) {
         nudgeWebAreaFocus(focus, frontmost->processId.value_or(0));
     }
     // An element of another process than the active window's does not have the keyboard.

@@ -85,6 +85,18 @@ TEST(AXTextInserter, AWebAreaIsNudgedOnEveryAttemptAndItsSurfacedFieldAdopted)
     EXPECT_EQ(field->trueValue(), "hello");
 }
 
+TEST(AXTextInserter, ABrowserWhoseFocusStillRestsOnItsWindowGetsTheTextInThePageFieldThatSurfaces)
+{
+    DictationDesktop desktop;
+    desktop.front("chromium");
+    auto field = FakeAccessibleElement::textArea();
+    desktop.tree->focus(FakeAccessibleElement::widget("AXGroup"));
+    desktop.tree->moveFocusAfterReads(3, field);
+    EXPECT_EQ(desktop.inserter->insert("one\ntwo"), InsertionOutcome::inserted("chromium"));
+    EXPECT_EQ(field->trueValue(), "one\ntwo");
+    EXPECT_TRUE(desktop.keys->postedChords().empty());
+}
+
 TEST(AXTextInserter, AnElementInsideAPageIsPastedAndTheClipboardComesBackAfterTheSlowDelay)
 {
     DictationDesktop desktop;
