@@ -23,6 +23,7 @@ using Codes = Platform::GlobalKeySource::KeyCodes;
 
 constexpr double standardRestoreDelay = 0.7;
 constexpr double slowRestoreDelay = 1.5;
+constexpr auto terminalAskLimit = std::chrono::milliseconds(250);
 constexpr auto webAreaPollTotal = std::chrono::milliseconds(200);
 constexpr auto webAreaPollStep = std::chrono::milliseconds(15);
 constexpr int ancestorLimit = 12;
@@ -412,6 +413,11 @@ bool AXTextInserter::postPaste(const std::string& text, double restoreDelay, Pas
             return false;
         }
         kept->back().written = board->changeCount();
+    }
+    if (route.chord == Chord::controlShiftV) {
+        // A terminal with a paste command of its own may enable it only once it has asked what
+        // the new clipboard offers; the chord waits for that question, briefly.
+        services_.pasteboard->waitUntilAskedForTargets(terminalAskLimit);
     }
     if (!services_.keys->postPasteChord(route.chord)) {
         restoreAll();

@@ -31,6 +31,26 @@ bool hasState(AtspiAccessible* object, AtspiStateType type)
     return contains;
 }
 
+// A window's frame or pane: some toolkits (LibreOffice's) report the focus on it last when
+// their window becomes active, while the element the keys go to, inside it, keeps the focused
+// state. The focus is then looked for inside it.
+bool isContainer(AtspiAccessible* object)
+{
+    switch (atspi_accessible_get_role(object, nullptr)) {
+    case ATSPI_ROLE_ROOT_PANE:
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_LAYERED_PANE:
+    case ATSPI_ROLE_INTERNAL_FRAME:
+    case ATSPI_ROLE_FILLER:
+    case ATSPI_ROLE_PANEL:
+    case ATSPI_ROLE_SCROLL_PANE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 struct AtspiAccessibilityTree::State {
@@ -170,6 +190,9 @@ std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tr
             return {};
         }
         auto look = last->lookForFocus(use);
+        if (isContainer(last->object())) {
+            return {}; // the element inside it is looked for below
+        }
         return { std::move(last), std::move(look) };
     });
     std::optional<pid_t> activeProcess;
@@ -229,14 +252,38 @@ std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tr
         }
         g_object_unref(desktop);
         std::shared_ptr<AtspiElement> found;
+        // A focused window or pane, in case nothing inside it has the focus.
+        std::shared_ptr<AtspiElement> focusedContainer;
         std::size_t examined = 0;
         while (!queue.empty()) {
             AtspiAccessible* object = queue.front();
             queue.pop_front();
             if (found == nullptr && examined < focusSearchBudget && std::chrono::steady_clock::now() < deadline) {
                 ++examined;
-                if (hasState(object, ATSPI_STATE_FOCUSED)) {
+                const bool focused = hasState(object, ATSPI_STATE_FOCUSED);
+                if (focused && !isContainer(object)) {
                     found = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                } else if (focused) {
+                    // The focus is inside it: only its own elements are looked at from now on.
+                    focusedContainer
+                        = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                    for (AtspiAccessible* other : queue) {
+                        g_object_unref(other);
+                    }
+                    queue.clear();
+                    GError* countError = nullptr;
+                    const gint count = atspi_accessible_get_child_count(object, &countError);
+                    if (countError != nullptr) {
+                        g_error_free(countError);
+                    }
+                    for (gint index = 0; index < count; ++index) {
+                        GError* childError = nullptr;
+                        AtspiAccessible* child
+                            = withoutError(atspi_accessible_get_child_at_index(object, index, &childError), childError);
+                        if (child != nullptr) {
+                            queue.push_back(child);
+                        }
+                    }
                 } else if (hasState(object, ATSPI_STATE_SHOWING)
                     || atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_APPLICATION) {
                     GError* countError = nullptr;
@@ -255,6 +302,9 @@ std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tr
                 }
             }
             g_object_unref(object);
+        }
+        if (found == nullptr) {
+            found = std::move(focusedContainer);
         }
         if (found != nullptr) {
             state->lastFocused = found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +45,14 @@ public:
     // others' alike (QClipboard::dataChanged). A clipboard manager that takes the selection over
     // after we set it (to keep it alive) counts as a change even though the text is the same.
     virtual std::int64_t changeCount() = 0;
+
+    // Waits, at most `limit`, until another program has asked what the text last set by
+    // setString is offered as (X11: a TARGETS request). Terminals such as GNOME Terminal enable
+    // their paste command only once they have seen the clipboard offer text, which they ask for
+    // when its owner changes: a paste chord posted before that does nothing. False when nobody
+    // asked in time (or the desktop cannot tell); the caller pastes all the same. Not on the UI
+    // thread.
+    virtual bool waitUntilAskedForTargets(std::chrono::milliseconds) { return false; }
 
     // The desktop's other selection, the one a terminal such as xterm pastes with Shift+Insert
     // (X11: PRIMARY, what was last selected), as a pasteboard of its own with the same members;

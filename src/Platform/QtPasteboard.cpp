@@ -7,6 +7,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <type_traits>
 
 namespace Platform {
@@ -45,6 +47,58 @@ auto onUiThread(Work work) -> std::invoke_result_t<Work>
 
 } // namespace
 
+// Counts the requests for the offered formats of the text we set, once our own check of it is
+// done: Qt answers another client's TARGETS request from QMimeData::formats() on the UI thread.
+struct QtPasteboard::Asked {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t generation = 0;
+    bool asked = false;
+};
+
+namespace {
+
+// Set while this process reads its own selection (on the UI thread), which is nobody's request.
+bool readingOurOwn = false;
+
+class ReadingOurOwn {
+public:
+    ReadingOurOwn() { readingOurOwn = true; }
+    ~ReadingOurOwn() { readingOurOwn = false; }
+    ReadingOurOwn(const ReadingOurOwn&) = delete;
+    ReadingOurOwn& operator=(const ReadingOurOwn&) = delete;
+};
+
+class AskedMimeData final : public QMimeData {
+public:
+    AskedMimeData(std::shared_ptr<QtPasteboard::Asked> asked, std::uint64_t generation)
+        : asked_(std::move(asked))
+        , generation_(generation)
+    {
+    }
+
+    void arm() { armed_ = true; }
+
+    QStringList formats() const override
+    {
+        if (armed_ && !readingOurOwn) {
+            std::lock_guard lock(asked_->mutex);
+            if (asked_->generation == generation_ && !asked_->asked) {
+                asked_->asked = true;
+                asked_->changed.notify_all();
+            }
+        }
+        return QMimeData::formats();
+    }
+
+private:
+    std::shared_ptr<QtPasteboard::Asked> asked_;
+    std::uint64_t generation_;
+    bool armed_ = false;
+};
+
+} // namespace
+
 struct QtPasteboard::Watch {
     std::atomic<std::int64_t> changes = 0;
     QMetaObject::Connection connection;
@@ -53,6 +107,7 @@ struct QtPasteboard::Watch {
 QtPasteboard::QtPasteboard(Selection selection)
     : selection_(selection)
     , watch_(std::make_unique<Watch>())
+    , asked_(std::make_shared<Asked>())
 {
     if (auto* board = clipboard()) {
         auto count = [watch = watch_.get()] { ++watch->changes; };
@@ -94,6 +149,7 @@ std::vector<Pasteboard::Item> QtPasteboard::items()
 
 std::vector<Pasteboard::Item> QtPasteboard::itemsHere()
 {
+    const ReadingOurOwn own;
     auto* board = clipboard();
     const QMimeData* data = board != nullptr ? board->mimeData(mode(selection_)) : nullptr;
     if (data == nullptr) {
@@ -114,6 +170,7 @@ std::vector<Pasteboard::Item> QtPasteboard::itemsHere()
 std::optional<std::string> QtPasteboard::string()
 {
     return onUiThread([this]() -> std::optional<std::string> {
+    const ReadingOurOwn own;
     auto* board = clipboard();
     const QMimeData* data = board != nullptr ? board->mimeData(mode(selection_)) : nullptr;
     if (data == nullptr || !data->hasText()) {
@@ -140,9 +197,32 @@ bool QtPasteboard::setString(std::string_view text)
         return false;
     }
     const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    board->setText(value, mode(selection_));
-    return board->text(mode(selection_)) == value;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(asked_->mutex);
+        generation = ++asked_->generation;
+        asked_->asked = false;
+    }
+    auto* data = new AskedMimeData(asked_, generation);
+    data->setText(value);
+    board->setMimeData(data, mode(selection_)); // takes ownership
+    if (board->text(mode(selection_)) != value) {
+        return false;
+    }
+    // Our own read above is done: from now on a request for the formats is another program's.
+    data->arm();
+    return true;
     });
+}
+
+bool QtPasteboard::waitUntilAskedForTargets(std::chrono::milliseconds limit)
+{
+    auto* application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() == application->thread()) {
+        return false; // the UI thread answers the request, so it cannot wait for it
+    }
+    std::unique_lock lock(asked_->mutex);
+    return asked_->changed.wait_for(lock, limit, [this] { return asked_->asked; });
 }
 
 void QtPasteboard::writeItems(const std::vector<Item>& items)

@@ -26,9 +26,13 @@ public:
     bool setString(std::string_view text) override;
     void writeItems(const std::vector<Item>& items) override;
     std::int64_t changeCount() override;
+    bool waitUntilAskedForTargets(std::chrono::milliseconds limit) override;
     // The PRIMARY selection (its change count follows QClipboard::selectionChanged); null for the
     // primary selection itself and where Qt's platform has no such selection.
     std::shared_ptr<Pasteboard> primarySelection() override;
+
+    // Whether another program asked for the formats of the text last set (see the .cpp).
+    struct Asked;
 
 private:
     std::vector<Item> itemsHere();
@@ -36,6 +40,7 @@ private:
     struct Watch;
     Selection selection_;
     std::unique_ptr<Watch> watch_;
+    std::shared_ptr<Asked> asked_;
     std::shared_ptr<QtPasteboard> primary_;
 };
 

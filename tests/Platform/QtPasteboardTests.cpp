@@ -2,6 +2,10 @@
 
 #include <QGuiApplication>
 
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "Platform/DesktopTestTools.h"
@@ -89,6 +93,40 @@ TEST_F(QtPasteboardTest, ThePrimarySelectionIsAPasteboardOfItsOwnApartFromTheCli
     primary->clear();
     EXPECT_EQ(primary->string(), std::nullopt);
     EXPECT_EQ(pasteboard.string(), "on the clipboard");
+}
+
+TEST_F(QtPasteboardTest, TellsAWaitingWorkerWhenAnotherProgramAsksWhatTheClipboardOffers)
+{
+    using namespace std::chrono_literals;
+    QtPasteboard pasteboard;
+    for (const bool otherAsks : { false, true }) {
+        SCOPED_TRACE(otherAsks ? "another program asks" : "only this process reads it");
+        // A worker sets the text and waits, as an insert does; the UI thread serves the selection.
+        auto worker = std::async(std::launch::async, [&] {
+            if (!pasteboard.setString("asked é 😀")) {
+                return std::string("not set");
+            }
+            return std::string(pasteboard.waitUntilAskedForTargets(otherAsks ? 5s : 300ms) ? "asked" : "not asked");
+        });
+        while (pasteboard.string() != "asked é 😀") {
+            pump();
+        }
+        std::future<int> asking;
+        if (otherAsks) {
+            asking = std::async(std::launch::async,
+                [] { return std::system("xclip -o -selection clipboard -t TARGETS >/dev/null 2>&1"); });
+        }
+        while (worker.wait_for(5ms) != std::future_status::ready) {
+            pump();
+        }
+        EXPECT_EQ(worker.get(), otherAsks ? "asked" : "not asked");
+        if (asking.valid()) {
+            while (asking.wait_for(5ms) != std::future_status::ready) {
+                pump();
+            }
+            EXPECT_EQ(asking.get(), 0);
+        }
+    }
 }
 
 } // namespace
