@@ -33,7 +33,7 @@ bool isGenericContainer(const std::optional<std::string>& role)
 {
     static const std::set<std::string> containers { "AXGroup", "AXFrame", "AXWindow", "AXFiller", "AXApplication",
         "AXDrawingArea", "AXCanvas", "AXUnknown", "AXInvalid", "AXRootPane", "AXLayeredPane", "AXGlassPane",
-        "AXInternalFrame", "AXScrollPane", "AXViewport", "AXRedundantObject" };
+        "AXInternalFrame", "AXScrollPane", "AXSplitPane", "AXViewport", "AXRedundantObject" };
     return !role || containers.contains(*role);
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::chrono::milliseconds busTimeout { 250 };
 constexpr std::size_t focusSearchBudget = 400;
-constexpr auto focusSearchTime = std::chrono::milliseconds(500);
+constexpr auto focusSearchTime = std::chrono::milliseconds(1500);
 
 bool hasState(AtspiAccessible* object, AtspiStateType type)
 {
@@ -45,6 +45,7 @@ bool isContainer(AtspiAccessible* object)
     case ATSPI_ROLE_FILLER:
     case ATSPI_ROLE_PANEL:
     case ATSPI_ROLE_SCROLL_PANE:
+    case ATSPI_ROLE_SPLIT_PANE:
         return true;
     default:
         return false;
@@ -174,6 +175,11 @@ bool AtspiAccessibilityTree::isTrusted()
 
 namespace {
 
+enum class Prefer { anyFocused, editable };
+
+std::shared_ptr<AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree, std::optional<pid_t> activeProcess,
+    std::shared_ptr<AtspiElement> gone, Prefer prefer);
+
 std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tree, AtspiElement::Use use)
 {
     auto& thread = AtspiThread::shared();
@@ -207,6 +213,20 @@ std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tr
     if (last != nullptr) {
         const bool alive = found.process && AtspiElement::isProcessAlive(*found.process);
         if (AtspiElement::stillFocused(found.look.states, found.process, activeProcess, alive)) {
+            const bool editable
+                = found.look.states && (*found.look.states & (AtspiElement::StateBits(1) << ATSPI_STATE_EDITABLE)) != 0;
+            if (editable) {
+                if (use == AtspiElement::Use::write) {
+                    last->keepForWrite(std::move(found));
+                }
+                return last;
+            }
+            // Qt 5 marks many of a window's elements focused at once (its tab and status buttons
+            // beside the editor): one that takes no text is used only when no focused element
+            // that does is found.
+            if (auto editor = searchFocus(tree, activeProcess, nullptr, Prefer::editable)) {
+                return editor;
+            }
             if (use == AtspiElement::Use::write) {
                 last->keepForWrite(std::move(found));
             }
@@ -216,7 +236,13 @@ std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tr
             gone = last;
         }
     }
-    return thread.call([state = &tree, activeProcess, gone]() -> std::shared_ptr<AccessibleElement> {
+    return searchFocus(tree, activeProcess, gone, Prefer::anyFocused);
+}
+
+std::shared_ptr<AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree, std::optional<pid_t> activeProcess,
+    std::shared_ptr<AtspiElement> gone, Prefer prefer)
+{
+    return AtspiThread::shared().call([state = &tree, activeProcess, gone, prefer]() -> std::shared_ptr<AccessibleElement> {
         if (gone != nullptr && state->lastFocused == gone) {
             state->lastFocused.reset();
         }
@@ -252,24 +278,40 @@ std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tr
         }
         g_object_unref(desktop);
         std::shared_ptr<AtspiElement> found;
+        // A focused element that takes no text, in case none that does is focused.
+        std::shared_ptr<AtspiElement> firstFocused;
         // A focused window or pane, in case nothing inside it has the focus.
         std::shared_ptr<AtspiElement> focusedContainer;
         std::size_t examined = 0;
-        while (!queue.empty()) {
+        // What was queued outside a focused container, looked at once its inside has been.
+        std::vector<std::deque<AtspiAccessible*>> deferred;
+        while (!queue.empty() || !deferred.empty()) {
+            if (queue.empty()) {
+                queue = std::move(deferred.back());
+                deferred.pop_back();
+                continue;
+            }
             AtspiAccessible* object = queue.front();
             queue.pop_front();
             if (found == nullptr && examined < focusSearchBudget && std::chrono::steady_clock::now() < deadline) {
                 ++examined;
                 const bool focused = hasState(object, ATSPI_STATE_FOCUSED);
                 if (focused && !isContainer(object)) {
-                    found = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
-                } else if (focused) {
-                    // The focus is inside it: only its own elements are looked at from now on.
-                    focusedContainer
-                        = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
-                    for (AtspiAccessible* other : queue) {
-                        g_object_unref(other);
+                    auto element = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                    if (hasState(object, ATSPI_STATE_EDITABLE)) {
+                        found = std::move(element);
+                    } else if (firstFocused == nullptr) {
+                        // Another focused element may take text (Qt 5 marks several focused).
+                        firstFocused = std::move(element);
                     }
+                } else if (focused) {
+                    // The focus is inside it: its own elements are looked at first, the rest only
+                    // after them (Qt 5 marks several panes of one window focused).
+                    if (focusedContainer == nullptr) {
+                        focusedContainer
+                            = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                    }
+                    deferred.push_back(std::move(queue));
                     queue.clear();
                     GError* countError = nullptr;
                     const gint count = atspi_accessible_get_child_count(object, &countError);
@@ -303,8 +345,14 @@ std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tr
             }
             g_object_unref(object);
         }
+        if (prefer == Prefer::editable) {
+            if (found != nullptr) {
+                state->lastFocused = found;
+            }
+            return found;
+        }
         if (found == nullptr) {
-            found = std::move(focusedContainer);
+            found = firstFocused != nullptr ? std::move(firstFocused) : std::move(focusedContainer);
         }
         if (found != nullptr) {
             state->lastFocused = found;

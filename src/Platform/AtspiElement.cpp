@@ -74,6 +74,26 @@ long toToolkit(const std::vector<char32_t>& points, std::size_t codePointOffset,
     return units;
 }
 
+// LibreOffice names its toolkit after the desktop's (gtk with its GTK 3 plugin) but keeps the
+// UTF-16 offsets of its own text model. Asked once per application.
+bool isLibreOffice(AtspiAccessible* object)
+{
+    GError* error = nullptr;
+    AtspiAccessible* application = atspi_accessible_get_application(object, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    if (application == nullptr) {
+        return false;
+    }
+    gchar* name = atspi_accessible_get_name(application, nullptr);
+    const bool libreOffice = name != nullptr
+        && (g_ascii_strcasecmp(name, "soffice") == 0 || g_ascii_strncasecmp(name, "libreoffice", 11) == 0);
+    g_free(name);
+    g_object_unref(application);
+    return libreOffice;
+}
+
 // Whether libatspi gave an interface of the element (taking the reference it gave).
 template <class Interface> bool implements(Interface* interface)
 {
@@ -615,7 +635,13 @@ std::optional<TextUnit> AtspiElement::knownTextUnit()
 
 void AtspiElement::learnTextUnit(const std::optional<std::string>& toolkit)
 {
-    unit_ = (toolkit && g_ascii_strncasecmp(toolkit->c_str(), "qt", 2) == 0) ? TextUnit::utf16 : TextUnit::codePoint;
+    if (toolkit && g_ascii_strncasecmp(toolkit->c_str(), "qt", 2) == 0) {
+        unit_ = TextUnit::utf16;
+    } else if (toolkit && isLibreOffice(object_)) {
+        unit_ = TextUnit::utf16WithByteLengths;
+    } else {
+        unit_ = TextUnit::codePoint;
+    }
     if (toolkit) {
         unitsByApplication()[busNameOf(object_)] = *unit_;
     }

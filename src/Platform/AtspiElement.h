@@ -106,7 +106,10 @@ public:
     // Whether the process runs (a zombie that has exited does not). Any thread.
     static bool isProcessAlive(pid_t process);
 
-    enum class TextUnit { codePoint, utf16 };
+    // How the toolkit counts text offsets (and the length of InsertText): GTK in code points (the
+    // length in UTF-8 bytes), Qt in UTF-16 units (the length too), LibreOffice in UTF-16 units
+    // with the length in UTF-8 bytes.
+    enum class TextUnit { codePoint, utf16, utf16WithByteLengths };
 
 private:
     template <class Work> auto run(Work work) -> decltype(work())
