@@ -116,73 +116,26 @@ std::vector<std::uint8_t> chunk(std::size_t frames)
     return bytes;
 }
 
-// From begin to the peer receiving the first audio of the take.
-void pressToFirstAudio(benchmark::State& state, bool pooled)
-{
-    Peer peer;
-    auto auth = std::make_shared<KeyAuth>();
-    auto executor = std::make_shared<Support::ThreadPoolExecutor>(4);
-    std::shared_ptr<VoiceClient::RealtimeSessionPool> pool;
-    if (pooled) {
-        VoiceClient::RealtimeSessionPool::Config config;
-        config.auth = auth;
-        config.transcriptionURL = peer.server.url("/v1/realtime?intent=transcription");
-        config.transcriptionModel = [] { return std::string("gpt-4o-mini-transcribe"); };
-        config.sockets = Support::BeastWebSocket::factory();
-        config.executor = executor;
-        pool = VoiceClient::RealtimeSessionPool::create(std::move(config));
-    }
-    VoiceClient::LiveRealtimeTranscriber::Config config;
-    config.realtimeAuth = auth;
-    config.wsURL = peer.server.url("/v1/realtime?intent=transcription");
-    config.pool = pool;
-    config.sockets = Support::BeastWebSocket::factory();
-    config.executor = executor;
-    auto transcriber = VoiceClient::LiveRealtimeTranscriber::create(std::move(config));
-    auto audio = chunk(480);
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (pool) {
-            pool->prewarm();
-            while (!pool->hasReadySession(VoiceClient::RealtimeSessionPool::SlotID::transcription))
-                std::this_thread::sleep_for(1ms); // set-up outside the measured time
-        }
-        auto before = peer.appendCount();
-        state.ResumeTiming();
-        transcriber->begin(signals(), 24000);
-        transcriber->feed(audio);
-        peer.waitForAppends(before + 1);
-        state.PauseTiming();
-        transcriber->cancel();
-        state.ResumeTiming();
-    }
-}
-
-void BM_PressToFirstAudioPooled(benchmark::State& state)
-{
-    pressToFirstAudio(state, true);
-}
-void BM_PressToFirstAudioCold(benchmark::State& state)
-{
-    pressToFirstAudio(state, false);
-}
-BENCHMARK(BM_PressToFirstAudioPooled)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_PressToFirstAudioCold)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // The dictation road's realtime parts on one peer: the pool with both slots, the streaming
 // transcriber on it and the socket enhancer on its text slot.
+// Without the pool, every take opens its own socket.
 struct Road {
-    explicit Road(LocalWebSocketServer::Options options)
+    enum class Sessions { pooled, cold };
+
+    explicit Road(LocalWebSocketServer::Options options, Sessions sessions = Sessions::pooled)
         : peer(options)
     {
-        VoiceClient::RealtimeSessionPool::Config poolConfig;
-        poolConfig.auth = auth;
-        poolConfig.transcriptionURL = peer.server.url("/v1/realtime?intent=transcription");
-        poolConfig.transcriptionModel = [] { return std::string("gpt-4o-mini-transcribe"); };
-        poolConfig.textModel = [] { return std::string("gpt-realtime-mini"); };
-        poolConfig.sockets = Support::BeastWebSocket::factory();
-        poolConfig.executor = executor;
-        pool = VoiceClient::RealtimeSessionPool::create(std::move(poolConfig));
+        if (sessions == Sessions::pooled) {
+            VoiceClient::RealtimeSessionPool::Config poolConfig;
+            poolConfig.auth = auth;
+            poolConfig.transcriptionURL = peer.server.url("/v1/realtime?intent=transcription");
+            poolConfig.transcriptionModel = [] { return std::string("gpt-4o-mini-transcribe"); };
+            poolConfig.textModel = [] { return std::string("gpt-realtime-mini"); };
+            poolConfig.sockets = Support::BeastWebSocket::factory();
+            poolConfig.executor = executor;
+            pool = VoiceClient::RealtimeSessionPool::create(std::move(poolConfig));
+        }
         VoiceClient::LiveRealtimeTranscriber::Config config;
         config.realtimeAuth = auth;
         config.wsURL = peer.server.url("/v1/realtime?intent=transcription");
@@ -259,6 +212,40 @@ struct Road {
     std::shared_ptr<VoiceClient::LiveRealtimeTranscriber> transcriber;
     std::unique_ptr<CorvelleApp::SocketEnhancer> enhancer;
 };
+
+// From begin to the peer receiving the first audio of the take, on a warm pooled session or a
+// socket of its own.
+void pressToFirstAudio(benchmark::State& state, Road::Sessions sessions)
+{
+    Road road(LocalWebSocketServer::Options { .handshakeDelay = 150ms }, sessions);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (road.pool) {
+            road.pool->prewarm();
+            while (!road.pool->hasReadySession(VoiceClient::RealtimeSessionPool::SlotID::transcription))
+                std::this_thread::sleep_for(1ms); // set-up outside the measured time
+        }
+        auto before = road.peer.appendCount();
+        state.ResumeTiming();
+        road.transcriber->begin(signals(), 24000);
+        road.transcriber->feed(chunk(480));
+        road.peer.waitForAppends(before + 1);
+        state.PauseTiming();
+        road.transcriber->cancel();
+        state.ResumeTiming();
+    }
+}
+
+void BM_PressToFirstAudioPooled(benchmark::State& state)
+{
+    pressToFirstAudio(state, Road::Sessions::pooled);
+}
+void BM_PressToFirstAudioCold(benchmark::State& state)
+{
+    pressToFirstAudio(state, Road::Sessions::cold);
+}
+BENCHMARK(BM_PressToFirstAudioPooled)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_PressToFirstAudioCold)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // Each iteration measures a take (press to first audio, and enhancement to its first character)
 // on freshly warmed sessions, the floor, and one on a peer that has just ended every idle socket

@@ -177,9 +177,11 @@ std::vector<MatrixCase> allCases()
 // ---------------------------------------------------------------------------------------------
 // Processes, folders, the program
 
+// Under /tmp whatever TMPDIR says: the program and the applications keep sockets in these
+// folders (the runtime folder among them), and a socket's path holds at most 107 bytes.
 fs::path scratchFolder(const std::string& name)
 {
-    std::string pattern = (fs::temp_directory_path() / ("corvelle-" + name + "-XXXXXX")).string();
+    std::string pattern = (fs::path("/tmp") / ("corvelle-" + name + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
