@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <spawn.h>
 #include <sstream>
@@ -606,8 +607,15 @@ void BM_TerminalPath_AXTextInserter(benchmark::State& state, TerminalKind kind, 
             std::lock_guard lock(desktop.diagnostics->mutex);
             desktop.diagnostics->records.clear();
         }
+        // As in the program: the take's window is noted when the talk key goes down, and the
+        // insert runs off the UI thread, which keeps serving the clipboard meanwhile.
+        inserter->primeFrontmostApp();
         const auto start = Clock::now();
-        const auto outcome = inserter->insert(text, [] {});
+        auto inserting = std::async(std::launch::async, [&] { return inserter->insert(text, [] {}); });
+        while (inserting.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+            pump();
+        }
+        const auto outcome = inserting.get();
         const bool landed = terminal.waitFor(text, std::chrono::seconds(5), pump);
         const double seconds = secondsSince(start);
         times.add(seconds);
