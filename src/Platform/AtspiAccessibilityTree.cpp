@@ -175,6 +175,23 @@ bool AtspiAccessibilityTree::isTrusted()
 
 namespace {
 
+// Appends the element's children to the queue, each with a reference of its own.
+void queueChildren(AtspiAccessible* object, std::deque<AtspiAccessible*>& queue)
+{
+    GError* countError = nullptr;
+    const gint count = atspi_accessible_get_child_count(object, &countError);
+    if (countError != nullptr) {
+        g_error_free(countError);
+    }
+    for (gint index = 0; index < count; ++index) {
+        GError* childError = nullptr;
+        AtspiAccessible* child = withoutError(atspi_accessible_get_child_at_index(object, index, &childError), childError);
+        if (child != nullptr) {
+            queue.push_back(child);
+        }
+    }
+}
+
 enum class Prefer { anyFocused, editable };
 
 std::shared_ptr<AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree, std::optional<pid_t> activeProcess,
@@ -313,34 +330,10 @@ std::shared_ptr<AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tr
                     }
                     deferred.push_back(std::move(queue));
                     queue.clear();
-                    GError* countError = nullptr;
-                    const gint count = atspi_accessible_get_child_count(object, &countError);
-                    if (countError != nullptr) {
-                        g_error_free(countError);
-                    }
-                    for (gint index = 0; index < count; ++index) {
-                        GError* childError = nullptr;
-                        AtspiAccessible* child
-                            = withoutError(atspi_accessible_get_child_at_index(object, index, &childError), childError);
-                        if (child != nullptr) {
-                            queue.push_back(child);
-                        }
-                    }
+                    queueChildren(object, queue);
                 } else if (hasState(object, ATSPI_STATE_SHOWING)
                     || atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_APPLICATION) {
-                    GError* countError = nullptr;
-                    const gint count = atspi_accessible_get_child_count(object, &countError);
-                    if (countError != nullptr) {
-                        g_error_free(countError);
-                    }
-                    for (gint index = 0; index < count; ++index) {
-                        GError* childError = nullptr;
-                        AtspiAccessible* child
-                            = withoutError(atspi_accessible_get_child_at_index(object, index, &childError), childError);
-                        if (child != nullptr) {
-                            queue.push_back(child);
-                        }
-                    }
+                    queueChildren(object, queue);
                 }
             }
             g_object_unref(object);
