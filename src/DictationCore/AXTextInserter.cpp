@@ -185,7 +185,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         focus = Focus {};
     }
     // A terminal not on the list is still known by its screen.
-    const bool terminal = TerminalPaste::isTerminal(app) || focus.terminal;
+    const bool terminal = PasteConfirmabilityRule::isTerminal(app) || focus.terminal;
     if (focus.singleLine) {
         text = DeliveryText::lineBreaksAsSpaces(text);
     }
@@ -468,7 +468,7 @@ bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expect
     const bool accepted = FocusProbe::isTypable(focus.role, focus.subrole, focus.settable)
         || (focus.role == FocusProbe::webAreaRole && focus.settable);
     // A terminal's accessible text feeds its shell: it is typed into by keys instead.
-    const bool terminal = focus.terminal || TerminalPaste::isTerminal(app ? app->identifier : std::nullopt);
+    const bool terminal = focus.terminal || PasteConfirmabilityRule::isTerminal(app ? app->identifier : std::nullopt);
     if (!accepted || terminal) {
         return false;
     }

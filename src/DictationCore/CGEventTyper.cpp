@@ -2,6 +2,7 @@
 
 #include "DictationCore/DeliveryText.h"
 #include "DictationCore/FocusProbe.h"
+#include "DictationCore/PasteVerification.h"
 #include "DictationCore/TypingTarget.h"
 #include "Support/Text.h"
 
@@ -71,7 +72,7 @@ bool CGEventTyper::beginSession(const std::optional<std::string>& expectedBundle
     target_ = std::move(element);
     targetWindow_ = app->windowId;
     // A terminal not on the list is still known by its screen.
-    targetIsTerminal_ = TerminalPaste::isTerminal(app->identifier) || read.terminal;
+    targetIsTerminal_ = PasteConfirmabilityRule::isTerminal(app->identifier) || read.terminal;
     targetSingleLine_ = read.singleLine;
     return true;
 }

@@ -1,7 +1,6 @@
 #include "DictationCore/TypingTarget.h"
 
 #include "AppCore/KnownApplications.h"
-#include "DictationCore/PasteVerification.h"
 
 namespace DictationCore {
 
@@ -28,11 +27,6 @@ bool TerminalPaste::pastesPrimarySelection(const std::optional<std::string>& ide
 {
     return identifier
         && AppCore::KnownApplications::has(*identifier, AppCore::KnownApplication::Trait::pastesPrimarySelection);
-}
-
-bool TerminalPaste::isTerminal(const std::optional<std::string>& identifier)
-{
-    return PasteConfirmabilityRule::isTerminal(identifier);
 }
 
 Platform::KeyEventSynthesizer::PasteChord TerminalPaste::chord(const std::optional<std::string>& identifier)

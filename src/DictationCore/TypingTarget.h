@@ -52,8 +52,6 @@ namespace TerminalPaste {
 
 // Whether the terminal pastes the primary selection by default (Shift+Insert).
 bool pastesPrimarySelection(const std::optional<std::string>& identifier);
-// Whether the application is a terminal by its identifier (the table of known applications).
-bool isTerminal(const std::optional<std::string>& identifier);
 // The terminal's paste chord: Shift+Insert for xterm and its kin, else Ctrl+Shift+V.
 Platform::KeyEventSynthesizer::PasteChord chord(const std::optional<std::string>& identifier);
 

@@ -43,11 +43,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 [[maybe_unused]] ::testing::Environment* const services
-    = ::testing::AddGlobalTestEnvironment(new PlatformTests::TestServicesEnvironment({ .name = "keyring desktop pulse",
-        .description = "the private desktop with sound and secrets",
-        .suitePrefixes = { "EndToEnd" },
-        .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER" },
-        .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } }));
+    = ::testing::AddGlobalTestEnvironment(new PlatformTests::TestServicesEnvironment(CorvelleAppTests::programDesktop()));
 
 // ---------------------------------------------------------------------------------------------
 // The cases

@@ -40,11 +40,7 @@ const std::string transcript = FakeSpeechService::defaultTranscript;
 const std::string enhanced = FakeSpeechService::defaultEnhanced;
 
 [[maybe_unused]] ::testing::Environment* const services
-    = ::testing::AddGlobalTestEnvironment(new PlatformTests::TestServicesEnvironment({ .name = "keyring desktop pulse",
-        .description = "the private desktop with sound and secrets",
-        .suitePrefixes = { "EndToEnd" },
-        .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER" },
-        .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } }));
+    = ::testing::AddGlobalTestEnvironment(new PlatformTests::TestServicesEnvironment(CorvelleAppTests::programDesktop()));
 
 // What one realtime connection carried: its session updates, the bytes of audio appended and
 // the commits, in the order the client sent them.

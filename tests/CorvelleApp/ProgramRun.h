@@ -13,9 +13,21 @@
 #include <unistd.h>
 
 #include "Platform/DesktopTestTools.h"
+#include "Platform/TestServicesEnvironment.h"
 #include "SpawnWithLog.h"
 
 namespace CorvelleAppTests {
+
+// The private services the whole program runs on in the end-to-end suites (those whose names
+// begin with "EndToEnd"): the desktop with sound and secrets.
+inline PlatformTests::TestServicesEnvironment::Service programDesktop()
+{
+    return { .name = "keyring desktop pulse",
+        .description = "the private desktop with sound and secrets",
+        .suitePrefixes = { "EndToEnd" },
+        .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER" },
+        .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } };
+}
 
 inline std::string readFile(const std::filesystem::path& path)
 {

@@ -4,6 +4,7 @@
 
 #include "DictationCore/DeliveryText.h"
 #include "DictationCore/FocusProbe.h"
+#include "DictationCore/PasteVerification.h"
 
 using namespace DictationCore;
 using Verdict = TypingTarget::Verdict;
@@ -57,7 +58,7 @@ TEST(TerminalPaste, XtermPastesThePrimarySelectionWithShiftInsertOtherTerminalsT
     };
     for (const auto& c : cases) {
         const auto name = c.app.value_or("(none)");
-        EXPECT_EQ(TerminalPaste::isTerminal(c.app), c.terminal) << name;
+        EXPECT_EQ(PasteConfirmabilityRule::isTerminal(c.app), c.terminal) << name;
         EXPECT_EQ(TerminalPaste::pastesPrimarySelection(c.app), c.primary) << name;
         EXPECT_EQ(TerminalPaste::chord(c.app), c.chord) << name;
     }

@@ -113,11 +113,14 @@ AppCore::RoutingSignals signals()
 
 class RealtimeEndToEnd : public ::testing::Test {
 protected:
-    std::shared_ptr<LiveRealtimeTranscriber> coldTranscriber(LocalWebSocketServer& server, const std::string& key)
+    // A transcriber that opens its own socket with `key`, or takes one of `pool`'s sessions first.
+    std::shared_ptr<LiveRealtimeTranscriber> coldTranscriber(LocalWebSocketServer& server, const std::string& key,
+        std::shared_ptr<VoiceClient::RealtimeSessionPool> pool = nullptr)
     {
         auth->key = key;
         LiveRealtimeTranscriber::Config config;
         config.realtimeAuth = auth;
+        config.pool = std::move(pool);
         config.wsURL = server.url("/v1/realtime?intent=transcription");
         config.sockets = Support::BeastWebSocket::factory();
         config.clock = clock;
@@ -381,16 +384,7 @@ class IdleDropEndToEnd : public PooledEndToEnd {
 protected:
     std::shared_ptr<LiveRealtimeTranscriber> pooledTranscriber(LocalWebSocketServer& server)
     {
-        auth->key = "sk-live"; // the cold path's
-        LiveRealtimeTranscriber::Config config;
-        config.realtimeAuth = auth;
-        config.pool = pool;
-        config.wsURL = server.url("/v1/realtime?intent=transcription");
-        config.sockets = Support::BeastWebSocket::factory();
-        config.clock = clock;
-        config.executor = executor;
-        config.queue = queue;
-        return LiveRealtimeTranscriber::create(std::move(config));
+        return coldTranscriber(server, "sk-live", pool); // the key is the cold path's
     }
 
     // Begins a take; `whileTaking` runs once the take has asked the pool.
