@@ -54,7 +54,22 @@ protected:
         ASSERT_TRUE(window.waitUntilFocused());
         field = desktop.focusedField();
         ASSERT_NE(field, nullptr);
+        // These cases are about offsets and units, not about a slow peer: a window built with the
+        // sanitizers on a machine busy with the other suites can take longer than the program's
+        // quarter second to answer, which the insertion suites cover on their own.
+        field->setMessagingTimeout(patientSeconds);
     }
+
+    std::shared_ptr<AccessibleElement> focusedForWriting()
+    {
+        auto focused = desktop.tree.focusedElementForWriting();
+        if (focused != nullptr) {
+            focused->setMessagingTimeout(patientSeconds);
+        }
+        return focused;
+    }
+
+    static constexpr double patientSeconds = 5.0;
 
     Desktop desktop;
     TestTextWindow window { GetParam() };
@@ -116,7 +131,7 @@ TEST_P(AtspiAccessibilityTreeInsertion, AFocusReadForWritingAnswersTheReadsRight
     ASSERT_TRUE(field->setSelectedText("one"));
     ASSERT_EQ(window.waitForText("one"), "one");
 
-    auto focused = desktop.tree.focusedElementForWriting();
+    auto focused = focusedForWriting();
     ASSERT_NE(focused, nullptr);
     ASSERT_TRUE(focused->isSameElement(*field));
     const auto attributes = focused->attributes();
@@ -129,7 +144,7 @@ TEST_P(AtspiAccessibilityTreeInsertion, AFocusReadForWritingAnswersTheReadsRight
 
     // The element's own write of the whole value, and the user moving the caret, come between:
     // the next write reads again.
-    focused = desktop.tree.focusedElementForWriting();
+    focused = focusedForWriting();
     ASSERT_TRUE(focused->setValue("three"));
     ASSERT_EQ(window.waitForText("three"), "three");
     pressKey("End");
@@ -142,7 +157,7 @@ TEST_P(AtspiAccessibilityTreeInsertion, AFocusReadForWritingAnswersTheReadsRight
 
     // The user types after the focus read, and the write comes later than a focus read stays
     // fresh: it reads again and inserts after the typed letter.
-    focused = desktop.tree.focusedElementForWriting();
+    focused = focusedForWriting();
     pressKey("x");
     releaseKey("x");
     ASSERT_EQ(window.waitForText("three!x"), "three!x");
