@@ -36,7 +36,7 @@
 
 #include "AtspiInsertFloor.h"
 #include "CorvelleApp/TerminalInput.h"
-#include "DictationCore/X11DictationDesktop.h"
+#include "Platform/X11DictationDesktop.h"
 #include "Platform/DesktopTestTools.h"
 #include "Support/Text.h"
 #include "XTestChord.h"
@@ -169,7 +169,7 @@ struct Window {
     }
 
     TestTextWindow window { TestTextWindow::Toolkit::gtk };
-    std::shared_ptr<Platform::AccessibleElement> field;
+    std::shared_ptr<DictationCore::AccessibleElement> field;
     std::optional<std::string> identifier;
 };
 

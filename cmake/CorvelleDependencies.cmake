@@ -11,7 +11,7 @@ find_package(fmt REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Boost 1.74 CONFIG REQUIRED)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # The X11 desktop layer: Xlib, XInput2, XTest, XScreenSaver, XExt; AT-SPI 2 (with the GObject

@@ -16,8 +16,8 @@
 #include "DictationCore/HoldKey.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 #include "Platform/AtspiAccessibilityTree.h"
-#include "Platform/Permissions.h"
-#include "Platform/UserDefaults.h"
+#include "AppCore/Permissions.h"
+#include "Support/UserDefaults.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "Store/ModeCatalog.h"
 #include "Store/SQLiteStore.h"
@@ -61,7 +61,7 @@ AppController::~AppController()
     }
 }
 
-std::string AppController::speechAPIBaseURL(const Platform::UserDefaults& defaults)
+std::string AppController::speechAPIBaseURL(const Support::UserDefaults& defaults)
 {
     const auto fallback = VoiceClient::DirectOpenAIBackend::defaultBaseURL().string();
     const auto configured = defaults.stringValue("speech.api.baseURL");

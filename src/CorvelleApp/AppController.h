@@ -14,7 +14,8 @@ class QTimer;
 
 namespace AppCore {
 class CharacterStateHub;
-}
+class Permissions;
+} // namespace AppCore
 namespace CaptureKit {
 class MicCapture;
 }
@@ -22,8 +23,10 @@ namespace DictationCore {
 class AXTextInserter;
 class CGEventTyper;
 class FNDiagLog;
+class GlobalKeySource;
 class HoldKeyMonitor;
 class IncrementalTextTyping;
+class Pasteboard;
 class WorkspaceFrontmostProvider;
 } // namespace DictationCore
 namespace DictationCoordinator {
@@ -31,11 +34,7 @@ class DictationCoordinator;
 }
 namespace Platform {
 class AtspiAccessibilityTree;
-class GlobalKeySource;
 class LibsecretSecretStore;
-class Pasteboard;
-class Permissions;
-class UserDefaults;
 class X11FrontmostApplicationSource;
 } // namespace Platform
 namespace Store {
@@ -54,6 +53,7 @@ class Executor;
 class MainQueue;
 class SerialQueue;
 class Sleeper;
+class UserDefaults;
 } // namespace Support
 namespace VoiceClient {
 class KeychainKeyStore;
@@ -80,7 +80,7 @@ public:
     // data folder ($XDG_DATA_HOME/Corvelle's parent) and a reader of the environment.
     struct Environment {
         LaunchArguments arguments;
-        std::shared_ptr<Platform::UserDefaults> defaults;
+        std::shared_ptr<Support::UserDefaults> defaults;
         std::filesystem::path dataHome;
         std::function<std::optional<std::string>(const std::string& name)> variable;
         // Ends the event loop (QCoreApplication::quit in the application).
@@ -121,7 +121,7 @@ public:
 
     // The speech API's REST root: the setting "speech.api.baseURL" when it is an https address
     // (or a loopback one), else the service's own. Never taken from anything but the setting.
-    static std::string speechAPIBaseURL(const Platform::UserDefaults& defaults);
+    static std::string speechAPIBaseURL(const Support::UserDefaults& defaults);
 
 private:
     explicit AppController(Environment environment);
@@ -189,12 +189,12 @@ private:
     std::shared_ptr<SocketEnhancer> socketEnhancer_;
     std::string applicationVersion_;
     std::unique_ptr<QTimer> audioRetentionTimer_;
-    std::shared_ptr<Platform::Permissions> permissions_;
+    std::shared_ptr<AppCore::Permissions> permissions_;
     std::shared_ptr<PointOfUsePermission> pointOfUse_;
     std::shared_ptr<Platform::X11FrontmostApplicationSource> frontmostSource_;
     std::shared_ptr<Platform::AtspiAccessibilityTree> accessibility_;
-    std::shared_ptr<Platform::GlobalKeySource> globalKeys_;
-    std::shared_ptr<Platform::Pasteboard> pasteboard_;
+    std::shared_ptr<DictationCore::GlobalKeySource> globalKeys_;
+    std::shared_ptr<DictationCore::Pasteboard> pasteboard_;
     std::shared_ptr<Support::SerialQueue> background_;
     std::shared_ptr<DictationCore::WorkspaceFrontmostProvider> frontmost_;
     std::shared_ptr<CaptureKit::MicCapture> dictationMic_;

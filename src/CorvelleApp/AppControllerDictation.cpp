@@ -19,7 +19,7 @@
 #include "Platform/PulseAudioDeviceSystem.h"
 #include "Platform/PulseAudioEngineBuilder.h"
 #include "Platform/QtPasteboard.h"
-#include "Platform/UserDefaults.h"
+#include "Support/UserDefaults.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "Platform/X11GlobalKeySource.h"
 #include "Platform/XTestKeyEventSynthesizer.h"

@@ -19,7 +19,7 @@
 #include "Platform/AtspiAccessibilityTree.h"
 #include "Platform/LibsecretSecretStore.h"
 #include "Platform/LinuxPermissions.h"
-#include "Platform/UserDefaults.h"
+#include "Support/UserDefaults.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "Store/MemoryModeStore.h"
 #include "Store/MemoryStore.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 
-#include "Platform/Permissions.h"
+#include "AppCore/Permissions.h"
 
 namespace CorvelleApp {
 
@@ -12,7 +12,7 @@ namespace CorvelleApp {
 // critical section per call.
 class PermissionAskLatch {
 public:
-    using Kind = Platform::Permissions::Kind;
+    using Kind = AppCore::Permissions::Kind;
 
     bool isClaimed(Kind kind) const
     {

@@ -4,9 +4,9 @@
 
 namespace CorvelleApp {
 
-using State = Platform::Permissions::State;
+using State = AppCore::Permissions::State;
 
-PointOfUsePermission::PointOfUsePermission(std::shared_ptr<Platform::Permissions> permissions,
+PointOfUsePermission::PointOfUsePermission(std::shared_ptr<AppCore::Permissions> permissions,
     std::shared_ptr<PermissionAskLatch> latch, std::shared_ptr<Support::Executor> executor, ShowNotice showNotice)
     : permissions_(std::move(permissions))
     , latch_(std::move(latch))
@@ -82,7 +82,7 @@ bool PointOfUsePermission::run(Kind kind)
             if (!latch_->claim(kind)) {
                 break;
             }
-            Support::Log::info("Corvelle permission path=point-of-use ask={}", Platform::toString(kind));
+            Support::Log::info("Corvelle permission path=point-of-use ask={}", AppCore::toString(kind));
             // The check never waits for the answer; the next check reads the new state.
             executor_->spawn([permissions = permissions_, kind](std::stop_token) { permissions->request(kind); });
             break;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CorvelleApp/PermissionAskLatch.h"
-#include "Platform/Permissions.h"
+#include "AppCore/Permissions.h"
 #include "Support/Executor.h"
 
 namespace CorvelleApp {
@@ -17,17 +17,17 @@ namespace CorvelleApp {
 // runs on the executor and its answer is seen by the next check.
 class PointOfUsePermission {
 public:
-    using Kind = Platform::Permissions::Kind;
+    using Kind = AppCore::Permissions::Kind;
     enum class Step { ask, balloon, proceed };
 
     // Shows a notice (text, symbol name) next to the companion; UI thread.
     using ShowNotice = std::function<void(const std::string& text, const std::string& symbol)>;
 
-    PointOfUsePermission(std::shared_ptr<Platform::Permissions> permissions, std::shared_ptr<PermissionAskLatch> latch,
+    PointOfUsePermission(std::shared_ptr<AppCore::Permissions> permissions, std::shared_ptr<PermissionAskLatch> latch,
         std::shared_ptr<Support::Executor> executor, ShowNotice showNotice);
 
     // The steps for a kind in a state, given whether its prompt was already asked for.
-    static std::vector<Step> steps(Kind kind, Platform::Permissions::State state, bool claimed);
+    static std::vector<Step> steps(Kind kind, AppCore::Permissions::State state, bool claimed);
     static std::string noticeText(Kind kind);
     static std::string noticeSymbol(Kind kind);
 
@@ -41,7 +41,7 @@ public:
 private:
     bool run(Kind kind);
 
-    std::shared_ptr<Platform::Permissions> permissions_;
+    std::shared_ptr<AppCore::Permissions> permissions_;
     std::shared_ptr<PermissionAskLatch> latch_;
     std::shared_ptr<Support::Executor> executor_;
     ShowNotice showNotice_;

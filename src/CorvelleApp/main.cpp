@@ -14,7 +14,7 @@
 #include "CorvelleApp/SmokeHarness.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
-#include "Platform/UserDefaults.h"
+#include "Support/UserDefaults.h"
 #include "Support/Log.h"
 
 namespace {
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
 
     CorvelleApp::AppController::Environment environment;
     environment.arguments = arguments;
-    environment.defaults = std::make_shared<Platform::UserDefaults>(Platform::UserDefaults::defaultPath());
+    environment.defaults = std::make_shared<Support::UserDefaults>(Support::UserDefaults::defaultPath());
     environment.dataHome = dataHome();
     environment.variable = [](const std::string& name) -> std::optional<std::string> {
         const char* value = std::getenv(name.c_str());

@@ -18,8 +18,8 @@ namespace DictationCore {
 
 namespace {
 
-using Platform::AccessibleElement;
-using Codes = Platform::GlobalKeySource::KeyCodes;
+using DictationCore::AccessibleElement;
+using Codes = DictationCore::GlobalKeySource::KeyCodes;
 
 constexpr double standardRestoreDelay = 0.7;
 constexpr double slowRestoreDelay = 1.5;
@@ -105,9 +105,9 @@ void AXTextInserter::nudgeWebAreaFocus(Focus& focus, pid_t processId)
 {
     // Chromium and Electron surface the editable element of a page only once asked to.
     services_.accessibility->setApplicationHint(
-        processId, Platform::AccessibilityTree::ApplicationHint::manualAccessibility);
+        processId, DictationCore::AccessibilityTree::ApplicationHint::manualAccessibility);
     services_.accessibility->setApplicationHint(
-        processId, Platform::AccessibilityTree::ApplicationHint::enhancedUserInterface);
+        processId, DictationCore::AccessibilityTree::ApplicationHint::enhancedUserInterface);
     const auto deadline = services_.clock->monotonicNow() + webAreaPollTotal;
     while (services_.clock->monotonicNow() < deadline) {
         services_.sleeper->sleep(webAreaPollStep, {});
@@ -388,7 +388,7 @@ bool AXTextInserter::postPaste(const std::string& text, double restoreDelay, Pas
         return false;
     }
     // A terminal that pastes what is selected gets the text as the selection too.
-    std::vector<std::shared_ptr<Platform::Pasteboard>> boards { services_.pasteboard };
+    std::vector<std::shared_ptr<DictationCore::Pasteboard>> boards { services_.pasteboard };
     if (route.primary) {
         auto primary = services_.pasteboard->primarySelection();
         if (!primary) {
@@ -397,7 +397,7 @@ bool AXTextInserter::postPaste(const std::string& text, double restoreDelay, Pas
         boards.push_back(std::move(primary));
     }
     struct Kept {
-        std::shared_ptr<Platform::Pasteboard> board;
+        std::shared_ptr<DictationCore::Pasteboard> board;
         PasteboardSnapshot snapshot;
         std::int64_t written = 0;
     };
@@ -558,7 +558,7 @@ void AXTextInserter::primeFrontmostApp()
     auto accessibility = services_.accessibility;
     auto pid = *app->processId;
     services_.executor->spawn([accessibility, pid](std::stop_token) {
-        accessibility->setApplicationHint(pid, Platform::AccessibilityTree::ApplicationHint::manualAccessibility);
+        accessibility->setApplicationHint(pid, DictationCore::AccessibilityTree::ApplicationHint::manualAccessibility);
     });
 }
 

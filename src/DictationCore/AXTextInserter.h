@@ -9,11 +9,11 @@
 #include "DictationCore/DiagnosticLog.h"
 #include "DictationCore/TextInserting.h"
 #include "DictationCore/TypingTarget.h"
-#include "Platform/AccessibilityTree.h"
-#include "Platform/FrontmostApplicationSource.h"
-#include "Platform/GlobalKeySource.h"
-#include "Platform/KeyEventSynthesizer.h"
-#include "Platform/Pasteboard.h"
+#include "DictationCore/AccessibilityTree.h"
+#include "DictationCore/FrontmostApplicationSource.h"
+#include "DictationCore/GlobalKeySource.h"
+#include "DictationCore/KeyEventSynthesizer.h"
+#include "DictationCore/Pasteboard.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -47,13 +47,13 @@ namespace DictationCore {
 class AXTextInserter final : public TextInserting, public std::enable_shared_from_this<AXTextInserter> {
 public:
     struct Services {
-        std::shared_ptr<Platform::AccessibilityTree> accessibility;
-        std::shared_ptr<Platform::KeyEventSynthesizer> keys;
+        std::shared_ptr<DictationCore::AccessibilityTree> accessibility;
+        std::shared_ptr<DictationCore::KeyEventSynthesizer> keys;
         // Touched on the caller's thread (the UI thread) and in work posted to `mainQueue`.
-        std::shared_ptr<Platform::Pasteboard> pasteboard;
-        std::shared_ptr<Platform::FrontmostApplicationSource> frontmost;
+        std::shared_ptr<DictationCore::Pasteboard> pasteboard;
+        std::shared_ptr<DictationCore::FrontmostApplicationSource> frontmost;
         // For the commit watch after a paste (Return or keypad Enter).
-        std::shared_ptr<Platform::GlobalKeySource> globalKeys;
+        std::shared_ptr<DictationCore::GlobalKeySource> globalKeys;
         // Receives the "insert" and "verify" records; may be null.
         std::shared_ptr<DiagnosticLog> diagnostics;
         std::shared_ptr<Support::Clock> clock;
@@ -100,7 +100,7 @@ public:
     // Breadth-first search of the element's subtree for the needle: true found, false not found
     // among existing children, absent undecided (no children, 200 elements, or 0.5 s spent).
     static std::optional<bool> probeForText(
-        const std::shared_ptr<Platform::AccessibleElement>& root, std::string_view needle, const Support::Clock& clock);
+        const std::shared_ptr<DictationCore::AccessibleElement>& root, std::string_view needle, const Support::Clock& clock);
 
     // How long the user's clipboard stays replaced after a paste, by the focused role and the
     // application: slow for web areas and applications known to paste late, standard otherwise.
@@ -109,7 +109,7 @@ public:
 
 private:
     struct Focus {
-        std::shared_ptr<Platform::AccessibleElement> element;
+        std::shared_ptr<DictationCore::AccessibleElement> element;
         std::optional<std::string> role;
         std::optional<std::string> subrole;
         bool settable = false;
@@ -117,7 +117,7 @@ private:
         bool singleLine = false;
         std::optional<pid_t> process;
     };
-    using Chord = Platform::KeyEventSynthesizer::PasteChord;
+    using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
     // How a paste reaches the window: its chord, and whether the primary selection is set too.
     struct PasteRoute {
         Chord chord = Chord::controlV;
@@ -125,15 +125,15 @@ private:
     };
     static PasteRoute terminalPasteRoute(const std::optional<std::string>& app);
 
-    Focus readFocusAttributes(std::shared_ptr<Platform::AccessibleElement> element);
+    Focus readFocusAttributes(std::shared_ptr<DictationCore::AccessibleElement> element);
     void nudgeWebAreaFocus(Focus& focus, pid_t processId);
-    bool hasWebAreaAncestor(const std::shared_ptr<Platform::AccessibleElement>& element);
+    bool hasWebAreaAncestor(const std::shared_ptr<DictationCore::AccessibleElement>& element);
     // The value that shows the write that gave `after` landed (it differs from `before`, perhaps
     // only after a brief re-read); absent when it did not.
-    std::optional<std::string> confirmAccessibilityWrite(Platform::AccessibleElement& element,
+    std::optional<std::string> confirmAccessibilityWrite(DictationCore::AccessibleElement& element,
         const std::optional<std::string>& before, std::optional<std::string> after);
-    void rememberAppendPoint(const std::shared_ptr<Platform::AccessibleElement>& target,
-        std::optional<Platform::AccessibleElement::InsertionPoint> point);
+    void rememberAppendPoint(const std::shared_ptr<DictationCore::AccessibleElement>& target,
+        std::optional<DictationCore::AccessibleElement::InsertionPoint> point);
     // Where keys may go now: the active window read again, against the focus and the take's
     // window.
     TypingTarget::Verdict typingTarget(const Focus& focus);
@@ -145,9 +145,9 @@ private:
 
     Services services_;
     std::mutex appendLock_;
-    std::shared_ptr<Platform::AccessibleElement> appendTarget_;
+    std::shared_ptr<DictationCore::AccessibleElement> appendTarget_;
     // Where the session's next chunk goes, and the value the last chunk left.
-    std::optional<Platform::AccessibleElement::InsertionPoint> appendPoint_;
+    std::optional<DictationCore::AccessibleElement::InsertionPoint> appendPoint_;
     // The append target is a field of one line: line breaks go in as spaces.
     bool appendSingleLine_ = false;
     // The active window when the talk key went down.

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "DictationCore/IncrementalTextTyping.h"
-#include "Platform/AccessibilityTree.h"
-#include "Platform/FrontmostApplicationSource.h"
-#include "Platform/KeyEventSynthesizer.h"
+#include "DictationCore/AccessibilityTree.h"
+#include "DictationCore/FrontmostApplicationSource.h"
+#include "DictationCore/KeyEventSynthesizer.h"
 
 namespace DictationCore {
 
@@ -26,9 +26,9 @@ namespace DictationCore {
 class CGEventTyper final : public IncrementalTextTyping {
 public:
     struct Services {
-        std::shared_ptr<Platform::AccessibilityTree> accessibility;
-        std::shared_ptr<Platform::KeyEventSynthesizer> keys;
-        std::shared_ptr<Platform::FrontmostApplicationSource> frontmost;
+        std::shared_ptr<DictationCore::AccessibilityTree> accessibility;
+        std::shared_ptr<DictationCore::KeyEventSynthesizer> keys;
+        std::shared_ptr<DictationCore::FrontmostApplicationSource> frontmost;
     };
 
     // UTF-16 units per key event.
@@ -55,7 +55,7 @@ private:
     // Called locked.
     bool targetStillFocusedLocked();
 
-    std::shared_ptr<Platform::AccessibleElement> target_;
+    std::shared_ptr<DictationCore::AccessibleElement> target_;
     std::optional<std::uint32_t> targetWindow_;
     bool targetIsTerminal_ = false;
     bool targetSingleLine_ = false;

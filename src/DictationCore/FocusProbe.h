@@ -7,7 +7,7 @@
 namespace DictationCore {
 
 // Classifies another application's focused element from its accessibility role, subrole and
-// whether its value is settable (roles in Platform::AccessibleElement's vocabulary). Pure; may
+// whether its value is settable (roles in DictationCore::AccessibleElement's vocabulary). Pure; may
 // run on any thread.
 namespace FocusProbe {
 

@@ -2,7 +2,7 @@
 
 namespace DictationCore {
 
-using Source = Platform::GlobalKeySource;
+using Source = DictationCore::GlobalKeySource;
 
 std::string_view toString(ZibboChord chord)
 {
@@ -56,7 +56,7 @@ std::uint32_t modifiers(ZibboChord chord)
     return Source::ChordModifiers::option;
 }
 
-std::shared_ptr<GlobalHotkey> GlobalHotkey::create(std::shared_ptr<Platform::GlobalKeySource> source,
+std::shared_ptr<GlobalHotkey> GlobalHotkey::create(std::shared_ptr<DictationCore::GlobalKeySource> source,
     std::uint32_t keyCode, std::uint32_t modifiers, std::uint32_t id, std::function<void()> onPress,
     std::function<void()> onRelease)
 {
@@ -64,7 +64,7 @@ std::shared_ptr<GlobalHotkey> GlobalHotkey::create(std::shared_ptr<Platform::Glo
         std::move(source), keyCode, modifiers, id, std::move(onPress), std::move(onRelease));
 }
 
-GlobalHotkey::GlobalHotkey(std::shared_ptr<Platform::GlobalKeySource> source, std::uint32_t keyCode,
+GlobalHotkey::GlobalHotkey(std::shared_ptr<DictationCore::GlobalKeySource> source, std::uint32_t keyCode,
     std::uint32_t modifiers, std::uint32_t id, std::function<void()> onPress, std::function<void()> onRelease)
     : source_(std::move(source))
     , keyCode_(keyCode)

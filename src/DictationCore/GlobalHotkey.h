@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/GlobalKeySource.h"
+#include "DictationCore/GlobalKeySource.h"
 
 namespace DictationCore {
 
@@ -17,7 +17,7 @@ enum class ZibboChord { optSpace, ctrlSpace, ctrlOptSpace, shiftCmdSpace };
 std::string_view toString(ZibboChord chord);
 std::optional<ZibboChord> zibboChordFromString(std::string_view text);
 const std::vector<ZibboChord>& allZibboChords();
-// Registration values: the Space key, and the chord's modifiers (Platform::GlobalKeySource's
+// Registration values: the Space key, and the chord's modifiers (DictationCore::GlobalKeySource's
 // chord bits: Option 0x800, Control 0x1000, Shift 0x200, Command 0x100).
 std::uint32_t keyCode(ZibboChord chord);
 std::uint32_t modifiers(ZibboChord chord);
@@ -31,11 +31,11 @@ inline constexpr std::uint32_t hotKeySignature
 // the UI thread, where its callbacks also run. The owner unregisters it before dropping it.
 class GlobalHotkey : public std::enable_shared_from_this<GlobalHotkey> {
 public:
-    static std::shared_ptr<GlobalHotkey> create(std::shared_ptr<Platform::GlobalKeySource> source,
+    static std::shared_ptr<GlobalHotkey> create(std::shared_ptr<DictationCore::GlobalKeySource> source,
         std::uint32_t keyCode, std::uint32_t modifiers, std::uint32_t id, std::function<void()> onPress,
         std::function<void()> onRelease);
 
-    GlobalHotkey(std::shared_ptr<Platform::GlobalKeySource> source, std::uint32_t keyCode, std::uint32_t modifiers,
+    GlobalHotkey(std::shared_ptr<DictationCore::GlobalKeySource> source, std::uint32_t keyCode, std::uint32_t modifiers,
         std::uint32_t id, std::function<void()> onPress, std::function<void()> onRelease);
     ~GlobalHotkey();
     GlobalHotkey(const GlobalHotkey&) = delete;
@@ -52,12 +52,12 @@ public:
 
     // The installed handler's answer to one chord event (the handler holds this object alive
     // for the call).
-    Platform::GlobalKeySource::HandlerResult handle(const Platform::GlobalKeySource::ChordEvent& event);
+    DictationCore::GlobalKeySource::HandlerResult handle(const DictationCore::GlobalKeySource::ChordEvent& event);
 
 private:
-    std::shared_ptr<Platform::GlobalKeySource> source_;
-    std::optional<Platform::GlobalKeySource::Token> hotKeyRef_;
-    std::optional<Platform::GlobalKeySource::Token> handlerRef_;
+    std::shared_ptr<DictationCore::GlobalKeySource> source_;
+    std::optional<DictationCore::GlobalKeySource::Token> hotKeyRef_;
+    std::optional<DictationCore::GlobalKeySource::Token> handlerRef_;
     std::uint32_t keyCode_;
     std::uint32_t modifiers_;
     std::function<void()> onPress_;

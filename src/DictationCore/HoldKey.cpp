@@ -6,8 +6,8 @@
 
 namespace DictationCore {
 
-using Bits = Platform::GlobalKeySource::ModifierBits;
-using Codes = Platform::GlobalKeySource::KeyCodes;
+using Bits = DictationCore::GlobalKeySource::ModifierBits;
+using Codes = DictationCore::GlobalKeySource::KeyCodes;
 
 std::string_view toString(HoldKey key)
 {
@@ -95,14 +95,14 @@ std::string_view toString(HoldKeyEvidence evidence)
     return evidence == HoldKeyEvidence::deviceBit ? "deviceBit" : "keyCode";
 }
 
-std::shared_ptr<HoldKeyMonitor> HoldKeyMonitor::create(HoldKey key, std::shared_ptr<Platform::GlobalKeySource> source,
+std::shared_ptr<HoldKeyMonitor> HoldKeyMonitor::create(HoldKey key, std::shared_ptr<DictationCore::GlobalKeySource> source,
     std::shared_ptr<Support::Clock> clock, std::function<void()> onPress, std::function<void()> onRelease)
 {
     return std::make_shared<HoldKeyMonitor>(
         key, std::move(source), std::move(clock), std::move(onPress), std::move(onRelease));
 }
 
-HoldKeyMonitor::HoldKeyMonitor(HoldKey key, std::shared_ptr<Platform::GlobalKeySource> source,
+HoldKeyMonitor::HoldKeyMonitor(HoldKey key, std::shared_ptr<DictationCore::GlobalKeySource> source,
     std::shared_ptr<Support::Clock> clock, std::function<void()> onPress, std::function<void()> onRelease)
     : key_(key)
     , source_(std::move(source))
@@ -116,7 +116,7 @@ void HoldKeyMonitor::start()
 {
     // One stream sees the desktop's events and this application's alike, and only observes them.
     std::weak_ptr<HoldKeyMonitor> weak = weak_from_this();
-    monitor_ = source_->observeModifierChanges([weak](const Platform::GlobalKeySource::ModifierEvent& event) {
+    monitor_ = source_->observeModifierChanges([weak](const DictationCore::GlobalKeySource::ModifierEvent& event) {
         if (auto self = weak.lock()) {
             self->handle(event.flags, event.keyCode);
         }

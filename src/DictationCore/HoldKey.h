@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/GlobalKeySource.h"
+#include "DictationCore/GlobalKeySource.h"
 #include "Support/Clock.h"
 #include "Support/Subscription.h"
 
 namespace DictationCore {
 
 // The push-to-talk key: one modifier key held while speaking. On X11 right Command is the right
-// Super key and right Option the right Alt key (see Platform::GlobalKeySource); fn cannot be
+// Super key and right Option the right Alt key (see DictationCore::GlobalKeySource); fn cannot be
 // seen there.
 enum class HoldKey { fn, rightCommand, rightOption };
 
@@ -46,10 +46,10 @@ std::string_view toString(HoldKeyEvidence evidence);
 class HoldKeyMonitor : public std::enable_shared_from_this<HoldKeyMonitor> {
 public:
     // `key` is the key watched (already the effective one: see effectiveHoldKey).
-    static std::shared_ptr<HoldKeyMonitor> create(HoldKey key, std::shared_ptr<Platform::GlobalKeySource> source,
+    static std::shared_ptr<HoldKeyMonitor> create(HoldKey key, std::shared_ptr<DictationCore::GlobalKeySource> source,
         std::shared_ptr<Support::Clock> clock, std::function<void()> onPress, std::function<void()> onRelease);
 
-    HoldKeyMonitor(HoldKey key, std::shared_ptr<Platform::GlobalKeySource> source,
+    HoldKeyMonitor(HoldKey key, std::shared_ptr<DictationCore::GlobalKeySource> source,
         std::shared_ptr<Support::Clock> clock, std::function<void()> onPress, std::function<void()> onRelease);
     HoldKeyMonitor(const HoldKeyMonitor&) = delete;
     HoldKeyMonitor& operator=(const HoldKeyMonitor&) = delete;
@@ -76,7 +76,7 @@ private:
     std::optional<HoldKeyEvidence> pressSource_;
     std::optional<Support::Clock::Instant> pressStartedAt_;
     HoldKey key_;
-    std::shared_ptr<Platform::GlobalKeySource> source_;
+    std::shared_ptr<DictationCore::GlobalKeySource> source_;
     std::shared_ptr<Support::Clock> clock_;
     std::function<void()> onPress_;
     std::function<void()> onRelease_;

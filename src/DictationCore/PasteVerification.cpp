@@ -90,11 +90,11 @@ bool PasteProbeMatch::matches(const std::optional<std::string>& value, std::stri
     return collapsedWhitespace(*value).find(wanted) != std::string::npos;
 }
 
-PasteboardSnapshot PasteboardSnapshot::capture(Platform::Pasteboard& pasteboard)
+PasteboardSnapshot PasteboardSnapshot::capture(DictationCore::Pasteboard& pasteboard)
 {
     PasteboardSnapshot snapshot;
     for (const auto& item : pasteboard.items()) {
-        Platform::Pasteboard::Item kept;
+        DictationCore::Pasteboard::Item kept;
         for (const auto& representation : item) {
             kept.push_back(representation);
         }
@@ -103,10 +103,10 @@ PasteboardSnapshot PasteboardSnapshot::capture(Platform::Pasteboard& pasteboard)
     return snapshot;
 }
 
-void PasteboardSnapshot::restore(const PasteboardSnapshot& snapshot, Platform::Pasteboard& pasteboard)
+void PasteboardSnapshot::restore(const PasteboardSnapshot& snapshot, DictationCore::Pasteboard& pasteboard)
 {
     pasteboard.clear();
-    std::vector<Platform::Pasteboard::Item> items;
+    std::vector<DictationCore::Pasteboard::Item> items;
     for (const auto& item : snapshot.items) {
         if (!item.empty()) {
             items.push_back(item);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DictationCore/DiagnosticLog.h"
-#include "Platform/Pasteboard.h"
+#include "DictationCore/Pasteboard.h"
 #include "Support/SerialQueue.h"
 
 namespace DictationCore {
@@ -48,12 +48,12 @@ bool matches(const std::optional<std::string>& value, std::string_view needle);
 
 // The user's clipboard contents, kept across a paste.
 struct PasteboardSnapshot {
-    std::vector<Platform::Pasteboard::Item> items;
+    std::vector<DictationCore::Pasteboard::Item> items;
 
     // Copies every item's representations; the clipboard is not changed.
-    static PasteboardSnapshot capture(Platform::Pasteboard& pasteboard);
+    static PasteboardSnapshot capture(DictationCore::Pasteboard& pasteboard);
     // Clears the clipboard and writes back every saved item that has at least one representation.
-    static void restore(const PasteboardSnapshot& snapshot, Platform::Pasteboard& pasteboard);
+    static void restore(const PasteboardSnapshot& snapshot, DictationCore::Pasteboard& pasteboard);
 
     bool operator==(const PasteboardSnapshot&) const = default;
 };

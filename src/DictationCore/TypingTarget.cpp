@@ -29,9 +29,9 @@ bool TerminalPaste::pastesPrimarySelection(const std::optional<std::string>& ide
         && AppCore::KnownApplications::has(*identifier, AppCore::KnownApplication::Trait::pastesPrimarySelection);
 }
 
-Platform::KeyEventSynthesizer::PasteChord TerminalPaste::chord(const std::optional<std::string>& identifier)
+DictationCore::KeyEventSynthesizer::PasteChord TerminalPaste::chord(const std::optional<std::string>& identifier)
 {
-    using Chord = Platform::KeyEventSynthesizer::PasteChord;
+    using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
     return pastesPrimarySelection(identifier) ? Chord::shiftInsert : Chord::controlShiftV;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "Platform/KeyEventSynthesizer.h"
+#include "DictationCore/KeyEventSynthesizer.h"
 
 namespace DictationCore {
 
@@ -53,7 +53,7 @@ namespace TerminalPaste {
 // Whether the terminal pastes the primary selection by default (Shift+Insert).
 bool pastesPrimarySelection(const std::optional<std::string>& identifier);
 // The terminal's paste chord: Shift+Insert for xterm and its kin, else Ctrl+Shift+V.
-Platform::KeyEventSynthesizer::PasteChord chord(const std::optional<std::string>& identifier);
+DictationCore::KeyEventSynthesizer::PasteChord chord(const std::optional<std::string>& identifier);
 
 } // namespace TerminalPaste
 

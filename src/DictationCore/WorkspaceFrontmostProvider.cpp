@@ -10,12 +10,12 @@ WorkspaceFrontmostProvider::WorkspaceFrontmostProvider(std::optional<std::string
 }
 
 std::shared_ptr<WorkspaceFrontmostProvider> WorkspaceFrontmostProvider::create(std::optional<std::string> ownBundleID,
-    Lookup lookup, std::shared_ptr<Platform::FrontmostApplicationSource> activations)
+    Lookup lookup, std::shared_ptr<DictationCore::FrontmostApplicationSource> activations)
 {
     auto provider = std::make_shared<WorkspaceFrontmostProvider>(std::move(ownBundleID), std::move(lookup));
     if (activations) {
         std::weak_ptr<WorkspaceFrontmostProvider> weak = provider;
-        provider->observerToken_ = activations->observeActivation([weak](const Platform::FrontmostApplication& app) {
+        provider->observerToken_ = activations->observeActivation([weak](const DictationCore::FrontmostApplication& app) {
             if (auto self = weak.lock()) {
                 self->remember(app.identifier);
             }
@@ -25,9 +25,9 @@ std::shared_ptr<WorkspaceFrontmostProvider> WorkspaceFrontmostProvider::create(s
 }
 
 std::shared_ptr<WorkspaceFrontmostProvider> WorkspaceFrontmostProvider::create(
-    std::optional<std::string> ownBundleID, std::shared_ptr<Platform::FrontmostApplicationSource> source)
+    std::optional<std::string> ownBundleID, std::shared_ptr<DictationCore::FrontmostApplicationSource> source)
 {
-    std::weak_ptr<Platform::FrontmostApplicationSource> weakSource = source;
+    std::weak_ptr<DictationCore::FrontmostApplicationSource> weakSource = source;
     Lookup lookup = [weakSource]() -> std::optional<std::string> {
         auto current = weakSource.lock();
         if (!current) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "DictationCore/FrontmostAppProviding.h"
-#include "Platform/FrontmostApplicationSource.h"
+#include "DictationCore/FrontmostApplicationSource.h"
 #include "Support/Subscription.h"
 
 namespace DictationCore {
@@ -24,10 +24,10 @@ public:
     // given, its activation notices update the remembered application for as long as the
     // provider lives.
     static std::shared_ptr<WorkspaceFrontmostProvider> create(std::optional<std::string> ownBundleID, Lookup lookup,
-        std::shared_ptr<Platform::FrontmostApplicationSource> activations);
+        std::shared_ptr<DictationCore::FrontmostApplicationSource> activations);
     // Reads and observes `source`: the application's form.
     static std::shared_ptr<WorkspaceFrontmostProvider> create(
-        std::optional<std::string> ownBundleID, std::shared_ptr<Platform::FrontmostApplicationSource> source);
+        std::optional<std::string> ownBundleID, std::shared_ptr<DictationCore::FrontmostApplicationSource> source);
 
     std::optional<std::string> frontmostBundleID() override;
     std::optional<std::string> bundleIDForModeResolution() override;

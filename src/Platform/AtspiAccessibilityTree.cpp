@@ -56,8 +56,8 @@ bool isContainer(AtspiAccessible* object)
 
 struct AtspiAccessibilityTree::State {
     std::shared_ptr<Support::MainQueue> mainQueue;
-    std::shared_ptr<FrontmostApplicationSource> frontmost;
-    Support::CallbackList<std::shared_ptr<AccessibleElement>> focusListeners;
+    std::shared_ptr<DictationCore::FrontmostApplicationSource> frontmost;
+    Support::CallbackList<std::shared_ptr<DictationCore::AccessibleElement>> focusListeners;
 
     // Only touched on the AT-SPI thread.
     std::shared_ptr<AtspiElement> lastFocused;
@@ -135,7 +135,7 @@ void installHooks(AtspiThread& thread)
 } // namespace
 
 AtspiAccessibilityTree::AtspiAccessibilityTree(
-    std::shared_ptr<Support::MainQueue> mainQueue, std::shared_ptr<FrontmostApplicationSource> frontmost)
+    std::shared_ptr<Support::MainQueue> mainQueue, std::shared_ptr<DictationCore::FrontmostApplicationSource> frontmost)
     : state_(std::make_shared<State>())
 {
     state_->mainQueue = std::move(mainQueue);
@@ -194,10 +194,10 @@ void queueChildren(AtspiAccessible* object, std::deque<AtspiAccessible*>& queue)
 
 enum class Prefer { anyFocused, editable };
 
-std::shared_ptr<AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree, std::optional<pid_t> activeProcess,
+std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree, std::optional<pid_t> activeProcess,
     std::shared_ptr<AtspiElement> gone, Prefer prefer);
 
-std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tree, AtspiElement::Use use)
+std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tree, AtspiElement::Use use)
 {
     auto& thread = AtspiThread::shared();
     if (!thread.isAvailable()) {
@@ -256,10 +256,10 @@ std::shared_ptr<AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tr
     return searchFocus(tree, activeProcess, gone, Prefer::anyFocused);
 }
 
-std::shared_ptr<AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree, std::optional<pid_t> activeProcess,
+std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree, std::optional<pid_t> activeProcess,
     std::shared_ptr<AtspiElement> gone, Prefer prefer)
 {
-    return AtspiThread::shared().call([state = &tree, activeProcess, gone, prefer]() -> std::shared_ptr<AccessibleElement> {
+    return AtspiThread::shared().call([state = &tree, activeProcess, gone, prefer]() -> std::shared_ptr<DictationCore::AccessibleElement> {
         if (gone != nullptr && state->lastFocused == gone) {
             state->lastFocused.reset();
         }
@@ -356,12 +356,12 @@ std::shared_ptr<AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tr
 
 } // namespace
 
-std::shared_ptr<AccessibleElement> AtspiAccessibilityTree::focusedElement()
+std::shared_ptr<DictationCore::AccessibleElement> AtspiAccessibilityTree::focusedElement()
 {
     return lookUpFocus(*state_, AtspiElement::Use::read);
 }
 
-std::shared_ptr<AccessibleElement> AtspiAccessibilityTree::focusedElementForWriting()
+std::shared_ptr<DictationCore::AccessibleElement> AtspiAccessibilityTree::focusedElementForWriting()
 {
     return lookUpFocus(*state_, AtspiElement::Use::write);
 }
@@ -378,13 +378,13 @@ void AtspiAccessibilityTree::setApplicationHint(pid_t, ApplicationHint)
 }
 
 Support::Subscription AtspiAccessibilityTree::observeFocus(
-    std::function<void(const std::shared_ptr<AccessibleElement>&)> listener)
+    std::function<void(const std::shared_ptr<DictationCore::AccessibleElement>&)> listener)
 {
     return state_->focusListeners.add(std::move(listener)).subscription;
 }
 
 Support::Subscription AtspiAccessibilityTree::observeValue(
-    const std::shared_ptr<AccessibleElement>& element, std::function<void()> listener)
+    const std::shared_ptr<DictationCore::AccessibleElement>& element, std::function<void()> listener)
 {
     const auto* atspi = dynamic_cast<const AtspiElement*>(element.get());
     if (atspi == nullptr) {

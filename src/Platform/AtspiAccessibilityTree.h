@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Platform/AccessibilityTree.h"
-#include "Platform/FrontmostApplicationSource.h"
+#include "DictationCore/AccessibilityTree.h"
+#include "DictationCore/FrontmostApplicationSource.h"
 #include "Support/MainQueue.h"
 
 namespace Platform {
@@ -30,23 +30,23 @@ namespace Platform {
 //
 // "Trusted" means the accessibility bus answers on the session bus and its IsEnabled status is
 // true.
-class AtspiAccessibilityTree final : public AccessibilityTree {
+class AtspiAccessibilityTree final : public DictationCore::AccessibilityTree {
 public:
     AtspiAccessibilityTree(
-        std::shared_ptr<Support::MainQueue> mainQueue, std::shared_ptr<FrontmostApplicationSource> frontmost);
+        std::shared_ptr<Support::MainQueue> mainQueue, std::shared_ptr<DictationCore::FrontmostApplicationSource> frontmost);
     ~AtspiAccessibilityTree() override;
     AtspiAccessibilityTree(const AtspiAccessibilityTree&) = delete;
     AtspiAccessibilityTree& operator=(const AtspiAccessibilityTree&) = delete;
 
     bool isTrusted() override;
-    std::shared_ptr<AccessibleElement> focusedElement() override;
+    std::shared_ptr<DictationCore::AccessibleElement> focusedElement() override;
     // Reads the remembered element's value and selection in the round trip of its focus check.
-    std::shared_ptr<AccessibleElement> focusedElementForWriting() override;
+    std::shared_ptr<DictationCore::AccessibleElement> focusedElementForWriting() override;
     void setApplicationHint(pid_t processId, ApplicationHint hint) override;
     Support::Subscription observeFocus(
-        std::function<void(const std::shared_ptr<AccessibleElement>&)> listener) override;
+        std::function<void(const std::shared_ptr<DictationCore::AccessibleElement>&)> listener) override;
     Support::Subscription observeValue(
-        const std::shared_ptr<AccessibleElement>& element, std::function<void()> listener) override;
+        const std::shared_ptr<DictationCore::AccessibleElement>& element, std::function<void()> listener) override;
 
     struct State;
 

@@ -285,9 +285,9 @@ AtspiElement::SelectedTextWrite AtspiElement::writeSelectedText(std::string_view
     return run([this, &text] { return replaceSelection(text, ReadBack::yes); });
 }
 
-std::shared_ptr<AccessibleElement> AtspiElement::parent()
+std::shared_ptr<DictationCore::AccessibleElement> AtspiElement::parent()
 {
-    return run([this]() -> std::shared_ptr<AccessibleElement> {
+    return run([this]() -> std::shared_ptr<DictationCore::AccessibleElement> {
         GError* error = nullptr;
         AtspiAccessible* parent = withoutError(atspi_accessible_get_parent(object_, &error), error);
         if (parent == nullptr) {
@@ -297,10 +297,10 @@ std::shared_ptr<AccessibleElement> AtspiElement::parent()
     });
 }
 
-std::vector<std::shared_ptr<AccessibleElement>> AtspiElement::children()
+std::vector<std::shared_ptr<DictationCore::AccessibleElement>> AtspiElement::children()
 {
     return run([this] {
-        std::vector<std::shared_ptr<AccessibleElement>> children;
+        std::vector<std::shared_ptr<DictationCore::AccessibleElement>> children;
         GError* error = nullptr;
         const gint count = atspi_accessible_get_child_count(object_, &error);
         if (error != nullptr) {
@@ -324,7 +324,7 @@ std::optional<pid_t> AtspiElement::processId()
     return run([this] { return processOf(object_); });
 }
 
-bool AtspiElement::isSameElement(const AccessibleElement& other) const
+bool AtspiElement::isSameElement(const DictationCore::AccessibleElement& other) const
 {
     const auto* atspi = dynamic_cast<const AtspiElement*>(&other);
     return atspi != nullptr && atspi->key_ == key_;

@@ -16,7 +16,7 @@
 
 #include <atspi/atspi.h>
 
-#include "Platform/AccessibilityTree.h"
+#include "DictationCore/AccessibilityTree.h"
 #include "Platform/AtspiCallBatch.h"
 #include "Platform/AtspiThread.h"
 
@@ -29,7 +29,7 @@ namespace Platform {
 // application's toolkit and process. What a write reads first (the value, the selection) can be
 // read along with the focus check (`lookForFocus` with Use::write) and then answers the
 // attribute read and the write that follow at once.
-class AtspiElement final : public AccessibleElement {
+class AtspiElement final : public DictationCore::AccessibleElement {
 public:
     static constexpr double defaultTimeoutSeconds = 0.25;
 
@@ -62,9 +62,9 @@ public:
     bool setSelectedText(std::string_view text) override;
     SelectedTextWrite writeSelectedText(std::string_view text) override;
     SelectedTextWrite writeText(std::string_view text, const InsertionPoint& point) override;
-    std::shared_ptr<AccessibleElement> parent() override;
-    std::vector<std::shared_ptr<AccessibleElement>> children() override;
-    bool isSameElement(const AccessibleElement& other) const override;
+    std::shared_ptr<DictationCore::AccessibleElement> parent() override;
+    std::vector<std::shared_ptr<DictationCore::AccessibleElement>> children() override;
+    bool isSameElement(const DictationCore::AccessibleElement& other) const override;
     std::optional<pid_t> processId() override;
 
     // An element's states as AT-SPI sends them: bit n is state n.

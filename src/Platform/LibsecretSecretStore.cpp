@@ -24,7 +24,7 @@ struct SecretLibrary {
         // Never closed: GLib's types registered by the library must stay.
         void* handle = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
-            throw SecretStoreError("secret service: the secret library could not be loaded");
+            throw Support::SecretStoreError("secret service: the secret library could not be loaded");
         SecretLibrary library;
         bool complete = true;
         const auto bind = [handle, &complete](auto& function, const char* name) {
@@ -38,7 +38,7 @@ struct SecretLibrary {
         bind(library.value_get, "secret_value_get");
         bind(library.value_unref, "secret_value_unref");
         if (!complete)
-            throw SecretStoreError("secret service: the secret library could not be loaded");
+            throw Support::SecretStoreError("secret service: the secret library could not be loaded");
         return library;
     }
 };
@@ -71,7 +71,7 @@ const SecretSchema* schema()
 {
     std::string message = std::string("secret service: ") + action + " failed: " + (error ? error->message : "unknown");
     g_clear_error(&error);
-    throw SecretStoreError(message);
+    throw Support::SecretStoreError(message);
 }
 
 } // namespace

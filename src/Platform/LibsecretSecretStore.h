@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/SecretStore.h"
+#include "Support/SecretStore.h"
 
 namespace Platform {
 
@@ -13,7 +13,7 @@ namespace Platform {
 // with the attributes "service" and "account", and are written to the default collection (the
 // login keyring). Every call is a blocking D-Bus round trip; any thread but the UI thread.
 // A locked collection may make the service ask the user to unlock it.
-class LibsecretSecretStore final : public SecretStore {
+class LibsecretSecretStore final : public Support::SecretStore {
 public:
     // The schema name every item carries.
     static constexpr std::string_view schemaName = "com.corvelle.Secret";

@@ -7,19 +7,6 @@
 
 namespace Platform {
 
-std::string_view toString(Permissions::Kind kind)
-{
-    switch (kind) {
-    case Permissions::Kind::microphone:
-        return "mic";
-    case Permissions::Kind::screen:
-        return "screen";
-    case Permissions::Kind::accessibility:
-        return "accessibility";
-    }
-    return "mic";
-}
-
 namespace {
 
 constexpr std::chrono::milliseconds busTimeout { 2000 };
@@ -53,7 +40,7 @@ void LinuxPermissions::refresh()
     });
 }
 
-Permissions::State LinuxPermissions::state(Kind kind)
+AppCore::Permissions::State LinuxPermissions::state(Kind kind)
 {
     const State current = kind == Kind::accessibility ? accessibility_.load() : sound_.load();
     refresh();

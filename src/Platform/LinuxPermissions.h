@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "Platform/Permissions.h"
+#include "AppCore/Permissions.h"
 #include "Support/Executor.h"
 
 namespace Platform {
@@ -12,7 +12,7 @@ namespace Platform {
 // microphone and the system audio, the accessibility bus's IsEnabled status over the session
 // D-Bus for accessibility. Measurements run on `executor`; `refresh` starts one, and every read
 // of a state starts another so a change made meanwhile is seen by the next read.
-class LinuxPermissions final : public Permissions, public std::enable_shared_from_this<LinuxPermissions> {
+class LinuxPermissions final : public AppCore::Permissions, public std::enable_shared_from_this<LinuxPermissions> {
 public:
     explicit LinuxPermissions(std::shared_ptr<Support::Executor> executor);
 

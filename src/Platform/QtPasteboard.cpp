@@ -117,12 +117,12 @@ QtPasteboard::QtPasteboard(Selection selection)
     }
 }
 
-std::shared_ptr<Pasteboard> QtPasteboard::primarySelection()
+std::shared_ptr<DictationCore::Pasteboard> QtPasteboard::primarySelection()
 {
     return onUiThread([this] { return primarySelectionHere(); });
 }
 
-std::shared_ptr<Pasteboard> QtPasteboard::primarySelectionHere()
+std::shared_ptr<DictationCore::Pasteboard> QtPasteboard::primarySelectionHere()
 {
     if (selection_ == Selection::primary) {
         return nullptr;
@@ -142,12 +142,12 @@ QtPasteboard::~QtPasteboard()
     QObject::disconnect(watch_->connection);
 }
 
-std::vector<Pasteboard::Item> QtPasteboard::items()
+std::vector<DictationCore::Pasteboard::Item> QtPasteboard::items()
 {
     return onUiThread([this] { return itemsHere(); });
 }
 
-std::vector<Pasteboard::Item> QtPasteboard::itemsHere()
+std::vector<DictationCore::Pasteboard::Item> QtPasteboard::itemsHere()
 {
     const ReadingOurOwn own;
     auto* board = clipboard();

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Platform/Pasteboard.h"
+#include "DictationCore/Pasteboard.h"
 
 namespace Platform {
 
@@ -11,7 +11,7 @@ namespace Platform {
 // thread and waits for it there (so the UI thread must never wait on that caller). The change count grows with every QClipboard::dataChanged (our
 // own writes and other clients' alike). With no clipboard manager running, what we write stays
 // available only while this process lives.
-class QtPasteboard final : public Pasteboard {
+class QtPasteboard final : public DictationCore::Pasteboard {
 public:
     // Which X11 selection this pasteboard is.
     enum class Selection { clipboard, primary };
@@ -29,14 +29,14 @@ public:
     bool waitUntilAskedForTargets(std::chrono::milliseconds limit) override;
     // The PRIMARY selection (its change count follows QClipboard::selectionChanged); null for the
     // primary selection itself and where Qt's platform has no such selection.
-    std::shared_ptr<Pasteboard> primarySelection() override;
+    std::shared_ptr<DictationCore::Pasteboard> primarySelection() override;
 
     // Whether another program asked for the formats of the text last set (see the .cpp).
     struct Asked;
 
 private:
     std::vector<Item> itemsHere();
-    std::shared_ptr<Pasteboard> primarySelectionHere();
+    std::shared_ptr<DictationCore::Pasteboard> primarySelectionHere();
     struct Watch;
     Selection selection_;
     std::unique_ptr<Watch> watch_;

@@ -131,7 +131,7 @@ struct X11FrontmostApplicationSource::Connection {
 
     // The window found active last time is described in the same round trip as the question
     // which window is active: while the user stays in one window, a read is one round trip.
-    std::optional<FrontmostApplication> read()
+    std::optional<DictationCore::FrontmostApplication> read()
     {
         const auto activeCookie = ask(root, activeWindow, XCB_ATOM_WINDOW, 1);
         const auto guessed = lastActive;
@@ -146,7 +146,7 @@ struct X11FrontmostApplicationSource::Connection {
             return std::nullopt;
         }
         lastActive = *active;
-        std::optional<FrontmostApplication> application;
+        std::optional<DictationCore::FrontmostApplication> application;
         if (guess && *active == guessed) {
             application = describe(*guess);
         } else {
@@ -161,7 +161,7 @@ struct X11FrontmostApplicationSource::Connection {
         return application;
     }
 
-    std::optional<FrontmostApplication> describe(const Description& description)
+    std::optional<DictationCore::FrontmostApplication> describe(const Description& description)
     {
         bool failed = false;
         const auto classes = text(answer(description.classes, failed), XCB_ATOM_STRING);
@@ -182,7 +182,7 @@ struct X11FrontmostApplicationSource::Connection {
             }
         }
 
-        FrontmostApplication application;
+        DictationCore::FrontmostApplication application;
         if (pid && *pid > 0) {
             application.processId = static_cast<pid_t>(*pid);
         }
@@ -212,7 +212,7 @@ struct X11FrontmostApplicationSource::Connection {
 X11FrontmostApplicationSource::X11FrontmostApplicationSource(std::shared_ptr<Support::MainQueue> mainQueue)
     : mainQueue_(std::move(mainQueue))
     , reader_(Connection::open())
-    , listeners_(std::make_shared<Support::CallbackList<FrontmostApplication>>())
+    , listeners_(std::make_shared<Support::CallbackList<DictationCore::FrontmostApplication>>())
 {
     int pipeEnds[2];
     if (reader_ == nullptr || ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -237,14 +237,14 @@ X11FrontmostApplicationSource::~X11FrontmostApplicationSource()
     }
 }
 
-std::optional<FrontmostApplication> X11FrontmostApplicationSource::frontmost()
+std::optional<DictationCore::FrontmostApplication> X11FrontmostApplicationSource::frontmost()
 {
     std::lock_guard lock(mutex_);
     return reader_ != nullptr ? reader_->read() : std::nullopt;
 }
 
 Support::Subscription X11FrontmostApplicationSource::observeActivation(
-    std::function<void(const FrontmostApplication&)> listener)
+    std::function<void(const DictationCore::FrontmostApplication&)> listener)
 {
     return listeners_->add(std::move(listener)).subscription;
 }
@@ -261,7 +261,7 @@ void X11FrontmostApplicationSource::watch(std::stop_token stop)
     xcb_flush(connection);
     auto last = opened->read();
     const auto sameApplication
-        = [](const std::optional<FrontmostApplication>& a, const std::optional<FrontmostApplication>& b) {
+        = [](const std::optional<DictationCore::FrontmostApplication>& a, const std::optional<DictationCore::FrontmostApplication>& b) {
               return a.has_value() == b.has_value()
                   && (!a || (a->identifier == b->identifier && a->processId == b->processId));
           };

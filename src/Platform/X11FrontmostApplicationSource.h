@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Platform/FrontmostApplicationSource.h"
+#include "DictationCore/FrontmostApplicationSource.h"
 #include "Support/CallbackList.h"
 #include "Support/MainQueue.h"
 
@@ -22,15 +22,15 @@ namespace Platform {
 // changed. Activations are watched by a thread of its own that listens for changes of
 // _NET_ACTIVE_WINDOW and posts each change of application to `mainQueue`, where the listeners
 // run. Without a display every read gives nothing and no listener is ever called.
-class X11FrontmostApplicationSource final : public FrontmostApplicationSource {
+class X11FrontmostApplicationSource final : public DictationCore::FrontmostApplicationSource {
 public:
     explicit X11FrontmostApplicationSource(std::shared_ptr<Support::MainQueue> mainQueue);
     ~X11FrontmostApplicationSource() override;
     X11FrontmostApplicationSource(const X11FrontmostApplicationSource&) = delete;
     X11FrontmostApplicationSource& operator=(const X11FrontmostApplicationSource&) = delete;
 
-    std::optional<FrontmostApplication> frontmost() override;
-    Support::Subscription observeActivation(std::function<void(const FrontmostApplication&)> listener) override;
+    std::optional<DictationCore::FrontmostApplication> frontmost() override;
+    Support::Subscription observeActivation(std::function<void(const DictationCore::FrontmostApplication&)> listener) override;
 
 private:
     struct Connection;
@@ -39,7 +39,7 @@ private:
     std::shared_ptr<Support::MainQueue> mainQueue_;
     std::mutex mutex_;
     std::unique_ptr<Connection> reader_;
-    std::shared_ptr<Support::CallbackList<FrontmostApplication>> listeners_;
+    std::shared_ptr<Support::CallbackList<DictationCore::FrontmostApplication>> listeners_;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::jthread watcher_;

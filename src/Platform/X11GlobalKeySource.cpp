@@ -19,8 +19,8 @@ namespace Platform {
 
 namespace {
 
-using Bits = GlobalKeySource::ModifierBits;
-using Codes = GlobalKeySource::KeyCodes;
+using Bits = DictationCore::GlobalKeySource::ModifierBits;
+using Codes = DictationCore::GlobalKeySource::KeyCodes;
 
 struct ModifierKey {
     std::uint64_t bits;
@@ -237,7 +237,7 @@ Support::Subscription X11GlobalKeySource::observeKeyDown(std::function<void(std:
     return shared_->keyDownListeners.add(std::move(listener)).subscription;
 }
 
-std::optional<GlobalKeySource::Token> X11GlobalKeySource::installChordHandler(ChordHandler handler)
+std::optional<DictationCore::GlobalKeySource::Token> X11GlobalKeySource::installChordHandler(ChordHandler handler)
 {
     std::lock_guard lock(shared_->mutex);
     const Token token = shared_->nextToken++;
@@ -251,7 +251,7 @@ void X11GlobalKeySource::removeChordHandler(Token handler)
     std::erase_if(shared_->handlers, [handler](const auto& entry) { return entry.first == handler; });
 }
 
-std::optional<GlobalKeySource::Token> X11GlobalKeySource::registerChord(
+std::optional<DictationCore::GlobalKeySource::Token> X11GlobalKeySource::registerChord(
     std::uint32_t keyCode, std::uint32_t modifiers, ChordIdentifier identifier)
 {
     const auto sym = keysymForCode(keyCode);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/GlobalKeySource.h"
+#include "DictationCore/GlobalKeySource.h"
 #include "Support/CallbackList.h"
 #include "Support/MainQueue.h"
 
@@ -26,7 +26,7 @@ namespace Platform {
 //
 // Without a display or without XInput 2 no modifier change or key press is ever reported, and
 // without a display every chord registration fails.
-class X11GlobalKeySource final : public GlobalKeySource {
+class X11GlobalKeySource final : public DictationCore::GlobalKeySource {
 public:
     explicit X11GlobalKeySource(std::shared_ptr<Support::MainQueue> mainQueue);
     ~X11GlobalKeySource() override;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Platform/KeyEventSynthesizer.h"
+#include "DictationCore/KeyEventSynthesizer.h"
 
 namespace Platform {
 
@@ -19,7 +19,7 @@ namespace Platform {
 //
 // Modifiers the user holds (and Caps Lock) are released for the moment of each call and restored
 // after, so they never change what is typed. Thread-safe: one mutex serialises every call.
-class XTestKeyEventSynthesizer final : public KeyEventSynthesizer {
+class XTestKeyEventSynthesizer final : public DictationCore::KeyEventSynthesizer {
 public:
     // Opens the display; `canPost()` tells whether that and XTest worked.
     XTestKeyEventSynthesizer();

@@ -17,7 +17,7 @@ bool isWellFormedUtf8(const std::string& bytes)
 } // namespace
 
 KeychainKeyStore::KeychainKeyStore(
-    std::shared_ptr<Platform::SecretStore> secrets, std::string service, std::string legacyService, std::string account)
+    std::shared_ptr<Support::SecretStore> secrets, std::string service, std::string legacyService, std::string account)
     : secrets_(std::move(secrets))
     , service_(std::move(service))
     , legacyService_(std::move(legacyService))
@@ -30,7 +30,7 @@ std::optional<std::string> KeychainKeyStore::readItem(const std::string& service
     std::optional<std::string> stored;
     try {
         stored = secrets_->read(service, account_);
-    } catch (const Platform::SecretStoreError&) {
+    } catch (const Support::SecretStoreError&) {
         // A locked, absent or refusing store reads as no key; the caller decides what that
         // means (the direct backend offers no endpoint).
         return std::nullopt;
@@ -59,7 +59,7 @@ std::optional<std::string> KeychainKeyStore::apiKey()
             return std::nullopt;
         try {
             secrets_->write(service_, account_, *key);
-        } catch (const Platform::SecretStoreError&) {
+        } catch (const Support::SecretStoreError&) {
             // Not retried in this process (the key is cached below); the next launch finds the
             // current item still missing and copies again.
         }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/SecretStore.h"
+#include "Support/SecretStore.h"
 #include "VoiceClient/APIKeyProviding.h"
 
 namespace VoiceClient {
@@ -18,7 +18,7 @@ namespace VoiceClient {
 class KeychainKeyStore final : public APIKeyProviding {
 public:
     // Reads nothing yet.
-    KeychainKeyStore(std::shared_ptr<Platform::SecretStore> secrets, std::string service, std::string legacyService,
+    KeychainKeyStore(std::shared_ptr<Support::SecretStore> secrets, std::string service, std::string legacyService,
         std::string account);
 
     KeychainKeyStore(const KeychainKeyStore&) = delete;
@@ -37,7 +37,7 @@ public:
 private:
     std::optional<std::string> readItem(const std::string& service) const;
 
-    std::shared_ptr<Platform::SecretStore> secrets_;
+    std::shared_ptr<Support::SecretStore> secrets_;
     const std::string service_;
     const std::string legacyService_;
     const std::string account_;

@@ -7,7 +7,7 @@
 
 using CorvelleApp::AXThenKeystrokeTyper;
 using DictationCoreTests::DictationDesktop;
-using Platform::FakeAccessibleElement;
+using DictationCore::FakeAccessibleElement;
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(AXThenKeystrokeTyper, FailsEveryChunkWhenBothSessionsAreRefused)
 
 TEST(AXThenKeystrokeTyper, TypesIntoATerminalByKeysAndPastesTheRestWithItsChordWhileItKeepsTheFocus)
 {
-    using Chord = Platform::KeyEventSynthesizer::PasteChord;
+    using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
     TyperRig rig;
     rig.desktop.front("org.gnome.Terminal");
     auto screen = FakeAccessibleElement::terminalScreen("$ ");

@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "CorvelleApp/PointOfUsePermission.h"
-#include "Platform/FakePermissions.h"
+#include "AppCore/FakePermissions.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
 
 namespace {
 
 using CorvelleApp::PointOfUsePermission;
-using Kind = Platform::Permissions::Kind;
-using State = Platform::Permissions::State;
+using Kind = AppCore::Permissions::Kind;
+using State = AppCore::Permissions::State;
 using Step = PointOfUsePermission::Step;
 
 struct Fixture {
-    std::shared_ptr<Platform::FakePermissions> permissions = std::make_shared<Platform::FakePermissions>();
+    std::shared_ptr<AppCore::FakePermissions> permissions = std::make_shared<AppCore::FakePermissions>();
     std::vector<std::string> notices;
     PointOfUsePermission policy { permissions, std::make_shared<CorvelleApp::PermissionAskLatch>(),
         std::make_shared<Support::InlineExecutor>(),
@@ -42,7 +42,7 @@ TEST(PointOfUsePermission, StepsFollowTheStateAndWhetherThePromptWasAsked)
         { Kind::screen, State::notDetermined, true, { Step::balloon } },
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(PointOfUsePermission::steps(item.kind, item.state, item.claimed), item.steps) << Platform::toString(
+        EXPECT_EQ(PointOfUsePermission::steps(item.kind, item.state, item.claimed), item.steps) << AppCore::toString(
             item.kind) << " state " << static_cast<int>(item.state) << " claimed " << item.claimed;
     }
 }

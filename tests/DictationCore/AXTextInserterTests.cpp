@@ -11,8 +11,8 @@
 
 using namespace DictationCore;
 using DictationCoreTests::DictationDesktop;
-using Platform::FakeAccessibleElement;
-using Chord = Platform::KeyEventSynthesizer::PasteChord;
+using DictationCore::FakeAccessibleElement;
+using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
 
 TEST(AXTextInserter, ChoosesThePathByTheFocusedElementsRole)
 {
@@ -71,9 +71,9 @@ TEST(AXTextInserter, AWebAreaIsNudgedOnEveryAttemptAndItsSurfacedFieldAdopted)
     desktop.tree->focus(FakeAccessibleElement::webArea(false));
     EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::pasteFailed());
     EXPECT_EQ(desktop.inserter->insert("hello"), InsertionOutcome::pasteFailed());
-    using Hint = Platform::AccessibilityTree::ApplicationHint;
+    using Hint = DictationCore::AccessibilityTree::ApplicationHint;
     constexpr pid_t pid = FakeAccessibleElement::defaultProcessId;
-    const std::vector<Platform::FakeAccessibilityTree::Hint> expected { { pid, Hint::manualAccessibility },
+    const std::vector<DictationCore::FakeAccessibilityTree::Hint> expected { { pid, Hint::manualAccessibility },
         { pid, Hint::enhancedUserInterface }, { pid, Hint::manualAccessibility },
         { pid, Hint::enhancedUserInterface } };
     EXPECT_EQ(desktop.tree->hints(), expected);
@@ -413,8 +413,8 @@ TEST(AXTextInserter, ALatePasteCheckReportsAPasteThatDidNotLandUnlessTheUserComm
     } cases[] = {
         { "did not land", false, std::nullopt, 1 },
         { "landed", true, std::nullopt, 0 },
-        { "Return pressed", false, Platform::GlobalKeySource::KeyCodes::returnKey, 0 },
-        { "keypad Enter pressed", false, Platform::GlobalKeySource::KeyCodes::keypadEnter, 0 },
+        { "Return pressed", false, DictationCore::GlobalKeySource::KeyCodes::returnKey, 0 },
+        { "keypad Enter pressed", false, DictationCore::GlobalKeySource::KeyCodes::keypadEnter, 0 },
         { "another key pressed", false, 0, 1 },
     };
     for (const auto& c : cases) {
@@ -447,7 +447,7 @@ TEST(AXTextInserter, TheCommitWatchEndsAtRestoreDelayPlusThreeTenths)
     desktop.settle(1.0);
     EXPECT_EQ(failures.load(), 1);
     // The watch is over: a later Return is not seen (and the check has run already).
-    desktop.globalKeys->sendKeyDown(Platform::GlobalKeySource::KeyCodes::returnKey);
+    desktop.globalKeys->sendKeyDown(DictationCore::GlobalKeySource::KeyCodes::returnKey);
     desktop.settle(1.0);
     EXPECT_EQ(failures.load(), 1);
     EXPECT_EQ(desktop.mainQueue->pendingCount(), 0u);
@@ -547,8 +547,8 @@ TEST(AXTextInserter, PrimingAsksTheFrontmostApplicationForItsTree)
     EXPECT_TRUE(desktop.tree->hints().empty());
     desktop.front("code", 99);
     desktop.inserter->primeFrontmostApp();
-    const std::vector<Platform::FakeAccessibilityTree::Hint> expected { { 99,
-        Platform::AccessibilityTree::ApplicationHint::manualAccessibility } };
+    const std::vector<DictationCore::FakeAccessibilityTree::Hint> expected { { 99,
+        DictationCore::AccessibilityTree::ApplicationHint::manualAccessibility } };
     EXPECT_EQ(desktop.tree->hints(), expected);
 }
 

@@ -2,27 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/FakeAccessibilityTree.h"
-#include "Platform/FakeFrontmostApplicationSource.h"
-#include "Platform/FakeKeyEventSynthesizer.h"
-#include "Platform/FakePasteboard.h"
+#include "DictationCore/FakeAccessibilityTree.h"
+#include "DictationCore/FakeFrontmostApplicationSource.h"
+#include "DictationCore/FakeKeyEventSynthesizer.h"
+#include "DictationCore/FakePasteboard.h"
 
 using namespace DictationCore;
-using Platform::FakeAccessibleElement;
+using DictationCore::FakeAccessibleElement;
 
 namespace {
 
 struct Rig {
     Rig()
     {
-        keys->connect(tree, std::make_shared<Platform::FakePasteboard>());
+        keys->connect(tree, std::make_shared<DictationCore::FakePasteboard>());
         front("org.gnome.TextEditor");
     }
     static constexpr std::uint32_t window = 0x400001;
     void front(std::optional<std::string> identifier, pid_t pid = FakeAccessibleElement::defaultProcessId,
         std::uint32_t inWindow = window)
     {
-        frontmost->setFrontmost(Platform::FrontmostApplication { std::move(identifier), pid, "app", inWindow });
+        frontmost->setFrontmost(DictationCore::FrontmostApplication { std::move(identifier), pid, "app", inWindow });
     }
     std::vector<std::size_t> chunkSizes() const
     {
@@ -32,10 +32,10 @@ struct Rig {
         }
         return sizes;
     }
-    std::shared_ptr<Platform::FakeAccessibilityTree> tree = std::make_shared<Platform::FakeAccessibilityTree>();
-    std::shared_ptr<Platform::FakeKeyEventSynthesizer> keys = std::make_shared<Platform::FakeKeyEventSynthesizer>();
-    std::shared_ptr<Platform::FakeFrontmostApplicationSource> frontmost
-        = std::make_shared<Platform::FakeFrontmostApplicationSource>();
+    std::shared_ptr<DictationCore::FakeAccessibilityTree> tree = std::make_shared<DictationCore::FakeAccessibilityTree>();
+    std::shared_ptr<DictationCore::FakeKeyEventSynthesizer> keys = std::make_shared<DictationCore::FakeKeyEventSynthesizer>();
+    std::shared_ptr<DictationCore::FakeFrontmostApplicationSource> frontmost
+        = std::make_shared<DictationCore::FakeFrontmostApplicationSource>();
     CGEventTyper typer { { tree, keys, frontmost } };
 };
 
@@ -186,7 +186,7 @@ TEST(CGEventTyper, TypesOnlyWhileTheSessionWindowIsActiveAndItsElementBelongsToI
     stale.tree->focus(
         FakeAccessibleElement::make({ .role = "AXTextArea", .settable = true, .processId = std::nullopt }));
     EXPECT_FALSE(stale.typer.beginSession(std::nullopt));
-    stale.frontmost->setFrontmost(Platform::FrontmostApplication {
+    stale.frontmost->setFrontmost(DictationCore::FrontmostApplication {
         "org.gnome.TextEditor", FakeAccessibleElement::defaultProcessId, "app", std::nullopt });
     stale.tree->focus(FakeAccessibleElement::textArea());
     EXPECT_FALSE(stale.typer.beginSession(std::nullopt));

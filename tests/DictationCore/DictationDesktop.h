@@ -7,11 +7,11 @@
 
 #include "DictationCore/AXTextInserter.h"
 #include "DictationCore/DiagnosticLog.h"
-#include "Platform/FakeAccessibilityTree.h"
-#include "Platform/FakeFrontmostApplicationSource.h"
-#include "Platform/FakeGlobalKeySource.h"
-#include "Platform/FakeKeyEventSynthesizer.h"
-#include "Platform/FakePasteboard.h"
+#include "DictationCore/FakeAccessibilityTree.h"
+#include "DictationCore/FakeFrontmostApplicationSource.h"
+#include "DictationCore/FakeGlobalKeySource.h"
+#include "DictationCore/FakeKeyEventSynthesizer.h"
+#include "DictationCore/FakePasteboard.h"
 #include "Support/Executor.h"
 
 namespace DictationCoreTests {
@@ -64,10 +64,10 @@ struct DictationDesktop {
     // The active window: an application's identifier, its process (the one fake elements belong
     // to unless told otherwise) and the window.
     static constexpr std::uint32_t editorWindow = 0x400001;
-    void front(std::optional<std::string> identifier, pid_t pid = Platform::FakeAccessibleElement::defaultProcessId,
+    void front(std::optional<std::string> identifier, pid_t pid = DictationCore::FakeAccessibleElement::defaultProcessId,
         std::uint32_t window = editorWindow)
     {
-        frontmost->setFrontmost(Platform::FrontmostApplication { std::move(identifier), pid, "app", window });
+        frontmost->setFrontmost(DictationCore::FrontmostApplication { std::move(identifier), pid, "app", window });
     }
 
     // The talk key goes down in the active window: the take starts there.
@@ -95,12 +95,12 @@ struct DictationDesktop {
 
     std::shared_ptr<Support::ManualClock> clock = std::make_shared<Support::ManualClock>();
     std::shared_ptr<AdvancingSleeper> sleeper = std::make_shared<AdvancingSleeper>(clock);
-    std::shared_ptr<Platform::FakeAccessibilityTree> tree = std::make_shared<Platform::FakeAccessibilityTree>();
-    std::shared_ptr<Platform::FakeKeyEventSynthesizer> keys = std::make_shared<Platform::FakeKeyEventSynthesizer>();
-    std::shared_ptr<Platform::FakePasteboard> pasteboard = std::make_shared<Platform::FakePasteboard>();
-    std::shared_ptr<Platform::FakeFrontmostApplicationSource> frontmost
-        = std::make_shared<Platform::FakeFrontmostApplicationSource>();
-    std::shared_ptr<Platform::FakeGlobalKeySource> globalKeys = std::make_shared<Platform::FakeGlobalKeySource>();
+    std::shared_ptr<DictationCore::FakeAccessibilityTree> tree = std::make_shared<DictationCore::FakeAccessibilityTree>();
+    std::shared_ptr<DictationCore::FakeKeyEventSynthesizer> keys = std::make_shared<DictationCore::FakeKeyEventSynthesizer>();
+    std::shared_ptr<DictationCore::FakePasteboard> pasteboard = std::make_shared<DictationCore::FakePasteboard>();
+    std::shared_ptr<DictationCore::FakeFrontmostApplicationSource> frontmost
+        = std::make_shared<DictationCore::FakeFrontmostApplicationSource>();
+    std::shared_ptr<DictationCore::FakeGlobalKeySource> globalKeys = std::make_shared<DictationCore::FakeGlobalKeySource>();
     std::shared_ptr<RecordingDiagnosticLog> diagnostics = std::make_shared<RecordingDiagnosticLog>();
     std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
     std::shared_ptr<Support::SerialQueue> background = std::make_shared<Support::SerialQueue>("test.dictation", clock);

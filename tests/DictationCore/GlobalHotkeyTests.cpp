@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/FakeGlobalKeySource.h"
+#include "DictationCore/FakeGlobalKeySource.h"
 
 using namespace DictationCore;
-using Source = Platform::GlobalKeySource;
+using Source = DictationCore::GlobalKeySource;
 
 namespace {
 
 struct Rig {
-    std::shared_ptr<Platform::FakeGlobalKeySource> source = std::make_shared<Platform::FakeGlobalKeySource>();
+    std::shared_ptr<DictationCore::FakeGlobalKeySource> source = std::make_shared<DictationCore::FakeGlobalKeySource>();
     std::string events;
     std::shared_ptr<GlobalHotkey> make(ZibboChord chord, std::uint32_t id, char tag)
     {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
-#include "Platform/FakeGlobalKeySource.h"
+#include "DictationCore/FakeGlobalKeySource.h"
 #include "Support/Log.h"
 
 namespace DictationCore {
@@ -13,8 +13,8 @@ struct HoldKeyMonitorTestAccess {
 } // namespace DictationCore
 
 using namespace DictationCore;
-using Bits = Platform::GlobalKeySource::ModifierBits;
-using Codes = Platform::GlobalKeySource::KeyCodes;
+using Bits = DictationCore::GlobalKeySource::ModifierBits;
+using Codes = DictationCore::GlobalKeySource::KeyCodes;
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Rig {
             key, source, clock, [this] { events += 'P'; }, [this] { events += 'R'; });
         monitor->start();
     }
-    std::shared_ptr<Platform::FakeGlobalKeySource> source = std::make_shared<Platform::FakeGlobalKeySource>();
+    std::shared_ptr<DictationCore::FakeGlobalKeySource> source = std::make_shared<DictationCore::FakeGlobalKeySource>();
     std::shared_ptr<Support::ManualClock> clock = std::make_shared<Support::ManualClock>();
     std::shared_ptr<HoldKeyMonitor> monitor;
     std::string events;

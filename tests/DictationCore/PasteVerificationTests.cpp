@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "DictationCore/AXTextInserter.h"
-#include "Platform/FakeAccessibilityTree.h"
-#include "Platform/FakePasteboard.h"
+#include "DictationCore/FakeAccessibilityTree.h"
+#include "DictationCore/FakePasteboard.h"
 #include "Support/Log.h"
 
 using namespace DictationCore;
-using Platform::FakeAccessibleElement;
+using DictationCore::FakeAccessibleElement;
 
 namespace {
 
@@ -157,7 +157,7 @@ TEST(LatePasteVerifier, ScheduledCheckRunsOnItsQueueOnlyAfterTheDelay)
 
 TEST(PasteboardSnapshot, RestoresEveryItemWithItsTypesAndAnEmptyBoardAsEmpty)
 {
-    Platform::FakePasteboard board;
+    DictationCore::FakePasteboard board;
     board.copyFromElsewhere({ { { "text/plain;charset=utf-8", "hello" }, { "text/html", "<b>hello</b>" } } });
     auto snapshot = PasteboardSnapshot::capture(board);
     board.setString("dictated");
@@ -166,7 +166,7 @@ TEST(PasteboardSnapshot, RestoresEveryItemWithItsTypesAndAnEmptyBoardAsEmpty)
     ASSERT_EQ(board.items().size(), 1u);
     EXPECT_EQ(board.items()[0].size(), 2u);
 
-    Platform::FakePasteboard empty;
+    DictationCore::FakePasteboard empty;
     auto nothing = PasteboardSnapshot::capture(empty);
     empty.setString("dictated");
     PasteboardSnapshot::restore(nothing, empty);

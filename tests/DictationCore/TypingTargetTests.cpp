@@ -8,7 +8,7 @@
 
 using namespace DictationCore;
 using Verdict = TypingTarget::Verdict;
-using Chord = Platform::KeyEventSynthesizer::PasteChord;
+using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
 
 TEST(TypingTarget, KeysGoOnlyToTheActiveWindowsFieldOrToTheTakesOwnWindow)
 {

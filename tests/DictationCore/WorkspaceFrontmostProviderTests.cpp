@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/FakeFrontmostApplicationSource.h"
+#include "DictationCore/FakeFrontmostApplicationSource.h"
 
 using namespace DictationCore;
-using Platform::FrontmostApplication;
+using DictationCore::FrontmostApplication;
 
 namespace {
 
@@ -17,8 +17,8 @@ FrontmostApplication app(std::optional<std::string> identifier)
 }
 
 struct Desktop {
-    std::shared_ptr<Platform::FakeFrontmostApplicationSource> source
-        = std::make_shared<Platform::FakeFrontmostApplicationSource>();
+    std::shared_ptr<DictationCore::FakeFrontmostApplicationSource> source
+        = std::make_shared<DictationCore::FakeFrontmostApplicationSource>();
 };
 
 } // namespace

@@ -14,7 +14,7 @@
 namespace PlatformTests {
 namespace {
 
-using Platform::AccessibleElement;
+using DictationCore::AccessibleElement;
 using Platform::AtspiAccessibilityTree;
 using Platform::AtspiElement;
 using Toolkit = TestTextWindow::Toolkit;

@@ -14,7 +14,7 @@
 namespace PlatformTests {
 namespace {
 
-using Platform::Pasteboard;
+using DictationCore::Pasteboard;
 using Platform::QtPasteboard;
 
 // A Qt application on the private display, for the length of one test.
@@ -68,7 +68,7 @@ TEST_F(QtPasteboardTest, ItsTextIsPastedIntoGtkAndQtFieldsByTheControlVChord)
         SCOPED_TRACE(toolkit == TestTextWindow::Toolkit::gtk ? "GTK" : "Qt");
         TestTextWindow window(toolkit);
         ASSERT_TRUE(window.waitUntilFocused());
-        ASSERT_TRUE(synthesizer.postPasteChord(Platform::KeyEventSynthesizer::PasteChord::controlV));
+        ASSERT_TRUE(synthesizer.postPasteChord(DictationCore::KeyEventSynthesizer::PasteChord::controlV));
         // The window asks this process for the clipboard: its event loop must run to answer.
         EXPECT_EQ(window.waitForText(text, [this] { pump(); }), text);
     }

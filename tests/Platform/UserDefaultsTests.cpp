@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/UserDefaults.h"
+#include "Support/UserDefaults.h"
 
 namespace {
 
@@ -35,12 +35,12 @@ protected:
 TEST_F(UserDefaultsTest, KeepsValuesAcrossARestartInAPrivateFile)
 {
     {
-        Platform::UserDefaults defaults(file);
+        Support::UserDefaults defaults(file);
         EXPECT_FALSE(defaults.hasValue("dictation.progressive"));
         EXPECT_TRUE(defaults.set("dictation.progressive", false));
         EXPECT_TRUE(defaults.set("speech.api.baseURL", "http://127.0.0.1:8080/v1"));
     }
-    Platform::UserDefaults reread(file);
+    Support::UserDefaults reread(file);
     EXPECT_EQ(reread.boolValue("dictation.progressive"), false);
     EXPECT_EQ(reread.stringValue("speech.api.baseURL"), "http://127.0.0.1:8080/v1");
     EXPECT_EQ(modeOf(file), 0600u);
@@ -53,7 +53,7 @@ TEST_F(UserDefaultsTest, ReadsBooleansTheWayTheDesktopWritesThem)
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << R"({"a": true, "b": 0, "c": "yes", "d": "no", "e": null, "f": 2})";
-    Platform::UserDefaults defaults(file);
+    Support::UserDefaults defaults(file);
     EXPECT_EQ(defaults.boolValue("a"), true);
     EXPECT_EQ(defaults.boolValue("b"), false);
     EXPECT_EQ(defaults.boolValue("c"), true);
@@ -68,18 +68,18 @@ TEST_F(UserDefaultsTest, AnUnreadableFileCountsAsEmptyAndIsReplacedByTheFirstCha
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << "{ not json";
-    Platform::UserDefaults defaults(file);
+    Support::UserDefaults defaults(file);
     EXPECT_FALSE(defaults.hasValue("x"));
     EXPECT_TRUE(defaults.set("x", "1"));
     EXPECT_TRUE(defaults.remove("x"));
-    EXPECT_FALSE(Platform::UserDefaults(file).hasValue("x"));
+    EXPECT_FALSE(Support::UserDefaults(file).hasValue("x"));
 }
 
 TEST_F(UserDefaultsTest, AFailedWriteKeepsTheValueForThisRun)
 {
     std::filesystem::create_directories(folder / "blocked");
     ::chmod((folder / "blocked").c_str(), 0500);
-    Platform::UserDefaults defaults(folder / "blocked" / "settings.json");
+    Support::UserDefaults defaults(folder / "blocked" / "settings.json");
     const bool written = defaults.set("k", "v");
     ::chmod((folder / "blocked").c_str(), 0700);
     if (::geteuid() != 0) {

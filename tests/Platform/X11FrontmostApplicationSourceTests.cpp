@@ -11,7 +11,7 @@
 namespace PlatformTests {
 namespace {
 
-using Platform::FrontmostApplication;
+using DictationCore::FrontmostApplication;
 using Platform::X11FrontmostApplicationSource;
 using Toolkit = TestTextWindow::Toolkit;
 

@@ -7,7 +7,7 @@
 namespace PlatformTests {
 namespace {
 
-using Platform::GlobalKeySource;
+using DictationCore::GlobalKeySource;
 using Platform::X11GlobalKeySource;
 using Bits = GlobalKeySource::ModifierBits;
 using Codes = GlobalKeySource::KeyCodes;

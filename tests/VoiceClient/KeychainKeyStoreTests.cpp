@@ -4,7 +4,7 @@
 #include <barrier>
 #include <thread>
 
-#include "Platform/MemorySecretStore.h"
+#include "Support/MemorySecretStore.h"
 #include "Support/Log.h"
 #include "VoiceClient/KeychainKeyStore.h"
 
@@ -17,7 +17,7 @@ constexpr const char* legacy = "com.quorrel.openai";
 constexpr const char* account = "ada";
 
 struct KeychainKeyStoreTest : ::testing::Test {
-    std::shared_ptr<Platform::MemorySecretStore> secrets = std::make_shared<Platform::MemorySecretStore>();
+    std::shared_ptr<Support::MemorySecretStore> secrets = std::make_shared<Support::MemorySecretStore>();
     KeychainKeyStore store { secrets, current, legacy, account };
 };
 
@@ -83,7 +83,7 @@ TEST_F(KeychainKeyStoreTest, ReadsUndecodableDataAndAFailingStoreAsNoKey)
 TEST_F(KeychainKeyStoreTest, KeepsTheLegacyKeyWhenTheCopyFailsAndNeverLogsIt)
 {
     // A store that reads but refuses writes: the copy fails silently, the key still works.
-    class ReadOnlyStore final : public Platform::SecretStore {
+    class ReadOnlyStore final : public Support::SecretStore {
     public:
         std::optional<std::string> read(std::string_view service, std::string_view) override
         {
@@ -92,7 +92,7 @@ TEST_F(KeychainKeyStoreTest, KeepsTheLegacyKeyWhenTheCopyFailsAndNeverLogsIt)
         void write(std::string_view, std::string_view, std::string_view) override
         {
             ++writes;
-            throw Platform::SecretStoreError("read-only");
+            throw Support::SecretStoreError("read-only");
         }
         void remove(std::string_view, std::string_view) override { }
         int writes = 0;
@@ -110,7 +110,7 @@ TEST(KeychainKeyStore, AsksTheStoreWithoutHoldingItsLockSoRacingFirstCallsAgree)
 {
     // Each legacy read waits until both callers are inside the store: a key store that held
     // its lock across the read would never let the second caller in.
-    class RendezvousStore final : public Platform::SecretStore {
+    class RendezvousStore final : public Support::SecretStore {
     public:
         std::optional<std::string> read(std::string_view service, std::string_view) override
         {

@@ -6,7 +6,7 @@
 
 #include "Support/Subscription.h"
 
-namespace Platform {
+namespace DictationCore {
 
 // Desktop-wide keys: changes of the modifier keys (for the push-to-talk hold key), key presses
 // (to notice Return after a paste) and registered chords (the companion's hot key). X11 in the
@@ -116,4 +116,4 @@ public:
     virtual void unregisterChord(Token registration) = 0;
 };
 
-} // namespace Platform
+} // namespace DictationCore

@@ -3,9 +3,9 @@
 #include <map>
 #include <mutex>
 
-#include "Platform/Permissions.h"
+#include "AppCore/Permissions.h"
 
-namespace Platform {
+namespace AppCore {
 
 // Permissions set by hand, for tests and the self-check: `request` grants the kind when
 // `grantOnRequest` is set and counts the asks.
@@ -48,4 +48,4 @@ private:
     std::map<Kind, int> requests_;
 };
 
-} // namespace Platform
+} // namespace AppCore

@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "Platform/FrontmostApplicationSource.h"
+#include "DictationCore/FrontmostApplicationSource.h"
 #include "Support/CallbackList.h"
 
-namespace Platform {
+namespace DictationCore {
 
 // A frontmost application set by tests and the smoke harness. Thread-safe; `activate` calls the
 // listeners on the calling thread, which plays the UI thread.
@@ -27,4 +27,4 @@ private:
     Support::CallbackList<FrontmostApplication> listeners_;
 };
 
-} // namespace Platform
+} // namespace DictationCore

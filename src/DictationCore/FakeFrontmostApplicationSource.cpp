@@ -1,6 +1,6 @@
-#include "Platform/FakeFrontmostApplicationSource.h"
+#include "DictationCore/FakeFrontmostApplicationSource.h"
 
-namespace Platform {
+namespace DictationCore {
 
 std::optional<FrontmostApplication> FakeFrontmostApplicationSource::frontmost()
 {
@@ -33,4 +33,4 @@ std::size_t FakeFrontmostApplicationSource::frontmostReads() const
     return reads_;
 }
 
-} // namespace Platform
+} // namespace DictationCore

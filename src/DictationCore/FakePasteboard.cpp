@@ -1,6 +1,6 @@
-#include "Platform/FakePasteboard.h"
+#include "DictationCore/FakePasteboard.h"
 
-namespace Platform {
+namespace DictationCore {
 
 std::vector<Pasteboard::Item> FakePasteboard::items()
 {
@@ -97,4 +97,4 @@ void FakePasteboard::changed()
     }
 }
 
-} // namespace Platform
+} // namespace DictationCore

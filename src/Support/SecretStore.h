@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace Platform {
+namespace Support {
 
 // The secret service could not be used: it is not running, the collection is locked, access
 // was denied, or the reply was malformed. The text never holds the secret.
@@ -35,4 +35,4 @@ public:
     virtual void remove(std::string_view service, std::string_view account) = 0;
 };
 
-} // namespace Platform
+} // namespace Support

@@ -1,6 +1,6 @@
-#include "Platform/AccessibilityTree.h"
+#include "DictationCore/AccessibilityTree.h"
 
-namespace Platform {
+namespace DictationCore {
 
 AccessibleElement::Attributes AccessibleElement::attributes()
 {
@@ -27,4 +27,4 @@ AccessibleElement::SelectedTextWrite AccessibleElement::writeText(std::string_vi
     return writeSelectedText(text);
 }
 
-} // namespace Platform
+} // namespace DictationCore

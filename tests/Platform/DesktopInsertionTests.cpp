@@ -1,7 +1,7 @@
 // Dictation's insertion, typing and talk keys on a real X11 desktop: a private Xvfb with openbox
 // and the accessibility bus, started for these suites through scripts/test-services, and a GTK 3
 // and a Qt text window of other processes that report what their field holds.
-#include "DictationCore/X11DictationDesktop.h"
+#include "Platform/X11DictationDesktop.h"
 
 #include <atomic>
 #include <filesystem>
@@ -138,7 +138,7 @@ TEST_P(DesktopInsertion, AnAppendSessionContinuesAfterItsLastChunkUntilTheUserTy
     PlatformTests::releaseKey("Home");
     ASSERT_TRUE(waitUntil([&] {
         return desktop_.focusedFieldOf(window.processId())->selectedRange()
-            == Platform::AccessibleElement::Range { 0, 0 };
+            == DictationCore::AccessibleElement::Range { 0, 0 };
     }));
     EXPECT_TRUE(inserter->appendText("Köln 😀"));
     ASSERT_EQ(window.waitForText("Grüße aus Köln 😀"), "Grüße aus Köln 😀");
@@ -195,7 +195,7 @@ public:
 
     pid_t processId() const { return pid_; }
     // Waits (bounded) until the logging program runs and the xterm is the active window.
-    bool waitUntilActive(Platform::FrontmostApplicationSource& frontmost, const std::function<void()>& pump)
+    bool waitUntilActive(DictationCore::FrontmostApplicationSource& frontmost, const std::function<void()>& pump)
     {
         return waitUntil(
             [&] {

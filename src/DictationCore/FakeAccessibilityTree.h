@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Platform/AccessibilityTree.h"
+#include "DictationCore/AccessibilityTree.h"
 #include "Support/CallbackList.h"
 
-namespace Platform {
+namespace DictationCore {
 
 // An element of FakeAccessibilityTree: a field (or any other widget) whose behaviour a test or
 // the smoke harness sets. Thread-safe: every member takes the element's own lock.
@@ -152,4 +152,4 @@ private:
     Support::CallbackList<std::shared_ptr<AccessibleElement>> focusListeners_;
 };
 
-} // namespace Platform
+} // namespace DictationCore

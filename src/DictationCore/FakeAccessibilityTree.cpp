@@ -1,10 +1,10 @@
-#include "Platform/FakeAccessibilityTree.h"
+#include "DictationCore/FakeAccessibilityTree.h"
 
 #include <utility>
 
 #include "Support/Text.h"
 
-namespace Platform {
+namespace DictationCore {
 
 std::shared_ptr<FakeAccessibleElement> FakeAccessibleElement::make(Setup setup)
 {
@@ -410,4 +410,4 @@ std::vector<FakeAccessibilityTree::Hint> FakeAccessibilityTree::hints() const
     return hints_;
 }
 
-} // namespace Platform
+} // namespace DictationCore

@@ -8,7 +8,7 @@
 
 #include "Support/Subscription.h"
 
-namespace Platform {
+namespace DictationCore {
 
 // The application whose window is active on the desktop.
 struct FrontmostApplication {
@@ -43,4 +43,4 @@ public:
     virtual Support::Subscription observeActivation(std::function<void(const FrontmostApplication&)> listener) = 0;
 };
 
-} // namespace Platform
+} // namespace DictationCore

@@ -11,7 +11,7 @@
 
 #include "Support/Subscription.h"
 
-namespace Platform {
+namespace DictationCore {
 
 // One element of another application's accessibility tree, as dictation sees it. Held by
 // std::shared_ptr; an element handed out stays valid (as a handle) after its widget is gone,
@@ -159,4 +159,4 @@ public:
         = 0;
 };
 
-} // namespace Platform
+} // namespace DictationCore

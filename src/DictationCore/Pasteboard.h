@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Platform {
+namespace DictationCore {
 
 // The desktop's clipboard (the X11 CLIPBOARD selection through Qt's QClipboard in the
 // application, an in-memory one in tests and the smoke harness), and through it the primary
@@ -60,4 +60,4 @@ public:
     virtual std::shared_ptr<Pasteboard> primarySelection() { return nullptr; }
 };
 
-} // namespace Platform
+} // namespace DictationCore

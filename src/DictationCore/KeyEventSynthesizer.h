@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace Platform {
+namespace DictationCore {
 
 // Synthetic key events posted to the focused window of the desktop (XTest in the application,
 // a recorder in tests and the smoke harness). Held by std::shared_ptr. Every member may be
@@ -32,4 +32,4 @@ public:
     virtual bool postPasteChord(PasteChord chord) = 0;
 };
 
-} // namespace Platform
+} // namespace DictationCore

@@ -3,9 +3,9 @@
 #include <memory>
 #include <mutex>
 
-#include "Platform/Pasteboard.h"
+#include "DictationCore/Pasteboard.h"
 
-namespace Platform {
+namespace DictationCore {
 
 // An in-memory clipboard (and primary selection) for tests and the smoke harness. Thread-safe.
 class FakePasteboard final : public Pasteboard {
@@ -41,4 +41,4 @@ private:
     void changed();
 };
 
-} // namespace Platform
+} // namespace DictationCore

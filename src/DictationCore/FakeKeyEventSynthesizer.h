@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/KeyEventSynthesizer.h"
+#include "DictationCore/KeyEventSynthesizer.h"
 
-namespace Platform {
+namespace DictationCore {
 
 class FakeAccessibilityTree;
 class FakePasteboard;
@@ -45,4 +45,4 @@ private:
     std::vector<PasteChord> chords_;
 };
 
-} // namespace Platform
+} // namespace DictationCore

@@ -1,6 +1,6 @@
-#include "Platform/MemorySecretStore.h"
+#include "Support/MemorySecretStore.h"
 
-namespace Platform {
+namespace Support {
 
 std::optional<std::string> MemorySecretStore::read(std::string_view service, std::string_view account)
 {
@@ -43,4 +43,4 @@ void MemorySecretStore::setFailing(bool failing)
     failing_ = failing;
 }
 
-} // namespace Platform
+} // namespace Support

@@ -27,34 +27,34 @@ namespace DictationCoreTests {
 // The desktop's accessibility tree as a field that refuses accessibility writes sees it (as
 // many Electron and Java fields do): every read goes to the real tree, every write is refused,
 // so the inserter has to paste.
-class WriteRefusingAccessibilityTree final : public Platform::AccessibilityTree {
+class WriteRefusingAccessibilityTree final : public DictationCore::AccessibilityTree {
 public:
-    explicit WriteRefusingAccessibilityTree(std::shared_ptr<Platform::AccessibilityTree> tree)
+    explicit WriteRefusingAccessibilityTree(std::shared_ptr<DictationCore::AccessibilityTree> tree)
         : tree_(std::move(tree))
     {
     }
 
     bool isTrusted() override { return tree_->isTrusted(); }
-    std::shared_ptr<Platform::AccessibleElement> focusedElement() override { return wrap(tree_->focusedElement()); }
+    std::shared_ptr<DictationCore::AccessibleElement> focusedElement() override { return wrap(tree_->focusedElement()); }
     void setApplicationHint(pid_t processId, ApplicationHint hint) override
     {
         tree_->setApplicationHint(processId, hint);
     }
     Support::Subscription observeFocus(
-        std::function<void(const std::shared_ptr<Platform::AccessibleElement>&)> listener) override
+        std::function<void(const std::shared_ptr<DictationCore::AccessibleElement>&)> listener) override
     {
         return tree_->observeFocus([listener = std::move(listener)](const auto& element) { listener(wrap(element)); });
     }
     Support::Subscription observeValue(
-        const std::shared_ptr<Platform::AccessibleElement>& element, std::function<void()> listener) override
+        const std::shared_ptr<DictationCore::AccessibleElement>& element, std::function<void()> listener) override
     {
         const auto* refusing = dynamic_cast<const Element*>(element.get());
         return tree_->observeValue(refusing != nullptr ? refusing->inner : element, std::move(listener));
     }
 
 private:
-    struct Element final : Platform::AccessibleElement {
-        explicit Element(std::shared_ptr<Platform::AccessibleElement> element)
+    struct Element final : DictationCore::AccessibleElement {
+        explicit Element(std::shared_ptr<DictationCore::AccessibleElement> element)
             : inner(std::move(element))
         {
         }
@@ -67,8 +67,8 @@ private:
         std::optional<std::size_t> characterCount() override { return inner->characterCount(); }
         bool setValue(std::string_view) override { return false; }
         bool setSelectedText(std::string_view) override { return false; }
-        std::shared_ptr<Platform::AccessibleElement> parent() override { return wrap(inner->parent()); }
-        std::vector<std::shared_ptr<Platform::AccessibleElement>> children() override
+        std::shared_ptr<DictationCore::AccessibleElement> parent() override { return wrap(inner->parent()); }
+        std::vector<std::shared_ptr<DictationCore::AccessibleElement>> children() override
         {
             auto children = inner->children();
             for (auto& child : children) {
@@ -77,20 +77,20 @@ private:
             return children;
         }
         std::optional<pid_t> processId() override { return inner->processId(); }
-        bool isSameElement(const Platform::AccessibleElement& other) const override
+        bool isSameElement(const DictationCore::AccessibleElement& other) const override
         {
             const auto* refusing = dynamic_cast<const Element*>(&other);
             return inner->isSameElement(refusing != nullptr ? *refusing->inner : other);
         }
-        std::shared_ptr<Platform::AccessibleElement> inner;
+        std::shared_ptr<DictationCore::AccessibleElement> inner;
     };
 
-    static std::shared_ptr<Platform::AccessibleElement> wrap(std::shared_ptr<Platform::AccessibleElement> element)
+    static std::shared_ptr<DictationCore::AccessibleElement> wrap(std::shared_ptr<DictationCore::AccessibleElement> element)
     {
         return element ? std::make_shared<Element>(std::move(element)) : nullptr;
     }
 
-    std::shared_ptr<Platform::AccessibilityTree> tree_;
+    std::shared_ptr<DictationCore::AccessibilityTree> tree_;
 };
 
 // The dictation objects on the real X11 desktop of $DISPLAY (a private one started through
@@ -113,7 +113,7 @@ struct X11DictationDesktop {
     enum class Writes { accepted, refused };
     std::shared_ptr<DictationCore::AXTextInserter> inserter(Writes writes = Writes::accepted)
     {
-        std::shared_ptr<Platform::AccessibilityTree> seen = tree;
+        std::shared_ptr<DictationCore::AccessibilityTree> seen = tree;
         if (writes == Writes::refused) {
             seen = std::make_shared<WriteRefusingAccessibilityTree>(tree);
         }
@@ -136,10 +136,10 @@ struct X11DictationDesktop {
 
     // The element with the keyboard focus once it is a text field of the process `pid` (a window
     // registers with the accessibility bus a little after it shows). Null after `timeout`.
-    std::shared_ptr<Platform::AccessibleElement> focusedFieldOf(
+    std::shared_ptr<DictationCore::AccessibleElement> focusedFieldOf(
         pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        std::shared_ptr<Platform::AccessibleElement> field;
+        std::shared_ptr<DictationCore::AccessibleElement> field;
         const bool found = PlatformTests::waitUntil(
             [&] {
                 const auto app = frontmost->frontmost();

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/GlobalKeySource.h"
+#include "DictationCore/GlobalKeySource.h"
 #include "Support/CallbackList.h"
 
-namespace Platform {
+namespace DictationCore {
 
 // Desktop keys driven by tests and the smoke harness. The thread that calls the `send...` and
 // `press...` controls plays the UI thread: listeners and handlers run on it.
@@ -61,4 +61,4 @@ private:
     bool sendChord(std::uint32_t keyCode, std::uint32_t modifiers, ChordEventKind kind);
 };
 
-} // namespace Platform
+} // namespace DictationCore

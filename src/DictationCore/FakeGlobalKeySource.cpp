@@ -1,6 +1,6 @@
-#include "Platform/FakeGlobalKeySource.h"
+#include "DictationCore/FakeGlobalKeySource.h"
 
-namespace Platform {
+namespace DictationCore {
 
 bool FakeGlobalKeySource::reportsFunctionKey() const
 {
@@ -152,4 +152,4 @@ bool FakeGlobalKeySource::isRegistered(std::uint32_t keyCode, std::uint32_t modi
     return false;
 }
 
-} // namespace Platform
+} // namespace DictationCore

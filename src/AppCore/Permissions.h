@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace Platform {
+namespace AppCore {
 
 // The desktop's answer on what this application may use. On Linux the microphone and the
 // system audio are available when the sound server answers, and accessibility when the
@@ -24,4 +24,4 @@ public:
 
 std::string_view toString(Permissions::Kind kind);
 
-} // namespace Platform
+} // namespace AppCore

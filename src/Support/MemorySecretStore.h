@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "Platform/SecretStore.h"
+#include "Support/SecretStore.h"
 
-namespace Platform {
+namespace Support {
 
 // A secret store in memory, for tests and the smoke harness. Counts its reads so a test can
 // tell whether the store was asked at all, and can be told to fail.
@@ -32,4 +32,4 @@ private:
     bool failing_ = false;
 };
 
-} // namespace Platform
+} // namespace Support

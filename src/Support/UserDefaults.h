@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace Platform {
+namespace Support {
 
 // The user's preferences: one JSON object in a file of its own ("settings.json" in the folder
 // "Corvelle" under $XDG_CONFIG_HOME, else ~/.config). Read once when built; every change is
@@ -47,4 +47,4 @@ private:
     nlohmann::json values_ = nlohmann::json::object();
 };
 
-} // namespace Platform
+} // namespace Support

@@ -1,4 +1,4 @@
-#include "Platform/UserDefaults.h"
+#include "Support/UserDefaults.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 #include "Support/Log.h"
 
-namespace Platform {
+namespace Support {
 
 namespace {
 
@@ -151,4 +151,4 @@ bool UserDefaults::writeLocked()
     return true;
 }
 
-} // namespace Platform
+} // namespace Support

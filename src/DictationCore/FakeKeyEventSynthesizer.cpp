@@ -1,9 +1,9 @@
-#include "Platform/FakeKeyEventSynthesizer.h"
+#include "DictationCore/FakeKeyEventSynthesizer.h"
 
-#include "Platform/FakeAccessibilityTree.h"
-#include "Platform/FakePasteboard.h"
+#include "DictationCore/FakeAccessibilityTree.h"
+#include "DictationCore/FakePasteboard.h"
 
-namespace Platform {
+namespace DictationCore {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::vector<KeyEventSynthesizer::PasteChord> FakeKeyEventSynthesizer::postedChor
     return chords_;
 }
 
-} // namespace Platform
+} // namespace DictationCore
