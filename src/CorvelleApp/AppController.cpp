@@ -1,39 +1,19 @@
 #include "CorvelleApp/AppController.h"
 
-#include <QTimer>
-
 #include "AppCore/CharacterStateHub.h"
-#include "CaptureKit/MicCapture.h"
+#include "CorvelleApp/Companion.h"
 #include "CorvelleApp/DeepLinkRoute.h"
-#include "CorvelleApp/PointOfUsePermission.h"
+#include "CorvelleApp/DictationRoad.h"
+#include "CorvelleApp/Library.h"
+#include "CorvelleApp/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
-#include "CorvelleApp/SocketEnhancer.h"
-#include "CorvelleApp/StatusIcon.h"
-#include "DictationCoordinator/DictationCoordinator.h"
-#include "DictationCore/AXTextInserter.h"
-#include "DictationCore/CGEventTyper.h"
-#include "DictationCore/FNDiagLog.h"
-#include "DictationCore/HoldKey.h"
-#include "DictationCore/WorkspaceFrontmostProvider.h"
-#include "Platform/AtspiAccessibilityTree.h"
-#include "AppCore/Permissions.h"
-#include "Support/UserDefaults.h"
-#include "Platform/X11FrontmostApplicationSource.h"
-#include "Store/ModeCatalog.h"
-#include "Store/SQLiteStore.h"
+#include "CorvelleApp/SpeechServices.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
-#include "Support/SerialQueue.h"
 #include "Support/Sleeper.h"
-#include "Support/Url.h"
-#include "VoiceClient/DirectOpenAIBackend.h"
+#include "Support/UserDefaults.h"
 #include "VoiceClient/KeychainKeyStore.h"
-#include "VoiceClient/RealtimeAuth.h"
-#include "VoiceClient/RealtimeReadyHolder.h"
-#include "VoiceClient/RealtimeSessionPool.h"
-#include "VoiceClient/StreamingTranscribing.h"
-#include "VoiceClient/VoiceTransport.h"
 
 namespace CorvelleApp {
 
@@ -44,36 +24,135 @@ std::shared_ptr<AppController> AppController::create(Environment environment)
 
 AppController::AppController(Environment environment)
     : environment_(std::move(environment))
-    , realtimeReady_(std::make_shared<VoiceClient::RealtimeReadyHolder>())
-    , permissionAsks_(std::make_shared<PermissionAskLatch>())
     , mainQueue_(std::make_shared<QtMainQueue>())
     , executor_(std::make_shared<Support::ThreadPoolExecutor>())
     , clock_(std::make_shared<Support::SystemClock>())
     , sleeper_(std::make_shared<Support::SystemSleeper>())
-    , callsBaseDir_(environment_.dataHome / "Corvelle" / "calls")
 {
 }
 
-AppController::~AppController()
-{
-    if (talkKey_) {
-        talkKey_->stop();
-    }
-}
+// The areas go in the reverse order of the launch: the dictation road first, which stops the
+// talk key before anything it reads is let go.
+AppController::~AppController() = default;
 
 std::string AppController::speechAPIBaseURL(const Support::UserDefaults& defaults)
 {
-    const auto fallback = VoiceClient::DirectOpenAIBackend::defaultBaseURL().string();
-    const auto configured = defaults.stringValue("speech.api.baseURL");
-    if (!configured || configured->empty()) {
-        return fallback;
+    return SpeechServices::speechAPIBaseURL(defaults);
+}
+
+void AppController::applicationDidFinishLaunching()
+{
+    if (launchStarted_) {
+        return;
     }
-    const auto url = Support::Url::parse(*configured);
-    if (!url || !url->isSecureOrLoopback() || (url->scheme() != "https" && url->scheme() != "http")) {
-        Support::Log::error("Corvelle transport: speech.api.baseURL is not an https address — using the default");
-        return fallback;
+    launchStarted_ = true;
+    std::weak_ptr<AppController> weak = weak_from_this();
+
+    companion_ = std::make_shared<Companion>([weak] {
+        if (const auto self = weak.lock()) {
+            self->quit();
+        }
+    });
+
+    library_ = std::make_shared<Library>(Library::Dependencies {
+        .dataHome = environment_.dataHome,
+        .executor = executor_,
+        .showNotice = noticesOnCompanion(),
+        .renderer = companion_->stateHub(),
+    });
+    if (!library_->catalog()) {
+        quit();
+        return;
     }
-    return url->string();
+
+    auto keyStore = SpeechServices::openKeyStore();
+    if (environment_.arguments.contains("--mock")) {
+        chooseTransport(std::move(keyStore), false);
+        continueLaunch();
+        return;
+    }
+    // The secret store answers over D-Bus: read the key off the UI thread, go on when it is known.
+    executor_->spawn([weak, keyStore, mainQueue = mainQueue_](std::stop_token) {
+        const bool hasKey = keyStore->apiKey().has_value();
+        mainQueue->post([weak, keyStore, hasKey] {
+            if (const auto self = weak.lock()) {
+                self->chooseTransport(keyStore, hasKey);
+                self->continueLaunch();
+            }
+        });
+    });
+}
+
+void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey)
+{
+    speech_ = std::make_shared<SpeechServices>(SpeechServices::Dependencies {
+        .keyStore = std::move(keyStore),
+        .hasKey = hasKey,
+        .mockRequested = environment_.arguments.contains("--mock"),
+        .defaults = environment_.defaults,
+        .variable = environment_.variable,
+        .executor = executor_,
+        .clock = clock_,
+    });
+}
+
+void AppController::continueLaunch()
+{
+    library_->scheduleAudioRetention();
+
+    permissions_ = std::make_shared<PermissionsArea>(executor_, noticesOnCompanion());
+
+    dictation_ = DictationRoad::create(DictationRoad::Dependencies {
+        .dataHome = environment_.dataHome,
+        .defaults = environment_.defaults,
+        .recordings = library_->recordingStore(),
+        .dictionary = library_->dictionaryStore(),
+        .settings = library_->settingsStore(),
+        .flags = library_->flagStore(),
+        .catalog = library_->catalog(),
+        .takeAudioFolder = library_->takeAudioFolder(),
+        .transport = speech_->transport(),
+        .streamer = speech_->streamer(),
+        .realtimeReady = speech_->realtimeReady(),
+        .realtimePool = speech_->realtimePool(),
+        .socketEnhancer = speech_->socketEnhancer(),
+        .pointOfUse = permissions_->pointOfUse(),
+        .renderer = companion_->stateHub(),
+        .showNotice = noticesOnCompanion(),
+        .setStatus =
+            [companion = std::weak_ptr<Companion>(companion_)](const std::string& text) {
+                if (const auto strong = companion.lock()) {
+                    strong->setStatus(text);
+                }
+            },
+        .mainQueue = mainQueue_,
+        .executor = executor_,
+        .clock = clock_,
+        .sleeper = sleeper_,
+    });
+
+    for (const auto& url : environment_.arguments.urls) {
+        handleURLEvent(url);
+    }
+    armSurfaces();
+    library_->checkFullTextIndexInBackground();
+}
+
+void AppController::armSurfaces()
+{
+    // Without accounts on this desktop the surfaces that wait for a signed-in user start now.
+    dictation_->armTalkKey();
+    launchComplete_ = true;
+}
+
+ShowNotice AppController::noticesOnCompanion() const
+{
+    return [companion = std::weak_ptr<Companion>(companion_)](
+               const std::string& text, const std::string& symbol, std::function<void()> onClick) {
+        if (const auto strong = companion.lock()) {
+            strong->showGuardianNotice(text, symbol, std::move(onClick));
+        }
+    };
 }
 
 void AppController::handleInstanceRequest(const std::string& request)
@@ -123,72 +202,70 @@ void AppController::quit()
 
 void AppController::flushOnTerminate(std::function<void()> then)
 {
-    if (talkKey_) {
-        talkKey_->stop();
-    }
-    // A held take and every take still waiting for its text are saved now (the text when it is
-    // in hand, else the audio, for another transcription after the next start): a quit never
-    // loses what was said. The saves and the diagnostic lines are written before the process
-    // ends; the waiting happens on the executor, so the UI thread keeps serving its event loop.
-    const auto save = coordinator_ ? coordinator_->keepUnfinishedTakes() : Support::TaskHandle();
-    executor_->spawn(
-        [save, diagLog = diagLog_, mainQueue = mainQueue_, then = std::move(then)](std::stop_token) mutable {
-            save.wait();
-            if (diagLog) {
-                diagLog->waitUntilWritten();
-            }
-            mainQueue->post([then = std::move(then)] {
-                Support::Log::info("Corvelle quit: flushed");
-                then();
-            });
+    // The saves and the diagnostic lines are written before the process ends; the waiting
+    // happens on the executor, so the UI thread keeps serving its event loop.
+    auto waitForDictation = dictation_ ? dictation_->stopForQuit() : std::function<void()>();
+    executor_->spawn([waitForDictation = std::move(waitForDictation), mainQueue = mainQueue_,
+                         then = std::move(then)](std::stop_token) mutable {
+        if (waitForDictation) {
+            waitForDictation();
+        }
+        mainQueue->post([then = std::move(then)] {
+            Support::Log::info("Corvelle quit: flushed");
+            then();
         });
-}
-
-bool AppController::isCaptureBusy() const
-{
-    return coordinator_ && coordinator_->activity() == AppCore::Activity::listening;
-}
-
-bool AppController::progressiveEnabled() const
-{
-    return environment_.defaults->boolValue("dictation.progressive").value_or(true);
-}
-
-bool AppController::enhanceGateEnabled() const
-{
-    return environment_.defaults->boolValue("dictation.enhanceGate").value_or(true);
-}
-
-void AppController::showGuardianNotice(const std::string& text, const std::string&, std::function<void()> onClick)
-{
-    // Every notice is in the log as well, for a desktop without a tray and for whoever reads
-    // the log afterwards.
-    Support::Log::info("Corvelle notice: {}", text);
-    if (!statusIcon_ || !statusIcon_->canShowNotices()) {
-        Support::Log::info("Corvelle mic-notice path=no-anchor");
-        return;
-    }
-    Support::Log::info("Corvelle mic-notice path=shown");
-    statusIcon_->showNotice(text, 8000, std::move(onClick));
+    });
 }
 
 void AppController::runDebugProbe(const std::string& probe)
 {
-    if (environment_.variable("CORVELLE_DEBUG_HOOKS") != std::optional<std::string>("1") || !inserter_) {
+    if (environment_.variable("CORVELLE_DEBUG_HOOKS") != std::optional<std::string>("1") || !dictation_) {
         return;
     }
-    if (probe == "insert") {
-        const auto outcome = inserter_->insert("voxlet routing check ✓", nullptr);
-        Support::Log::info("Corvelle debug.insert outcome={}", DictationCore::toString(outcome.kind));
-    } else if (probe == "retranscribe") {
-        // What a click on the notice of a failed upload does.
-        if (lastFailedTakeID_) {
-            retranscribeTake(*lastFailedTakeID_);
-        }
-    } else if (probe == "dictwatch") {
-        const auto outcome = inserter_->insert("send the update to quorrela by friday", nullptr);
-        Support::Log::info("Corvelle debug.dictwatch outcome={}", DictationCore::toString(outcome.kind));
+    dictation_->runDebugProbe(probe);
+}
+
+bool AppController::isCaptureBusy() const
+{
+    return dictation_ && dictation_->isCaptureBusy();
+}
+
+void AppController::startDictation()
+{
+    if (dictation_) {
+        dictation_->startDictation();
     }
+}
+
+void AppController::releaseDictation()
+{
+    if (dictation_) {
+        dictation_->releaseDictation();
+    }
+}
+
+void AppController::cancelHeldTake()
+{
+    if (dictation_) {
+        dictation_->cancelHeldTake();
+    }
+}
+
+void AppController::retranscribeTake(const std::string& recordingID)
+{
+    if (dictation_) {
+        dictation_->retranscribeTake(recordingID);
+    }
+}
+
+std::shared_ptr<Store::RecordingStore> AppController::recordingStore() const
+{
+    return library_ ? library_->recordingStore() : nullptr;
+}
+
+std::shared_ptr<DictationCoordinator::DictationCoordinator> AppController::coordinator() const
+{
+    return dictation_ ? dictation_->coordinator() : nullptr;
 }
 
 } // namespace CorvelleApp

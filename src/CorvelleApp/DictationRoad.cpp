@@ -1,14 +1,13 @@
-// The dictation objects of AppController and the hooks of the talk key.
-#include "CorvelleApp/AppController.h"
+#include "CorvelleApp/DictationRoad.h"
+
+#include <QTimer>
 
 #include "AppCore/CharacterStateHub.h"
 #include "AppCore/ModeResolver.h"
 #include "CaptureKit/MicCapture.h"
 #include "CorvelleApp/AXThenKeystrokeTyper.h"
 #include "CorvelleApp/PointOfUsePermission.h"
-#include "CorvelleApp/RealtimeReadyLatency.h"
 #include "CorvelleApp/SocketEnhancer.h"
-#include "CorvelleApp/StatusIcon.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCore/AXTextInserter.h"
 #include "DictationCore/CGEventTyper.h"
@@ -19,17 +18,14 @@
 #include "Platform/PulseAudioDeviceSystem.h"
 #include "Platform/PulseAudioEngineBuilder.h"
 #include "Platform/QtPasteboard.h"
-#include "Support/UserDefaults.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "Platform/X11GlobalKeySource.h"
 #include "Platform/XTestKeyEventSynthesizer.h"
 #include "Store/ModeCatalog.h"
 #include "Store/SettingsStore.h"
-#include "Support/BeastWebSocket.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
-#include "VoiceClient/LiveRealtimeTranscriber.h"
-#include "VoiceClient/MockStreamingTranscriber.h"
+#include "Support/UserDefaults.h"
 #include "VoiceClient/RealtimeReadyHolder.h"
 #include "VoiceClient/RealtimeSessionPool.h"
 
@@ -87,9 +83,36 @@ std::string keptTextNotice(DictationCoordinator::DictationCoordinator::KeptText 
 
 } // namespace
 
-void AppController::buildDictation()
+std::shared_ptr<DictationRoad> DictationRoad::create(Dependencies dependencies)
 {
-    std::weak_ptr<AppController> weak = weak_from_this();
+    auto road = std::shared_ptr<DictationRoad>(new DictationRoad(dependencies));
+    road->build(std::move(dependencies));
+    return road;
+}
+
+DictationRoad::DictationRoad(const Dependencies& dependencies)
+    : defaults_(dependencies.defaults)
+    , realtimePool_(dependencies.realtimePool)
+    , pointOfUse_(dependencies.pointOfUse)
+    , showNotice_(dependencies.showNotice)
+    , setStatus_(dependencies.setStatus)
+    , mainQueue_(dependencies.mainQueue)
+    , executor_(dependencies.executor)
+    , clock_(dependencies.clock)
+    , sleeper_(dependencies.sleeper)
+{
+}
+
+DictationRoad::~DictationRoad()
+{
+    if (talkKey_) {
+        talkKey_->stop();
+    }
+}
+
+void DictationRoad::build(Dependencies dependencies)
+{
+    std::weak_ptr<DictationRoad> weak = weak_from_this();
 
     frontmostSource_ = std::make_shared<Platform::X11FrontmostApplicationSource>(mainQueue_);
     frontmost_ = DictationCore::WorkspaceFrontmostProvider::create(ownApplicationID, frontmostSource_);
@@ -101,7 +124,7 @@ void AppController::buildDictation()
     dictationMic_ = CaptureKit::MicCapture::create(CaptureKit::CaptureMode::dictation, true,
         CaptureKit::MicCapture::Platform::over(
             std::make_shared<Platform::PulseAudioDeviceSystem>(), Platform::PulseAudioEngineBuilder::factory()));
-    dictationMic_->setSelectedDeviceUID([settings = settingsStore_]() -> std::optional<std::string> {
+    dictationMic_->setSelectedDeviceUID([settings = dependencies.settings]() -> std::optional<std::string> {
         if (!settings) {
             return std::nullopt;
         }
@@ -114,66 +137,42 @@ void AppController::buildDictation()
     dictationMic_->setOnFallback([weak, mainQueue = mainQueue_](const std::string& message) {
         mainQueue->post([weak, message] {
             if (const auto self = weak.lock()) {
-                self->showGuardianNotice(message, "mic.slash");
+                self->notify(message, "mic.slash");
             }
         });
     });
     dictationMic_->setOnDeviceLost(
         [] { Support::Log::info("Corvelle mic-notice path=device-lost surface=dictation"); });
 
-    diagLog_ = std::make_shared<DictationCore::FNDiagLog>(environment_.dataHome / "Corvelle", clock_);
+    diagLog_ = std::make_shared<DictationCore::FNDiagLog>(dependencies.dataHome / "Corvelle", clock_);
     const auto keySynthesizer = std::make_shared<Platform::XTestKeyEventSynthesizer>();
     inserter_ = std::make_shared<DictationCore::AXTextInserter>(
         DictationCore::AXTextInserter::Services { accessibility_, keySynthesizer, pasteboard_, frontmostSource_,
             globalKeys_, diagLog_, clock_, sleeper_, mainQueue_, background_, executor_ });
 
-    if (transportIsLive_ && realtimeTranscriptionAddress_) {
-        VoiceClient::LiveRealtimeTranscriber::Config config;
-        config.wsURL = *Support::Url::parse(*realtimeTranscriptionAddress_);
-        config.realtimeAuth = realtimeAuth_;
-        config.pool = realtimePool_;
-        config.sockets = Support::BeastWebSocket::factory();
-        config.executor = executor_;
-        config.finishTimeout = std::chrono::milliseconds(1200);
-        auto transcriber = VoiceClient::LiveRealtimeTranscriber::create(std::move(config));
-        // Reported on the transcriber's queue: the holder is shared, not reached through the
-        // controller, so nothing of the controller is touched off the UI thread.
-        transcriber->setOnTiming([ready = realtimeReady_](const VoiceClient::DictationTiming& timing) {
-            if (const auto ms = realtimeReadyMilliseconds(timing.pressToReady)) {
-                ready->setMs(*ms);
-            }
-        });
-        streamer_ = transcriber;
-    } else if (!transportIsLive_) {
-        streamer_ = std::make_shared<VoiceClient::MockStreamingTranscriber>(
-            VoiceClient::MockStreamingTranscriber::defaultPhrases(),
-            VoiceClient::MockStreamingTranscriber::defaultWordInterval, clock_);
-    }
-
     keyTyper_ = std::make_shared<DictationCore::CGEventTyper>(
         DictationCore::CGEventTyper::Services { accessibility_, keySynthesizer, frontmostSource_ });
     incrementalTyper_ = std::make_shared<AXThenKeystrokeTyper>(inserter_, keyTyper_);
-    makeSocketEnhance();
 
     DictationCoordinator::DictationCoordinator::Dependencies deps;
     deps.capture = dictationMic_;
-    deps.transport = transport_;
+    deps.transport = std::move(dependencies.transport);
     deps.inserter = inserter_;
-    deps.renderer = stateHub_;
+    deps.renderer = std::move(dependencies.renderer);
     deps.frontmost = frontmost_;
-    deps.resolveMode = [catalog = catalog_](const std::optional<std::string>& bundleID) {
+    deps.resolveMode = [catalog = std::move(dependencies.catalog)](const std::optional<std::string>& bundleID) {
         const auto inputs = catalog->resolutionInputs();
         return AppCore::ModeResolver::resolve(bundleID, inputs.overrideID, inputs.mappings, inputs.userModes);
     };
-    deps.recordings = recordingStore_;
-    deps.dictionary = dictionaryStore_;
+    deps.recordings = std::move(dependencies.recordings);
+    deps.dictionary = std::move(dependencies.dictionary);
     deps.onActiveMode = [weak](const std::optional<AppCore::Mode>& mode) {
-        if (const auto self = weak.lock(); self && self->statusIcon_) {
-            self->statusIcon_->setStatus(mode ? "Listening (" + mode->name + ")" : self->idleStatus());
+        if (const auto self = weak.lock(); self && self->setStatus_) {
+            self->setStatus_(mode ? "Listening (" + mode->name + ")" : self->idleStatus());
         }
     };
-    // No notepad panel or recovery panel on this desktop yet: the text goes to the clipboard
-    // with a notice, so nothing is lost; the take itself is in the library either way.
+    // No notepad panel or recovery panel on this desktop: the text goes to the clipboard with a
+    // notice, so nothing is lost; the take itself is in the library either way.
     deps.onNotepadText = [weak](const std::string& text) {
         if (const auto self = weak.lock()) {
             self->offerOnClipboard(text, "No text field took the dictation — it is on the clipboard.");
@@ -203,16 +202,13 @@ void AppController::buildDictation()
                 }
             };
         }
-        self->showGuardianNotice(uploadFailureNotice(failure.cause, failure.recordingID.has_value()),
-            "exclamationmark.icloud", std::move(retry));
+        self->notify(uploadFailureNotice(failure.cause, failure.recordingID.has_value()), "exclamationmark.icloud",
+            std::move(retry));
     };
-    if (sqliteStore_) {
-        // Only beside a library that lasts: audio kept for a store that forgets its records
-        // would stay on disk with nothing pointing at it.
-        deps.takeAudio
-            = std::make_shared<DictationCoordinator::TakeAudioFolder>(environment_.dataHome / "Corvelle" / "takes");
+    if (dependencies.takeAudioFolder) {
+        deps.takeAudio = std::make_shared<DictationCoordinator::TakeAudioFolder>(*dependencies.takeAudioFolder);
     }
-    deps.streamer = streamer_;
+    deps.streamer = std::move(dependencies.streamer);
     deps.incrementalTyper = incrementalTyper_;
     deps.progressiveEnabled = [weak] {
         const auto self = weak.lock();
@@ -221,29 +217,29 @@ void AppController::buildDictation()
     deps.languageHint = [] { return std::optional<std::string>(); };
     deps.onDeafTake = [weak] {
         if (const auto self = weak.lock()) {
-            self->showGuardianNotice("Zib heard nothing — is the right microphone selected?", "mic.slash");
+            self->notify("Zib heard nothing — is the right microphone selected?", "mic.slash");
         }
     };
     deps.onEmptyTake = [weak] {
         if (const auto self = weak.lock()) {
-            self->showGuardianNotice("Zib didn't catch any words — try again.", "ellipsis.bubble");
+            self->notify("Zib didn't catch any words — try again.", "ellipsis.bubble");
         }
     };
     deps.onCaptureFailure = [weak](const std::string& message) {
         if (const auto self = weak.lock()) {
-            self->showGuardianNotice(message, "mic.slash");
+            self->notify(message, "mic.slash");
         }
     };
     deps.enhanceGateEnabled = [weak] {
         const auto self = weak.lock();
         return !self || self->enhanceGateEnabled();
     };
-    deps.streamReadyMs = [ready = realtimeReady_]() -> std::int64_t { return ready->ms(); };
-    if (socketEnhancer_) {
-        // Runs on an executor thread: it holds the enhancer weakly (the controller owns it) and
-        // answers "no stream" once it is gone.
+    deps.streamReadyMs = [ready = std::move(dependencies.realtimeReady)]() -> std::int64_t { return ready->ms(); };
+    if (dependencies.socketEnhancer) {
+        // Runs on an executor thread: it holds the enhancer weakly (the speech services own it)
+        // and answers "no stream" once it is gone.
         deps.socketEnhance
-            = [enhancer = std::weak_ptr<SocketEnhancer>(socketEnhancer_)](const std::string& text,
+            = [enhancer = std::weak_ptr<SocketEnhancer>(dependencies.socketEnhancer)](const std::string& text,
                   const AppCore::Mode& mode, const AppCore::RoutingSignals& signals,
                   const DictationCoordinator::DictationCoordinator::PieceHandler& onPiece, std::stop_token stop) {
                   const auto strong = enhancer.lock();
@@ -256,40 +252,14 @@ void AppController::buildDictation()
     deps.sleeper = sleeper_;
     deps.diagnostics = diagLog_;
     coordinator_ = DictationCoordinator::DictationCoordinator::create(std::move(deps));
+
+    buildTalkKey(dependencies.flags);
+    scheduleAccessibilityRecheck();
 }
 
-void AppController::offerOnClipboard(const std::string& text, const std::string& notice)
+void DictationRoad::buildTalkKey(const std::shared_ptr<Store::ModeStore>& flags)
 {
-    if (pasteboard_) {
-        pasteboard_->setString(text);
-    }
-    showGuardianNotice(notice, "doc.on.clipboard");
-}
-
-void AppController::retranscribeTake(const std::string& recordingID)
-{
-    if (coordinator_) {
-        coordinator_->retranscribe(recordingID);
-    }
-}
-
-void AppController::makeSocketEnhance()
-{
-    if (!realtimePool_) {
-        return;
-    }
-    socketEnhancer_ = std::make_shared<SocketEnhancer>(
-        [pool = std::weak_ptr<VoiceClient::RealtimeSessionPool>(
-             realtimePool_)]() -> std::shared_ptr<VoiceClient::PooledRealtimeSession> {
-            const auto strong = pool.lock();
-            return strong ? strong->takeText() : nullptr;
-        },
-        clock_);
-}
-
-void AppController::buildTalkKey()
-{
-    auto flag = [store = flagStore_](const std::string& key) {
+    auto flag = [store = flags](const std::string& key) {
         try {
             return store && store->isFlagSet(key);
         } catch (const std::exception&) {
@@ -302,7 +272,7 @@ void AppController::buildTalkKey()
     } else if (flag("hotkey.talk.rightOpt")) {
         chosen = DictationCore::HoldKey::rightOption;
     }
-    std::weak_ptr<AppController> weak = weak_from_this();
+    std::weak_ptr<DictationRoad> weak = weak_from_this();
     talkKey_ = DictationCore::HoldKeyMonitor::create(
         DictationCore::effectiveHoldKey(chosen, globalKeys_->reportsFunctionKey()), globalKeys_, clock_,
         [weak, mainQueue = mainQueue_] {
@@ -321,17 +291,55 @@ void AppController::buildTalkKey()
         });
 }
 
-std::string AppController::idleStatus() const
+void DictationRoad::scheduleAccessibilityRecheck()
 {
-    // The key as this desktop names it: fn falls back to right Super, which also stands for
-    // right Command; right Option is right Alt.
-    if (talkKey_ && talkKey_->key() == DictationCore::HoldKey::rightOption) {
-        return "Hold right Alt to dictate";
-    }
-    return "Hold right Super to dictate";
+    std::weak_ptr<DictationRoad> weak = weak_from_this();
+    QTimer::singleShot(3000, [weak] {
+        const auto self = weak.lock();
+        if (!self || !self->accessibility_) {
+            return;
+        }
+        self->executor_->spawn([tree = self->accessibility_](std::stop_token) {
+            Support::Log::info("Corvelle accessibility trusted={} (recheck)", tree->isTrusted() ? "YES" : "NO");
+        });
+    });
 }
 
-void AppController::startDictation()
+void DictationRoad::armTalkKey()
+{
+    if (!talkKey_) {
+        return;
+    }
+    talkKey_->start();
+    Support::Log::info("Corvelle talk key armed key={}", DictationCore::toString(talkKey_->key()));
+    if (setStatus_) {
+        setStatus_(idleStatus());
+    }
+}
+
+std::function<void()> DictationRoad::stopForQuit()
+{
+    if (talkKey_) {
+        talkKey_->stop();
+    }
+    // A held take and every take still waiting for its text are saved now (the text when it is
+    // in hand, else the audio, for another transcription after the next start): a quit never
+    // loses what was said.
+    const auto save = coordinator_ ? coordinator_->keepUnfinishedTakes() : Support::TaskHandle();
+    return [save, diagLog = diagLog_] {
+        save.wait();
+        if (diagLog) {
+            diagLog->waitUntilWritten();
+        }
+    };
+}
+
+bool DictationRoad::isCaptureBusy() const
+{
+    return coordinator_ && coordinator_->activity() == AppCore::Activity::listening;
+}
+
+void DictationRoad::startDictation()
 {
     if (!coordinator_ || !pointOfUse_ || !pointOfUse_->ensureMicrophonePermission()) {
         return;
@@ -346,18 +354,79 @@ void AppController::startDictation()
     }
 }
 
-void AppController::releaseDictation()
+void DictationRoad::releaseDictation()
 {
     if (coordinator_) {
         coordinator_->release();
     }
 }
 
-void AppController::cancelHeldTake()
+void DictationRoad::cancelHeldTake()
 {
     if (coordinator_) {
         coordinator_->cancelTake();
     }
+}
+
+void DictationRoad::retranscribeTake(const std::string& recordingID)
+{
+    if (coordinator_) {
+        coordinator_->retranscribe(recordingID);
+    }
+}
+
+void DictationRoad::runDebugProbe(const std::string& probe)
+{
+    if (!inserter_) {
+        return;
+    }
+    if (probe == "insert") {
+        const auto outcome = inserter_->insert("voxlet routing check ✓", nullptr);
+        Support::Log::info("Corvelle debug.insert outcome={}", DictationCore::toString(outcome.kind));
+    } else if (probe == "retranscribe") {
+        // What a click on the notice of a failed upload does.
+        if (lastFailedTakeID_) {
+            retranscribeTake(*lastFailedTakeID_);
+        }
+    } else if (probe == "dictwatch") {
+        const auto outcome = inserter_->insert("send the update to quorrela by friday", nullptr);
+        Support::Log::info("Corvelle debug.dictwatch outcome={}", DictationCore::toString(outcome.kind));
+    }
+}
+
+void DictationRoad::offerOnClipboard(const std::string& text, const std::string& notice)
+{
+    if (pasteboard_) {
+        pasteboard_->setString(text);
+    }
+    notify(notice, "doc.on.clipboard");
+}
+
+void DictationRoad::notify(const std::string& text, const std::string& symbol, std::function<void()> onClick) const
+{
+    if (showNotice_) {
+        showNotice_(text, symbol, std::move(onClick));
+    }
+}
+
+std::string DictationRoad::idleStatus() const
+{
+    // The key as this desktop names it: fn falls back to right Super, which also stands for
+    // right Command; right Option is right Alt.
+    if (talkKey_ && talkKey_->key() == DictationCore::HoldKey::rightOption) {
+        return "Hold right Alt to dictate";
+    }
+    return "Hold right Super to dictate";
+}
+
+bool DictationRoad::progressiveEnabled() const
+{
+    return defaults_->boolValue("dictation.progressive").value_or(true);
+}
+
+bool DictationRoad::enhanceGateEnabled() const
+{
+    return defaults_->boolValue("dictation.enhanceGate").value_or(true);
 }
 
 } // namespace CorvelleApp

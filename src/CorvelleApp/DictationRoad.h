@@ -1,0 +1,179 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CorvelleApp/ShowNotice.h"
+
+namespace AppCore {
+class CharacterRendering;
+}
+namespace CaptureKit {
+class MicCapture;
+}
+namespace DictationCore {
+class AXTextInserter;
+class CGEventTyper;
+class FNDiagLog;
+class GlobalKeySource;
+class HoldKeyMonitor;
+class IncrementalTextTyping;
+class Pasteboard;
+class WorkspaceFrontmostProvider;
+} // namespace DictationCore
+namespace DictationCoordinator {
+class DictationCoordinator;
+}
+namespace Platform {
+class AtspiAccessibilityTree;
+class X11FrontmostApplicationSource;
+} // namespace Platform
+namespace Store {
+class DictionaryStore;
+class ModeCatalog;
+class ModeStore;
+class RecordingStore;
+class SettingsStore;
+} // namespace Store
+namespace Support {
+class Clock;
+class Executor;
+class MainQueue;
+class SerialQueue;
+class Sleeper;
+class UserDefaults;
+} // namespace Support
+namespace VoiceClient {
+class RealtimeReadyHolder;
+class RealtimeSessionPool;
+class StreamingTranscribing;
+class VoiceTransport;
+} // namespace VoiceClient
+
+namespace CorvelleApp {
+
+class PointOfUsePermission;
+class SocketEnhancer;
+
+// The road of a take, from the talk key to the text in the field in front: the microphone, the
+// frontmost application and its accessibility tree, the global keys, the pasteboard, the
+// inserter and the typers, the dictation coordinator, the talk key, the diagnostic log, and what
+// the user is told about a take (notices, text offered on the clipboard, the saved take of a
+// failed upload to transcribe again). Lives on the UI thread: every member is called there, and
+// everything handed to a service or posted holds the road weakly.
+class DictationRoad : public std::enable_shared_from_this<DictationRoad> {
+public:
+    struct Dependencies {
+        // $XDG_DATA_HOME (the diagnostic log lives in its "Corvelle" folder).
+        std::filesystem::path dataHome;
+        // "dictation.progressive" and "dictation.enhanceGate".
+        std::shared_ptr<Support::UserDefaults> defaults;
+
+        // From the library: where takes are saved and read, the flags choosing the talk key,
+        // and where the audio of a take without text is kept (none: such a take is not saved).
+        std::shared_ptr<Store::RecordingStore> recordings;
+        std::shared_ptr<Store::DictionaryStore> dictionary;
+        std::shared_ptr<Store::SettingsStore> settings;
+        std::shared_ptr<Store::ModeStore> flags;
+        std::shared_ptr<Store::ModeCatalog> catalog;
+        std::optional<std::filesystem::path> takeAudioFolder;
+
+        // From the speech services; held weakly where the road calls it from a worker.
+        std::shared_ptr<VoiceClient::VoiceTransport> transport;
+        std::shared_ptr<VoiceClient::StreamingTranscribing> streamer;
+        std::shared_ptr<VoiceClient::RealtimeReadyHolder> realtimeReady;
+        std::shared_ptr<VoiceClient::RealtimeSessionPool> realtimePool;
+        std::shared_ptr<SocketEnhancer> socketEnhancer;
+
+        // From the permissions: asked at each press.
+        std::shared_ptr<PointOfUsePermission> pointOfUse;
+
+        // From the companion: the character's state, the notices, the status line.
+        std::shared_ptr<AppCore::CharacterRendering> renderer;
+        ShowNotice showNotice;
+        std::function<void(const std::string& text)> setStatus;
+
+        std::shared_ptr<Support::MainQueue> mainQueue;
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::Clock> clock;
+        std::shared_ptr<Support::Sleeper> sleeper;
+    };
+
+    // Builds the road and its talk key (not yet armed), and checks again in three seconds whether
+    // the accessibility bus trusts this program ("Corvelle accessibility trusted=… (recheck)").
+    static std::shared_ptr<DictationRoad> create(Dependencies dependencies);
+    ~DictationRoad();
+    DictationRoad(const DictationRoad&) = delete;
+    DictationRoad& operator=(const DictationRoad&) = delete;
+
+    // Starts watching the talk key ("Corvelle talk key armed key=…") and shows which key to hold.
+    void armTalkKey();
+    // Stops the talk key and saves the held take and every take still waiting for its text.
+    // The result blocks until those saves and the diagnostic log are written: run it off the
+    // UI thread.
+    std::function<void()> stopForQuit();
+
+    // Whether the microphone is in use by a take.
+    bool isCaptureBusy() const;
+
+    // Hooks of the talk key.
+    void startDictation();
+    void releaseDictation();
+    void cancelHeldTake();
+    // Transcribes a saved take again from its kept audio: its text goes to the clipboard with a
+    // notice, never into a field.
+    void retranscribeTake(const std::string& recordingID);
+
+    // The road's debug probes: "insert", "retranscribe" (the latest failed upload) and
+    // "dictwatch"; anything else is ignored.
+    void runDebugProbe(const std::string& probe);
+
+    const std::shared_ptr<DictationCoordinator::DictationCoordinator>& coordinator() const { return coordinator_; }
+
+private:
+    explicit DictationRoad(const Dependencies& dependencies);
+
+    void build(Dependencies dependencies);
+    void buildTalkKey(const std::shared_ptr<Store::ModeStore>& flags);
+    void scheduleAccessibilityRecheck();
+
+    // Puts text on the clipboard and says why (the stand-in for the notepad and the recovery
+    // panel on this desktop).
+    void offerOnClipboard(const std::string& text, const std::string& notice);
+    void notify(const std::string& text, const std::string& symbol, std::function<void()> onClick = nullptr) const;
+    // The status icon's text while no take runs: which key to hold.
+    std::string idleStatus() const;
+    bool progressiveEnabled() const;
+    bool enhanceGateEnabled() const;
+
+    const std::shared_ptr<Support::UserDefaults> defaults_;
+    const std::shared_ptr<VoiceClient::RealtimeSessionPool> realtimePool_;
+    const std::shared_ptr<PointOfUsePermission> pointOfUse_;
+    const ShowNotice showNotice_;
+    const std::function<void(const std::string&)> setStatus_;
+    const std::shared_ptr<Support::MainQueue> mainQueue_;
+    const std::shared_ptr<Support::Executor> executor_;
+    const std::shared_ptr<Support::Clock> clock_;
+    const std::shared_ptr<Support::Sleeper> sleeper_;
+
+    std::shared_ptr<Platform::X11FrontmostApplicationSource> frontmostSource_;
+    std::shared_ptr<DictationCore::WorkspaceFrontmostProvider> frontmost_;
+    std::shared_ptr<Platform::AtspiAccessibilityTree> accessibility_;
+    std::shared_ptr<DictationCore::GlobalKeySource> globalKeys_;
+    std::shared_ptr<DictationCore::Pasteboard> pasteboard_;
+    std::shared_ptr<Support::SerialQueue> background_;
+    std::shared_ptr<CaptureKit::MicCapture> dictationMic_;
+    std::shared_ptr<DictationCore::FNDiagLog> diagLog_;
+    std::shared_ptr<DictationCore::AXTextInserter> inserter_;
+    std::shared_ptr<DictationCore::CGEventTyper> keyTyper_;
+    std::shared_ptr<DictationCore::IncrementalTextTyping> incrementalTyper_;
+    std::shared_ptr<DictationCoordinator::DictationCoordinator> coordinator_;
+    std::shared_ptr<DictationCore::HoldKeyMonitor> talkKey_;
+    // The saved take of the latest failed upload, for the notice's action.
+    std::optional<std::string> lastFailedTakeID_;
+};
+
+} // namespace CorvelleApp

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "CorvelleApp/ShowNotice.h"
+
+class QTimer;
+
+namespace AppCore {
+class CharacterRendering;
+}
+namespace Store {
+class CallLensStore;
+class DictionaryStore;
+class ModeCatalog;
+class ModeStore;
+class RecordingSearching;
+class RecordingStore;
+class SettingsStore;
+class SQLiteStore;
+} // namespace Store
+namespace Support {
+class Executor;
+}
+
+namespace CorvelleApp {
+
+// The user's library: the SQLite database and the typed stores over it (recordings, call lenses,
+// modes and flags, dictionary, settings), the full-text searcher and the mode catalog, the
+// background check of the full-text index, and the retention of kept audio. When the database
+// cannot be opened the stores are in memory for this run and the user is told so. Built and
+// called on the UI thread; the stores it hands out may be used from any thread.
+class Library {
+public:
+    struct Dependencies {
+        // $XDG_DATA_HOME (the parent of the "Corvelle" folder).
+        std::filesystem::path dataHome;
+        std::shared_ptr<Support::Executor> executor;
+        // Where the library says that it forgets this run's takes.
+        ShowNotice showNotice;
+        // The character is shown needing the user then.
+        std::shared_ptr<AppCore::CharacterRendering> renderer;
+    };
+
+    // Opens the database (a few attempts, blocking the UI thread between them), else the stores
+    // in memory, then the mode catalog; `catalog()` is null when the catalog could not be read
+    // ("Corvelle: ModeCatalog init failed").
+    explicit Library(Dependencies dependencies);
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // Whether the library lasts beyond this run (the database is open).
+    bool lasts() const { return sqliteStore_ != nullptr; }
+    // Where the audio of a take without text is kept; none for a library that forgets its
+    // records, whose audio would stay on disk with nothing pointing at it.
+    std::optional<std::filesystem::path> takeAudioFolder() const;
+
+    // Sweeps kept audio past its retention now and every twelve hours, on the executor; nothing
+    // for a library in memory.
+    void scheduleAudioRetention();
+    // Checks the full-text index on the executor; nothing for a library in memory.
+    void checkFullTextIndexInBackground();
+
+    const std::shared_ptr<Store::RecordingStore>& recordingStore() const { return recordingStore_; }
+    const std::shared_ptr<Store::CallLensStore>& lensStore() const { return lensStore_; }
+    const std::shared_ptr<Store::ModeStore>& flagStore() const { return flagStore_; }
+    const std::shared_ptr<Store::DictionaryStore>& dictionaryStore() const { return dictionaryStore_; }
+    const std::shared_ptr<Store::SettingsStore>& settingsStore() const { return settingsStore_; }
+    const std::shared_ptr<Store::RecordingSearching>& searcher() const { return searcher_; }
+    const std::shared_ptr<Store::ModeCatalog>& catalog() const { return catalog_; }
+
+private:
+    void openStores(const ShowNotice& showNotice, const std::shared_ptr<AppCore::CharacterRendering>& renderer);
+
+    const std::filesystem::path dataHome_;
+    const std::shared_ptr<Support::Executor> executor_;
+    std::shared_ptr<Store::SQLiteStore> sqliteStore_;
+    std::shared_ptr<Store::RecordingStore> recordingStore_;
+    std::shared_ptr<Store::CallLensStore> lensStore_;
+    std::shared_ptr<Store::ModeStore> flagStore_;
+    std::shared_ptr<Store::DictionaryStore> dictionaryStore_;
+    std::shared_ptr<Store::SettingsStore> settingsStore_;
+    std::shared_ptr<Store::RecordingSearching> searcher_;
+    std::shared_ptr<Store::ModeCatalog> catalog_;
+    std::unique_ptr<QTimer> audioRetentionTimer_;
+};
+
+} // namespace CorvelleApp

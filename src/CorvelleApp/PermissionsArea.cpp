@@ -1,0 +1,25 @@
+#include "CorvelleApp/PermissionsArea.h"
+
+#include "CorvelleApp/PermissionAskLatch.h"
+#include "CorvelleApp/PointOfUsePermission.h"
+#include "Platform/LinuxPermissions.h"
+
+namespace CorvelleApp {
+
+PermissionsArea::PermissionsArea(std::shared_ptr<Support::Executor> executor, ShowNotice showNotice)
+    : permissionAsks_(std::make_shared<PermissionAskLatch>())
+{
+    auto permissions = std::make_shared<Platform::LinuxPermissions>(executor);
+    permissions->refresh();
+    permissions_ = permissions;
+    pointOfUse_ = std::make_shared<PointOfUsePermission>(permissions_, permissionAsks_, std::move(executor),
+        [showNotice = std::move(showNotice)](const std::string& text, const std::string& symbol) {
+            if (showNotice) {
+                showNotice(text, symbol, nullptr);
+            }
+        });
+}
+
+PermissionsArea::~PermissionsArea() = default;
+
+} // namespace CorvelleApp
