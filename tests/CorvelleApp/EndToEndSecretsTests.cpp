@@ -33,6 +33,16 @@
 
 extern char** environ;
 
+namespace CorvelleAppTests {
+
+// The route of the take, for test names and messages.
+void PrintTo(FakeSpeechService::Realtime realtime, std::ostream* out)
+{
+    *out << (realtime == FakeSpeechService::Realtime::speaks ? "streamed" : "batch");
+}
+
+} // namespace CorvelleAppTests
+
 namespace {
 
 using CorvelleAppTests::FakeSpeechService;
@@ -455,7 +465,7 @@ TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOr
 INSTANTIATE_TEST_SUITE_P(OnBothRoutes, EndToEndSecrets,
     ::testing::Values(FakeSpeechService::Realtime::speaks, FakeSpeechService::Realtime::refused),
     [](const ::testing::TestParamInfo<FakeSpeechService::Realtime>& info) {
-        return std::string(info.param == FakeSpeechService::Realtime::speaks ? "streamed" : "batch");
+        return ::testing::PrintToString(info.param);
     });
 
 } // namespace
