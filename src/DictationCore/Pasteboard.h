@@ -13,7 +13,12 @@ namespace DictationCore {
 // The desktop's clipboard (the X11 CLIPBOARD selection through Qt's QClipboard in the
 // application, an in-memory one in tests and the smoke harness), and through it the primary
 // selection. Held by std::shared_ptr.
-// Called on the UI thread only (QClipboard lives there).
+// Callable from any thread. The desktop's clipboard is touched on the UI thread only: a call made
+// there runs at once, and a call from another thread (an insert on an executor thread) is handed
+// to the UI thread and waits until it has run there, so the UI thread must never wait on a thread
+// that may be calling. Once the application is quitting (its main loop has ended) such a call is
+// not run and answers as a clipboard that cannot be read or written. The in-memory pasteboards
+// guard themselves and run every call on the caller's thread.
 class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
@@ -50,8 +55,9 @@ public:
     // setString is offered as (X11: a TARGETS request). Terminals such as GNOME Terminal enable
     // their paste command only once they have seen the clipboard offer text, which they ask for
     // when its owner changes: a paste chord posted before that does nothing. False when nobody
-    // asked in time (or the desktop cannot tell); the caller pastes all the same. Not on the UI
-    // thread.
+    // asked in time (or the desktop cannot tell); the caller pastes all the same. Waits on the
+    // calling thread, which is not the UI thread (there it answers false at once: the UI thread
+    // answers the question, so it cannot wait for it).
     virtual bool waitUntilAskedForTargets(std::chrono::milliseconds) { return false; }
 
     // The desktop's other selection, the one a terminal such as xterm pastes with Shift+Insert

@@ -8,15 +8,24 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
-#include <type_traits>
+#include <vector>
 
 namespace Platform {
 
 namespace {
 
+bool onTheUiThread()
+{
+    const auto* application = QCoreApplication::instance();
+    return application == nullptr || QThread::currentThread() == application->thread();
+}
+
+// Every use of QClipboard begins here, so the assertion guards each of them.
 QClipboard* clipboard()
 {
+    Q_ASSERT_X(onTheUiThread(), "QtPasteboard", "QClipboard used off the UI thread");
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr ? QGuiApplication::clipboard()
                                                                                    : nullptr;
 }
@@ -26,23 +35,143 @@ QClipboard::Mode mode(QtPasteboard::Selection selection)
     return selection == QtPasteboard::Selection::primary ? QClipboard::Selection : QClipboard::Clipboard;
 }
 
-// QClipboard lives on the UI thread, and its X11 selection is served by that thread's event loop:
-// a worker (an insert or the end of a progressive take) hands the call there and waits for it.
-// The UI thread never waits on such a worker, so the wait cannot deadlock.
-template <typename Work>
-auto onUiThread(Work work) -> std::invoke_result_t<Work>
+} // namespace
+
+// The calls that other threads hand to the UI thread, for one application. The UI thread serves
+// them from its event loop; once that loop has ended (the program is quitting, and its UI thread
+// may be waiting for those very threads to finish) it serves none: the waiting callers are let go
+// and new ones are answered at once as by a clipboard that cannot be read or written. Serving
+// resumes when the UI thread runs an event loop again.
+struct QtPasteboard::UiThreadCalls : std::enable_shared_from_this<UiThreadCalls> {
+    struct Call {
+        std::function<void()> work;
+        bool finished = false;
+        bool abandoned = false;
+    };
+
+    std::mutex mutex;
+    std::condition_variable settled;
+    bool serving = true;
+    std::vector<std::shared_ptr<Call>> pending;
+
+    // Runs `work` on the UI thread and waits for it: true once it ran, false when the UI thread
+    // serves no calls (then it never runs). Not on the UI thread.
+    bool run(QCoreApplication* application, std::function<void()> work)
+    {
+        auto call = std::make_shared<Call>();
+        call->work = std::move(work);
+        {
+            std::lock_guard lock(mutex);
+            if (!serving) {
+                return false;
+            }
+            pending.push_back(call);
+        }
+        QMetaObject::invokeMethod(application, Posted { shared_from_this(), call }, Qt::QueuedConnection);
+        std::unique_lock lock(mutex);
+        settled.wait(lock, [&] { return call->finished || call->abandoned; });
+        std::erase(pending, call);
+        return call->finished;
+    }
+
+    // The main loop is ending (QCoreApplication::aboutToQuit, on the UI thread).
+    void stopServing(QCoreApplication* application)
+    {
+        {
+            std::lock_guard lock(mutex);
+            serving = false;
+            for (const auto& call : pending) {
+                call->abandoned = true;
+            }
+        }
+        settled.notify_all();
+        // Runs only if the UI thread serves events again.
+        QMetaObject::invokeMethod(
+            application,
+            [self = shared_from_this()] {
+                std::lock_guard lock(self->mutex);
+                self->serving = true;
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    // The posted event of one call. A call is abandoned and run only on the UI thread, so the two
+    // never overlap: once abandoned (its caller has returned) its work is never run. An event
+    // discarded unrun (the application destroyed first) abandons its call too.
+    struct Posted {
+        std::shared_ptr<UiThreadCalls> calls;
+        std::shared_ptr<Call> call;
+
+        Posted(std::shared_ptr<UiThreadCalls> calls, std::shared_ptr<Call> call)
+            : calls(std::move(calls))
+            , call(std::move(call))
+        {
+        }
+        Posted(Posted&& other) noexcept = default;
+        Posted(const Posted&) = delete;
+        Posted& operator=(const Posted&) = delete;
+        Posted& operator=(Posted&&) = delete;
+        ~Posted()
+        {
+            if (call) {
+                settle(false);
+            }
+        }
+
+        void operator()()
+        {
+            {
+                std::lock_guard lock(calls->mutex);
+                if (call->abandoned) {
+                    return;
+                }
+            }
+            call->work();
+            settle(true);
+            call.reset();
+        }
+
+        void settle(bool ran)
+        {
+            {
+                std::lock_guard lock(calls->mutex);
+                (ran ? call->finished : call->abandoned) = true;
+            }
+            calls->settled.notify_all();
+        }
+    };
+};
+
+namespace {
+
+// The one UiThreadCalls of the running application, made on the UI thread with the first
+// pasteboard and living as long as the application (a child of it).
+class UiThreadCallsHolder final : public QObject {
+public:
+    explicit UiThreadCallsHolder(QCoreApplication* application)
+        : QObject(application)
+        , calls(std::make_shared<QtPasteboard::UiThreadCalls>())
+    {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, this,
+            [calls = calls, application] { calls->stopServing(application); });
+    }
+
+    const std::shared_ptr<QtPasteboard::UiThreadCalls> calls;
+};
+
+std::shared_ptr<QtPasteboard::UiThreadCalls> uiThreadCallsOf(QCoreApplication* application)
 {
-    auto* application = QCoreApplication::instance();
-    if (application == nullptr || QThread::currentThread() == application->thread()) {
-        return work();
+    if (application == nullptr) {
+        return nullptr;
     }
-    if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
-        QMetaObject::invokeMethod(application, work, Qt::BlockingQueuedConnection);
-    } else {
-        std::invoke_result_t<Work> result {};
-        QMetaObject::invokeMethod(application, [&] { result = work(); }, Qt::BlockingQueuedConnection);
-        return result;
+    Q_ASSERT(onTheUiThread());
+    for (auto* child : application->children()) {
+        if (auto* holder = dynamic_cast<UiThreadCallsHolder*>(child)) {
+            return holder->calls;
+        }
     }
+    return (new UiThreadCallsHolder(application))->calls;
 }
 
 } // namespace
@@ -106,20 +235,43 @@ struct QtPasteboard::Watch {
 
 QtPasteboard::QtPasteboard(Selection selection)
     : selection_(selection)
-    , watch_(std::make_unique<Watch>())
+    , watch_(std::make_shared<Watch>())
     , asked_(std::make_shared<Asked>())
+    , uiThreadCalls_(uiThreadCallsOf(QCoreApplication::instance()))
 {
     if (auto* board = clipboard()) {
-        auto count = [watch = watch_.get()] { ++watch->changes; };
+        // The connection holds the count, so a change signalled while this pasteboard goes away
+        // on another thread still has it.
+        auto count = [watch = watch_] { ++watch->changes; };
         watch_->connection = selection_ == Selection::clipboard
             ? QObject::connect(board, &QClipboard::dataChanged, count)
             : QObject::connect(board, &QClipboard::selectionChanged, count);
     }
 }
 
+QtPasteboard::~QtPasteboard()
+{
+    QObject::disconnect(watch_->connection);
+}
+
+// QClipboard lives on the UI thread, and its X11 selection is served by that thread's event loop:
+// there a call runs at once; from another thread (an insert, the end of a progressive take) it is
+// handed to the UI thread, and the caller waits for it. The UI thread never waits on such a caller
+// while its loop runs; once the loop has ended the work is not run (see UiThreadCalls).
+void QtPasteboard::onUiThread(const std::function<void()>& work)
+{
+    if (onTheUiThread() || uiThreadCalls_ == nullptr) {
+        work();
+        return;
+    }
+    uiThreadCalls_->run(QCoreApplication::instance(), work);
+}
+
 std::shared_ptr<DictationCore::Pasteboard> QtPasteboard::primarySelection()
 {
-    return onUiThread([this] { return primarySelectionHere(); });
+    std::shared_ptr<DictationCore::Pasteboard> primary;
+    onUiThread([&] { primary = primarySelectionHere(); });
+    return primary;
 }
 
 std::shared_ptr<DictationCore::Pasteboard> QtPasteboard::primarySelectionHere()
@@ -137,14 +289,11 @@ std::shared_ptr<DictationCore::Pasteboard> QtPasteboard::primarySelectionHere()
     return primary_;
 }
 
-QtPasteboard::~QtPasteboard()
-{
-    QObject::disconnect(watch_->connection);
-}
-
 std::vector<DictationCore::Pasteboard::Item> QtPasteboard::items()
 {
-    return onUiThread([this] { return itemsHere(); });
+    std::vector<Item> items;
+    onUiThread([&] { items = itemsHere(); });
+    return items;
 }
 
 std::vector<DictationCore::Pasteboard::Item> QtPasteboard::itemsHere()
@@ -169,7 +318,13 @@ std::vector<DictationCore::Pasteboard::Item> QtPasteboard::itemsHere()
 
 std::optional<std::string> QtPasteboard::string()
 {
-    return onUiThread([this]() -> std::optional<std::string> {
+    std::optional<std::string> text;
+    onUiThread([&] { text = stringHere(); });
+    return text;
+}
+
+std::optional<std::string> QtPasteboard::stringHere()
+{
     const ReadingOurOwn own;
     auto* board = clipboard();
     const QMimeData* data = board != nullptr ? board->mimeData(mode(selection_)) : nullptr;
@@ -177,7 +332,6 @@ std::optional<std::string> QtPasteboard::string()
         return std::nullopt;
     }
     return data->text().toStdString();
-    });
 }
 
 void QtPasteboard::clear()
@@ -191,7 +345,13 @@ void QtPasteboard::clear()
 
 bool QtPasteboard::setString(std::string_view text)
 {
-    return onUiThread([this, text] {
+    bool set = false;
+    onUiThread([&] { set = setStringHere(text); });
+    return set;
+}
+
+bool QtPasteboard::setStringHere(std::string_view text)
+{
     auto* board = clipboard();
     if (board == nullptr) {
         return false;
@@ -212,15 +372,14 @@ bool QtPasteboard::setString(std::string_view text)
     // Our own read above is done: from now on a request for the formats is another program's.
     data->arm();
     return true;
-    });
 }
 
 bool QtPasteboard::waitUntilAskedForTargets(std::chrono::milliseconds limit)
 {
-    auto* application = QCoreApplication::instance();
-    if (application == nullptr || QThread::currentThread() == application->thread()) {
+    if (QCoreApplication::instance() == nullptr || onTheUiThread()) {
         return false; // the UI thread answers the request, so it cannot wait for it
     }
+    // Touches no QClipboard: the request is counted on the UI thread by AskedMimeData.
     std::unique_lock lock(asked_->mutex);
     return asked_->changed.wait_for(lock, limit, [this] { return asked_->asked; });
 }
@@ -228,21 +387,22 @@ bool QtPasteboard::waitUntilAskedForTargets(std::chrono::milliseconds limit)
 void QtPasteboard::writeItems(const std::vector<Item>& items)
 {
     onUiThread([this, &items] {
-    auto* board = clipboard();
-    if (board == nullptr || items.empty()) {
-        return;
-    }
-    auto* data = new QMimeData;
-    for (const auto& representation : items.front()) {
-        data->setData(QString::fromStdString(representation.type),
-            QByteArray(representation.data.data(), static_cast<qsizetype>(representation.data.size())));
-    }
-    board->setMimeData(data, mode(selection_)); // takes ownership
+        auto* board = clipboard();
+        if (board == nullptr || items.empty()) {
+            return;
+        }
+        auto* data = new QMimeData;
+        for (const auto& representation : items.front()) {
+            data->setData(QString::fromStdString(representation.type),
+                QByteArray(representation.data.data(), static_cast<qsizetype>(representation.data.size())));
+        }
+        board->setMimeData(data, mode(selection_)); // takes ownership
     });
 }
 
 std::int64_t QtPasteboard::changeCount()
 {
+    // Counted by the clipboard's signals on the UI thread; read here without touching QClipboard.
     return watch_->changes;
 }
 

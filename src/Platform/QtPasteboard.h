@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "DictationCore/Pasteboard.h"
@@ -7,10 +8,17 @@
 namespace Platform {
 
 // The X11 CLIPBOARD selection (or the PRIMARY selection) through Qt's QClipboard. Needs a
-// QGuiApplication and is created on the UI thread; a call from another thread is handed to the UI
-// thread and waits for it there (so the UI thread must never wait on that caller). The change count grows with every QClipboard::dataChanged (our
-// own writes and other clients' alike). With no clipboard manager running, what we write stays
-// available only while this process lives.
+// QGuiApplication and is created on the UI thread. QClipboard is used on the UI thread only (a
+// debug build asserts it): a call made there runs at once; a call from another thread is handed
+// to the UI thread's event loop and its caller waits until it has run there, so the UI thread must
+// not wait on that caller while its loop runs. Once the application's main loop has ended (the
+// program is quitting) a call from another thread is not run and does not wait: it answers as a
+// clipboard that cannot be read or written (no items, no text, not set, nothing cleared or
+// written, no primary selection) until the UI thread runs an event loop again.
+// `changeCount` and `waitUntilAskedForTargets` touch no QClipboard and run on the calling thread.
+// The change count grows with every QClipboard::dataChanged (our own writes and other clients'
+// alike). With no clipboard manager running, what we write stays available only while this
+// process lives.
 class QtPasteboard final : public DictationCore::Pasteboard {
 public:
     // Which X11 selection this pasteboard is.
@@ -33,14 +41,23 @@ public:
 
     // Whether another program asked for the formats of the text last set (see the .cpp).
     struct Asked;
+    // The calls handed to the UI thread by other threads (see the .cpp).
+    struct UiThreadCalls;
 
 private:
+    // Runs `work` on the UI thread: at once there, else handed over and waited for.
+    void onUiThread(const std::function<void()>& work);
+    // The members' work, on the UI thread.
     std::vector<Item> itemsHere();
+    std::optional<std::string> stringHere();
+    bool setStringHere(std::string_view text);
     std::shared_ptr<DictationCore::Pasteboard> primarySelectionHere();
+
     struct Watch;
     Selection selection_;
-    std::unique_ptr<Watch> watch_;
+    std::shared_ptr<Watch> watch_;
     std::shared_ptr<Asked> asked_;
+    std::shared_ptr<UiThreadCalls> uiThreadCalls_;
     std::shared_ptr<QtPasteboard> primary_;
 };
 

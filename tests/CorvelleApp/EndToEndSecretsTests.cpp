@@ -1,0 +1,471 @@
+// The real program on the private desktop, given a recognisable speech-API key in the secret
+// store and a recognisable sign-in hand-off token by a second start, dictates a take with the key
+// on the wire; then neither secret may be found anywhere the program writes or shows: its standard
+// error and output, every file under its configuration, data, cache, state, runtime, home and
+// temporary folders (the settings, the database with its -wal and -shm, the diagnostic log
+// included), nor the command line of the program or of any process it started.
+//
+// The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
+// suite of this test program.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "FakeSpeechService.h"
+#include "Platform/DesktopTestTools.h"
+#include "ProgramRun.h"
+
+extern char** environ;
+
+namespace CorvelleAppTests {
+
+// The route of the take, for test names and messages.
+void PrintTo(FakeSpeechService::Realtime realtime, std::ostream* out)
+{
+    *out << (realtime == FakeSpeechService::Realtime::speaks ? "streamed" : "batch");
+}
+
+} // namespace CorvelleAppTests
+
+namespace {
+
+using CorvelleAppTests::FakeSpeechService;
+using CorvelleAppTests::readFile;
+
+// The secrets: the key as the speech API hands them out; the hand-off token in the base64 form
+// whose '+', '/' and '=' a URL carries percent-encoded.
+const std::string apiKey = "sk-proj-CorvelleSecretKey7Qm4Zx9W2vLp8RtN3bJ6hY1c";
+const std::string handoffToken = "ZibHandoff+Tok3n/Zq81VwK3mN0pLr5sT7uY4e==";
+const std::string handoffURL = "voxlet://signin?th=ZibHandoff%2BTok3n%2FZq81VwK3mN0pLr5sT7uY4e%3D%3D";
+
+const std::string spokenText = "please send the report to the team";
+
+std::string base64(const std::string& bytes, bool urlSafe)
+{
+    const char* alphabet = urlSafe ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
+                                   : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t at = 0; at + 3 <= bytes.size(); at += 3) {
+        const auto group = (static_cast<unsigned char>(bytes[at]) << 16)
+            | (static_cast<unsigned char>(bytes[at + 1]) << 8) | static_cast<unsigned char>(bytes[at + 2]);
+        for (int shift = 18; shift >= 0; shift -= 6) {
+            out += alphabet[(group >> shift) & 0x3F];
+        }
+    }
+    return out;
+}
+
+std::string percentEncoded(const std::string& text)
+{
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            static const char* digits = "0123456789ABCDEF";
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 0xF];
+    }
+    return out;
+}
+
+std::string utf16le(const std::string& ascii)
+{
+    std::string out;
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// Every form in which a secret could be written: whole and as a distinctive piece of it, raw,
+// percent-encoded, as hex, as UTF-16, and inside base64 (standard and URL-safe) at each of the
+// three alignments a text can have in an encoded stream. Named for the failure message.
+std::map<std::string, std::string> formsOf(const std::string& secret, const std::string& piece)
+{
+    std::map<std::string, std::string> forms {
+        { "whole", secret },
+        { "piece", piece },
+        { "percent-encoded", percentEncoded(secret) },
+        { "percent-encoded piece", percentEncoded(piece) },
+        { "hex", hex(piece) },
+        { "UTF-16", utf16le(piece) },
+    };
+    for (std::size_t alignment = 0; alignment < 3; ++alignment) {
+        auto aligned = secret.substr(alignment);
+        aligned.resize(aligned.size() / 3 * 3);
+        const auto suffix = " at alignment " + std::to_string(alignment);
+        forms["base64" + suffix] = base64(aligned, false);
+        forms["URL-safe base64" + suffix] = base64(aligned, true);
+    }
+    return forms;
+}
+
+struct Secret {
+    std::string name;
+    std::map<std::string, std::string> forms;
+};
+
+const std::vector<Secret>& secrets()
+{
+    static const std::vector<Secret> all {
+        { "the API key", formsOf(apiKey, "CorvelleSecretKey7Qm4") },
+        { "the sign-in token", formsOf(handoffToken, "Zq81VwK3mN0pLr5s") },
+    };
+    return all;
+}
+
+// What of the secrets `bytes` holds, as "the API key (base64 at alignment 1)"; empty when none.
+std::vector<std::string> secretsIn(const std::string& bytes)
+{
+    std::vector<std::string> found;
+    for (const auto& secret : secrets()) {
+        for (const auto& [form, text] : secret.forms) {
+            if (bytes.find(text) != std::string::npos) {
+                found.push_back(secret.name + " (" + form + ")");
+            }
+        }
+    }
+    return found;
+}
+
+// One start of the program with its standard output and error each in a file of their own.
+class ProgramStart {
+public:
+    ProgramStart(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment,
+        const std::filesystem::path& standardOutput, const std::filesystem::path& standardError)
+        : standardError_(standardError)
+    {
+        arguments.insert(arguments.begin(), CORVELLE_EXECUTABLE);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            environment.emplace_back(*entry);
+        }
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        std::vector<char*> envp;
+        for (auto& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ProgramStart()
+    {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ProgramStart(const ProgramStart&) = delete;
+    ProgramStart& operator=(const ProgramStart&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool waitForLog(const std::string& fragment) const
+    {
+        return PlatformTests::waitUntil(
+            [&] { return readFile(standardError_).find(fragment) != std::string::npos; }, std::chrono::seconds(20));
+    }
+    void terminate() const { ::kill(pid_, SIGTERM); }
+    // The exit status, or -1 when it did not end in time.
+    int waitForExit(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+private:
+    std::filesystem::path standardError_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+// The parent of every process now running, read from /proc/<pid>/stat.
+std::map<pid_t, pid_t> parentsOfProcesses()
+{
+    std::map<pid_t, pid_t> parents;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const auto stat = readFile(entry.path() / "stat");
+        // "pid (command) state ppid ...": the command may hold spaces and parentheses.
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 >= stat.size()) {
+            continue;
+        }
+        parents[std::stoi(name)] = static_cast<pid_t>(std::atoi(stat.c_str() + close + 4));
+    }
+    return parents;
+}
+
+// Reads, every few milliseconds while it lives, the command line of each process below the roots
+// (the roots included), so that short-lived children are seen as well.
+class ProcessWatch {
+public:
+    ProcessWatch()
+        : thread_([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                look();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        })
+    {
+    }
+
+    void addRoot(pid_t pid)
+    {
+        std::lock_guard lock(mutex_);
+        roots_.insert(pid);
+    }
+
+    // Command lines (arguments joined by NUL, as the kernel gives them) by process id.
+    std::map<pid_t, std::string> commandLines() const
+    {
+        std::lock_guard lock(mutex_);
+        return commandLines_;
+    }
+
+private:
+    void look()
+    {
+        std::set<pid_t> below;
+        {
+            std::lock_guard lock(mutex_);
+            below = roots_;
+        }
+        const auto parents = parentsOfProcesses();
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& [pid, parent] : parents) {
+                if (below.contains(parent) && below.insert(pid).second) {
+                    grew = true;
+                }
+            }
+        }
+        for (const pid_t pid : below) {
+            const auto line = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+            std::lock_guard lock(mutex_);
+            if (!line.empty()) {
+                commandLines_[pid] += commandLines_[pid].find(line) == std::string::npos ? line : "";
+            }
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::set<pid_t> roots_;
+    std::map<pid_t, std::string> commandLines_;
+    std::jthread thread_;
+};
+
+int runCommand(const std::string& command)
+{
+    return std::system(command.c_str());
+}
+
+const char* const storeKey = "secret-tool store --label='Corvelle speech API key' xdg:schema com.corvelle.Secret "
+                             "service com.corvelle.openai account \"$(id -un)\"";
+const char* const clearKey = "secret-tool clear xdg:schema com.corvelle.Secret service com.corvelle.openai account "
+                             "\"$(id -un)\"";
+
+class EndToEndSecrets : public ::testing::TestWithParam<FakeSpeechService::Realtime> {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-secrets-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        for (const char* name : { "config/Corvelle", "data", "cache", "state", "runtime", "home", "tmp", "out" }) {
+            std::filesystem::create_directories(folder / name);
+        }
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        environment
+            = { "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_HOME=" + (folder / "data").string(),
+                  "XDG_CACHE_HOME=" + (folder / "cache").string(), "XDG_STATE_HOME=" + (folder / "state").string(),
+                  "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "HOME=" + (folder / "home").string(),
+                  "TMPDIR=" + (folder / "tmp").string(), "ASAN_OPTIONS=detect_leaks=0" };
+        ASSERT_EQ(runCommand("printf '%s' '" + apiKey + "' | " + storeKey), 0);
+        const auto raw = folder / "out" / "speech.wav";
+        speech = folder / "out" / "speech16.wav";
+        ASSERT_EQ(runCommand("espeak-ng -w '" + raw.string() + "' '" + spokenText + "' && sox '" + raw.string()
+                      + "' -r 16000 -c 1 '" + speech.string() + "'"),
+            0);
+        api = std::make_unique<FakeSpeechService>(GetParam());
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json")
+            << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api->port() << "/v1\"}\n";
+    }
+    void TearDown() override
+    {
+        runCommand(clearKey);
+        std::filesystem::remove_all(folder);
+    }
+
+    std::filesystem::path output(const std::string& name) const { return folder / "out" / name; }
+
+    // Every regular file under the program's folders, by path, with what of the secrets it holds;
+    // the files read are counted in `read`.
+    std::map<std::string, std::vector<std::string>> secretsInFiles(std::set<std::string>& read) const
+    {
+        std::map<std::string, std::vector<std::string>> found;
+        for (const char* name : { "config", "data", "cache", "state", "runtime", "home", "tmp" }) {
+            std::error_code error;
+            for (auto entry = std::filesystem::recursive_directory_iterator(folder / name, error);
+                 entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+                if (!entry->is_regular_file(error)) {
+                    continue;
+                }
+                const auto path = entry->path().lexically_relative(folder).string();
+                read.insert(path);
+                if (auto inFile = secretsIn(readFile(entry->path())); !inFile.empty()) {
+                    found[path] = std::move(inFile);
+                }
+            }
+        }
+        return found;
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path speech;
+    std::unique_ptr<FakeSpeechService> api;
+    std::vector<std::string> environment;
+};
+
+TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOrShows)
+{
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(window.waitUntilFocused());
+    ProcessWatch processes;
+    ProgramStart app({ "--byok" }, environment, output("stdout"), output("stderr"));
+    ASSERT_GT(app.pid(), 0);
+    processes.addRoot(app.pid());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << readFile(output("stderr"));
+    ASSERT_TRUE(app.waitForLog("Corvelle transport: LIVE (OpenAI)"));
+    ASSERT_TRUE(window.waitUntilFocused());
+
+    // A take, spoken with the talk key held, lands in the field.
+    PlatformTests::pressKey("Super_R");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + speech.string() + "'"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    PlatformTests::releaseKey("Super_R");
+    const std::string enhanced = FakeSpeechService::defaultEnhanced;
+    ASSERT_EQ(window.waitForText(enhanced), enhanced) << readFile(output("stderr"));
+    ASSERT_TRUE(app.waitForLog("Corvelle dictation timing ")) << readFile(output("stderr"));
+
+    // The key went on the wire: the realtime socket was asked for with it (and, on the batch
+    // route, turned away), and the rewrite of the take was asked of the REST routes.
+    const auto upgrades = api->socket().upgrades();
+    ASSERT_FALSE(upgrades.empty());
+    for (const auto& upgrade : upgrades) {
+        EXPECT_EQ(upgrade.headers.value("Authorization"), "Bearer " + apiKey) << upgrade.target;
+    }
+    EXPECT_EQ(api->chats.load() + api->responses.load(), 1);
+    if (GetParam() == FakeSpeechService::Realtime::refused) {
+        EXPECT_EQ(api->transcriptions.load(), 1);
+    }
+
+    // A second start hands the sign-in link to the running copy, as the desktop does with a
+    // "voxlet:" link, and ends.
+    pid_t secondStart = -1;
+    {
+        ProgramStart second({ handoffURL }, environment, output("second-stdout"), output("second-stderr"));
+        secondStart = second.pid();
+        processes.addRoot(secondStart);
+        EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(output("second-stderr"));
+    }
+    ASSERT_TRUE(app.waitForLog("Corvelle deep-link received route=handoff"));
+
+    // While the program runs: its files, the database's -wal and -shm among them.
+    std::set<std::string> read;
+    for (const auto& [path, found] : secretsInFiles(read)) {
+        ADD_FAILURE() << path << " holds " << ::testing::PrintToString(found);
+    }
+    EXPECT_TRUE(read.contains("config/Corvelle/settings.json"));
+    EXPECT_TRUE(read.contains("data/Corvelle/quorrel.sqlite"));
+    EXPECT_TRUE(read.contains("data/Corvelle/quorrel.sqlite-wal"));
+    EXPECT_TRUE(read.contains("data/Corvelle/fn-diag.log"));
+    EXPECT_FALSE(readFile(folder / "data" / "Corvelle" / "fn-diag.log").empty());
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+
+    // After it ended: its files again (the database checkpointed), and what it said.
+    for (const auto& [path, found] : secretsInFiles(read)) {
+        ADD_FAILURE() << path << " holds " << ::testing::PrintToString(found) << " after the program ended";
+    }
+    for (const char* name : { "stdout", "stderr", "second-stdout", "second-stderr" }) {
+        EXPECT_EQ(secretsIn(readFile(output(name))), std::vector<std::string> {}) << name;
+    }
+    EXPECT_NE(readFile(output("stderr")).find("Corvelle quit: flushed"), std::string::npos);
+
+    // The command lines of the program and of every process it started. The second start's own
+    // is left out: the desktop hands it the link as its argument.
+    const auto commandLines = processes.commandLines();
+    EXPECT_TRUE(commandLines.contains(app.pid()));
+    for (const auto& [pid, line] : commandLines) {
+        if (pid != secondStart) {
+            EXPECT_EQ(secretsIn(line), std::vector<std::string> {}) << "the command line of process " << pid;
+        }
+    }
+    RecordProperty("files", static_cast<int>(read.size()));
+    RecordProperty("processes", static_cast<int>(commandLines.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnBothRoutes, EndToEndSecrets,
+    ::testing::Values(FakeSpeechService::Realtime::speaks, FakeSpeechService::Realtime::refused),
+    [](const ::testing::TestParamInfo<FakeSpeechService::Realtime>& info) {
+        return ::testing::PrintToString(info.param);
+    });
+
+} // namespace
