@@ -57,10 +57,9 @@ bool CharacterEngine::isSettled() const
 {
     if (shot)
         return false;
-    const Spring* springs[] = { &reveal, &stretchS, &squashS, &leanS, &saccadeS, &moodIntensityS, &peekS,
-        &postureLeanS, &leanZS, &scaleS, &eyeOpenS, &eyeWidenS, &browRaiseS, &browAsymS, &armLS, &armRS,
-        &mouthOpenS, &mouthCurveS, &recDotS, &waveEnvS, &bubbleScaleS, &opacityS, &sinkS, &gazeConvergeS, &sceneS,
-        &perchS };
+    const Spring* springs[] = { &reveal, &stretchS, &squashS, &leanS, &saccadeS, &moodIntensityS, &peekS, &postureLeanS,
+        &leanZS, &scaleS, &eyeOpenS, &eyeWidenS, &browRaiseS, &browAsymS, &armLS, &armRS, &mouthOpenS, &mouthCurveS,
+        &recDotS, &waveEnvS, &bubbleScaleS, &opacityS, &sinkS, &gazeConvergeS, &sceneS, &perchS };
     static_assert(std::size(springs) == 26);
     return std::all_of(std::begin(springs), std::end(springs), [](const Spring* s) { return s->isSettled(); });
 }

@@ -28,8 +28,7 @@ char upper(char c)
 
 SkinRGB towards(SkinRGB c, SkinRGB target, double fraction)
 {
-    return { c.r + (target.r - c.r) * fraction, c.g + (target.g - c.g) * fraction,
-        c.b + (target.b - c.b) * fraction };
+    return { c.r + (target.r - c.r) * fraction, c.g + (target.g - c.g) * fraction, c.b + (target.b - c.b) * fraction };
 }
 
 SkinColor opaque(SkinRGB rgb)
@@ -68,7 +67,8 @@ SkinRGB SkinRGB::sample(const std::vector<SkinRGB>& colors, const std::vector<do
     const std::vector<double>* at = &locations;
     if (locations.empty()) {
         for (std::size_t i = 0; i < colors.size(); ++i)
-            spread.push_back(colors.size() == 1 ? 0.0 : static_cast<double>(i) / static_cast<double>(colors.size() - 1));
+            spread.push_back(
+                colors.size() == 1 ? 0.0 : static_cast<double>(i) / static_cast<double>(colors.size() - 1));
         at = &spread;
     }
     const auto& L = *at;

@@ -140,8 +140,7 @@ TEST(SeededRNG, TheClosedRangeDrawReachesBothEndsExactly)
 TEST(SeededRNG, TheClosedRangeDrawScalesKBeforeTheSpan)
 {
     SeededRNG rng(0);
-    const auto k = static_cast<std::uint64_t>(
-        (static_cast<UInt128>(0xE220A8397B1DCDAFULL) * (twoTo53 + 1)) >> 64);
+    const auto k = static_cast<std::uint64_t>((static_cast<UInt128>(0xE220A8397B1DCDAFULL) * (twoTo53 + 1)) >> 64);
     EXPECT_EQ(rng.nextInClosedRange(2.5, 6.0), (static_cast<double>(k) * 0x1p-53) * 3.5 + 2.5);
     const double draw = SeededRNG(0).nextInClosedRange(2.5, 6.0);
     EXPECT_GE(draw, 2.5);

@@ -495,8 +495,8 @@ TEST(CharacterEngine, TwoEnginesOfTheSameSeedGiveTheSameFrames)
     CharacterEngine b(0xC0FFEE);
     for (int i = 0; i < 10000; ++i) {
         EngineInputs inputs;
-        inputs.state = CharacterState(AppCore::allActivities[(i / 700) % 10], AppCore::allMoods[(i / 900) % 3],
-            0.5, std::abs(std::sin(i * 0.01)));
+        inputs.state = CharacterState(AppCore::allActivities[(i / 700) % 10], AppCore::allMoods[(i / 900) % 3], 0.5,
+            std::abs(std::sin(i * 0.01)));
         inputs.proximity = std::abs(std::sin(i * 0.003));
         inputs.cursorSpeed = (i % 500) < 20 ? 3000 : 100;
         inputs.cursorGaze = { std::sin(i * 0.002), std::cos(i * 0.002) };

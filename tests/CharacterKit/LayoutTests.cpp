@@ -5,8 +5,8 @@
 #include "CharacterKit/ShapeHitTest.h"
 
 using CharacterKit::Point;
-using CharacterKit::Rect;
 using CharacterKit::RecordingBarLayout;
+using CharacterKit::Rect;
 using CharacterKit::Size;
 namespace PerchLayout = CharacterKit::PerchLayout;
 namespace ShapeHitTest = CharacterKit::ShapeHitTest;

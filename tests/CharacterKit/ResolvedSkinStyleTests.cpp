@@ -77,7 +77,8 @@ TEST(ResolvedSkinStyle, TheClassicStyleIsBuiltOnceWithItsFixedColours)
     EXPECT_EQ(classic.stops[0].rgb, (SkinRGB { 1, 1, 1 }));
     EXPECT_EQ(classic.stops[1].rgb, (SkinRGB { 0.87, 0.91, 0.99 }));
     EXPECT_EQ(classic.stops[1].location, 1);
-    EXPECT_EQ(classic.bodyStops, (std::vector<GradientStop> { { { { 1, 1, 1 }, 1 }, 0 }, { { { 0.87, 0.91, 0.99 }, 1 }, 1 } }));
+    EXPECT_EQ(classic.bodyStops,
+        (std::vector<GradientStop> { { { { 1, 1, 1 }, 1 }, 0 }, { { { 0.87, 0.91, 0.99 }, 1 }, 1 } }));
 }
 
 TEST(ResolvedSkinStyle, TheClassicStyleHasFixedMoodTints)
