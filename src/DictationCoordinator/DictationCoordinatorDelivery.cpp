@@ -22,9 +22,10 @@ namespace DictationCoordinator {
 namespace {
 
 constexpr std::size_t minFlush = 12;
-// Pauses before a failed save is tried again; after the last, the save is given up.
-constexpr Support::Clock::Duration saveRetryPauses[] = { std::chrono::seconds(1), std::chrono::seconds(2),
-    std::chrono::seconds(4), std::chrono::seconds(8) };
+// Pauses before a failed save is tried again; after the last, the save is given up. Short, since
+// a quit waits for the saves.
+constexpr Support::Clock::Duration saveRetryPauses[] = { std::chrono::milliseconds(500), std::chrono::seconds(1),
+    std::chrono::seconds(2), std::chrono::seconds(4) };
 
 std::int64_t wholeMs(Support::Clock::Duration duration)
 {

@@ -527,13 +527,15 @@ TEST(DictationCoordinatorDelivery, ATakeIsSavedOnceABusyStoreLetsGoOfTheDatabase
         int attempts;
         std::vector<Support::Clock::Duration> pauses;
     };
+    using std::chrono::milliseconds;
     using std::chrono::seconds;
+    const std::vector<Support::Clock::Duration> allPauses { milliseconds(500), seconds(1), seconds(2), seconds(4) };
     const Case cases[] = {
         { 0, 1, 1, {} },
-        { 1, 1, 2, { seconds(1) } },
-        { 4, 1, 5, { seconds(1), seconds(2), seconds(4), seconds(8) } },
+        { 1, 1, 2, { milliseconds(500) } },
+        { 4, 1, 5, allPauses },
         // Busy for longer than the pauses add up to: given up after the last one.
-        { 5, 0, 5, { seconds(1), seconds(2), seconds(4), seconds(8) } },
+        { 5, 0, 5, allPauses },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusals);

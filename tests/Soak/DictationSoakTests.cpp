@@ -2,7 +2,7 @@
 // services faked with faults chosen per take by a seed. Every take must end inserted, offered or
 // kept with its audio, saved (unless empty by the coordinator's rules), and within its bounded
 // time. CORVELLE_SOAK_TAKES sets the number of takes (200 by default), CORVELLE_SOAK_SEED
-// replays a run.
+// replays a run, CORVELLE_SOAK_TRACE=1 prints what each take went through.
 
 #include <algorithm>
 #include <array>

@@ -439,6 +439,8 @@ std::string SoakStreamer::finish(std::stop_token stop)
     const Plan plan = world_.plan(*take);
     switch (plan.fault) {
     case Fault::streamDropped:
+        // Whatever broke the socket, the take goes to batch.
+        throwTransportError(plan.errorIndex);
     case Fault::streamDroppedThenUploadError:
     case Fault::uploadError:
     case Fault::uploadStall:
@@ -525,7 +527,7 @@ std::string SoakTransport::enhanceStreaming(const std::string&, const AppCore::M
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i == 2) {
             if (plan->fault == Fault::edgeDropped) {
-                dropConnection();
+                throwTransportError(plan->errorIndex);
             }
             if (plan->fault == Fault::edgeStall) {
                 stallThenTimeOut(*sleeper_, enhanceTimeout, stop);
@@ -558,7 +560,7 @@ DictationCoordinator::DictationCoordinator::SocketEnhance SoakTransport::socketE
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             if (i == 3) {
                 if (plan->fault == Fault::socketDropped) {
-                    dropConnection();
+                    throwTransportError(plan->errorIndex);
                 }
                 if (plan->fault == Fault::socketStall) {
                     stallThenTimeOut(*sleeper_, enhanceTimeout, stop);
