@@ -226,7 +226,8 @@ private:
     void settleThenIdle(std::shared_ptr<TakeFinish> take);
     void saveTake(TakeFinish& take, const std::string& transcript);
     // Saves after every earlier save; `before`, when given, runs first in the same order and
-    // the record is saved only when it answers true.
+    // the record is saved only when it answers true. A save the store refuses is tried again
+    // after pauses of 0.5, 1, 2 and 4 seconds on the sleeper, then given up with a log line.
     void saveRecording(AppCore::Recording recording, std::function<bool()> before = nullptr);
     void keepText(const std::string& text, KeptText why);
     void transcriptionFailed(std::shared_ptr<TakeFinish> take, UploadFailure cause, std::string message);

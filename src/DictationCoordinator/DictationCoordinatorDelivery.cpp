@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -21,6 +22,10 @@ namespace DictationCoordinator {
 namespace {
 
 constexpr std::size_t minFlush = 12;
+// Pauses before a failed save is tried again; after the last, the save is given up. Short, since
+// a quit waits for the saves.
+constexpr Support::Clock::Duration saveRetryPauses[] = { std::chrono::milliseconds(500), std::chrono::seconds(1),
+    std::chrono::seconds(2), std::chrono::seconds(4) };
 
 std::int64_t wholeMs(Support::Clock::Duration duration)
 {
@@ -485,18 +490,29 @@ void DictationCoordinator::saveRecording(AppCore::Recording recording, std::func
 {
     // Saves run one after another, in the order they were asked for, so a later save of the same
     // take never loses to an earlier one; waiting on the latest waits on them all.
-    lastSave_ = deps_.executor->spawn([store = deps_.recordings, recording = std::move(recording),
-                                          before = std::move(before), previous = lastSave_](std::stop_token) {
+    // A store that fails a save (another program holding the database longer than its busy
+    // timeout, most often) is asked again after a pause, so that a passing lock costs no take.
+    lastSave_ = deps_.executor->spawn([store = deps_.recordings, sleeper = deps_.sleeper, recording = std::move(recording),
+                                          before = std::move(before), previous = lastSave_](std::stop_token stop) {
         previous.wait();
         if (before && !before()) {
             return;
         }
-        try {
-            store->saveRecording(recording);
-        } catch (const std::exception& e) {
-            Support::Log::error("Corvelle: recording save failed: {}", e.what());
-        } catch (...) {
-            Support::Log::error("Corvelle: recording save failed: unknown error");
+        for (std::size_t attempt = 0;; ++attempt) {
+            std::string failure;
+            try {
+                store->saveRecording(recording);
+                return;
+            } catch (const std::exception& e) {
+                failure = e.what();
+            } catch (...) {
+                failure = "unknown error";
+            }
+            if (attempt == std::size(saveRetryPauses)) {
+                Support::Log::error("Corvelle: recording save failed: {}", failure);
+                return;
+            }
+            sleeper->sleep(saveRetryPauses[attempt], stop);
         }
     });
 }

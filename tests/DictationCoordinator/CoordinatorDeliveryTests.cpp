@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CoordinatorFixture.h"
+#include "Store/SQLiteStatement.h"
 
 using namespace CoordinatorTesting;
 using AppCore::Activity;
@@ -462,4 +463,93 @@ TEST(DictationCoordinatorDelivery, ALineBreakATerminalRefusesToTypeIsOfferedAgai
     EXPECT_TRUE(h.inserter->texts.empty());
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].transcript, "git commit -m fix the build\ngit push origin main");
+}
+
+namespace {
+
+// The store as another program on the same database makes it: busy for the first `refusals`
+// saves, then itself again.
+class BusyStore final : public Store::RecordingStore {
+public:
+    explicit BusyStore(std::shared_ptr<Store::MemoryStore> inner, int refusals)
+        : inner_(std::move(inner))
+        , refusals_(refusals)
+    {
+    }
+    void saveRecording(const AppCore::Recording& recording) override
+    {
+        ++attempts;
+        if (refusals_-- > 0) {
+            throw Store::StoreError::sql("database is locked");
+        }
+        inner_->saveRecording(recording);
+    }
+    std::vector<AppCore::Recording> allRecordings() override { return inner_->allRecordings(); }
+    std::optional<AppCore::Recording> recording(const std::string& id) override { return inner_->recording(id); }
+    std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override
+    {
+        return inner_->latestRecording(kind);
+    }
+    std::vector<AppCore::Recording> searchRecordings(const std::string& query) override
+    {
+        return inner_->searchRecordings(query);
+    }
+    void deleteRecording(const std::string& id) override { inner_->deleteRecording(id); }
+    std::vector<Store::NoteFolder> noteFolders() override { return inner_->noteFolders(); }
+    Store::NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt) override
+    {
+        return inner_->createNoteFolder(id, name, createdAt);
+    }
+    void renameNoteFolder(const std::string& id, const std::string& name) override
+    {
+        inner_->renameNoteFolder(id, name);
+    }
+    void deleteNoteFolder(const std::string& id) override { inner_->deleteNoteFolder(id); }
+    void moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID) override
+    {
+        inner_->moveRecording(recordingID, folderID);
+    }
+
+    int attempts = 0;
+
+private:
+    std::shared_ptr<Store::MemoryStore> inner_;
+    int refusals_;
+};
+
+} // namespace
+
+TEST(DictationCoordinatorDelivery, ATakeIsSavedOnceABusyStoreLetsGoOfTheDatabase)
+{
+    struct Case {
+        int refusals;
+        std::size_t saved;
+        int attempts;
+        std::vector<Support::Clock::Duration> pauses;
+    };
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    const std::vector<Support::Clock::Duration> allPauses { milliseconds(500), seconds(1), seconds(2), seconds(4) };
+    const Case cases[] = {
+        { 0, 1, 1, {} },
+        { 1, 1, 2, { milliseconds(500) } },
+        { 4, 1, 5, allPauses },
+        // Busy for longer than the pauses add up to: given up after the last one.
+        { 5, 0, 5, allPauses },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusals);
+        Harness h;
+        h.settle();
+        auto busy = std::make_shared<BusyStore>(h.store, c.refusals);
+        auto deps = h.dependencies();
+        deps.recordings = busy;
+        deps.settleDelaySeconds = 0;
+        auto coordinator = h.make(std::move(deps));
+        ASSERT_TRUE(h.take(*coordinator));
+        EXPECT_TRUE(h.hasEvent("inserted:Hello from the batch."));
+        EXPECT_EQ(h.saved().size(), c.saved);
+        EXPECT_EQ(busy->attempts, c.attempts);
+        EXPECT_EQ(h.sleeper->durations, c.pauses);
+    }
 }
