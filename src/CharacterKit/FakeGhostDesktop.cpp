@@ -65,7 +65,7 @@ std::shared_ptr<GhostPanel> FakeGhostPanelFactory::makePanel(const Rect& content
 
 void FakeFrameTicker::start(std::function<void(double timestamp)> onTick)
 {
-    onTick_ = std::move(onTick);
+    onTick_ = std::make_shared<std::function<void(double)>>(std::move(onTick));
     ++startCount;
 }
 
@@ -79,8 +79,8 @@ bool FakeFrameTicker::tick(double timestamp)
 {
     if (!onTick_)
         return false;
-    auto onTick = onTick_; // the tick may stop the ticker
-    onTick(timestamp);
+    const auto onTick = onTick_; // the tick may stop the ticker
+    (*onTick)(timestamp);
     return true;
 }
 

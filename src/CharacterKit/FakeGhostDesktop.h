@@ -85,7 +85,7 @@ public:
 
     // Calls the callback with `timestamp` when started; returns whether it was.
     bool tick(double timestamp);
-    bool running() const { return static_cast<bool>(onTick_); }
+    bool running() const { return onTick_ != nullptr; }
 
     std::optional<FrameRateRange> range;
     int rangeSetCount = 0;
@@ -93,7 +93,8 @@ public:
     int stopCount = 0;
 
 private:
-    std::function<void(double)> onTick_;
+    // Shared, so a tick that stops the ticker keeps its callback alive to its end without a copy.
+    std::shared_ptr<std::function<void(double)>> onTick_;
 };
 
 // Timers on a clock that stands still until `advance`.
