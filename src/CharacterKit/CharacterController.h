@@ -58,8 +58,8 @@ public:
     // Creates no window and starts nothing. `wallClock` times pokes and drags. Without a
     // source, one without override is made on the desktop's setting and main queue. Throws
     // std::invalid_argument when a part of the desktop or the clock is missing.
-    static std::shared_ptr<CharacterController> create(GhostDesktop desktop, WallClock wallClock,
-        std::shared_ptr<ReducedMotionSource> reducedMotionSource = nullptr);
+    static std::shared_ptr<CharacterController> create(
+        GhostDesktop desktop, WallClock wallClock, std::shared_ptr<ReducedMotionSource> reducedMotionSource = nullptr);
 
     CharacterController(const CharacterController&) = delete;
     CharacterController& operator=(const CharacterController&) = delete;

@@ -46,7 +46,8 @@ void CharacterController::mouseDragged(Point p)
         return;
     const double dx = p.x - pressStart_.x;
     const double dy = p.y - pressStart_.y;
-    if (!perchActive_ && !callPanelRect_ && !dragging_ && (std::abs(dx) > dragThreshold || std::abs(dy) > dragThreshold)) {
+    if (!perchActive_ && !callPanelRect_ && !dragging_
+        && (std::abs(dx) > dragThreshold || std::abs(dy) > dragThreshold)) {
         dragging_ = true;
         talkArmed_ = false;
         cancelPendingDouble();
@@ -82,9 +83,8 @@ Point CharacterController::barPoint(Point p) const
     const double localX = p.x - panelRect.minX();
     const double localY = p.y - panelRect.minY();
     const auto layout = RecordingBarLayout::forElapsed(recordingSeconds_);
-    const double scale = std::max(std::min(panelRect.width() / layout.panelSize.width,
-                                      panelRect.height() / layout.panelSize.height),
-        0.0001);
+    const double scale = std::max(
+        std::min(panelRect.width() / layout.panelSize.width, panelRect.height() / layout.panelSize.height), 0.0001);
     const double rise = reducedMotion() ? 0 : (1 - std::clamp(frame_.sceneProgress, 0.0, 1.0)) * barRise;
     return { layout.panelSize.width / 2 + (localX - panelRect.width() / 2) / scale, localY / scale - rise };
 }

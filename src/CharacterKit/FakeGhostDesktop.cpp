@@ -131,8 +131,8 @@ void FakeMainThreadTimers::advance(double seconds)
 
 std::size_t FakeMainThreadTimers::pendingCount() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const auto& entry) { return static_cast<bool>(entry->action); }));
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(), [](const auto& entry) { return static_cast<bool>(entry->action); }));
 }
 
 Support::Subscription FakeReducedMotionSetting::observeChanges(std::function<void()> changed)

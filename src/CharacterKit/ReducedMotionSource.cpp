@@ -8,7 +8,8 @@ std::shared_ptr<ReducedMotionSource> ReducedMotionSource::create(std::shared_ptr
     std::shared_ptr<Support::MainQueue> mainQueue, std::optional<bool> override)
 {
     if (!override && (!setting || !mainQueue))
-        throw std::invalid_argument("ReducedMotionSource: a source that follows the setting needs it and the main queue");
+        throw std::invalid_argument(
+            "ReducedMotionSource: a source that follows the setting needs it and the main queue");
     return std::shared_ptr<ReducedMotionSource>(
         new ReducedMotionSource(std::move(setting), std::move(mainQueue), override));
 }

@@ -15,8 +15,8 @@ using CharacterKit::CharacterController;
 using CharacterKit::GhostPanel;
 using CharacterKit::OneShotKind;
 using CharacterKit::Point;
-using CharacterKit::Rect;
 using CharacterKit::RecordingBarLayout;
+using CharacterKit::Rect;
 using CharacterKit::Size;
 using CharacterKit::Testing::GhostFixture;
 using CharacterKit::Testing::ghostSize;
@@ -183,8 +183,8 @@ TEST(CharacterControllerFrameLoop, PerksUpOnceAsThePointerComesNearAndAgainOnlyA
         double proximity;
         bool perks;
     };
-    const Step steps[] = { { 0.3, false }, { 0.7, true }, { 0.5, false }, { 0.7, false }, { 0.2, false },
-        { 0.7, true } };
+    const Step steps[]
+        = { { 0.3, false }, { 0.7, true }, { 0.5, false }, { 0.7, false }, { 0.2, false }, { 0.7, true } };
     for (const auto& s : steps) {
         // The pointer at the distance that gives this proximity from the panel's centre now.
         const Point c = centreOf(f.panel().frame());
@@ -268,7 +268,8 @@ TEST(CharacterControllerFrameLoop, PublishesAFrameOnlyWhenItChanged)
 {
     GhostFixture f(true); // reduced motion: a settled engine stands still
     int published = 0;
-    auto subscription = f.controller->framePublisher().subscribe([&](const CharacterKit::CharacterFrame&) { ++published; });
+    auto subscription
+        = f.controller->framePublisher().subscribe([&](const CharacterKit::CharacterFrame&) { ++published; });
     EXPECT_EQ(published, 1); // the current value, at once
     f.show();
     f.ticks(600);

@@ -73,6 +73,24 @@ TEST(CharacterController, ShowsTheGhostAtTheRightEdgeWithAThirdOfItsWidthBeyondI
         && f.panel().mouse.onRightMouseDown);
 }
 
+TEST(CharacterController, ShowsTheGhostDockedLeftWithAThirdOfItsWidthBeyondTheLeftEdge)
+{
+    GhostFixture f;
+    f.show();
+    const Rect home = *f.controller->panelFrame();
+    const CharacterKit::Point press { home.midX(), home.midY() };
+    f.controller->mouseDown(press);
+    const CharacterKit::Point drop { press.x - (home.midX() - 60), press.y };
+    f.controller->mouseDragged(drop);
+    f.controller->mouseUp(drop, 1);
+    ASSERT_EQ(f.controller->edge(), ScreenEdge::left);
+    f.controller->hide();
+    ASSERT_TRUE(f.show());
+    EXPECT_EQ(f.controller->panelFrame()->minX(), mainScreen.frame.minX() - (1 - 0.66) * ghostSize.width);
+    EXPECT_DOUBLE_EQ(mainScreen.frame.minX() - f.controller->panelFrame()->minX(), 0.34 * ghostSize.width);
+    EXPECT_FALSE(f.controller->isDockedRight());
+}
+
 TEST(CharacterController, ShowsOnTheScreenUnderThePointerElseTheMainScreenElseTheFirst)
 {
     struct Case {
@@ -97,8 +115,7 @@ TEST(CharacterController, ShowsOnTheScreenUnderThePointerElseTheMainScreenElseTh
         f.screens->mainIndex = c.mainIndex;
         ASSERT_TRUE(f.show()) << c.name;
         EXPECT_EQ(f.controller->panelFrame()->minX(), c.expected.frame.maxX() - 0.66 * ghostSize.width) << c.name;
-        EXPECT_EQ(f.controller->panelFrame()->minY(), c.expected.visibleFrame.midY() - ghostSize.height / 2)
-            << c.name;
+        EXPECT_EQ(f.controller->panelFrame()->minY(), c.expected.visibleFrame.midY() - ghostSize.height / 2) << c.name;
     }
 }
 
@@ -219,8 +236,7 @@ TEST(CharacterController, BumpsTheMoodOnAChangeOfActivityOrMoodOnly)
         { "the same state twice", with(Activity::listening, Mood::up, 0.5), with(Activity::listening, Mood::up, 0.9),
             0.5 },
         { "a new mood", with(Activity::listening, Mood::up, 0.5), with(Activity::listening, Mood::heavy, 0.8), 0.8 },
-        { "a new activity", with(Activity::listening, Mood::up, 0.5), with(Activity::processing, Mood::up, 0.7),
-            0.7 },
+        { "a new activity", with(Activity::listening, Mood::up, 0.5), with(Activity::processing, Mood::up, 0.7), 0.7 },
         { "an intensity above 1", with(Activity::listening, Mood::up, 0.5), with(Activity::processing, Mood::up, 1.7),
             1 },
         { "a lower intensity", with(Activity::listening, Mood::up, 0.5), with(Activity::processing, Mood::up, 0.2),

@@ -38,7 +38,8 @@ struct GhostFixture {
         std::shared_ptr<ReducedMotionSource> source;
         if (reducedMotion)
             source = ReducedMotionSource::create(nullptr, nullptr, *reducedMotion);
-        controller = CharacterController::create(desktop, [this] { return clock; }, source);
+        controller = CharacterController::create(
+            desktop, [this] { return clock; }, source);
     }
     GhostFixture(const GhostFixture&) = delete;
     GhostFixture& operator=(const GhostFixture&) = delete;
