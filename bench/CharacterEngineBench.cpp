@@ -1,7 +1,10 @@
-// Cost of one `CharacterEngine::step` at the ghost's 120 frames a second, with the heap
-// allocations it makes counted through the global allocator ("allocs/step", the goal is 0).
-// The floor is the bare arithmetic of a step: 26 damped springs stepped by semi-implicit Euler
-// and the eight sines of the ambient motion, in one flat loop.
+// Cost of one `CharacterEngine::step` at the ghost's 120 frames a second, and of one whole tick
+// of the character controller's frame loop on the fake desktop (two engine sub-steps, the
+// pointer, the docked slide, the publication of the frame to one subscriber, the panel's
+// placement), with the heap allocations each makes counted through the global allocator
+// ("allocs/step", the goal is 0). The floor is the bare arithmetic of a step: 26 damped springs
+// stepped by semi-implicit Euler and the eight sines of the ambient motion, in one flat loop,
+// run once or twice per iteration (the tick's two sub-steps).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,7 +13,9 @@
 #include <new>
 #include <numbers>
 
+#include "CharacterKit/CharacterController.h"
 #include "CharacterKit/CharacterEngine.h"
+#include "CharacterKit/FakeGhostDesktop.h"
 
 // The replaced operators below pair malloc with free; once inlined, GCC takes the pairing of
 // `new` with free for a mismatch.
@@ -131,8 +136,56 @@ struct BareSpring {
     double velocity;
 };
 
+// A shown ghost, listening, with the pointer circling near it: every tick moves the eyes, so
+// every tick publishes a frame.
+void BM_FrameLoopTick(benchmark::State& state)
+{
+    using namespace CharacterKit;
+    auto screens = std::make_shared<FakeScreens>();
+    screens->list = { Screen { Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 850) } };
+    auto ticker = std::make_shared<FakeFrameTicker>();
+    GhostDesktop desktop { std::make_shared<FakeGhostPanelFactory>(screens), screens, ticker,
+        std::make_shared<FakeMainThreadTimers>(), std::make_shared<FakeReducedMotionSetting>(false),
+        std::make_shared<Support::ManualMainQueue>() };
+    double mediaClock = 0;
+    auto controller = CharacterController::create(desktop, [&] { return mediaClock; });
+    controller->deliveredLabel = std::string("Delivered to a text editor with a long window title");
+    controller->pendingGlow = true;
+    controller->show({ 150, 200 });
+    controller->render(AppCore::CharacterState(Activity::listening, AppCore::Mood::up, 0.6, 0.4));
+    std::uint64_t frames = 0;
+    auto subscription = controller->framePublisher().subscribe([&](const CharacterFrame&) { ++frames; });
+    // A 30 Hz tick: two sub-steps of 1/60 s.
+    constexpr double tick = 1.0 / 30;
+    double timestamp = 100;
+    for (int i = 0; i < 240; ++i) {
+        timestamp += tick;
+        ticker->tick(timestamp);
+    }
+    std::uint64_t n = 0;
+    const std::uint64_t framesBefore = frames;
+    const std::size_t before = allocations.load();
+    for (auto _ : state) {
+        ++n;
+        const double angle = 0.05 * static_cast<double>(n % 1000);
+        screens->pointer = { 1300 + 120 * std::cos(angle), 450 + 120 * std::sin(angle) };
+        if (n % 600 == 0)
+            controller->fire(AppCore::CharacterTrigger::take("wave"));
+        timestamp += tick;
+        ticker->tick(timestamp);
+    }
+    const std::size_t allocs = allocations.load() - before;
+    state.counters["allocs/step"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["published"]
+        = static_cast<double>(frames - framesBefore) / static_cast<double>(state.iterations());
+    state.counters["frameShare"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * dt, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameLoopTick);
+
 void BM_FloorSpringsAndSines(benchmark::State& state)
 {
+    const int stepsPerIteration = static_cast<int>(state.range(0));
     BareSpring springs[26];
     double targets[26];
     double stiffness[26];
@@ -149,31 +202,34 @@ void BM_FloorSpringsAndSines(benchmark::State& state)
     std::uint64_t n = 0;
     const std::size_t before = allocations.load();
     for (auto _ : state) {
-        // Retarget now and then so the springs never come to rest.
-        if (++n % 240 == 0) {
-            for (double& target : targets)
-                target = -target;
-        }
-        for (int i = 0; i < 26; ++i) {
-            auto& s = springs[i];
-            if (std::abs(s.value - targets[i]) < 0.0001 && std::abs(s.velocity) < 0.0001) {
-                s.velocity = 0;
-                s.value = targets[i];
-                continue;
+        for (int step = 0; step < stepsPerIteration; ++step) {
+            // Retarget now and then so the springs never come to rest.
+            if (++n % 240 == 0) {
+                for (double& target : targets)
+                    target = -target;
             }
-            s.velocity += dt * (-stiffness[i] * (s.value - targets[i]) - damping[i] * s.velocity);
-            s.value += dt * s.velocity;
+            for (int i = 0; i < 26; ++i) {
+                auto& s = springs[i];
+                if (std::abs(s.value - targets[i]) < 0.0001 && std::abs(s.velocity) < 0.0001) {
+                    s.velocity = 0;
+                    s.value = targets[i];
+                    continue;
+                }
+                s.velocity += dt * (-stiffness[i] * (s.value - targets[i]) - damping[i] * s.velocity);
+                s.value += dt * s.velocity;
+            }
+            double sum = 0;
+            for (int i = 0; i < 8; ++i) {
+                phases[i] += dt * rates[i];
+                sum += std::sin(phases[i]);
+            }
+            benchmark::DoNotOptimize(springs);
+            benchmark::DoNotOptimize(sum);
         }
-        double sum = 0;
-        for (int i = 0; i < 8; ++i) {
-            phases[i] += dt * rates[i];
-            sum += std::sin(phases[i]);
-        }
-        benchmark::DoNotOptimize(springs);
-        benchmark::DoNotOptimize(sum);
     }
     reportPerStep(state, allocations.load() - before);
 }
-BENCHMARK(BM_FloorSpringsAndSines);
+// Arg 1: the floor of one engine step; Arg 2: of a tick's two sub-steps.
+BENCHMARK(BM_FloorSpringsAndSines)->Arg(1)->Arg(2);
 
 } // namespace

@@ -112,6 +112,13 @@ public:
         return core_->slots;
     }
 
+    // The same into `out`, reusing its storage (no allocation once it is large enough).
+    void snapshotInto(std::vector<std::shared_ptr<Slot>>& out) const
+    {
+        std::lock_guard lock(core_->mutex);
+        out.assign(core_->slots.begin(), core_->slots.end());
+    }
+
     // Calls every callback registered when the call begins, in registration order, on the
     // calling thread. One ended meanwhile is skipped; one added meanwhile is not called.
     void invokeAll(const Args&... args) const

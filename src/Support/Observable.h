@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <concepts>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +30,10 @@ enum class NotifyPolicy {
 // may return before its callbacks have run (they then run on the delivering thread). A subscriber
 // therefore always ends up having seen the latest value. Callbacks must not throw (see
 // CallbackList). Not copyable or movable: subscriptions refer to it.
+//
+// Once it has delivered a notification to its subscribers, a further `set` allocates nothing
+// beyond what copying T allocates (the queue and the subscriber lists reuse their storage), so
+// a value can be published at a display's frame rate.
 template <class T> class Observable {
 public:
     using Callback = std::function<void(const T&)>;
@@ -64,7 +67,8 @@ public:
             }
         }
         value_ = std::move(newValue);
-        pending_.push_back({ value_, callbacks_.snapshot() });
+        pending_.push_back({ value_, spareTargets() });
+        callbacks_.snapshotInto(pending_.back().targets);
         deliver(lock);
     }
 
@@ -75,7 +79,8 @@ public:
     {
         std::unique_lock lock(mutex_);
         auto registration = callbacks_.add(std::move(callback));
-        pending_.push_back({ value_, { registration.slot } });
+        pending_.push_back({ value_, spareTargets() });
+        pending_.back().targets.push_back(registration.slot);
         deliver(lock);
         return std::move(registration.subscription);
     }
@@ -94,25 +99,46 @@ private:
             return;
         }
         delivering_ = true;
-        while (!pending_.empty()) {
+        while (head_ < pending_.size()) {
+            Slots targets;
             {
-                Delivery delivery = std::move(pending_.front());
-                pending_.pop_front();
+                Delivery delivery = std::move(pending_[head_]);
+                ++head_;
                 lock.unlock();
                 for (const auto& slot : delivery.targets) {
                     slot->invoke(delivery.value);
                 }
+                delivery.targets.clear();
+                targets = std::move(delivery.targets);
             } // the delivery's copies are released before the lock is taken again
             lock.lock();
+            spare_.push_back(std::move(targets));
         }
+        pending_.clear();
+        head_ = 0;
         delivering_ = false;
+    }
+
+    // An empty list for a new delivery, with the storage of an earlier one when there is one.
+    // Called with the lock held.
+    Slots spareTargets()
+    {
+        if (spare_.empty()) {
+            return {};
+        }
+        Slots targets = std::move(spare_.back());
+        spare_.pop_back();
+        return targets;
     }
 
     mutable std::mutex mutex_;
     T value_;
     const NotifyPolicy policy_;
     CallbackList<T> callbacks_;
-    std::deque<Delivery> pending_;
+    // Deliveries from `head_` on are still to be sent; the vector keeps its storage once emptied.
+    std::vector<Delivery> pending_;
+    std::size_t head_ = 0;
+    std::vector<Slots> spare_; // emptied subscriber lists, kept for their storage
     bool delivering_ = false;
 };
 
