@@ -98,9 +98,12 @@ void AppController::buildDictation()
     pasteboard_ = std::make_shared<Platform::QtPasteboard>();
     background_ = std::make_shared<Support::SerialQueue>("corvelle.insert", clock_);
 
-    dictationMic_ = CaptureKit::MicCapture::create(CaptureKit::CaptureMode::dictation, true,
-        CaptureKit::MicCapture::Platform::over(
-            std::make_shared<Platform::PulseAudioDeviceSystem>(), Platform::PulseAudioEngineBuilder::factory()));
+    dictationMic_ = CaptureKit::MicCapture::create({
+        .mode = CaptureKit::CaptureMode::dictation,
+        .accumulate = true,
+        .platform = CaptureKit::MicCapture::Platform::over(
+            std::make_shared<Platform::PulseAudioDeviceSystem>(), Platform::PulseAudioEngineBuilder::factory()),
+    });
     dictationMic_->setSelectedDeviceUID([settings = settingsStore_]() -> std::optional<std::string> {
         if (!settings) {
             return std::nullopt;
