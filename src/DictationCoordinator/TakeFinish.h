@@ -23,10 +23,11 @@ namespace DictationCoordinator {
 // between two hand-offs that each take a lock and so order it against the UI thread: the
 // executor's `spawn` that starts the work, and the main queue's `post` that brings its result
 // back.
-// - The transcription worker (started at release) reads `context`, `release` and
-//   `record.recordingID`, writes every field of `transcription`, then posts the take back, where
-//   `transcriptInHand` sets `transcribed`. Until then the UI thread reads nothing of
-//   `transcription` (`keepUnfinishedTakes` asks `transcribed` first).
+// - The transcription worker (started at release) reads `context`, `release`,
+//   `record.recordingID` and `timings.transcriptionStart`, writes every field of
+//   `transcription`, then posts the take back, where `transcriptInHand` sets `transcribed`.
+//   Until then the UI thread reads nothing of `transcription` (`keepUnfinishedTakes` asks
+//   `transcribed` first), and a failed upload's kept audio comes back in the posted work.
 // - The enhancement workers (socket, edge, blocking routes) and the insertion worker read only
 //   fields the UI thread set before starting them and leaves alone while they run (`context`,
 //   `release.signals`, `transcription.replaced`, `delivery.finalText`,
