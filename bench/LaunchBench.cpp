@@ -128,10 +128,16 @@ struct AppFolders {
         const auto now = Support::Date::now();
         for (std::size_t index = 0; index < recordings; ++index) {
             const auto at = Support::Date::fromSecondsSince1970(now.secondsSince1970() - double(index) * 60);
-            store.saveRecording(AppCore::Recording(Support::newUuidString(), AppCore::Recording::Kind::dictation,
-                std::nullopt, "take number " + std::to_string(index) + " about the launch timeline and the team",
-                std::nullopt, 3.5, at, "org.gnome.TextEditor", "Clean-up", std::nullopt, std::nullopt, std::nullopt,
-                std::nullopt, at, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+            store.saveRecording(AppCore::Recording {
+                .id = Support::newUuidString(),
+                .kind = AppCore::Recording::Kind::dictation,
+                .transcript = "take number " + std::to_string(index) + " about the launch timeline and the team",
+                .durationSeconds = 3.5,
+                .createdAt = at,
+                .appTarget = "org.gnome.TextEditor",
+                .modeUsed = "Clean-up",
+                .updatedAt = at,
+            });
         }
     }
     ~AppFolders() { std::filesystem::remove_all(root); }

@@ -104,8 +104,7 @@ public:
 
 AppCore::RoutingSignals signals()
 {
-    return AppCore::RoutingSignals(
-        "builtin.cleanup", false, 1.0, 0, std::nullopt, false, std::nullopt, AppCore::ModeWeight::light, {});
+    return { .mode = "builtin.cleanup", .modeWeight = AppCore::ModeWeight::light };
 }
 
 std::vector<std::uint8_t> chunk(std::size_t frames)

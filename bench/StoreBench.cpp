@@ -141,10 +141,22 @@ Recording makeRecording(WordSource& words, int index, const std::string& id)
     }
     const std::optional<AppCore::Mood> mood
         = roll % 4 == 0 ? std::optional(AppCore::allMoods[static_cast<std::size_t>(roll) % 3]) : std::nullopt;
-    return Recording(id, kind, audioRef, std::move(transcript), std::move(rawTranscript),
-        static_cast<double>(length) * 0.4, createdAt, std::optional<std::string>("org.mozilla.firefox"),
-        std::optional<std::string>("builtin.cleanup"), std::move(title), std::move(summary), std::nullopt, mood,
-        createdAt, std::nullopt, std::nullopt, std::move(highlights), std::nullopt);
+    return Recording {
+        .id = id,
+        .kind = kind,
+        .audioRef = audioRef,
+        .transcript = std::move(transcript),
+        .rawTranscript = std::move(rawTranscript),
+        .durationSeconds = static_cast<double>(length) * 0.4,
+        .createdAt = createdAt,
+        .appTarget = "org.mozilla.firefox",
+        .modeUsed = "builtin.cleanup",
+        .title = std::move(title),
+        .summary = std::move(summary),
+        .mood = mood,
+        .updatedAt = createdAt,
+        .highlights = std::move(highlights),
+    };
 }
 
 // ---- The floor's by-hand statement handling ----
@@ -261,13 +273,26 @@ Recording decodeRecordingByHand(const RawStatement& row)
         if (auto json = Support::Json::parse(*text); json && json->is_array())
             highlights = json->get<std::vector<std::int64_t>>();
     }
-    return Recording(row.columnText(0),
-        AppCore::recordingKindFromString(row.columnText(1)).value_or(Recording::Kind::dictation),
-        row.columnOptionalText(2), row.columnText(3), row.columnOptionalText(4),
-        sqlite3_column_double(row.statement, 5), row.columnDate(6), row.columnOptionalText(7),
-        row.columnOptionalText(8), row.columnOptionalText(11), row.columnOptionalText(12), row.columnOptionalText(13),
-        mood, row.columnDate(10), row.columnOptionalText(14), row.columnOptionalText(15), std::move(highlights),
-        row.columnOptionalText(17));
+    return Recording {
+        .id = row.columnText(0),
+        .kind = AppCore::recordingKindFromString(row.columnText(1)).value_or(Recording::Kind::dictation),
+        .audioRef = row.columnOptionalText(2),
+        .transcript = row.columnText(3),
+        .rawTranscript = row.columnOptionalText(4),
+        .durationSeconds = sqlite3_column_double(row.statement, 5),
+        .createdAt = row.columnDate(6),
+        .appTarget = row.columnOptionalText(7),
+        .modeUsed = row.columnOptionalText(8),
+        .title = row.columnOptionalText(11),
+        .summary = row.columnOptionalText(12),
+        .notes = row.columnOptionalText(13),
+        .mood = mood,
+        .updatedAt = row.columnDate(10),
+        .folderID = row.columnOptionalText(14),
+        .lensID = row.columnOptionalText(15),
+        .highlights = std::move(highlights),
+        .liveNotes = row.columnOptionalText(17),
+    };
 }
 
 std::vector<Recording> listByHand(sqlite3* db, const std::string& sql, std::optional<std::int64_t> limit)

@@ -171,8 +171,14 @@ std::vector<std::uint8_t> thirtySecondWav()
 
 AppCore::RoutingSignals signals(double durationSeconds)
 {
-    return AppCore::RoutingSignals("builtin.cleanup", false, 0.9, durationSeconds, std::nullopt, false, "en",
-        AppCore::ModeWeight::light, { "Kubernetes", "Supabase" });
+    return {
+        .mode = "builtin.cleanup",
+        .snrEstimate = 0.9,
+        .durationSeconds = durationSeconds,
+        .languageHint = "en",
+        .modeWeight = AppCore::ModeWeight::light,
+        .vocabulary = { "Kubernetes", "Supabase" },
+    };
 }
 
 // The reply time of a real service that the overhead is compared with.

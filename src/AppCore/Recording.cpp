@@ -24,33 +24,6 @@ bool sameText(const std::optional<std::string>& a, const std::optional<std::stri
 
 } // namespace
 
-Recording::Recording(std::string id, Kind kind, std::optional<std::string> audioRef, std::string transcript,
-    std::optional<std::string> rawTranscript, double durationSeconds, Support::Date createdAt,
-    std::optional<std::string> appTarget, std::optional<std::string> modeUsed, std::optional<std::string> title,
-    std::optional<std::string> summary, std::optional<std::string> notes, std::optional<Mood> mood,
-    Support::Date updatedAt, std::optional<std::string> folderID, std::optional<std::string> lensID,
-    std::optional<std::vector<std::int64_t>> highlights, std::optional<std::string> liveNotes)
-    : id(std::move(id))
-    , kind(kind)
-    , audioRef(std::move(audioRef))
-    , transcript(std::move(transcript))
-    , rawTranscript(std::move(rawTranscript))
-    , durationSeconds(durationSeconds)
-    , createdAt(createdAt)
-    , appTarget(std::move(appTarget))
-    , modeUsed(std::move(modeUsed))
-    , title(std::move(title))
-    , summary(std::move(summary))
-    , notes(std::move(notes))
-    , mood(mood)
-    , updatedAt(updatedAt)
-    , folderID(std::move(folderID))
-    , lensID(std::move(lensID))
-    , highlights(std::move(highlights))
-    , liveNotes(std::move(liveNotes))
-{
-}
-
 bool Recording::operator==(const Recording& other) const
 {
     return sameText(id, other.id) && kind == other.kind && sameText(audioRef, other.audioRef)
@@ -195,10 +168,26 @@ Recording Recording::fromJson(const json& in)
     auto lensID = optional<Text>(in, "lensID");
     auto highlights = optional<std::vector<std::int64_t>>(in, "highlights");
     auto liveNotes = optional<Text>(in, "liveNotes");
-    return Recording(std::move(id), kind, std::move(audioRef), std::move(transcript), std::move(rawTranscript),
-        durationSeconds, createdAt, std::move(appTarget), std::move(modeUsed), std::move(title), std::move(summary),
-        std::move(notes), mood, updatedAt, std::move(folderID), std::move(lensID), std::move(highlights),
-        std::move(liveNotes));
+    return Recording {
+        .id = std::move(id),
+        .kind = kind,
+        .audioRef = std::move(audioRef),
+        .transcript = std::move(transcript),
+        .rawTranscript = std::move(rawTranscript),
+        .durationSeconds = durationSeconds,
+        .createdAt = createdAt,
+        .appTarget = std::move(appTarget),
+        .modeUsed = std::move(modeUsed),
+        .title = std::move(title),
+        .summary = std::move(summary),
+        .notes = std::move(notes),
+        .mood = mood,
+        .updatedAt = updatedAt,
+        .folderID = std::move(folderID),
+        .lensID = std::move(lensID),
+        .highlights = std::move(highlights),
+        .liveNotes = std::move(liveNotes),
+    };
 }
 
 void to_json(json& out, const Note& note)

@@ -14,7 +14,8 @@
 
 namespace AppCore {
 
-// One item of the user's library: a dictation, a call or a note. Identified by `id`.
+// One item of the user's library: a dictation, a call or a note. Identified by `id`. Built with
+// designated initialisers; a field left out is absent, empty or 0 (`kind`: dictation).
 // Equal when every field is equal, texts compared by Unicode canonical equivalence; an absent
 // optional never equals a present one (an absent text is not the empty text, an absent
 // `highlights` is not the empty list).
@@ -26,7 +27,7 @@ struct Recording {
     };
 
     std::string id;
-    Kind kind;
+    Kind kind = Kind::dictation;
     // Path of the kept audio; for a call, the call's folder with its two tracks. Cleared
     // when the audio is swept.
     std::optional<std::string> audioRef;
@@ -34,7 +35,7 @@ struct Recording {
     std::string transcript;
     // The text as first recognised, before clean-up or enhancement.
     std::optional<std::string> rawTranscript;
-    double durationSeconds;
+    double durationSeconds = 0;
     Support::Date createdAt;
     // Identifier of the application the recording was made for.
     std::optional<std::string> appTarget;
@@ -55,13 +56,6 @@ struct Recording {
     std::optional<std::vector<std::int64_t>> highlights;
     // Notes produced live while a call was running.
     std::optional<std::string> liveNotes;
-
-    Recording(std::string id, Kind kind, std::optional<std::string> audioRef, std::string transcript,
-        std::optional<std::string> rawTranscript, double durationSeconds, Support::Date createdAt,
-        std::optional<std::string> appTarget, std::optional<std::string> modeUsed, std::optional<std::string> title,
-        std::optional<std::string> summary, std::optional<std::string> notes, std::optional<Mood> mood,
-        Support::Date updatedAt, std::optional<std::string> folderID, std::optional<std::string> lensID,
-        std::optional<std::vector<std::int64_t>> highlights, std::optional<std::string> liveNotes);
 
     bool operator==(const Recording& other) const;
 

@@ -20,21 +20,6 @@ bool sameText(const std::optional<std::string>& a, const std::optional<std::stri
 
 } // namespace
 
-RoutingSignals::RoutingSignals(std::string mode, bool handsfree, double snrEstimate, double durationSeconds,
-    std::optional<std::string> appTarget, bool livePanel, std::optional<std::string> languageHint,
-    ModeWeight modeWeight, std::vector<std::string> vocabulary)
-    : mode(std::move(mode))
-    , handsfree(handsfree)
-    , snrEstimate(snrEstimate)
-    , durationSeconds(durationSeconds)
-    , appTarget(std::move(appTarget))
-    , livePanel(livePanel)
-    , languageHint(std::move(languageHint))
-    , modeWeight(modeWeight)
-    , vocabulary(std::move(vocabulary))
-{
-}
-
 bool RoutingSignals::operator==(const RoutingSignals& other) const
 {
     auto sameVocabulary
@@ -74,8 +59,17 @@ RoutingSignals RoutingSignals::fromJson(const json& in)
     auto languageHint = optional<std::string>(in, "languageHint");
     auto modeWeight = require<ModeWeight>(in, "modeWeight");
     auto vocabulary = require<std::vector<std::string>>(in, "vocabulary");
-    return RoutingSignals(std::move(mode), handsfree, snrEstimate, durationSeconds, std::move(appTarget), livePanel,
-        std::move(languageHint), modeWeight, std::move(vocabulary));
+    return RoutingSignals {
+        .mode = std::move(mode),
+        .handsfree = handsfree,
+        .snrEstimate = snrEstimate,
+        .durationSeconds = durationSeconds,
+        .appTarget = std::move(appTarget),
+        .livePanel = livePanel,
+        .languageHint = std::move(languageHint),
+        .modeWeight = modeWeight,
+        .vocabulary = std::move(vocabulary),
+    };
 }
 
 namespace {

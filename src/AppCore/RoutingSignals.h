@@ -15,29 +15,27 @@ namespace AppCore {
 
 // What a request to the speech and language service is about; the voice transport turns it
 // into a model and a route. No identity and no hash; equal when every field is equal, texts
-// compared by Unicode canonical equivalence.
+// compared by Unicode canonical equivalence. Built with designated initialisers; a field left out
+// is false, 0, absent or empty, except `snrEstimate` (1.0: nothing measured) and `modeWeight`
+// (light).
 struct RoutingSignals {
     // The mode id of a take ("builtin.cleanup"), or a request label such as "call".
     std::string mode;
-    bool handsfree;
+    bool handsfree = false;
     // Signal-to-noise quality of the audio; 1.0 when no audio was measured.
-    double snrEstimate;
+    double snrEstimate = 1.0;
     // Length of the audio; 0 when the request has none.
-    double durationSeconds;
+    double durationSeconds = 0;
     // Identifier of the application the text is for.
     std::optional<std::string> appTarget;
     // The request comes from a live panel.
-    bool livePanel;
+    bool livePanel = false;
     // The language the speech is expected in; absent when none is set.
     std::optional<std::string> languageHint;
     // Calls ask `heavy`.
-    ModeWeight modeWeight;
+    ModeWeight modeWeight = ModeWeight::light;
     // Terms of the personal dictionary handed to the model; empty when none.
     std::vector<std::string> vocabulary;
-
-    RoutingSignals(std::string mode, bool handsfree, double snrEstimate, double durationSeconds,
-        std::optional<std::string> appTarget, bool livePanel, std::optional<std::string> languageHint,
-        ModeWeight modeWeight, std::vector<std::string> vocabulary);
 
     bool operator==(const RoutingSignals& other) const;
 

@@ -93,9 +93,9 @@ MicCapture::Platform MicCapture::Platform::over(
     return platform;
 }
 
-std::shared_ptr<MicCapture> MicCapture::create(CaptureMode mode, bool accumulate, Platform platform)
+std::shared_ptr<MicCapture> MicCapture::create(Options options)
 {
-    return std::shared_ptr<MicCapture>(new MicCapture(mode, accumulate, std::move(platform)));
+    return std::shared_ptr<MicCapture>(new MicCapture(options.mode, options.accumulate, std::move(options.platform)));
 }
 
 MicCapture::MicCapture(CaptureMode mode, bool accumulate, Platform platform)

@@ -29,8 +29,8 @@ namespace CaptureKit {
 // queue. While capture runs, device and route changes are handled on the attempt's queue (so a
 // restart never overlaps a teardown of the same engine): a stopped engine is restarted up to
 // five times, and when the chosen microphone vanishes the capture ends cleanly and
-// `onDeviceLost` is told. With `accumulate`, the take's buffers are kept so that `stop()` can
-// trim the silence and return a WAV file.
+// `onDeviceLost` is told. With `Options::accumulate`, the take's buffers are kept so that
+// `stop()` can trim the silence and return a WAV file.
 //
 // Held by std::shared_ptr (`create`); the deadline and the handlers given to an engine hold it
 // weakly. Every member may be called from any thread; its lock is never held while calling the
@@ -66,7 +66,14 @@ public:
             std::shared_ptr<Support::Clock> clock = nullptr);
     };
 
-    static std::shared_ptr<MicCapture> create(CaptureMode mode, bool accumulate, Platform platform);
+    struct Options {
+        CaptureMode mode = CaptureMode::dictation;
+        // The take's buffers are kept, so that `stop()` can trim the silence and return a WAV file.
+        bool accumulate = false;
+        Platform platform;
+    };
+
+    static std::shared_ptr<MicCapture> create(Options options);
     ~MicCapture() override;
     MicCapture(const MicCapture&) = delete;
     MicCapture& operator=(const MicCapture&) = delete;

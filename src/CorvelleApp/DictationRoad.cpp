@@ -121,9 +121,12 @@ void DictationRoad::build(Dependencies dependencies)
     pasteboard_ = std::make_shared<Platform::QtPasteboard>();
     background_ = std::make_shared<Support::SerialQueue>("corvelle.insert", clock_);
 
-    dictationMic_ = CaptureKit::MicCapture::create(CaptureKit::CaptureMode::dictation, true,
-        CaptureKit::MicCapture::Platform::over(
-            std::make_shared<Platform::PulseAudioDeviceSystem>(), Platform::PulseAudioEngineBuilder::factory()));
+    dictationMic_ = CaptureKit::MicCapture::create({
+        .mode = CaptureKit::CaptureMode::dictation,
+        .accumulate = true,
+        .platform = CaptureKit::MicCapture::Platform::over(
+            std::make_shared<Platform::PulseAudioDeviceSystem>(), Platform::PulseAudioEngineBuilder::factory()),
+    });
     dictationMic_->setSelectedDeviceUID([settings = dependencies.settings]() -> std::optional<std::string> {
         if (!settings) {
             return std::nullopt;

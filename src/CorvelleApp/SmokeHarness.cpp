@@ -268,9 +268,14 @@ bool checkNotepadRoute(SmokeContext& context)
     } catch (const std::exception&) {
     }
     const auto now = Support::Date::now();
-    AppCore::Recording note(Support::newUuidString(), AppCore::Recording::Kind::note, std::nullopt, notepad,
-        std::nullopt, 0, now, std::nullopt, std::nullopt, title, std::nullopt, std::nullopt, std::nullopt, now,
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    const AppCore::Recording note {
+        .id = Support::newUuidString(),
+        .kind = AppCore::Recording::Kind::note,
+        .transcript = notepad,
+        .createdAt = now,
+        .title = title,
+        .updatedAt = now,
+    };
     try {
         context.store->saveRecording(note);
     } catch (const std::exception&) {

@@ -80,15 +80,6 @@ DictationCoordinator::DictationCoordinator(Dependencies dependencies)
 
 DictationCoordinator::~DictationCoordinator() = default;
 
-template <class Work> void DictationCoordinator::onMain(Work work)
-{
-    deps_.mainQueue->post([weak = weak_from_this(), work = std::move(work)]() mutable {
-        if (auto self = weak.lock()) {
-            work(*self);
-        }
-    });
-}
-
 void DictationCoordinator::post(const AppCore::AppEvent& event)
 {
     if (auto trigger = machine_.handle(event)) {
@@ -100,19 +91,15 @@ void DictationCoordinator::post(const AppCore::AppEvent& event)
 void DictationCoordinator::sleepThen(double seconds, std::function<void()> then)
 {
     if (!(seconds > 0)) {
-        onMain([then = std::move(then)](DictationCoordinator&) { then(); });
+        onMain()([then = std::move(then)](DictationCoordinator&) { then(); });
         return;
     }
     const auto duration = std::chrono::duration_cast<Support::Clock::Duration>(std::chrono::duration<double>(seconds));
-    deps_.executor->spawn([sleeper = deps_.sleeper, queue = deps_.mainQueue, weak = weak_from_this(), duration,
-                              then = std::move(then)](std::stop_token stop) mutable {
-        sleeper->sleep(duration, stop);
-        queue->post([weak, then = std::move(then)] {
-            if (auto self = weak.lock()) {
-                then();
-            }
+    deps_.executor->spawn(
+        [sleeper = deps_.sleeper, onMain = onMain(), duration, then = std::move(then)](std::stop_token stop) mutable {
+            sleeper->sleep(duration, stop);
+            onMain([then = std::move(then)](DictationCoordinator&) { then(); });
         });
-    });
 }
 
 // ---- press ------------------------------------------------------------------------------------
@@ -149,19 +136,15 @@ void DictationCoordinator::press()
 
     auto onChunk = makeChunkHandler();
     if (auto* async = dynamic_cast<CaptureKit::AsyncStartCapturing*>(deps_.capture.get())) {
-        deps_.executor->spawn([capture = deps_.capture, async, onChunk = std::move(onChunk), queue = deps_.mainQueue,
-                                  weak = weak_from_this(), takeGeneration = generation_](std::stop_token) {
+        deps_.executor->spawn([capture = deps_.capture, async, onChunk = std::move(onChunk), onMain = onMain(),
+                                  takeGeneration = generation_](std::stop_token) {
             std::optional<std::string> failure;
             try {
                 async->startAsync(onChunk);
             } catch (...) {
                 failure = errorText(std::current_exception());
             }
-            queue->post([weak, takeGeneration, failure] {
-                if (auto self = weak.lock()) {
-                    self->captureStarted(takeGeneration, failure);
-                }
-            });
+            onMain([takeGeneration, failure](DictationCoordinator& self) { self.captureStarted(takeGeneration, failure); });
         });
         return;
     }
@@ -187,20 +170,15 @@ std::vector<AppCore::DictionaryEntry> DictationCoordinator::dictionaryEntries() 
 
 CaptureKit::AudioCapturing::ChunkHandler DictationCoordinator::makeChunkHandler()
 {
-    return [weak = weak_from_this(), streamer = deps_.streamer, meter = deafTakeMeter_, queue = deps_.mainQueue](
-               const CaptureKit::AudioChunk& chunk) {
-        if (weak.expired()) {
+    return [onMain = onMain(), streamer = deps_.streamer, meter = deafTakeMeter_](const CaptureKit::AudioChunk& chunk) {
+        if (onMain.ownerGone()) {
             return;
         }
         if (streamer) {
             streamer->feed(chunk.samples);
         }
         meter->add(chunk.samples);
-        queue->post([weak, level = chunk.level] {
-            if (auto self = weak.lock()) {
-                self->post(AppCore::AppEvent::audioLevel(level));
-            }
-        });
+        onMain([level = chunk.level](DictationCoordinator& self) { self.post(AppCore::AppEvent::audioLevel(level)); });
     };
 }
 
@@ -236,15 +214,18 @@ void DictationCoordinator::captureFailed(const std::string& description)
 
 void DictationCoordinator::beginStream(const UtteranceContext& context)
 {
-    AppCore::RoutingSignals signals(context.mode.name, false, 1.0, 0, context.bundleID, false,
-        deps_.languageHint ? deps_.languageHint() : std::nullopt, context.mode.weight, context.vocabulary);
+    const AppCore::RoutingSignals signals {
+        .mode = context.mode.name,
+        .appTarget = context.bundleID,
+        .languageHint = deps_.languageHint ? deps_.languageHint() : std::nullopt,
+        .modeWeight = context.mode.weight,
+        .vocabulary = context.vocabulary,
+    };
     // The handler goes in before the stream begins, so the first partial is not missed.
-    deps_.streamer->setOnInterim([weak = weak_from_this(), queue = deps_.mainQueue,
-                                     takeGeneration = context.generation](const std::string& text) {
-        queue->post([weak, takeGeneration, text] {
-            auto self = weak.lock();
-            if (self && self->current_ && self->generation_ == takeGeneration && self->deps_.onPartial) {
-                self->deps_.onPartial(text);
+    deps_.streamer->setOnInterim([onMain = onMain(), takeGeneration = context.generation](const std::string& text) {
+        onMain([takeGeneration, text](DictationCoordinator& self) {
+            if (self.current_ && self.generation_ == takeGeneration && self.deps_.onPartial) {
+                self.deps_.onPartial(text);
             }
         });
     });
@@ -309,20 +290,28 @@ void DictationCoordinator::release(std::function<void()> done)
     }
 
     auto take = std::make_shared<TakeFinish>(std::move(context));
-    take->voiced = deafTakeMeter_->meanEnergy() >= deps_.deafTakeEnergyFloor;
-    if (take->voiced) {
+    auto& released = take->release;
+    released.voiced = deafTakeMeter_->meanEnergy() >= deps_.deafTakeEnergyFloor;
+    if (released.voiced) {
         deafTakePolicy_.rearm();
     }
     post(AppCore::AppEvent::backendProcessing());
-    take->transcriptionStart = deps_.clock->monotonicNow();
+    take->timings.transcriptionStart = deps_.clock->monotonicNow();
     const auto& ctx = take->context;
-    take->signals.emplace(ctx.mode.name, false, captured.snrEstimate, duration, ctx.bundleID, false,
-        deps_.languageHint ? deps_.languageHint() : std::nullopt, ctx.mode.weight, ctx.vocabulary);
-    take->audio = std::move(captured.audio);
-    take->byteRate = byteRate;
-    take->durationSeconds = duration;
-    take->releaseInstant = releaseInstant;
-    take->latencySample = std::move(latencySample);
+    released.signals = AppCore::RoutingSignals {
+        .mode = ctx.mode.name,
+        .snrEstimate = captured.snrEstimate,
+        .durationSeconds = duration,
+        .appTarget = ctx.bundleID,
+        .languageHint = deps_.languageHint ? deps_.languageHint() : std::nullopt,
+        .modeWeight = ctx.mode.weight,
+        .vocabulary = ctx.vocabulary,
+    };
+    released.audio = std::move(captured.audio);
+    released.byteRate = byteRate;
+    released.durationSeconds = duration;
+    released.latencySample = std::move(latencySample);
+    take->timings.releaseInstant = releaseInstant;
     take->done = std::move(done);
 
     inFlight_.erase(std::remove_if(inFlight_.begin(), inFlight_.end(),
@@ -334,15 +323,17 @@ void DictationCoordinator::release(std::function<void()> done)
     inFlight_.push_back(take);
 
     deps_.executor->spawn([take, streamer = deps_.streamer, transport = deps_.transport, dictionary = deps_.dictionary,
-                              takeAudio = deps_.takeAudio, clock = deps_.clock, queue = deps_.mainQueue,
-                              weak = weak_from_this()](std::stop_token stop) {
+                              takeAudio = deps_.takeAudio, clock = deps_.clock,
+                              onMain = onMain()](std::stop_token stop) {
+        const auto& released = take->release;
+        auto& transcription = take->transcription;
         Upload result;
         std::optional<CaptureKit::Bytes> converted;
         auto uploadAudio = [&]() -> std::span<const std::uint8_t> {
-            converted = downsampleWAV(take->audio, uploadRate);
-            return converted ? std::span<const std::uint8_t>(*converted) : take->audio;
+            converted = downsampleWAV(released.audio, uploadRate);
+            return converted ? std::span<const std::uint8_t>(*converted) : released.audio;
         };
-        std::span<const std::uint8_t> sent = take->audio;
+        std::span<const std::uint8_t> sent = released.audio;
         if (streamer) {
             std::optional<std::string> streamed;
             try {
@@ -352,60 +343,54 @@ void DictationCoordinator::release(std::function<void()> done)
             if (!streamed) {
                 Support::Log::info("Corvelle streaming fell back to batch");
                 sent = uploadAudio();
-                result = upload(*transport, sent, *take->signals, stop);
-                take->pathLabel = "batch";
-                take->fallback = true;
-            } else if (Support::Text::trimmed(*streamed).empty() && take->voiced) {
+                result = upload(*transport, sent, *released.signals, stop);
+                transcription.pathLabel = "batch";
+                transcription.fallback = true;
+            } else if (Support::Text::trimmed(*streamed).empty() && released.voiced) {
                 sent = uploadAudio();
-                result = upload(*transport, sent, *take->signals, stop);
-                take->pathLabel = result.text ? "stream-empty-batch-retry" : "stream";
-                take->fallback = true;
+                result = upload(*transport, sent, *released.signals, stop);
+                transcription.pathLabel = result.text ? "stream-empty-batch-retry" : "stream";
+                transcription.fallback = true;
             } else {
                 result.text = std::move(streamed);
-                take->pathLabel = "stream";
+                transcription.pathLabel = "stream";
             }
         } else {
-            result = upload(*transport, sent, *take->signals, stop);
-            take->pathLabel = "batch";
+            result = upload(*transport, sent, *released.signals, stop);
+            transcription.pathLabel = "batch";
         }
         if (!result.text) {
             // The speech is all the take has: it is kept as it was sent, for another try.
             std::optional<std::string> audioRef;
             if (takeAudio) {
                 try {
-                    audioRef = takeAudio->keep(take->recordingID, sent);
+                    audioRef = takeAudio->keep(take->record.recordingID, sent);
                 } catch (const std::exception& error) {
                     Support::Log::error("Corvelle: take audio could not be kept: {}", error.what());
                 }
             }
-            queue->post([weak, take, audioRef, cause = result.cause, message = result.error] {
-                if (auto self = weak.lock()) {
-                    if (audioRef) {
-                        take->audioRef = audioRef;
-                    }
-                    self->transcriptionFailed(take, cause, message);
+            onMain([take, audioRef, cause = result.cause, message = result.error](DictationCoordinator& self) {
+                if (audioRef) {
+                    take->record.audioRef = audioRef;
                 }
+                self.transcriptionFailed(take, cause, message);
             });
             return;
         }
-        take->transcript = std::move(*result.text);
-        take->settleSeconds = secondsBetween(take->transcriptionStart, clock->monotonicNow());
-        take->replaced = take->transcript;
-        if (dictionary && !Support::Text::trimmed(take->transcript).empty()) {
+        transcription.transcript = std::move(*result.text);
+        transcription.settleSeconds = secondsBetween(take->timings.transcriptionStart, clock->monotonicNow());
+        transcription.replaced = transcription.transcript;
+        if (dictionary && !Support::Text::trimmed(transcription.transcript).empty()) {
             std::vector<AppCore::DictionaryEntry> entries;
             try {
                 entries = dictionary->dictionaryEntries();
             } catch (...) {
             }
-            auto replaced = applyDictionary(entries, take->transcript);
-            take->replaced = std::move(replaced.text);
-            take->appliedCounts = std::move(replaced.appliedCounts);
+            auto replaced = applyDictionary(entries, transcription.transcript);
+            transcription.replaced = std::move(replaced.text);
+            transcription.appliedCounts = std::move(replaced.appliedCounts);
         }
-        queue->post([weak, take] {
-            if (auto self = weak.lock()) {
-                self->transcriptInHand(take);
-            }
-        });
+        onMain([take](DictationCoordinator& self) { self.transcriptInHand(take); });
     });
 }
 
@@ -449,28 +434,29 @@ bool DictationCoordinator::isCurrent(const TakeFinish& take) const
     return take.context.generation == generation_;
 }
 
-void DictationCoordinator::writeTakeEvent(const std::string& path, bool voiced, bool empty)
+void DictationCoordinator::writeTakeEvent(std::string_view path, bool voiced, bool empty)
 {
     if (deps_.diagnostics) {
         deps_.diagnostics->log(
-            "take", { { "path", path }, { "voiced", voiced ? "y" : "n" }, { "empty", empty ? "y" : "n" } });
+            "take", { { "path", std::string(path) }, { "voiced", voiced ? "y" : "n" }, { "empty", empty ? "y" : "n" } });
     }
 }
 
 void DictationCoordinator::transcriptInHand(std::shared_ptr<TakeFinish> take)
 {
     take->transcribed = true;
-    const bool empty = Support::Text::trimmed(take->transcript).empty();
+    const auto& transcription = take->transcription;
+    const bool empty = Support::Text::trimmed(transcription.transcript).empty();
     if (!empty) {
-        noteLastDictation(take->transcript, take->context.generation);
+        noteLastDictation(transcription.transcript, take->context.generation);
     }
     if (!isCurrent(*take)) {
         // A newer take owns the field now; this one's words are saved and offered, not typed.
         if (!empty) {
-            saveTake(*take, take->replaced);
-            keepText(take->replaced, KeptText::superseded);
+            saveTake(*take, transcription.replaced);
+            keepText(transcription.replaced, KeptText::superseded);
         }
-        writeTakeEvent(take->pathLabel, take->voiced, empty);
+        writeTakeEvent(take->transcription.pathLabel, take->release.voiced, empty);
         take->finished();
         return;
     }
@@ -478,8 +464,8 @@ void DictationCoordinator::transcriptInHand(std::shared_ptr<TakeFinish> take)
         emptyOutcome(std::move(take));
         return;
     }
-    if (deps_.dictionary && !take->appliedCounts.empty()) {
-        deps_.executor->spawn([dictionary = deps_.dictionary, counts = take->appliedCounts](std::stop_token) {
+    if (deps_.dictionary && !transcription.appliedCounts.empty()) {
+        deps_.executor->spawn([dictionary = deps_.dictionary, counts = transcription.appliedCounts](std::stop_token) {
             for (const auto& [id, count] : counts) {
                 for (std::int64_t i = 0; i < count; ++i) {
                     try {
@@ -490,7 +476,7 @@ void DictationCoordinator::transcriptInHand(std::shared_ptr<TakeFinish> take)
             }
         });
     }
-    noteLastDictation(take->replaced, take->context.generation);
+    noteLastDictation(transcription.replaced, take->context.generation);
     chooseRoute(std::move(take));
 }
 
@@ -500,7 +486,7 @@ void DictationCoordinator::emptyOutcome(std::shared_ptr<TakeFinish> take)
         deps_.onActiveMode(std::nullopt);
     }
     post(AppCore::AppEvent::returnedToIdle());
-    if (take->voiced) {
+    if (take->release.voiced) {
         deps_.renderer->fire(AppCore::CharacterTrigger::take("shy"));
         if (deps_.onEmptyTake) {
             deps_.onEmptyTake();
@@ -508,7 +494,7 @@ void DictationCoordinator::emptyOutcome(std::shared_ptr<TakeFinish> take)
     } else if (deafTakePolicy_.shouldWarn() && deps_.onDeafTake) {
         deps_.onDeafTake();
     }
-    writeTakeEvent(take->pathLabel, take->voiced, true);
+    writeTakeEvent(take->transcription.pathLabel, take->release.voiced, true);
     take->finished();
 }
 
@@ -518,16 +504,16 @@ void DictationCoordinator::transcriptionFailed(
     // The take is saved with its audio and no text, for another try; the user is told why the
     // words did not come, never that none were heard.
     std::optional<std::string> recordingID;
-    if (take->audioRef) {
+    if (take->record.audioRef) {
         saveTake(*take, "");
-        recordingID = take->recordingID;
+        recordingID = take->record.recordingID;
     }
     Support::Log::info("Corvelle dictation upload failed cause={} kept={}", toString(cause), recordingID ? "y" : "n");
     if (deps_.onTranscriptionFailure) {
         deps_.onTranscriptionFailure(FailedTake { recordingID, cause });
     }
     if (!isCurrent(*take)) {
-        writeTakeEvent(take->pathLabel, take->voiced, true);
+        writeTakeEvent(take->transcription.pathLabel, take->release.voiced, true);
         take->finished();
         return;
     }
@@ -536,7 +522,7 @@ void DictationCoordinator::transcriptionFailed(
     }
     const auto takeGeneration = take->context.generation;
     showFailure(std::move(message), takeGeneration, [this, take] {
-        writeTakeEvent(take->pathLabel, take->voiced, true);
+        writeTakeEvent(take->transcription.pathLabel, take->release.voiced, true);
         take->finished();
     });
 }

@@ -235,13 +235,41 @@ private:
         std::function<void(bool)> done);
     void logTiming(TakeFinish& take);
     void endTake(const TakeFinish& take);
-    void writeTakeEvent(const std::string& path, bool voiced, bool empty);
+    void writeTakeEvent(std::string_view path, bool voiced, bool empty);
     bool isCurrent(const TakeFinish& take) const;
     void noteLastDictation(const std::string& text, std::int64_t takeGeneration);
     std::shared_ptr<DictationCore::ProgressiveInsertEngine> makeEngine(const TakeFinish& take);
     void clearEngine(const std::shared_ptr<DictationCore::ProgressiveInsertEngine>& engine);
 
-    template <class Work> void onMain(Work work);
+    // The one way work reaches the UI thread: `onMain()` gives a copyable handle that work on any
+    // thread may carry; what it is handed is posted to the main queue holding the coordinator
+    // weakly, and runs with it only while the coordinator lives. What else the work depends on
+    // (the same take, the same generation) the work re-checks itself when it runs.
+    class OnMain {
+    public:
+        // Posts `work` (callable with `DictationCoordinator&`, copyable). Any thread; returns at once.
+        template <class Work> void operator()(Work work) const
+        {
+            queue_->post([owner = owner_, work = std::move(work)]() mutable {
+                if (auto self = owner.lock()) {
+                    work(*self);
+                }
+            });
+        }
+        // The coordinator is gone: nothing posted would run.
+        bool ownerGone() const { return owner_.expired(); }
+
+    private:
+        friend class DictationCoordinator;
+        OnMain(std::shared_ptr<Support::MainQueue> queue, std::weak_ptr<DictationCoordinator> owner)
+            : queue_(std::move(queue))
+            , owner_(std::move(owner))
+        {
+        }
+        std::shared_ptr<Support::MainQueue> queue_;
+        std::weak_ptr<DictationCoordinator> owner_;
+    };
+    OnMain onMain() { return OnMain(deps_.mainQueue, weak_from_this()); }
     void sleepThen(double seconds, std::function<void()> then);
 
     Dependencies deps_;

@@ -34,11 +34,12 @@ std::int64_t wholeMs(Support::Clock::Duration duration)
 
 std::int64_t ttftMs(const TakeFinish& take)
 {
-    if (!take.firstToken || !take.enhancementStart) {
+    const auto& timings = take.timings;
+    if (!timings.firstToken || !timings.enhancementStart) {
         return 0;
     }
-    auto mark = take.firstToken->at();
-    return mark ? std::max<std::int64_t>(0, wholeMs(*mark - *take.enhancementStart)) : 0;
+    auto mark = timings.firstToken->at();
+    return mark ? std::max<std::int64_t>(0, wholeMs(*mark - *timings.enhancementStart)) : 0;
 }
 
 // What an enhancement stream left behind, handed from the worker to the UI thread.
@@ -86,25 +87,25 @@ TypedSplit splitTyped(const std::optional<std::string>& streamed, const std::str
 
 void DictationCoordinator::chooseRoute(std::shared_ptr<TakeFinish> take)
 {
-    const std::string& text = take->replaced;
+    const std::string& text = take->transcription.replaced;
+    auto& enhancement = take->enhancement;
+    auto& delivery = take->delivery;
     const auto gateOn = [this] { return deps_.enhanceGateEnabled && deps_.enhanceGateEnabled(); };
-    take->pathWord = take->pathLabel;
     if (take->context.mode.weight == AppCore::ModeWeight::raw) {
-        take->routeWord = "skip";
-        take->finalText = text;
+        enhancement.routeWord = EnhanceRoute::skip;
+        delivery.finalText = text;
     } else if (gateOn() && VoiceClient::EnhanceGate::isAlreadyClean(text, VoiceClient::EnhanceGate::defaultConfig())) {
-        take->routeWord = "skip";
-        take->finalText = text;
+        enhancement.routeWord = EnhanceRoute::skip;
+        delivery.finalText = text;
     } else if (auto verbatim = gateOn()
             ? VoiceClient::EnhanceGate::verbatimText(text, VoiceClient::EnhanceGate::defaultConfig())
             : std::nullopt) {
-        take->routeWord = "local";
-        take->finalText = *verbatim;
+        enhancement.routeWord = EnhanceRoute::local;
+        delivery.finalText = *verbatim;
     } else if (TrivialTake::isTrivial(text)) {
-        take->routeWord = "local";
-        take->pathWord = "trivial";
-        take->trivial = true;
-        take->finalText = TrivialTake::tidy(text);
+        enhancement.routeWord = EnhanceRoute::local;
+        enhancement.trivial = true;
+        delivery.finalText = TrivialTake::tidy(text);
     } else {
         startEnhancement(std::move(take));
         return;
@@ -114,8 +115,8 @@ void DictationCoordinator::chooseRoute(std::shared_ptr<TakeFinish> take)
 
 void DictationCoordinator::startEnhancement(std::shared_ptr<TakeFinish> take)
 {
-    take->enhancementStart = deps_.clock->monotonicNow();
-    take->firstToken = std::make_shared<FirstCharClock>();
+    take->timings.enhancementStart = deps_.clock->monotonicNow();
+    take->timings.firstToken = std::make_shared<FirstCharClock>();
     const bool progressive = deps_.progressiveEnabled && deps_.progressiveEnabled() && deps_.incrementalTyper;
     if (progressive && deps_.socketEnhance) {
         socketRoute(std::move(take));
@@ -129,7 +130,7 @@ void DictationCoordinator::startEnhancement(std::shared_ptr<TakeFinish> take)
 std::shared_ptr<DictationCore::ProgressiveInsertEngine> DictationCoordinator::makeEngine(const TakeFinish& take)
 {
     progressiveEngine_ = std::make_shared<DictationCore::ProgressiveInsertEngine>(
-        deps_.incrementalTyper, take.replaced, take.context.bundleID, minFlush);
+        deps_.incrementalTyper, take.transcription.replaced, take.context.bundleID, minFlush);
     return progressiveEngine_;
 }
 
@@ -143,21 +144,22 @@ void DictationCoordinator::clearEngine(const std::shared_ptr<DictationCore::Prog
 
 void DictationCoordinator::socketRoute(std::shared_ptr<TakeFinish> take)
 {
-    take->routeWord = "socket";
+    take->enhancement.routeWord = EnhanceRoute::socket;
     auto engine = makeEngine(*take);
     deps_.executor->spawn([take, engine, socketEnhance = deps_.socketEnhance, clock = deps_.clock,
-                              queue = deps_.mainQueue, weak = weak_from_this()](std::stop_token stop) {
+                              onMain = onMain()](std::stop_token stop) {
         StreamResult result;
         std::string socketText;
         const PieceHandler onPiece = [&](std::string_view piece) {
             const auto now = clock->monotonicNow();
-            take->firstChar->stamp(now);
-            take->firstToken->stamp(now);
+            take->timings.firstChar->stamp(now);
+            take->timings.firstToken->stamp(now);
             socketText += piece;
             engine->feed(DictationCore::DeliveryText::withoutControlCharacters(piece));
         };
         try {
-            if (socketEnhance(take->replaced, take->context.mode, *take->signals, onPiece, stop)) {
+            if (socketEnhance(
+                    take->transcription.replaced, take->context.mode, *take->release.signals, onPiece, stop)) {
                 result.kind = StreamResult::Kind::ended;
                 result.text = Support::Text::trimmed(socketText);
                 result.outcome = engine->finish();
@@ -166,109 +168,103 @@ void DictationCoordinator::socketRoute(std::shared_ptr<TakeFinish> take)
             result.kind = StreamResult::Kind::failed;
             result.outcome = engine->reconcile();
         }
-        queue->post([weak, take, engine, result = std::move(result)] {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->clearEngine(engine);
+        onMain([take, engine, result = std::move(result)](DictationCoordinator& self) {
+            self.clearEngine(engine);
             const bool streams
-                = std::dynamic_pointer_cast<VoiceClient::StreamingEnhancing>(self->deps_.transport) != nullptr;
+                = std::dynamic_pointer_cast<VoiceClient::StreamingEnhancing>(self.deps_.transport) != nullptr;
             if (result.kind == StreamResult::Kind::noStream
                 || (result.outcome.kind == DictationCore::ProgressiveInsertOutcome::Kind::notCommitted
                     && !(result.kind == StreamResult::Kind::ended && !result.text.empty()))) {
                 if (streams) {
-                    self->edgeRoute(take);
+                    self.edgeRoute(take);
                 } else {
-                    self->blockingRoute(take);
+                    self.blockingRoute(take);
                 }
                 return;
             }
             if (result.outcome.kind == DictationCore::ProgressiveInsertOutcome::Kind::notCommitted) {
-                take->finalText = result.text;
-                take->enhanced = true;
-                take->ttftMs = ttftMs(*take);
-                self->deliver(take);
+                take->delivery.finalText = result.text;
+                take->delivery.enhanced = true;
+                take->timings.ttftMs = ttftMs(*take);
+                self.deliver(take);
                 return;
             }
             if (result.kind == StreamResult::Kind::ended) {
-                take->streamedText = result.text;
+                take->enhancement.streamedText = result.text;
             }
-            self->progressiveOutcome(take, result.outcome);
+            self.progressiveOutcome(take, result.outcome);
         });
     });
 }
 
 void DictationCoordinator::edgeRoute(std::shared_ptr<TakeFinish> take)
 {
-    take->routeWord = "edge";
+    take->enhancement.routeWord = EnhanceRoute::edge;
     auto engine = makeEngine(*take);
     auto streaming = std::dynamic_pointer_cast<VoiceClient::StreamingEnhancing>(deps_.transport);
-    deps_.executor->spawn([take, engine, streaming, clock = deps_.clock, queue = deps_.mainQueue,
-                              weak = weak_from_this()](std::stop_token stop) {
-        StreamResult result;
-        const VoiceClient::StreamingEnhancing::DeltaHandler onDelta = [&](std::string_view piece) {
-            const auto now = clock->monotonicNow();
-            take->firstChar->stamp(now);
-            take->firstToken->stamp(now);
-            engine->feed(DictationCore::DeliveryText::withoutControlCharacters(piece));
-        };
-        try {
-            result.text
-                = streaming->enhanceStreaming(take->replaced, take->context.mode, *take->signals, onDelta, stop);
-            result.kind = StreamResult::Kind::ended;
-            result.outcome = engine->finish();
-        } catch (...) {
-            result.kind = StreamResult::Kind::failed;
-            result.outcome = engine->reconcile();
-        }
-        queue->post([weak, take, engine, result = std::move(result)] {
-            auto self = weak.lock();
-            if (!self) {
-                return;
+    deps_.executor->spawn(
+        [take, engine, streaming, clock = deps_.clock, onMain = onMain()](std::stop_token stop) {
+            StreamResult result;
+            const VoiceClient::StreamingEnhancing::DeltaHandler onDelta = [&](std::string_view piece) {
+                const auto now = clock->monotonicNow();
+                take->timings.firstChar->stamp(now);
+                take->timings.firstToken->stamp(now);
+                engine->feed(DictationCore::DeliveryText::withoutControlCharacters(piece));
+            };
+            try {
+                result.text = streaming->enhanceStreaming(
+                    take->transcription.replaced, take->context.mode, *take->release.signals, onDelta, stop);
+                result.kind = StreamResult::Kind::ended;
+                result.outcome = engine->finish();
+            } catch (...) {
+                result.kind = StreamResult::Kind::failed;
+                result.outcome = engine->reconcile();
             }
-            self->clearEngine(engine);
-            if (result.outcome.kind != DictationCore::ProgressiveInsertOutcome::Kind::notCommitted) {
-                if (result.kind == StreamResult::Kind::ended) {
-                    take->streamedText = result.text;
+            onMain([take, engine, result = std::move(result)](DictationCoordinator& self) {
+                self.clearEngine(engine);
+                if (result.outcome.kind != DictationCore::ProgressiveInsertOutcome::Kind::notCommitted) {
+                    if (result.kind == StreamResult::Kind::ended) {
+                        take->enhancement.streamedText = result.text;
+                    }
+                    self.progressiveOutcome(take, result.outcome);
+                    return;
                 }
-                self->progressiveOutcome(take, result.outcome);
-                return;
-            }
-            if (result.kind == StreamResult::Kind::ended && !result.text.empty()) {
-                take->finalText = result.text;
-                take->enhanced = true;
-            } else {
-                take->finalText = take->replaced;
-                take->enhanced = false;
-            }
-            take->ttftMs = ttftMs(*take);
-            self->deliver(take);
+                auto& delivery = take->delivery;
+                if (result.kind == StreamResult::Kind::ended && !result.text.empty()) {
+                    delivery.finalText = result.text;
+                    delivery.enhanced = true;
+                } else {
+                    delivery.finalText = take->transcription.replaced;
+                    delivery.enhanced = false;
+                }
+                take->timings.ttftMs = ttftMs(*take);
+                self.deliver(take);
+            });
         });
-    });
 }
 
 void DictationCoordinator::blockingRoute(std::shared_ptr<TakeFinish> take)
 {
-    take->routeWord = "blocking";
-    take->ttftMs = ttftMs(*take);
-    deps_.executor->spawn([take, transport = deps_.transport, queue = deps_.mainQueue, weak = weak_from_this()](
-                              std::stop_token stop) {
-        take->finalText = take->replaced;
-        take->enhanced = false;
+    take->enhancement.routeWord = EnhanceRoute::blocking;
+    take->timings.ttftMs = ttftMs(*take);
+    deps_.executor->spawn([take, transport = deps_.transport, onMain = onMain()](std::stop_token stop) {
+        const auto& replaced = take->transcription.replaced;
+        const auto& mode = take->context.mode;
+        std::string finalText = replaced;
+        bool enhanced = false;
         try {
-            auto result = transport->enhance(take->replaced, take->context.mode, *take->signals, stop);
+            auto result = transport->enhance(replaced, mode, *take->release.signals, stop);
             if (!Support::Text::trimmed(result.text).empty()
-                && DictationCore::EnhanceSanityRule::accepts(take->replaced, result.text, take->context.mode.weight)) {
-                take->finalText = std::move(result.text);
-                take->enhanced = true;
+                && DictationCore::EnhanceSanityRule::accepts(replaced, result.text, mode.weight)) {
+                finalText = std::move(result.text);
+                enhanced = true;
             }
         } catch (...) {
         }
-        queue->post([weak, take] {
-            if (auto self = weak.lock()) {
-                self->deliver(take);
-            }
+        onMain([take, finalText = std::move(finalText), enhanced](DictationCoordinator& self) {
+            take->delivery.finalText = finalText;
+            take->delivery.enhanced = enhanced;
+            self.deliver(take);
         });
     });
 }
@@ -277,105 +273,104 @@ void DictationCoordinator::progressiveOutcome(
     std::shared_ptr<TakeFinish> take, DictationCore::ProgressiveInsertOutcome outcome)
 {
     using Kind = DictationCore::ProgressiveInsertOutcome::Kind;
-    take->progressive = outcome;
-    take->enhanced = true;
+    auto& delivery = take->delivery;
+    delivery.progressive = outcome;
+    delivery.enhanced = true;
     switch (outcome.kind) {
     case Kind::completed:
-        take->typedInFull = true;
+        delivery.typedInFull = true;
         break;
     case Kind::reconciled:
         Support::Log::info("Corvelle progressive reconciled degraded={}", outcome.degraded ? "y" : "n");
-        take->typedInFull = true;
+        delivery.typedInFull = true;
         break;
     case Kind::focusLost: {
         Support::Log::info("Corvelle progressive stopped: focus moved");
-        take->typedInFull = false;
+        delivery.typedInFull = false;
         // The take is the whole answer, not just the part that reached the field.
-        auto split = splitTyped(take->streamedText, outcome.text, take->replaced);
-        take->untypedRest = std::move(split.rest);
-        take->finalText = std::move(split.whole);
-        take->ttftMs = ttftMs(*take);
+        auto split = splitTyped(take->enhancement.streamedText, outcome.text, take->transcription.replaced);
+        delivery.untypedRest = std::move(split.rest);
+        delivery.finalText = std::move(split.whole);
+        take->timings.ttftMs = ttftMs(*take);
         deliver(std::move(take));
         return;
     }
     case Kind::aborted: {
         // A newer press stopped the typing: the whole answer is saved, and what did not reach
         // the field is offered.
-        auto split = splitTyped(take->streamedText, outcome.text, take->replaced);
+        auto split = splitTyped(take->enhancement.streamedText, outcome.text, take->transcription.replaced);
         if (!outcome.text.empty() || split.rest) {
             saveTake(*take, split.whole);
         }
         if (split.rest) {
             keepText(*split.rest, KeptText::restOfTake);
         }
-        writeTakeEvent(take->pathWord, take->voiced, false);
+        writeTakeEvent(take->pathWord(), take->release.voiced, false);
         take->finished();
         return;
     }
     case Kind::notCommitted:
         return;
     }
-    take->finalText = outcome.text;
-    take->ttftMs = ttftMs(*take);
+    delivery.finalText = outcome.text;
+    take->timings.ttftMs = ttftMs(*take);
     deliver(std::move(take));
 }
 
 void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
 {
+    auto& delivery = take->delivery;
+    auto& timings = take->timings;
     const auto now = deps_.clock->monotonicNow();
-    take->enhanceMs = take->enhancementStart ? wholeMs(now - *take->enhancementStart) : 0;
+    timings.enhanceMs = timings.enhancementStart ? wholeMs(now - *timings.enhancementStart) : 0;
     if (!isCurrent(*take)) {
         // A newer take owns the field: nothing more is typed, but no word of this one is lost.
         // Typed text is saved whole and its untyped rest offered; text not typed at all is saved
         // and offered.
-        if (take->progressive) {
-            if (!take->finalText.empty()) {
-                saveTake(*take, take->finalText);
+        if (delivery.progressive) {
+            if (!delivery.finalText.empty()) {
+                saveTake(*take, delivery.finalText);
             }
-            if (take->untypedRest) {
-                keepText(*take->untypedRest, KeptText::restOfTake);
+            if (delivery.untypedRest) {
+                keepText(*delivery.untypedRest, KeptText::restOfTake);
             }
-        } else if (!Support::Text::trimmed(take->finalText).empty()) {
-            saveTake(*take, take->finalText);
-            keepText(take->finalText, KeptText::superseded);
+        } else if (!Support::Text::trimmed(delivery.finalText).empty()) {
+            saveTake(*take, delivery.finalText);
+            keepText(delivery.finalText, KeptText::superseded);
         }
-        writeTakeEvent(take->pathWord, take->voiced, false);
+        writeTakeEvent(take->pathWord(), take->release.voiced, false);
         take->finished();
         return;
     }
-    if (!take->progressive) {
+    if (!delivery.progressive) {
         // Model output and transcripts alike reach the field without stray control characters.
-        take->finalText = DictationCore::DeliveryText::withoutControlCharacters(take->finalText);
+        delivery.finalText = DictationCore::DeliveryText::withoutControlCharacters(delivery.finalText);
     }
-    noteLastDictation(take->finalText, take->context.generation);
-    take->insertionStart = deps_.clock->monotonicNow();
-    if (take->releaseInstant) {
-        take->deliveryInstant = deps_.now();
+    noteLastDictation(delivery.finalText, take->context.generation);
+    timings.insertionStart = deps_.clock->monotonicNow();
+    if (timings.releaseInstant) {
+        timings.deliveryInstant = deps_.now();
     }
-    if (take->progressive) {
+    if (delivery.progressive) {
         const auto after = deps_.clock->monotonicNow();
-        take->insertMs = wholeMs(after - take->insertionStart);
-        take->totalMs = wholeMs(deps_.clock->monotonicNow() - take->transcriptionStart);
+        timings.insertMs = wholeMs(after - timings.insertionStart);
+        timings.totalMs = wholeMs(deps_.clock->monotonicNow() - timings.transcriptionStart);
         auto outcome = DictationCore::InsertionOutcome::inserted(take->context.bundleID);
         delivered(std::move(take), std::move(outcome));
         return;
     }
-    auto onLateFailure = [weak = weak_from_this(), queue = deps_.mainQueue, text = take->finalText] {
-        queue->post([weak, text] {
-            if (auto self = weak.lock()) {
-                self->offerPasteRecovery(text);
-            }
-        });
+    auto onLateFailure = [onMain = onMain(), text = delivery.finalText] {
+        onMain([text](DictationCoordinator& self) { self.offerPasteRecovery(text); });
     };
-    deps_.executor->spawn([take, inserter = deps_.inserter, clock = deps_.clock, queue = deps_.mainQueue,
-                              weak = weak_from_this(), onLateFailure = std::move(onLateFailure)](std::stop_token) {
-        auto outcome = inserter->insert(take->finalText, onLateFailure);
-        take->insertMs = wholeMs(clock->monotonicNow() - take->insertionStart);
-        take->totalMs = wholeMs(clock->monotonicNow() - take->transcriptionStart);
-        queue->post([weak, take, outcome = std::move(outcome)] {
-            if (auto self = weak.lock()) {
-                self->delivered(take, outcome);
-            }
+    deps_.executor->spawn([take, inserter = deps_.inserter, clock = deps_.clock, onMain = onMain(),
+                              onLateFailure = std::move(onLateFailure)](std::stop_token) {
+        auto outcome = inserter->insert(take->delivery.finalText, onLateFailure);
+        const auto insertMs = wholeMs(clock->monotonicNow() - take->timings.insertionStart);
+        const auto totalMs = wholeMs(clock->monotonicNow() - take->timings.transcriptionStart);
+        onMain([take, outcome = std::move(outcome), insertMs, totalMs](DictationCoordinator& self) {
+            take->timings.insertMs = insertMs;
+            take->timings.totalMs = totalMs;
+            self.delivered(take, outcome);
         });
     });
 }
@@ -383,24 +378,25 @@ void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
 void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, DictationCore::InsertionOutcome outcome)
 {
     using Kind = DictationCore::InsertionOutcome::Kind;
+    const auto& delivery = take->delivery;
     logTiming(*take);
     lastDestination_ = outcome;
     const bool current = isCurrent(*take);
     // Every delivered take is saved, wherever its text went: the library is where it can be
     // found again when the field, the clipboard or the notice is gone.
-    saveTake(*take, take->finalText);
+    saveTake(*take, delivery.finalText);
     switch (outcome.kind) {
     case Kind::inserted: {
-        const bool partlyTyped = take->progressive && !take->typedInFull;
+        const bool partlyTyped = delivery.progressive && !delivery.typedInFull;
         if (!partlyTyped && deps_.onInserted) {
-            deps_.onInserted(take->finalText);
+            deps_.onInserted(delivery.finalText);
         }
-        if (take->untypedRest) {
+        if (delivery.untypedRest) {
             // Typing stopped part-way (the focus moved, or a line break a terminal must not get as
             // typed Return keys): the rest of the answer is offered again instead of being lost.
-            keepText(*take->untypedRest, KeptText::restOfTake);
+            keepText(*delivery.untypedRest, KeptText::restOfTake);
         } else if (outcome.unconfirmed) {
-            keepText(take->finalText, KeptText::unconfirmed);
+            keepText(delivery.finalText, KeptText::unconfirmed);
         }
         post(AppCore::AppEvent::insertionCompleted());
         if (deps_.onActiveMode) {
@@ -414,7 +410,7 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
             deps_.onActiveMode(std::nullopt);
         }
         if (deps_.onNotepadText) {
-            deps_.onNotepadText(take->finalText);
+            deps_.onNotepadText(delivery.finalText);
         }
         if (!current) {
             break;
@@ -427,16 +423,16 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
             deps_.onActiveMode(std::nullopt);
         }
         if (deps_.onPasteRecovery) {
-            deps_.onPasteRecovery(take->finalText);
+            deps_.onPasteRecovery(delivery.finalText);
         } else if (deps_.onNotepadText) {
-            deps_.onNotepadText(take->finalText);
+            deps_.onNotepadText(delivery.finalText);
         }
         if (current) {
             post(AppCore::AppEvent::returnedToIdle());
         }
         break;
     }
-    writeTakeEvent(take->pathWord, take->voiced, false);
+    writeTakeEvent(take->pathWord(), take->release.voiced, false);
     take->finished();
 }
 
@@ -456,7 +452,7 @@ void DictationCoordinator::settleThenIdle(std::shared_ptr<TakeFinish> take)
         if (isCurrent(*take)) {
             post(AppCore::AppEvent::returnedToIdle());
         }
-        writeTakeEvent(take->pathWord, take->voiced, false);
+        writeTakeEvent(take->pathWord(), take->release.voiced, false);
         take->finished();
     });
 }
@@ -466,24 +462,24 @@ void DictationCoordinator::saveTake(TakeFinish& take, const std::string& transcr
     if (!deps_.recordings) {
         return;
     }
-    const bool enhancementRan = take.enhancementStart.has_value();
-    std::optional<std::string> rawTranscript;
-    if (take.enhanced) {
-        rawTranscript = take.replaced;
-    }
-    std::optional<std::string> modeUsed;
-    if (!enhancementRan || take.enhanced) {
-        modeUsed = take.context.mode.name;
-    }
+    const bool enhancementRan = take.timings.enhancementStart.has_value();
+    const bool enhanced = take.delivery.enhanced;
     // A take saved more than once (its audio first, its text later) keeps one row and its date.
-    if (!take.createdAt) {
-        take.createdAt = deps_.clock->now();
+    if (!take.record.createdAt) {
+        take.record.createdAt = deps_.clock->now();
     }
-    AppCore::Recording recording(take.recordingID, AppCore::Recording::Kind::dictation, take.audioRef, transcript,
-        std::move(rawTranscript), take.durationSeconds, *take.createdAt, take.context.bundleID, std::move(modeUsed),
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, deps_.clock->now(), std::nullopt, std::nullopt,
-        std::nullopt, std::nullopt);
-    saveRecording(std::move(recording));
+    saveRecording(AppCore::Recording {
+        .id = take.record.recordingID,
+        .kind = AppCore::Recording::Kind::dictation,
+        .audioRef = take.record.audioRef,
+        .transcript = transcript,
+        .rawTranscript = enhanced ? std::optional<std::string>(take.transcription.replaced) : std::nullopt,
+        .durationSeconds = take.release.durationSeconds,
+        .createdAt = *take.record.createdAt,
+        .appTarget = take.context.bundleID,
+        .modeUsed = !enhancementRan || enhanced ? std::optional<std::string>(take.context.mode.name) : std::nullopt,
+        .updatedAt = deps_.clock->now(),
+    });
 }
 
 void DictationCoordinator::saveRecording(AppCore::Recording recording, std::function<bool()> before)
@@ -519,23 +515,29 @@ void DictationCoordinator::saveRecording(AppCore::Recording recording, std::func
 
 void DictationCoordinator::logTiming(TakeFinish& take)
 {
-    const auto settleMs = static_cast<std::int64_t>(take.settleSeconds * 1000);
-    const bool enhanced = take.enhanced && take.routeWord != "skip" && take.routeWord != "local";
+    const auto& timings = take.timings;
+    const auto route = take.enhancement.routeWord;
+    const auto settleMs = static_cast<std::int64_t>(take.transcription.settleSeconds * 1000);
+    const bool enhanced = take.delivery.enhanced && asksModel(route);
     Support::Log::info(
         fmt::format("Corvelle dictation timing settle={}ms enhance={}ms insert={}ms total={}ms path={} enhanced={}",
-            settleMs, take.enhanceMs, take.insertMs, take.totalMs, take.pathWord, enhanced ? "y" : "n"));
+            settleMs, timings.enhanceMs, timings.insertMs, timings.totalMs, take.pathWord(), enhanced ? "y" : "n"));
     const std::int64_t readyMs = deps_.streamReadyMs ? deps_.streamReadyMs() : 0;
-    const auto firstChar = take.firstChar->at().value_or(take.insertionStart);
-    const auto firstCharMs = wholeMs(firstChar - take.transcriptionStart);
-    const auto doneMs = wholeMs(deps_.clock->monotonicNow() - take.transcriptionStart);
+    const auto firstChar = timings.firstChar->at().value_or(timings.insertionStart);
+    const auto firstCharMs = wholeMs(firstChar - timings.transcriptionStart);
+    const auto doneMs = wholeMs(deps_.clock->monotonicNow() - timings.transcriptionStart);
     Support::Log::info(fmt::format("Corvelle dictation xray press_to_ready={}ms release_to_first_char={}ms "
                                    "enhance_ttft={}ms release_to_done={}ms path={} enhance_route={} fallback={}",
-        readyMs, firstCharMs, take.ttftMs, doneMs, take.pathWord, take.routeWord, take.fallback ? 1 : 0));
-    if (take.releaseInstant && take.deliveryInstant && take.latencySample) {
-        const auto ms = std::max<std::int64_t>(0, wholeMs(*take.deliveryInstant - *take.releaseInstant));
+        readyMs, firstCharMs, timings.ttftMs, doneMs, take.pathWord(), toString(route),
+        take.transcription.fallback ? 1 : 0));
+    const auto& latencySample = take.release.latencySample;
+    if (timings.releaseInstant && timings.deliveryInstant && latencySample) {
+        const auto ms = std::max<std::int64_t>(0, wholeMs(*timings.deliveryInstant - *timings.releaseInstant));
         const std::string kind = take.context.mode.weight == AppCore::ModeWeight::raw ? "verbatim" : "enhanced";
-        const std::string route = take.trivial ? "trivial" : take.routeWord == "skip" ? take.pathLabel : take.routeWord;
-        take.latencySample(ms, kind, route);
+        const std::string sampleRoute = take.enhancement.trivial ? "trivial"
+            : route == EnhanceRoute::skip                         ? take.transcription.pathLabel
+                                                                  : std::string(toString(route));
+        latencySample(ms, kind, sampleRoute);
     }
 }
 

@@ -69,41 +69,44 @@ void DictationCoordinator::retranscribe(const std::string& recordingID, std::fun
     }
     retranscribing_.push_back(recordingID);
     // First the record (off the UI thread), then its mode (on it), then the upload (off it).
-    deps_.executor->spawn([store = deps_.recordings, recordingID, queue = deps_.mainQueue, weak = weak_from_this(),
-                              done = std::move(done)](std::stop_token) mutable {
+    deps_.executor->spawn([store = deps_.recordings, recordingID, onMain = onMain(), done = std::move(done)](
+                              std::stop_token) mutable {
         std::optional<AppCore::Recording> recording;
         try {
             recording = store->recording(recordingID);
         } catch (const std::exception& error) {
             Support::Log::error("Corvelle: recording read failed: {}", error.what());
         }
-        queue->post([weak, recordingID, recording = std::move(recording), done = std::move(done)]() mutable {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
+        onMain([recordingID, recording = std::move(recording), done = std::move(done)](
+                   DictationCoordinator& self) mutable {
             if (!recording || recording->kind != AppCore::Recording::Kind::dictation || !recording->audioRef) {
-                self->retranscribing_.erase(
-                    std::remove(self->retranscribing_.begin(), self->retranscribing_.end(), recordingID),
-                    self->retranscribing_.end());
+                self.retranscribing_.erase(
+                    std::remove(self.retranscribing_.begin(), self.retranscribing_.end(), recordingID),
+                    self.retranscribing_.end());
                 if (done) {
                     done(false);
                 }
                 return;
             }
-            const auto& d = self->deps_;
+            const auto& d = self.deps_;
             AppCore::Mode mode = d.resolveMode(recording->appTarget);
             const bool gateOn = d.enhanceGateEnabled && d.enhanceGateEnabled();
             std::vector<std::string> vocabulary;
             if (d.dictionary) {
-                vocabulary = AppCore::DictionaryGlossary::vocabulary(self->dictionaryEntries(), 40);
+                vocabulary = AppCore::DictionaryGlossary::vocabulary(self.dictionaryEntries(), 40);
             }
-            AppCore::RoutingSignals signals(mode.name, false, 1.0, recording->durationSeconds, recording->appTarget,
-                false, d.languageHint ? d.languageHint() : std::nullopt, mode.weight, std::move(vocabulary));
+            AppCore::RoutingSignals signals {
+                .mode = mode.name,
+                .durationSeconds = recording->durationSeconds,
+                .appTarget = recording->appTarget,
+                .languageHint = d.languageHint ? d.languageHint() : std::nullopt,
+                .modeWeight = mode.weight,
+                .vocabulary = std::move(vocabulary),
+            };
             d.executor->spawn(
                 [recording = std::move(*recording), mode = std::move(mode), gateOn, signals = std::move(signals),
-                    transport = d.transport, dictionary = d.dictionary, takeAudio = d.takeAudio, queue = d.mainQueue,
-                    weak, done = std::move(done)](std::stop_token stop) mutable {
+                    transport = d.transport, dictionary = d.dictionary, takeAudio = d.takeAudio,
+                    onMain = self.onMain(), done = std::move(done)](std::stop_token stop) mutable {
                     std::optional<std::string> text;
                     UploadFailure cause = UploadFailure::serviceFailed;
                     AppCore::Recording updated = recording;
@@ -138,10 +141,9 @@ void DictationCoordinator::retranscribe(const std::string& recordingID, std::fun
                         text.reset();
                         cause = UploadFailure::serviceFailed;
                     }
-                    queue->post([weak, updated = std::move(updated), text, cause, done = std::move(done)]() mutable {
-                        if (const auto self = weak.lock()) {
-                            self->retranscribed(std::move(updated), text, cause, std::move(done));
-                        }
+                    onMain([updated = std::move(updated), text, cause, done = std::move(done)](
+                               DictationCoordinator& self) mutable {
+                        self.retranscribed(std::move(updated), text, cause, std::move(done));
                     });
                 });
         });
@@ -197,9 +199,9 @@ Support::TaskHandle DictationCoordinator::keepUnfinishedTakes()
         const double duration = byteRate > 0 ? static_cast<double>(captured.audio.size()) / byteRate : 0;
         if (duration >= deps_.minUtteranceSeconds) {
             held = std::make_shared<TakeFinish>(std::move(context));
-            held->audio = std::move(captured.audio);
-            held->byteRate = byteRate;
-            held->durationSeconds = duration;
+            held->release.audio = std::move(captured.audio);
+            held->release.byteRate = byteRate;
+            held->release.durationSeconds = duration;
             inFlight_.push_back(held);
         }
     }
@@ -208,33 +210,40 @@ Support::TaskHandle DictationCoordinator::keepUnfinishedTakes()
         if (!take || take->ended) {
             continue;
         }
-        if (take->transcribed && !Support::Text::trimmed(take->replaced).empty()) {
-            saveTake(*take, take->replaced);
+        if (take->transcribed && !Support::Text::trimmed(take->transcription.replaced).empty()) {
+            saveTake(*take, take->transcription.replaced);
             continue;
         }
-        if (!deps_.takeAudio || take->audio.empty()) {
+        if (!deps_.takeAudio || take->release.audio.empty()) {
             continue;
         }
+        auto& record = take->record;
         // The file is written right before the record that names it, in the save order.
-        const auto path = (deps_.takeAudio->folder() / (take->recordingID + ".wav")).string();
-        take->audioRef = path;
-        if (!take->createdAt) {
-            take->createdAt = deps_.clock->now();
+        const auto path = (deps_.takeAudio->folder() / (record.recordingID + ".wav")).string();
+        record.audioRef = path;
+        if (!record.createdAt) {
+            record.createdAt = deps_.clock->now();
         }
-        AppCore::Recording recording(take->recordingID, AppCore::Recording::Kind::dictation, path, "", std::nullopt,
-            take->durationSeconds, *take->createdAt, take->context.bundleID, take->context.mode.name, std::nullopt,
-            std::nullopt, std::nullopt, std::nullopt, deps_.clock->now(), std::nullopt, std::nullopt, std::nullopt,
-            std::nullopt);
+        AppCore::Recording recording {
+            .id = record.recordingID,
+            .kind = AppCore::Recording::Kind::dictation,
+            .audioRef = path,
+            .durationSeconds = take->release.durationSeconds,
+            .createdAt = *record.createdAt,
+            .appTarget = take->context.bundleID,
+            .modeUsed = take->context.mode.name,
+            .updatedAt = deps_.clock->now(),
+        };
         saveRecording(std::move(recording), [takeAudio = deps_.takeAudio, take] {
             try {
-                takeAudio->keep(take->recordingID, take->audio);
+                takeAudio->keep(take->record.recordingID, take->release.audio);
                 return true;
             } catch (const std::exception& error) {
                 Support::Log::error("Corvelle: take audio could not be kept: {}", error.what());
                 return false;
             }
         });
-        Support::Log::info("Corvelle dictation kept at quit id={}", take->recordingID);
+        Support::Log::info("Corvelle dictation kept at quit id={}", record.recordingID);
     }
     return lastSave_;
 }

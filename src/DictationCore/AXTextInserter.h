@@ -44,12 +44,21 @@ namespace DictationCore {
 // Also offers an append session (lock onto the focused element, then append chunks while it
 // keeps the focus) for the accessibility-then-keystrokes typer, and priming of the frontmost
 // application when the talk key goes down.
+//
+// Threads: `primeFrontmostApp` is called on the UI thread; `insert`, the append session and
+// `pasteIntoTerminal` off it, on the thread that delivers the take (the coordinator's executor
+// for `insert`, the thread feeding the progressive engine for the others), and they block that
+// thread for the accessibility calls, the key events and the clipboard. The take's window is
+// guarded by `takeLock_`, the append session by `appendLock_`; neither lock is held across a call
+// to the desktop.
 class AXTextInserter final : public TextInserting, public std::enable_shared_from_this<AXTextInserter> {
 public:
     struct Services {
         std::shared_ptr<DictationCore::AccessibilityTree> accessibility;
         std::shared_ptr<DictationCore::KeyEventSynthesizer> keys;
-        // Touched on the caller's thread (the UI thread) and in work posted to `mainQueue`.
+        // Called on the thread that inserts or pastes, which the application's pasteboard hands
+        // over to the UI thread and waits for, and on the UI thread by the restore posted to
+        // `mainQueue`.
         std::shared_ptr<DictationCore::Pasteboard> pasteboard;
         std::shared_ptr<DictationCore::FrontmostApplicationSource> frontmost;
         // For the commit watch after a paste (Return or keypad Enter).
@@ -72,10 +81,18 @@ public:
     explicit AXTextInserter(Services services);
 
     using TextInserting::insert;
-    // Runs on the caller's thread (the UI thread) and blocks it for the accessibility calls; the
-    // clipboard restore, the end of the commit watch and the late check happen afterwards.
+    // Called off the UI thread (the dictation coordinator calls it on its executor) and blocks
+    // its caller for the accessibility calls, the key events and the clipboard writes (handed to
+    // the UI thread by the pasteboard); it must not be called where the UI thread waits for it.
+    // Later, on their own: the clipboard restore and the end of the commit watch, timed on
+    // `background` and run on the UI thread through `mainQueue`, and the late check, run on
+    // `background`, which calls `onLateFailure` there.
     InsertionOutcome insert(std::string_view text, std::function<void()> onLateFailure) override;
 
+    // The append session: called by the keystroke typer on the thread that feeds the progressive
+    // engine (an executor thread, or the transport's own thread for a streamed enhancement), one
+    // call at a time since the engine types under its own lock.
+    //
     // Opens the append session on the element focused now, when the frontmost application has the
     // expected identifier (when one is given) and the element takes text.
     bool beginAppendSession(const std::optional<std::string>& expectedBundleID);
@@ -85,16 +102,18 @@ public:
     bool appendText(std::string_view text);
     void endAppendSession();
 
-    // Asks the frontmost application to expose its accessibility tree; returns at once. Called
-    // when the talk key goes down, it also notes the active window as the one the take started
-    // in: text may be typed into that window when it shows no text field of its own.
+    // Asks the frontmost application to expose its accessibility tree; returns at once (the
+    // request runs on `executor`). Called on the UI thread when the talk key goes down, it also
+    // notes the active window as the one the take started in: text may be typed into that window
+    // when it shows no text field of its own.
     void primeFrontmostApp();
 
     // Pastes the text into the active window with the paste chord of the terminal in front
     // (Shift+Insert with the primary selection set too for xterm, else Ctrl+Shift+V), both
     // selections put back after the standard delay. For a caller that has just checked the
-    // typing target itself (the keystroke typer's session). UI thread (the clipboard lives
-    // there). False when the paste could not be posted.
+    // typing target itself (the keystroke typer's session), on the thread that feeds the
+    // progressive engine; blocks it for the clipboard, which the pasteboard hands to the UI
+    // thread. False when the paste could not be posted.
     bool pasteIntoTerminal(std::string_view text);
 
     // Breadth-first search of the element's subtree for the needle: true found, false not found
@@ -150,7 +169,8 @@ private:
     std::optional<DictationCore::AccessibleElement::InsertionPoint> appendPoint_;
     // The append target is a field of one line: line breaks go in as spaces.
     bool appendSingleLine_ = false;
-    // The active window when the talk key went down.
+    // The active window when the talk key went down: written by `primeFrontmostApp` on the UI
+    // thread, read by the inserting thread.
     std::mutex takeLock_;
     std::optional<std::uint32_t> takeWindow_;
 };

@@ -247,11 +247,26 @@ AppCore::Recording SQLiteStore::decodeRecordingRow(const SQLiteStatement& statem
     std::optional<AppCore::Mood> mood;
     if (auto text = statement.optionalText(9))
         mood = AppCore::moodFromString(*text);
-    return AppCore::Recording(statement.text(0), kind, statement.optionalText(2), statement.text(3),
-        statement.optionalText(4), statement.number(5), statement.date(6), statement.optionalText(7),
-        statement.optionalText(8), statement.optionalText(11), statement.optionalText(12), statement.optionalText(13),
-        mood, statement.date(10), statement.optionalText(14), statement.optionalText(15),
-        decodeHighlights(statement.optionalText(16)), statement.optionalText(17));
+    return AppCore::Recording {
+        .id = statement.text(0),
+        .kind = kind,
+        .audioRef = statement.optionalText(2),
+        .transcript = statement.text(3),
+        .rawTranscript = statement.optionalText(4),
+        .durationSeconds = statement.number(5),
+        .createdAt = statement.date(6),
+        .appTarget = statement.optionalText(7),
+        .modeUsed = statement.optionalText(8),
+        .title = statement.optionalText(11),
+        .summary = statement.optionalText(12),
+        .notes = statement.optionalText(13),
+        .mood = mood,
+        .updatedAt = statement.date(10),
+        .folderID = statement.optionalText(14),
+        .lensID = statement.optionalText(15),
+        .highlights = decodeHighlights(statement.optionalText(16)),
+        .liveNotes = statement.optionalText(17),
+    };
 }
 
 } // namespace Store

@@ -16,18 +16,38 @@ namespace {
 
 Recording bareRecording()
 {
-    return Recording("rec-1", Recording::Kind::dictation, std::nullopt, "hello", std::nullopt, 1.5,
-        Date::fromSecondsSince1970(1'700'000'000.25), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-        std::nullopt, std::nullopt, Date::fromSecondsSince1970(1'700'000'100.5), std::nullopt, std::nullopt,
-        std::nullopt, std::nullopt);
+    return Recording {
+        .id = "rec-1",
+        .kind = Recording::Kind::dictation,
+        .transcript = "hello",
+        .durationSeconds = 1.5,
+        .createdAt = Date::fromSecondsSince1970(1'700'000'000.25),
+        .updatedAt = Date::fromSecondsSince1970(1'700'000'100.5),
+    };
 }
 
 Recording fullRecording()
 {
-    return Recording("rec-2", Recording::Kind::call, "/calls/rec-2", "transcript", "raw", 61.0,
-        Date::fromMicrosecondsSince1970(1'700'000'000'123'456), "us.zoom.xos", "builtin.meeting", "Weekly", "Summary",
-        "My notes", Mood::up, Date::fromMicrosecondsSince1970(1'700'000'500'000'001), "folder-1", "lens_sales",
-        std::vector<std::int64_t> { 0, 1500, 61000 }, "live notes");
+    return Recording {
+        .id = "rec-2",
+        .kind = Recording::Kind::call,
+        .audioRef = "/calls/rec-2",
+        .transcript = "transcript",
+        .rawTranscript = "raw",
+        .durationSeconds = 61.0,
+        .createdAt = Date::fromMicrosecondsSince1970(1'700'000'000'123'456),
+        .appTarget = "us.zoom.xos",
+        .modeUsed = "builtin.meeting",
+        .title = "Weekly",
+        .summary = "Summary",
+        .notes = "My notes",
+        .mood = Mood::up,
+        .updatedAt = Date::fromMicrosecondsSince1970(1'700'000'500'000'001),
+        .folderID = "folder-1",
+        .lensID = "lens_sales",
+        .highlights = std::vector<std::int64_t> { 0, 1500, 61000 },
+        .liveNotes = "live notes",
+    };
 }
 
 std::vector<std::string> keysOf(const json& object)

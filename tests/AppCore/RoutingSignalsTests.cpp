@@ -15,8 +15,17 @@ namespace {
 
 RoutingSignals takeSignals()
 {
-    return RoutingSignals("builtin.cleanup", true, 0.42, 3.5, "org.gnome.Terminal", false, "pt", ModeWeight::light,
-        { "Kubernetes", "Zibbo" });
+    return RoutingSignals {
+        .mode = "builtin.cleanup",
+        .handsfree = true,
+        .snrEstimate = 0.42,
+        .durationSeconds = 3.5,
+        .appTarget = "org.gnome.Terminal",
+        .livePanel = false,
+        .languageHint = "pt",
+        .modeWeight = ModeWeight::light,
+        .vocabulary = { "Kubernetes", "Zibbo" },
+    };
 }
 
 std::vector<std::string> keysOf(const json& object)
@@ -44,7 +53,7 @@ TEST(RoutingSignals, RoundTripsThroughJsonWithTheNineKeysInOrder)
 
 TEST(RoutingSignals, WithoutOptionalTextsWritesSevenKeysAndKeepsAnEmptyVocabulary)
 {
-    RoutingSignals call("call", false, 1.0, 0, std::nullopt, true, std::nullopt, ModeWeight::heavy, {});
+    const RoutingSignals call { .mode = "call", .livePanel = true, .modeWeight = ModeWeight::heavy };
     json encoded = call;
     EXPECT_EQ(keysOf(encoded),
         (std::vector<std::string> {
@@ -53,6 +62,15 @@ TEST(RoutingSignals, WithoutOptionalTextsWritesSevenKeysAndKeepsAnEmptyVocabular
     auto decoded = Support::Json::decode<RoutingSignals>(encoded);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, call);
+}
+
+TEST(RoutingSignals, AFieldLeftOutIsNeutralWithNothingMeasuredAndALightWeight)
+{
+    const RoutingSignals given { .mode = "builtin.cleanup" };
+    const json encoded = given;
+    EXPECT_EQ(encoded,
+        json::parse(R"({"mode":"builtin.cleanup","handsfree":false,"snrEstimate":1.0,"durationSeconds":0.0,)"
+                    R"("livePanel":false,"modeWeight":"light","vocabulary":[]})"));
 }
 
 TEST(RoutingSignals, DecodingFailsOnAMissingRequiredKeyAWrongTypeOrAnUnknownWeight)

@@ -72,8 +72,11 @@ struct MicCaptureFixture : ::testing::Test {
     {
         auto platform = MicCapture::Platform::over(devices, engines->factory(), clock);
         platform.maxTakeSamples = maxTakeSamples;
-        auto mic = MicCapture::create(
-            accumulate ? CaptureMode::dictation : CaptureMode::call, accumulate, std::move(platform));
+        auto mic = MicCapture::create({
+            .mode = accumulate ? CaptureMode::dictation : CaptureMode::call,
+            .accumulate = accumulate,
+            .platform = std::move(platform),
+        });
         mic->setOnFallback([this](const std::string& message) {
             {
                 std::lock_guard lock(mutex);
@@ -417,7 +420,8 @@ TEST_F(MicCaptureFixture, AChangeWhileTheEngineRunsOnTheBoundDeviceNeedsNothing)
         ++gate->released;
         gate->changed.notify_all();
     };
-    auto mic = MicCapture::create(CaptureMode::dictation, true, std::move(platform));
+    auto mic = MicCapture::create(
+        { .mode = CaptureMode::dictation, .accumulate = true, .platform = std::move(platform) });
     mic->setSelectedDeviceUID([] { return std::optional<std::string>("mic.usb"); });
     mic->start({});
     auto engine = engines->waitForBuilder(0);

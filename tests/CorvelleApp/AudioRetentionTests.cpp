@@ -11,9 +11,15 @@ using CorvelleApp::AudioRetention;
 
 AppCore::Recording recordingAt(const std::string& id, std::optional<std::string> audioRef, Support::Date createdAt)
 {
-    return AppCore::Recording(id, AppCore::Recording::Kind::call, std::move(audioRef), "t", std::nullopt, 1, createdAt,
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, createdAt, std::nullopt,
-        std::nullopt, std::nullopt, std::nullopt);
+    return AppCore::Recording {
+        .id = id,
+        .kind = AppCore::Recording::Kind::call,
+        .audioRef = std::move(audioRef),
+        .transcript = "t",
+        .durationSeconds = 1,
+        .createdAt = createdAt,
+        .updatedAt = createdAt,
+    };
 }
 
 class AudioRetentionTest : public ::testing::Test {

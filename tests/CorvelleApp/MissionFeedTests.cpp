@@ -12,9 +12,15 @@ namespace {
 AppCore::Recording recording(const std::string& id, AppCore::Recording::Kind kind, double secondsSince1970)
 {
     const auto date = Support::Date::fromSecondsSince1970(secondsSince1970);
-    return AppCore::Recording(id, kind, std::nullopt, "words", std::nullopt, 1, date,
-        std::string("org.gnome.TextEditor"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, date,
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    return AppCore::Recording {
+        .id = id,
+        .kind = kind,
+        .transcript = "words",
+        .durationSeconds = 1,
+        .createdAt = date,
+        .appTarget = "org.gnome.TextEditor",
+        .updatedAt = date,
+    };
 }
 
 std::optional<AppCore::MissionRow> firstDictationRow(Store::MemoryStore& store)

@@ -95,8 +95,13 @@ AppCore::Mode mode(std::optional<std::string> tone)
 
 AppCore::RoutingSignals signals(std::vector<std::string> vocabulary)
 {
-    return AppCore::RoutingSignals(
-        "Clean", false, 0, 1.0, std::nullopt, false, std::nullopt, AppCore::ModeWeight::light, std::move(vocabulary));
+    return {
+        .mode = "Clean",
+        .snrEstimate = 0,
+        .durationSeconds = 1.0,
+        .modeWeight = AppCore::ModeWeight::light,
+        .vocabulary = std::move(vocabulary),
+    };
 }
 
 struct Rig {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DictationCoordinator/DeafTakePolicy.h"
+#include "DictationCoordinator/EnhanceRoute.h"
 #include "DictationCoordinator/FirstCharClock.h"
 #include "DictationCoordinator/TakeEnergyMeter.h"
 
@@ -64,4 +65,27 @@ TEST(FirstCharClock, KeepsTheFirstMark)
     clock.stamp(first);
     clock.stamp(first + std::chrono::seconds(1));
     EXPECT_EQ(clock.at(), first);
+}
+
+TEST(EnhanceRoute, NamesEachRouteByItsLogWordAndReadsItBack)
+{
+    const struct {
+        EnhanceRoute route;
+        const char* word;
+        bool asksModel;
+    } cases[] = {
+        { EnhanceRoute::skip, "skip", false },
+        { EnhanceRoute::local, "local", false },
+        { EnhanceRoute::socket, "socket", true },
+        { EnhanceRoute::edge, "edge", true },
+        { EnhanceRoute::blocking, "blocking", true },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toString(c.route), c.word);
+        EXPECT_EQ(enhanceRouteFromString(c.word), c.route);
+        EXPECT_EQ(asksModel(c.route), c.asksModel) << c.word;
+    }
+    for (const char* other : { "", "Skip", "trivial", "stream", "blocking " }) {
+        EXPECT_EQ(enhanceRouteFromString(other), std::nullopt) << other;
+    }
 }

@@ -107,9 +107,11 @@ TEST(PulseAudioCallRecording, RecordsBothSidesOfACallTheRadarFound)
     EXPECT_EQ(prompted->displayName, "Zoom");
 
     // The recorder, on the real microphone capture and the tap scoped to the call's processes.
-    auto mic = CaptureKit::MicCapture::create(CaptureKit::CaptureMode::call, false,
-        CaptureKit::MicCapture::Platform::over(
-            std::make_shared<Platform::PulseAudioDeviceSystem>(), Platform::PulseAudioEngineBuilder::factory()));
+    auto mic = CaptureKit::MicCapture::create({
+        .mode = CaptureKit::CaptureMode::call,
+        .platform = CaptureKit::MicCapture::Platform::over(
+            std::make_shared<Platform::PulseAudioDeviceSystem>(), Platform::PulseAudioEngineBuilder::factory()),
+    });
     mic->setSelectedDeviceUID([] { return std::optional<std::string>("vmic"); });
     auto tap = std::make_shared<Platform::PulseAudioSystemAudioTap>();
     tap->setScope(scope);

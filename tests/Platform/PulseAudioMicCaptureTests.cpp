@@ -36,8 +36,12 @@ std::vector<float> decodePCM16(const std::uint8_t* bytes, std::size_t size)
 
 std::shared_ptr<MicCapture> dictationCapture()
 {
-    return MicCapture::create(CaptureMode::dictation, true,
-        MicCapture::Platform::over(std::make_shared<PulseAudioDeviceSystem>(), PulseAudioEngineBuilder::factory()));
+    return MicCapture::create({
+        .mode = CaptureMode::dictation,
+        .accumulate = true,
+        .platform = MicCapture::Platform::over(
+            std::make_shared<PulseAudioDeviceSystem>(), PulseAudioEngineBuilder::factory()),
+    });
 }
 
 // Counts calls of a callback and lets the test thread wait for them.

@@ -178,19 +178,38 @@ inline Support::Date testDate(double seconds)
 inline AppCore::Recording bareRecording(
     std::string id, AppCore::Recording::Kind kind, std::string transcript, Support::Date createdAt)
 {
-    return AppCore::Recording(std::move(id), kind, std::nullopt, std::move(transcript), std::nullopt, 0.0, createdAt,
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, createdAt, std::nullopt,
-        std::nullopt, std::nullopt, std::nullopt);
+    return AppCore::Recording {
+        .id = std::move(id),
+        .kind = kind,
+        .transcript = std::move(transcript),
+        .createdAt = createdAt,
+        .updatedAt = createdAt,
+    };
 }
 
 // A recording with every optional field present and non-ASCII texts.
 inline AppCore::Recording fullRecording(std::string id, Support::Date createdAt)
 {
-    return AppCore::Recording(std::move(id), AppCore::Recording::Kind::call, "/tmp/calls/Ünïcode 📞",
-        "Reunião com a equipe — orçamento revisado", "reuniao com a equipe orcamento", 12.75, createdAt,
-        "org.mozilla.firefox", "builtin.meeting", "Título: café ☕", "Resumo: próximos passos", "Notas do usuário",
-        AppCore::Mood::heavy, createdAt.addingSeconds(90.5), "folder-é", "lens_sales",
-        std::vector<std::int64_t> { 0, 1500, 9007199254740993LL }, "notas ao vivo ✍️");
+    return AppCore::Recording {
+        .id = std::move(id),
+        .kind = AppCore::Recording::Kind::call,
+        .audioRef = "/tmp/calls/Ünïcode 📞",
+        .transcript = "Reunião com a equipe — orçamento revisado",
+        .rawTranscript = "reuniao com a equipe orcamento",
+        .durationSeconds = 12.75,
+        .createdAt = createdAt,
+        .appTarget = "org.mozilla.firefox",
+        .modeUsed = "builtin.meeting",
+        .title = "Título: café ☕",
+        .summary = "Resumo: próximos passos",
+        .notes = "Notas do usuário",
+        .mood = AppCore::Mood::heavy,
+        .updatedAt = createdAt.addingSeconds(90.5),
+        .folderID = "folder-é",
+        .lensID = "lens_sales",
+        .highlights = std::vector<std::int64_t> { 0, 1500, 9007199254740993LL },
+        .liveNotes = "notas ao vivo ✍️",
+    };
 }
 
 } // namespace StoreTesting

@@ -295,8 +295,14 @@ TransportRig::TransportRig(Setup setup)
 AppCore::RoutingSignals takeSignals(std::string mode, double snrEstimate, double durationSeconds,
     std::optional<std::string> languageHint, AppCore::ModeWeight weight, std::vector<std::string> vocabulary)
 {
-    return AppCore::RoutingSignals(std::move(mode), false, snrEstimate, durationSeconds, std::nullopt, false,
-        std::move(languageHint), weight, std::move(vocabulary));
+    return {
+        .mode = std::move(mode),
+        .snrEstimate = snrEstimate,
+        .durationSeconds = durationSeconds,
+        .languageHint = std::move(languageHint),
+        .modeWeight = weight,
+        .vocabulary = std::move(vocabulary),
+    };
 }
 
 AppCore::Mode makeMode(std::string id, std::string templateText, std::optional<std::string> defaultTone)

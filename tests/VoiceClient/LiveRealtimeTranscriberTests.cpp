@@ -36,8 +36,12 @@ using Outcome = std::variant<std::string, VoiceTransportError>;
 AppCore::RoutingSignals signals(
     std::optional<std::string> language = std::nullopt, std::vector<std::string> vocabulary = {})
 {
-    return AppCore::RoutingSignals("builtin.cleanup", false, 1.0, 0, std::nullopt, false, std::move(language),
-        AppCore::ModeWeight::light, std::move(vocabulary));
+    return {
+        .mode = "builtin.cleanup",
+        .languageHint = std::move(language),
+        .modeWeight = AppCore::ModeWeight::light,
+        .vocabulary = std::move(vocabulary),
+    };
 }
 
 std::vector<std::uint8_t> pcm(std::size_t frames, std::int16_t value = 1000)

@@ -13,7 +13,7 @@ namespace {
 
 AppCore::RoutingSignals signals(std::string mode, double snr, ModeWeight weight = ModeWeight::light)
 {
-    return AppCore::RoutingSignals(std::move(mode), false, snr, 3, std::nullopt, false, std::nullopt, weight, {});
+    return { .mode = std::move(mode), .snrEstimate = snr, .durationSeconds = 3, .modeWeight = weight };
 }
 
 AppCore::Mode mode(std::string id, ModeWeight weight = ModeWeight::light)

@@ -14,8 +14,7 @@ namespace {
 
 AppCore::RoutingSignals signals()
 {
-    return AppCore::RoutingSignals(
-        "Clean-up", false, 1.0, 0, std::nullopt, false, std::nullopt, AppCore::ModeWeight::light, {});
+    return { .mode = "Clean-up", .modeWeight = AppCore::ModeWeight::light };
 }
 
 struct Interims {

@@ -10,7 +10,7 @@ namespace {
 
 AppCore::RoutingSignals signals(std::string mode, double snr, double seconds, ModeWeight weight = ModeWeight::light)
 {
-    return AppCore::RoutingSignals(std::move(mode), false, snr, seconds, std::nullopt, false, std::nullopt, weight, {});
+    return { .mode = std::move(mode), .snrEstimate = snr, .durationSeconds = seconds, .modeWeight = weight };
 }
 
 AppCore::Mode mode(std::string id, std::string template_ = "Rewrite the text.")

@@ -107,8 +107,7 @@ std::vector<std::uint8_t> speech(std::size_t frames)
 
 AppCore::RoutingSignals signals()
 {
-    return AppCore::RoutingSignals(
-        "builtin.cleanup", false, 1.0, 0, std::nullopt, false, "en", AppCore::ModeWeight::light, {});
+    return { .mode = "builtin.cleanup", .languageHint = "en", .modeWeight = AppCore::ModeWeight::light };
 }
 
 class RealtimeEndToEnd : public ::testing::Test {
