@@ -75,7 +75,7 @@ LiveOpenAITranscriber::~LiveOpenAITranscriber()
 {
     // Nobody may be left waiting for a transcriber that is gone.
     if (finishWaiter_)
-        finishWaiter_->set_value();
+        finishWaiter_->resume();
 }
 
 void LiveOpenAITranscriber::start(const std::optional<std::string>& languageHint, int sampleRate)
@@ -96,15 +96,7 @@ void LiveOpenAITranscriber::feed(std::span<const std::uint8_t> pcm16)
 
 void LiveOpenAITranscriber::finish()
 {
-    auto waiter = std::make_shared<std::promise<void>>();
-    auto done = waiter->get_future();
-    q_->async([weak = weak_from_this(), waiter] {
-        if (auto self = weak.lock())
-            self->finishOnQueue(waiter);
-        else
-            waiter->set_value();
-    });
-    done.wait();
+    FinishWaiter<>::post(*q_, weak_from_this(), &LiveOpenAITranscriber::finishOnQueue)->wait();
 }
 
 void LiveOpenAITranscriber::stop()
@@ -464,11 +456,11 @@ void LiveOpenAITranscriber::finishOnQueue(const Waiter& waiter)
         pendingReconnect_.reset();
         if (active_)
             tearDown();
-        waiter->set_value();
+        waiter->resume();
         return;
     }
     if (finishWaiter_) {
-        waiter->set_value();
+        waiter->resume();
         return;
     }
     flushPending();
@@ -539,11 +531,8 @@ void LiveOpenAITranscriber::closeSocket(int code)
 
 void LiveOpenAITranscriber::releaseFinishWaiter()
 {
-    if (!finishWaiter_)
-        return;
-    auto waiter = std::move(finishWaiter_);
-    finishWaiter_.reset();
-    waiter->set_value();
+    if (auto waiter = std::exchange(finishWaiter_, nullptr))
+        waiter->resume();
 }
 
 void LiveOpenAITranscriber::tearDown()

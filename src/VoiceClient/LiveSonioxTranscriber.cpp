@@ -30,7 +30,7 @@ LiveSonioxTranscriber::LiveSonioxTranscriber(Private, std::shared_ptr<APIKeyProv
 LiveSonioxTranscriber::~LiveSonioxTranscriber()
 {
     if (finishWaiter_)
-        finishWaiter_->set_value();
+        finishWaiter_->resume();
     if (socket_)
         socket_->close(Support::WebSocketCloseCode::normalClosure);
 }
@@ -58,15 +58,7 @@ void LiveSonioxTranscriber::feed(std::span<const std::uint8_t> pcm16)
 
 void LiveSonioxTranscriber::finish()
 {
-    auto waiter = std::make_shared<std::promise<void>>();
-    auto done = waiter->get_future();
-    q_->async([weak = weak_from_this(), waiter] {
-        if (auto self = weak.lock())
-            self->finishOnQueue(waiter);
-        else
-            waiter->set_value();
-    });
-    done.wait();
+    FinishWaiter<>::post(*q_, weak_from_this(), &LiveSonioxTranscriber::finishOnQueue)->wait();
 }
 
 void LiveSonioxTranscriber::stop()
@@ -205,12 +197,12 @@ void LiveSonioxTranscriber::handleMessage(std::uint64_t socketID, const std::str
 void LiveSonioxTranscriber::finishOnQueue(const Waiter& waiter)
 {
     if (!active_ || !socket_) {
-        waiter->set_value();
+        waiter->resume();
         return;
     }
     if (finishWaiter_) {
         // One caller waits for the service; nobody else may be left waiting for ever.
-        waiter->set_value();
+        waiter->resume();
         return;
     }
     flushPending();
@@ -226,11 +218,8 @@ void LiveSonioxTranscriber::finishOnQueue(const Waiter& waiter)
 void LiveSonioxTranscriber::releaseFinishWaiter()
 {
     deadline_.cancel();
-    if (!finishWaiter_)
-        return;
-    auto waiter = std::move(finishWaiter_);
-    finishWaiter_.reset();
-    waiter->set_value();
+    if (auto waiter = std::exchange(finishWaiter_, nullptr))
+        waiter->resume();
 }
 
 void LiveSonioxTranscriber::tearDown()
