@@ -9,6 +9,7 @@
 #include "Support/Text.h"
 #include "VoiceClient/LiveTransport.h"
 #include "VoiceClient/QueueLabels.h"
+#include "VoiceClient/QueuedSocketHandlers.h"
 
 namespace VoiceClient {
 
@@ -253,26 +254,15 @@ void LiveOpenAITranscriber::openSocket(const std::string& bearer)
     send(transcriptionSessionUpdate(
         transcriptionModel, languageHint_, sessionPrimer_, prefixPaddingMs, silenceDurationMs));
 
-    // The handlers hold the queue and the transcriber weakly: the socket's reader thread must
-    // never be the one that releases the transcriber.
-    Support::WebSocket::Handlers handlers;
-    std::weak_ptr<LiveOpenAITranscriber> weak = weak_from_this();
-    handlers.onMessage = [weak, queue = q_, id](Support::WebSocketMessage message) {
-        queue->async([weak, id, data = std::move(message.data)] {
-            if (auto self = weak.lock())
-                self->handleMessage(id, data);
-        });
-    };
-    handlers.onClose = [weak, queue = q_, id](const Support::WebSocketClosure&) {
-        queue->async([weak, id] {
-            if (auto self = weak.lock()) {
-                self->socketLost(id);
-                // The socket has ended: nothing of it is needed any more.
-                self->closing_.erase(id);
-            }
-        });
-    };
-    socket->start(std::move(handlers));
+    socket->start(queuedSocketHandlers(
+        weak_from_this(), q_, id, &LiveOpenAITranscriber::handleMessage, &LiveOpenAITranscriber::socketClosed));
+}
+
+void LiveOpenAITranscriber::socketClosed(std::uint64_t socketID)
+{
+    socketLost(socketID);
+    // The socket has ended: nothing of it is needed any more.
+    closing_.erase(socketID);
 }
 
 void LiveOpenAITranscriber::send(std::string message)

@@ -116,6 +116,7 @@ private:
     void noteItemStart(const std::string& itemID);
     void flushPending();
     void socketLost(std::uint64_t socketID);
+    void socketClosed(std::uint64_t socketID);
     void reconnectFired(std::uint64_t epoch);
     void closeSocket(int code);
     void releaseFinishWaiter();

@@ -5,6 +5,7 @@
 #include "Support/BeastWebSocket.h"
 #include "Support/Log.h"
 #include "VoiceClient/QueueLabels.h"
+#include "VoiceClient/QueuedSocketHandlers.h"
 #include "VoiceClient/SonioxProtocol.h"
 
 namespace VoiceClient {
@@ -106,24 +107,8 @@ void LiveSonioxTranscriber::startOnQueue(const std::optional<std::string>& langu
         return;
     }
     socket_ = socket;
-    Support::WebSocket::Handlers handlers;
-    std::weak_ptr<LiveSonioxTranscriber> weak = weak_from_this();
-    handlers.onMessage = [weak, queue = q_, id](Support::WebSocketMessage message) {
-        queue->async([weak, id, data = std::move(message.data)] {
-            if (auto self = weak.lock())
-                self->handleMessage(id, data);
-        });
-    };
-    handlers.onClose = [weak, queue = q_, id](const Support::WebSocketClosure&) {
-        queue->async([weak, id] {
-            if (auto self = weak.lock()) {
-                self->handleFailure(id);
-                // The socket has ended: nothing of it is needed any more.
-                self->closing_.erase(id);
-            }
-        });
-    };
-    socket->start(std::move(handlers));
+    socket->start(queuedSocketHandlers(
+        weak_from_this(), q_, id, &LiveSonioxTranscriber::handleMessage, &LiveSonioxTranscriber::socketClosed));
     socket->sendText(sonioxConfiguration(*key, model_, sampleRate, languageHint, std::nullopt), sendCompletion());
 
     ready_ = true;
@@ -156,6 +141,13 @@ void LiveSonioxTranscriber::flushPending()
     for (auto& chunk : pending_)
         sendAudio(std::move(chunk));
     pending_.clear();
+}
+
+void LiveSonioxTranscriber::socketClosed(std::uint64_t socketID)
+{
+    handleFailure(socketID);
+    // The socket has ended: nothing of it is needed any more.
+    closing_.erase(socketID);
 }
 
 void LiveSonioxTranscriber::handleFailure(std::uint64_t socketID)

@@ -73,6 +73,7 @@ private:
     void flushPending();
     void handleMessage(std::uint64_t socketID, const std::string& bytes);
     void handleFailure(std::uint64_t socketID);
+    void socketClosed(std::uint64_t socketID);
     void releaseFinishWaiter();
     void tearDown();
     Support::WebSocket::SendCompletion sendCompletion();
