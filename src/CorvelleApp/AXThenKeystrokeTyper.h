@@ -15,12 +15,12 @@ class CGEventTyper;
 
 namespace CorvelleApp {
 
-// The incremental typer of progressive delivery: types through the accessibility inserter's
-// append session first and falls back to synthetic key events when that session cannot start,
-// or when its first append fails before anything went in. Once a chunk went in through
-// accessibility the session never switches to keystrokes. A terminal is typed into by keys only
-// (the inserter refuses its append session), and what follows a line break reaches it by its
-// paste.
+// The incremental typer of progressive delivery on Linux: AT-SPI 2 first, XTest keys after.
+// It types through the accessibility inserter's append session first and falls back to
+// synthetic key events when that session cannot start, or when its first append fails before
+// anything went in. Once a chunk went in through accessibility the session never switches to
+// keystrokes. A terminal is typed into by keys only (the inserter refuses its append session),
+// and what follows a line break reaches it by its paste.
 //
 // Called from whatever thread runs the progressive insert engine, under the engine's lock. The
 // own mutex guards only the flags below and is never held while `ax` or `keys` work, so the lock

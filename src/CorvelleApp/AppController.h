@@ -65,7 +65,8 @@ public:
     // One request from a later start of the program: "url <voxlet URL>" or "reopen".
     void handleInstanceRequest(const std::string& request);
     void handleURLEvent(const std::string& url);
-    // A click on the application while it runs: nothing to reopen; always false.
+    // A click on the application while it runs: it has no window to bring back, so it only logs
+    // that and answers false.
     bool handleReopen();
     // The menu's Quit, SIGTERM and SIGINT: saves what is pending and ends the event loop.
     void quit();

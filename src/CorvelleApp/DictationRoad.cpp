@@ -174,8 +174,8 @@ void DictationRoad::build(Dependencies dependencies)
             self->setStatus_(mode ? "Listening (" + mode->name + ")" : self->idleStatus());
         }
     };
-    // No notepad panel or recovery panel on this desktop: the text goes to the clipboard with a
-    // notice, so nothing is lost; the take itself is in the library either way.
+    // Text that no field took goes to the clipboard with a notice, so nothing is lost; the
+    // take itself is in the library either way.
     deps.onNotepadText = [weak](const std::string& text) {
         if (const auto self = weak.lock()) {
             self->offerOnClipboard(text, "No text field took the dictation — it is on the clipboard.");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Support/Text.h"
+#include "VoiceClient/EnhanceGate.h"
 
 namespace DictationCoordinator::TrivialTake {
 
@@ -20,27 +21,9 @@ bool isTerminal(std::string_view character)
         marks.begin(), marks.end(), [&](const std::string& mark) { return Text::canonicallyEqual(character, mark); });
 }
 
-bool isLineBreak(char32_t c)
-{
-    return c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
-}
-
 std::vector<std::string> wordsOf(std::string_view trimmed)
 {
     return Text::splitOnWhitespace(trimmed, Text::WhitespaceSet::whiteSpace);
-}
-
-bool containsRun(const std::vector<std::string>& words, const std::vector<std::string>& phrase)
-{
-    if (phrase.empty() || phrase.size() > words.size()) {
-        return false;
-    }
-    for (std::size_t start = 0; start + phrase.size() <= words.size(); ++start) {
-        if (std::equal(phrase.begin(), phrase.end(), words.begin() + static_cast<std::ptrdiff_t>(start))) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -90,7 +73,7 @@ bool isTrivial(std::string_view text)
     }
     std::vector<std::string> characters = Text::graphemes(trimmed);
     for (const auto& character : characters) {
-        if (auto first = Text::firstCodePoint(character); first && isLineBreak(*first)) {
+        if (auto first = Text::firstCodePoint(character); first && Text::isLineBreak(*first)) {
             return false;
         }
     }
@@ -113,7 +96,7 @@ bool isTrivial(std::string_view text)
         normalised.push_back(Text::wordKey(word));
     }
     for (const auto& phrase : commandPhrases()) {
-        if (containsRun(normalised, phrase)) {
+        if (VoiceClient::EnhanceGate::containsRun(normalised, phrase)) {
             return false;
         }
     }

@@ -22,6 +22,8 @@
 
 namespace DictationCore {
 
+// Inserts text on Linux through AT-SPI 2 (the element's EditableText), the X11 clipboard and
+// XTest keys.
 // Puts text into the focused field of the frontmost application: through accessibility when the
 // element takes text and the write is confirmed by reading its value back, else by a paste
 // (the text on the clipboard, the paste chord posted, the user's clipboard put back a moment

@@ -8,19 +8,20 @@
 #include <string_view>
 #include <vector>
 
-#include "DictationCore/IncrementalTextTyping.h"
 #include "DictationCore/AccessibilityTree.h"
 #include "DictationCore/FrontmostApplicationSource.h"
+#include "DictationCore/IncrementalTextTyping.h"
 #include "DictationCore/KeyEventSynthesizer.h"
 
 namespace DictationCore {
 
-// Types text by posting synthetic key events that carry it, piece by piece, into the element
-// that had the focus when the session began, and only while that element still has it, in the
-// window that was active then, and belongs to that window's process (keys go to whichever window
-// has the keyboard). Control characters other than line feed and tab are removed first; a field
-// of one line gets a space for each line break; text with a line break is refused in a terminal
-// (it would run as Return there), so the caller delivers it another way.
+// Types text as synthetic X11 key events (XTest, through `KeyEventSynthesizer`) that carry it,
+// piece by piece, into the element that had the focus when the session began, and only while
+// that element still has it, in the window that was active then, and belongs to that window's
+// process (keys go to whichever window has the keyboard). Control characters other than line
+// feed and tab are removed first; a field of one line gets a space for each line break; text
+// with a line break is refused in a terminal (it would run as Return there), so the caller
+// delivers it another way.
 // One mutex serialises the three requirements; `typeText` holds it while posting every chunk,
 // so the chunks of two calls never interleave.
 class CGEventTyper final : public IncrementalTextTyping {

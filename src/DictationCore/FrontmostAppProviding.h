@@ -5,7 +5,9 @@
 
 namespace DictationCore {
 
-// Names the application in front of the user. Called on the UI thread. Held by std::shared_ptr.
+// Names the application in front of the user by its bundle ID, which on Linux is its desktop-entry
+// id where known, else its WM_CLASS class (`FrontmostApplication::identifier`). Called on the UI
+// thread. Held by std::shared_ptr.
 class FrontmostAppProviding {
 public:
     virtual ~FrontmostAppProviding() = default;

@@ -11,9 +11,10 @@
 
 namespace DictationCore {
 
-// Answers from the desktop which application is in front, and remembers the last application
-// other than this one that was activated, so that dictating from this application's own panels
-// still resolves the mode of the application the user was in. Lives on the UI thread: the
+// Answers from the X11 desktop's active window (`FrontmostApplicationSource`) which application
+// is in front, and remembers the last application other than this one that was activated, so
+// that dictating from this application's own panels still resolves the mode of the application
+// the user was in. Lives on the UI thread: the
 // lookups and the activation updates happen there, so no lock is taken.
 class WorkspaceFrontmostProvider final : public FrontmostAppProviding,
                                          public std::enable_shared_from_this<WorkspaceFrontmostProvider> {

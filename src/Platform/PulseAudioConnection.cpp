@@ -1,12 +1,7 @@
 #include "Platform/PulseAudioConnection.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-
 #include <pulse/pulseaudio.h>
 
-#include "CaptureKit/MicCaptureError.h"
 #include "Platform/PulseAudioRequest.h"
 
 namespace Platform {
@@ -32,35 +27,12 @@ PulseAudioSourceDescription describe(const pa_source_info& info)
 
 using SourceList = std::vector<PulseAudioSourceDescription>;
 
-void collectSources(pa_context* context, const pa_source_info* info, int eol, void* userdata)
-{
-    auto& reply = *static_cast<Reply<SourceList>*>(userdata);
-    if (eol < 0) {
-        reply.finish(pa_context_errno(context));
-    } else if (eol > 0) {
-        reply.finish(PA_OK);
-    } else if (info != nullptr) {
-        std::lock_guard lock(reply.mutex);
-        reply.value.push_back(describe(*info));
-    }
-}
-
-std::optional<PulseAudioSourceDescription> firstOrNothing(std::vector<PulseAudioSourceDescription> sources)
-{
-    if (sources.empty()) {
-        return std::nullopt;
-    }
-    return std::move(sources.front());
-}
+constexpr auto collectSources = collectList<pa_source_info, describe>;
 
 } // namespace
 
 PulseAudioConnection::PulseAudioConnection(const std::string& clientName, const std::string& threadName)
 {
-    struct ConnectState {
-        Reply<int> reply;
-        PulseAudioConnection* self;
-    };
     mainloop_ = pa_threaded_mainloop_new();
     if (mainloop_ == nullptr) {
         throw pulseError(PA_ERR_INTERNAL, "main loop");
@@ -72,11 +44,11 @@ PulseAudioConnection::PulseAudioConnection(const std::string& clientName, const 
         throw pulseError(PA_ERR_INTERNAL, "context");
     }
 
-    Reply<int> ready;
+    Answer ready;
     // Until the context is ready, its state callback answers `ready`; afterwards it only watches
     // for the connection to be lost.
     static constexpr auto awaitingReady = [](pa_context* context, void* userdata) {
-        auto& reply = *static_cast<Reply<int>*>(userdata);
+        auto& reply = *static_cast<Answer*>(userdata);
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
             reply.finish(PA_OK);
@@ -100,18 +72,13 @@ PulseAudioConnection::PulseAudioConnection(const std::string& clientName, const 
             ready.finish(pa_context_errno(context_));
         }
     }
-    bool answered = false;
-    {
-        std::unique_lock lock(ready.mutex);
-        answered = ready.finished.wait_for(lock, replyTimeout, [&] { return ready.done; });
-    }
+    ready.wait();
     int error = PA_OK;
     {
         Lock lock(*this);
         // From here on `ready` goes out of scope: the callback must not see it again.
         pa_context_set_state_callback(context_, &PulseAudioConnection::onContextState, this);
-        std::lock_guard replyLock(ready.mutex);
-        error = !answered ? PA_ERR_TIMEOUT : ready.error;
+        error = ready.result();
         wasReady_ = error == PA_OK;
     }
     if (error != PA_OK) {
@@ -169,29 +136,15 @@ std::vector<PulseAudioSourceDescription> PulseAudioConnection::sources() const
 std::optional<PulseAudioSourceDescription> PulseAudioConnection::source(std::uint32_t index) const
 {
     Reply<SourceList> reply;
-    try {
-        return firstOrNothing(await(*this, reply, "source by index",
-            [&] { return pa_context_get_source_info_by_index(context_, index, collectSources, &reply); }));
-    } catch (const CaptureKit::AudioSystemError& error) {
-        if (error.code() == PA_ERR_NOENTITY) {
-            return std::nullopt;
-        }
-        throw;
-    }
+    return awaitFirst(*this, reply, "source by index",
+        [&] { return pa_context_get_source_info_by_index(context_, index, collectSources, &reply); });
 }
 
 std::optional<PulseAudioSourceDescription> PulseAudioConnection::source(const std::string& name) const
 {
     Reply<SourceList> reply;
-    try {
-        return firstOrNothing(await(*this, reply, "source by name",
-            [&] { return pa_context_get_source_info_by_name(context_, name.c_str(), collectSources, &reply); }));
-    } catch (const CaptureKit::AudioSystemError& error) {
-        if (error.code() == PA_ERR_NOENTITY) {
-            return std::nullopt;
-        }
-        throw;
-    }
+    return awaitFirst(*this, reply, "source by name",
+        [&] { return pa_context_get_source_info_by_name(context_, name.c_str(), collectSources, &reply); });
 }
 
 PulseAudioServerDescription PulseAudioConnection::server() const
@@ -203,6 +156,9 @@ PulseAudioServerDescription PulseAudioConnection::server() const
             std::lock_guard lock(reply.mutex);
             if (info != nullptr && info->default_source_name != nullptr) {
                 reply.value.defaultSourceName = info->default_source_name;
+            }
+            if (info != nullptr && info->default_sink_name != nullptr) {
+                reply.value.defaultSinkName = info->default_sink_name;
             }
         }
         reply.finish(PA_OK);
@@ -221,15 +177,7 @@ void PulseAudioConnection::subscribe(EventHandler handler)
               };
         pa_context_set_subscribe_callback(context_, dispatch, this);
     }
-    Reply<int> reply;
-    static constexpr auto acknowledge = [](pa_context* context, int success, void* userdata) {
-        static_cast<Reply<int>*>(userdata)->finish(success ? PA_OK : pa_context_errno(context));
-    };
-    await(*this, reply, "subscribe", [&] {
-        return pa_context_subscribe(context_,
-            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER), acknowledge,
-            &reply);
-    });
+    PulseAudioRequest::subscribe(*this, PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
 }
 
 void PulseAudioConnection::unsubscribe()

@@ -31,6 +31,8 @@ struct PulseAudioSourceDescription {
 struct PulseAudioServerDescription {
     // Empty when the server has no default source.
     std::string defaultSourceName;
+    // Empty when the server has no default sink.
+    std::string defaultSinkName;
 };
 
 // One connection to the PulseAudio server: a threaded main loop (one thread, named as asked) and a

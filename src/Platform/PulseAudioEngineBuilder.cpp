@@ -1,6 +1,5 @@
 #include "Platform/PulseAudioEngineBuilder.h"
 
-#include <condition_variable>
 #include <cstring>
 
 #include <pulse/pulseaudio.h>
@@ -27,20 +26,8 @@ struct PulseAudioEngineBuilder::Stream {
     pa_stream* stream = nullptr;
     int channels = 1;
 
-    std::mutex mutex;
-    std::condition_variable settledChanged;
-    bool settled = false;
-    int error = PA_OK;
-
-    void settle(int errorCode)
-    {
-        std::lock_guard lock(mutex);
-        if (!settled) {
-            settled = true;
-            error = errorCode;
-            settledChanged.notify_all();
-        }
-    }
+    // Whether the stream got ready, answered by its state callback.
+    PulseAudioRequest::Answer connected;
 
     static void onState(pa_stream* stream, void* userdata)
     {
@@ -53,14 +40,14 @@ struct PulseAudioEngineBuilder::Stream {
                 owner.currentDeviceID_ = pa_stream_get_device_index(stream);
             }
             owner.running_ = true;
-            self.settle(PA_OK);
+            self.connected.settle(PA_OK);
             break;
         }
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED: {
             const bool wasRunning = owner.running_.exchange(false);
             const int error = pa_context_errno(pa_stream_get_context(stream));
-            self.settle(error != PA_OK ? error : PA_ERR_KILLED);
+            self.connected.settle(error != PA_OK ? error : PA_ERR_KILLED);
             if (wasRunning) {
                 owner.notifyChange();
             }
@@ -76,32 +63,23 @@ struct PulseAudioEngineBuilder::Stream {
         auto& self = *static_cast<Stream*>(userdata);
         auto& owner = *self.owner;
         const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(self.channels);
-        while (pa_stream_readable_size(stream) > 0) {
-            const void* data = nullptr;
-            std::size_t bytes = 0;
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) {
-                return;
-            }
-            // A hole (data without bytes behind it) carries no samples: drop it.
-            if (data != nullptr) {
-                const auto* frames = static_cast<const unsigned char*>(data);
-                const std::size_t count = bytes / frameBytes;
-                for (std::size_t frame = 0; frame < count; ++frame) {
-                    float sample = 0;
-                    std::memcpy(&sample, frames + frame * frameBytes, sizeof sample);
-                    owner.pending_.push_back(sample);
-                    if (owner.pending_.size() == framesPerBuffer) {
-                        std::vector<float> buffer;
-                        buffer.reserve(framesPerBuffer);
-                        buffer.swap(owner.pending_);
-                        if (owner.onBuffer_) {
-                            owner.onBuffer_(std::move(buffer));
-                        }
+        PulseAudioRequest::drainReadable(stream, [&](const void* data, std::size_t bytes) {
+            const auto* frames = static_cast<const unsigned char*>(data);
+            const std::size_t count = bytes / frameBytes;
+            for (std::size_t frame = 0; frame < count; ++frame) {
+                float sample = 0;
+                std::memcpy(&sample, frames + frame * frameBytes, sizeof sample);
+                owner.pending_.push_back(sample);
+                if (owner.pending_.size() == framesPerBuffer) {
+                    std::vector<float> buffer;
+                    buffer.reserve(framesPerBuffer);
+                    buffer.swap(owner.pending_);
+                    if (owner.onBuffer_) {
+                        owner.onBuffer_(std::move(buffer));
                     }
                 }
             }
-            pa_stream_drop(stream);
-        }
+        });
     }
 };
 
@@ -232,31 +210,20 @@ void PulseAudioEngineBuilder::startEngine()
         }
         pa_stream_set_state_callback(stream->stream, &Stream::onState, stream.get());
         pa_stream_set_read_callback(stream->stream, &Stream::onReadable, stream.get());
-        pa_buffer_attr attributes {};
-        attributes.maxlength = static_cast<std::uint32_t>(-1);
-        attributes.tlength = static_cast<std::uint32_t>(-1);
-        attributes.prebuf = static_cast<std::uint32_t>(-1);
-        attributes.minreq = static_cast<std::uint32_t>(-1);
-        attributes.fragsize = static_cast<std::uint32_t>(framesPerBuffer * pa_frame_size(&spec));
+        const auto attributes = PulseAudioRequest::recordBufferAttributes(
+            static_cast<std::uint32_t>(framesPerBuffer * pa_frame_size(&spec)));
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
         pending_.clear();
         stream_ = std::move(stream);
         if (pa_stream_connect_record(stream_->stream, source->name.c_str(), &attributes, flags) < 0) {
-            stream_->settle(pa_context_errno(connection_->context()));
+            stream_->connected.settle(pa_context_errno(connection_->context()));
         }
     }
 
-    bool settled = false;
-    int error = PA_OK;
-    {
-        std::unique_lock lock(stream_->mutex);
-        settled = stream_->settledChanged.wait_for(
-            lock, PulseAudioConnection::replyTimeout, [&] { return stream_->settled; });
-        error = stream_->error;
-    }
-    if (!settled || error != PA_OK) {
+    stream_->connected.wait();
+    if (const int error = stream_->connected.result(); error != PA_OK) {
         closeStream();
-        throw pulseError(settled ? error : PA_ERR_TIMEOUT, "record stream");
+        throw pulseError(error, "record stream");
     }
 }
 
@@ -267,12 +234,7 @@ void PulseAudioEngineBuilder::closeStream()
     }
     {
         PulseAudioConnection::Lock lock(*connection_);
-        pa_stream_set_state_callback(stream_->stream, nullptr, nullptr);
-        pa_stream_set_read_callback(stream_->stream, nullptr, nullptr);
-        if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_->stream))) {
-            pa_stream_disconnect(stream_->stream);
-        }
-        pa_stream_unref(stream_->stream);
+        PulseAudioRequest::releaseStream(stream_->stream);
         pending_.clear();
     }
     running_ = false;

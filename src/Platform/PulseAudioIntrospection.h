@@ -44,11 +44,6 @@ std::vector<SourceOutput> sourceOutputs(const PulseAudioConnection& connection);
 // Nothing when no such sink exists.
 std::optional<Sink> sink(const PulseAudioConnection& connection, std::uint32_t index);
 std::optional<Sink> sink(const PulseAudioConnection& connection, const std::string& name);
-// Empty when the server has no default sink.
-std::string defaultSinkName(const PulseAudioConnection& connection);
-// Asks the server for the events of `mask` (a `pa_subscription_mask_t`), replacing the earlier
-// mask; the caller sets the context's subscribe callback itself.
-void subscribe(const PulseAudioConnection& connection, int mask);
 
 } // namespace PulseAudioIntrospection
 

@@ -1,7 +1,6 @@
 #include "Platform/PulseAudioSystemAudioTap.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -12,6 +11,7 @@
 #include "CaptureKit/MicCaptureError.h"
 #include "Platform/PulseAudioConnection.h"
 #include "Platform/PulseAudioIntrospection.h"
+#include "Platform/PulseAudioRequest.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
 
@@ -56,7 +56,8 @@ public:
         }
         std::optional<TapError> failure;
         try {
-            PulseAudioIntrospection::subscribe(
+            // The context's subscribe callback is ours, set above.
+            PulseAudioRequest::subscribe(
                 *connection_, scope_ ? PA_SUBSCRIPTION_MASK_SINK_INPUT : PA_SUBSCRIPTION_MASK_SERVER);
             // On the queue, so that events arriving meanwhile are handled after it, in order.
             failure = queue_->sync([this] { return scope_ ? attachExistingSinkInputs() : followDefaultSink(); });
@@ -102,20 +103,8 @@ private:
         std::uint64_t serial = 0;
         pa_stream* stream = nullptr;
 
-        std::mutex mutex;
-        std::condition_variable settledChanged;
-        bool settled = false;
-        int error = PA_OK;
-
-        void settle(int errorCode)
-        {
-            std::lock_guard lock(mutex);
-            if (!settled) {
-                settled = true;
-                error = errorCode;
-                settledChanged.notify_all();
-            }
-        }
+        // Whether the stream got ready, answered by its state callback.
+        PulseAudioRequest::Answer connected;
     };
 
     bool inScope(std::uint32_t processID) const { return processID != 0 && scope_ && scope_->contains(processID); }
@@ -153,12 +142,12 @@ private:
         auto& entry = *static_cast<Stream*>(userdata);
         switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
-            entry.settle(PA_OK);
+            entry.connected.settle(PA_OK);
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED: {
             const int error = pa_context_errno(pa_stream_get_context(stream));
-            entry.settle(error != PA_OK ? error : PA_ERR_KILLED);
+            entry.connected.settle(error != PA_OK ? error : PA_ERR_KILLED);
             auto& session = *entry.session;
             // What the stream still held is mixed out; the stream itself is released on the queue.
             session.mixer_.removeInput(entry.key);
@@ -174,21 +163,12 @@ private:
     {
         auto& entry = *static_cast<Stream*>(userdata);
         auto& session = *entry.session;
-        while (pa_stream_readable_size(stream) > 0) {
-            const void* data = nullptr;
-            std::size_t bytes = 0;
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) {
-                return;
+        PulseAudioRequest::drainReadable(stream, [&](const void* data, std::size_t bytes) {
+            const auto mixed = session.mixer_.push(entry.key, { static_cast<const std::uint8_t*>(data), bytes });
+            if (!mixed.empty() && session.onChunk_) {
+                session.onChunk_(mixed);
             }
-            // A hole carries no samples.
-            if (data != nullptr) {
-                const auto mixed = session.mixer_.push(entry.key, { static_cast<const std::uint8_t*>(data), bytes });
-                if (!mixed.empty() && session.onChunk_) {
-                    session.onChunk_(mixed);
-                }
-            }
-            pa_stream_drop(stream);
-        }
+        });
     }
 
     // Ends the stream of `key` (only if it is still the one of `serial`, when given). Loop locked.
@@ -198,13 +178,7 @@ private:
         if (found == streams_.end() || (serial && found->second->serial != *serial)) {
             return;
         }
-        auto* stream = found->second->stream;
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
-        if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-            pa_stream_disconnect(stream);
-        }
-        pa_stream_unref(stream);
+        PulseAudioRequest::releaseStream(found->second->stream);
         mixer_.removeInput(key);
         streams_.erase(found);
     }
@@ -257,33 +231,22 @@ private:
             entry->stream = stream;
             pa_stream_set_state_callback(stream, &Session::onStreamState, raw);
             pa_stream_set_read_callback(stream, &Session::onStreamReadable, raw);
-            pa_buffer_attr attributes {};
-            attributes.maxlength = static_cast<std::uint32_t>(-1);
-            attributes.tlength = static_cast<std::uint32_t>(-1);
-            attributes.prebuf = static_cast<std::uint32_t>(-1);
-            attributes.minreq = static_cast<std::uint32_t>(-1);
-            attributes.fragsize = fragmentBytes;
+            const auto attributes = PulseAudioRequest::recordBufferAttributes(fragmentBytes);
             // We follow devices ourselves; a stream the server moved would tap the wrong sink.
             const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
             streams_[key] = std::move(entry);
             mixer_.addInput(key);
             if (pa_stream_connect_record(stream, source.c_str(), &attributes, flags) < 0) {
-                raw->settle(pa_context_errno(connection_->context()));
+                raw->connected.settle(pa_context_errno(connection_->context()));
             }
         }
-        bool settled = false;
-        int error = PA_OK;
-        {
-            std::unique_lock lock(raw->mutex);
-            settled
-                = raw->settledChanged.wait_for(lock, PulseAudioConnection::replyTimeout, [&] { return raw->settled; });
-            error = raw->error;
-        }
-        if (settled && error == PA_OK) {
+        raw->connected.wait();
+        const int error = raw->connected.result();
+        if (error == PA_OK) {
             return std::nullopt;
         }
         close(key, raw->serial);
-        return TapError(TapError::Kind::ioProc, settled ? error : PA_ERR_TIMEOUT);
+        return TapError(TapError::Kind::ioProc, error);
     }
 
     std::optional<TapError> attachExistingSinkInputs()
@@ -345,7 +308,7 @@ private:
     {
         std::string name;
         try {
-            name = PulseAudioIntrospection::defaultSinkName(*connection_);
+            name = connection_->server().defaultSinkName;
         } catch (const CaptureKit::AudioSystemError& error) {
             return TapError(TapError::Kind::tapCreation, error.code());
         }

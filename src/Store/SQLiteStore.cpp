@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* databaseFileName = "quorrel.sqlite";
 constexpr const char* folderName = "Corvelle";
 constexpr const char* legacyFolderName = "Quorrel";
+// SQLite's name for a database that lives in memory only: no folder or file belongs to it.
+constexpr std::string_view inMemoryPath = ":memory:";
 
 fs::path userDataHome()
 {
@@ -134,8 +137,10 @@ SQLiteStore::SQLiteStore(const std::string& path)
 
 SQLiteStore::SQLiteStore(const std::string& path, IndexCheck indexCheck)
 {
-    createPrivateFolders(fs::path(path).parent_path());
-    createPrivateFile(path);
+    if (path != inMemoryPath) {
+        createPrivateFolders(fs::path(path).parent_path());
+        createPrivateFile(path);
+    }
 
     sqlite3* handle = nullptr;
     const int result = sqlite3_open_v2(
@@ -149,7 +154,7 @@ SQLiteStore::SQLiteStore(const std::string& path, IndexCheck indexCheck)
     execute(connection(), "PRAGMA journal_mode=WAL;");
     execute(connection(), "PRAGMA foreign_keys=ON;");
 
-    // Not yet shared with any other thread, so the schema work runs here directly.
+    // No other thread holds the store while it is being built, so the schema work runs here directly.
     migrate(indexCheck);
 }
 

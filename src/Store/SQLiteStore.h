@@ -13,20 +13,17 @@
 #include <vector>
 
 #include "AppCore/Recording.h"
-#include "Store/ChatRecords.h"
-#include "Store/LibrarySyncQueries.h"
-#include "Store/RecordingStore.h"
-#include "Store/SQLiteStatement.h"
-#include "Support/Date.h"
-
-// ---- BEGIN store-tables: includes of their protocols and records ----
 #include "Store/CallLensStore.h"
+#include "Store/ChatRecords.h"
 #include "Store/ChatStoring.h"
 #include "Store/CompanionStores.h"
 #include "Store/DictionaryStore.h"
+#include "Store/LibrarySyncQueries.h"
 #include "Store/ModeStore.h"
+#include "Store/RecordingStore.h"
+#include "Store/SQLiteStatement.h"
 #include "Store/SettingsStore.h"
-// ---- END store-tables: includes ----
+#include "Support/Date.h"
 
 struct sqlite3;
 
@@ -65,12 +62,9 @@ namespace Store {
 // - The full-text index follows `recordings` through triggers: never write `recordings`
 //   with INSERT OR REPLACE (a replace deletes without firing the delete trigger) and never
 //   VACUUM it (rowids may change under the external-content index).
-// (Formatting is off for the base list: one base per line, between the family markers.)
+// (Formatting is off for the base list: one base per line.)
 // clang-format off
 class SQLiteStore final : public RecordingStore
-// ---- BEGIN store-tables: base classes (in this order: ModeStore, ChatStoring,
-//      IdentityStore, SkinStateStore, MissionStore, CeremonyQueueStore, EventLog,
-//      CallLensStore, DictionaryStore, SettingsStore), each as ", public X" ----
     , public ModeStore
     , public ChatStoring
     , public IdentityStore
@@ -81,7 +75,6 @@ class SQLiteStore final : public RecordingStore
     , public CallLensStore
     , public DictionaryStore
     , public SettingsStore
-// ---- END store-tables: base classes ----
 {
     // clang-format on
 public:
@@ -101,7 +94,8 @@ public:
     // 0600 (it holds call transcripts). Throws std::filesystem::filesystem_error when a
     // folder cannot be created, `StoreError::cannotOpen` when SQLite cannot open the file,
     // and `StoreError::sql` when a pragma, a migration step or the index check fails; a
-    // store that failed to open leaves nothing open behind.
+    // store that failed to open leaves nothing open behind. The path ":memory:" opens a
+    // database of this store's own in memory, creating no folder or file.
     explicit SQLiteStore(const std::string& path);
     // When the full-text index is checked: while opening, or only when the owner calls
     // `checkFullTextIndex()` (the application does that off its UI thread, because the check
@@ -146,10 +140,9 @@ public:
     // Remote rows stored exactly as received; every column is replaced on conflict. Other
     // tables are neither checked nor touched.
     void upsertConversation(const std::string& id, const std::optional<std::string>& title,
-                            const std::optional<std::string>& folderID, Support::Date createdAt,
-                            Support::Date updatedAt);
+        const std::optional<std::string>& folderID, Support::Date createdAt, Support::Date updatedAt);
     void upsertMessage(const std::string& id, const std::string& conversationID, const std::string& role,
-                       const std::string& content, Support::Date createdAt, const std::optional<std::string>& sources);
+        const std::string& content, Support::Date createdAt, const std::optional<std::string>& sources);
     void upsertChatFolder(const std::string& id, const std::string& name, Support::Date createdAt);
     void upsertNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt);
     void deleteMessage(const std::string& id);
@@ -159,7 +152,6 @@ public:
     // change time, in one transaction.
     void applyRemoteGhostName(const std::optional<std::string>& name, Support::Date updatedAt);
 
-    // ---- BEGIN store-tables: public operations of their protocols ----
     // ---- ModeStore (SQLiteStoreModes.cpp) ----
     // saveMode refuses a built-in or system-scope mode before entering the serial path.
     void saveMode(const AppCore::Mode& mode) override;
@@ -217,7 +209,6 @@ public:
     std::optional<std::string> setting(const std::string& key) override;
     void setSetting(const std::string& value, const std::string& key) override;
     void removeSetting(const std::string& key) override;
-    // ---- END store-tables: public operations ----
 
     // ---- Recording row codec (shared by every query that returns recordings) ----
     // "id, kind, audio_ref, transcript, raw_transcript, duration_seconds, created_at,
@@ -238,19 +229,14 @@ private:
     // Runs `body` on the serial path while the caller waits; returns its result and rethrows
     // its exception unchanged. Must not be called from a body (debug builds throw
     // std::logic_error rather than deadlock).
-    template <class Body>
-    decltype(auto) serial(Body&& body);
+    template <class Body> decltype(auto) serial(Body&& body);
 
     // The open connection; only valid inside a body (or in the initialiser).
     sqlite3* connection() const { return db.get(); }
 
     // Runs `body` inside "BEGIN IMMEDIATE;" ... "COMMIT;" (see `inTransaction`). Only from
     // inside a body.
-    template <class Body>
-    void transaction(Body&& body)
-    {
-        inTransaction(connection(), std::forward<Body>(body));
-    }
+    template <class Body> void transaction(Body&& body) { inTransaction(connection(), std::forward<Body>(body)); }
 
     // ---- Statement routines for bodies (all report failures as `StoreError::sql`) ----
     // Column 0 of the one row of `sql` as a 64-bit integer; no row throws.
@@ -266,9 +252,6 @@ private:
     // Schema (Schema.cpp): the version protocol, the fourteen steps, our own indexes and the index check.
     void migrate(IndexCheck indexCheck);
 
-    // ---- BEGIN store-tables: private helpers of their table files ----
-    // ---- END store-tables: private helpers ----
-
     struct ConnectionCloser {
         void operator()(sqlite3* db) const noexcept;
     };
@@ -281,8 +264,7 @@ private:
     std::atomic<std::thread::id> queueOwner {};
 };
 
-template <class Body>
-decltype(auto) SQLiteStore::serial(Body&& body)
+template <class Body> decltype(auto) SQLiteStore::serial(Body&& body)
 {
 #ifndef NDEBUG
     if (queueOwner.load(std::memory_order_relaxed) == std::this_thread::get_id())
@@ -291,7 +273,8 @@ decltype(auto) SQLiteStore::serial(Body&& body)
     std::lock_guard lock(queue);
     struct OwnerMark {
         std::atomic<std::thread::id>& owner;
-        explicit OwnerMark(std::atomic<std::thread::id>& o) : owner(o)
+        explicit OwnerMark(std::atomic<std::thread::id>& o)
+            : owner(o)
         {
             owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
         }

@@ -196,6 +196,11 @@ bool isUppercase(char32_t c)
 
 // --- Whitespace ----------------------------------------------------------------------------
 
+bool isLineBreak(char32_t c)
+{
+    return (c >= U'\n' && c <= U'\r') || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
+}
+
 bool isWhitespace(char32_t c, WhitespaceSet set)
 {
     switch (set) {

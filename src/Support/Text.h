@@ -56,6 +56,10 @@ enum class WhitespaceSet {
 
 bool isWhitespace(char32_t codePoint, WhitespaceSet set = WhitespaceSet::whiteSpace);
 
+// A line break: U+000A...U+000D, U+0085, U+2028 or U+2029. A user-perceived character is a line
+// break when its first code point is one, so "\r\n" counts as one.
+bool isLineBreak(char32_t codePoint);
+
 // The text without the leading and trailing code points of the set.
 std::string trimmed(std::string_view text, WhitespaceSet set = WhitespaceSet::whitespaceAndNewlines);
 

@@ -22,43 +22,10 @@ std::vector<std::vector<std::string>> normalisedPhrases(std::initializer_list<st
     return result;
 }
 
-bool isLineBreak(char32_t codePoint)
-{
-    switch (codePoint) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isTerminalMark(std::string_view character)
 {
     const auto& marks = terminalMarks();
     return std::find(marks.begin(), marks.end(), character) != marks.end();
-}
-
-bool isLetterMarkOrNumber(char32_t codePoint)
-{
-    return Text::isLetter(codePoint) || Text::isMark(codePoint) || Text::isNumber(codePoint);
-}
-
-// Lower case, NFC, without the non-alphanumeric characters at either end ("Hello," → "hello",
-// "don't" stays, "..." becomes empty).
-std::string normalisedWord(std::string_view word)
-{
-    auto codePoints = Text::codePoints(Text::lowercased(word));
-    auto first = std::find_if(codePoints.begin(), codePoints.end(), isLetterMarkOrNumber);
-    auto last = std::find_if(codePoints.rbegin(), codePoints.rend(), isLetterMarkOrNumber).base();
-    if (first >= last)
-        return {};
-    return Text::nfc(Text::utf8(std::u32string_view(&*first, static_cast<std::size_t>(last - first))));
 }
 
 bool isFiller(const std::string& word, const std::set<std::string>& fillers)
@@ -158,7 +125,7 @@ bool passes(std::string_view text, const Config& config, Punctuation punctuation
     const auto characters = Text::graphemes(text);
     // A cluster is judged by its first scalar, so "\r\n" counts as a break too.
     for (const auto& character : characters) {
-        if (isLineBreak(*Text::firstCodePoint(character)))
+        if (Text::isLineBreak(*Text::firstCodePoint(character)))
             return false;
     }
 
@@ -184,7 +151,7 @@ bool passes(std::string_view text, const Config& config, Punctuation punctuation
     std::vector<std::string> normalised;
     normalised.reserve(words.size());
     for (const auto& word : words)
-        normalised.push_back(normalisedWord(word));
+        normalised.push_back(Text::wordKey(word));
 
     if (!config.fillers.empty()) {
         for (const auto& word : normalised) {

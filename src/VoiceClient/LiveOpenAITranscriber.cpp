@@ -9,6 +9,7 @@
 #include "Support/Text.h"
 #include "VoiceClient/LiveTransport.h"
 #include "VoiceClient/QueueLabels.h"
+#include "VoiceClient/QueuedSocketHandlers.h"
 
 namespace VoiceClient {
 
@@ -75,7 +76,7 @@ LiveOpenAITranscriber::~LiveOpenAITranscriber()
 {
     // Nobody may be left waiting for a transcriber that is gone.
     if (finishWaiter_)
-        finishWaiter_->set_value();
+        finishWaiter_->resume();
 }
 
 void LiveOpenAITranscriber::start(const std::optional<std::string>& languageHint, int sampleRate)
@@ -96,15 +97,7 @@ void LiveOpenAITranscriber::feed(std::span<const std::uint8_t> pcm16)
 
 void LiveOpenAITranscriber::finish()
 {
-    auto waiter = std::make_shared<std::promise<void>>();
-    auto done = waiter->get_future();
-    q_->async([weak = weak_from_this(), waiter] {
-        if (auto self = weak.lock())
-            self->finishOnQueue(waiter);
-        else
-            waiter->set_value();
-    });
-    done.wait();
+    FinishWaiter<>::post(*q_, weak_from_this(), &LiveOpenAITranscriber::finishOnQueue)->wait();
 }
 
 void LiveOpenAITranscriber::stop()
@@ -261,26 +254,15 @@ void LiveOpenAITranscriber::openSocket(const std::string& bearer)
     send(transcriptionSessionUpdate(
         transcriptionModel, languageHint_, sessionPrimer_, prefixPaddingMs, silenceDurationMs));
 
-    // The handlers hold the queue and the transcriber weakly: the socket's reader thread must
-    // never be the one that releases the transcriber.
-    Support::WebSocket::Handlers handlers;
-    std::weak_ptr<LiveOpenAITranscriber> weak = weak_from_this();
-    handlers.onMessage = [weak, queue = q_, id](Support::WebSocketMessage message) {
-        queue->async([weak, id, data = std::move(message.data)] {
-            if (auto self = weak.lock())
-                self->handleMessage(id, data);
-        });
-    };
-    handlers.onClose = [weak, queue = q_, id](const Support::WebSocketClosure&) {
-        queue->async([weak, id] {
-            if (auto self = weak.lock()) {
-                self->socketLost(id);
-                // The socket has ended: nothing of it is needed any more.
-                self->closing_.erase(id);
-            }
-        });
-    };
-    socket->start(std::move(handlers));
+    socket->start(queuedSocketHandlers(
+        weak_from_this(), q_, id, &LiveOpenAITranscriber::handleMessage, &LiveOpenAITranscriber::socketClosed));
+}
+
+void LiveOpenAITranscriber::socketClosed(std::uint64_t socketID)
+{
+    socketLost(socketID);
+    // The socket has ended: nothing of it is needed any more.
+    closing_.erase(socketID);
 }
 
 void LiveOpenAITranscriber::send(std::string message)
@@ -464,11 +446,11 @@ void LiveOpenAITranscriber::finishOnQueue(const Waiter& waiter)
         pendingReconnect_.reset();
         if (active_)
             tearDown();
-        waiter->set_value();
+        waiter->resume();
         return;
     }
     if (finishWaiter_) {
-        waiter->set_value();
+        waiter->resume();
         return;
     }
     flushPending();
@@ -539,11 +521,8 @@ void LiveOpenAITranscriber::closeSocket(int code)
 
 void LiveOpenAITranscriber::releaseFinishWaiter()
 {
-    if (!finishWaiter_)
-        return;
-    auto waiter = std::move(finishWaiter_);
-    finishWaiter_.reset();
-    waiter->set_value();
+    if (auto waiter = std::exchange(finishWaiter_, nullptr))
+        waiter->resume();
 }
 
 void LiveOpenAITranscriber::tearDown()

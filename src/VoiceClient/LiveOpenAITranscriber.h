@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include "Support/SerialQueue.h"
 #include "Support/Url.h"
 #include "Support/WebSocket.h"
+#include "VoiceClient/FinishWaiter.h"
 #include "VoiceClient/LiveCallTranscribing.h"
 #include "VoiceClient/RealtimeAuth.h"
 #include "VoiceClient/RealtimeProtocol.h"
@@ -98,7 +98,7 @@ public:
         std::chrono::milliseconds finishTimeout, Glossary glossary, Options options);
 
 private:
-    using Waiter = std::shared_ptr<std::promise<void>>;
+    using Waiter = FinishWaiter<>::Pointer;
 
     // Everything below runs on q_.
     void startOnQueue(const std::optional<std::string>& languageHint, int sampleRate);
@@ -116,6 +116,7 @@ private:
     void noteItemStart(const std::string& itemID);
     void flushPending();
     void socketLost(std::uint64_t socketID);
+    void socketClosed(std::uint64_t socketID);
     void reconnectFired(std::uint64_t epoch);
     void closeSocket(int code);
     void releaseFinishWaiter();

@@ -1,6 +1,5 @@
 #include "VoiceClient/LiveRealtimeTranscriber.h"
 
-#include <condition_variable>
 #include <utility>
 #include <variant>
 
@@ -18,33 +17,6 @@ namespace VoiceClient {
 namespace {
 constexpr double socketRate = 24000;
 } // namespace
-
-// The caller of finish, resumed exactly once with the text or the error.
-class FinishWaiter {
-public:
-    void resume(std::variant<std::string, VoiceTransportError> result)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            if (result_)
-                return;
-            result_.emplace(std::move(result));
-        }
-        changed_.notify_all();
-    }
-
-    std::variant<std::string, VoiceTransportError> wait()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return result_.has_value(); });
-        return *result_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<std::variant<std::string, VoiceTransportError>> result_;
-};
 
 std::shared_ptr<LiveRealtimeTranscriber> LiveRealtimeTranscriber::create(Config config)
 {
@@ -116,14 +88,9 @@ void LiveRealtimeTranscriber::feed(std::span<const std::uint8_t> pcm16)
 
 std::string LiveRealtimeTranscriber::finish(std::stop_token stop)
 {
-    auto waiter = std::make_shared<FinishWaiter>();
     std::weak_ptr<LiveRealtimeTranscriber> weak = weak_from_this();
-    q_->async([weak, waiter] {
-        if (auto self = weak.lock())
-            self->finishOnQueue(waiter);
-        else
-            waiter->resume(VoiceTransportError::notConfigured());
-    });
+    const auto waiter = TakeWaiter::post(
+        *q_, weak, &LiveRealtimeTranscriber::finishOnQueue, TakeResult(VoiceTransportError::notConfigured()));
     std::stop_callback onStop(stop, [weak] {
         if (auto self = weak.lock())
             self->cancel();
@@ -431,7 +398,7 @@ void LiveRealtimeTranscriber::handleFailure(int epoch, const std::string& reason
 
 // --- Finishing -------------------------------------------------------------------------------
 
-void LiveRealtimeTranscriber::finishOnQueue(const std::shared_ptr<FinishWaiter>& waiter)
+void LiveRealtimeTranscriber::finishOnQueue(const TakeWaiter::Pointer& waiter)
 {
     if (finishWaiter_) {
         // One finish per take: a second caller must not take the first one's place.

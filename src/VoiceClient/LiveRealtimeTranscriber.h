@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Support/Clock.h"
@@ -14,16 +15,16 @@
 #include "Support/SerialQueue.h"
 #include "Support/Url.h"
 #include "Support/WebSocket.h"
+#include "VoiceClient/FinishWaiter.h"
 #include "VoiceClient/PooledRealtimeSession.h"
 #include "VoiceClient/RealtimeAuth.h"
 #include "VoiceClient/RealtimeConnection.h"
 #include "VoiceClient/RealtimeProtocol.h"
 #include "VoiceClient/RealtimeSessionPool.h"
 #include "VoiceClient/StreamingTranscribing.h"
+#include "VoiceClient/VoiceTransportError.h"
 
 namespace VoiceClient {
-
-class FinishWaiter;
 
 // Streams a hold-to-talk take to the speech API's realtime transcription socket while the user
 // speaks: on a warm session taken from the pool when one is ready, else on a socket of its own
@@ -90,6 +91,10 @@ public:
     LiveRealtimeTranscriber(Private, Config config);
 
 private:
+    // The take's text, or the error its finish throws.
+    using TakeResult = std::variant<std::string, VoiceTransportError>;
+    using TakeWaiter = FinishWaiter<TakeResult>;
+
     // Everything below runs on the queue.
     void beginOnQueue(std::optional<std::string> languageHint, std::vector<std::string> vocabulary, double rate);
     void resetForTake(std::optional<std::string> languageHint, std::vector<std::string> vocabulary, double rate);
@@ -106,7 +111,7 @@ private:
     void flushPending();
     void handleMessage(int epoch, const std::string& message);
     void handleFailure(int epoch, const std::string& reason);
-    void finishOnQueue(const std::shared_ptr<FinishWaiter>& waiter);
+    void finishOnQueue(const TakeWaiter::Pointer& waiter);
     void armFinishDeadline();
     void finishDeadlineFired(int epoch);
     void complete(const std::string& text, const char* pathWord);
@@ -146,7 +151,7 @@ private:
     int sessionEpoch_ = 0;
     bool committed_ = false;
     bool awaitingCommitAck_ = false;
-    std::shared_ptr<FinishWaiter> finishWaiter_;
+    TakeWaiter::Pointer finishWaiter_;
     Support::ScheduledWork deadline_;
     int graceExtensionsUsed_ = 0;
     std::optional<double> lastInboundAt_;

@@ -5,6 +5,7 @@
 #include "Support/BeastWebSocket.h"
 #include "Support/Log.h"
 #include "VoiceClient/QueueLabels.h"
+#include "VoiceClient/QueuedSocketHandlers.h"
 #include "VoiceClient/SonioxProtocol.h"
 
 namespace VoiceClient {
@@ -30,7 +31,7 @@ LiveSonioxTranscriber::LiveSonioxTranscriber(Private, std::shared_ptr<APIKeyProv
 LiveSonioxTranscriber::~LiveSonioxTranscriber()
 {
     if (finishWaiter_)
-        finishWaiter_->set_value();
+        finishWaiter_->resume();
     if (socket_)
         socket_->close(Support::WebSocketCloseCode::normalClosure);
 }
@@ -58,15 +59,7 @@ void LiveSonioxTranscriber::feed(std::span<const std::uint8_t> pcm16)
 
 void LiveSonioxTranscriber::finish()
 {
-    auto waiter = std::make_shared<std::promise<void>>();
-    auto done = waiter->get_future();
-    q_->async([weak = weak_from_this(), waiter] {
-        if (auto self = weak.lock())
-            self->finishOnQueue(waiter);
-        else
-            waiter->set_value();
-    });
-    done.wait();
+    FinishWaiter<>::post(*q_, weak_from_this(), &LiveSonioxTranscriber::finishOnQueue)->wait();
 }
 
 void LiveSonioxTranscriber::stop()
@@ -114,24 +107,8 @@ void LiveSonioxTranscriber::startOnQueue(const std::optional<std::string>& langu
         return;
     }
     socket_ = socket;
-    Support::WebSocket::Handlers handlers;
-    std::weak_ptr<LiveSonioxTranscriber> weak = weak_from_this();
-    handlers.onMessage = [weak, queue = q_, id](Support::WebSocketMessage message) {
-        queue->async([weak, id, data = std::move(message.data)] {
-            if (auto self = weak.lock())
-                self->handleMessage(id, data);
-        });
-    };
-    handlers.onClose = [weak, queue = q_, id](const Support::WebSocketClosure&) {
-        queue->async([weak, id] {
-            if (auto self = weak.lock()) {
-                self->handleFailure(id);
-                // The socket has ended: nothing of it is needed any more.
-                self->closing_.erase(id);
-            }
-        });
-    };
-    socket->start(std::move(handlers));
+    socket->start(queuedSocketHandlers(
+        weak_from_this(), q_, id, &LiveSonioxTranscriber::handleMessage, &LiveSonioxTranscriber::socketClosed));
     socket->sendText(sonioxConfiguration(*key, model_, sampleRate, languageHint, std::nullopt), sendCompletion());
 
     ready_ = true;
@@ -164,6 +141,13 @@ void LiveSonioxTranscriber::flushPending()
     for (auto& chunk : pending_)
         sendAudio(std::move(chunk));
     pending_.clear();
+}
+
+void LiveSonioxTranscriber::socketClosed(std::uint64_t socketID)
+{
+    handleFailure(socketID);
+    // The socket has ended: nothing of it is needed any more.
+    closing_.erase(socketID);
 }
 
 void LiveSonioxTranscriber::handleFailure(std::uint64_t socketID)
@@ -205,12 +189,12 @@ void LiveSonioxTranscriber::handleMessage(std::uint64_t socketID, const std::str
 void LiveSonioxTranscriber::finishOnQueue(const Waiter& waiter)
 {
     if (!active_ || !socket_) {
-        waiter->set_value();
+        waiter->resume();
         return;
     }
     if (finishWaiter_) {
         // One caller waits for the service; nobody else may be left waiting for ever.
-        waiter->set_value();
+        waiter->resume();
         return;
     }
     flushPending();
@@ -226,11 +210,8 @@ void LiveSonioxTranscriber::finishOnQueue(const Waiter& waiter)
 void LiveSonioxTranscriber::releaseFinishWaiter()
 {
     deadline_.cancel();
-    if (!finishWaiter_)
-        return;
-    auto waiter = std::move(finishWaiter_);
-    finishWaiter_.reset();
-    waiter->set_value();
+    if (auto waiter = std::exchange(finishWaiter_, nullptr))
+        waiter->resume();
 }
 
 void LiveSonioxTranscriber::tearDown()

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include "Support/Url.h"
 #include "Support/WebSocket.h"
 #include "VoiceClient/APIKeyProviding.h"
+#include "VoiceClient/FinishWaiter.h"
 #include "VoiceClient/LiveCallTranscribing.h"
 
 namespace VoiceClient {
@@ -64,7 +64,7 @@ public:
         std::chrono::milliseconds finishTimeout, Options options);
 
 private:
-    using Waiter = std::shared_ptr<std::promise<void>>;
+    using Waiter = FinishWaiter<>::Pointer;
 
     // On q_.
     void startOnQueue(const std::optional<std::string>& languageHint, int sampleRate);
@@ -73,6 +73,7 @@ private:
     void flushPending();
     void handleMessage(std::uint64_t socketID, const std::string& bytes);
     void handleFailure(std::uint64_t socketID);
+    void socketClosed(std::uint64_t socketID);
     void releaseFinishWaiter();
     void tearDown();
     Support::WebSocket::SendCompletion sendCompletion();

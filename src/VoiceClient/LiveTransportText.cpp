@@ -59,17 +59,13 @@ You MUST NOT:
 - translate the notes, formalize the person's casual voice ("tá", "pra", "gonna" stay) or "correct" a deliberate product spelling such as "voxlet", "Quorrel" or "Supabase".
 )";
 
-bool isNewline(char32_t codePoint)
-{
-    return (codePoint >= 0x0A && codePoint <= 0x0D) || codePoint == 0x85 || codePoint == 0x2028 || codePoint == 0x2029;
-}
-
 // Trims what the Unicode White_Space set holds apart from line breaks: spaces and tabs.
 std::string trimmedSpacesAndTabs(std::string_view text)
 {
     const std::u32string points = Support::Text::codePoints(text);
     auto isSpaceOrTab = [](char32_t point) {
-        return Support::Text::isWhitespace(point, Support::Text::WhitespaceSet::whiteSpace) && !isNewline(point);
+        return Support::Text::isWhitespace(point, Support::Text::WhitespaceSet::whiteSpace)
+            && !Support::Text::isLineBreak(point);
     };
     std::size_t first = 0;
     std::size_t last = points.size();

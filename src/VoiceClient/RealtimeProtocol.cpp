@@ -136,18 +136,8 @@ std::pair<char32_t, std::size_t> codePointAt(std::string_view text, std::size_t 
 
 bool isHorizontalSpace(char32_t codePoint)
 {
-    switch (codePoint) {
-    case U'\n':
-    case U'\v':
-    case U'\f':
-    case U'\r':
-    case U'\u0085':
-    case U'\u2028':
-    case U'\u2029':
-        return false;
-    default:
-        return Support::Text::isWhitespace(codePoint, Support::Text::WhitespaceSet::whiteSpace);
-    }
+    return !Support::Text::isLineBreak(codePoint)
+        && Support::Text::isWhitespace(codePoint, Support::Text::WhitespaceSet::whiteSpace);
 }
 
 std::string joinedTrimmed(const std::vector<std::string>& pieces)

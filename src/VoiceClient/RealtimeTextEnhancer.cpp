@@ -203,6 +203,13 @@ void RealtimeTextEnhancer::rememberEndedLocked(const std::optional<std::string>&
         endedIds_.pop_front();
 }
 
+std::optional<RealtimeTextEnhancer::Active> RealtimeTextEnhancer::endActiveLocked()
+{
+    if (active_)
+        rememberEndedLocked(active_->openAIID);
+    return std::exchange(active_, std::nullopt);
+}
+
 bool RealtimeTextEnhancer::isEndedIdLocked(const std::string& id) const
 {
     return std::find(endedIds_.begin(), endedIds_.end(), id) != endedIds_.end();
@@ -254,18 +261,16 @@ void RealtimeTextEnhancer::handleMessage(const std::string& message)
         } else if (const auto* done = event.as<RealtimeResponseEvent::Done>()) {
             if (!belongs(done->responseId))
                 return;
-            rememberEndedLocked(active_->openAIID);
-            continuation = active_->continuation;
-            stall = active_->stall;
-            active_.reset();
+            auto ended = endActiveLocked();
+            continuation = ended->continuation;
+            stall = ended->stall;
             finishing = true;
             if (done->failure)
                 failure = RealtimeEnhanceError::responseFailed(*done->failure);
         } else if (const auto* error = event.as<RealtimeResponseEvent::ServerError>()) {
-            rememberEndedLocked(active_->openAIID);
-            continuation = active_->continuation;
-            stall = active_->stall;
-            active_.reset();
+            auto ended = endActiveLocked();
+            continuation = ended->continuation;
+            stall = ended->stall;
             finishing = true;
             failure = RealtimeEnhanceError::serverError(error->message);
         } else {
@@ -291,9 +296,7 @@ void RealtimeTextEnhancer::handleFailure(const std::string& reason)
         if (!channelFailure_)
             channelFailure_ = reason;
         onChannelFailure = std::exchange(onChannelFailure_, {});
-        if (active_)
-            rememberEndedLocked(active_->openAIID);
-        active = std::exchange(active_, std::nullopt);
+        active = endActiveLocked();
     }
     if (active) {
         active->stall.cancel();
@@ -310,8 +313,7 @@ void RealtimeTextEnhancer::stallFired(std::uint64_t seq)
         std::lock_guard lock(mutex_);
         if (!active_ || active_->seq != seq)
             return;
-        rememberEndedLocked(active_->openAIID);
-        active = std::exchange(active_, std::nullopt);
+        active = endActiveLocked();
     }
     Support::Log::info("Corvelle realtime enhance stall={:.1f}s", std::chrono::duration<double>(stallTimeout_).count());
     channel_->send(responseCancel());
@@ -325,8 +327,7 @@ void RealtimeTextEnhancer::cancelResponse(std::uint64_t seq)
         std::lock_guard lock(mutex_);
         if (!active_ || active_->seq != seq)
             return;
-        rememberEndedLocked(active_->openAIID);
-        active = std::exchange(active_, std::nullopt);
+        active = endActiveLocked();
     }
     active->stall.cancel();
     channel_->send(responseCancel());

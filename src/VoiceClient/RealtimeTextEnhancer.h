@@ -90,6 +90,9 @@ private:
     void cancelResponse(std::uint64_t seq);
     // With the mutex held: the response has ended; late events with its id are ignored.
     void rememberEndedLocked(const std::optional<std::string>& id);
+    // With the mutex held: ends the active response, if any (its id remembered as ended), and
+    // hands it to the caller, who finishes it after letting go of the mutex.
+    std::optional<Active> endActiveLocked();
     bool isEndedIdLocked(const std::string& id) const;
 
     const std::shared_ptr<RealtimeTextChannel> channel_;

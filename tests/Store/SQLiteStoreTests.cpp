@@ -177,6 +177,23 @@ TEST(SQLiteStoreOpening, CreatesEveryMissingFolderPrivately)
     EXPECT_EQ(permissions(path), 0600u);
 }
 
+TEST(SQLiteStoreOpening, KeepsAnInMemoryDatabaseOffTheDiskAndToItself)
+{
+    ScratchFolder scratch;
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch.path());
+    {
+        SQLiteStore store(":memory:");
+        SQLiteStore other(":memory:");
+        store.saveRecording(bareRecording("r", Recording::Kind::note, "kept in memory", testDate(1)));
+        ASSERT_TRUE(store.recording("r"));
+        EXPECT_EQ(store.recording("r")->transcript, "kept in memory");
+        EXPECT_FALSE(other.recording("r"));
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
+}
+
 TEST(SQLiteStoreOpening, ThrowsTheFileSystemErrorWhenTheFolderCannotBeCreated)
 {
     ScratchFolder scratch;

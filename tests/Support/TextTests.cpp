@@ -177,6 +177,20 @@ TEST(Text, KnowsBothWhitespaceSets)
     }
 }
 
+TEST(Text, KnowsTheSevenLineBreaks)
+{
+    for (char32_t c : { U'\n', U'\v', U'\f', U'\r', U'\u0085', U'\u2028', U'\u2029' }) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        EXPECT_TRUE(Text::isLineBreak(c));
+    }
+    // Whitespace that does not end a line, and the controls beside the breaks.
+    for (char32_t c :
+        { U' ', U'\t', U'\u00A0', U'\u3000', U'\u001C', U'\u000E', U'\u0084', U'\u0086', U'\u2027', U'\u202A', U'a' }) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        EXPECT_FALSE(Text::isLineBreak(c));
+    }
+}
+
 TEST(Text, TrimsAndSplitsOnWhitespace)
 {
     EXPECT_EQ(Text::trimmed(" \t\u00A0Jos" + decomposedE + " \u2028\n"), "Jos" + decomposedE);

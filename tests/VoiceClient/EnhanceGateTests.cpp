@@ -104,13 +104,32 @@ TEST(EnhanceGate, UsesTheLimitsAndFillersOfTheGivenConfiguration)
     EXPECT_EQ(EnhanceGate::commandPhrases().size(), 22u);
 }
 
-TEST(EnhanceGate, MatchesPhrasesOnlyAsWholeRunsOfWords)
+TEST(EnhanceGate, MatchesPhrasesOnlyAsWholeRunsOfCanonicallyEqualWords)
 {
-    const std::vector<std::string> take { "we", "said", "you", "know" };
-    EXPECT_TRUE(EnhanceGate::containsRun(take, { "you", "know" }));
-    EXPECT_FALSE(EnhanceGate::containsRun(take, { "know", "you" }));
-    EXPECT_FALSE(EnhanceGate::containsRun(take, {}));
-    EXPECT_FALSE(EnhanceGate::containsRun({ "you" }, { "you", "know" }));
+    const std::string precomposed = "par\u00E1grafo";
+    const std::string decomposed = "para\u0301grafo";
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> phrase;
+        bool matches;
+    };
+    const std::vector<Case> cases {
+        { { "we", "said", "you", "know" }, { "you", "know" }, true },
+        { { "we", "said", "you", "know" }, { "know", "you" }, false },
+        { { "we", "said", "you", "know" }, {}, false },
+        { { "you" }, { "you", "know" }, false },
+        { { "you", "", "know" }, { "you", "know" }, false },
+        { { "first" }, { "first" }, true },
+        { { "firstly" }, { "first" }, false },
+        // A transcript may spell an accented letter either way; the tables hold the precomposed one.
+        { { "novo", decomposed }, { "novo", precomposed }, true },
+        { { "novo", precomposed }, { "novo", decomposed }, true },
+        { { "novo", "paragrafo" }, { "novo", precomposed }, false },
+    };
+    for (const auto& [words, phrase, matches] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(words) + " / " + ::testing::PrintToString(phrase));
+        EXPECT_EQ(EnhanceGate::containsRun(words, phrase), matches);
+    }
 }
 
 TEST(EnhanceGate, FinishesAVerbatimTakeFromItsFirstCharacter)
