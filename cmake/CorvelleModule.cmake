@@ -31,6 +31,13 @@ function(corvelle_hand_on_sanitizers target)
   endif()
 endfunction()
 
+# Test code is compiled with line tables only: the sanitizers' reports and backtraces keep their
+# files and lines, and the template-heavy suites compile in about a quarter less time into objects
+# half the size (the product's own code keeps full debug information).
+function(corvelle_apply_test_debug_info target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-g1>)
+endfunction()
+
 # corvelle_test_library(Name SOURCES a.cpp ... [LIBS ...] [PRIVATE_LIBS ...])
 # A static library of what several test binaries (or benchmarks) share, compiled once; its headers
 # are included from the tests folder as "Folder/Header.h".
@@ -40,6 +47,7 @@ function(corvelle_test_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   corvelle_apply_common(${name})
+  corvelle_apply_test_debug_info(${name})
   corvelle_hand_on_sanitizers(${name})
 endfunction()
 
@@ -51,6 +59,7 @@ function(corvelle_test_executable target)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} CorvelleTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
   corvelle_apply_common(${target})
+  corvelle_apply_test_debug_info(${target})
 endfunction()
 
 # corvelle_test(Module SOURCES a.cpp ... [LIBS ...] [SERIAL])
