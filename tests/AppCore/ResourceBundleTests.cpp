@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/ScratchFolder.h"
+
 namespace AppCore {
 namespace {
 
@@ -28,9 +30,8 @@ TEST(ResourceBundle, TriesTheOverrideThenBesideTheExecutableThenTheInstallPrefix
 
 TEST(ResourceBundle, UsesTheFirstPlaceThatIsAFolder)
 {
-    std::string pattern = (fs::temp_directory_path() / "corvelle-bundle-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    fs::path root = pattern;
+    const TestSupport::ScratchFolder scratch("bundle");
+    const fs::path& root = scratch.path();
     fs::create_directories(root / "second");
     fs::create_directories(root / "third");
     std::ofstream(root / "file") << "not a folder";
@@ -38,7 +39,6 @@ TEST(ResourceBundle, UsesTheFirstPlaceThatIsAFolder)
     EXPECT_EQ(ResourceBundle::firstFolder({ root / "missing", root / "file", root / "second", root / "third" }),
         root / "second");
     EXPECT_EQ(ResourceBundle::firstFolder({ root / "missing" }), std::nullopt);
-    fs::remove_all(root);
 }
 
 TEST(ResourceBundle, HonoursTheEnvironmentOverride)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AppCore/ResourceBundle.h"
+#include "TestSupport/ScratchFolder.h"
 #include "Support/Log.h"
 
 namespace AppCore {
@@ -21,27 +22,12 @@ using Support::Json::json;
 // A scratch resource bundle, removed with its contents at the end of the test.
 class ScratchBundle {
 public:
-    ScratchBundle()
-    {
-        std::string pattern = (fs::temp_directory_path() / "corvelle-skins-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-    }
-    ~ScratchBundle()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    ScratchBundle(const ScratchBundle&) = delete;
-    ScratchBundle& operator=(const ScratchBundle&) = delete;
-
-    const fs::path& root() const { return root_; }
+    const fs::path& root() const { return folder_.path(); }
 
     void write(const fs::path& relative, const std::string& content) const
     {
-        fs::create_directories((root_ / relative).parent_path());
-        std::ofstream(root_ / relative, std::ios::binary) << content;
+        fs::create_directories((root() / relative).parent_path());
+        std::ofstream(root() / relative, std::ios::binary) << content;
     }
 
     void writeSkin(const fs::path& relative, const std::string& id, SkinFamily family = SkinFamily::collection,
@@ -68,7 +54,7 @@ public:
     }
 
 private:
-    fs::path root_;
+    TestSupport::ScratchFolder folder_ { "skins" };
 };
 
 SkinSpec spec(const std::string& id, SkinFamily family, const std::string& name = "Skin")

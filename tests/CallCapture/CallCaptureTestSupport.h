@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
 #include "CaptureKit/AudioCapturing.h"
+#include "TestSupport/ScratchFolder.h"
 
 namespace CallCaptureTests {
 
@@ -116,29 +115,6 @@ inline std::uint32_t littleEndian32(const CaptureKit::Bytes& bytes, std::size_t 
         | std::uint32_t(bytes.at(offset + 2)) << 16 | std::uint32_t(bytes.at(offset + 3)) << 24;
 }
 
-// A scratch folder of the test's own, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "callcapture-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TestSupport::ScratchFolder;
 
 } // namespace CallCaptureTests

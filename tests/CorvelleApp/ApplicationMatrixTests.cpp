@@ -31,6 +31,7 @@
 #include "FakeSpeechService.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/TestServicesEnvironment.h"
+#include "TestSupport/ScratchFolder.h"
 #include "ProgramRun.h"
 #include "SpawnWithLog.h"
 #include "Store/SQLiteStore.h"
@@ -175,28 +176,10 @@ std::vector<MatrixCase> allCases()
 
 // Under /tmp whatever TMPDIR says: the program and the applications keep sockets in these
 // folders (the runtime folder among them), and a socket's path holds at most 107 bytes.
-fs::path scratchFolder(const std::string& name)
+TestSupport::ScratchFolder scratchFolder(const std::string& name)
 {
-    std::string pattern = (fs::path("/tmp") / ("corvelle-" + name + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    return pattern;
+    return TestSupport::ScratchFolder(name, "/tmp");
 }
-
-// A scratch folder removed with everything in it at the end of its scope.
-struct ScratchFolder {
-    explicit ScratchFolder(const std::string& name)
-        : path(scratchFolder(name))
-    {
-    }
-    ~ScratchFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    fs::path path;
-};
 
 int runCommand(const std::string& command)
 {
@@ -409,10 +392,10 @@ private:
 class SpeechRecording {
 public:
     SpeechRecording()
-        : folder_("speech")
+        : folder_(scratchFolder("speech"))
     {
-        const auto raw = folder_.path / "speech.wav";
-        path_ = folder_.path / "speech16.wav";
+        const auto raw = folder_ / "speech.wav";
+        path_ = folder_ / "speech16.wav";
         if (runCommand("espeak-ng -w '" + raw.string() + "' 'meet me at the cafe at five' && sox '" + raw.string()
                 + "' -r 16000 -c 1 '" + path_.string() + "'")
             != 0) {
@@ -422,7 +405,7 @@ public:
     const fs::path& path() const { return path_; }
 
 private:
-    ScratchFolder folder_;
+    TestSupport::ScratchFolder folder_;
     fs::path path_;
 };
 
@@ -890,7 +873,8 @@ std::unique_ptr<ApplicationUnderTest> makeApplication(Application application)
 struct Group {
     explicit Group(Application which)
         : application(which)
-        , folder(scratchFolder("matrix-" + nameOf(which)))
+        , scratch(scratchFolder("matrix-" + nameOf(which)))
+        , folder(scratch.path())
         , program(folder / "corvelle")
     {
         subject = makeApplication(which);
@@ -902,11 +886,10 @@ struct Group {
     ~Group()
     {
         subject.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
     }
 
     Application application;
+    TestSupport::ScratchFolder scratch;
     fs::path folder;
     Program program;
     std::unique_ptr<ApplicationUnderTest> subject;
@@ -969,8 +952,8 @@ INSTANTIATE_TEST_SUITE_P(Applications, EndToEndApplicationMatrix, ::testing::Val
 
 TEST(EndToEndClosedApplication, ALineBreakTakeIntoTheTerminalBehindAClosedWindowTypesNoReturnAndIsSaved)
 {
-    const ScratchFolder scratch("closed-application");
-    const auto& folder = scratch.path;
+    const TestSupport::ScratchFolder scratch = scratchFolder("closed-application");
+    const auto& folder = scratch.path();
     Terminal terminal(Application::xterm);
     const auto started = terminal.start(folder / "xterm");
     ASSERT_TRUE(started.empty()) << started;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvelleApp/AudioRetention.h"
+#include "TestSupport/ScratchFolder.h"
 
 namespace {
 
@@ -26,12 +27,9 @@ class AudioRetentionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-retention-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = std::filesystem::path(pattern) / "Corvelle";
+        root = scratch_.path() / "Corvelle";
         std::filesystem::create_directories(root / "calls");
     }
-    void TearDown() override { std::filesystem::remove_all(root.parent_path()); }
 
     std::filesystem::path callFolder(const std::string& name)
     {
@@ -48,6 +46,7 @@ protected:
         return ops;
     }
 
+    TestSupport::ScratchFolder scratch_ { "retention" };
     std::filesystem::path root;
     std::vector<std::string> cleared;
     std::vector<std::string> lines;

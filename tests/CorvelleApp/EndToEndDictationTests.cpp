@@ -26,6 +26,7 @@
 #include "Store/SQLiteStore.h"
 #include "Support/Json.h"
 #include "Support/LocalWebSocketServer.h"
+#include "TestSupport/ScratchFolder.h"
 
 namespace {
 
@@ -83,9 +84,7 @@ class EndToEndDictation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = scratch_.path();
         speech = folder / "speech16.wav";
         for (const char* name : { "config/Corvelle", "data", "runtime" }) {
             std::filesystem::create_directories(folder / name);
@@ -102,7 +101,6 @@ protected:
                       + "' -r 16000 -c 1 '" + speech.string() + "'"),
             0);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     // Serves the speech API and points the program's settings at it.
     void serve(FakeSpeechService::Realtime realtime)
@@ -188,6 +186,7 @@ protected:
         return found;
     }
 
+    TestSupport::ScratchFolder scratch_ { "e2e" };
     std::filesystem::path folder;
     std::filesystem::path speech;
     std::unique_ptr<FakeSpeechService> api;

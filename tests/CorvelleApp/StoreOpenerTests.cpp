@@ -7,6 +7,7 @@
 
 #include "CorvelleApp/StoreOpener.h"
 #include "Support/Log.h"
+#include "TestSupport/ScratchFolder.h"
 
 namespace {
 
@@ -33,14 +34,8 @@ struct Opening {
 
 class StoreOpenerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-opener-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::filesystem::path folder;
+    TestSupport::ScratchFolder scratch_ { "opener" };
+    std::filesystem::path folder = scratch_.path();
 };
 
 TEST_F(StoreOpenerTest, ADatabaseThatOpensOnTheSecondAttemptCostsOneLineAndOnePause)

@@ -200,18 +200,7 @@ bool RecordingTyper::typeText(std::string_view text)
 Harness::Harness()
 {
     clock->advance(std::chrono::seconds(100));
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-coordinator-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("no scratch folder");
-    }
-    scratch = pattern;
     takeAudio = std::make_shared<DictationCoordinator::TakeAudioFolder>(scratch / "audio");
-}
-
-Harness::~Harness()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
 }
 
 std::string toString(DictationCoordinator::DictationCoordinator::KeptText why)

@@ -27,6 +27,7 @@
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
 #include "Support/Sleeper.h"
+#include "TestSupport/ScratchFolder.h"
 #include "VoiceClient/MockStreamingTranscriber.h"
 #include "VoiceClient/MockTransport.h"
 #include "VoiceClient/VoiceTransport.h"
@@ -185,7 +186,6 @@ public:
 // One coordinator on fakes; every blocking step waits on the manual executor.
 struct Harness {
     Harness();
-    ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
@@ -203,7 +203,8 @@ struct Harness {
         = std::make_shared<DictationCore::MockFrontmostProvider>("com.example.editor");
     std::shared_ptr<Store::MemoryStore> store = std::make_shared<Store::MemoryStore>();
     // A scratch folder of this harness, removed with it; the kept audio goes to "audio" in it.
-    std::filesystem::path scratch;
+    TestSupport::ScratchFolder scratchFolder { "coordinator" };
+    std::filesystem::path scratch = scratchFolder.path();
     std::shared_ptr<DictationCoordinator::TakeAudioFolder> takeAudio;
     std::shared_ptr<ScriptedStreamer> streamer;
     std::shared_ptr<RecordingTyper> typer;

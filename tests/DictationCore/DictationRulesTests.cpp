@@ -11,6 +11,7 @@
 #include "DictationCore/EnhanceSanityRule.h"
 #include "DictationCore/FNDiagLog.h"
 #include "Support/Clock.h"
+#include "TestSupport/ScratchFolder.h"
 
 using namespace DictationCore;
 using AppCore::ModeWeight;
@@ -85,13 +86,8 @@ TEST(DestinationRule, TurnsDeliveryIntoAnOutcome)
 namespace {
 
 struct DiagLogTest : ::testing::Test {
-    std::filesystem::path folder;
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/fndiag.XXXXXX";
-        folder = std::filesystem::path(mkdtemp(pattern)) / "Corvelle";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder.parent_path()); }
+    TestSupport::ScratchFolder scratch { "fndiag" };
+    std::filesystem::path folder = scratch / "Corvelle";
     std::string read(const char* name)
     {
         std::ifstream in(folder / name, std::ios::binary);

@@ -1,4 +1,5 @@
 #include "Platform/DesktopEntries.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -19,14 +20,11 @@ class DesktopEntriesFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "corvelle-desktop-entries.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = scratch_.path();
         fs::create_directories(root_ / "user");
         fs::create_directories(root_ / "system");
         fs::create_directories(root_ / "bin");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void entry(const std::string& folder, const std::string& id, const std::string& body)
     {
@@ -57,6 +55,7 @@ protected:
         return found != nullptr ? found->id : "(class)";
     }
 
+    TestSupport::ScratchFolder scratch_ { "desktop-entries" };
     fs::path root_;
     std::map<pid_t, DesktopEntries::Process> processes_;
     int processReads_ = 0;

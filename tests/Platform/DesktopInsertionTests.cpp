@@ -15,6 +15,7 @@
 
 #include "DictationCore/GlobalHotkey.h"
 #include "DictationCore/HoldKey.h"
+#include "TestSupport/ScratchFolder.h"
 
 extern char** environ;
 
@@ -164,12 +165,6 @@ class LoggingXterm {
 public:
     LoggingXterm()
     {
-        char pattern[] = "/tmp/corvelle-xterm.XXXXXX";
-        const char* folder = ::mkdtemp(pattern);
-        if (folder == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        folder_ = folder;
         const std::string script
             = "printf '\\033[?2004h'; stty raw -echo; : > " + folder_ + "/ready; exec cat > " + folder_ + "/bytes";
         std::vector<std::string> arguments { "/usr/bin/xterm", "-e", "/bin/sh", "-c", script };
@@ -187,8 +182,6 @@ public:
         ::kill(pid_, SIGTERM);
         int status = 0;
         ::waitpid(pid_, &status, 0);
-        std::error_code error;
-        std::filesystem::remove_all(folder_, error);
     }
     LoggingXterm(const LoggingXterm&) = delete;
     LoggingXterm& operator=(const LoggingXterm&) = delete;
@@ -219,7 +212,9 @@ public:
     }
 
 private:
-    std::string folder_;
+    // Under /tmp, whatever TMPDIR says: the folder is named unquoted in the shell line above.
+    const TestSupport::ScratchFolder scratch_ { "xterm", "/tmp" };
+    const std::string folder_ = scratch_.path().string();
     pid_t pid_ = -1;
 };
 

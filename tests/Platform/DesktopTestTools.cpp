@@ -1,7 +1,6 @@
 #include "Platform/DesktopTestTools.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
@@ -71,13 +70,7 @@ bool waitUntil(
 
 TestTextWindow::TestTextWindow(Toolkit toolkit, std::string applicationId)
 {
-    char pattern[] = "/tmp/corvelle-window.XXXXXX";
-    const char* folder = ::mkdtemp(pattern);
-    if (folder == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    folder_ = folder;
-    report_ = folder_ + "/text";
+    report_ = (folder_ / "text").string();
     std::vector<std::string> arguments;
     if (toolkit == Toolkit::gtk) {
         arguments = { "/usr/bin/python3", CORVELLE_GTK_TEXT_WINDOW, report_, applicationId };
@@ -102,8 +95,6 @@ TestTextWindow::~TestTextWindow()
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
-    std::error_code error;
-    std::filesystem::remove_all(folder_, error);
 }
 
 bool TestTextWindow::waitUntilFocused()

@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "TestSupport/ScratchFolder.h"
+
 namespace PlatformTests {
 
 // Waits until `condition` holds, calling `pump` (e.g. draining a main queue) between checks;
@@ -32,7 +34,7 @@ public:
     pid_t processId() const { return pid_; }
 
 private:
-    std::string folder_;
+    TestSupport::ScratchFolder folder_ { "window", "/tmp" };
     std::string report_;
     pid_t pid_ = -1;
 };

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/SingleInstance.h"
+#include "TestSupport/ScratchFolder.h"
 
 namespace {
 
@@ -31,12 +32,9 @@ protected:
     void SetUp() override
     {
         application();
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-instance-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = scratch_.path();
         socket = folder / "corvelle" / "instance.socket";
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     // Hands off on another thread while this one runs the event loop, as two processes would.
     Platform::SingleInstance::HandOff handOffWhileServing(const std::vector<std::string>& requests)
@@ -52,6 +50,7 @@ protected:
         return result.get();
     }
 
+    TestSupport::ScratchFolder scratch_ { "instance" };
     std::filesystem::path folder;
     std::filesystem::path socket;
 };

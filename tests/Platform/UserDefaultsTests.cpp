@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/UserDefaults.h"
+#include "TestSupport/ScratchFolder.h"
 
 namespace {
 
@@ -14,12 +15,9 @@ class UserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-defaults-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = scratch_.path();
         file = folder / "Corvelle" / "settings.json";
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     static mode_t modeOf(const std::filesystem::path& path)
     {
@@ -28,6 +26,7 @@ protected:
         return info.st_mode & 0777;
     }
 
+    TestSupport::ScratchFolder scratch_ { "defaults" };
     std::filesystem::path folder;
     std::filesystem::path file;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +9,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -18,32 +16,11 @@
 #include "AppCore/Recording.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Date.h"
+#include "TestSupport/ScratchFolder.h"
 
 namespace StoreTesting {
 
-// A private scratch folder from mkdtemp, removed with everything in it when it goes.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-store-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TestSupport::ScratchFolder;
 
 // A second, plain connection to a database file, for arranging and inspecting rows behind
 // the store's back. Failures fail the test at once.

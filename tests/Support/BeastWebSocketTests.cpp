@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <Support/LocalWebSocketServer.h>
+#include <TestSupport/ScratchFolder.h>
 
 namespace Support {
 // Readable failures.
@@ -114,23 +115,6 @@ struct SendResult {
         EXPECT_EQ(future.wait_for(patience), std::future_status::ready);
         return future.get();
     }
-};
-
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-ws-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 } // namespace
@@ -366,7 +350,7 @@ TEST(BeastWebSocket, ReportsADeclinedUpgradeWithItsStatus)
 
 TEST(BeastWebSocket, VerifiesTheServersCertificateAndHostName)
 {
-    TemporaryFolder folder;
+    const TestSupport::ScratchFolder folder("ws");
     struct Case {
         const char* name;
         std::vector<std::string> certificateNames;
