@@ -1,6 +1,7 @@
 #include "Store/SQLiteStore.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -247,8 +248,11 @@ AppCore::Recording SQLiteStore::decodeRecordingRow(const SQLiteStatement& statem
     std::optional<AppCore::Mood> mood;
     if (auto text = statement.optionalText(9))
         mood = AppCore::moodFromString(*text);
+    // JSON has no infinities: a damaged duration reads as none at all rather than as one that
+    // cannot be written out again.
+    const double duration = std::isfinite(statement.number(5)) ? statement.number(5) : 0.0;
     return AppCore::Recording(statement.text(0), kind, statement.optionalText(2), statement.text(3),
-        statement.optionalText(4), statement.number(5), statement.date(6), statement.optionalText(7),
+        statement.optionalText(4), duration, statement.date(6), statement.optionalText(7),
         statement.optionalText(8), statement.optionalText(11), statement.optionalText(12), statement.optionalText(13),
         mood, statement.date(10), statement.optionalText(14), statement.optionalText(15),
         decodeHighlights(statement.optionalText(16)), statement.optionalText(17));
