@@ -36,14 +36,18 @@ std::int64_t roundToMicros(double seconds)
 }
 
 // The microseconds since 1970 of `seconds` counted from an epoch `epochSeconds` after 1970,
-// when they lie within [earliest, latest] (within the rounding of a double at the range's ends).
+// when they lie within [earliest, latest]: from the first second of the year 0000 to the first
+// second of the year 10000, which is the latest date as a double of seconds rounds it (and is
+// clamped back to it).
 std::optional<std::int64_t> checkedMicros(double seconds, std::int64_t epochSeconds)
 {
-    const double micros = (seconds + static_cast<double>(epochSeconds)) * static_cast<double>(kMicrosPerSecond);
-    if (!(micros >= static_cast<double>(Date::earliestMicrosecondsSince1970) &&
-            micros <= static_cast<double>(Date::latestMicrosecondsSince1970)))
+    constexpr double firstSecond = Date::earliestMicrosecondsSince1970 / kMicrosPerSecond;
+    constexpr double endSecond = (Date::latestMicrosecondsSince1970 + 1) / kMicrosPerSecond;
+    const double since1970 = seconds + static_cast<double>(epochSeconds);
+    if (!(since1970 >= firstSecond && since1970 <= endSecond))
         return std::nullopt;
-    return roundToMicros(seconds) + epochSeconds * kMicrosPerSecond;
+    return std::clamp(roundToMicros(seconds) + epochSeconds * kMicrosPerSecond, Date::earliestMicrosecondsSince1970,
+        Date::latestMicrosecondsSince1970);
 }
 
 const date::time_zone* zoneOf(const void* zone)

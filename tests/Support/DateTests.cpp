@@ -118,12 +118,12 @@ TEST(Date, CountsBeyondTheRangeClampToItsEndsInsteadOfWrapping)
     EXPECT_EQ(Date::fromMicrosecondsSince1970(std::numeric_limits<std::int64_t>::max()), Date::latest());
     EXPECT_EQ(Date::latest().addingSeconds(1e300), Date::latest());
     EXPECT_EQ(Date::earliest().addingSeconds(-1e300), Date::earliest());
-    EXPECT_DOUBLE_EQ(Date::latest().secondsSince(Date::earliest()), 315537897599.999999);
+    EXPECT_DOUBLE_EQ(Date::latest().secondsSince(Date::earliest()), 315569519999.999999);
 }
 
 TEST(Date, JsonRefusesANumberOutsideTheRangeAsADecodingError)
 {
-    for (double seconds : { 9.2233e12, 9.3e12, -9.2233e12, 1e300, -1e300, 1e20, 252'423'993'600.0,
+    for (double seconds : { 9.2233e12, 9.3e12, -9.2233e12, 1e300, -1e300, 1e20, 252'423'993'601.0,
              -63'145'526'401.0 }) {
         SCOPED_TRACE(seconds);
         EXPECT_THROW(nlohmann::ordered_json(seconds).get<Date>(), nlohmann::ordered_json::out_of_range);
