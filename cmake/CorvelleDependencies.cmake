@@ -11,13 +11,18 @@ find_package(fmt REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Boost 1.74 CONFIG REQUIRED)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets)
-pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
-pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
-# The X11 desktop layer: Xlib, XInput2, XTest, XScreenSaver, XExt; AT-SPI 2 (with the GObject
-# reference counting its objects use).
-find_package(X11 REQUIRED)
-pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
+if(CORVELLE_BUILD_FUZZ)
+  # The fuzz build links no desktop library; only the deep-link parser needs Qt's URL reader.
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core)
+else()
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets)
+  pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+  pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+  # The X11 desktop layer: Xlib, XInput2, XTest, XScreenSaver, XExt; AT-SPI 2 (with the GObject
+  # reference counting its objects use).
+  find_package(X11 REQUIRED)
+  pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
+endif()
 
 if(CORVELLE_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -18,7 +18,10 @@ void from_json(const json& object, ZibboSource& source)
     source.id = Support::Json::require<std::string>(object, "id");
     source.kind = Support::Json::require<std::string>(object, "kind");
     source.title = Support::Json::optional<std::string>(object, "title");
-    source.date = Support::Date::fromSecondsSince1970(Support::Json::require<double>(object, "date"));
+    auto date = Support::Date::checkedFromSecondsSince1970(Support::Json::require<double>(object, "date"));
+    if (!date)
+        throw Support::Json::DecodeError("\"date\" is not a date in the years 0000 to 9999");
+    source.date = *date;
 }
 
 std::optional<std::string> ZibboSource::encodeList(const std::vector<ZibboSource>& sources)

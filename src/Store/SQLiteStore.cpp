@@ -1,6 +1,7 @@
 #include "Store/SQLiteStore.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -252,13 +253,16 @@ AppCore::Recording SQLiteStore::decodeRecordingRow(const SQLiteStatement& statem
     std::optional<AppCore::Mood> mood;
     if (auto text = statement.optionalText(9))
         mood = AppCore::moodFromString(*text);
+    // JSON has no infinities: a damaged duration reads as none at all rather than as one that
+    // cannot be written out again.
+    const double duration = std::isfinite(statement.number(5)) ? statement.number(5) : 0.0;
     return AppCore::Recording {
         .id = statement.text(0),
         .kind = kind,
         .audioRef = statement.optionalText(2),
         .transcript = statement.text(3),
         .rawTranscript = statement.optionalText(4),
-        .durationSeconds = statement.number(5),
+        .durationSeconds = duration,
         .createdAt = statement.date(6),
         .appTarget = statement.optionalText(7),
         .modeUsed = statement.optionalText(8),

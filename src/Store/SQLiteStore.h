@@ -218,7 +218,8 @@ public:
     // Binds the eighteen columns, in column-list order, to positions 1...18.
     static void bindRecording(SQLiteStatement& statement, const AppCore::Recording& recording);
     // Reads columns 0...17 of the current row. Never fails: an unknown kind reads as
-    // dictation, an unknown mood as none, undecodable highlights as absent.
+    // dictation, an unknown mood as none, undecodable highlights as absent, a duration that is
+    // not a finite number as 0, and a time beyond the years 0000...9999 as the nearer end.
     static AppCore::Recording decodeRecordingRow(const SQLiteStatement& statement);
     // The compact JSON array of the highlights; absent (NULL) when there are none.
     static std::optional<std::string> encodeHighlights(const std::optional<std::vector<std::int64_t>>& highlights);

@@ -1,5 +1,6 @@
 #include "Support/Date.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -19,11 +20,34 @@ constexpr std::int64_t kMicrosPerSecond = 1'000'000;
 // 2001-01-01T00:00:00Z in seconds since 1970.
 constexpr std::int64_t kSeconds1970To2001 = 978'307'200;
 
+// The whole span of representable dates, in microseconds: any sum of a date and a step of at
+// most this size fits in 64 bits before it is clamped.
+constexpr std::int64_t kSpanMicros = Date::latestMicrosecondsSince1970 - Date::earliestMicrosecondsSince1970;
+
+// Seconds as microseconds, rounded and saturated at ±kSpanMicros (llround of a value beyond
+// 64 bits has no defined result); NaN gives 0.
 std::int64_t roundToMicros(double seconds)
 {
-    if (!std::isfinite(seconds))
+    if (std::isnan(seconds))
         return 0;
-    return static_cast<std::int64_t>(std::llround(seconds * static_cast<double>(kMicrosPerSecond)));
+    const double micros = std::clamp(seconds * static_cast<double>(kMicrosPerSecond),
+        -static_cast<double>(kSpanMicros), static_cast<double>(kSpanMicros));
+    return static_cast<std::int64_t>(std::llround(micros));
+}
+
+// The microseconds since 1970 of `seconds` counted from an epoch `epochSeconds` after 1970,
+// when they lie within [earliest, latest]: from the first second of the year 0000 to the first
+// second of the year 10000, which is the latest date as a double of seconds rounds it (and is
+// clamped back to it).
+std::optional<std::int64_t> checkedMicros(double seconds, std::int64_t epochSeconds)
+{
+    constexpr double firstSecond = Date::earliestMicrosecondsSince1970 / kMicrosPerSecond;
+    constexpr double endSecond = (Date::latestMicrosecondsSince1970 + 1) / kMicrosPerSecond;
+    const double since1970 = seconds + static_cast<double>(epochSeconds);
+    if (!(since1970 >= firstSecond && since1970 <= endSecond))
+        return std::nullopt;
+    return std::clamp(roundToMicros(seconds) + epochSeconds * kMicrosPerSecond, Date::earliestMicrosecondsSince1970,
+        Date::latestMicrosecondsSince1970);
 }
 
 const date::time_zone* zoneOf(const void* zone)
@@ -70,6 +94,20 @@ Date Date::fromSecondsSince1970(double seconds)
 Date Date::fromSecondsSince2001(double seconds)
 {
     return fromMicrosecondsSince1970(roundToMicros(seconds) + kSeconds1970To2001 * kMicrosPerSecond);
+}
+
+std::optional<Date> Date::checkedFromSecondsSince1970(double seconds)
+{
+    if (auto micros = checkedMicros(seconds, 0))
+        return fromMicrosecondsSince1970(*micros);
+    return std::nullopt;
+}
+
+std::optional<Date> Date::checkedFromSecondsSince2001(double seconds)
+{
+    if (auto micros = checkedMicros(seconds, kSeconds1970To2001))
+        return fromMicrosecondsSince1970(*micros);
+    return std::nullopt;
 }
 
 double Date::secondsSince1970() const
@@ -178,7 +216,10 @@ std::optional<Date> Date::parseIso8601(std::string_view text)
         return std::nullopt;
     std::int64_t seconds = static_cast<std::int64_t>(date::sys_days(ymd).time_since_epoch().count()) * 86400 +
                            *hour * 3600 + *minute * 60 + *second - offsetSeconds;
-    return fromMicrosecondsSince1970(seconds * kMicrosPerSecond + micros);
+    const std::int64_t total = seconds * kMicrosPerSecond + micros;
+    if (total < earliestMicrosecondsSince1970 || total > latestMicrosecondsSince1970)
+        return std::nullopt;
+    return fromMicrosecondsSince1970(total);
 }
 
 Calendar Calendar::current()
@@ -289,7 +330,10 @@ void from_json(const nlohmann::ordered_json& json, Date& value)
 {
     if (!json.is_number())
         throw nlohmann::ordered_json::type_error::create(302, "a date must be a number", &json);
-    value = Date::fromSecondsSince2001(json.get<double>());
+    auto date = Date::checkedFromSecondsSince2001(json.get<double>());
+    if (!date)
+        throw nlohmann::ordered_json::out_of_range::create(406, "a date must lie in the years 0000 to 9999", &json);
+    value = *date;
 }
 
 } // namespace Support

@@ -15,17 +15,38 @@ namespace Support {
 // A point in time with microsecond resolution. Microseconds survive a trip through REAL
 // seconds (a double holds every microsecond count of the next few centuries exactly), so a
 // date written to the database and read back compares equal to the one written.
+//
+// A date lies in the years 0000 to 9999: from `earliest()` (0000-01-01T00:00:00Z) to
+// `latest()` (9999-12-31T23:59:59.999999Z), the dates an ISO 8601 text of four year digits
+// names. Every constructor and every arithmetic step clamps into that range, so no count of
+// seconds or microseconds, however large, wraps around; the `checked…` readers refuse what
+// lies outside instead, for decoders that must report such a value.
 class Date {
 public:
     using Microseconds = std::chrono::microseconds;
     using TimePoint = std::chrono::sys_time<Microseconds>;
 
+    static constexpr std::int64_t earliestMicrosecondsSince1970 = -62'167'219'200'000'000;
+    static constexpr std::int64_t latestMicrosecondsSince1970 = 253'402'300'799'999'999;
+
     constexpr Date() = default; // 1970-01-01T00:00:00Z
-    constexpr explicit Date(TimePoint timePoint) : timePoint_(timePoint) {}
+    constexpr explicit Date(TimePoint timePoint)
+        : timePoint_(TimePoint(Microseconds(clampedMicros(timePoint.time_since_epoch().count()))))
+    {
+    }
+
+    static constexpr Date earliest() { return fromMicrosecondsSince1970(earliestMicrosecondsSince1970); }
+    static constexpr Date latest() { return fromMicrosecondsSince1970(latestMicrosecondsSince1970); }
 
     static Date now();
+    // Rounded to the microsecond and clamped into [earliest, latest]; NaN gives 1970-01-01.
     static Date fromSecondsSince1970(double seconds);
     static Date fromSecondsSince2001(double seconds);
+    // Rounded to the microsecond; none for NaN, an infinity or a count outside
+    // [earliest, latest].
+    static std::optional<Date> checkedFromSecondsSince1970(double seconds);
+    static std::optional<Date> checkedFromSecondsSince2001(double seconds);
+    // Clamped into [earliest, latest].
     static constexpr Date fromMicrosecondsSince1970(std::int64_t micros)
     {
         return Date(TimePoint(Microseconds(micros)));
@@ -36,7 +57,8 @@ public:
     constexpr std::int64_t microsecondsSince1970() const { return timePoint_.time_since_epoch().count(); }
     constexpr TimePoint timePoint() const { return timePoint_; }
 
-    // A new date this many seconds later (earlier when negative), rounded to the microsecond.
+    // A new date this many seconds later (earlier when negative), rounded to the microsecond
+    // and clamped into [earliest, latest].
     Date addingSeconds(double seconds) const;
     // Seconds from `earlier` to this date (negative when `earlier` is later).
     double secondsSince(Date earlier) const;
@@ -48,13 +70,21 @@ public:
     std::string iso8601WithMicroseconds() const;
 
     // Strict reading of "YYYY-MM-DDTHH:MM:SS[.fraction](Z|±HH:MM|±HHMM)". A missing zone,
-    // an out-of-range field or trailing text gives no value. Fractions beyond microseconds
-    // are rounded to the nearest microsecond.
+    // an out-of-range field, trailing text or a zone offset that moves the instant out of
+    // [earliest, latest] gives no value. Fractions beyond microseconds are rounded to the
+    // nearest microsecond.
     static std::optional<Date> parseIso8601(std::string_view text);
 
     constexpr auto operator<=>(const Date&) const = default;
 
 private:
+    static constexpr std::int64_t clampedMicros(std::int64_t micros)
+    {
+        return micros < earliestMicrosecondsSince1970 ? earliestMicrosecondsSince1970
+            : micros > latestMicrosecondsSince1970    ? latestMicrosecondsSince1970
+                                                      : micros;
+    }
+
     TimePoint timePoint_{};
 };
 
@@ -100,7 +130,9 @@ private:
     const void* zone_; // const date::time_zone*
 };
 
-// A date in JSON is a number of seconds since 2001-01-01T00:00:00Z.
+// A date in JSON is a number of seconds since 2001-01-01T00:00:00Z. Reading throws
+// nlohmann's type_error for a value that is not a number and its out_of_range for a number
+// outside [Date::earliest(), Date::latest()].
 void to_json(nlohmann::ordered_json& json, const Date& date);
 void from_json(const nlohmann::ordered_json& json, Date& date);
 

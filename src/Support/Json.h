@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,7 +49,17 @@ T strictValue(const json& value, const char* key)
     } else if constexpr (std::is_integral_v<T>) {
         if (!value.is_number_integer())
             throw fail("an integer");
-        return value.get<T>();
+        // Read at full width first: a number beyond T is refused, never wrapped into it.
+        if (value.is_number_unsigned()) {
+            const auto number = value.get<std::uint64_t>();
+            if (!std::in_range<T>(number))
+                throw fail("an integer within range");
+            return static_cast<T>(number);
+        }
+        const auto number = value.get<std::int64_t>();
+        if (!std::in_range<T>(number))
+            throw fail("an integer within range");
+        return static_cast<T>(number);
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!value.is_number())
             throw fail("a number");
@@ -81,7 +92,8 @@ T strictValue(const json& value, const char* key)
 } // namespace detail
 
 // The value under a required key, of exactly type T (an integer is no boolean, a text no
-// number). Throws DecodeError when the key is missing or the value does not fit.
+// number, and an integer outside T's range does not fit). Throws DecodeError when the key is
+// missing or the value does not fit.
 template <class T>
 T require(const json& object, const char* key)
 {

@@ -38,10 +38,14 @@ const json* optionalObject(const json& object, const char* key)
 }
 
 // The "error" object's message: none when either is absent.
+// The error's message; an empty one counts as none.
 std::optional<std::string> errorMessage(const json& object)
 {
     const json* error = optionalObject(object, "error");
-    return error ? optionalString(*error, "message") : std::nullopt;
+    auto message = error ? optionalString(*error, "message") : std::nullopt;
+    if (message && message->empty())
+        return std::nullopt;
+    return message;
 }
 
 struct TranscriptionShape {
@@ -131,6 +135,11 @@ std::pair<char32_t, std::size_t> codePointAt(std::string_view text, std::size_t 
             return { U'\uFFFD', 1 };
         value = (value << 6) | (byte(position + i) & 0x3F);
     }
+    // The shortest form only, and only Unicode scalar values: an overlong form, a surrogate or
+    // a value beyond U+10FFFF is ill-formed.
+    static constexpr char32_t smallestOfLength[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    if (value < smallestOfLength[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return { U'\uFFFD', 1 };
     return { value, length };
 }
 

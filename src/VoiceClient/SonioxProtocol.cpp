@@ -97,4 +97,16 @@ std::string sonioxConfiguration(const std::string& apiKey, const std::string& mo
     return config.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+std::pair<int, std::vector<std::uint8_t>> sonioxTrackPCM(std::span<const std::uint8_t> wav)
+{
+    if (wav.size() < 45)
+        return { 16000, {} };
+    std::uint32_t rate = static_cast<std::uint32_t>(wav[24]) | (static_cast<std::uint32_t>(wav[25]) << 8)
+        | (static_cast<std::uint32_t>(wav[26]) << 16) | (static_cast<std::uint32_t>(wav[27]) << 24);
+    int sampleRate = rate == 0 || rate > static_cast<std::uint32_t>(std::numeric_limits<int>::max())
+        ? 16000
+        : static_cast<int>(rate);
+    return { sampleRate, std::vector<std::uint8_t>(wav.begin() + 44, wav.end()) };
+}
+
 } // namespace VoiceClient

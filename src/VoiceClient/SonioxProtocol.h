@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The Soniox speech-to-text websocket as this system speaks it: one configuration message (a
@@ -49,5 +51,10 @@ inline constexpr std::size_t sonioxFrameBytes = 3840;
 // never log it.
 std::string sonioxConfiguration(const std::string& apiKey, const std::string& model, int sampleRate,
     const std::optional<std::string>& languageHint, std::optional<int> maxNonFinalMs);
+
+// The sample rate and PCM bytes of a call-track WAV file (44-byte header): the rate is the
+// 32-bit little-endian field at offset 24, or 16000 when it is 0 or beyond an int; the PCM is
+// everything after the header. Fewer than 45 bytes give (16000, no bytes).
+std::pair<int, std::vector<std::uint8_t>> sonioxTrackPCM(std::span<const std::uint8_t> wav);
 
 } // namespace VoiceClient

@@ -171,16 +171,4 @@ std::vector<SonioxToken> SonioxTranscriber::transcribe(
     return finals;
 }
 
-std::pair<int, std::vector<std::uint8_t>> SonioxTranscriber::pcm(std::span<const std::uint8_t> wav)
-{
-    if (wav.size() < 45)
-        return { 16000, {} };
-    std::uint32_t rate = static_cast<std::uint32_t>(wav[24]) | (static_cast<std::uint32_t>(wav[25]) << 8)
-        | (static_cast<std::uint32_t>(wav[26]) << 16) | (static_cast<std::uint32_t>(wav[27]) << 24);
-    int sampleRate = rate == 0 || rate > static_cast<std::uint32_t>(std::numeric_limits<int>::max())
-        ? 16000
-        : static_cast<int>(rate);
-    return { sampleRate, std::vector<std::uint8_t>(wav.begin() + 44, wav.end()) };
-}
-
 } // namespace VoiceClient

@@ -44,10 +44,11 @@ public:
     std::vector<SonioxToken> transcribe(
         std::span<const std::uint8_t> pcm, int sampleRate, const std::optional<std::string>& languageHint) const;
 
-    // The sample rate and PCM bytes of a call-track WAV file (44-byte header): the rate is the
-    // 32-bit little-endian field at offset 24, or 16000 when it is 0; the PCM is everything
-    // after the header. Fewer than 45 bytes give (16000, no bytes).
-    static std::pair<int, std::vector<std::uint8_t>> pcm(std::span<const std::uint8_t> wav);
+    // The sample rate and PCM bytes of a call-track WAV file: `sonioxTrackPCM`.
+    static std::pair<int, std::vector<std::uint8_t>> pcm(std::span<const std::uint8_t> wav)
+    {
+        return sonioxTrackPCM(wav);
+    }
 
     const Support::Url& wsURL() const { return wsURL_; }
     const std::string& model() const { return model_; }

@@ -55,6 +55,12 @@ TEST(ZibboSource, TextThatDoesNotDecodeInFullReadsAsNoSources)
         EXPECT_TRUE(ZibboSource::decodeList(std::string(text)).empty());
     }
     EXPECT_TRUE(ZibboSource::decodeList(std::nullopt).empty());
+    // A date no Date holds is refused, not wrapped or clamped.
+    for (const char* text : { R"([{"date":1e300,"id":"R","kind":"call"}])", R"([{"date":-1e20,"id":"R","kind":"call"}])" }) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(Support::Json::json::parse(text).at(0).get<ZibboSource>(), Support::Json::DecodeError);
+        EXPECT_TRUE(ZibboSource::decodeList(std::string(text)).empty());
+    }
     EXPECT_EQ(ZibboSource::decodeList(std::string(R"([{"date":1,"id":"R","kind":"call","title":null}])")),
         (std::vector<ZibboSource> { { "R", "call", std::nullopt, Date::fromSecondsSince1970(1) } }));
 }

@@ -124,6 +124,22 @@ TEST_F(SQLiteStoreRecordings, DeletesARecordingAndItsIndexEntry)
     RawConnection(databasePath()).checkFullTextIndex();
 }
 
+TEST_F(SQLiteStoreRecordings, DamagedTimesAndDurationsReadAsValuesThatStillWriteToJson)
+{
+    store->saveRecording(bareRecording("r", Recording::Kind::dictation, "words", testDate(1)));
+    RawConnection(databasePath())
+        .exec("UPDATE recordings SET created_at = 1e300, updated_at = -1e300, duration_seconds = 9e999 "
+              "WHERE id = 'r';");
+
+    const auto recording = store->recording("r");
+    ASSERT_TRUE(recording.has_value());
+    EXPECT_EQ(recording->createdAt, Support::Date::latest());
+    EXPECT_EQ(recording->updatedAt, Support::Date::earliest());
+    EXPECT_EQ(recording->durationSeconds, 0.0);
+    const Support::Json::json json = *recording;
+    EXPECT_EQ(Support::Json::json::parse(json.dump()).get<Recording>(), *recording);
+}
+
 TEST_F(SQLiteStoreRecordings, CreatesRenamesAndListsFoldersOldestFirst)
 {
     const NoteFolder later = store->createNoteFolder("b", "Späť", testDate(20));

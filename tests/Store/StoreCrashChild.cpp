@@ -43,10 +43,17 @@ AppCore::Recording recordingNamed(const std::string& id, int number)
 {
     const std::string transcript = "take " + std::to_string(number)
         + " the quarterly numbers look better than we feared and the launch moves to spring " + id;
-    return AppCore::Recording(id, AppCore::Recording::Kind::dictation, std::nullopt, transcript, std::nullopt, 1.5,
-        Support::Date::fromSecondsSince1970(1.7e9 + number), "com.example.editor", "Clean up", std::nullopt,
-        std::nullopt, std::nullopt, std::nullopt, Support::Date::fromSecondsSince1970(1.7e9 + number), std::nullopt,
-        std::nullopt, std::nullopt, std::nullopt);
+    const auto at = Support::Date::fromSecondsSince1970(1.7e9 + number);
+    return AppCore::Recording {
+        .id = id,
+        .kind = AppCore::Recording::Kind::dictation,
+        .transcript = transcript,
+        .durationSeconds = 1.5,
+        .createdAt = at,
+        .appTarget = "com.example.editor",
+        .modeUsed = "Clean up",
+        .updatedAt = at,
+    };
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "Support/Date.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -76,6 +80,62 @@ TEST(Date, CodesJsonAsSecondsSince2001)
     EXPECT_TRUE(json.is_number());
     EXPECT_EQ(json.get<Date>(), date);
     EXPECT_THROW(nlohmann::ordered_json("2025").get<Date>(), nlohmann::ordered_json::exception);
+}
+
+TEST(Date, HoldsTheYearsZeroToNineThousandNineHundredNinetyNine)
+{
+    EXPECT_EQ(Date::earliest().iso8601(), "0000-01-01T00:00:00Z");
+    EXPECT_EQ(Date::latest().iso8601WithMicroseconds(), "9999-12-31T23:59:59.999999Z");
+    EXPECT_EQ(Date::parseIso8601("0000-01-01T00:00:00Z"), Date::earliest());
+    EXPECT_EQ(Date::parseIso8601("9999-12-31T23:59:59.999999Z"), Date::latest());
+    // A zone offset that carries the instant past either end names no date this type holds.
+    EXPECT_EQ(Date::parseIso8601("0000-01-01T00:30:00+01:00"), std::nullopt);
+    EXPECT_EQ(Date::parseIso8601("9999-12-31T23:30:00-01:00"), std::nullopt);
+}
+
+TEST(Date, CountsBeyondTheRangeClampToItsEndsInsteadOfWrapping)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        double seconds;
+        Date expected;
+    };
+    for (const Case& c : { Case { 1e300, Date::latest() }, Case { -1e300, Date::earliest() },
+             Case { 9.2233e12, Date::latest() }, Case { -9.2233e12, Date::earliest() },
+             Case { infinity, Date::latest() }, Case { -infinity, Date::earliest() },
+             Case { std::nan(""), Date() } }) {
+        SCOPED_TRACE(c.seconds);
+        const Date since1970 = Date::fromSecondsSince1970(c.seconds);
+        EXPECT_EQ(since1970, c.expected);
+        // The conversions to the other epoch and to JSON stay exact at the ends.
+        const nlohmann::ordered_json json = since1970;
+        EXPECT_EQ(json.get<Date>(), since1970);
+        if (!std::isnan(c.seconds)) {
+            EXPECT_EQ(Date::fromSecondsSince2001(c.seconds), c.expected);
+        }
+    }
+    EXPECT_EQ(Date::fromMicrosecondsSince1970(std::numeric_limits<std::int64_t>::min()), Date::earliest());
+    EXPECT_EQ(Date::fromMicrosecondsSince1970(std::numeric_limits<std::int64_t>::max()), Date::latest());
+    EXPECT_EQ(Date::latest().addingSeconds(1e300), Date::latest());
+    EXPECT_EQ(Date::earliest().addingSeconds(-1e300), Date::earliest());
+    EXPECT_DOUBLE_EQ(Date::latest().secondsSince(Date::earliest()), 315569519999.999999);
+}
+
+TEST(Date, JsonRefusesANumberOutsideTheRangeAsADecodingError)
+{
+    for (double seconds : { 9.2233e12, 9.3e12, -9.2233e12, 1e300, -1e300, 1e20, 252'423'993'601.0,
+             -63'145'526'401.0 }) {
+        SCOPED_TRACE(seconds);
+        EXPECT_THROW(nlohmann::ordered_json(seconds).get<Date>(), nlohmann::ordered_json::out_of_range);
+        EXPECT_EQ(Date::checkedFromSecondsSince2001(seconds), std::nullopt);
+    }
+    EXPECT_EQ(Date::checkedFromSecondsSince1970(1e300), std::nullopt);
+    EXPECT_EQ(Date::checkedFromSecondsSince1970(std::nan("")), std::nullopt);
+    EXPECT_EQ(Date::checkedFromSecondsSince1970(-std::numeric_limits<double>::infinity()), std::nullopt);
+    // The ends themselves still read.
+    EXPECT_EQ(nlohmann::ordered_json(Date::latest().secondsSince2001()).get<Date>(), Date::latest());
+    EXPECT_EQ(nlohmann::ordered_json(Date::earliest().secondsSince2001()).get<Date>(), Date::earliest());
+    EXPECT_EQ(Date::checkedFromSecondsSince1970(1767225600.5), Date::fromSecondsSince1970(1767225600.5));
 }
 
 TEST(Calendar, StartOfDayFollowsDaylightSavingChanges)

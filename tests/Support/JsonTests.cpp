@@ -1,5 +1,7 @@
 #include "Support/Json.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 using Support::Json::DecodeError;
@@ -16,6 +18,22 @@ TEST(Json, RequiredReadsAreStrictAboutTypes)
     EXPECT_TRUE(Support::Json::require<bool>(object, "ok"));
     EXPECT_EQ(Support::Json::require<std::int64_t>(object, "n"), 7);
     EXPECT_EQ(Support::Json::require<double>(object, "n"), 7.0);
+}
+
+TEST(Json, IntegersBeyondTheTypeAreRefusedNotWrapped)
+{
+    const json object = json::parse(R"({"past64":9223372036854775808,"max64":9223372036854775807,)"
+                                    R"("min64":-9223372036854775808,"past32":2147483648,"negative":-1,)"
+                                    R"("list":[1,18446744073709551615]})");
+    EXPECT_THROW(Support::Json::require<std::int64_t>(object, "past64"), DecodeError);
+    EXPECT_THROW(Support::Json::require<std::int32_t>(object, "past32"), DecodeError);
+    EXPECT_THROW(Support::Json::require<std::uint32_t>(object, "negative"), DecodeError);
+    EXPECT_THROW(Support::Json::require<std::vector<std::int64_t>>(object, "list"), DecodeError);
+    EXPECT_THROW(Support::Json::optional<int>(object, "past64"), DecodeError);
+    EXPECT_EQ(Support::Json::require<std::int64_t>(object, "max64"), INT64_MAX);
+    EXPECT_EQ(Support::Json::require<std::int64_t>(object, "min64"), INT64_MIN);
+    EXPECT_EQ(Support::Json::require<std::uint64_t>(object, "past64"), 9223372036854775808ULL);
+    EXPECT_EQ(Support::Json::require<std::int32_t>(object, "negative"), -1);
 }
 
 TEST(Json, OptionalReadsTreatMissingAndNullAsAbsent)

@@ -115,6 +115,7 @@ TEST(RealtimeServerEvent, DecodesTheEventsOfATranscriptionSession)
         { R"({"type":"error","error":{"type":"invalid_request_error","message":"buffer too small"}})",
             E::ServerError { "buffer too small" } },
         { R"({"type":"error","error":{}})", E::ServerError { "unknown realtime error" } },
+        { R"({"type":"error","error":{"message":""}})", E::ServerError { "unknown realtime error" } },
         { R"({"type":"error"})", E::ServerError { "unknown realtime error" } },
         { R"({"type":"error","error":null})", E::ServerError { "unknown realtime error" } },
     };
@@ -183,6 +184,7 @@ TEST(RealtimeResponseEvent, DecodesTheEventsOfATextSession)
             E::Done { "r4", "response failed" } },
         { R"({"type":"error","error":{"message":"rate limited"}})", E::ServerError { "rate limited" } },
         { R"({"type":"error","error":{}})", E::ServerError { "unknown realtime error" } },
+        { R"({"type":"error","error":{"message":""}})", E::ServerError { "unknown realtime error" } },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.message);
@@ -318,6 +320,27 @@ TEST(RealtimeSessionMachine, TrimsSpacesAndTabsButKeepsLineBreaks)
     EXPECT_EQ(VoiceClient::trimmedHorizontalSpace(" \t "), "");
     EXPECT_EQ(VoiceClient::trimmedHorizontalSpace("\nx\r\n"), "\nx\r\n");
     EXPECT_EQ(VoiceClient::trimmedHorizontalSpace("\u2003caf\u00e9\u2003"), "caf\u00e9");
+}
+
+TEST(RealtimeSessionMachine, TrimmingReadsOverlongSurrogateAndOutOfRangeFormsAsNoSpace)
+{
+    // Each form would decode to white space (or beyond Unicode) if read loosely; as ill-formed
+    // UTF-8 it reads as U+FFFD and stays in the text.
+    for (const std::string& form : {
+             std::string("\xC0\xA0"), // overlong U+0020
+             std::string("\xE0\x80\xA0"), // overlong U+0020 in three bytes
+             std::string("\xF0\x82\x80\x83"), // overlong U+2003 in four bytes
+             std::string("\xED\xA0\x80"), // a lone surrogate, U+D800
+             std::string("\xF4\x90\x80\xA0"), // beyond U+10FFFF
+             std::string("\xF8\x88\x80\x80\xA0"), // a five-byte form
+         }) {
+        SCOPED_TRACE(testing::PrintToString(form));
+        const std::string text = form + "x" + form;
+        EXPECT_EQ(VoiceClient::trimmedHorizontalSpace(text), text);
+        EXPECT_EQ(VoiceClient::trimmedHorizontalSpace(" " + text + "\u2003"), text);
+    }
+    // Well-formed neighbours of those forms still read as what they are.
+    EXPECT_EQ(VoiceClient::trimmedHorizontalSpace("\u2003x\U0001F600\u00A0"), "x\U0001F600");
 }
 
 TEST(RealtimeSessionMachine, FoldsDecodedServerMessages)

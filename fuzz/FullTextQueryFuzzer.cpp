@@ -1,0 +1,190 @@
+// The store's two full-text query builders (the library's phrase search and the assistant's
+// any-word search) on a small database: no input ever reaches SQLite as FTS5 syntax. Every
+// query runs without error; a text always finds itself; and for ASCII text the recordings
+// found are exactly those a literal reading of its words finds (FTS5 operators, column filters,
+// prefixes and groups in the input are just words and punctuation).
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppCore/Recording.h"
+#include "FuzzCheck.h"
+#include "Store/RecordingSearcher.h"
+#include "Store/SQLiteStatement.h"
+#include "Store/SQLiteStore.h"
+
+namespace fs = std::filesystem;
+using AppCore::Recording;
+
+namespace {
+
+// The recordings every search runs against: FTS5's keywords, column names and near-miss
+// neighbours of each other.
+const std::vector<std::pair<std::string, std::string>> library {
+    { "d1", "alpha beta gamma" },
+    { "d2", "or and not near" },
+    { "d3", "alpha or beta" },
+    { "d4", "title alpha summary beta" },
+    { "d5", "one two three four five" },
+    { "d6", "a b c d e f" },
+    { "d7", "x NEAR y and z" },
+    { "d8", "transcript notes raw_transcript" },
+};
+
+Recording recording(const std::string& id, const std::string& transcript)
+{
+    const auto when = Support::Date::fromSecondsSince1970(1'767'225'600);
+    return Recording(id, Recording::Kind::dictation, std::nullopt, transcript, std::nullopt, 0.0, when, std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, when, std::nullopt, std::nullopt,
+        std::nullopt, std::nullopt);
+}
+
+struct Database {
+    fs::path folder;
+    std::shared_ptr<Store::SQLiteStore> store;
+    std::unique_ptr<Store::RecordingSearcher> searcher;
+
+    Database()
+    {
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        folder = base / ("corvelle-fts-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        store = std::make_shared<Store::SQLiteStore>((folder / "store.sqlite").string());
+        for (const auto& [id, text] : library)
+            store->saveRecording(recording(id, text));
+        searcher = std::make_unique<Store::RecordingSearcher>(store);
+    }
+    ~Database()
+    {
+        searcher.reset();
+        store.reset();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+Database& database()
+{
+    static Database instance;
+    return instance;
+}
+
+// The tokens of ASCII text as FTS5's default tokenizer cuts them: runs of letters and digits,
+// lower-cased.
+std::vector<std::string> asciiTokens(std::string_view text)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            token += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!token.empty()) {
+            tokens.push_back(std::move(token));
+            token.clear();
+        }
+    }
+    if (!token.empty())
+        tokens.push_back(std::move(token));
+    return tokens;
+}
+
+bool containsPhrase(const std::vector<std::string>& document, const std::vector<std::string>& phrase)
+{
+    return !phrase.empty() && std::search(document.begin(), document.end(), phrase.begin(), phrase.end()) != document.end();
+}
+
+// Whether the text holds a character the tokenizer keeps (general categories L, N and Co).
+bool hasTokenCharacter(std::string_view text)
+{
+    std::int32_t offset = 0;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    while (offset < length) {
+        UChar32 c;
+        U8_NEXT(data, offset, length, c);
+        const auto mask = U_GET_GC_MASK(c);
+        if (c >= 0 && (mask & (U_GC_L_MASK | U_GC_N_MASK | U_GC_CO_MASK)))
+            return true;
+    }
+    return false;
+}
+
+std::set<std::string> libraryIds(const std::vector<std::string>& ids)
+{
+    std::set<std::string> result;
+    for (const auto& id : ids) {
+        if (id.starts_with("d"))
+            result.insert(id);
+    }
+    return result;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Database& db = database();
+    const std::string query(Fuzz::bytes(data, size));
+    const std::string cut = Store::textUpToNul(query);
+    std::string unquoted = cut;
+    std::erase(unquoted, '"');
+
+    db.store->saveRecording(recording("self", cut));
+    db.store->saveRecording(recording("self-unquoted", unquoted));
+
+    std::vector<std::string> phraseHits, wordHits;
+    try {
+        for (const auto& found : db.store->searchRecordings(query))
+            phraseHits.push_back(found.id);
+        for (const auto& hit : db.searcher->search(query, std::nullopt, std::nullopt, 100))
+            wordHits.push_back(hit.recordingID);
+    } catch (const Store::StoreError& error) {
+        std::fprintf(stderr, "SQLite: %s\n", error.what());
+        Fuzz::check(false, "a search query reached SQLite as syntax");
+    }
+
+    if (Fuzz::isWellFormedUtf8(cut) && hasTokenCharacter(cut)) {
+        Fuzz::check(std::count(phraseHits.begin(), phraseHits.end(), "self") == 1, "a text does not find itself");
+        if (hasTokenCharacter(unquoted))
+            Fuzz::check(std::count(wordHits.begin(), wordHits.end(), "self-unquoted") == 1,
+                "a text's words do not find it");
+    }
+
+    if (std::all_of(cut.begin(), cut.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const auto phrase = asciiTokens(cut);
+        std::vector<std::vector<std::string>> pieces;
+        std::string piece;
+        for (char c : cut + ' ') {
+            if (std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos) {
+                std::erase(piece, '"');
+                pieces.push_back(asciiTokens(piece));
+                piece.clear();
+            } else {
+                piece += c;
+            }
+        }
+        std::set<std::string> expectedPhrase, expectedWords;
+        for (const auto& [id, text] : library) {
+            const auto document = asciiTokens(text);
+            if (containsPhrase(document, phrase))
+                expectedPhrase.insert(id);
+            if (std::any_of(pieces.begin(), pieces.end(), [&](const auto& p) { return containsPhrase(document, p); }))
+                expectedWords.insert(id);
+        }
+        Fuzz::check(libraryIds(phraseHits) == expectedPhrase, "the phrase search found what a literal reading does not");
+        Fuzz::check(libraryIds(wordHits) == expectedWords, "the word search found what a literal reading does not");
+    }
+    return 0;
+}
