@@ -190,4 +190,3 @@ BENCHMARK(BM_CallRecorderDriftAfterAnHour)
     ->Unit(benchmark::kSecond);
 
 } // namespace
-

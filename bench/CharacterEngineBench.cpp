@@ -176,8 +176,7 @@ void BM_FrameLoopTick(benchmark::State& state)
     }
     const std::size_t allocs = allocations.load() - before;
     state.counters["allocs/step"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
-    state.counters["published"]
-        = static_cast<double>(frames - framesBefore) / static_cast<double>(state.iterations());
+    state.counters["published"] = static_cast<double>(frames - framesBefore) / static_cast<double>(state.iterations());
     state.counters["frameShare"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * dt, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -36,8 +36,8 @@
 
 #include "AtspiInsertFloor.h"
 #include "CorvelleApp/TerminalInput.h"
-#include "Platform/X11DictationDesktop.h"
 #include "Platform/DesktopTestTools.h"
+#include "Platform/X11DictationDesktop.h"
 #include "Support/Text.h"
 #include "XTestChord.h"
 
@@ -460,8 +460,8 @@ public:
                 ::waitpid(client, nullptr, 0);
             }
         }
-        ready_ = PlatformTests::waitUntil(
-            [&] { return readAll(bytes_ + ".ready") == "ready"; }, std::chrono::seconds(20));
+        ready_
+            = PlatformTests::waitUntil([&] { return readAll(bytes_ + ".ready") == "ready"; }, std::chrono::seconds(20));
     }
     ~TerminalWindow()
     {
@@ -579,8 +579,7 @@ void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
             xclip = -1;
         }
         if (!landed) {
-            state.SkipWithError(
-                ("the terminal got: " + CorvelleAppTests::visible(terminal.received())).c_str());
+            state.SkipWithError(("the terminal got: " + CorvelleAppTests::visible(terminal.received())).c_str());
             return;
         }
     }
@@ -628,10 +627,10 @@ void BM_TerminalPath_AXTextInserter(benchmark::State& state, TerminalKind kind, 
                     path = value;
                 }
             }
-            state.SkipWithError(("not delivered (insert path=" + path + ", outcome "
-                + std::to_string(static_cast<int>(outcome.kind))
-                + "); the terminal got: " + CorvelleAppTests::visible(terminal.received()))
-                                    .c_str());
+            state.SkipWithError(
+                ("not delivered (insert path=" + path + ", outcome " + std::to_string(static_cast<int>(outcome.kind))
+                    + "); the terminal got: " + CorvelleAppTests::visible(terminal.received()))
+                    .c_str());
             return;
         }
         // The clipboard restore after a paste comes a moment later, outside the timing.
@@ -645,22 +644,37 @@ void BM_TerminalPath_AXTextInserter(benchmark::State& state, TerminalKind kind, 
 
 // The floors first: a path that fails may leave the desktop in a state a later case would feel.
 BENCHMARK_CAPTURE(BM_TerminalFloor, xterm_one_line_xdotool_type, TerminalKind::xterm, 0)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_TerminalFloor, xterm_line_break_xclip_shift_insert, TerminalKind::xterm, 1)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_TerminalFloor, gnome_terminal_one_line_xdotool_type, TerminalKind::gnomeTerminal, 0)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(
-    BM_TerminalFloor, gnome_terminal_line_break_xclip_ctrl_shift_v, TerminalKind::gnomeTerminal, 1)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_TerminalFloor, gnome_terminal_line_break_xclip_ctrl_shift_v, TerminalKind::gnomeTerminal, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_TerminalPath_AXTextInserter, xterm_one_line, TerminalKind::xterm, 0)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_TerminalPath_AXTextInserter, xterm_line_break, TerminalKind::xterm, 1)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_TerminalPath_AXTextInserter, gnome_terminal_one_line, TerminalKind::gnomeTerminal, 0)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_TerminalPath_AXTextInserter, gnome_terminal_line_break, TerminalKind::gnomeTerminal, 1)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The private desktop of scripts/test-services for the length of the run.
 class PrivateDesktop {

@@ -115,7 +115,6 @@ std::vector<std::uint8_t> chunk(std::size_t frames)
     return bytes;
 }
 
-
 // The dictation road's realtime parts on one peer: the pool with both slots, the streaming
 // transcriber on it and the socket enhancer on its text slot.
 // Without the pool, every take opens its own socket.

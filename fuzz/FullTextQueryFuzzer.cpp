@@ -102,7 +102,8 @@ std::vector<std::string> asciiTokens(std::string_view text)
 
 bool containsPhrase(const std::vector<std::string>& document, const std::vector<std::string>& phrase)
 {
-    return !phrase.empty() && std::search(document.begin(), document.end(), phrase.begin(), phrase.end()) != document.end();
+    return !phrase.empty()
+        && std::search(document.begin(), document.end(), phrase.begin(), phrase.end()) != document.end();
 }
 
 // Whether the text holds a character the tokenizer keeps (general categories L, N and Co).
@@ -158,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Fuzz::isWellFormedUtf8(cut) && hasTokenCharacter(cut)) {
         Fuzz::check(std::count(phraseHits.begin(), phraseHits.end(), "self") == 1, "a text does not find itself");
         if (hasTokenCharacter(unquoted))
-            Fuzz::check(std::count(wordHits.begin(), wordHits.end(), "self-unquoted") == 1,
-                "a text's words do not find it");
+            Fuzz::check(
+                std::count(wordHits.begin(), wordHits.end(), "self-unquoted") == 1, "a text's words do not find it");
     }
 
     if (std::all_of(cut.begin(), cut.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
@@ -183,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (std::any_of(pieces.begin(), pieces.end(), [&](const auto& p) { return containsPhrase(document, p); }))
                 expectedWords.insert(id);
         }
-        Fuzz::check(libraryIds(phraseHits) == expectedPhrase, "the phrase search found what a literal reading does not");
+        Fuzz::check(
+            libraryIds(phraseHits) == expectedPhrase, "the phrase search found what a literal reading does not");
         Fuzz::check(libraryIds(wordHits) == expectedWords, "the word search found what a literal reading does not");
     }
     return 0;

@@ -27,7 +27,7 @@ namespace {
 // Log lines of the manifests left out are expected by the thousand: kept from the terminal.
 class Silence : public Support::LogSink {
 public:
-    void write(Support::LogLevel, std::string_view) override {}
+    void write(Support::LogLevel, std::string_view) override { }
 };
 
 // The scratch bundle of this process, removed when it exits.

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto contents = CaptureKit::WAV::read(file)) {
         Fuzz::check(contents->pcm == pcm, "the two readers disagree on the samples");
         if (contents->sampleRate != 0 && contents->sampleRate <= INT_MAX)
-            Fuzz::check(static_cast<std::uint32_t>(rate) == contents->sampleRate, "the two readers disagree on the rate");
+            Fuzz::check(
+                static_cast<std::uint32_t>(rate) == contents->sampleRate, "the two readers disagree on the rate");
     }
     return 0;
 }

@@ -86,9 +86,9 @@ void checkRecording(const AppCore::Recording& recording)
 {
     for (const auto* text : { &recording.id, &recording.transcript })
         checkText(*text);
-    for (const auto* text : { &recording.audioRef, &recording.rawTranscript, &recording.appTarget, &recording.modeUsed,
-             &recording.title, &recording.summary, &recording.notes, &recording.folderID, &recording.lensID,
-             &recording.liveNotes }) {
+    for (const auto* text :
+        { &recording.audioRef, &recording.rawTranscript, &recording.appTarget, &recording.modeUsed, &recording.title,
+            &recording.summary, &recording.notes, &recording.folderID, &recording.lensID, &recording.liveNotes }) {
         if (*text)
             checkText(**text);
     }

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fuzz::check(Text::canonicallyEqual(text, nfc), "a text is not canonically equal to its NFC form");
     Fuzz::check(Text::compareCanonically(text, nfc) == std::strong_ordering::equal, "a text orders apart from its NFC");
 
-    for (const auto& changed : { Text::uppercased(text), Text::lowercased(text), Text::caseFolded(text),
-             Text::wordKey(text) })
+    for (const auto& changed :
+        { Text::uppercased(text), Text::lowercased(text), Text::caseFolded(text), Text::wordKey(text) })
         checkWellFormed(changed, "a case change wrote ill-formed UTF-8");
     // Trimming and splitting hand out pieces of the text as it is; an ill-formed sequence is
     // U+FFFD to them, never white space.

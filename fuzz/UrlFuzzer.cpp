@@ -91,7 +91,8 @@ void checkAddress(const Url& url)
     Fuzz::check(reparsed && *reparsed == rewritten, "an address with rewritten items does not read back");
     // The value of a name is that of its first item.
     for (const auto& item : kept) {
-        const auto first = std::find_if(kept.begin(), kept.end(), [&](const QueryItem& k) { return k.name == item.name; });
+        const auto first
+            = std::find_if(kept.begin(), kept.end(), [&](const QueryItem& k) { return k.name == item.name; });
         Fuzz::check(rewritten.queryValue(item.name) == first->value, "a name's value is not that of its first item");
     }
 }

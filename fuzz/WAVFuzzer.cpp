@@ -17,12 +17,12 @@
 
 namespace {
 
-void checkConversion(std::span<const std::uint8_t> file, const CaptureKit::WAV::Contents& contents, std::uint32_t target)
+void checkConversion(
+    std::span<const std::uint8_t> file, const CaptureKit::WAV::Contents& contents, std::uint32_t target)
 {
     const auto converted = DictationCoordinator::downsampleWAV(file, target);
-    const double expected = contents.sampleRate == 0
-        ? 0
-        : static_cast<double>(contents.pcm.size() / 2) * target / contents.sampleRate;
+    const double expected
+        = contents.sampleRate == 0 ? 0 : static_cast<double>(contents.pcm.size() / 2) * target / contents.sampleRate;
     if (!converted) {
         // Nothing to convert, or less than a sample would come out.
         Fuzz::check(contents.sampleRate <= target || contents.pcm.size() < 2 || expected < 2.0,

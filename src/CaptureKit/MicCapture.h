@@ -41,7 +41,8 @@ class MicCapture final : public AudioCapturing,
                          public std::enable_shared_from_this<MicCapture> {
 public:
     static constexpr double deviceDeadlineSeconds = 4.0;
-    static constexpr std::string_view deviceMissingMessage = "Your mic went missing \u2014 using the computer's microphone.";
+    static constexpr std::string_view deviceMissingMessage
+        = "Your mic went missing \u2014 using the computer's microphone.";
     // Route restarts allowed for one running engine.
     static constexpr int maxRestartAttempts = 5;
 

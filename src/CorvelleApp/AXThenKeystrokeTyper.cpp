@@ -115,7 +115,8 @@ bool AXThenKeystrokeTyper::deliverRest(std::string_view text)
         keysLive = keysLive_;
     }
     if (!keysLive || !keys_->targetStillFocused()) {
-        Support::Log::info("Corvelle progressive rest not pasted: keys={} (the typing target is not in front)", keysLive ? "y" : "n");
+        Support::Log::info(
+            "Corvelle progressive rest not pasted: keys={} (the typing target is not in front)", keysLive ? "y" : "n");
         return false;
     }
     return ax_->pasteIntoTerminal(text);

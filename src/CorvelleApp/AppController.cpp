@@ -205,8 +205,8 @@ void AppController::flushOnTerminate(std::function<void()> then)
     // The saves and the diagnostic lines are written before the process ends; the waiting
     // happens on the executor, so the UI thread keeps serving its event loop.
     auto waitForDictation = dictation_ ? dictation_->stopForQuit() : std::function<void()>();
-    executor_->spawn([waitForDictation = std::move(waitForDictation), mainQueue = mainQueue_,
-                         then = std::move(then)](std::stop_token) mutable {
+    executor_->spawn([waitForDictation = std::move(waitForDictation), mainQueue = mainQueue_, then = std::move(then)](
+                         std::stop_token) mutable {
         if (waitForDictation) {
             waitForDictation();
         }

@@ -123,8 +123,8 @@ void Library::scheduleAudioRetention()
     audioRetentionTimer_->setInterval(43'200 * 1000);
     // The timer lives no longer than this library, and the executor is shared: the tick holds
     // nothing of the library itself.
-    QObject::connect(audioRetentionTimer_.get(), &QTimer::timeout,
-        [executor = std::weak_ptr<Support::Executor>(executor_), sweep] {
+    QObject::connect(
+        audioRetentionTimer_.get(), &QTimer::timeout, [executor = std::weak_ptr<Support::Executor>(executor_), sweep] {
             if (const auto strong = executor.lock()) {
                 strong->spawn(sweep);
             }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CorvelleApp/PermissionAskLatch.h"
 #include "AppCore/Permissions.h"
+#include "CorvelleApp/PermissionAskLatch.h"
 #include "Support/Executor.h"
 
 namespace CorvelleApp {

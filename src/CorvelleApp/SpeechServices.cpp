@@ -106,8 +106,8 @@ SpeechServices::SpeechServices(Dependencies dependencies)
 
 SpeechServices::~SpeechServices() = default;
 
-void SpeechServices::chooseTransport(bool live, const std::string& base,
-    const std::function<std::optional<std::string>(const std::string&)>& variable)
+void SpeechServices::chooseTransport(
+    bool live, const std::string& base, const std::function<std::optional<std::string>(const std::string&)>& variable)
 {
     if (live) {
         auto curl = Support::CurlHttpTransport::create();

@@ -14,8 +14,8 @@
 #include "CorvelleApp/SmokeHarness.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
-#include "Support/UserDefaults.h"
 #include "Support/Log.h"
+#include "Support/UserDefaults.h"
 
 namespace {
 

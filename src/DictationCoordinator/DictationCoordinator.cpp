@@ -144,7 +144,8 @@ void DictationCoordinator::press()
             } catch (...) {
                 failure = errorText(std::current_exception());
             }
-            onMain([takeGeneration, failure](DictationCoordinator& self) { self.captureStarted(takeGeneration, failure); });
+            onMain([takeGeneration, failure](
+                       DictationCoordinator& self) { self.captureStarted(takeGeneration, failure); });
         });
         return;
     }
@@ -322,76 +323,76 @@ void DictationCoordinator::release(std::function<void()> done)
         inFlight_.end());
     inFlight_.push_back(take);
 
-    deps_.executor->spawn([take, streamer = deps_.streamer, transport = deps_.transport, dictionary = deps_.dictionary,
-                              takeAudio = deps_.takeAudio, clock = deps_.clock,
-                              onMain = onMain()](std::stop_token stop) {
-        const auto& released = take->release;
-        auto& transcription = take->transcription;
-        Upload result;
-        std::optional<CaptureKit::Bytes> converted;
-        auto uploadAudio = [&]() -> std::span<const std::uint8_t> {
-            converted = downsampleWAV(released.audio, uploadRate);
-            return converted ? std::span<const std::uint8_t>(*converted) : released.audio;
-        };
-        std::span<const std::uint8_t> sent = released.audio;
-        if (streamer) {
-            std::optional<std::string> streamed;
-            try {
-                streamed = streamer->finish(stop);
-            } catch (...) {
-            }
-            if (!streamed) {
-                Support::Log::info("Corvelle streaming fell back to batch");
-                sent = uploadAudio();
+    deps_.executor->spawn(
+        [take, streamer = deps_.streamer, transport = deps_.transport, dictionary = deps_.dictionary,
+            takeAudio = deps_.takeAudio, clock = deps_.clock, onMain = onMain()](std::stop_token stop) {
+            const auto& released = take->release;
+            auto& transcription = take->transcription;
+            Upload result;
+            std::optional<CaptureKit::Bytes> converted;
+            auto uploadAudio = [&]() -> std::span<const std::uint8_t> {
+                converted = downsampleWAV(released.audio, uploadRate);
+                return converted ? std::span<const std::uint8_t>(*converted) : released.audio;
+            };
+            std::span<const std::uint8_t> sent = released.audio;
+            if (streamer) {
+                std::optional<std::string> streamed;
+                try {
+                    streamed = streamer->finish(stop);
+                } catch (...) {
+                }
+                if (!streamed) {
+                    Support::Log::info("Corvelle streaming fell back to batch");
+                    sent = uploadAudio();
+                    result = upload(*transport, sent, *released.signals, stop);
+                    transcription.pathLabel = "batch";
+                    transcription.fallback = true;
+                } else if (Support::Text::trimmed(*streamed).empty() && released.voiced) {
+                    sent = uploadAudio();
+                    result = upload(*transport, sent, *released.signals, stop);
+                    transcription.pathLabel = result.text ? "stream-empty-batch-retry" : "stream";
+                    transcription.fallback = true;
+                } else {
+                    result.text = std::move(streamed);
+                    transcription.pathLabel = "stream";
+                }
+            } else {
                 result = upload(*transport, sent, *released.signals, stop);
                 transcription.pathLabel = "batch";
-                transcription.fallback = true;
-            } else if (Support::Text::trimmed(*streamed).empty() && released.voiced) {
-                sent = uploadAudio();
-                result = upload(*transport, sent, *released.signals, stop);
-                transcription.pathLabel = result.text ? "stream-empty-batch-retry" : "stream";
-                transcription.fallback = true;
-            } else {
-                result.text = std::move(streamed);
-                transcription.pathLabel = "stream";
             }
-        } else {
-            result = upload(*transport, sent, *released.signals, stop);
-            transcription.pathLabel = "batch";
-        }
-        if (!result.text) {
-            // The speech is all the take has: it is kept as it was sent, for another try.
-            std::optional<std::string> audioRef;
-            if (takeAudio) {
+            if (!result.text) {
+                // The speech is all the take has: it is kept as it was sent, for another try.
+                std::optional<std::string> audioRef;
+                if (takeAudio) {
+                    try {
+                        audioRef = takeAudio->keep(take->record.recordingID, sent);
+                    } catch (const std::exception& error) {
+                        Support::Log::error("Corvelle: take audio could not be kept: {}", error.what());
+                    }
+                }
+                onMain([take, audioRef, cause = result.cause, message = result.error](DictationCoordinator& self) {
+                    if (audioRef) {
+                        take->record.audioRef = audioRef;
+                    }
+                    self.transcriptionFailed(take, cause, message);
+                });
+                return;
+            }
+            transcription.transcript = std::move(*result.text);
+            transcription.settleSeconds = secondsBetween(take->timings.transcriptionStart, clock->monotonicNow());
+            transcription.replaced = transcription.transcript;
+            if (dictionary && !Support::Text::trimmed(transcription.transcript).empty()) {
+                std::vector<AppCore::DictionaryEntry> entries;
                 try {
-                    audioRef = takeAudio->keep(take->record.recordingID, sent);
-                } catch (const std::exception& error) {
-                    Support::Log::error("Corvelle: take audio could not be kept: {}", error.what());
+                    entries = dictionary->dictionaryEntries();
+                } catch (...) {
                 }
+                auto replaced = applyDictionary(entries, transcription.transcript);
+                transcription.replaced = std::move(replaced.text);
+                transcription.appliedCounts = std::move(replaced.appliedCounts);
             }
-            onMain([take, audioRef, cause = result.cause, message = result.error](DictationCoordinator& self) {
-                if (audioRef) {
-                    take->record.audioRef = audioRef;
-                }
-                self.transcriptionFailed(take, cause, message);
-            });
-            return;
-        }
-        transcription.transcript = std::move(*result.text);
-        transcription.settleSeconds = secondsBetween(take->timings.transcriptionStart, clock->monotonicNow());
-        transcription.replaced = transcription.transcript;
-        if (dictionary && !Support::Text::trimmed(transcription.transcript).empty()) {
-            std::vector<AppCore::DictionaryEntry> entries;
-            try {
-                entries = dictionary->dictionaryEntries();
-            } catch (...) {
-            }
-            auto replaced = applyDictionary(entries, transcription.transcript);
-            transcription.replaced = std::move(replaced.text);
-            transcription.appliedCounts = std::move(replaced.appliedCounts);
-        }
-        onMain([take](DictationCoordinator& self) { self.transcriptInHand(take); });
-    });
+            onMain([take](DictationCoordinator& self) { self.transcriptInHand(take); });
+        });
 }
 
 void DictationCoordinator::finishShortTake(
@@ -437,8 +438,8 @@ bool DictationCoordinator::isCurrent(const TakeFinish& take) const
 void DictationCoordinator::writeTakeEvent(std::string_view path, bool voiced, bool empty)
 {
     if (deps_.diagnostics) {
-        deps_.diagnostics->log(
-            "take", { { "path", std::string(path) }, { "voiced", voiced ? "y" : "n" }, { "empty", empty ? "y" : "n" } });
+        deps_.diagnostics->log("take",
+            { { "path", std::string(path) }, { "voiced", voiced ? "y" : "n" }, { "empty", empty ? "y" : "n" } });
     }
 }
 

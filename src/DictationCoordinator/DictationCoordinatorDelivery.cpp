@@ -24,8 +24,8 @@ namespace {
 constexpr std::size_t minFlush = 12;
 // Pauses before a failed save is tried again; after the last, the save is given up. Short, since
 // a quit waits for the saves.
-constexpr Support::Clock::Duration saveRetryPauses[] = { std::chrono::milliseconds(500), std::chrono::seconds(1),
-    std::chrono::seconds(2), std::chrono::seconds(4) };
+constexpr Support::Clock::Duration saveRetryPauses[]
+    = { std::chrono::milliseconds(500), std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4) };
 
 std::int64_t wholeMs(Support::Clock::Duration duration)
 {
@@ -146,8 +146,8 @@ void DictationCoordinator::socketRoute(std::shared_ptr<TakeFinish> take)
 {
     take->enhancement.routeWord = EnhanceRoute::socket;
     auto engine = makeEngine(*take);
-    deps_.executor->spawn([take, engine, socketEnhance = deps_.socketEnhance, clock = deps_.clock,
-                              onMain = onMain()](std::stop_token stop) {
+    deps_.executor->spawn([take, engine, socketEnhance = deps_.socketEnhance, clock = deps_.clock, onMain = onMain()](
+                              std::stop_token stop) {
         StreamResult result;
         std::string socketText;
         const PieceHandler onPiece = [&](std::string_view piece) {
@@ -202,45 +202,44 @@ void DictationCoordinator::edgeRoute(std::shared_ptr<TakeFinish> take)
     take->enhancement.routeWord = EnhanceRoute::edge;
     auto engine = makeEngine(*take);
     auto streaming = std::dynamic_pointer_cast<VoiceClient::StreamingEnhancing>(deps_.transport);
-    deps_.executor->spawn(
-        [take, engine, streaming, clock = deps_.clock, onMain = onMain()](std::stop_token stop) {
-            StreamResult result;
-            const VoiceClient::StreamingEnhancing::DeltaHandler onDelta = [&](std::string_view piece) {
-                const auto now = clock->monotonicNow();
-                take->timings.firstChar->stamp(now);
-                take->timings.firstToken->stamp(now);
-                engine->feed(DictationCore::DeliveryText::withoutControlCharacters(piece));
-            };
-            try {
-                result.text = streaming->enhanceStreaming(
-                    take->transcription.replaced, take->context.mode, *take->release.signals, onDelta, stop);
-                result.kind = StreamResult::Kind::ended;
-                result.outcome = engine->finish();
-            } catch (...) {
-                result.kind = StreamResult::Kind::failed;
-                result.outcome = engine->reconcile();
+    deps_.executor->spawn([take, engine, streaming, clock = deps_.clock, onMain = onMain()](std::stop_token stop) {
+        StreamResult result;
+        const VoiceClient::StreamingEnhancing::DeltaHandler onDelta = [&](std::string_view piece) {
+            const auto now = clock->monotonicNow();
+            take->timings.firstChar->stamp(now);
+            take->timings.firstToken->stamp(now);
+            engine->feed(DictationCore::DeliveryText::withoutControlCharacters(piece));
+        };
+        try {
+            result.text = streaming->enhanceStreaming(
+                take->transcription.replaced, take->context.mode, *take->release.signals, onDelta, stop);
+            result.kind = StreamResult::Kind::ended;
+            result.outcome = engine->finish();
+        } catch (...) {
+            result.kind = StreamResult::Kind::failed;
+            result.outcome = engine->reconcile();
+        }
+        onMain([take, engine, result = std::move(result)](DictationCoordinator& self) {
+            self.clearEngine(engine);
+            if (result.outcome.kind != DictationCore::ProgressiveInsertOutcome::Kind::notCommitted) {
+                if (result.kind == StreamResult::Kind::ended) {
+                    take->enhancement.streamedText = result.text;
+                }
+                self.progressiveOutcome(take, result.outcome);
+                return;
             }
-            onMain([take, engine, result = std::move(result)](DictationCoordinator& self) {
-                self.clearEngine(engine);
-                if (result.outcome.kind != DictationCore::ProgressiveInsertOutcome::Kind::notCommitted) {
-                    if (result.kind == StreamResult::Kind::ended) {
-                        take->enhancement.streamedText = result.text;
-                    }
-                    self.progressiveOutcome(take, result.outcome);
-                    return;
-                }
-                auto& delivery = take->delivery;
-                if (result.kind == StreamResult::Kind::ended && !result.text.empty()) {
-                    delivery.finalText = result.text;
-                    delivery.enhanced = true;
-                } else {
-                    delivery.finalText = take->transcription.replaced;
-                    delivery.enhanced = false;
-                }
-                take->timings.ttftMs = ttftMs(*take);
-                self.deliver(take);
-            });
+            auto& delivery = take->delivery;
+            if (result.kind == StreamResult::Kind::ended && !result.text.empty()) {
+                delivery.finalText = result.text;
+                delivery.enhanced = true;
+            } else {
+                delivery.finalText = take->transcription.replaced;
+                delivery.enhanced = false;
+            }
+            take->timings.ttftMs = ttftMs(*take);
+            self.deliver(take);
         });
+    });
 }
 
 void DictationCoordinator::blockingRoute(std::shared_ptr<TakeFinish> take)
@@ -488,29 +487,30 @@ void DictationCoordinator::saveRecording(AppCore::Recording recording, std::func
     // take never loses to an earlier one; waiting on the latest waits on them all.
     // A store that fails a save (another program holding the database longer than its busy
     // timeout, most often) is asked again after a pause, so that a passing lock costs no take.
-    lastSave_ = deps_.executor->spawn([store = deps_.recordings, sleeper = deps_.sleeper, recording = std::move(recording),
-                                          before = std::move(before), previous = lastSave_](std::stop_token stop) {
-        previous.wait();
-        if (before && !before()) {
-            return;
-        }
-        for (std::size_t attempt = 0;; ++attempt) {
-            std::string failure;
-            try {
-                store->saveRecording(recording);
-                return;
-            } catch (const std::exception& e) {
-                failure = e.what();
-            } catch (...) {
-                failure = "unknown error";
-            }
-            if (attempt == std::size(saveRetryPauses)) {
-                Support::Log::error("Corvelle: recording save failed: {}", failure);
-                return;
-            }
-            sleeper->sleep(saveRetryPauses[attempt], stop);
-        }
-    });
+    lastSave_
+        = deps_.executor->spawn([store = deps_.recordings, sleeper = deps_.sleeper, recording = std::move(recording),
+                                    before = std::move(before), previous = lastSave_](std::stop_token stop) {
+              previous.wait();
+              if (before && !before()) {
+                  return;
+              }
+              for (std::size_t attempt = 0;; ++attempt) {
+                  std::string failure;
+                  try {
+                      store->saveRecording(recording);
+                      return;
+                  } catch (const std::exception& e) {
+                      failure = e.what();
+                  } catch (...) {
+                      failure = "unknown error";
+                  }
+                  if (attempt == std::size(saveRetryPauses)) {
+                      Support::Log::error("Corvelle: recording save failed: {}", failure);
+                      return;
+                  }
+                  sleeper->sleep(saveRetryPauses[attempt], stop);
+              }
+          });
 }
 
 void DictationCoordinator::logTiming(TakeFinish& take)
@@ -535,8 +535,8 @@ void DictationCoordinator::logTiming(TakeFinish& take)
         const auto ms = std::max<std::int64_t>(0, wholeMs(*timings.deliveryInstant - *timings.releaseInstant));
         const std::string kind = take.context.mode.weight == AppCore::ModeWeight::raw ? "verbatim" : "enhanced";
         const std::string sampleRoute = take.enhancement.trivial ? "trivial"
-            : route == EnhanceRoute::skip                         ? take.transcription.pathLabel
-                                                                  : std::string(toString(route));
+            : route == EnhanceRoute::skip                        ? take.transcription.pathLabel
+                                                                 : std::string(toString(route));
         latencySample(ms, kind, sampleRoute);
     }
 }

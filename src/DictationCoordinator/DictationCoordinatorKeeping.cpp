@@ -69,44 +69,44 @@ void DictationCoordinator::retranscribe(const std::string& recordingID, std::fun
     }
     retranscribing_.push_back(recordingID);
     // First the record (off the UI thread), then its mode (on it), then the upload (off it).
-    deps_.executor->spawn([store = deps_.recordings, recordingID, onMain = onMain(), done = std::move(done)](
-                              std::stop_token) mutable {
-        std::optional<AppCore::Recording> recording;
-        try {
-            recording = store->recording(recordingID);
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle: recording read failed: {}", error.what());
-        }
-        onMain([recordingID, recording = std::move(recording), done = std::move(done)](
-                   DictationCoordinator& self) mutable {
-            if (!recording || recording->kind != AppCore::Recording::Kind::dictation || !recording->audioRef) {
-                self.retranscribing_.erase(
-                    std::remove(self.retranscribing_.begin(), self.retranscribing_.end(), recordingID),
-                    self.retranscribing_.end());
-                if (done) {
-                    done(false);
+    deps_.executor->spawn(
+        [store = deps_.recordings, recordingID, onMain = onMain(), done = std::move(done)](std::stop_token) mutable {
+            std::optional<AppCore::Recording> recording;
+            try {
+                recording = store->recording(recordingID);
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle: recording read failed: {}", error.what());
+            }
+            onMain([recordingID, recording = std::move(recording), done = std::move(done)](
+                       DictationCoordinator& self) mutable {
+                if (!recording || recording->kind != AppCore::Recording::Kind::dictation || !recording->audioRef) {
+                    self.retranscribing_.erase(
+                        std::remove(self.retranscribing_.begin(), self.retranscribing_.end(), recordingID),
+                        self.retranscribing_.end());
+                    if (done) {
+                        done(false);
+                    }
+                    return;
                 }
-                return;
-            }
-            const auto& d = self.deps_;
-            AppCore::Mode mode = d.resolveMode(recording->appTarget);
-            const bool gateOn = d.enhanceGateEnabled && d.enhanceGateEnabled();
-            std::vector<std::string> vocabulary;
-            if (d.dictionary) {
-                vocabulary = AppCore::DictionaryGlossary::vocabulary(self.dictionaryEntries(), 40);
-            }
-            AppCore::RoutingSignals signals {
-                .mode = mode.name,
-                .durationSeconds = recording->durationSeconds,
-                .appTarget = recording->appTarget,
-                .languageHint = d.languageHint ? d.languageHint() : std::nullopt,
-                .modeWeight = mode.weight,
-                .vocabulary = std::move(vocabulary),
-            };
-            d.executor->spawn(
-                [recording = std::move(*recording), mode = std::move(mode), gateOn, signals = std::move(signals),
-                    transport = d.transport, dictionary = d.dictionary, takeAudio = d.takeAudio,
-                    onMain = self.onMain(), done = std::move(done)](std::stop_token stop) mutable {
+                const auto& d = self.deps_;
+                AppCore::Mode mode = d.resolveMode(recording->appTarget);
+                const bool gateOn = d.enhanceGateEnabled && d.enhanceGateEnabled();
+                std::vector<std::string> vocabulary;
+                if (d.dictionary) {
+                    vocabulary = AppCore::DictionaryGlossary::vocabulary(self.dictionaryEntries(), 40);
+                }
+                AppCore::RoutingSignals signals {
+                    .mode = mode.name,
+                    .durationSeconds = recording->durationSeconds,
+                    .appTarget = recording->appTarget,
+                    .languageHint = d.languageHint ? d.languageHint() : std::nullopt,
+                    .modeWeight = mode.weight,
+                    .vocabulary = std::move(vocabulary),
+                };
+                d.executor->spawn([recording = std::move(*recording), mode = std::move(mode), gateOn,
+                                      signals = std::move(signals), transport = d.transport, dictionary = d.dictionary,
+                                      takeAudio = d.takeAudio, onMain = self.onMain(),
+                                      done = std::move(done)](std::stop_token stop) mutable {
                     std::optional<std::string> text;
                     UploadFailure cause = UploadFailure::serviceFailed;
                     AppCore::Recording updated = recording;
@@ -146,8 +146,8 @@ void DictationCoordinator::retranscribe(const std::string& recordingID, std::fun
                         self.retranscribed(std::move(updated), text, cause, std::move(done));
                     });
                 });
+            });
         });
-    });
 }
 
 void DictationCoordinator::retranscribed(

@@ -215,8 +215,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     const bool ownField = field || typable;
     // The window shows no text field of its own: no focused element, or only a container of it.
     // A terminal known by its name takes typed text whatever element its toolkit reports.
-    const bool noField
-        = !ownField && (!focus.element || FocusProbe::isGenericContainer(focus.role) || terminal);
+    const bool noField = !ownField && (!focus.element || FocusProbe::isGenericContainer(focus.role) || terminal);
     std::optional<std::uint32_t> takeWindow;
     {
         std::lock_guard lock(takeLock_);

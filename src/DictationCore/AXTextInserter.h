@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "DictationCore/DiagnosticLog.h"
-#include "DictationCore/TextInserting.h"
-#include "DictationCore/TypingTarget.h"
 #include "DictationCore/AccessibilityTree.h"
+#include "DictationCore/DiagnosticLog.h"
 #include "DictationCore/FrontmostApplicationSource.h"
 #include "DictationCore/GlobalKeySource.h"
 #include "DictationCore/KeyEventSynthesizer.h"
 #include "DictationCore/Pasteboard.h"
+#include "DictationCore/TextInserting.h"
+#include "DictationCore/TypingTarget.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -120,8 +120,8 @@ public:
 
     // Breadth-first search of the element's subtree for the needle: true found, false not found
     // among existing children, absent undecided (no children, 200 elements, or 0.5 s spent).
-    static std::optional<bool> probeForText(
-        const std::shared_ptr<DictationCore::AccessibleElement>& root, std::string_view needle, const Support::Clock& clock);
+    static std::optional<bool> probeForText(const std::shared_ptr<DictationCore::AccessibleElement>& root,
+        std::string_view needle, const Support::Clock& clock);
 
     // How long the user's clipboard stays replaced after a paste, by the focused role and the
     // application: slow for web areas and applications known to paste late, standard otherwise.

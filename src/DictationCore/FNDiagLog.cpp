@@ -68,7 +68,8 @@ std::string FNDiagLog::formatLine(const std::string& timestamp, const std::strin
     }
     // Values come from other applications (window classes, titles): a line break in one must
     // not start a line of its own.
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     line.push_back('\n');
     return line;
 }

@@ -95,8 +95,9 @@ std::string_view toString(HoldKeyEvidence evidence)
     return evidence == HoldKeyEvidence::deviceBit ? "deviceBit" : "keyCode";
 }
 
-std::shared_ptr<HoldKeyMonitor> HoldKeyMonitor::create(HoldKey key, std::shared_ptr<DictationCore::GlobalKeySource> source,
-    std::shared_ptr<Support::Clock> clock, std::function<void()> onPress, std::function<void()> onRelease)
+std::shared_ptr<HoldKeyMonitor> HoldKeyMonitor::create(HoldKey key,
+    std::shared_ptr<DictationCore::GlobalKeySource> source, std::shared_ptr<Support::Clock> clock,
+    std::function<void()> onPress, std::function<void()> onRelease)
 {
     return std::make_shared<HoldKeyMonitor>(
         key, std::move(source), std::move(clock), std::move(onPress), std::move(onRelease));

@@ -15,11 +15,12 @@ std::shared_ptr<WorkspaceFrontmostProvider> WorkspaceFrontmostProvider::create(s
     auto provider = std::make_shared<WorkspaceFrontmostProvider>(std::move(ownBundleID), std::move(lookup));
     if (activations) {
         std::weak_ptr<WorkspaceFrontmostProvider> weak = provider;
-        provider->observerToken_ = activations->observeActivation([weak](const DictationCore::FrontmostApplication& app) {
-            if (auto self = weak.lock()) {
-                self->remember(app.identifier);
-            }
-        });
+        provider->observerToken_
+            = activations->observeActivation([weak](const DictationCore::FrontmostApplication& app) {
+                  if (auto self = weak.lock()) {
+                      self->remember(app.identifier);
+                  }
+              });
     }
     return provider;
 }

@@ -185,7 +185,8 @@ void queueChildren(AtspiAccessible* object, std::deque<AtspiAccessible*>& queue)
     }
     for (gint index = 0; index < count; ++index) {
         GError* childError = nullptr;
-        AtspiAccessible* child = withoutError(atspi_accessible_get_child_at_index(object, index, &childError), childError);
+        AtspiAccessible* child
+            = withoutError(atspi_accessible_get_child_at_index(object, index, &childError), childError);
         if (child != nullptr) {
             queue.push_back(child);
         }
@@ -194,10 +195,11 @@ void queueChildren(AtspiAccessible* object, std::deque<AtspiAccessible*>& queue)
 
 enum class Prefer { anyFocused, editable };
 
-std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree, std::optional<pid_t> activeProcess,
-    std::shared_ptr<AtspiElement> gone, Prefer prefer);
+std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree,
+    std::optional<pid_t> activeProcess, std::shared_ptr<AtspiElement> gone, Prefer prefer);
 
-std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(AtspiAccessibilityTree::State& tree, AtspiElement::Use use)
+std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(
+    AtspiAccessibilityTree::State& tree, AtspiElement::Use use)
 {
     auto& thread = AtspiThread::shared();
     if (!thread.isAvailable()) {
@@ -256,10 +258,11 @@ std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(AtspiAccessibility
     return searchFocus(tree, activeProcess, gone, Prefer::anyFocused);
 }
 
-std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree, std::optional<pid_t> activeProcess,
-    std::shared_ptr<AtspiElement> gone, Prefer prefer)
+std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree,
+    std::optional<pid_t> activeProcess, std::shared_ptr<AtspiElement> gone, Prefer prefer)
 {
-    return AtspiThread::shared().call([state = &tree, activeProcess, gone, prefer]() -> std::shared_ptr<DictationCore::AccessibleElement> {
+    return AtspiThread::shared().call([state = &tree, activeProcess, gone,
+                                          prefer]() -> std::shared_ptr<DictationCore::AccessibleElement> {
         if (gone != nullptr && state->lastFocused == gone) {
             state->lastFocused.reset();
         }

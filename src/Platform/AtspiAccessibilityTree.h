@@ -32,8 +32,8 @@ namespace Platform {
 // true.
 class AtspiAccessibilityTree final : public DictationCore::AccessibilityTree {
 public:
-    AtspiAccessibilityTree(
-        std::shared_ptr<Support::MainQueue> mainQueue, std::shared_ptr<DictationCore::FrontmostApplicationSource> frontmost);
+    AtspiAccessibilityTree(std::shared_ptr<Support::MainQueue> mainQueue,
+        std::shared_ptr<DictationCore::FrontmostApplicationSource> frontmost);
     ~AtspiAccessibilityTree() override;
     AtspiAccessibilityTree(const AtspiAccessibilityTree&) = delete;
     AtspiAccessibilityTree& operator=(const AtspiAccessibilityTree&) = delete;

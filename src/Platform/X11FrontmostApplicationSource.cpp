@@ -260,11 +260,11 @@ void X11FrontmostApplicationSource::watch(std::stop_token stop)
     xcb_change_window_attributes(connection, opened->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
     auto last = opened->read();
-    const auto sameApplication
-        = [](const std::optional<DictationCore::FrontmostApplication>& a, const std::optional<DictationCore::FrontmostApplication>& b) {
-              return a.has_value() == b.has_value()
-                  && (!a || (a->identifier == b->identifier && a->processId == b->processId));
-          };
+    const auto sameApplication = [](const std::optional<DictationCore::FrontmostApplication>& a,
+                                     const std::optional<DictationCore::FrontmostApplication>& b) {
+        return a.has_value() == b.has_value()
+            && (!a || (a->identifier == b->identifier && a->processId == b->processId));
+    };
 
     while (!stop.stop_requested()) {
         bool activeChanged = false;

@@ -30,7 +30,8 @@ public:
     X11FrontmostApplicationSource& operator=(const X11FrontmostApplicationSource&) = delete;
 
     std::optional<DictationCore::FrontmostApplication> frontmost() override;
-    Support::Subscription observeActivation(std::function<void(const DictationCore::FrontmostApplication&)> listener) override;
+    Support::Subscription observeActivation(
+        std::function<void(const DictationCore::FrontmostApplication&)> listener) override;
 
 private:
     struct Connection;

@@ -30,8 +30,8 @@ std::int64_t roundToMicros(double seconds)
 {
     if (std::isnan(seconds))
         return 0;
-    const double micros = std::clamp(seconds * static_cast<double>(kMicrosPerSecond),
-        -static_cast<double>(kSpanMicros), static_cast<double>(kSpanMicros));
+    const double micros = std::clamp(seconds * static_cast<double>(kMicrosPerSecond), -static_cast<double>(kSpanMicros),
+        static_cast<double>(kSpanMicros));
     return static_cast<std::int64_t>(std::llround(micros));
 }
 
@@ -117,8 +117,8 @@ double Date::secondsSince1970() const
 
 double Date::secondsSince2001() const
 {
-    return static_cast<double>(microsecondsSince1970() - kSeconds1970To2001 * kMicrosPerSecond) /
-           static_cast<double>(kMicrosPerSecond);
+    return static_cast<double>(microsecondsSince1970() - kSeconds1970To2001 * kMicrosPerSecond)
+        / static_cast<double>(kMicrosPerSecond);
 }
 
 Date Date::addingSeconds(double seconds) const
@@ -128,8 +128,8 @@ Date Date::addingSeconds(double seconds) const
 
 double Date::secondsSince(Date earlier) const
 {
-    return static_cast<double>(microsecondsSince1970() - earlier.microsecondsSince1970()) /
-           static_cast<double>(kMicrosPerSecond);
+    return static_cast<double>(microsecondsSince1970() - earlier.microsecondsSince1970())
+        / static_cast<double>(kMicrosPerSecond);
 }
 
 std::string Date::iso8601() const
@@ -214,8 +214,8 @@ std::optional<Date> Date::parseIso8601(std::string_view text)
     auto ymd = date::year(*year) / date::month(static_cast<unsigned>(*month)) / date::day(static_cast<unsigned>(*day));
     if (!ymd.ok())
         return std::nullopt;
-    std::int64_t seconds = static_cast<std::int64_t>(date::sys_days(ymd).time_since_epoch().count()) * 86400 +
-                           *hour * 3600 + *minute * 60 + *second - offsetSeconds;
+    std::int64_t seconds = static_cast<std::int64_t>(date::sys_days(ymd).time_since_epoch().count()) * 86400
+        + *hour * 3600 + *minute * 60 + *second - offsetSeconds;
     const std::int64_t total = seconds * kMicrosPerSecond + micros;
     if (total < earliestMicrosecondsSince1970 || total > latestMicrosecondsSince1970)
         return std::nullopt;
@@ -303,8 +303,8 @@ Date Calendar::startOfDay(Date value, int addingDays) const
 Date Calendar::date(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second) const
 {
     auto days = date::local_days(date::year(year) / date::month(month) / date::day(day));
-    auto local = date::local_time<microseconds>(days) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
-                 std::chrono::seconds(second);
+    auto local = date::local_time<microseconds>(days) + std::chrono::hours(hour) + std::chrono::minutes(minute)
+        + std::chrono::seconds(second);
     return localToDate(zoneOf(zone_), local);
 }
 

@@ -85,17 +85,17 @@ private:
                                                       : micros;
     }
 
-    TimePoint timePoint_{};
+    TimePoint timePoint_ {};
 };
 
 // The local calendar's view of a date, in one time zone (the system's, or one named).
 struct CalendarFields {
     int year = 1970;
-    unsigned month = 1;   // 1...12
-    unsigned day = 1;     // 1...31
-    unsigned hour = 0;    // 0...23
-    unsigned minute = 0;  // 0...59
-    unsigned second = 0;  // 0...59
+    unsigned month = 1; // 1...12
+    unsigned day = 1; // 1...31
+    unsigned hour = 0; // 0...23
+    unsigned minute = 0; // 0...59
+    unsigned second = 0; // 0...59
     unsigned weekday = 5; // 1 = Sunday ... 7 = Saturday
     std::int64_t microsecond = 0;
 
@@ -118,15 +118,18 @@ public:
     Date startOfDay(Date date, int addingDays) const;
     // The instant of a local wall-clock time; a skipped time maps forward, a repeated one to
     // its first occurrence.
-    Date date(int year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0,
-              unsigned second = 0) const;
+    Date date(
+        int year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0, unsigned second = 0) const;
     // Whole local days from the day of `from` to the day of `to` (negative when earlier).
     int daysBetween(Date from, Date to) const;
     // "YYYY-MM-DD" of the local day.
     std::string dayKey(Date date) const;
 
 private:
-    explicit Calendar(const void* zone) : zone_(zone) {}
+    explicit Calendar(const void* zone)
+        : zone_(zone)
+    {
+    }
     const void* zone_; // const date::time_zone*
 };
 
@@ -138,10 +141,9 @@ void from_json(const nlohmann::ordered_json& json, Date& date);
 
 } // namespace Support
 
-template <>
-struct std::hash<Support::Date> {
+template <> struct std::hash<Support::Date> {
     std::size_t operator()(const Support::Date& date) const noexcept
     {
-        return std::hash<std::int64_t>{}(date.microsecondsSince1970());
+        return std::hash<std::int64_t> {}(date.microsecondsSince1970());
     }
 };

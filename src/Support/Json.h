@@ -24,24 +24,20 @@ public:
 
 namespace detail {
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {
+};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {
+};
+template <class T> struct IsVector : std::false_type {
+};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {
+};
 
-template <class T>
-T strictValue(const json& value, const char* key);
+template <class T> T strictValue(const json& value, const char* key);
 
-template <class T>
-T strictValue(const json& value, const char* key)
+template <class T> T strictValue(const json& value, const char* key)
 {
-    auto fail = [&](const char* expected) {
-        return DecodeError(std::string("\"") + key + "\" is not " + expected);
-    };
+    auto fail = [&](const char* expected) { return DecodeError(std::string("\"") + key + "\" is not " + expected); };
     if constexpr (std::is_same_v<T, bool>) {
         if (!value.is_boolean())
             throw fail("a boolean");
@@ -94,8 +90,7 @@ T strictValue(const json& value, const char* key)
 // The value under a required key, of exactly type T (an integer is no boolean, a text no
 // number, and an integer outside T's range does not fit). Throws DecodeError when the key is
 // missing or the value does not fit.
-template <class T>
-T require(const json& object, const char* key)
+template <class T> T require(const json& object, const char* key)
 {
     if (!object.is_object())
         throw DecodeError("not a JSON object");
@@ -107,8 +102,7 @@ T require(const json& object, const char* key)
 
 // The value under an optional key: absent when the key is missing or holds null; throws
 // DecodeError when it holds a value of another type.
-template <class T>
-std::optional<T> optional(const json& object, const char* key)
+template <class T> std::optional<T> optional(const json& object, const char* key)
 {
     if (!object.is_object())
         throw DecodeError("not a JSON object");
@@ -119,16 +113,14 @@ std::optional<T> optional(const json& object, const char* key)
 }
 
 // Writes `value` under `key` only when it is present.
-template <class T>
-void putOptional(json& object, const char* key, const std::optional<T>& value)
+template <class T> void putOptional(json& object, const char* key, const std::optional<T>& value)
 {
     if (value)
         object[key] = *value;
 }
 
 // Decodes a whole value, turning every failure into an absent result.
-template <class T>
-std::optional<T> decode(const json& value)
+template <class T> std::optional<T> decode(const json& value)
 {
     try {
         return value.get<T>();

@@ -77,7 +77,8 @@ public:
     std::vector<std::string> lines;
 };
 
-Log::Capture::Capture() : buffer_(std::make_shared<Buffer>())
+Log::Capture::Capture()
+    : buffer_(std::make_shared<Buffer>())
 {
     std::lock_guard lock(sinkMutex());
     previous_ = currentSink();

@@ -28,18 +28,15 @@ public:
     static void info(std::string_view line) { write(LogLevel::info, line); }
     static void error(std::string_view line) { write(LogLevel::error, line); }
 
-    template <class... Args>
-    static void info(fmt::format_string<Args...> format, Args&&... args)
+    template <class... Args> static void info(fmt::format_string<Args...> format, Args&&... args)
     {
         write(LogLevel::info, fmt::format(format, std::forward<Args>(args)...));
     }
-    template <class... Args>
-    static void error(fmt::format_string<Args...> format, Args&&... args)
+    template <class... Args> static void error(fmt::format_string<Args...> format, Args&&... args)
     {
         write(LogLevel::error, fmt::format(format, std::forward<Args>(args)...));
     }
-    template <class... Args>
-    static void debug(fmt::format_string<Args...> format, Args&&... args)
+    template <class... Args> static void debug(fmt::format_string<Args...> format, Args&&... args)
     {
         write(LogLevel::debug, fmt::format(format, std::forward<Args>(args)...));
     }

@@ -1,8 +1,8 @@
 #include "Support/Random.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/random.h>
 

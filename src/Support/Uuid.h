@@ -23,10 +23,13 @@ public:
     bool operator==(const Uuid&) const = default;
 
 private:
-    std::array<std::uint8_t, 16> bytes_{};
+    std::array<std::uint8_t, 16> bytes_ {};
 };
 
 // A new random identifier's text form, the common use.
-inline std::string newUuidString() { return Uuid::random().string(); }
+inline std::string newUuidString()
+{
+    return Uuid::random().string();
+}
 
 } // namespace Support

@@ -12,9 +12,9 @@ namespace VoiceClient {
 
 // The user's speech-API key from the desktop's Secret Service (libsecret, through
 // `Support::SecretStore`), read once and kept for the life of the process. A key still stored
-// only under the legacy service is copied once to the current one (the legacy item stays). Shared by its consumers; `apiKey()` may be called from
-// any thread at once, but not from the UI thread until the key is cached (the store's calls
-// block). Nothing here ever writes the key to a file or to the log.
+// only under the legacy service is copied once to the current one (the legacy item stays). Shared by its consumers;
+// `apiKey()` may be called from any thread at once, but not from the UI thread until the key is cached (the store's
+// calls block). Nothing here ever writes the key to a file or to the log.
 class KeychainKeyStore final : public APIKeyProviding {
 public:
     // Reads nothing: the store is first asked by `apiKey()`.

@@ -6,12 +6,12 @@
 namespace VoiceClient {
 
 namespace {
-constexpr std::array<std::pair<DictationTiming::Path, const char*>, 4> pathNames {{
-    {DictationTiming::Path::pooled, "pooled"},
-    {DictationTiming::Path::coldWS, "coldWS"},
-    {DictationTiming::Path::batchFallback, "batchFallback"},
-    {DictationTiming::Path::partialTail, "partialTail"},
-}};
+constexpr std::array<std::pair<DictationTiming::Path, const char*>, 4> pathNames { {
+    { DictationTiming::Path::pooled, "pooled" },
+    { DictationTiming::Path::coldWS, "coldWS" },
+    { DictationTiming::Path::batchFallback, "batchFallback" },
+    { DictationTiming::Path::partialTail, "partialTail" },
+} };
 } // namespace
 
 std::string toString(DictationTiming::Path path)

@@ -14,14 +14,14 @@ namespace VoiceClient {
 // How a streamed take was served.
 struct DictationTiming {
     enum class Path {
-        pooled,        // a warm session from the pool
-        coldWS,        // the transcriber's own socket
+        pooled, // a warm session from the pool
+        coldWS, // the transcriber's own socket
         batchFallback, // the realtime attempt failed while finish waited; the caller goes to batch
-        partialTail,   // the final text was salvaged from partial results after the deadline
+        partialTail, // the final text was salvaged from partial results after the deadline
     };
 
-    double pressToReady = 0;   // seconds from begin to the first ready moment; 0 when never ready
-    double feedSeconds = 0;    // seconds from begin to finish (to the report when finish never ran)
+    double pressToReady = 0; // seconds from begin to the first ready moment; 0 when never ready
+    double feedSeconds = 0; // seconds from begin to finish (to the report when finish never ran)
     double releaseToFinal = 0; // seconds from finish to the report
     Path path = Path::coldWS;
 

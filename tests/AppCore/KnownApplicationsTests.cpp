@@ -21,9 +21,9 @@ std::string describe(const std::optional<Expected>& expected)
         return "(unknown)";
     }
     std::string text = expected->name;
-    for (const auto& [trait, word] : { std::pair { Trait::terminal, " terminal" },
-             std::pair { Trait::slowPaste, " slow-paste" }, std::pair { Trait::browser, " browser" },
-             std::pair { Trait::pastesPrimarySelection, " primary-paste" } }) {
+    for (const auto& [trait, word] :
+        { std::pair { Trait::terminal, " terminal" }, std::pair { Trait::slowPaste, " slow-paste" },
+            std::pair { Trait::browser, " browser" }, std::pair { Trait::pastesPrimarySelection, " primary-paste" } }) {
         if (expected->traits.contains(trait)) {
             text += word;
         }

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "AppCore/ResourceBundle.h"
-#include "TestSupport/ScratchFolder.h"
 #include "Support/Log.h"
+#include "TestSupport/ScratchFolder.h"
 
 namespace AppCore {
 namespace {

@@ -313,7 +313,8 @@ TEST_F(MicCaptureFixture, BindsTheChosenDeviceAndFallsBackToTheDefaultWhenItIsMi
     mic->start({});
     mic->stop();
     EXPECT_EQ(engines->waitForBuilder(3)->boundDeviceID(), std::nullopt);
-    EXPECT_EQ(fallbacks(), (std::vector<std::string>(2, "Your mic went missing \u2014 using the computer's microphone.")));
+    EXPECT_EQ(
+        fallbacks(), (std::vector<std::string>(2, "Your mic went missing \u2014 using the computer's microphone.")));
     EXPECT_EQ(log.count("Corvelle mic: selected device unresolved gen=3 \u2014 system default"), 1U);
     EXPECT_EQ(log.count("selected device unresolved"), 2U);
 }
@@ -420,8 +421,8 @@ TEST_F(MicCaptureFixture, AChangeWhileTheEngineRunsOnTheBoundDeviceNeedsNothing)
         ++gate->released;
         gate->changed.notify_all();
     };
-    auto mic = MicCapture::create(
-        { .mode = CaptureMode::dictation, .accumulate = true, .platform = std::move(platform) });
+    auto mic
+        = MicCapture::create({ .mode = CaptureMode::dictation, .accumulate = true, .platform = std::move(platform) });
     mic->setSelectedDeviceUID([] { return std::optional<std::string>("mic.usb"); });
     mic->start({});
     auto engine = engines->waitForBuilder(0);

@@ -6,8 +6,8 @@
 #include "DictationCore/DictationDesktop.h"
 
 using CorvelleApp::AXThenKeystrokeTyper;
-using DictationCoreTests::DictationDesktop;
 using DictationCore::FakeAccessibleElement;
+using DictationCoreTests::DictationDesktop;
 
 namespace {
 

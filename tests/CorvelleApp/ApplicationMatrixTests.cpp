@@ -31,11 +31,11 @@
 #include "FakeSpeechService.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/TestServicesEnvironment.h"
-#include "TestSupport/ScratchFolder.h"
 #include "ProgramRun.h"
 #include "SpawnWithLog.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Text.h"
+#include "TestSupport/ScratchFolder.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ using namespace CorvelleAppTests;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-[[maybe_unused]] ::testing::Environment* const services
-    = ::testing::AddGlobalTestEnvironment(new PlatformTests::TestServicesEnvironment(CorvelleAppTests::programDesktop()));
+[[maybe_unused]] ::testing::Environment* const services = ::testing::AddGlobalTestEnvironment(
+    new PlatformTests::TestServicesEnvironment(CorvelleAppTests::programDesktop()));
 
 // ---------------------------------------------------------------------------------------------
 // The cases
@@ -194,7 +194,8 @@ public:
 
     pid_t spawn(std::vector<std::string> arguments, const std::vector<std::string>& environment, const fs::path& log)
     {
-        const pid_t pid = spawnWithLog(std::move(arguments), environment, log, LogWrite::append, StandardOutput::discard);
+        const pid_t pid
+            = spawnWithLog(std::move(arguments), environment, log, LogWrite::append, StandardOutput::discard);
         if (pid > 0) {
             children_.push_back(pid);
         }
@@ -303,7 +304,8 @@ std::string insertionEvidence(const std::string& log, std::size_t offset)
     for (std::string line; std::getline(lines, line);) {
         std::string lower = line;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (std::any_of(topics.begin(), topics.end(), [&](const auto& topic) { return lower.find(topic) != std::string::npos; })) {
+        if (std::any_of(topics.begin(), topics.end(),
+                [&](const auto& topic) { return lower.find(topic) != std::string::npos; })) {
             evidence += "    " + line + "\n";
         }
     }
@@ -324,8 +326,9 @@ public:
         fs::permissions(folder / "runtime", fs::perms::owner_all);
         std::ofstream(folder / "config" / "Corvelle" / "settings.json")
             << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api_.port() << "/v1\"}\n";
-        environment_ = { "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_HOME=" + (folder / "data").string(),
-            "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0" };
+        environment_
+            = { "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_HOME=" + (folder / "data").string(),
+                  "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0" };
     }
 
     // Starts the program and waits until its talk key is armed; an explanation when it was not.
@@ -336,7 +339,8 @@ public:
             != 0) {
             return "could not store the speech API key";
         }
-        run_ = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment_, folder_ / "corvelle.log");
+        run_ = std::make_unique<ProgramRun>(
+            std::vector<std::string> { "--byok" }, environment_, folder_ / "corvelle.log");
         if (!run_->started()) {
             return "the program did not start";
         }
@@ -677,11 +681,11 @@ public:
         fs::create_directories(profile);
         std::string failure;
         if (which_ == Application::chromium) {
-            std::vector<std::string> arguments = { "/usr/bin/chromium", "--user-data-dir=" + profile.string(),
-                "--force-renderer-accessibility", "--no-first-run", "--no-default-browser-check",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--disable-features=Translate,MediaRouter", "--password-store=basic", "--disable-gpu",
-                "--noerrdialogs" };
+            std::vector<std::string> arguments
+                = { "/usr/bin/chromium", "--user-data-dir=" + profile.string(), "--force-renderer-accessibility",
+                      "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+                      "--disable-component-update", "--disable-sync", "--disable-features=Translate,MediaRouter",
+                      "--password-store=basic", "--disable-gpu", "--noerrdialogs" };
             // Chromium refuses to start as root with its sandbox on.
             if (::geteuid() == 0) {
                 arguments.push_back("--no-sandbox");
@@ -689,13 +693,14 @@ public:
             arguments.push_back(page_.url());
             failure = startWindow(arguments, environment, "Chromium", false, 40s);
         } else {
-            std::ofstream(profile / "user.js") << "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
-                                                  "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
-                                                  "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
-                                                  "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
-                                                  "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
-                                                  "user_pref(\"app.update.auto\", false);\n"
-                                                  "user_pref(\"browser.sessionstore.resume_from_crash\", false);\n";
+            std::ofstream(profile / "user.js")
+                << "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                   "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+                   "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                   "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+                   "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
+                   "user_pref(\"app.update.auto\", false);\n"
+                   "user_pref(\"browser.sessionstore.resume_from_crash\", false);\n";
             environment.push_back("GNOME_ACCESSIBILITY=1");
             environment.push_back("MOZ_CRASHREPORTER_DISABLE=1");
             failure = startWindow({ "/usr/bin/firefox-esr", "--no-remote", "--profile", profile.string(), page_.url() },
@@ -750,8 +755,8 @@ public:
                 ++insertedTexts;
                 continue;
             }
-            shown += "    " + event.field + " " + event.kind + " " + visible(event.detail) + " \"" + visible(event.value)
-                + "\"\n";
+            shown += "    " + event.field + " " + event.kind + " " + visible(event.detail) + " \""
+                + visible(event.value) + "\"\n";
         }
         shown += "    (" + std::to_string(characterKeys) + " keys of one character, " + std::to_string(insertedTexts)
             + " text insertions)\n";
@@ -781,7 +786,8 @@ public:
         switch (which_) {
         case Application::gedit:
             environment.push_back("GSETTINGS_BACKEND=memory");
-            failure = startWindow({ "/usr/bin/gedit", "--standalone", document.string() }, environment, "Gedit", true, 30s);
+            failure
+                = startWindow({ "/usr/bin/gedit", "--standalone", document.string() }, environment, "Gedit", true, 30s);
             break;
         case Application::kate:
             if (const auto published = publishAccessibilityBusOnRootWindow(); !published.empty()) {
@@ -843,7 +849,7 @@ public:
     }
 
     std::string readBack(Field) override { return reader_->text().value_or(""); }
-    void checkKeys(Field, Take) override {}
+    void checkKeys(Field, Take) override { }
     std::string evidence(Field) override { return registration(); }
 
 private:
@@ -883,10 +889,7 @@ struct Group {
             failure = program.start();
         }
     }
-    ~Group()
-    {
-        subject.reset();
-    }
+    ~Group() { subject.reset(); }
 
     Application application;
     TestSupport::ScratchFolder scratch;
@@ -932,8 +935,7 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
 
     const bool finished = waitForTakeEnd(current.program, logOffset);
     const auto received = readUntilSettled([&] { return current.subject->readBack(field); }, expected);
-    const bool saved
-        = PlatformTests::waitUntil([&] { return current.program.savedCount(text) > savedBefore; }, 5s);
+    const bool saved = PlatformTests::waitUntil([&] { return current.program.savedCount(text) > savedBefore; }, 5s);
     const auto evidence = "  the program's log of the take:\n" + insertionEvidence(current.program.log(), logOffset)
         + current.subject->evidence(field);
 
@@ -990,8 +992,10 @@ TEST(EndToEndClosedApplication, ALineBreakTakeIntoTheTerminalBehindAClosedWindow
     const auto input = decodeTerminalInput(terminal.received());
     EXPECT_EQ(input.bareLineBreaks, 0) << "a Return reached the terminal as a key\n" << evidence;
     // Either the whole reply arrived (by paste) or none of it did: never its first line alone.
-    EXPECT_TRUE(received.empty() || received == reply) << "the terminal got \"" << visible(received) << "\"\n" << evidence;
-    EXPECT_TRUE(saved) << "the reply was not saved whole; saved dictations:\n" << program.savedTranscripts() << evidence;
+    EXPECT_TRUE(received.empty() || received == reply) << "the terminal got \"" << visible(received) << "\"\n"
+                                                       << evidence;
+    EXPECT_TRUE(saved) << "the reply was not saved whole; saved dictations:\n"
+                       << program.savedTranscripts() << evidence;
     RecordProperty("delivered", received == reply ? "whole" : "nothing");
 }
 

@@ -148,8 +148,8 @@ bool activateWindow(unsigned long window, std::chrono::milliseconds timeout)
         event.xclient.format = 32;
         event.xclient.data.l[0] = 2; // from a pager: the window manager obeys without focus-stealing rules
         event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-            &event);
+        XSendEvent(
+            display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XSync(display, False);
     }
     return PlatformTests::waitUntil([&] { return activeWindow() == window; }, timeout);
@@ -243,8 +243,7 @@ bool initialiseAtspi()
     return available;
 }
 
-template <typename Call>
-auto withoutError(Call call, decltype(call(nullptr)) fallback)
+template <typename Call> auto withoutError(Call call, decltype(call(nullptr)) fallback)
 {
     GError* error = nullptr;
     auto result = call(&error);
@@ -323,8 +322,8 @@ bool matchesShape(AtspiAccessible* object, AccessibleTextReader::Shape shape)
     if (shape == AccessibleTextReader::Shape::documentParagraphs) {
         return role == ATSPI_ROLE_DOCUMENT_TEXT;
     }
-    return role == ATSPI_ROLE_TEXT && hasState(object, ATSPI_STATE_EDITABLE)
-        && hasState(object, ATSPI_STATE_MULTI_LINE) && hasText(object);
+    return role == ATSPI_ROLE_TEXT && hasState(object, ATSPI_STATE_EDITABLE) && hasState(object, ATSPI_STATE_MULTI_LINE)
+        && hasText(object);
 }
 
 // Menus, tool bars and status bars hold hundreds of elements and never the document.

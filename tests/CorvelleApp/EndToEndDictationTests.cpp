@@ -40,8 +40,8 @@ const std::string spokenText = "so the quarterly numbers look good send them to 
 const std::string transcript = FakeSpeechService::defaultTranscript;
 const std::string enhanced = FakeSpeechService::defaultEnhanced;
 
-[[maybe_unused]] ::testing::Environment* const services
-    = ::testing::AddGlobalTestEnvironment(new PlatformTests::TestServicesEnvironment(CorvelleAppTests::programDesktop()));
+[[maybe_unused]] ::testing::Environment* const services = ::testing::AddGlobalTestEnvironment(
+    new PlatformTests::TestServicesEnvironment(CorvelleAppTests::programDesktop()));
 
 // What one realtime connection carried: its session updates, the bytes of audio appended and
 // the commits, in the order the client sent them.

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CorvelleApp/PointOfUsePermission.h"
 #include "AppCore/FakePermissions.h"
+#include "CorvelleApp/PointOfUsePermission.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
 
@@ -42,8 +42,8 @@ TEST(PointOfUsePermission, StepsFollowTheStateAndWhetherThePromptWasAsked)
         { Kind::screen, State::notDetermined, true, { Step::balloon } },
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(PointOfUsePermission::steps(item.kind, item.state, item.claimed), item.steps) << AppCore::toString(
-            item.kind) << " state " << static_cast<int>(item.state) << " claimed " << item.claimed;
+        EXPECT_EQ(PointOfUsePermission::steps(item.kind, item.state, item.claimed), item.steps)
+            << AppCore::toString(item.kind) << " state " << static_cast<int>(item.state) << " claimed " << item.claimed;
     }
 }
 

@@ -10,8 +10,8 @@
 #include "Support/Log.h"
 
 using namespace DictationCore;
-using DictationCoreTests::DictationDesktop;
 using DictationCore::FakeAccessibleElement;
+using DictationCoreTests::DictationDesktop;
 using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
 
 TEST(AXTextInserter, ChoosesThePathByTheFocusedElementsRole)
@@ -259,8 +259,8 @@ TEST(AXTextInserter, AWindowWithoutAnAccessibleFieldGetsTheTextAsKeysWithoutARet
         { "Konsole without accessibility, line break by paste", "org.kde.konsole", nullptr, "make\nmake install",
             Outcome::typedUnconfirmed("org.kde.konsole"), {}, { Chord::controlShiftV } },
         { "Konsole reporting its split pane, line break by paste", "org.kde.konsole",
-            FakeAccessibleElement::widget("AXSplitPane"), "make\nmake install", Outcome::typedUnconfirmed("org.kde.konsole"),
-            {}, { Chord::controlShiftV } },
+            FakeAccessibleElement::widget("AXSplitPane"), "make\nmake install",
+            Outcome::typedUnconfirmed("org.kde.konsole"), {}, { Chord::controlShiftV } },
         { "a terminal known by name whatever element its toolkit reports", "org.kde.konsole",
             FakeAccessibleElement::widget("AXTableCell"), "ls", Outcome::typedUnconfirmed("org.kde.konsole"), { u"ls" },
             {} },

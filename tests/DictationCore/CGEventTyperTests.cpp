@@ -32,8 +32,10 @@ struct Rig {
         }
         return sizes;
     }
-    std::shared_ptr<DictationCore::FakeAccessibilityTree> tree = std::make_shared<DictationCore::FakeAccessibilityTree>();
-    std::shared_ptr<DictationCore::FakeKeyEventSynthesizer> keys = std::make_shared<DictationCore::FakeKeyEventSynthesizer>();
+    std::shared_ptr<DictationCore::FakeAccessibilityTree> tree
+        = std::make_shared<DictationCore::FakeAccessibilityTree>();
+    std::shared_ptr<DictationCore::FakeKeyEventSynthesizer> keys
+        = std::make_shared<DictationCore::FakeKeyEventSynthesizer>();
     std::shared_ptr<DictationCore::FakeFrontmostApplicationSource> frontmost
         = std::make_shared<DictationCore::FakeFrontmostApplicationSource>();
     CGEventTyper typer { { tree, keys, frontmost } };

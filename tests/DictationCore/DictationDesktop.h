@@ -64,8 +64,8 @@ struct DictationDesktop {
     // The active window: an application's identifier, its process (the one fake elements belong
     // to unless told otherwise) and the window.
     static constexpr std::uint32_t editorWindow = 0x400001;
-    void front(std::optional<std::string> identifier, pid_t pid = DictationCore::FakeAccessibleElement::defaultProcessId,
-        std::uint32_t window = editorWindow)
+    void front(std::optional<std::string> identifier,
+        pid_t pid = DictationCore::FakeAccessibleElement::defaultProcessId, std::uint32_t window = editorWindow)
     {
         frontmost->setFrontmost(DictationCore::FrontmostApplication { std::move(identifier), pid, "app", window });
     }
@@ -95,12 +95,15 @@ struct DictationDesktop {
 
     std::shared_ptr<Support::ManualClock> clock = std::make_shared<Support::ManualClock>();
     std::shared_ptr<AdvancingSleeper> sleeper = std::make_shared<AdvancingSleeper>(clock);
-    std::shared_ptr<DictationCore::FakeAccessibilityTree> tree = std::make_shared<DictationCore::FakeAccessibilityTree>();
-    std::shared_ptr<DictationCore::FakeKeyEventSynthesizer> keys = std::make_shared<DictationCore::FakeKeyEventSynthesizer>();
+    std::shared_ptr<DictationCore::FakeAccessibilityTree> tree
+        = std::make_shared<DictationCore::FakeAccessibilityTree>();
+    std::shared_ptr<DictationCore::FakeKeyEventSynthesizer> keys
+        = std::make_shared<DictationCore::FakeKeyEventSynthesizer>();
     std::shared_ptr<DictationCore::FakePasteboard> pasteboard = std::make_shared<DictationCore::FakePasteboard>();
     std::shared_ptr<DictationCore::FakeFrontmostApplicationSource> frontmost
         = std::make_shared<DictationCore::FakeFrontmostApplicationSource>();
-    std::shared_ptr<DictationCore::FakeGlobalKeySource> globalKeys = std::make_shared<DictationCore::FakeGlobalKeySource>();
+    std::shared_ptr<DictationCore::FakeGlobalKeySource> globalKeys
+        = std::make_shared<DictationCore::FakeGlobalKeySource>();
     std::shared_ptr<RecordingDiagnosticLog> diagnostics = std::make_shared<RecordingDiagnosticLog>();
     std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
     std::shared_ptr<Support::SerialQueue> background = std::make_shared<Support::SerialQueue>("test.dictation", clock);

@@ -39,8 +39,8 @@ std::shared_ptr<MicCapture> dictationCapture()
     return MicCapture::create({
         .mode = CaptureMode::dictation,
         .accumulate = true,
-        .platform = MicCapture::Platform::over(
-            std::make_shared<PulseAudioDeviceSystem>(), PulseAudioEngineBuilder::factory()),
+        .platform
+        = MicCapture::Platform::over(std::make_shared<PulseAudioDeviceSystem>(), PulseAudioEngineBuilder::factory()),
     });
 }
 

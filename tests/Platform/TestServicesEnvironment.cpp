@@ -78,8 +78,7 @@ void TestServicesEnvironment::SetUp()
     for (const auto& variable : service_.variablesToClear) {
         ::unsetenv(variable.c_str());
     }
-    ASSERT_EQ(status, 0) << service_.description << " did not start (" << script << " start " << service_.name
-                         << ")";
+    ASSERT_EQ(status, 0) << service_.description << " did not start (" << script << " start " << service_.name << ")";
     ASSERT_FALSE(folder_.empty()) << "test-services named no folder";
     for (const auto& variable : service_.requiredVariables) {
         ASSERT_NE(std::getenv(variable.c_str()), nullptr) << "test-services gave no " << variable;

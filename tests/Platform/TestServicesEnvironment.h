@@ -15,14 +15,17 @@ namespace PlatformTests {
 class TestServicesEnvironment : public ::testing::Environment {
 public:
     struct Service {
-        std::string name;                      // "pulse", "keyring", "desktop"
-        std::string description;               // for failure messages
+        std::string name; // "pulse", "keyring", "desktop"
+        std::string description; // for failure messages
         std::vector<std::string> suitePrefixes; // suites (without an instantiation prefix) that need it
         std::vector<std::string> requiredVariables; // what the script must have exported
         std::vector<std::string> variablesToClear; // left out of this process after the start
     };
 
-    explicit TestServicesEnvironment(Service service) : service_(std::move(service)) {}
+    explicit TestServicesEnvironment(Service service)
+        : service_(std::move(service))
+    {
+    }
 
     void SetUp() override;
     void TearDown() override;

@@ -35,7 +35,10 @@ public:
     }
 
     bool isTrusted() override { return tree_->isTrusted(); }
-    std::shared_ptr<DictationCore::AccessibleElement> focusedElement() override { return wrap(tree_->focusedElement()); }
+    std::shared_ptr<DictationCore::AccessibleElement> focusedElement() override
+    {
+        return wrap(tree_->focusedElement());
+    }
     void setApplicationHint(pid_t processId, ApplicationHint hint) override
     {
         tree_->setApplicationHint(processId, hint);
@@ -85,7 +88,8 @@ private:
         std::shared_ptr<DictationCore::AccessibleElement> inner;
     };
 
-    static std::shared_ptr<DictationCore::AccessibleElement> wrap(std::shared_ptr<DictationCore::AccessibleElement> element)
+    static std::shared_ptr<DictationCore::AccessibleElement> wrap(
+        std::shared_ptr<DictationCore::AccessibleElement> element)
     {
         return element ? std::make_shared<Element>(std::move(element)) : nullptr;
     }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -117,15 +117,24 @@ constexpr int outcomeCount = static_cast<int>(Outcome::hung) + 1;
 const char* toString(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::inserted: return "inserted";
-    case Outcome::typed: return "typed";
-    case Outcome::offered: return "offered";
-    case Outcome::audioKept: return "audio kept";
-    case Outcome::empty: return "empty";
-    case Outcome::notOffered: return "NOT OFFERED";
-    case Outcome::mixedUp: return "MIXED UP";
-    case Outcome::lost: return "LOST";
-    case Outcome::hung: return "HUNG";
+    case Outcome::inserted:
+        return "inserted";
+    case Outcome::typed:
+        return "typed";
+    case Outcome::offered:
+        return "offered";
+    case Outcome::audioKept:
+        return "audio kept";
+    case Outcome::empty:
+        return "empty";
+    case Outcome::notOffered:
+        return "NOT OFFERED";
+    case Outcome::mixedUp:
+        return "MIXED UP";
+    case Outcome::lost:
+        return "LOST";
+    case Outcome::hung:
+        return "HUNG";
     }
     return "?";
 }
@@ -178,9 +187,8 @@ public:
         d.clock = std::make_shared<Support::SystemClock>();
         d.sleeper = sleeper_;
         d.takeAudio = std::make_shared<DictationCoordinator::TakeAudioFolder>(scratch_.path() / "audio");
-        d.onTranscriptionFailure = [this](const Coordinator::FailedTake& failure) {
-            world_.noteFailedRecording(failure.recordingID);
-        };
+        d.onTranscriptionFailure
+            = [this](const Coordinator::FailedTake& failure) { world_.noteFailedRecording(failure.recordingID); };
         d.onKeptText = [this](const std::string& text, Coordinator::KeptText) { offered("kept", text); };
         coordinator_ = Coordinator::create(std::move(d));
     }
@@ -381,8 +389,8 @@ private:
             frontmost_->bundleID = "com.soak.elsewhere";
         }
         if (live.plan.fault == Fault::storeBusy || live.plan.fault == Fault::storeBusyPastTimeout) {
-            live.busy = std::make_unique<LockHolder>(
-                database_, live.plan.fault == Fault::storeBusy ? shortBusy : longBusy);
+            live.busy
+                = std::make_unique<LockHolder>(database_, live.plan.fault == Fault::storeBusy ? shortBusy : longBusy);
         }
     }
 
@@ -399,8 +407,8 @@ private:
     void finish(Live& live)
     {
         const bool ended = pump([&] { return live.done->load(); });
-        const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - live.released);
+        const auto real
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - live.released);
         longestReal_ = std::max(longestReal_, real);
         const auto slept = sleeper_->slept() - live.sleptAtPress;
         longestSlept_ = std::max(longestSlept_, slept);
@@ -457,9 +465,8 @@ private:
     {
         const int take = plan.take;
         const auto notes = world_.notes(take);
-        const auto has = [&](const std::string& note) {
-            return std::find(notes.begin(), notes.end(), note) != notes.end();
-        };
+        const auto has
+            = [&](const std::string& note) { return std::find(notes.begin(), notes.end(), note) != notes.end(); };
         if (hung_.count(take)) {
             why = "the take did not end in its bounded time";
             return Outcome::hung;

@@ -1,9 +1,9 @@
 #include "SoakFakes.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -67,35 +67,64 @@ void stallThenTimeOut(Support::Sleeper& sleeper, Support::Clock::Duration timeou
 std::string_view toString(Fault fault)
 {
     switch (fault) {
-    case Fault::none: return "none";
-    case Fault::uploadError: return "upload error";
-    case Fault::enhanceError: return "enhance error";
-    case Fault::streamDropped: return "stream dropped";
-    case Fault::streamDroppedThenUploadError: return "stream dropped, upload error";
-    case Fault::streamEmpty: return "stream empty";
-    case Fault::streamStall: return "stream stall";
-    case Fault::uploadStall: return "upload stall";
-    case Fault::enhanceStall: return "enhance stall";
-    case Fault::socketDropped: return "socket dropped";
-    case Fault::socketStall: return "socket stall";
-    case Fault::edgeDropped: return "edge dropped";
-    case Fault::edgeStall: return "edge stall";
-    case Fault::inserterPasteFailed: return "paste failed";
-    case Fault::inserterNotepad: return "no field (notepad)";
-    case Fault::inserterUnconfirmed: return "typed unconfirmed";
-    case Fault::inserterLateFailure: return "late paste failure";
-    case Fault::focusMovesWhileTyping: return "focus moves while typing";
-    case Fault::focusMovesBeforeTyping: return "focus moves before typing";
-    case Fault::focusMovesMidTake: return "focus moves mid-take";
-    case Fault::pressDuringDelivery: return "press during delivery";
-    case Fault::pressDuringTyping: return "press during typing";
-    case Fault::pressDuringTranscription: return "press during transcription";
-    case Fault::micLost: return "microphone lost";
-    case Fault::micLostMidTake: return "microphone lost mid-take";
-    case Fault::storeBusy: return "store busy";
-    case Fault::storeBusyPastTimeout: return "store busy past timeout";
-    case Fault::emptyTranscript: return "empty transcript";
-    case Fault::shortTap: return "short tap";
+    case Fault::none:
+        return "none";
+    case Fault::uploadError:
+        return "upload error";
+    case Fault::enhanceError:
+        return "enhance error";
+    case Fault::streamDropped:
+        return "stream dropped";
+    case Fault::streamDroppedThenUploadError:
+        return "stream dropped, upload error";
+    case Fault::streamEmpty:
+        return "stream empty";
+    case Fault::streamStall:
+        return "stream stall";
+    case Fault::uploadStall:
+        return "upload stall";
+    case Fault::enhanceStall:
+        return "enhance stall";
+    case Fault::socketDropped:
+        return "socket dropped";
+    case Fault::socketStall:
+        return "socket stall";
+    case Fault::edgeDropped:
+        return "edge dropped";
+    case Fault::edgeStall:
+        return "edge stall";
+    case Fault::inserterPasteFailed:
+        return "paste failed";
+    case Fault::inserterNotepad:
+        return "no field (notepad)";
+    case Fault::inserterUnconfirmed:
+        return "typed unconfirmed";
+    case Fault::inserterLateFailure:
+        return "late paste failure";
+    case Fault::focusMovesWhileTyping:
+        return "focus moves while typing";
+    case Fault::focusMovesBeforeTyping:
+        return "focus moves before typing";
+    case Fault::focusMovesMidTake:
+        return "focus moves mid-take";
+    case Fault::pressDuringDelivery:
+        return "press during delivery";
+    case Fault::pressDuringTyping:
+        return "press during typing";
+    case Fault::pressDuringTranscription:
+        return "press during transcription";
+    case Fault::micLost:
+        return "microphone lost";
+    case Fault::micLostMidTake:
+        return "microphone lost mid-take";
+    case Fault::storeBusy:
+        return "store busy";
+    case Fault::storeBusyPastTimeout:
+        return "store busy past timeout";
+    case Fault::emptyTranscript:
+        return "empty transcript";
+    case Fault::shortTap:
+        return "short tap";
     }
     return "?";
 }
@@ -294,8 +323,9 @@ void World::note(int take, const std::string& what)
     if (std::getenv("CORVELLE_SOAK_TRACE")) {
         static const auto start = std::chrono::steady_clock::now();
         std::fprintf(stderr, "soak %8lld ms take %d: %s\n",
-            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - start).count()),
+            static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                    .count()),
             take, what.c_str());
     }
 }

@@ -27,34 +27,34 @@ namespace Soak {
 
 enum class Fault {
     none,
-    uploadError,           // the batch upload fails with one of the transport's codes
-    enhanceError,          // the blocking enhancement fails with one of the transport's codes
-    streamDropped,         // the realtime socket drops before the final text; batch takes over
+    uploadError, // the batch upload fails with one of the transport's codes
+    enhanceError, // the blocking enhancement fails with one of the transport's codes
+    streamDropped, // the realtime socket drops before the final text; batch takes over
     streamDroppedThenUploadError,
-    streamEmpty,           // the stream heard nothing in a voiced take; one batch retry
-    streamStall,           // the stream's final text does not come within its deadline
-    uploadStall,           // the upload times out
-    enhanceStall,          // the blocking enhancement times out
-    socketDropped,         // the socket enhancement drops part-way
-    socketStall,           // the socket enhancement stops answering part-way and times out
-    edgeDropped,           // the streamed enhancement drops part-way
-    edgeStall,             // the streamed enhancement stalls part-way and times out
-    inserterPasteFailed,   // the paste did not land
-    inserterNotepad,       // no text field
-    inserterUnconfirmed,   // typed into a window that cannot confirm it
-    inserterLateFailure,   // the paste is found not to have landed after insert returned
+    streamEmpty, // the stream heard nothing in a voiced take; one batch retry
+    streamStall, // the stream's final text does not come within its deadline
+    uploadStall, // the upload times out
+    enhanceStall, // the blocking enhancement times out
+    socketDropped, // the socket enhancement drops part-way
+    socketStall, // the socket enhancement stops answering part-way and times out
+    edgeDropped, // the streamed enhancement drops part-way
+    edgeStall, // the streamed enhancement stalls part-way and times out
+    inserterPasteFailed, // the paste did not land
+    inserterNotepad, // no text field
+    inserterUnconfirmed, // typed into a window that cannot confirm it
+    inserterLateFailure, // the paste is found not to have landed after insert returned
     focusMovesWhileTyping, // progressive typing loses the focus part-way
-    focusMovesBeforeTyping,// the typer cannot open a session on the field
-    focusMovesMidTake,     // the frontmost application changes between press and release
-    pressDuringDelivery,   // the next press comes while the insert is under way
-    pressDuringTyping,     // the next press comes while the enhancement is being typed
+    focusMovesBeforeTyping, // the typer cannot open a session on the field
+    focusMovesMidTake, // the frontmost application changes between press and release
+    pressDuringDelivery, // the next press comes while the insert is under way
+    pressDuringTyping, // the next press comes while the enhancement is being typed
     pressDuringTranscription, // the next press comes while the upload is under way
-    micLost,               // the microphone cannot start
-    micLostMidTake,        // the microphone vanished right after the start: no audio
-    storeBusy,             // another connection holds the database's write lock for a while
-    storeBusyPastTimeout,  // ... for longer than the store's busy timeout
-    emptyTranscript,       // the service heard no words
-    shortTap,              // the key was only tapped
+    micLost, // the microphone cannot start
+    micLostMidTake, // the microphone vanished right after the start: no audio
+    storeBusy, // another connection holds the database's write lock for a while
+    storeBusyPastTimeout, // ... for longer than the store's busy timeout
+    emptyTranscript, // the service heard no words
+    shortTap, // the key was only tapped
 };
 
 inline constexpr int faultCount = static_cast<int>(Fault::shortTap) + 1;

@@ -56,7 +56,8 @@ TEST(ZibboSource, TextThatDoesNotDecodeInFullReadsAsNoSources)
     }
     EXPECT_TRUE(ZibboSource::decodeList(std::nullopt).empty());
     // A date no Date holds is refused, not wrapped or clamped.
-    for (const char* text : { R"([{"date":1e300,"id":"R","kind":"call"}])", R"([{"date":-1e20,"id":"R","kind":"call"}])" }) {
+    for (const char* text :
+        { R"([{"date":1e300,"id":"R","kind":"call"}])", R"([{"date":-1e20,"id":"R","kind":"call"}])" }) {
         SCOPED_TRACE(text);
         EXPECT_THROW(Support::Json::json::parse(text).at(0).get<ZibboSource>(), Support::Json::DecodeError);
         EXPECT_TRUE(ZibboSource::decodeList(std::string(text)).empty());

@@ -107,8 +107,7 @@ ChildRun runAndKill(const std::filesystem::path& database, const std::string& pr
     int status = 0;
     ::waitpid(pid, &status, 0);
     // The writer is gone: what is left in the pipe reads up to its end.
-    while (readSome(-1)) {
-    }
+    while (readSome(-1)) { }
     ::close(fds[0]);
     run.killed = run.killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     return run;
@@ -261,13 +260,13 @@ TEST(StoreCrashSafety, AKilledWriterLeavesASoundFileWithEveryReturnedSaveAndTheL
         EXPECT_TRUE(ids.count(id)) << "recording " << id << " is gone after reopening";
     }
 
-    std::cout << fmt::format("Store kills: {} (seed {}); returned saves found again after a kill: {}\n", kills, seed,
-        checked);
+    std::cout << fmt::format(
+        "Store kills: {} (seed {}); returned saves found again after a kill: {}\n", kills, seed, checked);
     for (const auto& [phase, count] : byPhase) {
         std::cout << fmt::format("  killed {:<22} {:>6}\n", phase, count);
     }
-    std::cout << fmt::format("  save under way at the kill: committed {}, not committed {}\n", inFlightKept,
-        inFlightLost);
+    std::cout << fmt::format(
+        "  save under way at the kill: committed {}, not committed {}\n", inFlightKept, inFlightLost);
 }
 
 } // namespace

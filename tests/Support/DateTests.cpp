@@ -12,8 +12,8 @@ using Support::Date;
 
 TEST(Date, SurvivesATripThroughRealSecondsAtMicrosecondResolution)
 {
-    for (std::int64_t micros : {std::int64_t{0}, std::int64_t{1}, std::int64_t{1'765'000'000'123'457},
-                                std::int64_t{4'102'444'799'999'999}, std::int64_t{-86'400'000'001}}) {
+    for (std::int64_t micros : { std::int64_t { 0 }, std::int64_t { 1 }, std::int64_t { 1'765'000'000'123'457 },
+             std::int64_t { 4'102'444'799'999'999 }, std::int64_t { -86'400'000'001 } }) {
         Date date = Date::fromMicrosecondsSince1970(micros);
         EXPECT_EQ(Date::fromSecondsSince1970(date.secondsSince1970()), date) << micros;
         EXPECT_EQ(Date::fromSecondsSince2001(date.secondsSince2001()), date) << micros;
@@ -43,18 +43,18 @@ TEST(Date, ReadsIso8601Strictly)
         std::optional<std::int64_t> micros;
     };
     const Case cases[] = {
-        {"2025-12-22T18:09:19Z", 1'766'426'959'000'000},
-        {"2025-12-22T18:09:19.123456Z", 1'766'426'959'123'456},
-        {"2025-12-22T18:09:19.5+01:00", 1'766'423'359'500'000},
-        {"2025-12-22T18:09:19-0230", 1'766'435'959'000'000},
-        {"2025-12-22T18:09:19.1234567Z", 1'766'426'959'123'457},
-        {"2025-12-22T18:09:19", std::nullopt},   // no zone
-        {"2025-12-22T18:09:19Zx", std::nullopt}, // trailing text
-        {"2025-12-22 18:09:19Z", std::nullopt},
-        {"2025-02-30T00:00:00Z", std::nullopt},
-        {"2025-12-22T24:00:00Z", std::nullopt},
-        {"2025-12-22T18:09:19.Z", std::nullopt},
-        {"", std::nullopt},
+        { "2025-12-22T18:09:19Z", 1'766'426'959'000'000 },
+        { "2025-12-22T18:09:19.123456Z", 1'766'426'959'123'456 },
+        { "2025-12-22T18:09:19.5+01:00", 1'766'423'359'500'000 },
+        { "2025-12-22T18:09:19-0230", 1'766'435'959'000'000 },
+        { "2025-12-22T18:09:19.1234567Z", 1'766'426'959'123'457 },
+        { "2025-12-22T18:09:19", std::nullopt }, // no zone
+        { "2025-12-22T18:09:19Zx", std::nullopt }, // trailing text
+        { "2025-12-22 18:09:19Z", std::nullopt },
+        { "2025-02-30T00:00:00Z", std::nullopt },
+        { "2025-12-22T24:00:00Z", std::nullopt },
+        { "2025-12-22T18:09:19.Z", std::nullopt },
+        { "", std::nullopt },
     };
     for (const auto& c : cases) {
         auto date = Date::parseIso8601(c.text);
@@ -102,8 +102,7 @@ TEST(Date, CountsBeyondTheRangeClampToItsEndsInsteadOfWrapping)
     };
     for (const Case& c : { Case { 1e300, Date::latest() }, Case { -1e300, Date::earliest() },
              Case { 9.2233e12, Date::latest() }, Case { -9.2233e12, Date::earliest() },
-             Case { infinity, Date::latest() }, Case { -infinity, Date::earliest() },
-             Case { std::nan(""), Date() } }) {
+             Case { infinity, Date::latest() }, Case { -infinity, Date::earliest() }, Case { std::nan(""), Date() } }) {
         SCOPED_TRACE(c.seconds);
         const Date since1970 = Date::fromSecondsSince1970(c.seconds);
         EXPECT_EQ(since1970, c.expected);
@@ -123,8 +122,8 @@ TEST(Date, CountsBeyondTheRangeClampToItsEndsInsteadOfWrapping)
 
 TEST(Date, JsonRefusesANumberOutsideTheRangeAsADecodingError)
 {
-    for (double seconds : { 9.2233e12, 9.3e12, -9.2233e12, 1e300, -1e300, 1e20, 252'423'993'601.0,
-             -63'145'526'401.0 }) {
+    for (double seconds :
+        { 9.2233e12, 9.3e12, -9.2233e12, 1e300, -1e300, 1e20, 252'423'993'601.0, -63'145'526'401.0 }) {
         SCOPED_TRACE(seconds);
         EXPECT_THROW(nlohmann::ordered_json(seconds).get<Date>(), nlohmann::ordered_json::out_of_range);
         EXPECT_EQ(Date::checkedFromSecondsSince2001(seconds), std::nullopt);

@@ -49,8 +49,8 @@ TEST(Json, WritesOptionalsOnlyWhenPresentAndKeepsKeyOrder)
 {
     json object;
     object["z"] = 1;
-    Support::Json::putOptional(object, "absent", std::optional<std::string>{});
-    Support::Json::putOptional(object, "a", std::optional<std::string>{"é"});
+    Support::Json::putOptional(object, "absent", std::optional<std::string> {});
+    Support::Json::putOptional(object, "a", std::optional<std::string> { "é" });
     EXPECT_EQ(Support::Json::compact(object), R"({"z":1,"a":"é"})");
 }
 

@@ -4,8 +4,8 @@
 #include <barrier>
 #include <thread>
 
-#include "Support/MemorySecretStore.h"
 #include "Support/Log.h"
+#include "Support/MemorySecretStore.h"
 #include "VoiceClient/KeychainKeyStore.h"
 
 using VoiceClient::KeychainKeyStore;

@@ -145,8 +145,8 @@ TEST_F(LiveSonioxTranscriberTest, AnErrorEndsTheSessionWithoutItsTokens)
     auto transcriber = make();
     transcriber->start("en", 16000);
     ASSERT_TRUE(server.waitForMessages(0, 1));
-    serverSends(*transcriber, 0,
-        { R"({"tokens":[{"text":"lost","is_final":true}],"error_message":"Audio format mismatch"})" });
+    serverSends(
+        *transcriber, 0, { R"({"tokens":[{"text":"lost","is_final":true}],"error_message":"Audio format mismatch"})" });
     transcriber->feed(std::vector<std::uint8_t>(320)); // after the end: dropped
     transcriber->queue()->sync([] {});
 
