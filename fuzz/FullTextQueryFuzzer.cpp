@@ -46,9 +46,14 @@ const std::vector<std::pair<std::string, std::string>> library {
 Recording recording(const std::string& id, const std::string& transcript)
 {
     const auto when = Support::Date::fromSecondsSince1970(1'767'225'600);
-    return Recording(id, Recording::Kind::dictation, std::nullopt, transcript, std::nullopt, 0.0, when, std::nullopt,
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, when, std::nullopt, std::nullopt,
-        std::nullopt, std::nullopt);
+    return Recording {
+        .id = id,
+        .kind = Recording::Kind::dictation,
+        .transcript = transcript,
+        .durationSeconds = 0.0,
+        .createdAt = when,
+        .updatedAt = when,
+    };
 }
 
 struct Database {

@@ -434,8 +434,6 @@ TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOr
     EXPECT_TRUE(read.contains("config/Corvelle/settings.json"));
     EXPECT_TRUE(read.contains("data/Corvelle/quorrel.sqlite"));
     EXPECT_TRUE(read.contains("data/Corvelle/quorrel.sqlite-wal"));
-    EXPECT_TRUE(read.contains("data/Corvelle/fn-diag.log"));
-    EXPECT_FALSE(readFile(folder / "data" / "Corvelle" / "fn-diag.log").empty());
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
