@@ -426,7 +426,10 @@ TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOr
     }
     ASSERT_TRUE(app.waitForLog("Corvelle deep-link received route=handoff"));
 
-    // While the program runs: its files, the database's -wal and -shm among them.
+    // While the program runs: its files, the database's -wal and -shm among them. The take's
+    // diagnostic line is written once its delivery has settled, a moment after the text landed.
+    const auto diagnosticLog = folder / "data" / "Corvelle" / "fn-diag.log";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !readFile(diagnosticLog).empty(); }));
     std::set<std::string> read;
     for (const auto& [path, found] : secretsInFiles(read)) {
         ADD_FAILURE() << path << " holds " << ::testing::PrintToString(found);
@@ -434,6 +437,7 @@ TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOr
     EXPECT_TRUE(read.contains("config/Corvelle/settings.json"));
     EXPECT_TRUE(read.contains("data/Corvelle/quorrel.sqlite"));
     EXPECT_TRUE(read.contains("data/Corvelle/quorrel.sqlite-wal"));
+    EXPECT_TRUE(read.contains("data/Corvelle/fn-diag.log"));
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
