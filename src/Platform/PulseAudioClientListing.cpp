@@ -4,7 +4,7 @@
 
 #include "CaptureKit/MicCaptureError.h"
 #include "Platform/PulseAudioConnection.h"
-#include "Platform/PulseAudioIntrospection.h"
+#include "Platform/PulseAudioServerQueries.h"
 
 namespace Platform {
 
@@ -33,11 +33,11 @@ std::vector<CallCapture::AudioClientStream> PulseAudioClientListing::streams()
         }
     }
     std::vector<CallCapture::AudioClientStream> result;
-    for (auto& output : PulseAudioIntrospection::sourceOutputs(*server)) {
+    for (auto& output : PulseAudioServerQueries::sourceOutputs(*server)) {
         output.stream.onMonitor = monitors.contains(output.source);
         result.push_back(std::move(output.stream));
     }
-    for (auto& input : PulseAudioIntrospection::sinkInputs(*server)) {
+    for (auto& input : PulseAudioServerQueries::sinkInputs(*server)) {
         result.push_back(std::move(input.stream));
     }
     return result;

@@ -10,8 +10,8 @@
 #include "CallCapture/PCM16Mixer.h"
 #include "CaptureKit/MicCaptureError.h"
 #include "Platform/PulseAudioConnection.h"
-#include "Platform/PulseAudioIntrospection.h"
 #include "Platform/PulseAudioRequest.h"
+#include "Platform/PulseAudioServerQueries.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
 
@@ -251,9 +251,9 @@ private:
 
     std::optional<TapError> attachExistingSinkInputs()
     {
-        std::vector<PulseAudioIntrospection::SinkInput> inputs;
+        std::vector<PulseAudioServerQueries::SinkInput> inputs;
         try {
-            inputs = PulseAudioIntrospection::sinkInputs(*connection_);
+            inputs = PulseAudioServerQueries::sinkInputs(*connection_);
         } catch (const CaptureKit::AudioSystemError& error) {
             return TapError(TapError::Kind::tapCreation, error.code());
         }
@@ -270,9 +270,9 @@ private:
 
     std::optional<TapError> attachSinkInput(std::uint32_t index)
     {
-        std::optional<PulseAudioIntrospection::SinkInput> input;
+        std::optional<PulseAudioServerQueries::SinkInput> input;
         try {
-            input = PulseAudioIntrospection::sinkInput(*connection_, index);
+            input = PulseAudioServerQueries::sinkInput(*connection_, index);
         } catch (const CaptureKit::AudioSystemError& error) {
             return TapError(TapError::Kind::tapCreation, error.code());
         }
@@ -283,7 +283,7 @@ private:
     }
 
     // Taps one sink-input of the scope, unless it is tapped on its sink already.
-    std::optional<TapError> attach(const PulseAudioIntrospection::SinkInput& input)
+    std::optional<TapError> attach(const PulseAudioServerQueries::SinkInput& input)
     {
         {
             PulseAudioConnection::Lock lock(*connection_);
@@ -292,9 +292,9 @@ private:
                 return std::nullopt;
             }
         }
-        std::optional<PulseAudioIntrospection::Sink> sink;
+        std::optional<PulseAudioServerQueries::Sink> sink;
         try {
-            sink = PulseAudioIntrospection::sink(*connection_, input.sink);
+            sink = PulseAudioServerQueries::sink(*connection_, input.sink);
         } catch (const CaptureKit::AudioSystemError& error) {
             return TapError(TapError::Kind::aggregate, error.code());
         }
@@ -318,9 +318,9 @@ private:
                 return std::nullopt;
             }
         }
-        std::optional<PulseAudioIntrospection::Sink> sink;
+        std::optional<PulseAudioServerQueries::Sink> sink;
         try {
-            sink = name.empty() ? std::nullopt : PulseAudioIntrospection::sink(*connection_, name);
+            sink = name.empty() ? std::nullopt : PulseAudioServerQueries::sink(*connection_, name);
         } catch (const CaptureKit::AudioSystemError& error) {
             return TapError(TapError::Kind::aggregate, error.code());
         }

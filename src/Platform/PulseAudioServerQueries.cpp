@@ -1,4 +1,4 @@
-#include "Platform/PulseAudioIntrospection.h"
+#include "Platform/PulseAudioServerQueries.h"
 
 #include <charconv>
 
@@ -7,7 +7,7 @@
 #include "Platform/PulseAudioConnection.h"
 #include "Platform/PulseAudioRequest.h"
 
-namespace Platform::PulseAudioIntrospection {
+namespace Platform::PulseAudioServerQueries {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::optional<Sink> sink(const PulseAudioConnection& connection, const std::stri
         [&] { return pa_context_get_sink_info_by_name(connection.context(), name.c_str(), collectSink, &reply); });
 }
 
-} // namespace Platform::PulseAudioIntrospection
+} // namespace Platform::PulseAudioServerQueries

@@ -16,7 +16,7 @@ class PulseAudioConnection;
 // `PulseAudioConnection::replyTimeout` and fails with `CaptureKit::AudioSystemError` ("pulse", a
 // `PA_ERR_*` code; PA_ERR_TIMEOUT when the server did not answer in time). Called from any thread
 // but the connection's loop thread.
-namespace PulseAudioIntrospection {
+namespace PulseAudioServerQueries {
 
 // A playback stream and the sink it plays into.
 struct SinkInput {
@@ -45,6 +45,6 @@ std::vector<SourceOutput> sourceOutputs(const PulseAudioConnection& connection);
 std::optional<Sink> sink(const PulseAudioConnection& connection, std::uint32_t index);
 std::optional<Sink> sink(const PulseAudioConnection& connection, const std::string& name);
 
-} // namespace PulseAudioIntrospection
+} // namespace PulseAudioServerQueries
 
 } // namespace Platform
