@@ -1,0 +1,110 @@
+#pragma once
+
+// The renderer's insides, shared by its source files only.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include "CharacterUI/GhostRenderer.h"
+#include "CharacterUI/PaintSupport.h"
+
+namespace CharacterUI {
+
+enum class LayerKind {
+    body,
+    halo,
+    rings,
+    pill,
+    tailDots,
+    bar,
+    paw,
+};
+
+struct LayerKey {
+    LayerKind kind = LayerKind::body;
+    int variant = 0; // mood, side, ...
+    double a = 0; // sizes
+    double b = 0;
+    double c = 0;
+    double devicePixelRatio = 1;
+    QString text;
+
+    bool operator<(const LayerKey& other) const
+    {
+        return std::tie(kind, variant, a, b, c, devicePixelRatio, text)
+            < std::tie(other.kind, other.variant, other.a, other.b, other.c, other.devicePixelRatio, other.text);
+    }
+};
+
+struct GhostRenderer::Impl {
+    Transparency transparency = Transparency::perPixelAlpha;
+    std::optional<CharacterKit::ResolvedSkinStyle> skin;
+    QImage texture; // the skin's texture, drawable; null for none or one that cannot be drawn
+    std::map<LayerKey, CachedLayer> layers;
+    std::vector<QImage> scratch; // one image per nesting depth of opacity groups
+    std::size_t depth = 0;
+    double dpr = 1; // of the picture being drawn
+
+    QFont labelFont; // the delivered label
+    QFont clockFont; // "REC 1:05" and "PAUSED"
+    std::string labelSource; // the label whose text and width are below
+    QString labelText;
+    double labelWidth = 0;
+
+    Impl();
+
+    bool shadows() const { return transparency == Transparency::perPixelAlpha; }
+    const CharacterKit::ResolvedSkinStyle& style() const { return *skin; }
+    // Takes `style` as the skin, dropping every cached image when it changed.
+    void useSkin(const CharacterKit::ResolvedSkinStyle& style);
+    // The cached layer for `key`, rendered by `make` when missing.
+    template <class Make> const CachedLayer& layer(const LayerKey& key, Make make)
+    {
+        auto found = layers.find(key);
+        if (found != layers.end())
+            return found->second;
+        // Window sizes and labels come and go; a cache that outgrows them starts afresh.
+        if (layers.size() >= 96)
+            layers.clear();
+        return layers.emplace(key, make()).first->second;
+    }
+
+    // Group opacity: what is painted on the returned painter between `beginGroup` and
+    // `endGroup` is composed onto `outer` at `opacity` as one picture.
+    QPainter* beginGroup(QPainter& outer);
+    void endGroup(QPainter& outer, QPainter* group, double opacity);
+    // Runs `draw` on `painter` directly at opacity 1, in a group below 1, not at all at 0.
+    template <class Draw> void withOpacity(QPainter& painter, double opacity, Draw draw)
+    {
+        if (!(opacity > 0))
+            return;
+        if (opacity >= 1) {
+            draw(painter);
+            return;
+        }
+        QPainter* group = beginGroup(painter);
+        draw(*group);
+        endGroup(painter, group, opacity);
+    }
+
+    void paintFace(QPainter& painter, const GhostFace& face, QSizeF size);
+    void paintFreeGhost(QPainter& painter, const GhostFace& face, QSizeF size);
+    void paintArms(QPainter& painter, const GhostFace& face, double s);
+    void paintEyes(QPainter& painter, const GhostFace& face, double s);
+    void paintRecordingBar(QPainter& painter, const GhostFace& face, QSizeF size);
+    void paintPerched(QPainter& painter, const GhostFace& face, QSizeF size);
+    void paintBubble(QPainter& painter, const CharacterKit::CharacterFrame& frame, QSizeF size);
+
+    const CachedLayer& bodyLayer(AppCore::Mood mood, double s);
+    const CachedLayer& pawLayer(QSizeF pawSize, double radius, int side, AppCore::Mood mood);
+    void setLabel(std::string_view label);
+};
+
+} // namespace CharacterUI

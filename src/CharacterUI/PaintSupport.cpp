@@ -1,0 +1,203 @@
+#include "CharacterUI/PaintSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace CharacterUI {
+
+namespace {
+
+double unitOpacity(double opacity)
+{
+    return opacity > 0 ? std::min(opacity, 1.0) : 0.0;
+}
+
+double unitComponent(double c)
+{
+    return c > 0 ? std::min(c, 1.0) : 0.0;
+}
+
+// The widths of three box filters whose succession approximates a Gaussian of `sigma`.
+std::array<int, 3> boxWidths(double sigma)
+{
+    constexpr int passes = 3;
+    const double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const double m = std::round(
+        (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4 * lower - 4));
+    std::array<int, 3> widths {};
+    for (int i = 0; i < passes; ++i)
+        widths[i] = i < m ? lower : upper;
+    return widths;
+}
+
+// One box pass of radius `r` over `count` pixels of four bytes, `stride` bytes apart, from `in`
+// to `out`; the pixels beyond the ends count as transparent.
+void boxPass(const std::uint8_t* in, std::uint8_t* out, int count, int stride, int r)
+{
+    const int width = 2 * r + 1;
+    std::array<int, 4> sum {};
+    for (int i = 0; i <= std::min(r, count - 1); ++i)
+        for (int c = 0; c < 4; ++c)
+            sum[c] += in[i * stride + c];
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < 4; ++c)
+            out[i * stride + c] = static_cast<std::uint8_t>((sum[c] + width / 2) / width);
+        const int enter = i + r + 1;
+        const int leave = i - r;
+        for (int c = 0; c < 4; ++c) {
+            if (enter < count)
+                sum[c] += in[enter * stride + c];
+            if (leave >= 0)
+                sum[c] -= in[leave * stride + c];
+        }
+    }
+}
+
+} // namespace
+
+QColor toQColor(const CharacterKit::SkinColor& color, double opacity)
+{
+    return srgb(color.rgb.r, color.rgb.g, color.rgb.b, unitOpacity(color.opacity) * unitOpacity(opacity));
+}
+
+QColor srgb(double r, double g, double b, double opacity)
+{
+    return QColor::fromRgbF(static_cast<float>(unitComponent(r)), static_cast<float>(unitComponent(g)),
+        static_cast<float>(unitComponent(b)), static_cast<float>(unitOpacity(opacity)));
+}
+
+QBrush boxGradient(const std::vector<CharacterKit::GradientStop>& stops, const QRectF& box, bool diagonal)
+{
+    if (stops.empty())
+        return Qt::NoBrush;
+    // In unit coordinates, then mapped onto the box: the box's own coordinate system, in which
+    // the corner-to-corner axis of a wide box still meets its corners.
+    QLinearGradient gradient(QPointF(0, 0), diagonal ? QPointF(1, 1) : QPointF(0, 1));
+    for (const auto& stop : stops) {
+        const double location = std::isfinite(stop.location) ? std::clamp(stop.location, 0.0, 1.0) : 0.0;
+        gradient.setColorAt(location, toQColor(stop.color));
+    }
+    QBrush brush(gradient);
+    brush.setTransform(QTransform(box.width(), 0, 0, box.height(), box.x(), box.y()));
+    return brush;
+}
+
+QImage textureImage(const AppCore::DecodedImage& texture)
+{
+    if (texture.width <= 0 || texture.height <= 0)
+        return {};
+    const auto rowBytes = static_cast<std::size_t>(texture.width) * 4;
+    if (texture.pixels.size() != rowBytes * static_cast<std::size_t>(texture.height))
+        return {};
+    QImage wrapped(texture.pixels.data(), texture.width, texture.height, static_cast<qsizetype>(rowBytes),
+        QImage::Format_RGBA8888);
+    return wrapped.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void fillWithTexture(QPainter& painter, const QImage& texture, const QRectF& box, const QPainterPath& clip)
+{
+    if (texture.isNull() || box.isEmpty())
+        return;
+    const double scale = std::max(box.width() / texture.width(), box.height() / texture.height());
+    const QSizeF drawn(texture.width() * scale, texture.height() * scale);
+    const QRectF target(
+        box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2, drawn.width(), drawn.height());
+    painter.save();
+    painter.setClipPath(clip, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, texture);
+    painter.restore();
+}
+
+void gaussianBlur(QImage& image, double sigma)
+{
+    if (!(sigma > 0.2) || image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = image.width();
+    const int h = image.height();
+    const int stride = static_cast<int>(image.bytesPerLine());
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+    std::uint8_t* pixels = image.bits();
+    for (int width : boxWidths(sigma)) {
+        const int r = (width - 1) / 2;
+        for (int y = 0; y < h; ++y)
+            boxPass(pixels + y * stride, scratch.data() + y * stride, w, 4, r);
+        for (int x = 0; x < w; ++x)
+            boxPass(scratch.data() + x * 4, pixels + x * 4, h, stride, r);
+    }
+}
+
+void CachedLayer::draw(QPainter& painter) const
+{
+    draw(painter, QPointF());
+}
+
+void CachedLayer::draw(QPainter& painter, QPointF at) const
+{
+    if (!image.isNull())
+        painter.drawImage(at + origin, image);
+}
+
+CachedLayer renderLayer(const QRectF& bounds, double devicePixelRatio, const std::optional<DropShadow>& shadow,
+    const std::function<void(QPainter&)>& draw)
+{
+    const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    const double sigma = shadow ? std::max(shadow->radius, 0.0) / 2 : 0;
+    double pad = 2;
+    if (shadow)
+        pad += std::ceil(3 * sigma + std::max(std::abs(shadow->offset.x()), std::abs(shadow->offset.y())));
+    const QRectF area = bounds.adjusted(-pad, -pad, pad, pad);
+    const QSize pixels(
+        static_cast<int>(std::ceil(area.width() * dpr)), static_cast<int>(std::ceil(area.height() * dpr)));
+    if (pixels.isEmpty() || pixels.width() > 8192 || pixels.height() > 8192)
+        return {};
+
+    QImage content(pixels, QImage::Format_ARGB32_Premultiplied);
+    content.setDevicePixelRatio(dpr);
+    content.fill(Qt::transparent);
+    {
+        QPainter p(&content);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-area.topLeft());
+        draw(p);
+    }
+    CachedLayer layer;
+    layer.origin = area.topLeft();
+    if (!shadow || shadow->color.alpha() == 0) {
+        layer.image = std::move(content);
+        return layer;
+    }
+
+    QImage shade = content.copy();
+    shade.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&shade);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRectF(QPointF(), area.size()), shadow->color);
+    }
+    gaussianBlur(shade, sigma * dpr);
+    QImage combined(pixels, QImage::Format_ARGB32_Premultiplied);
+    combined.setDevicePixelRatio(dpr);
+    combined.fill(Qt::transparent);
+    {
+        QPainter p(&combined);
+        p.drawImage(shadow->offset, shade);
+        p.drawImage(QPointF(), content);
+    }
+    layer.image = std::move(combined);
+    return layer;
+}
+
+} // namespace CharacterUI
