@@ -1,6 +1,11 @@
 #include "CorvelleApp/AppController.h"
 
+#include <chrono>
+#include <stdexcept>
+
 #include "AppCore/CharacterStateHub.h"
+#include "AppCore/ResourceBundle.h"
+#include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/Companion.h"
 #include "CorvelleApp/DeepLinkRoute.h"
 #include "CorvelleApp/DictationRoad.h"
@@ -8,6 +13,8 @@
 #include "CorvelleApp/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/SpeechServices.h"
+#include "CorvelleApp/StatusIcon.h"
+#include "Platform/QtImageDecoder.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
@@ -29,6 +36,13 @@ AppController::AppController(Environment environment)
     , clock_(std::make_shared<Support::SystemClock>())
     , sleeper_(std::make_shared<Support::SystemSleeper>())
 {
+    if (!environment_.ghostDesktop) {
+        throw std::invalid_argument("AppController needs a ghost desktop");
+    }
+    ghostDesktop_ = environment_.ghostDesktop(mainQueue_);
+    // The media clock: monotonic seconds, for pokes and drags.
+    character_ = CharacterKit::CharacterController::create(ghostDesktop_,
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
 }
 
 // The areas go in the reverse order of the launch: the dictation road first, which stops the
@@ -48,10 +62,17 @@ void AppController::applicationDidFinishLaunching()
     launchStarted_ = true;
     std::weak_ptr<AppController> weak = weak_from_this();
 
-    companion_ = std::make_shared<Companion>([weak] {
-        if (const auto self = weak.lock()) {
-            self->quit();
-        }
+    companion_ = Companion::create(Companion::Dependencies {
+        .character = character_,
+        .timers = ghostDesktop_.timers,
+        .mainQueue = mainQueue_,
+        .executor = executor_,
+        // The status icon and its menu stand in for the main menu.
+        .statusIcon = std::make_unique<StatusIcon>([weak] {
+            if (const auto self = weak.lock()) {
+                self->quit();
+            }
+        }),
     });
 
     library_ = std::make_shared<Library>(Library::Dependencies {
@@ -59,6 +80,18 @@ void AppController::applicationDidFinishLaunching()
         .executor = executor_,
         .showNotice = noticesOnCompanion(),
         .renderer = companion_->stateHub(),
+    });
+    companion_->startProgression(Companion::Progression {
+        .ceremonies = library_->ceremonyQueueStore(),
+        .events = library_->eventLog(),
+        .skins = library_->skinStateStore(),
+        .missions = library_->missionStore(),
+        .recordings = library_->recordingStore(),
+        .identity = library_->identityStore(),
+        .flags = library_->flagStore(),
+        .catalog = library_->skinCatalog(),
+        .bundle = AppCore::ResourceBundle::folder(),
+        .decoder = std::make_shared<Platform::QtImageDecoder>(),
     });
     if (!library_->catalog()) {
         quit();
@@ -118,6 +151,24 @@ void AppController::continueLaunch()
         .socketEnhancer = speech_->socketEnhancer(),
         .pointOfUse = permissions_->pointOfUse(),
         .renderer = companion_->stateHub(),
+        .onTakeStarted =
+            [companion = std::weak_ptr<Companion>(companion_)](const std::optional<std::string>& applicationName) {
+                if (const auto strong = companion.lock()) {
+                    strong->takeStarted(applicationName);
+                }
+            },
+        .onNotepadText =
+            [companion = std::weak_ptr<Companion>(companion_)] {
+                if (const auto strong = companion.lock()) {
+                    strong->textRoutedToNotepad();
+                }
+            },
+        .onTakeEnded =
+            [companion = std::weak_ptr<Companion>(companion_)](Support::TaskHandle lastSave) {
+                if (const auto strong = companion.lock()) {
+                    strong->takeEnded(std::move(lastSave));
+                }
+            },
         .showNotice = noticesOnCompanion(),
         .setStatus =
             [companion = std::weak_ptr<Companion>(companion_)](const std::string& text) {
@@ -131,16 +182,25 @@ void AppController::continueLaunch()
         .sleeper = sleeper_,
     });
 
+    // The ghost wears its skin and the day's mood before anything watches the desktop.
+    companion_->applyEquippedLook();
+
     for (const auto& url : environment_.arguments.urls) {
         handleURLEvent(url);
     }
     armSurfaces();
+    if (environment_.arguments.contains("--demo-listening")) {
+        companion_->scheduleDemoListening();
+    }
     library_->checkFullTextIndexInBackground();
 }
 
 void AppController::armSurfaces()
 {
-    // Without accounts on this desktop the surfaces that wait for a signed-in user start now.
+    // Without accounts on this desktop the surfaces that wait for a signed-in user start now:
+    // the ghost beside the talk key.
+    const bool shown = companion_->showGhost();
+    Support::Log::info("Corvelle ghost: {}", shown ? "shown" : "not shown — no screen");
     dictation_->armTalkKey();
     launchComplete_ = true;
 }
@@ -191,6 +251,9 @@ void AppController::quit()
         return;
     }
     quitting_ = true;
+    if (companion_) {
+        companion_->hideGhost();
+    }
     std::weak_ptr<AppController> weak = weak_from_this();
     flushOnTerminate([weak] {
         const auto self = weak.lock();
@@ -255,6 +318,31 @@ void AppController::retranscribeTake(const std::string& recordingID)
 {
     if (dictation_) {
         dictation_->retranscribeTake(recordingID);
+    }
+}
+
+CharacterKit::ResolvedSkinStyle AppController::resolveEquippedSkinStyle(Store::IdentityStore& identity,
+    const AppCore::SkinCatalog& catalog, const std::filesystem::path& bundle, const AppCore::ImageDecoding& decoder)
+{
+    return Companion::resolveEquippedSkinStyle(identity, catalog, bundle, decoder);
+}
+
+void AppController::recomputeDailyMood()
+{
+    if (companion_) {
+        companion_->recomputeDailyMood();
+    }
+}
+
+bool AppController::previewMovesArmed() const
+{
+    return companion_ && companion_->previewMovesArmed();
+}
+
+void AppController::previewMove(PreviewMove move)
+{
+    if (companion_) {
+        companion_->previewMove(move);
     }
 }
 

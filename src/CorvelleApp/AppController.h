@@ -6,15 +6,26 @@
 #include <optional>
 #include <string>
 
+#include "CharacterKit/GhostDesktop.h"
+#include "CharacterKit/ResolvedSkinStyle.h"
 #include "CorvelleApp/LaunchArguments.h"
+#include "CorvelleApp/PreviewMove.h"
 #include "CorvelleApp/ShowNotice.h"
 
+namespace AppCore {
+class ImageDecoding;
+struct SkinCatalog;
+} // namespace AppCore
+namespace CharacterKit {
+class CharacterController;
+}
 namespace DictationCoordinator {
 class DictationCoordinator;
 }
 namespace Store {
+class IdentityStore;
 class RecordingStore;
-}
+} // namespace Store
 namespace Support {
 class Clock;
 class Executor;
@@ -51,9 +62,16 @@ public:
         std::function<std::optional<std::string>(const std::string& name)> variable;
         // Ends the event loop (QCoreApplication::quit in the application).
         std::function<void()> quitEventLoop;
+        // The desktop the ghost lives on: its panels, screens, frame ticker, main-thread timers
+        // and reduced-motion setting. Called once, by `create`, with the controller's main
+        // queue; the character controller is built on what it returns.
+        std::function<CharacterKit::GhostDesktop(std::shared_ptr<Support::MainQueue>)> ghostDesktop;
     };
 
-    // Builds the objects that exist before the launch: no window, no timer, no file.
+    // Builds the objects that exist before the launch (the character controller on the
+    // environment's ghost desktop among them): no window, no timer, no file. Throws
+    // std::invalid_argument when the environment gives no ghost desktop, or one with a part
+    // missing.
     static std::shared_ptr<AppController> create(Environment environment);
     ~AppController();
     AppController(const AppController&) = delete;
@@ -88,6 +106,16 @@ public:
     std::shared_ptr<Store::RecordingStore> recordingStore() const;
     std::shared_ptr<DictationCoordinator::DictationCoordinator> coordinator() const;
 
+    // The companion's hooks (see Companion): the equipped skin's look, the day's mood, and the
+    // ghost menu's debug preview moves.
+    static CharacterKit::ResolvedSkinStyle resolveEquippedSkinStyle(Store::IdentityStore& identity,
+        const AppCore::SkinCatalog& catalog, const std::filesystem::path& bundle,
+        const AppCore::ImageDecoding& decoder);
+    void recomputeDailyMood();
+    bool previewMovesArmed() const;
+    void previewMove(PreviewMove move);
+    const std::shared_ptr<CharacterKit::CharacterController>& character() const { return character_; }
+
     // The speech API's REST root (see SpeechServices::speechAPIBaseURL).
     static std::string speechAPIBaseURL(const Support::UserDefaults& defaults);
 
@@ -115,6 +143,9 @@ private:
     std::shared_ptr<Support::Executor> executor_;
     std::shared_ptr<Support::Clock> clock_;
     std::shared_ptr<Support::Sleeper> sleeper_;
+    // The ghost and its desktop, from the controller's creation on.
+    CharacterKit::GhostDesktop ghostDesktop_;
+    std::shared_ptr<CharacterKit::CharacterController> character_;
 
     // The areas, filled by the launch in this order (and let go in the reverse one).
     std::shared_ptr<Companion> companion_;

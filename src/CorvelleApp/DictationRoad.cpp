@@ -96,6 +96,9 @@ DictationRoad::DictationRoad(const Dependencies& dependencies)
     , pointOfUse_(dependencies.pointOfUse)
     , showNotice_(dependencies.showNotice)
     , setStatus_(dependencies.setStatus)
+    , onTakeStarted_(dependencies.onTakeStarted)
+    , onNotepadText_(dependencies.onNotepadText)
+    , onTakeEnded_(dependencies.onTakeEnded)
     , mainQueue_(dependencies.mainQueue)
     , executor_(dependencies.executor)
     , clock_(dependencies.clock)
@@ -170,14 +173,27 @@ void DictationRoad::build(Dependencies dependencies)
     deps.recordings = std::move(dependencies.recordings);
     deps.dictionary = std::move(dependencies.dictionary);
     deps.onActiveMode = [weak](const std::optional<AppCore::Mode>& mode) {
-        if (const auto self = weak.lock(); self && self->setStatus_) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (self->setStatus_) {
             self->setStatus_(mode ? "Listening (" + mode->name + ")" : self->idleStatus());
+        }
+        if (mode && self->onTakeStarted_) {
+            const auto frontmost = self->frontmostSource_->frontmost();
+            self->onTakeStarted_(frontmost ? std::optional<std::string>(frontmost->name) : std::nullopt);
+        } else if (!mode && self->onTakeEnded_ && self->coordinator_) {
+            self->onTakeEnded_(self->coordinator_->lastSave());
         }
     };
     // Text that no field took goes to the clipboard with a notice, so nothing is lost; the
     // take itself is in the library either way.
     deps.onNotepadText = [weak](const std::string& text) {
         if (const auto self = weak.lock()) {
+            if (self->onNotepadText_) {
+                self->onNotepadText_();
+            }
             self->offerOnClipboard(text, "No text field took the dictation — it is on the clipboard.");
         }
     };

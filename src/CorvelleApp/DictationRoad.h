@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CorvelleApp/ShowNotice.h"
+#include "Support/Executor.h"
 
 namespace AppCore {
 class CharacterRendering;
@@ -91,8 +92,14 @@ public:
         // From the permissions: asked at each press.
         std::shared_ptr<PointOfUsePermission> pointOfUse;
 
-        // From the companion: the character's state, the notices, the status line.
+        // From the companion: the character's state; what the ghost shows of a take (where its
+        // text goes: the frontmost application's name, none when there is no name; text sent to
+        // the notepad) and the follow-up once it ended, given the take's save to wait for; the
+        // notices and the status line.
         std::shared_ptr<AppCore::CharacterRendering> renderer;
+        std::function<void(const std::optional<std::string>& applicationName)> onTakeStarted;
+        std::function<void()> onNotepadText;
+        std::function<void(Support::TaskHandle lastSave)> onTakeEnded;
         ShowNotice showNotice;
         std::function<void(const std::string& text)> setStatus;
 
@@ -154,6 +161,9 @@ private:
     const std::shared_ptr<PointOfUsePermission> pointOfUse_;
     const ShowNotice showNotice_;
     const std::function<void(const std::string&)> setStatus_;
+    const std::function<void(const std::optional<std::string>&)> onTakeStarted_;
+    const std::function<void()> onNotepadText_;
+    const std::function<void(Support::TaskHandle)> onTakeEnded_;
     const std::shared_ptr<Support::MainQueue> mainQueue_;
     const std::shared_ptr<Support::Executor> executor_;
     const std::shared_ptr<Support::Clock> clock_;

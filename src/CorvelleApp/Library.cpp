@@ -22,6 +22,7 @@ Library::Library(Dependencies dependencies)
     , executor_(std::move(dependencies.executor))
 {
     openStores(dependencies.showNotice, dependencies.renderer);
+    skinCatalog_ = AppCore::SkinCatalog::loadFromBundle();
     try {
         catalog_ = std::make_shared<Store::ModeCatalog>(flagStore_);
     } catch (const std::exception&) {
@@ -43,6 +44,11 @@ void Library::openStores(const ShowNotice& showNotice, const std::shared_ptr<App
         flagStore_ = sqliteStore_;
         dictionaryStore_ = sqliteStore_;
         settingsStore_ = sqliteStore_;
+        identityStore_ = sqliteStore_;
+        skinStateStore_ = sqliteStore_;
+        missionStore_ = sqliteStore_;
+        ceremonyQueueStore_ = sqliteStore_;
+        eventLog_ = sqliteStore_;
         searcher_ = std::make_shared<Store::RecordingSearcher>(sqliteStore_);
         return;
     }
@@ -62,6 +68,11 @@ void Library::openStores(const ShowNotice& showNotice, const std::shared_ptr<App
     lensStore_ = memory;
     dictionaryStore_ = memory;
     settingsStore_ = memory;
+    identityStore_ = memory;
+    skinStateStore_ = memory;
+    missionStore_ = memory;
+    ceremonyQueueStore_ = memory;
+    eventLog_ = memory;
     searcher_ = std::make_shared<NoCorpusSearcher>();
 }
 

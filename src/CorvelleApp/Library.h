@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "AppCore/SkinCatalog.h"
 #include "CorvelleApp/ShowNotice.h"
 
 class QTimer;
@@ -13,6 +14,11 @@ class CharacterRendering;
 }
 namespace Store {
 class CallLensStore;
+class CeremonyQueueStore;
+class EventLog;
+class IdentityStore;
+class MissionStore;
+class SkinStateStore;
 class DictionaryStore;
 class ModeCatalog;
 class ModeStore;
@@ -28,10 +34,10 @@ class Executor;
 namespace CorvelleApp {
 
 // The user's library: the SQLite database and the typed stores over it (recordings, call lenses,
-// modes and flags, dictionary, settings), the full-text searcher and the mode catalog, the
-// background check of the full-text index, and the retention of kept audio. When the database
-// cannot be opened the stores are in memory for this run and the user is told so. Built and
-// called on the UI thread; the stores it hands out may be used from any thread.
+// modes and flags, dictionary, settings, the companion's identity, skins, missions, ceremonies and
+// event log), the full-text searcher, the mode catalog and the skin catalogue, the background check of the full-text
+// index, and the retention of kept audio. When the database cannot be opened the stores are in memory for this run and
+// the user is told so. Built and called on the UI thread; the stores it hands out may be used from any thread.
 class Library {
 public:
     struct Dependencies {
@@ -45,7 +51,8 @@ public:
     };
 
     // Opens the database (a few attempts, blocking the UI thread between them), else the stores
-    // in memory, then the mode catalog; `catalog()` is null when the catalog could not be read
+    // in memory, then reads the skin catalogue of the resource bundle and the mode catalog; `catalog()` is null when
+    // the catalog could not be read
     // ("Corvelle: ModeCatalog init failed").
     explicit Library(Dependencies dependencies);
     ~Library();
@@ -71,6 +78,12 @@ public:
     const std::shared_ptr<Store::SettingsStore>& settingsStore() const { return settingsStore_; }
     const std::shared_ptr<Store::RecordingSearching>& searcher() const { return searcher_; }
     const std::shared_ptr<Store::ModeCatalog>& catalog() const { return catalog_; }
+    const std::shared_ptr<Store::IdentityStore>& identityStore() const { return identityStore_; }
+    const std::shared_ptr<Store::SkinStateStore>& skinStateStore() const { return skinStateStore_; }
+    const std::shared_ptr<Store::MissionStore>& missionStore() const { return missionStore_; }
+    const std::shared_ptr<Store::CeremonyQueueStore>& ceremonyQueueStore() const { return ceremonyQueueStore_; }
+    const std::shared_ptr<Store::EventLog>& eventLog() const { return eventLog_; }
+    const AppCore::SkinCatalog& skinCatalog() const { return skinCatalog_; }
 
 private:
     void openStores(const ShowNotice& showNotice, const std::shared_ptr<AppCore::CharacterRendering>& renderer);
@@ -85,6 +98,12 @@ private:
     std::shared_ptr<Store::SettingsStore> settingsStore_;
     std::shared_ptr<Store::RecordingSearching> searcher_;
     std::shared_ptr<Store::ModeCatalog> catalog_;
+    std::shared_ptr<Store::IdentityStore> identityStore_;
+    std::shared_ptr<Store::SkinStateStore> skinStateStore_;
+    std::shared_ptr<Store::MissionStore> missionStore_;
+    std::shared_ptr<Store::CeremonyQueueStore> ceremonyQueueStore_;
+    std::shared_ptr<Store::EventLog> eventLog_;
+    AppCore::SkinCatalog skinCatalog_;
     std::unique_ptr<QTimer> audioRetentionTimer_;
 };
 

@@ -1,6 +1,8 @@
 #include "CorvelleApp/SmokeHarness.h"
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,9 @@
 #include "AppCore/SkinCatalog.h"
 #include "CaptureKit/MockAudioCapture.h"
 #include "CharacterKit/CeremonyDirector.h"
+#include "CharacterKit/CharacterController.h"
+#include "CharacterKit/CharacterEngine.h"
+#include "CharacterKit/EngineInputs.h"
 #include "CharacterKit/MissionEngine.h"
 #include "CharacterKit/SkinUnlockEngine.h"
 #include "DictationCoordinator/DictationCoordinator.h"
@@ -30,6 +35,7 @@
 #include "Support/Uuid.h"
 #include "VoiceClient/MockChatAgent.h"
 #include "VoiceClient/MockTransport.h"
+#include "ZibboCore/OverlaySessionPolicy.h"
 
 namespace CorvelleApp {
 
@@ -338,7 +344,69 @@ bool checkMissionsLiveHook(SmokeContext& context)
     return false;
 }
 
+// The overlay's resume rule on five openings, and the perch: settled while working, pulled off
+// while recording, back on when working again, let go when perching ends.
+bool checkOverlaySessionAndPerch(SmokeContext& context)
+{
+    using ZibboCore::OverlaySessionPolicy;
+    using Opening = OverlaySessionPolicy::Opening;
+    const auto t = Support::Date::fromSecondsSince2001(1000);
+    const bool session = OverlaySessionPolicy::opening(std::nullopt, std::nullopt, t) == Opening::fresh()
+        && OverlaySessionPolicy::opening("smoke-ovl", std::nullopt, t) == Opening::fresh()
+        && OverlaySessionPolicy::opening(std::nullopt, t, t.addingSeconds(5)) == Opening::fresh()
+        && OverlaySessionPolicy::opening("smoke-ovl", t, t.addingSeconds(29)) == Opening::resume("smoke-ovl")
+        && OverlaySessionPolicy::opening("smoke-ovl", t, t.addingSeconds(31)) == Opening::fresh();
+
+    CharacterKit::CharacterEngine engine(CharacterKit::CharacterController::engineSeed);
+    CharacterKit::EngineInputs inputs;
+    inputs.docked = true;
+    inputs.edgeSide = CharacterKit::EdgeSide::right;
+    inputs.perched = true;
+    inputs.state = AppCore::CharacterState(AppCore::Activity::processing, AppCore::Mood::neutral, 0, 0);
+    const auto phase = [&engine, &inputs](int steps) {
+        double progress = 0;
+        for (int step = 0; step < steps; ++step) {
+            progress = engine.step(inputs, 1.0 / 120).perchProgress;
+        }
+        return progress;
+    };
+    const double settle = phase(300);
+    inputs.state.activity = AppCore::Activity::recording;
+    const double forced = phase(300);
+    inputs.state.activity = AppCore::Activity::processing;
+    const double climbed = phase(360);
+    inputs.perched = false;
+    const double released = phase(300);
+
+    if (session && settle > 0.99 && forced <= 0.002 && climbed > 0.99 && released < 0.01) {
+        context.print("  ✓ overlay session + perch physics");
+        return true;
+    }
+    context.print(overlayPerchFailureLine(session, settle, forced, climbed, released));
+    return false;
+}
+
 } // namespace
+
+std::string shortestDecimal(double value)
+{
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string overlayPerchFailureLine(bool session, double settle, double forced, double climbed, double released)
+{
+    return "  ✗ overlay session/perch failed (session=" + std::string(session ? "true" : "false")
+        + " settle=" + shortestDecimal(settle) + " forced=" + shortestDecimal(forced)
+        + " climbed=" + shortestDecimal(climbed) + " released=" + shortestDecimal(released) + " arm=true)";
+}
 
 std::optional<std::string> feedLatestDictationToMissions(Store::RecordingStore& recordings,
     const std::optional<std::string>& previousID, CharacterKit::MissionEngine& missions,
@@ -406,7 +474,10 @@ bool runSmokeChecks(std::FILE* out)
 
     std::shared_ptr<DictationCoordinator> coordinatorA;
     const bool passed = checkMockedTake(context, coordinatorA) && checkPinnedModeAcrossRelaunch(context, *coordinatorA)
-        && checkDeletionAcrossRelaunch(context) && checkNotepadRoute(context) && checkMissionsLiveHook(context);
+        && checkDeletionAcrossRelaunch(context) && checkNotepadRoute(context)
+        && checkMissionsLiveHook(context)
+        // Checks 6 to 10 (calls, the assistant) come with their pipelines.
+        && checkOverlaySessionAndPerch(context);
     std::fflush(out);
     return passed;
 }

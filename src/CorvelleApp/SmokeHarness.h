@@ -30,6 +30,13 @@ std::optional<std::string> feedLatestDictationToMissions(Store::RecordingStore& 
     const std::optional<std::string>& previousID, CharacterKit::MissionEngine& missions,
     CharacterKit::SkinUnlockEngine* skins);
 
+// The self-check's text of a number: the shortest decimal text that reads back as the same
+// double ("0.99", "1e-05", "nan").
+std::string shortestDecimal(double value);
+
+// The overlay session and perch check's failure line, with the values it found.
+std::string overlayPerchFailureLine(bool session, double settle, double forced, double climbed, double released);
+
 // PCM16 test signals at 16 kHz mono: silence, and a square wave at half the sample rate.
 std::string smokeSilence(double seconds);
 std::string smokeTone(double seconds, double amplitude);

@@ -12,6 +12,7 @@
 #include "CorvelleApp/AppController.h"
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/SmokeHarness.h"
+#include "CorvelleApp/StandInGhostDesktop.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
 #include "Support/Log.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
         return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     };
     environment.quitEventLoop = [] { QCoreApplication::quit(); };
+    environment.ghostDesktop = CorvelleApp::standInGhostDesktop;
     auto controller = CorvelleApp::AppController::create(std::move(environment));
     weakController = controller;
 
