@@ -15,11 +15,12 @@ if(CORVELLE_BUILD_FUZZ)
   # The fuzz build links no desktop library; only the deep-link parser needs Qt's URL reader.
   find_package(Qt6 6.4 REQUIRED COMPONENTS Core)
 else()
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets)
+  # DBus: the desktop portal's settings (reduced motion).
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus)
   pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
   pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
-  # The X11 desktop layer: Xlib, XInput2, XTest, XScreenSaver, XExt; AT-SPI 2 (with the GObject
-  # reference counting its objects use).
+  # The X11 desktop layer: Xlib, XInput2, XTest, XScreenSaver, XExt (XShape), XFixes (the
+  # compositor's selection); AT-SPI 2 (with the GObject reference counting its objects use).
   find_package(X11 REQUIRED)
   pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
 endif()

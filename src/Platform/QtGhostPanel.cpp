@@ -1,0 +1,434 @@
+#include "Platform/QtGhostPanel.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QStyleHints>
+#include <QSurfaceFormat>
+
+#include <chrono>
+#include <cmath>
+
+#include "CharacterKit/ShapeHitTest.h"
+#include "Platform/CompositorMonitor.h"
+#include "Platform/DesktopCoordinates.h"
+#include "Platform/FloatingPanels.h"
+#include "Platform/QtQuickMenu.h"
+#include "Platform/QtScreenList.h"
+#include "Support/Log.h"
+
+namespace Platform {
+
+using CharacterKit::Point;
+using CharacterKit::Rect;
+using X11PanelTraits::PixelRect;
+
+namespace {
+
+// Pixels of at least half alpha belong to the silhouette.
+constexpr int silhouetteAlpha = 128;
+
+void logMode(bool composited)
+{
+    if (composited) {
+        Support::Log::info("Corvelle ghost window: compositor present, per-pixel alpha");
+    } else {
+        Support::Log::info("Corvelle ghost window: no compositor, shaped to the drawn silhouette without shadows");
+    }
+}
+
+// The runs of silhouette pixels of each row, top to bottom; then, since the X server shows the
+// pixels inside the shape as they are, every kept pixel is made opaque in its own colour (an
+// edge pixel drawn at 60% alpha would otherwise show 40% darker).
+std::vector<PixelRect> takeSilhouette(QImage& picture)
+{
+    std::vector<PixelRect> rows;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        int start = -1;
+        for (int x = 0; x <= picture.width(); ++x) {
+            const bool inside = x < picture.width() && qAlpha(line[x]) >= silhouetteAlpha;
+            if (inside) {
+                const int alpha = qAlpha(line[x]);
+                if (alpha < 255) {
+                    line[x] = qRgba(
+                        qRed(line[x]) * 255 / alpha, qGreen(line[x]) * 255 / alpha, qBlue(line[x]) * 255 / alpha, 255);
+                }
+                if (start < 0) {
+                    start = x;
+                }
+            } else if (start >= 0) {
+                rows.push_back({ start, y, x - start, 1 });
+                start = -1;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class QtGhostPanel::Window final : public QRasterWindow {
+public:
+    explicit Window(QtGhostPanel& owner)
+        : owner_(owner)
+    {
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+        FloatingPanels::prepare(*this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { owner_.paint(); }
+
+    void exposeEvent(QExposeEvent* event) override
+    {
+        QRasterWindow::exposeEvent(event);
+        if (isExposed()) {
+            owner_.windowManaged();
+        }
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QRasterWindow::resizeEvent(event);
+        owner_.applyInputRegion();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const Point at = DesktopCoordinates::current().toDesktop(event->globalPosition());
+        const bool rightClick = event->button() == Qt::RightButton
+            || (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier));
+        if (rightClick) {
+            leftHeld_ = false;
+            if (owner_.mouse_.onRightMouseDown) {
+                owner_.mouse_.onRightMouseDown({ at });
+            }
+            return;
+        }
+        if (event->button() != Qt::LeftButton) {
+            return;
+        }
+        countClick(event->globalPosition());
+        leftHeld_ = true;
+        if (owner_.mouse_.onMouseDown) {
+            owner_.mouse_.onMouseDown(at);
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (leftHeld_ && event->buttons().testFlag(Qt::LeftButton) && owner_.mouse_.onMouseDragged) {
+            owner_.mouse_.onMouseDragged(DesktopCoordinates::current().toDesktop(event->globalPosition()));
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || !leftHeld_) {
+            return;
+        }
+        leftHeld_ = false;
+        if (owner_.mouse_.onMouseUp) {
+            owner_.mouse_.onMouseUp(DesktopCoordinates::current().toDesktop(event->globalPosition()), clickCount_);
+        }
+    }
+
+    // Click counts are ours (countClick); Qt's double-click event adds nothing.
+    void mouseDoubleClickEvent(QMouseEvent*) override { }
+
+private:
+    void countClick(const QPointF& position)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const auto* hints = QGuiApplication::styleHints();
+        const auto interval = std::chrono::milliseconds(hints->mouseDoubleClickInterval());
+        const double distance = hints->mouseDoubleClickDistance();
+        const bool continues = clickCount_ > 0 && now - lastPress_ <= interval
+            && std::abs(position.x() - lastPosition_.x()) <= distance
+            && std::abs(position.y() - lastPosition_.y()) <= distance;
+        clickCount_ = continues ? clickCount_ + 1 : 1;
+        lastPress_ = now;
+        lastPosition_ = position;
+    }
+
+    QtGhostPanel& owner_;
+    bool leftHeld_ = false;
+    int clickCount_ = 0;
+    std::chrono::steady_clock::time_point lastPress_;
+    QPointF lastPosition_;
+};
+
+QtGhostPanel::QtGhostPanel(const Rect& contentRect, std::unique_ptr<GhostDrawing> drawing, GhostDrawingFactory drawings,
+    std::shared_ptr<CompositorMonitor> compositor)
+    : window_(std::make_unique<Window>(*this))
+    , drawings_(std::move(drawings))
+    , compositor_(std::move(compositor))
+    , frame_(contentRect)
+{
+    window_->setGeometry(DesktopCoordinates::current().toScreen(contentRect).toRect());
+    if (drawing) {
+        drawing_ = std::move(drawing);
+        drawing_->setRepaintRequest([this] {
+            if (window_) {
+                window_->update();
+            }
+        });
+    }
+    compositorObservation_ = compositor_->observeChanges([this](bool composited) { compositorChanged(composited); });
+}
+
+QtGhostPanel::~QtGhostPanel()
+{
+    close();
+}
+
+QWindow* QtGhostPanel::window() const
+{
+    return window_.get();
+}
+
+QScreen* QtGhostPanel::windowScreen() const
+{
+    return window_ ? window_->screen() : nullptr;
+}
+
+void QtGhostPanel::setFrame(const Rect& frame, bool display)
+{
+    frame_ = frame;
+    if (!window_) {
+        return;
+    }
+    const QRect geometry = DesktopCoordinates::current().toScreen(frame).toRect();
+    if (geometry != window_->geometry()) {
+        window_->setGeometry(geometry);
+    }
+    if (display) {
+        window_->update();
+    }
+}
+
+void QtGhostPanel::setLevel(int level)
+{
+    level_ = level;
+    if (window_) {
+        FloatingPanels::setLevel(*window_, level);
+    }
+}
+
+std::optional<CharacterKit::Screen> QtGhostPanel::screen() const
+{
+    return QtScreenList::screenFor(frame_);
+}
+
+void QtGhostPanel::orderFrontWithoutActivating()
+{
+    if (!window_) {
+        return;
+    }
+    if (!window_->isVisible()) {
+        // Shapes and position go on before the window is mapped, so that its first frame on
+        // screen is already the ghost's.
+        window_->create();
+        window_->setGeometry(DesktopCoordinates::current().toScreen(frame_).toRect());
+        logMode(compositor_->composited());
+        inputRegionApplied_ = false;
+        applyInputRegion();
+        shapesBeforeManaged_ = true;
+        if (!compositor_->composited()) {
+            // Drawn once offscreen for the first bounding shape.
+            paint();
+        }
+    }
+    FloatingPanels::show(*window_, level_);
+}
+
+void QtGhostPanel::close()
+{
+    compositorObservation_.cancel();
+    if (!window_) {
+        return;
+    }
+    FloatingPanels::hide(*window_);
+    // Deleted later: close may come from inside one of the window's own mouse events.
+    window_.release()->deleteLater();
+}
+
+void QtGhostPanel::setClaimsWholeBounds(bool claims)
+{
+    if (claims == claimsWholeBounds_) {
+        return;
+    }
+    claimsWholeBounds_ = claims;
+    applyInputRegion();
+}
+
+void QtGhostPanel::setMouseCallbacks(CharacterKit::GhostMouseCallbacks callbacks)
+{
+    mouse_ = std::move(callbacks);
+}
+
+void QtGhostPanel::setSkin(const CharacterKit::ResolvedSkinStyle& skin)
+{
+    if (!drawings_) {
+        return;
+    }
+    drawing_ = drawings_(skin);
+    if (drawing_) {
+        drawing_->setRepaintRequest([this] {
+            if (window_) {
+                window_->update();
+            }
+        });
+    }
+    if (window_) {
+        window_->update();
+    }
+}
+
+void QtGhostPanel::popUpContextMenu(const CharacterKit::QuickMenu& menu, const CharacterKit::RightClickEvent& event)
+{
+    const auto* quickMenu = dynamic_cast<const QtQuickMenu*>(&menu);
+    if (quickMenu == nullptr) {
+        return;
+    }
+    quickMenu->menu().popup(DesktopCoordinates::current().toScreen(event.location).toPoint());
+}
+
+std::optional<std::vector<PixelRect>> QtGhostPanel::inputRegion(
+    const QSizeF& size, double devicePixelRatio, bool wholeBounds)
+{
+    if (wholeBounds) {
+        return std::nullopt;
+    }
+    const int width = static_cast<int>(std::lround(size.width() * devicePixelRatio));
+    const int height = static_cast<int>(std::lround(size.height() * devicePixelRatio));
+    const Rect bounds(0, 0, size.width(), size.height());
+    std::vector<PixelRect> rows;
+    for (int y = 0; y < height; ++y) {
+        // The view's y runs upwards from its bottom edge.
+        const double viewY = size.height() - (y + 0.5) / devicePixelRatio;
+        int start = -1;
+        for (int x = 0; x <= width; ++x) {
+            const bool inside
+                = x < width && CharacterKit::ShapeHitTest::contains({ (x + 0.5) / devicePixelRatio, viewY }, bounds);
+            if (inside && start < 0) {
+                start = x;
+            } else if (!inside && start >= 0) {
+                rows.push_back({ start, y, x - start, 1 });
+                start = -1;
+            }
+        }
+    }
+    return rows;
+}
+
+void QtGhostPanel::applyInputRegion()
+{
+    if (!window_ || !window_->handle()) {
+        return;
+    }
+    auto region = inputRegion(QSizeF(window_->size()), window_->devicePixelRatio(), claimsWholeBounds_);
+    if (inputRegionApplied_ && region == inputRegion_) {
+        return;
+    }
+    inputRegion_ = region;
+    inputRegionApplied_ = true;
+    FloatingPanels::setInputRegion(*window_, region);
+}
+
+void QtGhostPanel::windowManaged()
+{
+    if (!shapesBeforeManaged_ || !window_) {
+        return;
+    }
+    shapesBeforeManaged_ = false;
+    // A window manager that reparents copies the client's shapes onto its frame when they change
+    // (openbox reads the input shape only then): set again once the window is on screen.
+    inputRegionApplied_ = false;
+    applyInputRegion();
+    if (boundingRegion_) {
+        FloatingPanels::setBoundingRegion(*window_, boundingRegion_);
+    }
+}
+
+void QtGhostPanel::compositorChanged(bool composited)
+{
+    logMode(composited);
+    if (!window_) {
+        return;
+    }
+    if (composited && boundingRegion_) {
+        boundingRegion_.reset();
+        FloatingPanels::setBoundingRegion(*window_, std::nullopt);
+    }
+    window_->update();
+}
+
+void QtGhostPanel::paint()
+{
+    if (!window_) {
+        return;
+    }
+    const QSizeF size(window_->size());
+    const double ratio = window_->devicePixelRatio();
+    if (compositor_->composited()) {
+        if (!window_->isExposed()) {
+            return;
+        }
+        QPainter painter(window_.get());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRectF(QPointF(), size), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (drawing_) {
+            drawing_->paint(painter, size, ratio, true);
+        }
+        return;
+    }
+    QImage picture((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    if (drawing_) {
+        QPainter painter(&picture);
+        drawing_->paint(painter, size, ratio, false);
+    }
+    auto silhouette = takeSilhouette(picture);
+    if (!boundingRegion_ || *boundingRegion_ != silhouette) {
+        boundingRegion_ = silhouette;
+        FloatingPanels::setBoundingRegion(*window_, silhouette);
+    }
+    if (!window_->isExposed()) {
+        return;
+    }
+    QPainter painter(window_.get());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(), picture);
+}
+
+QtGhostPanelFactory::QtGhostPanelFactory(GhostDrawingFactory drawings, std::shared_ptr<CompositorMonitor> compositor)
+    : drawings_(std::move(drawings))
+    , compositor_(compositor ? std::move(compositor) : std::make_shared<CompositorMonitor>())
+{
+}
+
+std::shared_ptr<CharacterKit::GhostPanel> QtGhostPanelFactory::makePanel(
+    const Rect& contentRect, const CharacterKit::ResolvedSkinStyle& skin)
+{
+    auto panel
+        = std::make_shared<QtGhostPanel>(contentRect, drawings_ ? drawings_(skin) : nullptr, drawings_, compositor_);
+    newest_ = panel;
+    return panel;
+}
+
+QScreen* QtGhostPanelFactory::currentScreen() const
+{
+    const auto panel = newest_.lock();
+    return panel ? panel->windowScreen() : nullptr;
+}
+
+} // namespace Platform

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QSizeF>
+
+#include "CharacterKit/GhostDesktop.h"
+#include "Platform/X11PanelTraits.h"
+#include "Support/Subscription.h"
+
+class QPainter;
+class QScreen;
+class QWindow;
+
+namespace Platform {
+
+class CompositorMonitor;
+
+// What the ghost's window shows, drawn by the window whenever it repaints.
+class GhostDrawing {
+public:
+    virtual ~GhostDrawing() = default;
+    // Paints the picture into `painter`, whose device is `size` logical pixels at
+    // `devicePixelRatio`, cleared to transparent. Without `withShadows` (no compositor: the
+    // window shows only its silhouette) shadows and glows are left out.
+    virtual void paint(QPainter& painter, const QSizeF& size, double devicePixelRatio, bool withShadows) = 0;
+    // The window's request to repaint, to call when the picture changed (a frame was published).
+    virtual void setRepaintRequest(std::function<void()> request) = 0;
+};
+
+// Makes the drawing of a skin.
+using GhostDrawingFactory = std::function<std::unique_ptr<GhostDrawing>(const CharacterKit::ResolvedSkinStyle&)>;
+
+// The ghost's window on X11: a raster window with an alpha channel and the traits of every
+// floating panel of ours (FloatingPanels), hosting a drawing. Clicks go through everywhere but on
+// the ghost: the window's input region is ShapeHitTest's ellipse, one rectangle per pixel row, or
+// the whole window while it claims its whole bounds. With a compositor the window has per-pixel
+// alpha; without one its bounding shape follows the drawn silhouette (pixels of at least half
+// alpha), set again only when it changed, and the drawing leaves shadows out. Mouse events come
+// with the pointer's screen position; a press with Control held is a right click; click counts
+// follow the desktop's double-click interval and distance. Main thread only.
+class QtGhostPanel final : public CharacterKit::GhostPanel {
+public:
+    QtGhostPanel(const CharacterKit::Rect& contentRect, std::unique_ptr<GhostDrawing> drawing,
+        GhostDrawingFactory drawings, std::shared_ptr<CompositorMonitor> compositor);
+    ~QtGhostPanel() override;
+    QtGhostPanel(const QtGhostPanel&) = delete;
+    QtGhostPanel& operator=(const QtGhostPanel&) = delete;
+
+    CharacterKit::Rect frame() const override { return frame_; }
+    void setFrame(const CharacterKit::Rect& frame, bool display) override;
+    int level() const override { return level_; }
+    void setLevel(int level) override;
+    std::optional<CharacterKit::Screen> screen() const override;
+    void orderFrontWithoutActivating() override;
+    void close() override;
+    bool claimsWholeBounds() const override { return claimsWholeBounds_; }
+    void setClaimsWholeBounds(bool claims) override;
+    void setMouseCallbacks(CharacterKit::GhostMouseCallbacks callbacks) override;
+    void setSkin(const CharacterKit::ResolvedSkinStyle& skin) override;
+    void popUpContextMenu(const CharacterKit::QuickMenu& menu, const CharacterKit::RightClickEvent& event) override;
+
+    // The native window (for tests and for the ticker's screen); null once closed.
+    QWindow* window() const;
+    QScreen* windowScreen() const;
+    // The input region for a window of `size` logical pixels at `devicePixelRatio`: every pixel
+    // row's run of pixels whose centres ShapeHitTest holds, or none (the whole window) when
+    // `wholeBounds`.
+    static std::optional<std::vector<X11PanelTraits::PixelRect>> inputRegion(
+        const QSizeF& size, double devicePixelRatio, bool wholeBounds);
+
+private:
+    class Window;
+    friend class Window;
+
+    void paint();
+    void applyInputRegion();
+    void compositorChanged(bool composited);
+    void windowManaged();
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<GhostDrawing> drawing_;
+    GhostDrawingFactory drawings_;
+    std::shared_ptr<CompositorMonitor> compositor_;
+    Support::Subscription compositorObservation_;
+    CharacterKit::GhostMouseCallbacks mouse_;
+    CharacterKit::Rect frame_;
+    int level_ = statusBarLevel;
+    bool claimsWholeBounds_ = false;
+    std::optional<std::vector<X11PanelTraits::PixelRect>> inputRegion_;
+    bool inputRegionApplied_ = false;
+    // Shapes set before mapping, not yet set again since the window manager took the window.
+    bool shapesBeforeManaged_ = false;
+    // The bounding shape last set without a compositor; none while the window is unshaped.
+    std::optional<std::vector<X11PanelTraits::PixelRect>> boundingRegion_;
+};
+
+// Makes the ghost's panels, each drawing what `drawings` makes of its skin.
+class QtGhostPanelFactory final : public CharacterKit::GhostPanelFactory {
+public:
+    explicit QtGhostPanelFactory(GhostDrawingFactory drawings, std::shared_ptr<CompositorMonitor> compositor = nullptr);
+    std::shared_ptr<CharacterKit::GhostPanel> makePanel(
+        const CharacterKit::Rect& contentRect, const CharacterKit::ResolvedSkinStyle& skin) override;
+
+    // The screen of the newest panel still open, else null: what the frame ticker follows.
+    QScreen* currentScreen() const;
+    const std::shared_ptr<CompositorMonitor>& compositor() const { return compositor_; }
+
+private:
+    GhostDrawingFactory drawings_;
+    std::shared_ptr<CompositorMonitor> compositor_;
+    std::weak_ptr<QtGhostPanel> newest_;
+};
+
+} // namespace Platform

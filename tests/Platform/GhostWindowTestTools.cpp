@@ -1,0 +1,183 @@
+#include "GhostWindowTestTools.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace PlatformTests::GhostX11 {
+
+namespace {
+
+struct Connection {
+    Display* display = XOpenDisplay(nullptr);
+    Connection()
+    {
+        if (display == nullptr) {
+            throw std::runtime_error("no X display");
+        }
+    }
+    ~Connection() { XCloseDisplay(display); }
+    Atom atom(const char* name) const { return XInternAtom(display, name, False); }
+    ::Window root() const { return DefaultRootWindow(display); }
+};
+
+std::vector<unsigned long> cardinals(const Connection& x, ::Window window, const char* property, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(
+            x.display, window, x.atom(property), 0, 4096, False, type, &actualType, &format, &count, &remaining, &data)
+            == Success
+        && data != nullptr && format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
+}
+
+void rootMessage(const Connection& x, ::Window window, const char* type, long d0, long d1 = 0)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = x.atom(type);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = d0;
+    event.xclient.data.l[1] = d1;
+    XSendEvent(x.display, x.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(x.display, False);
+}
+
+} // namespace
+
+std::vector<Window> clientStacking()
+{
+    Connection x;
+    return cardinals(x, x.root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+}
+
+Window inputFocus()
+{
+    Connection x;
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x.display, &focus, &revert);
+    return focus;
+}
+
+Window activeWindow()
+{
+    Connection x;
+    const auto values = cardinals(x, x.root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return values.empty() ? 0 : values.front();
+}
+
+Platform::X11PanelTraits::ReadBack readBack(Window window)
+{
+    Connection x;
+    return Platform::X11PanelTraits::readBack(x.display, window);
+}
+
+std::vector<Platform::X11PanelTraits::PixelRect> inputRegion(Window window)
+{
+    Connection x;
+    return Platform::X11PanelTraits::inputRegion(x.display, window);
+}
+
+std::vector<Platform::X11PanelTraits::PixelRect> boundingRegion(Window window)
+{
+    Connection x;
+    return Platform::X11PanelTraits::boundingRegion(x.display, window);
+}
+
+void setDesktopCount(int count)
+{
+    Connection x;
+    rootMessage(x, x.root(), "_NET_NUMBER_OF_DESKTOPS", count);
+}
+
+void switchToDesktop(int index)
+{
+    Connection x;
+    rootMessage(x, x.root(), "_NET_CURRENT_DESKTOP", index, CurrentTime);
+}
+
+int currentDesktop()
+{
+    Connection x;
+    const auto values = cardinals(x, x.root(), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    return values.empty() ? -1 : static_cast<int>(values.front());
+}
+
+void offerFocus(Window window)
+{
+    Connection x;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = x.atom("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(x.atom("WM_TAKE_FOCUS"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x.display, window, False, NoEventMask, &event);
+    XSync(x.display, False);
+}
+
+void movePointer(int px, int py)
+{
+    Connection x;
+    XTestFakeMotionEvent(x.display, -1, px, py, CurrentTime);
+    XSync(x.display, False);
+}
+
+void click(int px, int py, int button, bool control)
+{
+    Connection x;
+    const KeyCode controlKey = XKeysymToKeycode(x.display, XK_Control_L);
+    XTestFakeMotionEvent(x.display, -1, px, py, CurrentTime);
+    if (control) {
+        XTestFakeKeyEvent(x.display, controlKey, True, CurrentTime);
+    }
+    XTestFakeButtonEvent(x.display, static_cast<unsigned>(button), True, CurrentTime);
+    XTestFakeButtonEvent(x.display, static_cast<unsigned>(button), False, CurrentTime);
+    if (control) {
+        XTestFakeKeyEvent(x.display, controlKey, False, CurrentTime);
+    }
+    XSync(x.display, False);
+}
+
+Screenshot screenshot()
+{
+    Connection x;
+    XWindowAttributes attributes {};
+    XGetWindowAttributes(x.display, x.root(), &attributes);
+    XImage* image = XGetImage(x.display, x.root(), 0, 0, static_cast<unsigned>(attributes.width),
+        static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        throw std::runtime_error("no image of the root window");
+    }
+    Screenshot shot { attributes.width, attributes.height, {} };
+    shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int xx = 0; xx < shot.width; ++xx) {
+            shot.pixels[static_cast<std::size_t>(y) * shot.width + xx]
+                = static_cast<std::uint32_t>(XGetPixel(image, xx, y) & 0xFFFFFF);
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+} // namespace PlatformTests::GhostX11

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/X11PanelTraits.h"
+
+namespace PlatformTests {
+
+// What the ghost window's tests ask of the X server, on a display connection of their own.
+// Neither Qt nor Xlib types here: the tests include Qt, and Xlib's macros clash with it.
+namespace GhostX11 {
+
+using Window = unsigned long;
+
+// _NET_CLIENT_LIST_STACKING, bottom to top.
+std::vector<Window> clientStacking();
+Window inputFocus();
+Window activeWindow();
+Platform::X11PanelTraits::ReadBack readBack(Window window);
+std::vector<Platform::X11PanelTraits::PixelRect> inputRegion(Window window);
+std::vector<Platform::X11PanelTraits::PixelRect> boundingRegion(Window window);
+
+// Asks the window manager for `count` desktops and shows desktop `index` (EWMH client messages).
+void setDesktopCount(int count);
+void switchToDesktop(int index);
+int currentDesktop();
+
+// A WM_TAKE_FOCUS message to `window`, as a window manager would send it.
+void offerFocus(Window window);
+
+// An XTest click (press and release) at a root position; button 1 left, 3 right; with Control
+// held when asked.
+void click(int x, int y, int button = 1, bool control = false);
+void movePointer(int x, int y);
+
+// The root window's pixels (0xRRGGBB each, rows top to bottom).
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+Screenshot screenshot();
+
+} // namespace GhostX11
+
+} // namespace PlatformTests
