@@ -136,6 +136,55 @@ std::vector<Recording> SQLiteStore::searchRecordings(const std::string& query)
     });
 }
 
+std::vector<Recording> SQLiteStore::recordingPage(const RecordingPageRequest& request)
+{
+    return serial([&] {
+        // The order and the cursor's comparison both follow (created_at, id), which the indexes
+        // on (created_at, id) and (kind, created_at, id) hold: a page reads only its own rows.
+        // With both a cursor and a latest time only the tighter of the two bounds the read, so
+        // that the index range starts where the page does.
+        std::optional<Support::Date> latest = request.latest;
+        std::optional<RecordingPageCursor> after = request.after;
+        if (latest && after) {
+            if (after->createdAt <= *latest)
+                latest.reset();
+            else
+                after.reset();
+        }
+        std::string sql = "SELECT " + recordingColumns() + " FROM recordings";
+        const char* joint = " WHERE ";
+        const auto add = [&](const char* condition) {
+            sql += joint;
+            sql += condition;
+            joint = " AND ";
+        };
+        if (request.kind)
+            add("kind = ?");
+        if (request.earliest)
+            add("created_at >= ?");
+        if (latest)
+            add("created_at <= ?");
+        if (after)
+            add("(created_at, id) < (?, ?)");
+        sql += "\nORDER BY created_at DESC, id DESC LIMIT ?;";
+
+        SQLiteStatement statement(connection(), sql);
+        int position = 1;
+        if (request.kind)
+            statement.bindText(position++, AppCore::toString(*request.kind));
+        if (request.earliest)
+            statement.bindDate(position++, *request.earliest);
+        if (latest)
+            statement.bindDate(position++, *latest);
+        if (after) {
+            statement.bindDate(position++, after->createdAt);
+            statement.bindText(position++, after->id);
+        }
+        statement.bindInt64(position, request.limit);
+        return readRecordings(statement);
+    });
+}
+
 void SQLiteStore::deleteRecording(const std::string& id)
 {
     serial([&] { runWithText("DELETE FROM recordings WHERE id = ?;", id); });
