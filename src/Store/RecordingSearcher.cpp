@@ -38,9 +38,9 @@ std::vector<std::string> splitAtWhiteSpace(const std::string& text)
 constexpr std::int64_t fewMatchesLimit = 256;
 
 // Whether the expression matches at most `limit` recordings; reads no more than one rowid past it.
-bool matchesAtMost(sqlite3* db, const std::string& expression, std::int64_t limit)
+bool matchesAtMost(sqlite3* db, StatementCache& cache, const std::string& expression, std::int64_t limit)
 {
-    SQLiteStatement statement(db,
+    SQLiteStatement statement(db, cache,
         "SELECT count(*) FROM (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ? "
         "LIMIT ?);");
     statement.bindText(1, expression);
@@ -84,7 +84,8 @@ std::vector<SearchHit> RecordingSearcher::search(const std::string& query, const
         // many there are: a few are looked up one by one; many are met by walking the
         // creation-time index from the newest end, which stops at the limit. Both order equal
         // times by descending id, as the library does, so either gives the same page.
-        const bool fewMatches = matchesAtMost(database.connection(), *expression, fewMatchesLimit);
+        const bool fewMatches
+            = matchesAtMost(database.connection(), database.statements(), *expression, fewMatchesLimit);
         std::string bounds;
         int position = 2;
         if (earliest)
@@ -106,7 +107,7 @@ std::vector<SearchHit> RecordingSearcher::search(const std::string& query, const
               "WHERE f.rowid = hits.hit AND r.rowid = hits.hit AND recordings_fts MATCH ?1\n"
               "ORDER BY hits.created_at DESC, hits.id DESC;";
 
-        SQLiteStatement statement(database.connection(), sql);
+        SQLiteStatement statement(database.connection(), database.statements(), sql);
         position = 1;
         statement.bindText(position++, *expression);
         if (earliest)
