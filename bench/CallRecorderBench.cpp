@@ -5,8 +5,12 @@
 // BM_CallRecorderCostPerSecond: the "core_fraction" counter is the process CPU time (every
 // thread: the feeding one and both track queues) per second of call audio; 0.01 means 1 % of
 // one core.
-// BM_CallRecorderDriftAfterAnHour/<mic rate>: one simulated hour; "drift_ms" is the length
-// difference between the two finished tracks in milliseconds.
+// BM_CallRecorderDriftAfterAnHour/<ppm>: one simulated hour of a microphone whose clock runs
+// <ppm> parts per million fast (it says 48 000 frames per second and delivers 48 000 × (1 + ppm
+// / 10^6) for every second of the tap, which keeps the nominal 16 kHz): "drift_ms" is how much
+// longer the microphone track ends than the system track, in milliseconds, beside
+// "clock_difference_ms", what the two clocks drift apart in that hour. The recorder writes
+// each device's frames as they come, so the tracks differ by the clocks' difference.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -96,8 +100,10 @@ fs::path scratchFolder()
 
 // One recording driven second by second.
 struct Call {
-    explicit Call(double micRate)
+    // `micClock`: the microphone's frames per second of the tap's clock, over its stated rate.
+    explicit Call(double micRate, double micClock = 1.0)
         : micRate(micRate)
+        , micClock(micClock)
         , mic(std::make_shared<DrivenMic>(micRate))
         , tap(std::make_shared<CallCapture::FakeSystemAudioTap>())
         , folder(scratchFolder())
@@ -119,7 +125,7 @@ struct Call {
     {
         for (std::size_t second = 0; second < seconds; ++second) {
             // Exactly one second of microphone frames per second, the last chunk shortened.
-            auto target = static_cast<std::size_t>(micRate) * (fedSeconds + 1);
+            auto target = static_cast<std::size_t>(std::llround(micRate * micClock * double(fedSeconds + 1)));
             while (micFramesFed < target) {
                 auto frames = std::min(micFrames, target - micFramesFed);
                 if (frames == micFrames) {
@@ -140,6 +146,7 @@ struct Call {
     }
 
     double micRate;
+    double micClock;
     std::shared_ptr<DrivenMic> mic;
     std::shared_ptr<CallCapture::FakeSystemAudioTap> tap;
     fs::path folder;
@@ -164,29 +171,27 @@ BENCHMARK(BM_CallRecorderCostPerSecond)->Arg(44100)->Arg(48000)->MeasureProcessC
 
 void BM_CallRecorderDriftAfterAnHour(benchmark::State& state)
 {
+    constexpr int seconds = 3600;
+    const double ppm = static_cast<double>(state.range(0));
     double driftMs = 0;
     for (auto _ : state) {
         CallCapture::CallTracks tracks;
         std::uintmax_t micBytes = 0;
         std::uintmax_t systemBytes = 0;
         {
-            Call call(static_cast<double>(state.range(0)));
-            for (int minute = 0; minute < 60; ++minute)
+            Call call(48000, 1.0 + ppm / 1e6);
+            for (int minute = 0; minute < seconds / 60; ++minute)
                 call.feed(60);
             tracks = call.recorder.stop();
             micBytes = fs::file_size(tracks.micURL) - CaptureKit::WAV::headerSize;
             systemBytes = fs::file_size(tracks.systemURL) - CaptureKit::WAV::headerSize;
         }
         auto difference = static_cast<double>(micBytes) - static_cast<double>(systemBytes);
-        driftMs = std::abs(difference) / 2 / 16000 * 1000;
+        driftMs = difference / 2 / 16000 * 1000;
     }
     state.counters["drift_ms"] = driftMs;
+    state.counters["clock_difference_ms"] = seconds * ppm / 1e6 * 1000;
 }
-BENCHMARK(BM_CallRecorderDriftAfterAnHour)
-    ->Arg(44100)
-    ->Arg(48000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_CallRecorderDriftAfterAnHour)->Arg(100)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -1,7 +1,11 @@
 // The store's everyday operations on a library of 100 000 recordings, each measured twice: once
-// through the store, and once as the floor — the same SQL prepared, bound and stepped by hand
-// with the sqlite3 C API on a connection of its own, the rows decoded into the same values.
-// After the runs a table gives each operation's median and its ratio to the floor's.
+// through the store's public calls (its lock, its statements, its row codec), and once as the
+// floor — the best way to do the same work by hand with the sqlite3 C API: the best query
+// found for it on the same indexes, its statement prepared once and reset for each call, on a
+// connection of its own, the rows decoded into the same values (texts checked for well-formed
+// UTF-8 with the store's one text routine, as the store's contract asks). Before the runs each floor is
+// checked to return exactly what the store returns. After the runs a table gives each
+// operation's median and its ratio to the floor's.
 //
 // The library is built once per process in a scratch folder (under $TMPDIR: on a tmpfs such as
 // /dev/shm the write benchmarks measure the work rather than the disk's sync time) and removed
@@ -31,6 +35,7 @@
 
 #include "AppCore/Recording.h"
 #include "Store/RecordingSearcher.h"
+#include "Store/SQLiteStatement.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Json.h"
 
@@ -190,13 +195,15 @@ public:
             sqlite3_bind_null(statement, position);
     }
 
+    // Checked for well-formed UTF-8 on the way out (ill-formed sequences replaced by U+FFFD), as
+    // every text the store hands out is: the file may hold texts another program wrote.
     std::string columnText(int column) const
     {
         const auto* bytes = sqlite3_column_text(statement, column);
         if (bytes == nullptr)
             return {};
-        return std::string(
-            reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+        return Store::repairedUtf8(std::string_view(
+            reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
     }
     std::optional<std::string> columnOptionalText(int column) const
     {
@@ -228,14 +235,25 @@ const std::string insertRecordingSQL = std::string("INSERT INTO recordings (") +
       "lens_id=excluded.lens_id, highlights=excluded.highlights, "
       "live_notes=excluded.live_notes;";
 
-const std::string pageSQL
-    = std::string("SELECT ") + recordingColumns + " FROM recordings ORDER BY created_at DESC LIMIT ?;";
+const std::string newestSQL
+    = std::string("SELECT ") + recordingColumns + " FROM recordings ORDER BY created_at DESC, id DESC LIMIT ?1;";
+const std::string latestOfKindSQL = std::string("SELECT ") + recordingColumns
+    + " FROM recordings WHERE kind = ?1 ORDER BY created_at DESC, id DESC LIMIT 1;";
+const std::string pageAfterSQL = std::string("SELECT ") + recordingColumns
+    + " FROM recordings WHERE (created_at, id) < (?2, ?3) ORDER BY created_at DESC, id DESC LIMIT ?1;";
 const std::string allSQL = std::string("SELECT ") + recordingColumns + " FROM recordings ORDER BY created_at DESC;";
 
-const char* const searchSQL = "SELECT r.id, r.kind, r.created_at, r.title,\n"
+// The newest matches found along the creation-time index, then a snippet for each of them only:
+// the cheapest statement found for a search with thousands of matches.
+const char* const searchSQL = "WITH hits(hit, created_at, id) AS (\n"
+                              "SELECT r.rowid, r.created_at, r.id FROM recordings r\n"
+                              "WHERE +r.rowid IN (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1)\n"
+                              "ORDER BY r.created_at DESC, r.id DESC LIMIT ?2)\n"
+                              "SELECT r.id, r.kind, r.created_at, r.title,\n"
                               "snippet(recordings_fts, -1, '', '', '…', 12)\n"
-                              "FROM recordings_fts f JOIN recordings r ON r.rowid = f.rowid\n"
-                              "WHERE recordings_fts MATCH ? ORDER BY r.created_at DESC LIMIT ?;";
+                              "FROM hits CROSS JOIN recordings_fts f CROSS JOIN recordings r\n"
+                              "WHERE f.rowid = hits.hit AND r.rowid = hits.hit AND recordings_fts MATCH ?1\n"
+                              "ORDER BY hits.created_at DESC, hits.id DESC;";
 
 void bindRecordingByHand(RawStatement& statement, const Recording& recording)
 {
@@ -295,41 +313,106 @@ Recording decodeRecordingByHand(const RawStatement& row)
     };
 }
 
-std::vector<Recording> listByHand(sqlite3* db, const std::string& sql, std::optional<std::int64_t> limit)
+// A statement prepared once, reset and cleared for every use.
+class Prepared {
+public:
+    Prepared(sqlite3* db, const std::string& sql)
+        : raw(db, sql.c_str())
+    {
+    }
+    RawStatement& fresh()
+    {
+        sqlite3_reset(raw.statement);
+        sqlite3_clear_bindings(raw.statement);
+        return raw;
+    }
+
+private:
+    RawStatement raw;
+};
+
+std::vector<Recording> readByHand(RawStatement& statement)
 {
-    RawStatement statement(db, sql.c_str());
-    if (limit)
-        sqlite3_bind_int64(statement.statement, 1, *limit);
     std::vector<Recording> recordings;
     int result;
     while ((result = sqlite3_step(statement.statement)) == SQLITE_ROW)
         recordings.push_back(decodeRecordingByHand(statement));
-    check(result, db, SQLITE_DONE);
+    check(result, statement.db, SQLITE_DONE);
     return recordings;
 }
 
-std::vector<Store::SearchHit> searchByHand(sqlite3* db, const std::string& expression, std::int64_t limit)
-{
-    RawStatement statement(db, searchSQL);
-    statement.text(1, expression);
-    sqlite3_bind_int64(statement.statement, 2, limit);
-    std::vector<Store::SearchHit> hits;
-    int result;
-    while ((result = sqlite3_step(statement.statement)) == SQLITE_ROW) {
-        hits.push_back(Store::SearchHit { statement.columnText(0),
-            AppCore::recordingKindFromString(statement.columnText(1)).value_or(Recording::Kind::dictation),
-            statement.columnDate(2), statement.columnOptionalText(3), statement.columnText(4) });
+// The floor's statements, on its own connection.
+struct Floor {
+    explicit Floor(sqlite3* db)
+        : db(db)
+        , newest(db, newestSQL)
+        , latestOfKind(db, latestOfKindSQL)
+        , pageAfter(db, pageAfterSQL)
+        , all(db, allSQL)
+        , search(db, searchSQL)
+        , save(db, insertRecordingSQL)
+    {
     }
-    check(result, db, SQLITE_DONE);
-    return hits;
-}
 
-void saveByHand(sqlite3* db, const Recording& recording)
-{
-    RawStatement statement(db, insertRecordingSQL.c_str());
-    bindRecordingByHand(statement, recording);
-    check(sqlite3_step(statement.statement), db, SQLITE_DONE);
-}
+    std::vector<Recording> newestPage(std::int64_t limit)
+    {
+        auto& statement = newest.fresh();
+        sqlite3_bind_int64(statement.statement, 1, limit);
+        return readByHand(statement);
+    }
+
+    std::optional<Recording> latest(Recording::Kind kind)
+    {
+        auto& statement = latestOfKind.fresh();
+        statement.text(1, AppCore::toString(kind));
+        auto rows = readByHand(statement);
+        if (rows.empty())
+            return std::nullopt;
+        return std::move(rows.front());
+    }
+
+    std::vector<Recording> after(const Store::RecordingPageCursor& cursor, std::int64_t limit)
+    {
+        auto& statement = pageAfter.fresh();
+        sqlite3_bind_int64(statement.statement, 1, limit);
+        sqlite3_bind_double(statement.statement, 2, cursor.createdAt.secondsSince1970());
+        statement.text(3, cursor.id);
+        return readByHand(statement);
+    }
+
+    std::vector<Recording> everything() { return readByHand(all.fresh()); }
+
+    std::vector<Store::SearchHit> hits(const std::string& expression, std::int64_t limit)
+    {
+        auto& statement = search.fresh();
+        statement.text(1, expression);
+        sqlite3_bind_int64(statement.statement, 2, limit);
+        std::vector<Store::SearchHit> hits;
+        int result;
+        while ((result = sqlite3_step(statement.statement)) == SQLITE_ROW) {
+            hits.push_back(Store::SearchHit { statement.columnText(0),
+                AppCore::recordingKindFromString(statement.columnText(1)).value_or(Recording::Kind::dictation),
+                statement.columnDate(2), statement.columnOptionalText(3), statement.columnText(4) });
+        }
+        check(result, db, SQLITE_DONE);
+        return hits;
+    }
+
+    void saveRecording(const Recording& recording)
+    {
+        auto& statement = save.fresh();
+        bindRecordingByHand(statement, recording);
+        check(sqlite3_step(statement.statement), db, SQLITE_DONE);
+    }
+
+    sqlite3* db;
+    Prepared newest;
+    Prepared latestOfKind;
+    Prepared pageAfter;
+    Prepared all;
+    Prepared search;
+    Prepared save;
+};
 
 // ---- The library, built once per process ----
 
@@ -338,10 +421,11 @@ struct Library {
     std::string path;
     std::shared_ptr<Store::SQLiteStore> store;
     std::unique_ptr<Store::RecordingSearcher> searcher;
-    sqlite3* floor = nullptr; // the floor's own connection
-    sqlite3* codec = nullptr; // a connection for the store's statement and row codec
+    sqlite3* floorConnection = nullptr;
+    std::unique_ptr<Floor> floor;
     WordSource words { 7 };
     std::string query; // three words of middling frequency
+    Store::RecordingPageCursor middle; // the recording halfway down the library, newest first
     int saved = 0;
 
     Library()
@@ -351,21 +435,24 @@ struct Library {
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         folder = pattern;
         path = (folder / "quorrel.sqlite").string();
-        // The store creates the schema; the bulk rows go in by hand, in one transaction.
+        // The store creates the schema and its indexes; the bulk rows go in by hand, in one
+        // transaction.
         store = std::make_shared<Store::SQLiteStore>(path);
         fill();
         searcher = std::make_unique<Store::RecordingSearcher>(store);
-        floor = openLikeTheStore();
-        codec = openLikeTheStore();
+        floorConnection = openLikeTheStore();
+        floor = std::make_unique<Floor>(floorConnection);
         query = words.word(900) + " " + words.word(1700) + " " + words.word(2600);
-        verifyTheFloorDecodesTheSameValues();
+        const auto all = floor->everything();
+        middle = { all[all.size() / 2].createdAt, all[all.size() / 2].id };
+        verifyTheFloorReturnsTheSameValues();
         warmUpWrites();
     }
 
     ~Library()
     {
-        sqlite3_close(floor);
-        sqlite3_close(codec);
+        floor.reset();
+        sqlite3_close(floorConnection);
         searcher.reset();
         store.reset();
         std::error_code ignored;
@@ -401,26 +488,20 @@ struct Library {
     }
 
     // The comparison is only fair when both sides hand back equal values.
-    void verifyTheFloorDecodesTheSameValues()
+    void verifyTheFloorReturnsTheSameValues()
     {
-        if (storePage() != listByHand(floor, pageSQL, pageSize))
-            throw std::logic_error("the floor's page differs from the store's");
+        const auto require = [](bool same, const char* what) {
+            if (!same)
+                throw std::logic_error(std::string("the floor differs from the store: ") + what);
+        };
+        require(store->recordingPage({ .limit = pageSize }) == floor->newestPage(pageSize), "newest page");
+        require(store->latestRecording(Recording::Kind::note) == floor->latest(Recording::Kind::note), "latest note");
+        const auto after = store->recordingPage({ .after = middle, .limit = pageSize });
+        require(after.size() == pageSize && after == floor->after(middle, pageSize), "page after a row");
+        require(store->allRecordings().size() == floor->everything().size(), "whole listing");
         const auto expression = Store::RecordingSearcher::ftsExpression(query);
         const auto hits = searcher->search(query, std::nullopt, std::nullopt, searchLimit);
-        if (hits.empty() || hits != searchByHand(floor, *expression, searchLimit))
-            throw std::logic_error("the floor's search hits differ from the store's");
-    }
-
-    // A page of the newest recordings through the store's own statement type and row codec.
-    std::vector<Recording> storePage() const
-    {
-        Store::SQLiteStatement statement(codec,
-            "SELECT " + Store::SQLiteStore::recordingColumns() + " FROM recordings ORDER BY created_at DESC LIMIT ?;");
-        statement.bindInt64(1, pageSize);
-        std::vector<Recording> recordings;
-        while (statement.step())
-            recordings.push_back(Store::SQLiteStore::decodeRecordingRow(statement));
-        return recordings;
+        require(hits.size() == searchLimit && hits == floor->hits(*expression, searchLimit), "search hits");
     }
 
     // A new recording, later than every other.
@@ -436,7 +517,7 @@ struct Library {
     {
         WordSource source(13);
         for (int i = 0; i < 2000; ++i)
-            saveByHand(floor, nextRecording(source));
+            floor->saveRecording(nextRecording(source));
     }
 };
 
@@ -475,21 +556,49 @@ void saveFloor(benchmark::State& state)
     const auto recordings = newRecordings(lib, state);
     auto next = recordings.begin();
     for (auto _ : state)
-        saveByHand(lib.floor, *next++);
+        lib.floor->saveRecording(*next++);
 }
 
-void pageStore(benchmark::State& state)
+void newestStore(benchmark::State& state)
 {
     Library& lib = library();
     for (auto _ : state)
-        benchmark::DoNotOptimize(lib.storePage());
+        benchmark::DoNotOptimize(lib.store->recordingPage({ .limit = pageSize }));
 }
 
-void pageFloor(benchmark::State& state)
+void newestFloor(benchmark::State& state)
 {
     Library& lib = library();
     for (auto _ : state)
-        benchmark::DoNotOptimize(listByHand(lib.floor, pageSQL, pageSize));
+        benchmark::DoNotOptimize(lib.floor->newestPage(pageSize));
+}
+
+void latestStore(benchmark::State& state)
+{
+    Library& lib = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lib.store->latestRecording(Recording::Kind::note));
+}
+
+void latestFloor(benchmark::State& state)
+{
+    Library& lib = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lib.floor->latest(Recording::Kind::note));
+}
+
+void afterStore(benchmark::State& state)
+{
+    Library& lib = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lib.store->recordingPage({ .after = lib.middle, .limit = pageSize }));
+}
+
+void afterFloor(benchmark::State& state)
+{
+    Library& lib = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lib.floor->after(lib.middle, pageSize));
 }
 
 void allStore(benchmark::State& state)
@@ -503,7 +612,7 @@ void allFloor(benchmark::State& state)
 {
     Library& lib = library();
     for (auto _ : state)
-        benchmark::DoNotOptimize(listByHand(lib.floor, allSQL, std::nullopt));
+        benchmark::DoNotOptimize(lib.floor->everything());
 }
 
 void searchStore(benchmark::State& state)
@@ -519,7 +628,7 @@ void searchFloor(benchmark::State& state)
     for (auto _ : state) {
         // The floor builds the same match expression from the same words.
         const auto expression = Store::RecordingSearcher::ftsExpression(lib.query);
-        benchmark::DoNotOptimize(searchByHand(lib.floor, *expression, searchLimit));
+        benchmark::DoNotOptimize(lib.floor->hits(*expression, searchLimit));
     }
 }
 
@@ -566,7 +675,9 @@ int main(int argc, char** argv)
 
     // Reads first, then the saves, which grow the library a little.
     const std::vector<Operation> operations {
-        { "ListNewest50", pageStore, pageFloor, 15, 0 },
+        { "ListNewest50", newestStore, newestFloor, 15, 0 },
+        { "NewestOfAKind", latestStore, latestFloor, 15, 0 },
+        { "PageAfterARow", afterStore, afterFloor, 15, 0 },
         { "Search3Words", searchStore, searchFloor, 15, 0 },
         { "ListAll", allStore, allFloor, 5, 2 },
         { "SaveRecording", saveStore, saveFloor, 15, saveIterations },

@@ -1,7 +1,7 @@
 // The speech transport's own cost, against a local peer that answers at once: the time from the
-// call to its result minus the time the peer spent in its handlers (reading and parsing the
-// upload, writing the reply), and what reusing one kept-alive connection saves over opening a
-// new one per request.
+// call to its result minus the peer's own time from the moment the request's body is in (writing
+// the reply); the body's transfer, and the peer's reading of it as it arrives, count as the
+// client's. And what reusing one kept-alive connection saves over opening a new one per request.
 //
 // Counters of the two overhead benchmarks:
 //   client_overhead_us        the client's own time per call
@@ -76,23 +76,25 @@ public:
         server_.set_keep_alive_max_count(100000);
         server_.Post("/v1/audio/transcriptions",
             [this](const httplib::Request&, httplib::Response& response, const httplib::ContentReader& reader) {
-                PeerTimer timer(peerNanoseconds);
+                // The upload arrives while it is read: its transfer is the client's time, so the
+                // peer's timer starts once the whole body is in.
                 std::size_t received = 0;
                 reader([&](const httplib::MultipartFormData&) { return true; },
                     [&](const char*, std::size_t size) {
                         received += size;
                         return true;
                     });
+                PeerTimer timer(peerNanoseconds);
                 response.set_content(R"({"text":"thirty seconds of speech"})", "application/json");
             });
         server_.Post("/v1/chat/completions",
             [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
-                PeerTimer timer(peerNanoseconds);
                 std::string body;
                 reader([&](const char* data, std::size_t size) {
                     body.append(data, size);
                     return true;
                 });
+                PeerTimer timer(peerNanoseconds);
                 if (body.find("\"stream\":true") == std::string::npos) {
                     response.set_content(R"({"choices":[{"message":{"content":"A title"},"finish_reason":"stop"}]})",
                         "application/json");

@@ -91,6 +91,31 @@ std::optional<Recording> MemoryStore::latestRecording(Recording::Kind kind)
     return std::nullopt;
 }
 
+std::vector<Recording> MemoryStore::recordingPage(const RecordingPageRequest& request)
+{
+    // Newest first, equal times in descending id order: the order the cursor walks.
+    const auto comesFirst = [](const Support::Date& createdAt, const std::string& id, const Recording& other) {
+        return createdAt > other.createdAt || (createdAt == other.createdAt && id > other.id);
+    };
+    std::lock_guard guard(lock);
+    std::vector<Recording> page;
+    for (const auto& item : items) {
+        if (request.kind && item.kind != *request.kind)
+            continue;
+        if ((request.earliest && item.createdAt < *request.earliest)
+            || (request.latest && item.createdAt > *request.latest))
+            continue;
+        if (request.after && !comesFirst(request.after->createdAt, request.after->id, item))
+            continue;
+        page.push_back(item);
+    }
+    std::sort(page.begin(), page.end(),
+        [&](const Recording& a, const Recording& b) { return comesFirst(a.createdAt, a.id, b); });
+    if (request.limit >= 0 && page.size() > static_cast<std::size_t>(request.limit))
+        page.resize(static_cast<std::size_t>(request.limit));
+    return page;
+}
+
 std::vector<Recording> MemoryStore::searchRecordings(const std::string& query)
 {
     std::lock_guard guard(lock);

@@ -34,6 +34,23 @@ std::vector<std::string> splitAtWhiteSpace(const std::string& text)
     return pieces;
 }
 
+// Up to this many matches are looked up one by one; more are met along the creation-time index.
+constexpr std::int64_t fewMatchesLimit = 256;
+
+// Whether the expression matches at most `limit` recordings; reads no more than one rowid past it.
+bool matchesAtMost(sqlite3* db, StatementCache& cache, const std::string& expression, std::int64_t limit)
+{
+    SQLiteStatement statement(db, cache,
+        "SELECT count(*) FROM (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ? "
+        "LIMIT ?);");
+    statement.bindText(1, expression);
+    statement.bindInt64(2, limit + 1);
+    std::int64_t count = 0;
+    while (statement.step())
+        count = statement.int64(0);
+    return count <= limit;
+}
+
 } // namespace
 
 std::optional<std::string> RecordingSearcher::ftsExpression(const std::string& text)
@@ -61,18 +78,37 @@ std::vector<SearchHit> RecordingSearcher::search(const std::string& query, const
         return {};
     SQLiteStore& database = *store;
     return database.serial([&] {
-        std::string sql = "SELECT r.id, r.kind, r.created_at, r.title,\n"
-                          "snippet(recordings_fts, -1, '', '', '…', 12)\n"
-                          "FROM recordings_fts f JOIN recordings r ON r.rowid = f.rowid\n"
-                          "WHERE recordings_fts MATCH ?";
+        // The newest matches are found first, by creation time alone; only those few get a
+        // snippet, in a second pass that FTS5 serves by rowid (one pass would make a snippet for
+        // every match before sorting them). How the newest matches are found depends on how
+        // many there are: a few are looked up one by one; many are met by walking the
+        // creation-time index from the newest end, which stops at the limit. Both order equal
+        // times by descending id, as the library does, so either gives the same page.
+        const bool fewMatches
+            = matchesAtMost(database.connection(), database.statements(), *expression, fewMatchesLimit);
+        std::string bounds;
+        int position = 2;
         if (earliest)
-            sql += " AND r.created_at >= ?";
+            bounds += " AND r.created_at >= ?" + std::to_string(position++);
         if (latest)
-            sql += " AND r.created_at <= ?";
-        sql += " ORDER BY r.created_at DESC LIMIT ?;";
+            bounds += " AND r.created_at <= ?" + std::to_string(position++);
+        std::string sql = "WITH hits(hit, created_at, id) AS (\nSELECT r.rowid, r.created_at, r.id\n";
+        if (fewMatches)
+            sql += "FROM recordings_fts f JOIN recordings r ON r.rowid = f.rowid\n"
+                   "WHERE recordings_fts MATCH ?1";
+        else
+            sql += "FROM recordings r\n"
+                   "WHERE +r.rowid IN (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1)";
+        sql += bounds + "\nORDER BY r.created_at DESC, r.id DESC LIMIT ?" + std::to_string(position)
+            + ")\n"
+              "SELECT r.id, r.kind, r.created_at, r.title,\n"
+              "snippet(recordings_fts, -1, '', '', '…', 12)\n"
+              "FROM hits CROSS JOIN recordings_fts f CROSS JOIN recordings r\n"
+              "WHERE f.rowid = hits.hit AND r.rowid = hits.hit AND recordings_fts MATCH ?1\n"
+              "ORDER BY hits.created_at DESC, hits.id DESC;";
 
-        SQLiteStatement statement(database.connection(), sql);
-        int position = 1;
+        SQLiteStatement statement(database.connection(), database.statements(), sql);
+        position = 1;
         statement.bindText(position++, *expression);
         if (earliest)
             statement.bindDate(position++, *earliest);

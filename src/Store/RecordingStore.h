@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,32 @@ struct NoteFolder {
     Support::Date createdAt;
 
     bool operator==(const NoteFolder&) const = default;
+};
+
+// Where a page of the library continues: the last recording of the page before it, by its
+// creation time and id. The next page starts with the recording that comes right after it in
+// the library's order, whether or not that recording still exists.
+struct RecordingPageCursor {
+    Support::Date createdAt;
+    std::string id;
+
+    bool operator==(const RecordingPageCursor&) const = default;
+};
+
+// One page of the library, newest first; recordings created at the same time come in
+// descending order of their ids, so that paging by cursor skips and repeats nothing.
+struct RecordingPageRequest {
+    // Only recordings of this kind; every kind when absent.
+    std::optional<AppCore::Recording::Kind> kind;
+    // Inclusive bounds of the creation time; unbounded when absent.
+    std::optional<Support::Date> earliest;
+    std::optional<Support::Date> latest;
+    // Only the recordings after this one in the order above; from the newest when absent.
+    std::optional<RecordingPageCursor> after;
+    // At most this many recordings; zero gives none, a negative limit no limit at all.
+    std::int64_t limit = 50;
+
+    bool operator==(const RecordingPageRequest&) const = default;
 };
 
 // The library of dictations, calls and notes, and the notepad's folders. Every requirement
@@ -37,6 +64,8 @@ public:
     // Recordings whose indexed text holds the query's words as one consecutive phrase,
     // newest first. The query is matched as plain text: no operators, no prefixes.
     virtual std::vector<AppCore::Recording> searchRecordings(const std::string& query) = 0;
+    // The page of the library `request` asks for (see `RecordingPageRequest`).
+    virtual std::vector<AppCore::Recording> recordingPage(const RecordingPageRequest& request) = 0;
     // Removes the row only; files named by its audio reference are not touched.
     virtual void deleteRecording(const std::string& id) = 0;
 

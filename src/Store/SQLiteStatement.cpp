@@ -120,9 +120,48 @@ SQLiteStatement::SQLiteStatement(sqlite3* db, const std::string& sql)
         throw StoreError::sql("not an SQL statement");
 }
 
+SQLiteStatement::SQLiteStatement(sqlite3* db, StatementCache& cache, const std::string& sql)
+    : db_(db)
+{
+    auto found = cache.entries.find(sql);
+    if (found != cache.entries.end() && found->second.inUse) {
+        SQLiteStatement own(db, sql);
+        std::swap(statement_, own.statement_);
+        return;
+    }
+    if (found == cache.entries.end()) {
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
+            StoreError error = StoreError::sql(db);
+            sqlite3_finalize(prepared);
+            throw error;
+        }
+        if (prepared == nullptr)
+            throw StoreError::sql("not an SQL statement");
+        found = cache.entries.emplace(sql, StatementCache::Entry { prepared, false }).first;
+    }
+    borrowed_ = &found->second;
+    borrowed_->inUse = true;
+    statement_ = borrowed_->statement;
+}
+
 SQLiteStatement::~SQLiteStatement()
 {
-    sqlite3_finalize(statement_);
+    if (borrowed_ == nullptr) {
+        sqlite3_finalize(statement_);
+        return;
+    }
+    // Reset at once, so that the kept statement holds no read snapshot of the database.
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    borrowed_->inUse = false;
+}
+
+void StatementCache::clear() noexcept
+{
+    for (auto& [sql, entry] : entries)
+        sqlite3_finalize(entry.statement);
+    entries.clear();
 }
 
 void SQLiteStatement::bindText(int position, const std::string& text)

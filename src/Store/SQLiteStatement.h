@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "Support/Date.h"
 
@@ -46,6 +47,28 @@ private:
 
 std::string toString(StoreError::Kind kind);
 
+// Prepared statements of one connection kept for reuse, by their SQL text: the everyday reads
+// and writes of a large library would otherwise spend more time preparing their statement than
+// running it. Used only on the store's serial path, like the statements themselves; cleared
+// (every statement finalised) before the connection closes.
+class StatementCache {
+public:
+    StatementCache() = default;
+    ~StatementCache() { clear(); }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    void clear() noexcept;
+
+private:
+    friend class SQLiteStatement;
+    struct Entry {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+    std::unordered_map<std::string, Entry> entries;
+};
+
 // One prepared statement, finalised when it goes out of scope on every path (success or
 // throw). Built and used only inside a body running on the store's serial path (see
 // `SQLiteStore::serial`); it never locks anything itself.
@@ -69,6 +92,10 @@ class SQLiteStatement {
 public:
     // Prepares `sql` (the whole text) with sqlite3_prepare_v2; throws `StoreError::sql`.
     SQLiteStatement(sqlite3* db, const std::string& sql);
+    // The same statement taken from `cache` (prepared there on first use): when it goes out of
+    // scope it is reset and its bindings cleared instead of finalised, and kept for the next
+    // use. While one use of a text is running, a second use of the same text prepares its own.
+    SQLiteStatement(sqlite3* db, StatementCache& cache, const std::string& sql);
     ~SQLiteStatement();
     SQLiteStatement(const SQLiteStatement&) = delete;
     SQLiteStatement& operator=(const SQLiteStatement&) = delete;
@@ -107,6 +134,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
+    StatementCache::Entry* borrowed_ = nullptr;
 };
 
 // Runs a script of one or more statements with sqlite3_exec; throws `StoreError::sql` with

@@ -163,6 +163,7 @@ SQLiteStore::~SQLiteStore()
 {
     // Lets an operation still running on another thread finish before the handle goes.
     std::lock_guard lock(queue);
+    statementCache.clear();
     db.reset();
 }
 

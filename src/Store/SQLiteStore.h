@@ -55,7 +55,9 @@ namespace Store {
 // - Every value from outside reaches SQL only as a bound parameter. SQL text built at run
 //   time is assembled from constants only, in full, before it is prepared.
 // - Statements are prepared per call and finalised on every path (`SQLiteStatement` is
-//   RAII); result sets are read completely before they are returned.
+//   RAII), or, for the everyday reads and writes of recordings, taken prepared from
+//   `statements()` and reset on every path; result sets are read completely before they are
+//   returned.
 // - A write of several statements runs inside `transaction(body)`: "BEGIN IMMEDIATE;",
 //   the body, "COMMIT;"; on any failure "ROLLBACK;" (its own failure ignored) and the
 //   original error rethrown. A single-statement write runs without a transaction.
@@ -120,6 +122,7 @@ public:
     std::optional<AppCore::Recording> recording(const std::string& id) override;
     std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override;
     std::vector<AppCore::Recording> searchRecordings(const std::string& query) override;
+    std::vector<AppCore::Recording> recordingPage(const RecordingPageRequest& request) override;
     void deleteRecording(const std::string& id) override;
     std::vector<NoteFolder> noteFolders() override;
     NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt) override;
@@ -234,6 +237,9 @@ private:
 
     // The open connection; only valid inside a body (or in the initialiser).
     sqlite3* connection() const { return db.get(); }
+    // The statements of the everyday reads and writes, kept prepared (see `StatementCache`);
+    // only inside a body.
+    StatementCache& statements() { return statementCache; }
 
     // Runs `body` inside "BEGIN IMMEDIATE;" ... "COMMIT;" (see `inTransaction`). Only from
     // inside a body.
@@ -258,6 +264,8 @@ private:
     };
 
     std::unique_ptr<sqlite3, ConnectionCloser> db;
+    // Emptied before `db` closes (the destructor does it under the lock).
+    StatementCache statementCache;
     // The serial path: held for the whole of each operation. A blocking dispatch onto a
     // serial queue is this lock.
     std::mutex queue;

@@ -63,7 +63,7 @@ void SQLiteStore::saveRecording(const Recording& recording)
     serial([&] {
         // An upsert keeps the row's rowid, so the update trigger re-indexes it; a replace would
         // delete the row without telling the external-content index.
-        SQLiteStatement statement(connection(),
+        SQLiteStatement statement(connection(), statements(),
             "INSERT INTO recordings (" + recordingColumns()
                 + ")\n"
                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
@@ -83,8 +83,8 @@ void SQLiteStore::saveRecording(const Recording& recording)
 std::vector<Recording> SQLiteStore::allRecordings()
 {
     return serial([&] {
-        SQLiteStatement statement(
-            connection(), "SELECT " + recordingColumns() + " FROM recordings ORDER BY created_at DESC;");
+        static const std::string sql = "SELECT " + recordingColumns() + " FROM recordings ORDER BY created_at DESC;";
+        SQLiteStatement statement(connection(), statements(), sql);
         return readRecordings(statement);
     });
 }
@@ -92,7 +92,7 @@ std::vector<Recording> SQLiteStore::allRecordings()
 std::vector<Recording> SQLiteStore::recordingsWithAudioBefore(Support::Date cutoff)
 {
     return serial([&] {
-        SQLiteStatement statement(connection(),
+        SQLiteStatement statement(connection(), statements(),
             "SELECT " + recordingColumns()
                 + " FROM recordings WHERE audio_ref IS NOT NULL AND audio_ref != '' AND created_at < ?\n"
                   "ORDER BY created_at DESC;");
@@ -104,8 +104,8 @@ std::vector<Recording> SQLiteStore::recordingsWithAudioBefore(Support::Date cuto
 std::optional<Recording> SQLiteStore::recording(const std::string& id)
 {
     return serial([&] {
-        SQLiteStatement statement(
-            connection(), "SELECT " + recordingColumns() + " FROM recordings WHERE id = ? LIMIT 1;");
+        static const std::string sql = "SELECT " + recordingColumns() + " FROM recordings WHERE id = ? LIMIT 1;";
+        SQLiteStatement statement(connection(), statements(), sql);
         statement.bindText(1, id);
         return firstRecording(statement);
     });
@@ -114,10 +114,10 @@ std::optional<Recording> SQLiteStore::recording(const std::string& id)
 std::optional<Recording> SQLiteStore::latestRecording(Recording::Kind kind)
 {
     return serial([&] {
-        SQLiteStatement statement(connection(),
-            "SELECT " + recordingColumns()
-                + " FROM recordings WHERE kind = ?\n"
-                  "ORDER BY created_at DESC LIMIT 1;");
+        static const std::string sql = "SELECT " + recordingColumns()
+            + " FROM recordings WHERE kind = ?\n"
+              "ORDER BY created_at DESC LIMIT 1;";
+        SQLiteStatement statement(connection(), statements(), sql);
         statement.bindText(1, AppCore::toString(kind));
         return firstRecording(statement);
     });
@@ -126,12 +126,57 @@ std::optional<Recording> SQLiteStore::latestRecording(Recording::Kind kind)
 std::vector<Recording> SQLiteStore::searchRecordings(const std::string& query)
 {
     return serial([&] {
-        SQLiteStatement statement(connection(),
+        SQLiteStatement statement(connection(), statements(),
             "SELECT " + prefixedRecordingColumns()
                 + "\n"
                   "FROM recordings r JOIN recordings_fts f ON r.rowid = f.rowid\n"
                   "WHERE recordings_fts MATCH ? ORDER BY r.created_at DESC;");
         statement.bindText(1, phraseMatch(query));
+        return readRecordings(statement);
+    });
+}
+
+std::vector<Recording> SQLiteStore::recordingPage(const RecordingPageRequest& request)
+{
+    return serial([&] {
+        // The order and the cursor's comparison both follow (created_at, id), which the indexes
+        // on (created_at, id) and (kind, created_at, id) hold: a page reads only its own rows.
+        // With both a cursor and a latest time only the tighter of the two bounds the read, so
+        // that the index range starts where the page does.
+        const bool both = request.latest && request.after;
+        const bool cursorIsTighter = both && request.after->createdAt <= *request.latest;
+        const bool latest = request.latest && !cursorIsTighter;
+        const bool after = request.after && (!both || cursorIsTighter);
+        std::string sql = "SELECT " + recordingColumns() + " FROM recordings";
+        const char* joint = " WHERE ";
+        const auto add = [&](const char* condition) {
+            sql += joint;
+            sql += condition;
+            joint = " AND ";
+        };
+        if (request.kind)
+            add("kind = ?");
+        if (request.earliest)
+            add("created_at >= ?");
+        if (latest)
+            add("created_at <= ?");
+        if (after)
+            add("(created_at, id) < (?, ?)");
+        sql += "\nORDER BY created_at DESC, id DESC LIMIT ?;";
+
+        SQLiteStatement statement(connection(), statements(), sql);
+        int position = 1;
+        if (request.kind)
+            statement.bindText(position++, AppCore::toString(*request.kind));
+        if (request.earliest)
+            statement.bindDate(position++, *request.earliest);
+        if (latest)
+            statement.bindDate(position++, *request.latest);
+        if (after) {
+            statement.bindDate(position++, request.after->createdAt);
+            statement.bindText(position++, request.after->id);
+        }
+        statement.bindInt64(position, request.limit);
         return readRecordings(statement);
     });
 }

@@ -229,6 +229,26 @@ CREATE INDEX IF NOT EXISTS recordings_audio_created_at_idx ON recordings(created
     WHERE audio_ref IS NOT NULL AND audio_ref != '';
 )SQL";
 
+// The indexes the store's reads need once the library holds years of recordings: each serves a
+// listing's order (newest first, ties by id) or its filter, so that no read sorts or scans a
+// whole table. Like the retention index they are ours alone, made whenever missing: the file's
+// version is unchanged, and an older build writing the file keeps them up to date without
+// knowing them.
+const char* const queryIndexes = R"SQL(
+CREATE INDEX IF NOT EXISTS recordings_created_at_id_idx ON recordings(created_at, id);
+CREATE INDEX IF NOT EXISTS recordings_kind_created_at_id_idx ON recordings(kind, created_at, id);
+CREATE INDEX IF NOT EXISTS recordings_updated_at_id_idx ON recordings(updated_at, id);
+CREATE INDEX IF NOT EXISTS recordings_folder_id_idx ON recordings(folder_id) WHERE folder_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS chat_conversations_updated_at_id_idx ON chat_conversations(updated_at, id);
+CREATE INDEX IF NOT EXISTS chat_messages_conversation_id_created_at_idx
+    ON chat_messages(conversation_id, created_at);
+CREATE INDEX IF NOT EXISTS chat_messages_created_at_id_idx ON chat_messages(created_at, id);
+CREATE INDEX IF NOT EXISTS skins_owned_unlocked_at_idx ON skins_owned(unlocked_at, skin_id);
+CREATE INDEX IF NOT EXISTS events_local_created_at_idx ON events_local(created_at);
+CREATE INDEX IF NOT EXISTS events_local_name_created_at_idx ON events_local(name, created_at);
+CREATE INDEX IF NOT EXISTS dictionary_entries_created_at_id_idx ON dictionary_entries(created_at, id);
+)SQL";
+
 const char* const step13 = R"SQL(
 CREATE TABLE IF NOT EXISTS settings_kv (
     key TEXT PRIMARY KEY,
@@ -336,6 +356,7 @@ void migrate(sqlite3* db, int targetVersion, bool checkIndex)
         applyMigration(db, number, version, [db, number] { runStep(db, number); });
     if (targetVersion >= latestVersion) {
         execute(db, retentionIndex);
+        execute(db, queryIndexes);
         if (checkIndex)
             checkFullTextIndex(db);
     }

@@ -494,6 +494,10 @@ public:
     {
         return inner_->searchRecordings(query);
     }
+    std::vector<AppCore::Recording> recordingPage(const Store::RecordingPageRequest& request) override
+    {
+        return inner_->recordingPage(request);
+    }
     void deleteRecording(const std::string& id) override { inner_->deleteRecording(id); }
     std::vector<Store::NoteFolder> noteFolders() override { return inner_->noteFolders(); }
     Store::NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt) override

@@ -199,6 +199,129 @@ TEST_P(RecordingStoreContract, CreatingANoteFolderWithAUsedId)
     }
 }
 
+// ---- The library's pages ----
+
+// Reads the whole library page by page with `pageSize`, each page continuing after the last
+// row of the one before; the pages' ids in reading order.
+std::vector<std::string> readByPages(Store::RecordingStore& store, Store::RecordingPageRequest request)
+{
+    std::vector<std::string> ids;
+    request.after.reset();
+    while (true) {
+        const auto page = store.recordingPage(request);
+        for (const auto& recording : page)
+            ids.push_back(recording.id);
+        if (page.size() < static_cast<std::size_t>(request.limit))
+            return ids;
+        request.after = Store::RecordingPageCursor { page.back().createdAt, page.back().id };
+    }
+}
+
+// Recordings with shared creation times and kinds, saved out of order: "t<time>-<kind><n>".
+void saveLibraryWithTies(Store::RecordingStore& store)
+{
+    const struct {
+        const char* id;
+        Recording::Kind kind;
+        double seconds;
+    } rows[] = {
+        { "t20-call-b", Recording::Kind::call, 20 },
+        { "t10-dict-a", Recording::Kind::dictation, 10 },
+        { "t20-dict-a", Recording::Kind::dictation, 20 },
+        { "t30-note-a", Recording::Kind::note, 30 },
+        { "t20-call-a", Recording::Kind::call, 20 },
+        { "t10-call-c", Recording::Kind::call, 10 },
+        { "t20-note-c", Recording::Kind::note, 20 },
+        { "t05-dict-b", Recording::Kind::dictation, 5 },
+        { "t10-dict-d", Recording::Kind::dictation, 10 },
+        { "t30-call-d", Recording::Kind::call, 30 },
+    };
+    for (const auto& row : rows)
+        store.saveRecording(bareRecording(row.id, row.kind, "text", testDate(row.seconds)));
+}
+
+TEST_P(RecordingStoreContract, PagesComeNewestFirstWithEqualTimesByDescendingId)
+{
+    saveLibraryWithTies(*store);
+    const std::vector<std::string> everything { "t30-note-a", "t30-call-d", "t20-note-c", "t20-dict-a", "t20-call-b",
+        "t20-call-a", "t10-dict-d", "t10-dict-a", "t10-call-c", "t05-dict-b" };
+
+    EXPECT_EQ(idsOf(store->recordingPage({ .limit = -1 })), everything);
+    EXPECT_EQ(idsOf(store->recordingPage({ .limit = 3 })),
+        (std::vector<std::string>(everything.begin(), everything.begin() + 3)));
+    EXPECT_TRUE(store->recordingPage({ .limit = 0 }).empty());
+    // Every page size, including ones that cut a run of equal times: nothing skipped or repeated.
+    for (std::int64_t size = 1; size <= 11; ++size)
+        EXPECT_EQ(readByPages(*store, { .limit = size }), everything) << "page size " << size;
+}
+
+TEST_P(RecordingStoreContract, PagesFilterByKindAndInclusiveDateRange)
+{
+    saveLibraryWithTies(*store);
+    const struct {
+        const char* name;
+        Store::RecordingPageRequest request;
+        std::vector<std::string> ids;
+    } cases[] = {
+        { "calls", { .kind = Recording::Kind::call, .limit = -1 },
+            { "t30-call-d", "t20-call-b", "t20-call-a", "t10-call-c" } },
+        { "notes", { .kind = Recording::Kind::note, .limit = -1 }, { "t30-note-a", "t20-note-c" } },
+        { "range with both ends on rows", { .earliest = testDate(10), .latest = testDate(20), .limit = -1 },
+            { "t20-note-c", "t20-dict-a", "t20-call-b", "t20-call-a", "t10-dict-d", "t10-dict-a", "t10-call-c" } },
+        { "a microsecond past the ends",
+            { .earliest = testDate(10).addingSeconds(1e-6), .latest = testDate(20).addingSeconds(-1e-6), .limit = -1 },
+            {} },
+        { "from a time on", { .earliest = testDate(20), .limit = -1 },
+            { "t30-note-a", "t30-call-d", "t20-note-c", "t20-dict-a", "t20-call-b", "t20-call-a" } },
+        { "dictations up to a time", { .kind = Recording::Kind::dictation, .latest = testDate(10), .limit = -1 },
+            { "t10-dict-d", "t10-dict-a", "t05-dict-b" } },
+        { "calls in a range, limited",
+            { .kind = Recording::Kind::call, .earliest = testDate(10), .latest = testDate(25), .limit = 2 },
+            { "t20-call-b", "t20-call-a" } },
+        { "after a row inside a run of equal times",
+            { .after = Store::RecordingPageCursor { testDate(20), "t20-call-b" }, .limit = 3 },
+            { "t20-call-a", "t10-dict-d", "t10-dict-a" } },
+        { "after a row that no longer exists",
+            { .after = Store::RecordingPageCursor { testDate(20), "t20-callz" }, .limit = -1 },
+            { "t20-call-b", "t20-call-a", "t10-dict-d", "t10-dict-a", "t10-call-c", "t05-dict-b" } },
+        { "calls after a dictation's place",
+            { .kind = Recording::Kind::call,
+                .after = Store::RecordingPageCursor { testDate(20), "t20-dict-a" },
+                .limit = -1 },
+            { "t20-call-b", "t20-call-a", "t10-call-c" } },
+        { "after a row, with a later latest time",
+            { .latest = testDate(25), .after = Store::RecordingPageCursor { testDate(20), "t20-call-b" }, .limit = -1 },
+            { "t20-call-a", "t10-dict-d", "t10-dict-a", "t10-call-c", "t05-dict-b" } },
+        { "after a row newer than the latest time",
+            { .latest = testDate(10), .after = Store::RecordingPageCursor { testDate(30), "t30-call-d" }, .limit = -1 },
+            { "t10-dict-d", "t10-dict-a", "t10-call-c", "t05-dict-b" } },
+        { "after the oldest", { .after = Store::RecordingPageCursor { testDate(5), "t05-dict-b" }, .limit = -1 }, {} },
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(idsOf(store->recordingPage(test.request)), test.ids) << test.name;
+
+    // Paging by kind within a range walks the same rows as one read.
+    const Store::RecordingPageRequest calls { .kind = Recording::Kind::call, .earliest = testDate(10), .limit = 1 };
+    EXPECT_EQ(readByPages(*store, calls),
+        (std::vector<std::string> { "t30-call-d", "t20-call-b", "t20-call-a", "t10-call-c" }));
+}
+
+TEST_P(RecordingStoreContract, APageKeepsEveryFieldAndFollowsSavesAndDeletes)
+{
+    const auto full = fullRecording("full", testDate(50));
+    store->saveRecording(full);
+    store->saveRecording(bareRecording("old", Recording::Kind::dictation, "x", testDate(1)));
+    EXPECT_EQ(store->recordingPage({ .limit = 1 }), std::vector<Recording> { full });
+
+    // Saved again with an older time, it moves behind "old"; deleted, it leaves the pages.
+    auto moved = full;
+    moved.createdAt = testDate(0);
+    store->saveRecording(moved);
+    EXPECT_EQ(idsOf(store->recordingPage({ .limit = -1 })), (std::vector<std::string> { "old", "full" }));
+    store->deleteRecording("old");
+    EXPECT_EQ(store->recordingPage({ .limit = -1 }), std::vector<Recording> { moved });
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, RecordingStoreContract,
     testing::Values(RecordingStoreFactory { "SQLite",
                         [] { return std::shared_ptr<Store::RecordingStore>(StoreTesting::makeScratchSQLiteStore()); } },

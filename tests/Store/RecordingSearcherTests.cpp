@@ -170,4 +170,97 @@ TEST_F(RecordingSearcherTest, ReadsAnUnknownKindAsDictation)
     EXPECT_EQ(hits[0].kind, Recording::Kind::dictation);
 }
 
+// The plain single statement: a snippet for every match, then the order and the limit.
+std::vector<SearchHit> searchInOnePass(const StoreTesting::RawConnection& raw, const std::string& query,
+    const std::optional<Support::Date>& earliest, const std::optional<Support::Date>& latest, std::int64_t limit)
+{
+    std::string sql = "SELECT r.id, r.kind, r.created_at, r.title,\n"
+                      "snippet(recordings_fts, -1, '', '', '…', 12)\n"
+                      "FROM recordings_fts f JOIN recordings r ON r.rowid = f.rowid\n"
+                      "WHERE recordings_fts MATCH ?";
+    if (earliest)
+        sql += " AND r.created_at >= ?";
+    if (latest)
+        sql += " AND r.created_at <= ?";
+    sql += " ORDER BY r.created_at DESC LIMIT ?;";
+    Store::SQLiteStatement statement(raw.get(), sql);
+    int position = 1;
+    statement.bindText(position++, *RecordingSearcher::ftsExpression(query));
+    if (earliest)
+        statement.bindDate(position++, *earliest);
+    if (latest)
+        statement.bindDate(position++, *latest);
+    statement.bindInt64(position, limit);
+    std::vector<SearchHit> hits;
+    while (statement.step()) {
+        hits.push_back({ statement.text(0),
+            AppCore::recordingKindFromString(statement.text(1)).value_or(Recording::Kind::dictation), statement.date(2),
+            statement.optionalText(3), statement.text(4) });
+    }
+    return hits;
+}
+
+TEST_F(RecordingSearcherTest, GivesTheSameHitsAndSnippetsAsOneSnippetPerMatchWhateverTheNumberOfMatches)
+{
+    // 600 recordings, each with a distinct time saved out of order: "common" in every second (more than are looked up
+    // one by one), "sparse" in every fiftieth, "rare" in two; titles and summaries on some.
+    const std::vector<std::string> filler { "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel" };
+    for (int i = 0; i < 600; ++i) {
+        std::string text;
+        for (int w = 0; w < 30; ++w)
+            text += filler[static_cast<std::size_t>((i * 7 + w * 3) % 8)] + " ";
+        if (i % 2 == 0)
+            text.insert(static_cast<std::size_t>(i % 40) * 4, "common ");
+        if (i % 50 == 0)
+            text += "sparse ending";
+        if (i == 17 || i == 420)
+            text = "rare " + text;
+        Recording recording = bareRecording("r" + std::to_string(i),
+            i % 4 == 0 ? Recording::Kind::note : Recording::Kind::dictation, text, testDate((i * 389) % 600));
+        if (i % 5 == 0)
+            recording.title = "Title " + filler[static_cast<std::size_t>(i % 8)] + (i % 10 == 0 ? " common" : "");
+        if (i % 7 == 0)
+            recording.summary = "summary with sparse words";
+        store->saveRecording(recording);
+    }
+    StoreTesting::RawConnection raw(databasePath());
+    const struct {
+        const char* query;
+        std::optional<Support::Date> earliest;
+        std::optional<Support::Date> latest;
+        std::int64_t limit;
+    } cases[] = {
+        { "common", std::nullopt, std::nullopt, 20 },
+        { "common", testDate(100), testDate(300), 20 },
+        { "common", std::nullopt, testDate(50), 7 },
+        { "common", testDate(590), std::nullopt, 20 },
+        { "common sparse", std::nullopt, std::nullopt, -1 },
+        { "common", std::nullopt, std::nullopt, 0 },
+        { "sparse", std::nullopt, std::nullopt, 20 },
+        { "sparse words", testDate(200), std::nullopt, 3 },
+        { "rare", std::nullopt, std::nullopt, 20 },
+        { "rare", testDate(0), testDate(599), 1 },
+        { "absent", std::nullopt, std::nullopt, 20 },
+    };
+    for (const auto& test : cases) {
+        const auto hits = searcher->search(test.query, test.earliest, test.latest, test.limit);
+        EXPECT_EQ(hits, searchInOnePass(raw, test.query, test.earliest, test.latest, test.limit)) << test.query;
+        if (test.limit == 20 && std::string(test.query) == "common" && !test.earliest && !test.latest)
+            EXPECT_EQ(hits.size(), 20u);
+    }
+}
+
+TEST_F(RecordingSearcherTest, OrdersEqualTimesByDescendingIdWhateverTheNumberOfMatches)
+{
+    for (int count : { 3, 300 }) {
+        for (int i = 0; i < count; ++i)
+            save("tie" + std::to_string(count) + "-" + std::to_string(1000 + i), "tied" + std::to_string(count), 5);
+        const auto ids = found("tied" + std::to_string(count), 3);
+        const std::string prefix = "tie" + std::to_string(count) + "-";
+        EXPECT_EQ(ids,
+            (std::vector<std::string> { prefix + std::to_string(999 + count), prefix + std::to_string(998 + count),
+                prefix + std::to_string(997 + count) }));
+    }
+}
+
 } // namespace

@@ -32,6 +32,29 @@ TEST_F(SQLiteStoreRecordings, ReadsNothingFromAnEmptyTable)
     EXPECT_TRUE(store->noteFolders().empty());
 }
 
+TEST_F(SQLiteStoreRecordings, KeptStatementsHoldNoSnapshotAndStayUsableAfterAFailure)
+{
+    store->saveRecording(bareRecording("a", Recording::Kind::note, "first", testDate(1)));
+    EXPECT_EQ(ids(store->recordingPage({ .limit = 1 })), std::vector<std::string> { "a" });
+    EXPECT_EQ(store->latestRecording(Recording::Kind::note)->id, "a");
+
+    // Another connection writes, and the next reads through the kept statements see it; a
+    // checkpoint is not held back by a read snapshot.
+    RawConnection raw(databasePath());
+    raw.exec("INSERT INTO recordings (id, kind, transcript, duration_seconds, created_at, updated_at) "
+             "VALUES ('b', 'note', 'second', 1, 1767225700, 1767225700);");
+    EXPECT_EQ(ids(store->recordingPage({ .limit = 1 })), std::vector<std::string> { "b" });
+    EXPECT_EQ(store->latestRecording(Recording::Kind::note)->id, "b");
+    EXPECT_EQ(raw.integer("PRAGMA wal_checkpoint(TRUNCATE);"), 0);
+
+    // A save that fails on a constraint leaves its kept statement ready for the next save.
+    raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON recordings WHEN new.id = 'refused' "
+             "BEGIN SELECT RAISE(ABORT, 'refused here'); END;");
+    EXPECT_THROW(store->saveRecording(bareRecording("refused", Recording::Kind::note, "x", testDate(3))), StoreError);
+    store->saveRecording(bareRecording("c", Recording::Kind::note, "third", testDate(200)));
+    EXPECT_EQ(ids(store->recordingPage({ .limit = -1 })), (std::vector<std::string> { "c", "b", "a" }));
+}
+
 TEST_F(SQLiteStoreRecordings, SavingTheSameIdTwiceKeepsOneRowAndOneIndexEntry)
 {
     store->saveRecording(bareRecording("r", Recording::Kind::dictation, "firstword", testDate(1)));

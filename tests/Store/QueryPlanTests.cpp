@@ -1,0 +1,342 @@
+// Every statement the SQLite store runs, caught as it runs and then explained by SQLite's query
+// planner: no read may sort a whole table, no statement may scan the recordings or the chat
+// messages row by row, and every index the store makes for its reads must serve one.
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "AppCore/CallLens.h"
+#include "AppCore/DictionaryEntry.h"
+#include "AppCore/Mode.h"
+#include "Store/RecordingSearcher.h"
+#include "Store/SQLiteStore.h"
+#include "Store/Schema.h"
+
+#include "StoreFixture.h"
+
+namespace {
+
+using AppCore::Recording;
+using StoreTesting::RawConnection;
+using StoreTesting::ScratchFolder;
+using StoreTesting::testDate;
+
+// ---- Catching the statements of every connection the process opens ----
+
+std::mutex caughtLock;
+std::set<std::string> caught;
+
+int catchStatement(unsigned type, void*, void* statement, void*)
+{
+    if (type == SQLITE_TRACE_STMT) {
+        if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)); sql != nullptr) {
+            std::lock_guard guard(caughtLock);
+            caught.insert(sql);
+        }
+    }
+    return 0;
+}
+
+int traceNewConnection(sqlite3* db, char**, const sqlite3_api_routines*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, catchStatement, nullptr);
+    return SQLITE_OK;
+}
+
+// While it lives, every connection opened in the process reports its statements to `caught`.
+class StatementCatcher {
+public:
+    StatementCatcher()
+    {
+        std::lock_guard guard(caughtLock);
+        caught.clear();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceNewConnection));
+    }
+    ~StatementCatcher() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(traceNewConnection)); }
+    StatementCatcher(const StatementCatcher&) = delete;
+    StatementCatcher& operator=(const StatementCatcher&) = delete;
+
+    std::set<std::string> statements() const
+    {
+        std::lock_guard guard(caughtLock);
+        return caught;
+    }
+};
+
+// Calls every public operation of the store and of the searcher at least once, each read with
+// every shape its SQL can take.
+void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::SQLiteStore>& shared)
+{
+    using Kind = Recording::Kind;
+    auto recording = StoreTesting::fullRecording("r1", testDate(10));
+    store.saveRecording(recording);
+    store.saveRecording(StoreTesting::bareRecording("r2", Kind::dictation, "budget review", testDate(20)));
+    store.allRecordings();
+    store.recordingsWithAudioBefore(testDate(100));
+    store.recording("r1");
+    store.latestRecording(Kind::call);
+    store.searchRecordings("budget");
+    const Store::RecordingPageCursor cursor { testDate(20), "r2" };
+    for (const auto& kind : { std::optional<Kind>(), std::optional(Kind::call) })
+        for (const auto& earliest : { std::optional<Support::Date>(), std::optional(testDate(1)) })
+            for (const auto& latest : { std::optional<Support::Date>(), std::optional(testDate(30)) })
+                for (const auto& after : { std::optional<Store::RecordingPageCursor>(), std::optional(cursor) })
+                    store.recordingPage({ kind, earliest, latest, after, 50 });
+    store.createNoteFolder("f1", "Folder", testDate(1));
+    store.noteFolders();
+    store.renameNoteFolder("f1", "Renamed");
+    store.moveRecording("r1", "f1");
+    store.deleteNoteFolder("f1");
+    store.clearAudioRef("r1");
+    store.deleteRecording("r2");
+    store.checkFullTextIndex();
+
+    // A search that matches a handful of recordings, and one that matches more than are looked
+    // up one by one.
+    Store::RecordingSearcher searcher(shared);
+    for (int i = 0; i < 300; ++i)
+        store.saveRecording(
+            StoreTesting::bareRecording("many-" + std::to_string(i), Kind::note, "everywhere", testDate(100 + i)));
+    for (const auto& earliest : { std::optional<Support::Date>(), std::optional(testDate(1)) })
+        for (const auto& latest : { std::optional<Support::Date>(), std::optional(testDate(30)) })
+            for (const char* query : { "budget review", "everywhere" })
+                searcher.search(query, earliest, latest, 20);
+
+    store.recordingsChangedSince(testDate(0));
+    store.createConversation("c1", testDate(1));
+    store.conversations();
+    store.renameConversation("c1", "Title");
+    store.appendMessage({ "m1", "c1", Store::ZibboMessage::Role::user, "olá", testDate(2), {} });
+    store.messages("c1");
+    store.conversationsChangedSince(testDate(0));
+    store.messagesCreatedSince(testDate(0));
+    store.conversationUpdatedAt("c1");
+    store.messageCreatedAt("m1");
+    store.upsertConversation("c2", "T", std::nullopt, testDate(1), testDate(2));
+    store.upsertMessage("m2", "c2", "assistant", "oi", testDate(3), std::nullopt);
+    store.upsertChatFolder("cf2", "F", testDate(1));
+    store.upsertNoteFolder("nf2", "F", testDate(1));
+    store.deleteMessage("m2");
+    store.createChatFolder("cf1", "Chats", testDate(1));
+    store.chatFolders();
+    store.renameChatFolder("cf1", "Renamed");
+    store.moveConversation("c1", "cf1");
+    store.deleteChatFolder("cf1");
+    store.deleteConversation("c1");
+    store.ghostNameForSync();
+    store.applyRemoteGhostName("Boo", testDate(4));
+
+    store.saveMode(AppCore::Mode(
+        "mine", "Mine", "Rewrite.", AppCore::ModeWeight::light, std::nullopt, {}, AppCore::Mode::Scope::user));
+    store.userModes();
+    store.setAppMapping("org.gnome.gedit", "mine");
+    store.appMappings();
+    store.removeAppMapping("org.gnome.gedit");
+    store.deleteMode("mine");
+    store.setFlag("flag");
+    store.isFlagSet("flag");
+    store.clearFlag("flag");
+
+    store.loadIdentity();
+    store.saveIdentity([](AppCore::GhostIdentityRow& row) { row.name = "Boo"; });
+    store.grantSkin("skin_rare", std::nullopt);
+    store.ownedSkins();
+    store.saveMission({ "m_one", 1, std::nullopt, std::nullopt, false });
+    store.missions();
+    store.pinMission("m_one");
+    store.pinMission(std::nullopt);
+    store.enqueueCeremony("cer", std::nullopt);
+    store.pendingCeremonies();
+    store.markCeremonyPlayed(1);
+    store.logEvent("opened", { { "from", "menu" } });
+    store.recentEvents(std::nullopt, 10);
+    store.recentEvents("opened", 10);
+    store.pruneEvents(testDate(0));
+
+    store.lenses();
+    store.saveLens({ "lens_mine", "Mine", "Listen.", "", false, testDate(1) });
+    store.deleteLens("lens_mine");
+    store.saveDictionaryEntry(
+        AppCore::DictionaryEntry("d1", std::string("teh"), "the", AppCore::DictionaryEntry::Kind::replacement,
+            AppCore::DictionaryEntry::Source::manual, 0, 0, false, false, testDate(1), std::nullopt));
+    store.dictionaryEntries();
+    store.markDictionaryApplied("d1");
+    store.rejectCorrection(std::string("teh"), "the");
+    store.deleteDictionaryEntry("d1");
+    store.setSetting("v", "k");
+    store.setting("k");
+    store.removeSetting("k");
+}
+
+// Every statement of every operation, from opening the store onwards.
+const std::set<std::string>& everyStatement()
+{
+    static const std::set<std::string> statements = [] {
+        ScratchFolder scratch;
+        StatementCatcher catcher;
+        {
+            auto store = std::make_shared<Store::SQLiteStore>((scratch.path() / "quorrel.sqlite").string());
+            runEveryOperation(*store, store);
+        }
+        return catcher.statements();
+    }();
+    return statements;
+}
+
+// The indexes the store makes for its reads, outside the versioned schema.
+const std::vector<std::string> readIndexes { "recordings_audio_created_at_idx", "recordings_created_at_id_idx",
+    "recordings_kind_created_at_id_idx", "recordings_updated_at_id_idx", "recordings_folder_id_idx",
+    "chat_conversations_updated_at_id_idx", "chat_messages_conversation_id_created_at_idx",
+    "chat_messages_created_at_id_idx", "skins_owned_unlocked_at_idx", "events_local_created_at_idx",
+    "events_local_name_created_at_idx", "dictionary_entries_created_at_id_idx" };
+
+// Tables that grow with the years of use, by the names plans give them (the searches call the
+// recordings "r").
+const std::set<std::string> growingTables { "recordings", "r", "chat_messages", "chat_conversations", "ghost_identity",
+    "skins_owned", "missions", "ceremonies_queue", "events_local", "dictionary_entries" };
+// Of those, the ones no statement may read row by row.
+const std::set<std::string> neverScanned { "recordings", "r", "chat_messages" };
+
+bool isExplainable(const std::string& sql)
+{
+    for (const char* start : { "SELECT", "WITH", "INSERT", "UPDATE", "DELETE" }) {
+        if (sql.starts_with(start))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> planOf(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string(sqlite3_errmsg(db)) + " in: " + sql);
+    std::vector<std::string> lines;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        lines.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
+    sqlite3_finalize(statement);
+    return lines;
+}
+
+// The table a plan line reads whole ("SCAN recordings", not "SCAN r USING INDEX ..."), if any.
+std::optional<std::string> wholeTableScan(const std::string& line)
+{
+    if (!line.starts_with("SCAN ") || line.find(" USING ") != std::string::npos
+        || line.find(" VIRTUAL TABLE") != std::string::npos)
+        return std::nullopt;
+    return line.substr(5);
+}
+
+// What is wrong with the plans of `statements` on `db`; empty when nothing is.
+std::vector<std::string> planFaults(sqlite3* db, const std::set<std::string>& statements)
+{
+    std::vector<std::string> faults;
+    std::set<std::string> usedIndexes;
+    for (const auto& sql : statements) {
+        if (!isExplainable(sql))
+            continue;
+        const auto plan = planOf(db, sql);
+        const bool sorts = std::any_of(plan.begin(), plan.end(),
+            [](const std::string& line) { return line.find("USE TEMP B-TREE FOR ORDER BY") != std::string::npos; });
+        for (const auto& line : plan) {
+            for (const auto& index : readIndexes) {
+                if (line.find(" INDEX " + index + " ") != std::string::npos || line.ends_with(" INDEX " + index))
+                    usedIndexes.insert(index);
+            }
+            const auto scanned = wholeTableScan(line);
+            if (scanned && sorts && growingTables.contains(*scanned))
+                faults.push_back("sorts the whole of " + *scanned + ": " + sql);
+            else if (scanned && neverScanned.contains(*scanned))
+                faults.push_back("reads every row of " + *scanned + ": " + sql);
+        }
+    }
+    for (const auto& index : readIndexes) {
+        if (!usedIndexes.contains(index))
+            faults.push_back("no statement uses " + index);
+    }
+    return faults;
+}
+
+TEST(QueryPlans, NoStatementOfTheStoreSortsOrScansAGrowingTableAndEveryIndexServesOne)
+{
+    const auto& statements = everyStatement();
+    ASSERT_GT(statements.size(), 80U);
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    const auto faults = planFaults(raw.get(), statements);
+    EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+}
+
+TEST(QueryPlans, DroppingAnyOfTheReadIndexesIsCaught)
+{
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    for (const auto& index : readIndexes) {
+        raw.exec("BEGIN; DROP INDEX " + index + ";");
+        EXPECT_FALSE(planFaults(raw.get(), everyStatement()).empty()) << index;
+        raw.exec("ROLLBACK;");
+    }
+}
+
+TEST(QueryPlans, AFileWithoutTheReadIndexesGainsThemOnOpeningAndKeepsItsVersion)
+{
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    {
+        Store::SQLiteStore store(path.string());
+        store.saveRecording(StoreTesting::fullRecording("kept", testDate(1)));
+    }
+    {
+        // As a file written by a build that made none of them.
+        RawConnection raw(path);
+        for (const auto& index : readIndexes)
+            raw.exec("DROP INDEX " + index + ";");
+    }
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    EXPECT_EQ(raw.integer("PRAGMA user_version;"), Store::Schema::latestVersion);
+    for (const auto& index : readIndexes)
+        EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '" + index + "';"), 1)
+            << index;
+    EXPECT_EQ(store.recordingPage({ .limit = -1 }),
+        std::vector<Recording> { StoreTesting::fullRecording("kept", testDate(1)) });
+    EXPECT_EQ(raw.text("PRAGMA integrity_check;"), "ok");
+}
+
+TEST(QueryPlans, AnOlderBuildsStatementsStillWorkOnAFileWithTheReadIndexes)
+{
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    {
+        Store::SQLiteStore store(path.string());
+    }
+    // What a build of the same schema version without the indexes runs on opening and writing:
+    // the version check, its own index, then writes through the triggers.
+    RawConnection raw(path);
+    EXPECT_EQ(Store::Schema::userVersion(raw.get()), Store::Schema::latestVersion);
+    raw.exec("CREATE INDEX IF NOT EXISTS recordings_audio_created_at_idx ON recordings(created_at) "
+             "WHERE audio_ref IS NOT NULL AND audio_ref != '';");
+    raw.exec("INSERT INTO recordings (id, kind, transcript, duration_seconds, created_at, updated_at, folder_id) "
+             "VALUES ('old-build', 'note', 'written elsewhere', 1, 5, 5, 'f');");
+    raw.exec("UPDATE recordings SET kind = 'call', created_at = 7 WHERE id = 'old-build';");
+    raw.exec("INSERT INTO chat_messages (id, conversation_id, role, content, created_at) VALUES ('m', 'c', 'user', "
+             "'x', 1);");
+    raw.exec("INSERT INTO events_local (name, created_at) VALUES ('e', 1);");
+    EXPECT_EQ(raw.text("PRAGMA integrity_check;"), "ok");
+    raw.checkFullTextIndex();
+
+    Store::SQLiteStore store(path.string());
+    EXPECT_EQ(store.latestRecording(Recording::Kind::call)->id, "old-build");
+    EXPECT_EQ(store.recordingPage({ .kind = Recording::Kind::call, .limit = 1 }).front().id, "old-build");
+}
+
+} // namespace
