@@ -34,7 +34,23 @@ std::filesystem::path stateFile(const std::filesystem::path& root)
     return root / "update-state.json";
 }
 
+std::optional<std::filesystem::path>& relaunchTarget()
+{
+    static std::optional<std::filesystem::path> target;
+    return target;
+}
+
 } // namespace
+
+void UpdateInstallLayout::setPendingRelaunch(std::filesystem::path binary)
+{
+    relaunchTarget() = std::move(binary);
+}
+
+std::optional<std::filesystem::path> UpdateInstallLayout::pendingRelaunch()
+{
+    return relaunchTarget();
+}
 
 UpdateInstallLayout::UpdateInstallLayout(std::filesystem::path root, std::string runningVersion)
     : root_(std::move(root))

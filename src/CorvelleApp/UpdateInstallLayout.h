@@ -68,6 +68,11 @@ public:
     // Launch complete: the pending version has proved itself.
     void recordLaunchComplete() const;
 
+    // The binary the process replaces itself with once its event loop has ended (set by a
+    // finished install just before it quits). UI thread.
+    static void setPendingRelaunch(std::filesystem::path binary);
+    static std::optional<std::filesystem::path> pendingRelaunch();
+
     // A validated version name: digits, letters, ".", "-", "_" and "+" only, no leading ".".
     static bool isVersionName(const std::string& version);
 
