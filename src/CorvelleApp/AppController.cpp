@@ -6,8 +6,10 @@
 #include "AppCore/CharacterStateHub.h"
 #include "AppCore/ResourceBundle.h"
 #include "CharacterKit/CharacterController.h"
+#include "CorvelleApp/AssistantActions.h"
 #include "CorvelleApp/Companion.h"
 #include "CorvelleApp/DeepLinkRoute.h"
+#include "CorvelleApp/DesktopServicesArea.h"
 #include "CorvelleApp/DictationRoad.h"
 #include "CorvelleApp/Library.h"
 #include "CorvelleApp/PermissionsArea.h"
@@ -15,6 +17,7 @@
 #include "CorvelleApp/SpeechServices.h"
 #include "CorvelleApp/StatusIcon.h"
 #include "Platform/QtImageDecoder.h"
+#include "CorvelleApp/UpdateInstallLayout.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
@@ -135,6 +138,26 @@ void AppController::continueLaunch()
 
     permissions_ = std::make_shared<PermissionsArea>(executor_, noticesOnCompanion());
 
+    std::weak_ptr<AppController> weak = weak_from_this();
+    desktopServices_ = std::make_shared<DesktopServicesArea>(DesktopServicesArea::Dependencies {
+        .dataHome = environment_.dataHome,
+        .defaults = environment_.defaults,
+        .settings = library_->settingsStore(),
+        .flags = library_->flagStore(),
+        .variable = environment_.variable,
+        .showNotice = noticesOnCompanion(),
+        .relaunch =
+            [weak](const std::filesystem::path& binary) {
+                UpdateInstallLayout::setPendingRelaunch(binary);
+                if (const auto self = weak.lock()) {
+                    self->quit();
+                }
+            },
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .sleeper = sleeper_,
+    });
+
     dictation_ = DictationRoad::create(DictationRoad::Dependencies {
         .dataHome = environment_.dataHome,
         .defaults = environment_.defaults,
@@ -202,7 +225,13 @@ void AppController::armSurfaces()
     const bool shown = companion_->showGhost();
     Support::Log::info("Corvelle ghost: {}", shown ? "shown" : "not shown — no screen");
     dictation_->armTalkKey();
+    desktopServices_->startUpdateCheck();
     launchComplete_ = true;
+    // A freshly installed version has proved itself: it is no longer rolled back.
+    if (const auto layout = UpdateInstallLayout::detect(
+            UpdateInstallLayout::runningExecutable(), UpdateInstallLayout::defaultRoot(environment_.dataHome))) {
+        layout->recordLaunchComplete();
+    }
 }
 
 ShowNotice AppController::noticesOnCompanion() const
@@ -343,6 +372,30 @@ void AppController::previewMove(PreviewMove move)
 {
     if (companion_) {
         companion_->previewMove(move);
+    }
+}
+
+std::optional<std::string> AppController::signedInEmail() const
+{
+    return desktopServices_ ? desktopServices_->assistantActions()->signedInEmail() : std::nullopt;
+}
+
+void AppController::composeAssistantEmail(
+    const EmailDraft& draft, const std::optional<std::string>& selfEmail, std::function<void(bool)> done)
+{
+    if (desktopServices_) {
+        desktopServices_->assistantActions()->composeAssistantEmail(draft, selfEmail, std::move(done));
+    } else if (done) {
+        done(false);
+    }
+}
+
+void AppController::scheduleAssistantEvent(const EventDraft& draft, std::function<void(bool)> done)
+{
+    if (desktopServices_) {
+        desktopServices_->assistantActions()->scheduleAssistantEvent(draft, std::move(done));
+    } else if (done) {
+        done(false);
     }
 }
 

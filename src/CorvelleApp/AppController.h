@@ -40,7 +40,10 @@ class KeychainKeyStore;
 namespace CorvelleApp {
 
 class Companion;
+class DesktopServicesArea;
 class DictationRoad;
+struct EmailDraft;
+struct EventDraft;
 class Library;
 class PermissionsArea;
 class SpeechServices;
@@ -115,6 +118,15 @@ public:
     bool previewMovesArmed() const;
     void previewMove(PreviewMove move);
     const std::shared_ptr<CharacterKit::CharacterController>& character() const { return character_; }
+    // The assistant's e-mail and event hooks: the signed-in address ("zibbo.user.email", none
+    // when empty), and the drafts handed to the mail client or the calendar application; `done`
+    // comes back on the UI thread with whether it went through.
+    std::optional<std::string> signedInEmail() const;
+    void composeAssistantEmail(
+        const EmailDraft& draft, const std::optional<std::string>& selfEmail, std::function<void(bool)> done);
+    void scheduleAssistantEvent(const EventDraft& draft, std::function<void(bool)> done);
+    // Calendar, mail, share visibility and updates; null before the launch has built them.
+    const std::shared_ptr<DesktopServicesArea>& desktopServices() const { return desktopServices_; }
 
     // The speech API's REST root (see SpeechServices::speechAPIBaseURL).
     static std::string speechAPIBaseURL(const Support::UserDefaults& defaults);
@@ -153,6 +165,7 @@ private:
     std::shared_ptr<SpeechServices> speech_;
     std::shared_ptr<PermissionsArea> permissions_;
     std::shared_ptr<DictationRoad> dictation_;
+    std::shared_ptr<DesktopServicesArea> desktopServices_;
 
     bool launchStarted_ = false;
     bool launchComplete_ = false;

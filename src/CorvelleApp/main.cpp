@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/SmokeHarness.h"
 #include "CorvelleApp/StandInGhostDesktop.h"
+#include "CorvelleApp/UpdateInstallLayout.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
 #include "Support/Log.h"
@@ -105,6 +107,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A freshly installed version whose earlier start never completed goes back to the one before.
+    if (const auto layout
+        = CorvelleApp::UpdateInstallLayout::detect(CorvelleApp::UpdateInstallLayout::runningExecutable(),
+            CorvelleApp::UpdateInstallLayout::defaultRoot(dataHome()))) {
+        if (const auto previous = layout->recordStart()) {
+            instance.reset();
+            ::execv(previous->c_str(), argv);
+        }
+    }
+
     CorvelleApp::AppController::Environment environment;
     environment.arguments = arguments;
     environment.defaults = std::make_shared<Support::UserDefaults>(Support::UserDefaults::defaultPath());
@@ -128,5 +140,11 @@ int main(int argc, char** argv)
     signalWatcher.reset();
     instance.reset();
     controller.reset();
+    // An installed update: the new version takes this process's place (the instance socket is
+    // free again, everything has been flushed on the way out).
+    if (const auto binary = CorvelleApp::UpdateInstallLayout::pendingRelaunch()) {
+        ::execv(binary->c_str(), argv);
+        Support::Log::error("Corvelle vantor path=relaunch status=failed");
+    }
     return status;
 }
