@@ -59,10 +59,15 @@ struct SupabaseAuthClient::RefreshTask {
         settled.notify_all();
     }
 
+    std::size_t waiters = 0;
+
     AuthSession wait(std::stop_token stop)
     {
         std::unique_lock lock(mutex);
-        if (!settled.wait(lock, stop, [this] { return done; }))
+        ++waiters;
+        const bool finished = settled.wait(lock, stop, [this] { return done; });
+        --waiters;
+        if (!finished)
             throw SupabaseAuthError(Kind::network);
         if (error)
             throw *error;
@@ -350,6 +355,19 @@ AuthSession SupabaseAuthClient::validSession(std::stop_token stop)
 AuthSession SupabaseAuthClient::forceRefresh(std::stop_token stop)
 {
     return refresh(shared_->currentOrNotSignedIn(), true, stop);
+}
+
+std::size_t SupabaseAuthClient::refreshWaiters() const
+{
+    std::shared_ptr<RefreshTask> task;
+    {
+        std::lock_guard guard(shared_->refreshLock);
+        task = shared_->inFlightRefresh;
+    }
+    if (!task)
+        return 0;
+    std::lock_guard guard(task->mutex);
+    return task->waiters;
 }
 
 AuthSession SupabaseAuthClient::refresh(const AuthSession& session, bool force, std::stop_token stop)

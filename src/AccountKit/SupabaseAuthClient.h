@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,10 @@ public:
     AuthSession validSession(std::stop_token stop = {});
     // Renews the stored session now, or joins the renewal already running.
     AuthSession forceRefresh(std::stop_token stop = {});
+
+    // How many callers wait on the refresh now running (none when idle); for tests and
+    // diagnostics.
+    std::size_t refreshWaiters() const;
 
 private:
     struct Shared;

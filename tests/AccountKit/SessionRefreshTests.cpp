@@ -107,6 +107,7 @@ TEST(SessionRefresh, TenCallersNearExpiryShareOneRefresh)
     for (int i = 0; i < 10; ++i)
         callers.push_back(std::async(std::launch::async, [&] { return f.client->validSession(); }));
     ASSERT_TRUE(f.backend.waitForHeldRefreshes(1));
+    ASSERT_TRUE(eventually([&] { return f.client->refreshWaiters() == 10; }));
     f.backend.releaseHeldRefreshes();
     std::vector<AuthSession> results;
     for (auto& caller : callers)
@@ -140,9 +141,7 @@ TEST(SessionRefresh, AForcedRefreshJoinsTheOneRunning)
     auto first = std::async(std::launch::async, [&] { return f.client->validSession(); });
     ASSERT_TRUE(f.backend.waitForHeldRefreshes(1));
     auto forced = std::async(std::launch::async, [&] { return f.client->forceRefresh(); });
-    // While the first refresh is held, the forced one sends nothing of its own (a request of its
-    // own would be held as well and show here).
-    EXPECT_FALSE(f.backend.waitForHeldRefreshes(2, std::chrono::milliseconds(300)));
+    ASSERT_TRUE(eventually([&] { return f.client->refreshWaiters() == 2; }));
     f.backend.releaseHeldRefreshes();
     EXPECT_EQ(forced.get(), first.get());
     EXPECT_EQ(f.backend.countRefreshGrants(), 1u);

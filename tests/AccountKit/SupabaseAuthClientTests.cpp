@@ -314,7 +314,7 @@ TEST(SupabaseAuthClient, FetchesTheAddressTheBackendHolds)
 
 TEST(SupabaseAuthClient, TurnsEveryTransportFailureIntoNetwork)
 {
-    AuthFixture f(std::chrono::milliseconds(300));
+    AuthFixture f(std::chrono::milliseconds(1000));
     f.backend.addUser("ada@example.com", "pw-of-ada");
 
     f.backend.failNext(1, 503, R"({"msg":"upstream down"})");
@@ -326,7 +326,7 @@ TEST(SupabaseAuthClient, TurnsEveryTransportFailureIntoNetwork)
     f.backend.cutNextReply();
     EXPECT_EQ(failureOf([&] { f.client->signIn("ada@example.com", "pw-of-ada"); }), SupabaseAuthError(Kind::network));
 
-    f.backend.delayReplies(std::chrono::milliseconds(1500));
+    f.backend.delayReplies(std::chrono::milliseconds(2500));
     EXPECT_EQ(failureOf([&] { f.client->signIn("ada@example.com", "pw-of-ada"); }), SupabaseAuthError(Kind::network));
     f.backend.delayReplies(std::chrono::milliseconds(0));
 
