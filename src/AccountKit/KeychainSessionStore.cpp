@@ -45,6 +45,11 @@ void KeychainSessionStore::writeLocked(const std::optional<Blob>& blob)
 
 std::optional<SessionSecretStore::Blob> KeychainSessionStore::read()
 {
+    {
+        std::shared_lock shared(lock_);
+        if (copy_)
+            return *copy_;
+    }
     std::lock_guard guard(lock_);
     return readLocked();
 }
@@ -72,7 +77,7 @@ bool KeychainSessionStore::replaceIf(const Condition& condition, const std::opti
 
 bool KeychainSessionStore::holdsCopy() const
 {
-    std::lock_guard guard(lock_);
+    std::shared_lock guard(lock_);
     return copy_.has_value();
 }
 

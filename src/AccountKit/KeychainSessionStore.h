@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 
 #include "AccountKit/SessionSecretStore.h"
@@ -16,7 +17,7 @@ namespace AccountKit {
 //
 // Every keyring call is a D-Bus round trip, so the store keeps a copy of the blob it last read
 // or wrote, written through: after the first successful read (which the launch makes off the UI
-// thread) reads answer from the copy and never wait on the keyring. A failed keyring call is
+// thread) reads answer from the copy, side by side, and never wait on the keyring. A failed keyring call is
 // swallowed with one log line that names the operation, never the blob; it drops the copy, so
 // the next read shows what the keyring really holds.
 class KeychainSessionStore final : public SessionSecretStore {
@@ -45,7 +46,8 @@ private:
     std::shared_ptr<Support::SecretStore> secrets_;
     const std::string service_;
     const std::string account_;
-    mutable std::mutex lock_;
+    // Readers of a known copy share it; everything else holds it alone.
+    mutable std::shared_mutex lock_;
     // Outer: whether the keyring's content is known; inner: that content.
     std::optional<std::optional<Blob>> copy_;
 };
