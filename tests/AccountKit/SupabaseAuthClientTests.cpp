@@ -363,3 +363,30 @@ TEST(SupabaseAuthClient, NeverLogsOrThrowsAToken)
             EXPECT_EQ(text.find(secret), std::string::npos) << text;
     }
 }
+
+TEST(FakeBackend, HandsEachTokenOnlyItsOwnUsersRow)
+{
+    AuthFixture f;
+    f.backend.addUser("ada@example.com", "pw-of-ada");
+    f.backend.addUser("bob@example.com", "pw-of-bob");
+    const auto ada = f.client->signIn("ada@example.com", "pw-of-ada");
+    const auto bob = f.client->signIn("bob@example.com", "pw-of-bob");
+    auto profiles = [&](const std::string& token) {
+        Support::HttpRequest request { .url = f.backend.baseURL().appendingPathComponent("rest/v1/profiles") };
+        request.headers = { { "apikey", f.backend.publishableKey() }, { "Authorization", "Bearer " + token } };
+        return f.curl->perform(request, {});
+    };
+    for (const auto& session : { ada, bob }) {
+        const auto reply = profiles(session.accessToken);
+        ASSERT_EQ(reply.status, 200);
+        const auto rows = nlohmann::json::parse(reply.body);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].value("id", ""), session.userID);
+        EXPECT_EQ(rows[0].value("email", ""), session.email);
+    }
+    // A token altered in its signature, and one that is no token, reach nothing.
+    auto forged = ada.accessToken;
+    forged.back() = forged.back() == 'A' ? 'B' : 'A';
+    EXPECT_EQ(profiles(forged).status, 401);
+    EXPECT_EQ(profiles("not-a-token").status, 401);
+}
