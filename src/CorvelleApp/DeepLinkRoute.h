@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <variant>
@@ -27,6 +28,9 @@ struct DeepLinkRoute {
     // The URL when it is a sign-in callback: scheme "voxlet", host "auth-callback", and a
     // non-empty "code" or "error" query item.
     static std::optional<std::string> isAuthCallback(const std::optional<std::string>& url);
+    // The word of the log line "voxlet deep-link path=handoff status=<word>" for the error that
+    // ended a hand-off sign-in ("fail" for any error that is not the auth client's).
+    static std::string handoffStatusWord(const std::exception_ptr& error);
 };
 
 } // namespace CorvelleApp

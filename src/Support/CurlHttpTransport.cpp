@@ -516,6 +516,10 @@ Slist configure(CURL* easy, Transfer& transfer, const CurlHttpTransport::Options
     if (!request.headers.contains("Expect")) {
         appendHeader(headers, "Expect:");
     }
+    // libcurl's own "Accept: */*" too: a request carries the fields its caller gave and no others.
+    if (!request.headers.contains("Accept")) {
+        appendHeader(headers, "Accept:");
+    }
     setOption(easy, CURLOPT_HTTPHEADER, headers.get());
     return headers;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AccountKit/SupabaseAuthError.h"
 #include "CorvelleApp/DeepLinkRoute.h"
 
 namespace {
@@ -39,7 +40,41 @@ INSTANTIATE_TEST_SUITE_P(DeepLinkRoute, DeepLinkRouteCases,
         RouteCase { "voxlet://signin?th=token%201", DeepLinkRoute::Handoff { "token 1" } },
         RouteCase { "voxlet://signin?th=", DeepLinkRoute::Ignore {} },
         RouteCase { "voxlet://signin", DeepLinkRoute::Ignore {} },
-        RouteCase { "not a url at all", DeepLinkRoute::Ignore {} }));
+        RouteCase { "voxlet://signin?th=&th=later", DeepLinkRoute::Ignore {} },
+        RouteCase { "voxlet://signin?x=1&th=first&th=second", DeepLinkRoute::Handoff { "first" } },
+        RouteCase { "voxlet://SignIn?th=x", DeepLinkRoute::Ignore {} },
+        RouteCase { "voxlet://SIGNIN?th=x", DeepLinkRoute::Ignore {} },
+        RouteCase { "voxlet://Auth-Callback?code=abc", DeepLinkRoute::Ignore {} },
+        RouteCase { "Voxlet://signin?th=x", DeepLinkRoute::Ignore {} },
+        RouteCase { "voxlet://signin:80?th=x", DeepLinkRoute::Ignore {} },
+        RouteCase { "voxlet:signin?th=x", DeepLinkRoute::Ignore {} },
+        RouteCase { "voxlet:/signin?th=x", DeepLinkRoute::Ignore {} },
+        RouteCase { "voxlet://signin/?th=x", DeepLinkRoute::Handoff { "x" } },
+        RouteCase { "", DeepLinkRoute::Ignore {} }, RouteCase { "not a url at all", DeepLinkRoute::Ignore {} }));
+
+TEST(DeepLinkRoute, NamesTheOutcomeOfAFailedHandOff)
+{
+    using AccountKit::SupabaseAuthError;
+    using Kind = SupabaseAuthError::Kind;
+    const struct {
+        std::exception_ptr error;
+        const char* word;
+    } cases[] = {
+        { std::make_exception_ptr(SupabaseAuthError(Kind::wrongCredentials)), "rejected" },
+        { std::make_exception_ptr(SupabaseAuthError(Kind::sessionExpired)), "rejected" },
+        { std::make_exception_ptr(SupabaseAuthError(Kind::alreadyRegistered)), "fail" },
+        { std::make_exception_ptr(SupabaseAuthError(Kind::weakPassword)), "fail" },
+        { std::make_exception_ptr(SupabaseAuthError(Kind::emailNotConfirmed)), "not-confirmed" },
+        { std::make_exception_ptr(SupabaseAuthError(Kind::network)), "network" },
+        { std::make_exception_ptr(SupabaseAuthError(Kind::rateLimited)), "rate-limited" },
+        { std::make_exception_ptr(SupabaseAuthError(Kind::notSignedIn)), "not-signed-in" },
+        { std::make_exception_ptr(SupabaseAuthError::server("")), "server" },
+        { std::make_exception_ptr(SupabaseAuthError::server("handoff token missing")), "server" },
+        { std::make_exception_ptr(std::runtime_error("other")), "fail" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeepLinkRoute::handoffStatusWord(c.error), c.word);
+}
 
 TEST(DeepLinkRoute, IsAuthCallbackNeedsAString)
 {

@@ -167,7 +167,7 @@ TEST_F(CurlHttpTransportTest, SendsALargeBodyAtOnceWithoutWaitingForAContinue)
     EXPECT_TRUE(received.body == upload.body);
 }
 
-TEST_F(CurlHttpTransportTest, AddsNoContentTypeOfItsOwnAndSendsEmptyBodiesOfPost)
+TEST_F(CurlHttpTransportTest, AddsNoContentTypeOrAcceptOfItsOwnAndSendsEmptyBodiesOfPost)
 {
     server.on("POST", "/p", [](const auto&) { return LocalHttpServer::Reply { .body = "ok" }; });
     server.on("DELETE", "/d", [](const auto&) { return LocalHttpServer::Reply { .status = 204 }; });
@@ -180,6 +180,7 @@ TEST_F(CurlHttpTransportTest, AddsNoContentTypeOfItsOwnAndSendsEmptyBodiesOfPost
     ASSERT_EQ(received.size(), 2U);
     EXPECT_EQ(received[0].headers.value("Content-Length"), "0");
     EXPECT_FALSE(received[0].headers.contains("Content-Type"));
+    EXPECT_FALSE(received[0].headers.contains("Accept"));
     EXPECT_EQ(received[1].method, "DELETE");
     EXPECT_TRUE(received[1].body.empty());
 }

@@ -1,0 +1,41 @@
+#include "AccountKit/AccessTokenProviders.h"
+
+#include <utility>
+
+#include "AccountKit/SupabaseAuthClient.h"
+
+namespace AccountKit {
+
+AccessTokenProvider accessTokenProvider(std::shared_ptr<SupabaseAuthClient> client)
+{
+    return [client = std::move(client)]() -> std::optional<std::string> {
+        try {
+            return client->validSession().accessToken;
+        } catch (...) {
+            return std::nullopt;
+        }
+    };
+}
+
+AccessTokenProvider refreshingAccessTokenProvider(
+    std::shared_ptr<SupabaseAuthClient> client, std::function<void()> onSignedOut)
+{
+    return [client = std::move(client), onSignedOut = std::move(onSignedOut)]() -> std::optional<std::string> {
+        try {
+            return client->validSession().accessToken;
+        } catch (...) {
+        }
+        try {
+            return client->forceRefresh().accessToken;
+        } catch (const SupabaseAuthError& error) {
+            const auto kind = error.kind();
+            if ((kind == SupabaseAuthError::Kind::sessionExpired || kind == SupabaseAuthError::Kind::notSignedIn)
+                && onSignedOut)
+                onSignedOut();
+        } catch (...) {
+        }
+        return std::nullopt;
+    };
+}
+
+} // namespace AccountKit

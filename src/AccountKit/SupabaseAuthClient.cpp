@@ -1,0 +1,402 @@
+#include "AccountKit/SupabaseAuthClient.h"
+
+#include <condition_variable>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "AccountKit/TokenResponse.h"
+#include "Support/Text.h"
+
+namespace AccountKit {
+
+using Kind = SupabaseAuthError::Kind;
+
+namespace {
+
+constexpr const char* missingTokens = "token response missing access_token";
+
+// A request body as JSON text. Values the user typed go in as JSON strings, so no address or
+// password can change the body's shape; text that is not UTF-8 is refused rather than altered,
+// and the refusal names no byte of it.
+std::string jsonBody(const nlohmann::ordered_json& body)
+{
+    try {
+        return body.dump();
+    } catch (const nlohmann::json::exception&) {
+        throw SupabaseAuthError::server("request text is not valid UTF-8");
+    }
+}
+
+// Whether the stored blob is the session that holds this refresh token.
+SessionSecretStore::Condition holdsRefreshToken(std::string refreshToken)
+{
+    return [refreshToken = std::move(refreshToken)](const std::optional<std::string>& stored) {
+        if (!stored)
+            return false;
+        const auto session = decodeSession(*stored);
+        return session && session->refreshToken == refreshToken;
+    };
+}
+
+} // namespace
+
+struct SupabaseAuthClient::RefreshTask {
+    std::mutex mutex;
+    std::condition_variable_any settled;
+    bool done = false;
+    std::optional<AuthSession> session;
+    std::optional<SupabaseAuthError> error;
+
+    void finish(std::optional<AuthSession> result, std::optional<SupabaseAuthError> failure)
+    {
+        {
+            std::lock_guard guard(mutex);
+            session = std::move(result);
+            error = std::move(failure);
+            done = true;
+        }
+        settled.notify_all();
+    }
+
+    std::size_t waiters = 0;
+
+    AuthSession wait(std::stop_token stop)
+    {
+        std::unique_lock lock(mutex);
+        ++waiters;
+        const bool finished = settled.wait(lock, stop, [this] { return done; });
+        --waiters;
+        if (!finished)
+            throw SupabaseAuthError(Kind::network);
+        if (error)
+            throw *error;
+        return *session;
+    }
+};
+
+struct SupabaseAuthClient::Shared {
+    Support::Url baseURL;
+    std::string apikey;
+    std::shared_ptr<SessionSecretStore> store;
+    std::shared_ptr<Support::Clock> clock;
+    Support::HttpTransport transport;
+    std::shared_ptr<Support::Executor> executor;
+    std::chrono::milliseconds timeout;
+
+    // Guards the two fields below; taken before the store's lock, never after it.
+    std::mutex refreshLock;
+    std::shared_ptr<RefreshTask> inFlightRefresh;
+    std::int64_t refreshGeneration = 0;
+
+    Support::HttpRequest request(std::string_view path, std::vector<Support::QueryItem> query, std::string method,
+        std::string_view credential, std::optional<std::string> body) const
+    {
+        return makeBackendRequest(
+            baseURL, path, query, std::move(method), apikey, credential, std::move(body), timeout);
+    }
+
+    // The shared send step: transport failures are `network`, a status outside 200...299 is
+    // read as the backend's error.
+    Support::HttpResponse send(const Support::HttpRequest& request, std::stop_token stop) const
+    {
+        Support::HttpResponse response;
+        try {
+            response = transport(request, stop);
+        } catch (const SupabaseAuthError&) {
+            throw;
+        } catch (...) {
+            throw SupabaseAuthError(Kind::network);
+        }
+        if (response.status < 200 || response.status > 299)
+            throw SupabaseAuthError::fromResponse(response.status, response.body);
+        return response;
+    }
+
+    AuthSession sessionFromBody(const std::string& body, std::string_view fallbackEmail) const
+    {
+        const auto decoded = decodeSessionResponse(body);
+        if (!decoded)
+            throw SupabaseAuthError::server(missingTokens);
+        auto session = sessionFromResponse(*decoded, fallbackEmail, clock->now());
+        if (!session)
+            throw SupabaseAuthError::server(missingTokens);
+        return *session;
+    }
+
+    std::optional<AuthSession> currentSession() const
+    {
+        const auto blob = store->read();
+        if (!blob)
+            return std::nullopt;
+        return decodeSession(*blob);
+    }
+
+    AuthSession currentOrNotSignedIn() const
+    {
+        if (auto session = currentSession())
+            return *session;
+        throw SupabaseAuthError(Kind::notSignedIn);
+    }
+
+    void postLogout(const std::string& accessToken, std::stop_token stop) const
+    {
+        try {
+            transport(request("logout", {}, "POST", accessToken, std::nullopt), stop);
+        } catch (...) {
+            // Best effort: the server forgets the session on its own when it expires.
+        }
+    }
+
+    // The refresh request, run on the executor; the result goes to every waiter.
+    void runRefresh(const AuthSession& presented, RefreshTask& task, std::int64_t generation, std::stop_token stop)
+    {
+        std::optional<AuthSession> result;
+        std::optional<SupabaseAuthError> failure;
+        try {
+            const auto response = send(request("token", { { "grant_type", "refresh_token" } }, "POST", apikey,
+                                           jsonBody({ { "refresh_token", presented.refreshToken } })),
+                stop);
+            auto fresh = sessionFromBody(response.body, presented.email);
+            // Only over the session that was renewed: a sign-out, or another user's sign-in,
+            // made while the request was out is never overwritten by the old user's session.
+            if (store->replaceIf(holdsRefreshToken(presented.refreshToken), encodeSession(fresh)))
+                result = std::move(fresh);
+            else
+                result = currentOrNotSignedIn();
+        } catch (const SupabaseAuthError& error) {
+            failure = error;
+            if (error.kind() == Kind::wrongCredentials || error.kind() == Kind::sessionExpired) {
+                failure = SupabaseAuthError(Kind::sessionExpired);
+                if (!store->replaceIf(holdsRefreshToken(presented.refreshToken), std::nullopt)) {
+                    failure.reset();
+                    try {
+                        result = currentOrNotSignedIn();
+                    } catch (const SupabaseAuthError& now) {
+                        failure = now;
+                    }
+                }
+            }
+        } catch (...) {
+            // Work on the executor must not throw; nothing else is expected here.
+            failure = SupabaseAuthError::server("refresh failed");
+        }
+        {
+            std::lock_guard guard(refreshLock);
+            if (refreshGeneration == generation)
+                inFlightRefresh.reset();
+        }
+        task.finish(std::move(result), std::move(failure));
+    }
+};
+
+SupabaseAuthClient::SupabaseAuthClient(Support::Url baseURL, std::string apikey,
+    std::shared_ptr<SessionSecretStore> store, std::shared_ptr<Support::Clock> clock, Support::HttpTransport transport,
+    std::shared_ptr<Support::Executor> executor, std::chrono::milliseconds timeout)
+    : shared_(std::make_shared<Shared>())
+{
+    shared_->baseURL = std::move(baseURL);
+    shared_->apikey = std::move(apikey);
+    shared_->store = std::move(store);
+    shared_->clock = std::move(clock);
+    shared_->transport = std::move(transport);
+    shared_->executor = std::move(executor);
+    shared_->timeout = timeout;
+}
+
+SupabaseAuthClient::~SupabaseAuthClient() = default;
+
+const Support::Url& SupabaseAuthClient::baseURL() const
+{
+    return shared_->baseURL;
+}
+
+SignUpOutcome SupabaseAuthClient::signUp(const std::string& email, const std::string& password, std::stop_token stop)
+{
+    const auto response = shared_->send(shared_->request("signup", {}, "POST", shared_->apikey,
+                                            jsonBody({ { "email", email }, { "password", password } })),
+        stop);
+    const auto decoded = decodeSessionResponse(response.body);
+    if (decoded) {
+        if (auto session = sessionFromResponse(*decoded, email, shared_->clock->now())) {
+            storeSession(*session);
+            return { SignUpOutcome::SignedIn { std::move(*session) } };
+        }
+        if (decoded->email)
+            return { SignUpOutcome::ConfirmationRequired { *decoded->email } };
+        if (decoded->user && decoded->user->email)
+            return { SignUpOutcome::ConfirmationRequired { *decoded->user->email } };
+    }
+    return { SignUpOutcome::ConfirmationRequired { email } };
+}
+
+AuthSession SupabaseAuthClient::signIn(const std::string& email, const std::string& password, std::stop_token stop)
+{
+    const auto response
+        = shared_->send(shared_->request("token", { { "grant_type", "password" } }, "POST", shared_->apikey,
+                            jsonBody({ { "email", email }, { "password", password } })),
+            stop);
+    auto session = shared_->sessionFromBody(response.body, email);
+    storeSession(session);
+    return session;
+}
+
+Support::Url SupabaseAuthClient::googleAuthorizeURL(const std::string& codeChallenge) const
+{
+    return shared_->baseURL.appendingPathComponent("authorize")
+        .withQueryItems({
+            { "provider", "google" },
+            { "redirect_to", oauthRedirect },
+            { "code_challenge", codeChallenge },
+            { "code_challenge_method", "s256" },
+        });
+}
+
+AuthSession SupabaseAuthClient::completeOAuth(
+    std::string_view callbackURL, const std::string& codeVerifier, std::stop_token stop)
+{
+    std::vector<Support::QueryItem> items;
+    if (const auto url = Support::Url::parse(callbackURL))
+        items = url->queryItems();
+    auto first = [&](std::string_view name) -> const Support::QueryItem* {
+        for (const auto& item : items) {
+            if (item.name == name)
+                return &item;
+        }
+        return nullptr;
+    };
+    if (const auto* error = first("error"); error && error->value)
+        throw SupabaseAuthError::server(*error->value);
+    const auto* code = first("code");
+    if (!code || !code->value || code->value->empty())
+        throw SupabaseAuthError::server("oauth callback missing code");
+
+    const auto response
+        = shared_->send(shared_->request("token", { { "grant_type", "pkce" } }, "POST", shared_->apikey,
+                            jsonBody({ { "auth_code", *code->value }, { "code_verifier", codeVerifier } })),
+            stop);
+    auto session = shared_->sessionFromBody(response.body, "");
+    storeSession(session);
+    return session;
+}
+
+AuthSession SupabaseAuthClient::redeemHandoffSession(std::string_view tokenHash, std::stop_token stop)
+{
+    const auto trimmed = Support::Text::trimmed(std::string(tokenHash));
+    if (trimmed.empty())
+        throw SupabaseAuthError::server("handoff token missing");
+    const auto response = shared_->send(shared_->request("verify", {}, "POST", shared_->apikey,
+                                            jsonBody({ { "type", "magiclink" }, { "token_hash", trimmed } })),
+        stop);
+    return shared_->sessionFromBody(response.body, "");
+}
+
+void SupabaseAuthClient::storeSession(const AuthSession& session)
+{
+    std::string blob;
+    try {
+        blob = encodeSession(session);
+    } catch (const nlohmann::json::exception&) {
+        // A text that is not UTF-8 cannot be encoded: the session is returned but not kept.
+        return;
+    }
+    shared_->store->write(blob);
+}
+
+AuthSession SupabaseAuthClient::redeemHandoff(std::string_view tokenHash, std::stop_token stop)
+{
+    auto session = redeemHandoffSession(tokenHash, stop);
+    storeSession(session);
+    return session;
+}
+
+void SupabaseAuthClient::recoverPassword(const std::string& email, std::stop_token stop)
+{
+    shared_->send(shared_->request("recover", {}, "POST", shared_->apikey, jsonBody({ { "email", email } })), stop);
+}
+
+void SupabaseAuthClient::logout(const AuthSession& session, std::stop_token stop)
+{
+    shared_->postLogout(session.accessToken, stop);
+}
+
+void SupabaseAuthClient::signOut(std::stop_token stop)
+{
+    if (const auto session = shared_->currentSession())
+        shared_->postLogout(session->accessToken, stop);
+    shared_->store->remove();
+}
+
+std::optional<AuthSession> SupabaseAuthClient::currentSession() const
+{
+    return shared_->currentSession();
+}
+
+void SupabaseAuthClient::clearSession()
+{
+    shared_->store->remove();
+}
+
+std::string SupabaseAuthClient::fetchUserEmail(std::stop_token stop)
+{
+    const auto session = validSession(stop);
+    const auto response = shared_->send(shared_->request("user", {}, "GET", session.accessToken, std::nullopt), stop);
+    return decodeUserEmail(response.body).value_or(session.email);
+}
+
+AuthSession SupabaseAuthClient::validSession(std::stop_token stop)
+{
+    const auto session = shared_->currentOrNotSignedIn();
+    if (session.isExpiring(shared_->clock->now(), refreshMargin))
+        return refresh(session, false, stop);
+    return session;
+}
+
+AuthSession SupabaseAuthClient::forceRefresh(std::stop_token stop)
+{
+    return refresh(shared_->currentOrNotSignedIn(), true, stop);
+}
+
+std::size_t SupabaseAuthClient::refreshWaiters() const
+{
+    std::shared_ptr<RefreshTask> task;
+    {
+        std::lock_guard guard(shared_->refreshLock);
+        task = shared_->inFlightRefresh;
+    }
+    if (!task)
+        return 0;
+    std::lock_guard guard(task->mutex);
+    return task->waiters;
+}
+
+AuthSession SupabaseAuthClient::refresh(const AuthSession& session, bool force, std::stop_token stop)
+{
+    std::shared_ptr<RefreshTask> task;
+    std::int64_t generation = 0;
+    {
+        std::lock_guard guard(shared_->refreshLock);
+        if (shared_->inFlightRefresh) {
+            task = shared_->inFlightRefresh;
+        } else {
+            if (!force) {
+                if (auto stored = shared_->currentSession();
+                    stored && !stored->isExpiring(shared_->clock->now(), refreshMargin))
+                    return *stored;
+            }
+            generation = ++shared_->refreshGeneration;
+            task = std::make_shared<RefreshTask>();
+            shared_->inFlightRefresh = task;
+        }
+    }
+    if (generation != 0) {
+        // The request runs on its own, not on the caller's stop token: a caller that stops
+        // waiting leaves it to finish and store its session.
+        shared_->executor->spawn([shared = shared_, task, session, generation](std::stop_token workStop) {
+            shared->runRefresh(session, *task, generation, workStop);
+        });
+    }
+    return task->wait(stop);
+}
+
+} // namespace AccountKit

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "AccountKit/AccessTokenProviders.h"
+#include "AccountKit/AuthTestFixture.h"
+
+using AccountKit::AuthSession;
+using AccountKit::SupabaseAuthError;
+using AccountKitTests::AuthFixture;
+using Kind = SupabaseAuthError::Kind;
+
+namespace {
+
+template <class F> std::optional<SupabaseAuthError> failureOf(F&& operation)
+{
+    try {
+        operation();
+    } catch (const SupabaseAuthError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// A session store that calls a hook once, after the first read it answers.
+class HookedStore final : public AccountKit::SessionSecretStore {
+public:
+    explicit HookedStore(std::shared_ptr<AccountKit::SessionSecretStore> inner)
+        : inner_(std::move(inner))
+    {
+    }
+    std::function<void()> afterFirstRead;
+
+    std::optional<Blob> read() override
+    {
+        auto blob = inner_->read();
+        if (auto hook = std::exchange(afterFirstRead, nullptr))
+            hook();
+        return blob;
+    }
+    void write(const Blob& blob) override { inner_->write(blob); }
+    void remove() override { inner_->remove(); }
+    bool replaceIf(const Condition& condition, const std::optional<Blob>& replacement) override
+    {
+        return inner_->replaceIf(condition, replacement);
+    }
+
+private:
+    std::shared_ptr<AccountKit::SessionSecretStore> inner_;
+};
+
+bool eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+struct SignedIn : AuthFixture {
+    SignedIn()
+    {
+        backend.addUser("ada@example.com", "pw-of-ada");
+        original = client->signIn("ada@example.com", "pw-of-ada");
+    }
+    AuthSession original;
+};
+
+} // namespace
+
+TEST(SessionRefresh, RenewsOnlyWithinTheLastMinute)
+{
+    SignedIn f;
+    f.storeExpiringIn(61);
+    const auto untouched = f.stored().value();
+    EXPECT_EQ(f.client->validSession(), untouched);
+    EXPECT_EQ(f.backend.countRefreshGrants(), 0u);
+
+    f.storeExpiringIn(60);
+    const auto renewed = f.client->validSession();
+    EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
+    EXPECT_NE(renewed.refreshToken, f.original.refreshToken);
+    EXPECT_EQ(renewed.email, "ada@example.com");
+    EXPECT_EQ(f.stored(), renewed);
+
+    EXPECT_EQ(f.client->forceRefresh().userID, f.original.userID) << "a forced renewal of a fresh session";
+    EXPECT_EQ(f.backend.countRefreshGrants(), 2u);
+
+    f.store->remove();
+    EXPECT_EQ(failureOf([&] { f.client->validSession(); }), SupabaseAuthError(Kind::notSignedIn));
+    EXPECT_EQ(failureOf([&] { f.client->forceRefresh(); }), SupabaseAuthError(Kind::notSignedIn));
+    EXPECT_EQ(f.backend.countRefreshGrants(), 2u);
+}
+
+TEST(SessionRefresh, TenCallersNearExpiryShareOneRefresh)
+{
+    SignedIn f;
+    f.storeExpiringIn(30);
+    f.backend.holdRefreshes(true);
+    std::vector<std::future<AuthSession>> callers;
+    for (int i = 0; i < 10; ++i)
+        callers.push_back(std::async(std::launch::async, [&] { return f.client->validSession(); }));
+    ASSERT_TRUE(f.backend.waitForHeldRefreshes(1));
+    ASSERT_TRUE(eventually([&] { return f.client->refreshWaiters() == 10; }));
+    f.backend.releaseHeldRefreshes();
+    std::vector<AuthSession> results;
+    for (auto& caller : callers)
+        results.push_back(caller.get());
+    for (const auto& result : results)
+        EXPECT_EQ(result, results.front());
+    EXPECT_NE(results.front().refreshToken, f.original.refreshToken);
+    EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
+    EXPECT_EQ(f.stored(), results.front());
+}
+
+TEST(SessionRefresh, FindsTheSessionAnotherCallerRenewedWithoutARequest)
+{
+    SignedIn f;
+    f.storeExpiringIn(30);
+    auto hooked = std::make_shared<HookedStore>(f.store);
+    auto late = f.makeClient(hooked, std::chrono::seconds(30));
+    // After the late caller read the expiring session, another caller renews it.
+    AuthSession renewedMeanwhile;
+    hooked->afterFirstRead = [&] { renewedMeanwhile = f.client->validSession(); };
+    const auto result = late->validSession();
+    EXPECT_EQ(result, renewedMeanwhile);
+    EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
+}
+
+TEST(SessionRefresh, AForcedRefreshJoinsTheOneRunning)
+{
+    SignedIn f;
+    f.storeExpiringIn(10);
+    f.backend.holdRefreshes(true);
+    auto first = std::async(std::launch::async, [&] { return f.client->validSession(); });
+    ASSERT_TRUE(f.backend.waitForHeldRefreshes(1));
+    auto forced = std::async(std::launch::async, [&] { return f.client->forceRefresh(); });
+    ASSERT_TRUE(eventually([&] { return f.client->refreshWaiters() == 2; }));
+    f.backend.releaseHeldRefreshes();
+    EXPECT_EQ(forced.get(), first.get());
+    EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
+}
+
+TEST(SessionRefresh, ARefusedRefreshSignsEveryWaiterOut)
+{
+    SignedIn f;
+    auto forged = f.stored().value();
+    forged.refreshToken = "a refresh token the backend never issued";
+    forged.expiresAt = f.clock->now().addingSeconds(20);
+    f.store->write(AccountKit::encodeSession(forged));
+    f.backend.delayReplies(std::chrono::milliseconds(200));
+    std::vector<std::future<std::optional<SupabaseAuthError>>> callers;
+    for (int i = 0; i < 5; ++i)
+        callers.push_back(std::async(std::launch::async, [&] { return failureOf([&] { f.client->validSession(); }); }));
+    for (auto& caller : callers)
+        EXPECT_EQ(caller.get(), SupabaseAuthError(Kind::sessionExpired));
+    EXPECT_EQ(f.client->currentSession(), std::nullopt);
+    EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
+}
+
+TEST(SessionRefresh, ARotatedTokenPresentedAgainSignsOut)
+{
+    SignedIn f;
+    const auto before = f.stored().value();
+    f.client->forceRefresh();
+    // Another device (or a copy) presents the old refresh token.
+    f.store->write(AccountKit::encodeSession(before));
+    EXPECT_EQ(failureOf([&] { f.client->forceRefresh(); }), SupabaseAuthError(Kind::sessionExpired));
+    EXPECT_EQ(f.client->currentSession(), std::nullopt);
+}
+
+TEST(SessionRefresh, KeepsTheSessionWhenTheRefreshFailsForOtherReasons)
+{
+    SignedIn f;
+    f.storeExpiringIn(5);
+    const auto kept = f.stored().value();
+    const struct {
+        const char* label;
+        std::function<void()> fault;
+        SupabaseAuthError expected;
+    } cases[] = {
+        { "rate limit", [&] { f.backend.failNext(1, 429); }, SupabaseAuthError(Kind::rateLimited) },
+        { "server", [&] { f.backend.failNext(1, 500, R"({"msg":"boom"})"); }, SupabaseAuthError::server("boom") },
+        { "2xx without tokens", [&] { f.backend.failNext(1, 200, R"({"user":{}})"); },
+            SupabaseAuthError::server("token response missing access_token") },
+        { "cut", [&] { f.backend.cutNextReply(); }, SupabaseAuthError(Kind::network) },
+        { "no network", [&] { f.backend.stop(); }, SupabaseAuthError(Kind::network) },
+    };
+    for (const auto& c : cases) {
+        c.fault();
+        EXPECT_EQ(failureOf([&] { f.client->validSession(); }), c.expected) << c.label;
+        EXPECT_EQ(f.stored(), kept) << c.label;
+    }
+}
+
+TEST(SessionRefresh, AStoppedWaiterLeavesTheRefreshToFinishAndStore)
+{
+    SignedIn f;
+    f.storeExpiringIn(10);
+    f.backend.holdRefreshes(true);
+    std::stop_source stop;
+    auto waiter
+        = std::async(std::launch::async, [&] { return failureOf([&] { f.client->validSession(stop.get_token()); }); });
+    ASSERT_TRUE(f.backend.waitForHeldRefreshes(1));
+    stop.request_stop();
+    EXPECT_EQ(waiter.get(), SupabaseAuthError(Kind::network));
+    EXPECT_EQ(f.stored()->refreshToken, f.original.refreshToken);
+    f.backend.releaseHeldRefreshes();
+    ASSERT_TRUE(eventually([&] { return f.stored()->refreshToken != f.original.refreshToken; }));
+    EXPECT_EQ(f.client->validSession(), f.stored()) << "the stored session is fresh: no second refresh";
+    EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
+}
+
+TEST(SessionRefresh, NeverWritesTheOldUsersSessionOverASignOutOrAnotherSignIn)
+{
+    for (const bool otherUserSignsIn : { false, true }) {
+        SignedIn f;
+        f.backend.addUser("bob@example.com", "pw-of-bob");
+        f.storeExpiringIn(10);
+        f.backend.holdRefreshes(true);
+        auto refreshing = std::async(std::launch::async, [&] {
+            try {
+                return std::optional(f.client->validSession());
+            } catch (const SupabaseAuthError& error) {
+                EXPECT_EQ(error, SupabaseAuthError(Kind::notSignedIn));
+                return std::optional<AuthSession>();
+            }
+        });
+        ASSERT_TRUE(f.backend.waitForHeldRefreshes(1));
+        std::optional<AuthSession> bob;
+        f.client->clearSession();
+        if (otherUserSignsIn)
+            bob = f.client->signIn("bob@example.com", "pw-of-bob");
+        f.backend.releaseHeldRefreshes();
+        EXPECT_EQ(refreshing.get(), bob);
+        EXPECT_EQ(f.client->currentSession(), bob);
+    }
+}
+
+TEST(SessionRefresh, ARefusalAfterAnotherSignInDeletesNothing)
+{
+    SignedIn f;
+    f.backend.addUser("bob@example.com", "pw-of-bob");
+    f.storeExpiringIn(10);
+    auto hooked = std::make_shared<HookedStore>(f.store);
+    auto client = f.makeClient(hooked, std::chrono::seconds(30));
+    // The refusal arrives after bob signed in on the same store.
+    f.backend.failNext(1, 400, R"({"error_code":"refresh_token_not_found"})");
+    f.backend.delayReplies(std::chrono::milliseconds(300));
+    auto refreshing = std::async(std::launch::async, [&] { return client->forceRefresh(); });
+    ASSERT_TRUE(eventually([&] { return f.backend.count("/auth/v1/token") == 2; }));
+    f.backend.delayReplies(std::chrono::milliseconds(0));
+    const auto bob = f.client->signIn("bob@example.com", "pw-of-bob");
+    EXPECT_EQ(refreshing.get(), bob);
+    EXPECT_EQ(f.client->currentSession(), bob);
+}
+
+TEST(AccessTokenProviders, YieldATokenOrNoneAndTellTheProgramWhenSignedOut)
+{
+    SignedIn f;
+    int signedOutCalls = 0;
+    const auto plain = AccountKit::accessTokenProvider(f.client);
+    const auto refreshing = AccountKit::refreshingAccessTokenProvider(f.client, [&] { ++signedOutCalls; });
+    EXPECT_EQ(plain(), f.original.accessToken);
+    EXPECT_EQ(refreshing(), f.original.accessToken);
+
+    // validSession fails for lack of network once, the forced refresh then succeeds.
+    f.storeExpiringIn(5);
+    f.backend.failNext(1, 503);
+    const auto renewed = refreshing();
+    ASSERT_TRUE(renewed);
+    EXPECT_NE(*renewed, f.original.accessToken);
+    EXPECT_EQ(f.backend.subjectOf(*renewed), f.original.userID);
+
+    f.backend.failNext(2, 503);
+    f.storeExpiringIn(5);
+    EXPECT_EQ(plain(), std::nullopt);
+    EXPECT_EQ(signedOutCalls, 0);
+
+    f.store->remove();
+    EXPECT_EQ(plain(), std::nullopt);
+    EXPECT_EQ(refreshing(), std::nullopt);
+    EXPECT_EQ(signedOutCalls, 1);
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AccountKit/KeychainSessionStore.h"
+#include "AccountKit/SessionSecretStore.h"
+#include "Support/Log.h"
+#include "Support/MemorySecretStore.h"
+
+using AccountKit::KeychainSessionStore;
+using AccountKit::MemorySessionSecretStore;
+using AccountKit::SessionSecretStore;
+
+namespace {
+
+constexpr const char* service = "com.corvelle.supabase.session";
+
+auto always = [](const std::optional<std::string>&) { return true; };
+auto holding(std::string blob)
+{
+    return [blob](const std::optional<std::string>& stored) { return stored == blob; };
+}
+
+} // namespace
+
+TEST(MemorySessionSecretStore, KeepsOneBlobFromItsInitialValueOn)
+{
+    MemorySessionSecretStore empty;
+    EXPECT_EQ(empty.read(), std::nullopt);
+    empty.remove();
+    EXPECT_EQ(empty.read(), std::nullopt);
+
+    MemorySessionSecretStore store(std::string("first"));
+    EXPECT_EQ(store.read(), "first");
+    store.write("second");
+    EXPECT_EQ(store.read(), "second");
+    EXPECT_FALSE(store.replaceIf(holding("first"), std::string("third")));
+    EXPECT_EQ(store.read(), "second");
+    EXPECT_TRUE(store.replaceIf(holding("second"), std::nullopt));
+    EXPECT_EQ(store.read(), std::nullopt);
+}
+
+TEST(KeychainSessionStore, ReplacesAndDeletesItsOneItem)
+{
+    auto secrets = std::make_shared<Support::MemorySecretStore>();
+    KeychainSessionStore store(secrets, service, "ada");
+    EXPECT_EQ(store.read(), std::nullopt);
+    store.remove();
+    EXPECT_EQ(store.read(), std::nullopt);
+
+    store.write("blob-1");
+    store.write("blob-2");
+    EXPECT_EQ(secrets->read(service, "ada"), "blob-2");
+    EXPECT_EQ(store.read(), "blob-2");
+
+    store.remove();
+    EXPECT_EQ(store.read(), std::nullopt);
+    EXPECT_EQ(secrets->read(service, "ada"), std::nullopt);
+}
+
+TEST(KeychainSessionStore, KeepsTheBlobsOfTwoAccountsApart)
+{
+    auto secrets = std::make_shared<Support::MemorySecretStore>();
+    KeychainSessionStore ada(secrets, service, "ada");
+    KeychainSessionStore bob(secrets, service, "bob");
+    ada.write("for ada");
+    bob.write("for bob");
+    EXPECT_EQ(ada.read(), "for ada");
+    EXPECT_EQ(bob.read(), "for bob");
+    ada.remove();
+    EXPECT_EQ(bob.read(), "for bob");
+    EXPECT_EQ(secrets->read(service, "bob"), "for bob");
+}
+
+TEST(KeychainSessionStore, AsksTheKeyringOnceAndAnswersLaterReadsFromItsCopy)
+{
+    auto secrets = std::make_shared<Support::MemorySecretStore>();
+    secrets->write(service, "ada", "stored before launch");
+    KeychainSessionStore store(secrets, service, "ada");
+    EXPECT_FALSE(store.holdsCopy());
+    EXPECT_EQ(store.read(), "stored before launch");
+    EXPECT_TRUE(store.holdsCopy());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(store.read(), "stored before launch");
+    store.write("written");
+    EXPECT_EQ(store.read(), "written");
+    store.remove();
+    EXPECT_EQ(store.read(), std::nullopt);
+    EXPECT_EQ(secrets->readCount(service), 1);
+}
+
+TEST(KeychainSessionStore, SwallowsKeyringFailuresWithALineThatHoldsNoSecret)
+{
+    auto secrets = std::make_shared<Support::MemorySecretStore>();
+    secrets->write(service, "ada", "refresh-token-SECRET");
+    KeychainSessionStore store(secrets, service, "ada");
+    Support::Log::Capture log;
+
+    secrets->setFailing(true);
+    EXPECT_EQ(store.read(), std::nullopt);
+    EXPECT_NO_THROW(store.write("new-SECRET-blob"));
+    EXPECT_NO_THROW(store.remove());
+    EXPECT_FALSE(store.replaceIf(holding("refresh-token-SECRET"), std::string("x-SECRET")));
+    EXPECT_EQ(log.count("Corvelle session store: keyring read failed"), 2u);
+    EXPECT_EQ(log.count("Corvelle session store: keyring write failed"), 1u);
+    EXPECT_EQ(log.count("Corvelle session store: keyring delete failed"), 1u);
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+
+    // A failed call drops the copy, so the next read shows what the keyring really holds.
+    secrets->setFailing(false);
+    EXPECT_EQ(store.read(), "refresh-token-SECRET");
+}
+
+TEST(KeychainSessionStore, AFailedWriteLeavesNoStaleCopy)
+{
+    auto secrets = std::make_shared<Support::MemorySecretStore>();
+    KeychainSessionStore store(secrets, service, "ada");
+    store.write("old");
+    secrets->setFailing(true);
+    store.write("new");
+    secrets->setFailing(false);
+    EXPECT_EQ(store.read(), "old");
+}
+
+TEST(KeychainSessionStore, WritesConditionallyUnderItsLock)
+{
+    auto secrets = std::make_shared<Support::MemorySecretStore>();
+    KeychainSessionStore store(secrets, service, "ada");
+    EXPECT_TRUE(store.replaceIf(always, std::string("a")));
+    EXPECT_FALSE(store.replaceIf(holding("b"), std::string("c")));
+    EXPECT_EQ(secrets->read(service, "ada"), "a");
+    EXPECT_TRUE(store.replaceIf(holding("a"), std::nullopt));
+    EXPECT_EQ(secrets->read(service, "ada"), std::nullopt);
+    EXPECT_EQ(store.read(), std::nullopt);
+}
