@@ -84,7 +84,38 @@ std::vector<Recording> SQLiteStore::allRecordings()
 {
     return serial([&] {
         SQLiteStatement statement(
-            connection(), "SELECT " + recordingColumns() + " FROM recordings ORDER BY created_at DESC;");
+            connection(), "SELECT " + recordingColumns() + " FROM recordings ORDER BY created_at DESC, rowid ASC;");
+        return readRecordings(statement);
+    });
+}
+
+std::vector<Recording> SQLiteStore::recordingsInPeriod(const std::optional<Support::Date>& earliest,
+    const std::optional<Support::Date>& latest, const std::vector<Recording::Kind>& kinds, std::int64_t limit)
+{
+    return serial([&] {
+        // Only constants go into the text: one placeholder per kind, the values bound below.
+        std::string sql = "SELECT " + recordingColumns() + " FROM recordings WHERE 1";
+        if (earliest)
+            sql += " AND created_at >= ?";
+        if (latest)
+            sql += " AND created_at <= ?";
+        if (!kinds.empty()) {
+            sql += " AND kind IN (";
+            for (std::size_t index = 0; index < kinds.size(); ++index)
+                sql += index == 0 ? "?" : ", ?";
+            sql += ")";
+        }
+        sql += " ORDER BY created_at DESC, rowid ASC LIMIT ?;";
+
+        SQLiteStatement statement(connection(), sql);
+        int position = 1;
+        if (earliest)
+            statement.bindDate(position++, *earliest);
+        if (latest)
+            statement.bindDate(position++, *latest);
+        for (Recording::Kind kind : kinds)
+            statement.bindText(position++, AppCore::toString(kind));
+        statement.bindInt64(position, limit);
         return readRecordings(statement);
     });
 }
