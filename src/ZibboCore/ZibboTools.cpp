@@ -294,10 +294,16 @@ Outcome listRecordings(std::string_view argumentsJSON, Store::RecordingStore& st
         Support::Log::error("Corvelle assistant: list_recordings failed: {}", error.what());
         return { "Couldn't list recordings — try again.", {} };
     }
-    Outcome outcome { formatListing(recordings, calendar), {} };
+    // One pass: each body is cut once and serves both the entry and the hit.
+    Outcome outcome { recordings.empty() ? std::string("No recordings in that period.") : std::string(), {} };
     outcome.hits.reserve(recordings.size());
     for (Recording& recording : recordings) {
         std::string body = recordingBody(recording);
+        if (!outcome.text.empty())
+            outcome.text += "\n\n";
+        outcome.text += header(recording.kind, recording.title, recording.createdAt, calendar);
+        outcome.text += "\n";
+        outcome.text += body;
         outcome.hits.push_back(Store::SearchHit {
             .recordingID = std::move(recording.id),
             .kind = recording.kind,
