@@ -144,6 +144,19 @@ std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day)
 
 std::string trimmedSpacesAndTabs(std::string_view text)
 {
+    // Most lines begin and end in ASCII: trim those bytes directly, and read code points only
+    // when a non-ASCII byte meets the edge.
+    std::size_t first = 0;
+    while (first < text.size() && (text[first] == ' ' || text[first] == '\t'))
+        ++first;
+    std::size_t last = text.size();
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
+        --last;
+    const bool asciiEdges = first == last
+        || (static_cast<unsigned char>(text[first]) < 0x80 && static_cast<unsigned char>(text[last - 1]) < 0x80);
+    if (asciiEdges)
+        return std::string(text.substr(first, last - first));
+
     const std::u32string points = Support::Text::codePoints(text);
     std::size_t begin = 0;
     std::size_t end = points.size();
