@@ -61,24 +61,27 @@ std::vector<SearchHit> RecordingSearcher::search(const std::string& query, const
         return {};
     SQLiteStore& database = *store;
     return database.serial([&] {
+        // The newest matches are chosen first, on their dates alone; the snippets, which read
+        // each document's text again, are made only for those.
         std::string sql = "SELECT r.id, r.kind, r.created_at, r.title,\n"
                           "snippet(recordings_fts, -1, '', '', '…', 12)\n"
                           "FROM recordings_fts f JOIN recordings r ON r.rowid = f.rowid\n"
-                          "WHERE recordings_fts MATCH ?";
+                          "WHERE recordings_fts MATCH ?1 AND f.rowid IN (\n"
+                          "SELECT m.rowid FROM recordings_fts m JOIN recordings n ON n.rowid = m.rowid\n"
+                          "WHERE m.recordings_fts MATCH ?1";
         if (earliest)
-            sql += " AND r.created_at >= ?";
+            sql += " AND n.created_at >= ?2";
         if (latest)
-            sql += " AND r.created_at <= ?";
-        sql += " ORDER BY r.created_at DESC LIMIT ?;";
+            sql += " AND n.created_at <= ?3";
+        sql += " ORDER BY n.created_at DESC LIMIT ?4)\nORDER BY r.created_at DESC LIMIT ?4;";
 
         SQLiteStatement statement(database.connection(), sql);
-        int position = 1;
-        statement.bindText(position++, *expression);
+        statement.bindText(1, *expression);
         if (earliest)
-            statement.bindDate(position++, *earliest);
+            statement.bindDate(2, *earliest);
         if (latest)
-            statement.bindDate(position++, *latest);
-        statement.bindInt64(position, limit);
+            statement.bindDate(3, *latest);
+        statement.bindInt64(4, limit);
 
         std::vector<SearchHit> hits;
         while (statement.step()) {
