@@ -39,130 +39,18 @@
 #include "Store/SQLiteStore.h"
 #include "Support/Json.h"
 
+#include "GeneratedLibrary.h"
+
 namespace {
 
 using AppCore::Recording;
+using Bench::makeRecording;
+using Bench::WordSource;
 
 constexpr int libraryRecordings = 100'000;
 constexpr std::int64_t pageSize = 50;
 constexpr std::int64_t searchLimit = 20;
 constexpr int saveIterations = 400;
-
-// ---- The generated library ----
-
-class WordSource {
-public:
-    explicit WordSource(std::uint64_t seed)
-        : random(seed)
-    {
-        // Everyday words first (the most frequent), then generated ones, some with accents.
-        words = { "the", "and", "que", "de", "to", "we", "a", "não", "is", "it", "for", "com", "meeting", "reunião",
-            "budget", "orçamento", "review", "next", "week", "cliente", "client", "proposta", "deadline", "prazo",
-            "café", "equipe", "team", "também", "então", "você", "informação", "relatório", "naïve", "résumé" };
-        const std::vector<std::string> onsets { "b", "c", "d", "f", "g", "l", "m", "n", "p", "r", "s", "t", "v", "ch",
-            "pr", "tr", "br", "qu", "st", "gr" };
-        const std::vector<std::string> vowels { "a", "e", "i", "o", "u" };
-        const std::vector<std::string> accented { "á", "é", "ã", "õ", "ê", "í", "ó", "ú", "ü" };
-        const std::vector<std::string> codas { "", "", "", "n", "r", "s", "l", "m", "ção", "nte", "ss" };
-        std::uniform_int_distribution<std::size_t> syllables(1, 4);
-        std::uniform_int_distribution<int> accentRoll(0, 99); // 8 % of vowels carry an accent
-        while (words.size() < 4000) {
-            std::string word;
-            const std::size_t count = syllables(random);
-            for (std::size_t i = 0; i < count; ++i)
-                word += pick(onsets) + pick(accentRoll(random) < 8 ? accented : vowels);
-            word += pick(codas);
-            words.push_back(std::move(word));
-        }
-        std::vector<double> weights(words.size());
-        for (std::size_t rank = 0; rank < words.size(); ++rank)
-            weights[rank] = 1.0 / static_cast<double>(rank + 1);
-        zipf = std::discrete_distribution<std::size_t>(weights.begin(), weights.end());
-    }
-
-    const std::string& word(std::size_t rank) const { return words.at(rank); }
-
-    std::string text(std::size_t wordCount)
-    {
-        std::string text;
-        text.reserve(wordCount * 7);
-        std::uniform_int_distribution<int> sentence(6, 18);
-        int untilStop = sentence(random);
-        for (std::size_t i = 0; i < wordCount; ++i) {
-            if (i > 0)
-                text += ' ';
-            text += words[zipf(random)];
-            if (--untilStop == 0 && i + 1 < wordCount) {
-                text += i % 3 == 0 ? ',' : '.';
-                untilStop = sentence(random);
-            }
-        }
-        text += '.';
-        return text;
-    }
-
-    std::mt19937_64 random;
-
-private:
-    const std::string& pick(const std::vector<std::string>& list)
-    {
-        return list[std::uniform_int_distribution<std::size_t>(0, list.size() - 1)(random)];
-    }
-
-    std::vector<std::string> words;
-    std::discrete_distribution<std::size_t> zipf;
-};
-
-const Support::Date libraryStart = Support::Date::fromSecondsSince1970(1'700'000'000);
-
-// The recording number `index` of the library: mostly dictations, some calls with titles,
-// summaries and highlights, some notes; newer as the index grows.
-Recording makeRecording(WordSource& words, int index, const std::string& id)
-{
-    auto& random = words.random;
-    const int roll = std::uniform_int_distribution<int>(0, 99)(random);
-    const auto kind = roll < 70 ? Recording::Kind::dictation
-        : roll < 90             ? Recording::Kind::call
-                                : Recording::Kind::note;
-    const auto length = std::uniform_int_distribution<std::size_t>(20, 400)(random);
-    const Support::Date createdAt
-        = libraryStart.addingSeconds(index * 900.0 + std::uniform_real_distribution<double>(0, 600)(random));
-    std::string transcript = words.text(length);
-
-    std::optional<std::string> rawTranscript;
-    std::optional<std::string> title;
-    std::optional<std::string> summary;
-    std::optional<std::vector<std::int64_t>> highlights;
-    std::optional<std::string> audioRef;
-    if (kind == Recording::Kind::dictation && roll % 3 == 0)
-        rawTranscript = transcript;
-    if (kind != Recording::Kind::dictation)
-        title = words.text(std::uniform_int_distribution<std::size_t>(2, 6)(random));
-    if (kind == Recording::Kind::call) {
-        summary = words.text(std::uniform_int_distribution<std::size_t>(20, 60)(random));
-        audioRef = "/home/user/.local/share/Corvelle/calls/" + id;
-        if (roll % 2 == 0)
-            highlights = std::vector<std::int64_t> { 1200, 64000, 183500 };
-    }
-    const std::optional<AppCore::Mood> mood
-        = roll % 4 == 0 ? std::optional(AppCore::allMoods[static_cast<std::size_t>(roll) % 3]) : std::nullopt;
-    return Recording {
-        .id = id,
-        .kind = kind,
-        .audioRef = audioRef,
-        .transcript = std::move(transcript),
-        .rawTranscript = std::move(rawTranscript),
-        .durationSeconds = static_cast<double>(length) * 0.4,
-        .createdAt = createdAt,
-        .appTarget = "org.mozilla.firefox",
-        .modeUsed = "builtin.cleanup",
-        .title = std::move(title),
-        .summary = std::move(summary),
-        .mood = mood,
-        .updatedAt = createdAt,
-        .highlights = std::move(highlights),
-    };
-}
 
 // ---- The floor's by-hand statement handling ----
 
@@ -241,7 +129,8 @@ const std::string latestOfKindSQL = std::string("SELECT ") + recordingColumns
     + " FROM recordings WHERE kind = ?1 ORDER BY created_at DESC, id DESC LIMIT 1;";
 const std::string pageAfterSQL = std::string("SELECT ") + recordingColumns
     + " FROM recordings WHERE (created_at, id) < (?2, ?3) ORDER BY created_at DESC, id DESC LIMIT ?1;";
-const std::string allSQL = std::string("SELECT ") + recordingColumns + " FROM recordings ORDER BY created_at DESC;";
+const std::string allSQL
+    = std::string("SELECT ") + recordingColumns + " FROM recordings ORDER BY created_at DESC, id DESC;";
 
 // The newest matches found along the creation-time index, then a snippet for each of them only:
 // the cheapest statement found for a search with thousands of matches.

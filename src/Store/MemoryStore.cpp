@@ -71,6 +71,13 @@ std::vector<Recording> MemoryStore::allRecordings()
     return recordingsNewestFirst();
 }
 
+std::vector<Recording> MemoryStore::recordingsInPeriod(const std::optional<Support::Date>& earliest,
+    const std::optional<Support::Date>& latest, const std::vector<Recording::Kind>& kinds, std::int64_t limit)
+{
+    std::lock_guard guard(lock);
+    return selectInPeriod(recordingsNewestFirst(), earliest, latest, kinds, limit);
+}
+
 std::optional<Recording> MemoryStore::recording(const std::string& id)
 {
     std::lock_guard guard(lock);

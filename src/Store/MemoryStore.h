@@ -64,6 +64,9 @@ public:
     void saveRecording(const AppCore::Recording& recording) override;
     // Newest `createdAt` first; equal times in first-save order.
     std::vector<AppCore::Recording> allRecordings() override;
+    std::vector<AppCore::Recording> recordingsInPeriod(const std::optional<Support::Date>& earliest,
+        const std::optional<Support::Date>& latest, const std::vector<AppCore::Recording::Kind>& kinds,
+        std::int64_t limit) override;
     std::optional<AppCore::Recording> recording(const std::string& id) override;
     // The first of that kind in the order of `allRecordings`.
     std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override;

@@ -58,6 +58,14 @@ public:
     virtual void saveRecording(const AppCore::Recording& recording) = 0;
     // Every recording, newest `createdAt` first.
     virtual std::vector<AppCore::Recording> allRecordings() = 0;
+    // The recordings created within the bounds (both inclusive, either may be absent) whose
+    // kind is one of `kinds` (every kind when the list is empty), newest `createdAt` first with
+    // equal times in the order of `allRecordings()`, at most `limit` of them (a negative limit
+    // means no limit). The default reads `allRecordings()` and filters it; a store that can
+    // select in its own query does so.
+    virtual std::vector<AppCore::Recording> recordingsInPeriod(const std::optional<Support::Date>& earliest,
+        const std::optional<Support::Date>& latest, const std::vector<AppCore::Recording::Kind>& kinds,
+        std::int64_t limit);
     virtual std::optional<AppCore::Recording> recording(const std::string& id) = 0;
     // The newest recording of that kind, if any.
     virtual std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) = 0;
@@ -80,5 +88,11 @@ public:
     // folder is not looked up.
     virtual void moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID) = 0;
 };
+
+// The selection of `recordingsInPeriod` applied to a list already newest first: the rule
+// every store's form of it gives.
+std::vector<AppCore::Recording> selectInPeriod(std::vector<AppCore::Recording> newestFirst,
+    const std::optional<Support::Date>& earliest, const std::optional<Support::Date>& latest,
+    const std::vector<AppCore::Recording::Kind>& kinds, std::int64_t limit);
 
 } // namespace Store

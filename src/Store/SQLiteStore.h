@@ -115,7 +115,12 @@ public:
 
     // ---- RecordingStore ----
     void saveRecording(const AppCore::Recording& recording) override;
+    // Equal times by descending id, the order the library pages them in.
     std::vector<AppCore::Recording> allRecordings() override;
+    // One query: bounds, kinds, order and limit all applied by SQLite, along the indexes.
+    std::vector<AppCore::Recording> recordingsInPeriod(const std::optional<Support::Date>& earliest,
+        const std::optional<Support::Date>& latest, const std::vector<AppCore::Recording::Kind>& kinds,
+        std::int64_t limit) override;
     // The recordings with an audio reference created before `cutoff`, newest first: what the
     // audio-retention sweep can act on, read without decoding the rest of the table.
     std::vector<AppCore::Recording> recordingsWithAudioBefore(Support::Date cutoff);

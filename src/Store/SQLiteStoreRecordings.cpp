@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "Store/SQLiteStore.h"
 #include "Store/StoreRows.h"
 
@@ -83,8 +85,57 @@ void SQLiteStore::saveRecording(const Recording& recording)
 std::vector<Recording> SQLiteStore::allRecordings()
 {
     return serial([&] {
-        static const std::string sql = "SELECT " + recordingColumns() + " FROM recordings ORDER BY created_at DESC;";
+        static const std::string sql
+            = "SELECT " + recordingColumns() + " FROM recordings ORDER BY created_at DESC, id DESC;";
         SQLiteStatement statement(connection(), statements(), sql);
+        return readRecordings(statement);
+    });
+}
+
+std::vector<Recording> SQLiteStore::recordingsInPeriod(const std::optional<Support::Date>& earliest,
+    const std::optional<Support::Date>& latest, const std::vector<Recording::Kind>& kinds, std::int64_t limit)
+{
+    return serial([&] {
+        // The order is the library's, (created_at, id) newest first, which the index on
+        // (created_at, id) holds. With kinds, each kind is read along the index on (kind,
+        // created_at, id) and the runs are merged, so that the read stops at the limit without
+        // sorting; a kind named twice is read once. Only constants go into the text: the values
+        // are bound below.
+        std::vector<Recording::Kind> distinctKinds;
+        for (Recording::Kind kind : kinds) {
+            if (std::find(distinctKinds.begin(), distinctKinds.end(), kind) == distinctKinds.end())
+                distinctKinds.push_back(kind);
+        }
+        int position = 1;
+        std::string bounds;
+        const int earliestPosition = earliest ? position++ : 0;
+        const int latestPosition = latest ? position++ : 0;
+        if (earliest)
+            bounds += " AND created_at >= ?" + std::to_string(earliestPosition);
+        if (latest)
+            bounds += " AND created_at <= ?" + std::to_string(latestPosition);
+        std::string sql;
+        if (distinctKinds.empty()) {
+            sql = "SELECT " + recordingColumns() + " FROM recordings WHERE 1" + bounds;
+        } else {
+            for (std::size_t index = 0; index < distinctKinds.size(); ++index) {
+                if (index > 0)
+                    sql += "\nUNION ALL\n";
+                sql += "SELECT " + recordingColumns() + " FROM recordings WHERE kind = ?"
+                    + std::to_string(position + static_cast<int>(index)) + bounds;
+            }
+        }
+        const int limitPosition = position + static_cast<int>(distinctKinds.size());
+        sql += "\nORDER BY created_at DESC, id DESC LIMIT ?" + std::to_string(limitPosition) + ";";
+
+        SQLiteStatement statement(connection(), statements(), sql);
+        if (earliest)
+            statement.bindDate(earliestPosition, *earliest);
+        if (latest)
+            statement.bindDate(latestPosition, *latest);
+        for (Recording::Kind kind : distinctKinds)
+            statement.bindText(position++, AppCore::toString(kind));
+        statement.bindInt64(limitPosition, limit);
         return readRecordings(statement);
     });
 }

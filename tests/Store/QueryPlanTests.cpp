@@ -3,6 +3,7 @@
 // messages row by row, and every index the store makes for its reads must serve one.
 #include <algorithm>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +88,12 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
             for (const auto& latest : { std::optional<Support::Date>(), std::optional(testDate(30)) })
                 for (const auto& after : { std::optional<Store::RecordingPageCursor>(), std::optional(cursor) })
                     store.recordingPage({ kind, earliest, latest, after, 50 });
+    const std::vector<std::vector<Kind>> kindLists { {}, { Kind::call }, { Kind::note, Kind::dictation },
+        { Kind::call, Kind::note, Kind::dictation } };
+    for (const auto& kinds : kindLists)
+        for (const auto& earliest : { std::optional<Support::Date>(), std::optional(testDate(1)) })
+            for (const auto& latest : { std::optional<Support::Date>(), std::optional(testDate(30)) })
+                store.recordingsInPeriod(earliest, latest, kinds, 50);
     store.createNoteFolder("f1", "Folder", testDate(1));
     store.noteFolders();
     store.renameNoteFolder("f1", "Renamed");
@@ -272,6 +279,33 @@ TEST(QueryPlans, NoStatementOfTheStoreSortsOrScansAGrowingTableAndEveryIndexServ
     RawConnection raw(path);
     const auto faults = planFaults(raw.get(), statements);
     EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+}
+
+TEST(QueryPlans, APeriodsRecordingsAreReadAlongTheIndexesWithoutSorting)
+{
+    // The period listing's statements (the only ones that number their limit's placeholder):
+    // with kinds, one arm per kind merged; without, one read.
+    const std::regex periodListing(R"(ORDER BY created_at DESC, id DESC LIMIT \?[0-9]+;$)");
+    std::vector<std::string> periodStatements;
+    for (const auto& sql : everyStatement()) {
+        if (std::regex_search(sql, periodListing))
+            periodStatements.push_back(sql);
+    }
+    ASSERT_EQ(periodStatements.size(), 16U);
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    for (const auto& sql : periodStatements) {
+        const auto plan = planOf(raw.get(), sql);
+        const std::string index = sql.find("kind = ?") != std::string::npos ? "recordings_kind_created_at_id_idx"
+                                                                            : "recordings_created_at_id_idx";
+        for (const auto& line : plan) {
+            EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line << " in: " << sql;
+            if (line.starts_with("SCAN ") || line.starts_with("SEARCH "))
+                EXPECT_NE(line.find(" INDEX " + index), std::string::npos) << line << " in: " << sql;
+        }
+    }
 }
 
 TEST(QueryPlans, DroppingAnyOfTheReadIndexesIsCaught)

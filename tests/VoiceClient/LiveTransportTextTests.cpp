@@ -3,7 +3,7 @@
 #include <Support/Log.h>
 #include <VoiceClient/LiveTransport.h>
 
-#include "VoiceClient/FakeSpeechApi.h"
+#include "TestSupport/FakeSpeechApi.h"
 
 namespace VoiceClientTests {
 namespace {

@@ -4,7 +4,7 @@
 #include <VoiceClient/DirectOpenAIBackend.h>
 #include <VoiceClient/LiveTransport.h>
 
-#include "VoiceClient/FakeSpeechApi.h"
+#include "TestSupport/FakeSpeechApi.h"
 
 namespace VoiceClientTests {
 namespace {

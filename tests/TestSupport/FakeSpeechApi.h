@@ -39,6 +39,8 @@ struct MultipartPart {
 // Each request takes the next scripted reply, whatever its path; with nothing scripted it gets
 // the default reply (200 and an empty JSON object). Every request is recorded; a multipart
 // upload is recorded as its parts, in the order they came. Destroy clients before the fake.
+// Shared by the transport's suites, the assistant's suites and the benchmarks; it links no test
+// framework, so a misuse (such as `onlyRequest` with several requests) throws std::logic_error.
 class FakeSpeechApi {
 public:
     struct Request {
@@ -63,6 +65,15 @@ public:
         bool dropConnection = false;
         // Holds the reply back until release() or the fake's end: a server that is too slow.
         bool held = false;
+        // Waits this long before answering: a server that takes its time (no waiting when 0).
+        std::chrono::milliseconds delay { 0 };
+    };
+
+    // One tool call of a scripted reply.
+    struct ToolCall {
+        std::string id;
+        std::string name;
+        std::string arguments;
     };
 
     static constexpr std::string_view directRoot = "/v1";
@@ -86,7 +97,7 @@ public:
 
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
-    // The one request received; fails the calling test when there was not exactly one.
+    // The one request received; throws std::logic_error when there was not exactly one.
     Request onlyRequest() const;
     // The JSON body of the one request received (null when it is not JSON).
     Support::Json::json onlyJsonBody() const;
@@ -98,6 +109,9 @@ public:
     static Reply transcription(std::string_view text);
     // {"choices":[{"message":{"content": ...},"finish_reason": ...}]}
     static Reply chatCompletion(std::string_view content, std::optional<std::string_view> finishReason = "stop");
+    // {"choices":[{"message":{"content":null,"tool_calls":[...]},"finish_reason":"tool_calls"}]},
+    // each call {"id":...,"type":"function","function":{"name":...,"arguments":...}}.
+    static Reply toolCallCompletion(const std::vector<ToolCall>& calls);
     // A text/event-stream body sent as one chunk per event, each "data: <payload>\n\n".
     static Reply eventStream(const std::vector<std::string>& payloads);
     // The payload of a streamed chunk whose first choice carries this delta content.

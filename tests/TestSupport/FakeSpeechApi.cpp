@@ -1,4 +1,4 @@
-#include "VoiceClient/FakeSpeechApi.h"
+#include "TestSupport/FakeSpeechApi.h"
 
 #include <httplib.h>
 
@@ -7,8 +7,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include <VoiceClient/DirectOpenAIBackend.h>
 #include <VoiceClient/ProxyBackend.h>
@@ -62,6 +60,8 @@ public:
             std::unique_lock lock(mutex);
             changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
         }
+        if (reply.delay.count() > 0)
+            std::this_thread::sleep_for(reply.delay);
         write(std::move(reply), outgoing);
     }
 
@@ -210,15 +210,18 @@ std::size_t FakeSpeechApi::requestCount() const
 FakeSpeechApi::Request FakeSpeechApi::onlyRequest() const
 {
     auto received = requests();
-    EXPECT_EQ(received.size(), 1u) << "the fake API expected exactly one request";
-    return received.empty() ? Request {} : received.front();
+    if (received.size() != 1)
+        throw std::logic_error(
+            "the fake API expected exactly one request, received " + std::to_string(received.size()));
+    return received.front();
 }
 
 json FakeSpeechApi::onlyJsonBody() const
 {
     auto parsed = Support::Json::parse(onlyRequest().body);
-    EXPECT_TRUE(parsed.has_value()) << "the request body is not JSON";
-    return parsed.value_or(json());
+    if (!parsed)
+        throw std::logic_error("the request body is not JSON");
+    return *parsed;
 }
 
 FakeSpeechApi::Reply FakeSpeechApi::jsonReply(int status, std::string body)
@@ -239,6 +242,19 @@ FakeSpeechApi::Reply FakeSpeechApi::chatCompletion(
 {
     json choice = { { "index", 0 }, { "message", { { "role", "assistant" }, { "content", content } } } };
     choice["finish_reason"] = finishReason ? json(*finishReason) : json(nullptr);
+    return jsonReply(
+        200, json { { "id", "chatcmpl-1" }, { "object", "chat.completion" }, { "choices", { choice } } }.dump());
+}
+
+FakeSpeechApi::Reply FakeSpeechApi::toolCallCompletion(const std::vector<ToolCall>& calls)
+{
+    json wireCalls = json::array();
+    for (const ToolCall& call : calls) {
+        wireCalls.push_back({ { "id", call.id }, { "type", "function" },
+            { "function", { { "name", call.name }, { "arguments", call.arguments } } } });
+    }
+    json message = { { "role", "assistant" }, { "content", nullptr }, { "tool_calls", wireCalls } };
+    json choice = { { "index", 0 }, { "message", message }, { "finish_reason", "tool_calls" } };
     return jsonReply(
         200, json { { "id", "chatcmpl-1" }, { "object", "chat.completion" }, { "choices", { choice } } }.dump());
 }

@@ -1,0 +1,84 @@
+#include "GeneratedLibrary.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "Store/SQLiteStatement.h"
+#include "Store/SQLiteStore.h"
+
+namespace Bench {
+
+using AppCore::Recording;
+
+const Support::Date libraryStart = Support::Date::fromSecondsSince1970(1'700'000'000);
+
+Recording makeRecording(WordSource& words, int index, const std::string& id)
+{
+    auto& random = words.random;
+    const int roll = std::uniform_int_distribution<int>(0, 99)(random);
+    const auto kind = roll < 70 ? Recording::Kind::dictation
+        : roll < 90             ? Recording::Kind::call
+                                : Recording::Kind::note;
+    const auto length = std::uniform_int_distribution<std::size_t>(20, 400)(random);
+    const Support::Date createdAt
+        = libraryStart.addingSeconds(index * 900.0 + std::uniform_real_distribution<double>(0, 600)(random));
+    std::string transcript = words.text(length);
+
+    std::optional<std::string> rawTranscript;
+    std::optional<std::string> title;
+    std::optional<std::string> summary;
+    std::optional<std::vector<std::int64_t>> highlights;
+    std::optional<std::string> audioRef;
+    if (kind == Recording::Kind::dictation && roll % 3 == 0)
+        rawTranscript = transcript;
+    if (kind != Recording::Kind::dictation)
+        title = words.text(std::uniform_int_distribution<std::size_t>(2, 6)(random));
+    if (kind == Recording::Kind::call) {
+        summary = words.text(std::uniform_int_distribution<std::size_t>(20, 60)(random));
+        audioRef = "/home/user/.local/share/Corvelle/calls/" + id;
+        if (roll % 2 == 0)
+            highlights = std::vector<std::int64_t> { 1200, 64000, 183500 };
+    }
+    const std::optional<AppCore::Mood> mood
+        = roll % 4 == 0 ? std::optional(AppCore::allMoods[static_cast<std::size_t>(roll) % 3]) : std::nullopt;
+    return Recording {
+        .id = id,
+        .kind = kind,
+        .audioRef = audioRef,
+        .transcript = std::move(transcript),
+        .rawTranscript = std::move(rawTranscript),
+        .durationSeconds = static_cast<double>(length) * 0.4,
+        .createdAt = createdAt,
+        .appTarget = "org.mozilla.firefox",
+        .modeUsed = "builtin.cleanup",
+        .title = std::move(title),
+        .summary = std::move(summary),
+        .mood = mood,
+        .updatedAt = createdAt,
+        .highlights = std::move(highlights),
+    };
+}
+
+void fillLibrary(sqlite3* db, int count, WordSource& words)
+{
+    auto exec = [db](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    };
+    exec("BEGIN IMMEDIATE;");
+    {
+        const std::string sql = "INSERT INTO recordings (" + Store::SQLiteStore::recordingColumns()
+            + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
+        for (int index = 0; index < count; ++index) {
+            Store::SQLiteStatement insert(db, sql);
+            Store::SQLiteStore::bindRecording(insert, makeRecording(words, index, fmt::format("lib-{:06}", index)));
+            insert.run();
+        }
+    }
+    exec("COMMIT; PRAGMA wal_checkpoint(TRUNCATE);");
+}
+
+} // namespace Bench

@@ -1,0 +1,202 @@
+// The assistant on a generated library of 100 000 recordings (the store benchmark's generator).
+//
+// SearchTool: `search_recordings` through the tool, from the model's arguments text to the
+// result text, beside its floor, `RecordingSearcher::search` with the same words and limit in
+// the same run. Goal: within 1.3x of the floor.
+//
+// Turn: one whole turn of the engine over the real LiveTransport and curl against the local fake
+// of the chat API, which answers every call after a fixed 300 ms, scripted as a search, a
+// one-week listing and an answer, in a conversation of 40 stored messages. The time reported is
+// the turn's time minus the fake's (three times 300 ms): what the engine, the store, the tools,
+// the transport and the loopback add. Goal: under 2 % of the fake's time.
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "GeneratedLibrary.h"
+#include "Store/RecordingSearcher.h"
+#include "Store/SQLiteStore.h"
+#include "Support/Json.h"
+#include "TestSupport/FakeSpeechApi.h"
+#include "TestSupport/ScratchFolder.h"
+#include "ZibboCore/ZibboEngine.h"
+#include "ZibboCore/ZibboTools.h"
+
+namespace {
+
+using VoiceClientTests::FakeSpeechApi;
+
+constexpr int libraryRecordings = 100'000;
+constexpr int historyMessages = 40;
+constexpr auto fakeDelay = std::chrono::milliseconds(300);
+constexpr int fakeCallsPerTurn = 3;
+constexpr int searchLimit = 8;
+
+// Three words of the library's vocabulary as a model would pick them: distinctive rather than
+// everyday (ranks 150, 900 and 2500 of the Zipf list), so each matches some hundreds of
+// recordings.
+const std::string& searchWords()
+{
+    static const std::string words = [] {
+        Bench::WordSource source { 7 };
+        return source.word(150) + " " + source.word(900) + " " + source.word(2500);
+    }();
+    return words;
+}
+
+struct Library {
+    TestSupport::ScratchFolder folder { "zibbo-bench" };
+    std::shared_ptr<Store::SQLiteStore> store;
+    std::shared_ptr<Store::RecordingSearcher> searcher;
+
+    Library()
+    {
+        const auto path = Store::SQLiteStore::defaultPath(folder.path()).string();
+        std::fprintf(stderr, "building a library of %d recordings in %s ...\n", libraryRecordings, path.c_str());
+        std::make_shared<Store::SQLiteStore>(path).reset(); // the schema
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+            throw std::runtime_error("cannot open the library");
+        Bench::WordSource words { 7 };
+        Bench::fillLibrary(db, libraryRecordings, words);
+        sqlite3_close(db);
+        store = std::make_shared<Store::SQLiteStore>(path);
+        searcher = std::make_shared<Store::RecordingSearcher>(store);
+    }
+};
+
+Library& library()
+{
+    static Library instance;
+    return instance;
+}
+
+void searchTool(benchmark::State& state)
+{
+    auto& lib = library();
+    const std::string arguments = Support::Json::json { { "query", searchWords() }, { "limit", searchLimit } }.dump();
+    for (auto _ : state) {
+        auto outcome = ZibboCore::ZibboTools::searchRecordings(arguments, *lib.searcher);
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+
+void searchFloor(benchmark::State& state)
+{
+    auto& lib = library();
+    for (auto _ : state) {
+        auto hits = lib.searcher->search(searchWords(), std::nullopt, std::nullopt, searchLimit);
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+// The engine against the fake; each iteration a fresh conversation of 40 stored messages.
+void turn(benchmark::State& state)
+{
+    auto& lib = library();
+    VoiceClientTests::TransportRig rig;
+    const auto now = Bench::libraryStart.addingSeconds(libraryRecordings * 900.0);
+    ZibboCore::ZibboEngine engine(lib.store, lib.store, lib.searcher,
+        ZibboCore::ZibboEngine::Transport::of(rig.transport), [now] { return now; });
+    const std::string weekFrom = Support::Calendar::current().dayKey(now.addingSeconds(-7 * 86400.0));
+    const std::string weekTo = Support::Calendar::current().dayKey(now);
+    static int conversation = 0; // repetitions share the library
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string id = fmt::format("bench-conv-{}", conversation++);
+        lib.store->createConversation(id, now);
+        for (int index = 0; index < historyMessages; ++index) {
+            lib.store->appendMessage({ fmt::format("{}-m{}", id, index), id,
+                index % 2 == 0 ? Store::ZibboMessage::Role::user : Store::ZibboMessage::Role::assistant,
+                "A message of the history about the budget review and the team, number " + std::to_string(index),
+                now.addingSeconds(index - 100.0), {} });
+        }
+        auto reply = [](FakeSpeechApi::Reply r) {
+            r.delay = fakeDelay;
+            return r;
+        };
+        rig.api.enqueue(reply(FakeSpeechApi::toolCallCompletion(
+            { { "call_1", "search_recordings", Support::Json::json { { "query", searchWords() } }.dump() } })));
+        rig.api.enqueue(reply(FakeSpeechApi::toolCallCompletion({ { "call_2", "list_recordings",
+            Support::Json::json { { "date_from", weekFrom }, { "date_to", weekTo } }.dump() } })));
+        rig.api.enqueue(reply(FakeSpeechApi::chatCompletion("This week you reviewed the budget twice.")));
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        auto answer = engine.send(id, "What happened with the budget this week?", std::nullopt, {});
+        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(answer);
+        if (answer.usedTools.size() != 2)
+            state.SkipWithError("the turn did not run both tools");
+        state.SetIterationTime(elapsed - std::chrono::duration<double>(fakeDelay).count() * fakeCallsPerTurn);
+    }
+    state.counters["fake_ms"] = std::chrono::duration<double, std::milli>(fakeDelay).count() * fakeCallsPerTurn;
+}
+
+class MedianCollector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RegisterBenchmark("SearchTool/Tool", searchTool)
+        ->Repetitions(15)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("SearchTool/Floor", searchFloor)
+        ->Repetitions(15)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Turn/OverFake", turn)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+
+    library(); // built before the first measurement
+    MedianCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto tool = reporter.medians.find("SearchTool/Tool");
+    const auto floor = reporter.medians.find("SearchTool/Floor");
+    if (tool != reporter.medians.end() && floor != reporter.medians.end()) {
+        const double ratio = tool->second / floor->second;
+        std::printf("\nsearch_recordings: tool %.1f us, floor %.1f us, %.2fx%s\n", tool->second, floor->second, ratio,
+            ratio <= 1.3 ? "" : "  (over 1.3x)");
+    }
+    const auto overhead = reporter.medians.find("Turn/OverFake");
+    if (overhead != reporter.medians.end()) {
+        const double fakeMs = std::chrono::duration<double, std::milli>(fakeDelay).count() * fakeCallsPerTurn;
+        const double share = overhead->second / fakeMs * 100.0;
+        std::printf("turn: %.2f ms beyond the fake's %.0f ms, %.2f %%%s\n", overhead->second, fakeMs, share,
+            share < 2.0 ? "" : "  (over 2 %)");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "Store/RecordingStore.h"
+
+#include <algorithm>
+
+namespace Store {
+
+std::vector<AppCore::Recording> RecordingStore::recordingsInPeriod(const std::optional<Support::Date>& earliest,
+    const std::optional<Support::Date>& latest, const std::vector<AppCore::Recording::Kind>& kinds, std::int64_t limit)
+{
+    return selectInPeriod(allRecordings(), earliest, latest, kinds, limit);
+}
+
+std::vector<AppCore::Recording> selectInPeriod(std::vector<AppCore::Recording> newestFirst,
+    const std::optional<Support::Date>& earliest, const std::optional<Support::Date>& latest,
+    const std::vector<AppCore::Recording::Kind>& kinds, std::int64_t limit)
+{
+    std::erase_if(newestFirst, [&](const AppCore::Recording& recording) {
+        if (earliest && recording.createdAt < *earliest)
+            return true;
+        if (latest && recording.createdAt > *latest)
+            return true;
+        return !kinds.empty() && std::find(kinds.begin(), kinds.end(), recording.kind) == kinds.end();
+    });
+    // The list may come from anywhere; equal times keep the order they were given in.
+    std::stable_sort(newestFirst.begin(), newestFirst.end(),
+        [](const AppCore::Recording& a, const AppCore::Recording& b) { return a.createdAt > b.createdAt; });
+    if (limit >= 0 && newestFirst.size() > static_cast<std::size_t>(limit))
+        newestFirst.resize(static_cast<std::size_t>(limit));
+    return newestFirst;
+}
+
+} // namespace Store
