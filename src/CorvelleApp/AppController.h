@@ -36,14 +36,18 @@ class UserDefaults;
 namespace VoiceClient {
 class KeychainKeyStore;
 }
+namespace ZibboCore {
+struct EmailDraft;
+struct EventDraft;
+} // namespace ZibboCore
 
 namespace CorvelleApp {
 
 class Companion;
 class DesktopServicesArea;
 class DictationRoad;
-struct EmailDraft;
-struct EventDraft;
+using ZibboCore::EmailDraft;
+using ZibboCore::EventDraft;
 class Library;
 class PermissionsArea;
 class SpeechServices;
