@@ -247,10 +247,11 @@ TEST_P(X11GhostDesktopTest, GrowsIntoTheRecordingBarAndBackWithoutBlackFrames)
     int sizes = 0;
     QSize lastSize;
     QImage strip;
-    // Screens every frame's time until `done` holds (and a few frames more), at most 10 s.
+    // Screens every frame's time until `done` holds (and a few frames more), at most 30 s: each
+    // screenshot holds up the loop, and a tick moves the scene on by 1/30 s at most.
     const auto capture = [&](const std::string& phase, const std::function<bool()>& done) {
         std::vector<QImage> pictures;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         int after = 0;
         while (std::chrono::steady_clock::now() < end && after < 3) {
             after += done() ? 1 : 0;
