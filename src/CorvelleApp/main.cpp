@@ -10,11 +10,12 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/AppController.h"
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/SmokeHarness.h"
-#include "CorvelleApp/StandInGhostDesktop.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
+#include "Platform/QtGhostDesktop.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
 #include "Support/Log.h"
@@ -126,9 +127,14 @@ int main(int argc, char** argv)
         return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     };
     environment.quitEventLoop = [] { QCoreApplication::quit(); };
-    environment.ghostDesktop = CorvelleApp::standInGhostDesktop;
+    // The ghost's window on this desktop, drawing the frames of the character it is built for.
+    const auto ghostDesktop = std::make_shared<Platform::QtGhostDesktop>();
+    environment.ghostDesktop = [ghostDesktop](std::shared_ptr<Support::MainQueue> mainQueue) {
+        return ghostDesktop->desktop(std::move(mainQueue));
+    };
     auto controller = CorvelleApp::AppController::create(std::move(environment));
     weakController = controller;
+    ghostDesktop->follow(controller->character()->framePublisher());
 
     auto signalWatcher = Platform::SignalWatcher::create(quitSignals, [&controller](int number) {
         Support::Log::info("Corvelle quit: signal={}", number);

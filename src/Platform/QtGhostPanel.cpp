@@ -74,7 +74,7 @@ std::vector<PixelRect> takeSilhouette(QImage& picture)
 class QtGhostPanel::Window final : public QRasterWindow {
 public:
     explicit Window(QtGhostPanel& owner)
-        : owner_(owner)
+        : owner_(&owner)
     {
         QSurfaceFormat format = QSurfaceFormat::defaultFormat();
         format.setAlphaBufferSize(8);
@@ -82,32 +82,46 @@ public:
         FloatingPanels::prepare(*this);
     }
 
+    // The panel lets go of its window when it closes; the window, deleted later, may still get
+    // events until then and ignores them.
+    void detach() { owner_ = nullptr; }
+
 protected:
-    void paintEvent(QPaintEvent*) override { owner_.paint(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (owner_ != nullptr) {
+            owner_->paint();
+        }
+    }
 
     void exposeEvent(QExposeEvent* event) override
     {
         QRasterWindow::exposeEvent(event);
-        if (isExposed()) {
-            owner_.windowManaged();
+        if (owner_ != nullptr && isExposed()) {
+            owner_->windowManaged();
         }
     }
 
     void resizeEvent(QResizeEvent* event) override
     {
         QRasterWindow::resizeEvent(event);
-        owner_.applyInputRegion();
+        if (owner_ != nullptr) {
+            owner_->applyInputRegion();
+        }
     }
 
     void mousePressEvent(QMouseEvent* event) override
     {
+        if (owner_ == nullptr) {
+            return;
+        }
         const Point at = DesktopCoordinates::current().toDesktop(event->globalPosition());
         const bool rightClick = event->button() == Qt::RightButton
             || (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier));
         if (rightClick) {
             leftHeld_ = false;
-            if (owner_.mouse_.onRightMouseDown) {
-                owner_.mouse_.onRightMouseDown({ at });
+            if (owner_->mouse_.onRightMouseDown) {
+                owner_->mouse_.onRightMouseDown({ at });
             }
             return;
         }
@@ -116,26 +130,27 @@ protected:
         }
         countClick(event->globalPosition());
         leftHeld_ = true;
-        if (owner_.mouse_.onMouseDown) {
-            owner_.mouse_.onMouseDown(at);
+        if (owner_->mouse_.onMouseDown) {
+            owner_->mouse_.onMouseDown(at);
         }
     }
 
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (leftHeld_ && event->buttons().testFlag(Qt::LeftButton) && owner_.mouse_.onMouseDragged) {
-            owner_.mouse_.onMouseDragged(DesktopCoordinates::current().toDesktop(event->globalPosition()));
+        if (owner_ != nullptr && leftHeld_ && event->buttons().testFlag(Qt::LeftButton)
+            && owner_->mouse_.onMouseDragged) {
+            owner_->mouse_.onMouseDragged(DesktopCoordinates::current().toDesktop(event->globalPosition()));
         }
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() != Qt::LeftButton || !leftHeld_) {
+        if (owner_ == nullptr || event->button() != Qt::LeftButton || !leftHeld_) {
             return;
         }
         leftHeld_ = false;
-        if (owner_.mouse_.onMouseUp) {
-            owner_.mouse_.onMouseUp(DesktopCoordinates::current().toDesktop(event->globalPosition()), clickCount_);
+        if (owner_->mouse_.onMouseUp) {
+            owner_->mouse_.onMouseUp(DesktopCoordinates::current().toDesktop(event->globalPosition()), clickCount_);
         }
     }
 
@@ -157,7 +172,7 @@ private:
         lastPosition_ = position;
     }
 
-    QtGhostPanel& owner_;
+    QtGhostPanel* owner_;
     bool leftHeld_ = false;
     int clickCount_ = 0;
     std::chrono::steady_clock::time_point lastPress_;
@@ -204,13 +219,59 @@ void QtGhostPanel::setFrame(const Rect& frame, bool display)
     if (!window_) {
         return;
     }
-    const QRect geometry = DesktopCoordinates::current().toScreen(frame).toRect();
-    if (geometry != window_->geometry()) {
-        window_->setGeometry(geometry);
-    }
-    if (display) {
+    const bool sceneBefore = sceneRestSize_.has_value();
+    placeWindow();
+    applyInputRegion();
+    // Inside a scene window the picture moves with the frame: it is drawn again.
+    if (display || sceneBefore || sceneRestSize_) {
         window_->update();
     }
+}
+
+QRect QtGhostPanel::frameOnScreen() const
+{
+    return DesktopCoordinates::current().toScreen(frame_).toRect();
+}
+
+void QtGhostPanel::placeWindow()
+{
+    const QRect target = frameOnScreen();
+    QRect next = target;
+    // Without a compositor a window resized through the window manager shows its new pixels black
+    // until it is drawn again. A scene that resizes the frame on every frame (the recording bar's)
+    // therefore gets one window for the whole scene, with room around the frame, and the frame
+    // moves inside it: the drawing and the input region follow it. The window is the frame again
+    // once the frame has its size from before the scene.
+    const QRect current = window_->geometry();
+    if (!compositor_->composited() && window_->isVisible()) {
+        if (sceneRestSize_ && target.size() == *sceneRestSize_) {
+            sceneRestSize_.reset();
+        } else if (sceneRestSize_) {
+            next = current.contains(target) ? current : sceneWindow(current.united(target));
+        } else if (target.size() != current.size()) {
+            sceneRestSize_ = current.size();
+            next = sceneWindow(current.united(target));
+        }
+    } else {
+        sceneRestSize_.reset();
+    }
+    if (next != current) {
+        window_->setGeometry(next);
+    }
+}
+
+QRect QtGhostPanel::sceneWindow(const QRect& frames)
+{
+    return frames.adjusted(-frames.width(), -frames.height() / 2, frames.width(), frames.height() / 2);
+}
+
+QRect QtGhostPanel::contentRect() const
+{
+    if (!sceneRestSize_) {
+        return QRect(QPoint(), window_->size());
+    }
+    const QRect target = frameOnScreen();
+    return QRect(target.topLeft() - window_->geometry().topLeft(), target.size());
 }
 
 void QtGhostPanel::setLevel(int level)
@@ -256,6 +317,7 @@ void QtGhostPanel::close()
     }
     FloatingPanels::hide(*window_);
     // Deleted later: close may come from inside one of the window's own mouse events.
+    window_->detach();
     window_.release()->deleteLater();
 }
 
@@ -333,7 +395,23 @@ void QtGhostPanel::applyInputRegion()
     if (!window_ || !window_->handle()) {
         return;
     }
-    auto region = inputRegion(QSizeF(window_->size()), window_->devicePixelRatio(), claimsWholeBounds_);
+    const QRect content = contentRect();
+    const double ratio = window_->devicePixelRatio();
+    auto region = inputRegion(QSizeF(content.size()), ratio, claimsWholeBounds_);
+    if (sceneRestSize_) {
+        // The frame inside the scene window.
+        const int dx = static_cast<int>(std::lround(content.x() * ratio));
+        const int dy = static_cast<int>(std::lround(content.y() * ratio));
+        if (!region) {
+            region = std::vector<PixelRect> { { dx, dy, static_cast<int>(std::lround(content.width() * ratio)),
+                static_cast<int>(std::lround(content.height() * ratio)) } };
+        } else {
+            for (auto& row : *region) {
+                row.x += dx;
+                row.y += dy;
+            }
+        }
+    }
     if (inputRegionApplied_ && region == inputRegion_) {
         return;
     }
@@ -363,6 +441,8 @@ void QtGhostPanel::compositorChanged(bool composited)
     if (!window_) {
         return;
     }
+    placeWindow();
+    applyInputRegion();
     if (composited && boundingRegion_) {
         boundingRegion_.reset();
         FloatingPanels::setBoundingRegion(*window_, std::nullopt);
@@ -375,7 +455,8 @@ void QtGhostPanel::paint()
     if (!window_) {
         return;
     }
-    const QSizeF size(window_->size());
+    const QRect content = contentRect();
+    const QSizeF size(content.size());
     const double ratio = window_->devicePixelRatio();
     if (compositor_->composited()) {
         if (!window_->isExposed()) {
@@ -383,9 +464,10 @@ void QtGhostPanel::paint()
         }
         QPainter painter(window_.get());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRectF(QPointF(), size), Qt::transparent);
+        painter.fillRect(QRectF(QPointF(), QSizeF(window_->size())), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (drawing_) {
+            painter.translate(content.topLeft());
             drawing_->paint(painter, size, ratio, true);
         }
         return;
@@ -398,6 +480,12 @@ void QtGhostPanel::paint()
         drawing_->paint(painter, size, ratio, false);
     }
     auto silhouette = takeSilhouette(picture);
+    const int dx = static_cast<int>(std::lround(content.x() * ratio));
+    const int dy = static_cast<int>(std::lround(content.y() * ratio));
+    for (auto& row : silhouette) {
+        row.x += dx;
+        row.y += dy;
+    }
     if (!boundingRegion_ || *boundingRegion_ != silhouette) {
         boundingRegion_ = silhouette;
         FloatingPanels::setBoundingRegion(*window_, silhouette);
@@ -407,7 +495,7 @@ void QtGhostPanel::paint()
     }
     QPainter painter(window_.get());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(), picture);
+    painter.drawImage(QPointF(content.topLeft()), picture);
 }
 
 QtGhostPanelFactory::QtGhostPanelFactory(GhostDrawingFactory drawings, std::shared_ptr<CompositorMonitor> compositor)

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <QRect>
+#include <QSize>
 #include <QSizeF>
 
 #include "CharacterKit/GhostDesktop.h"
@@ -77,6 +79,12 @@ private:
     friend class Window;
 
     void paint();
+    void placeWindow();
+    QRect frameOnScreen() const;
+    // Where the frame lies in the window, in logical pixels: the whole window but in a scene.
+    QRect contentRect() const;
+    // The window of a scene whose frames so far cover `frames`.
+    static QRect sceneWindow(const QRect& frames);
     void applyInputRegion();
     void compositorChanged(bool composited);
     void windowManaged();
@@ -96,6 +104,9 @@ private:
     bool shapesBeforeManaged_ = false;
     // The bounding shape last set without a compositor; none while the window is unshaped.
     std::optional<std::vector<X11PanelTraits::PixelRect>> boundingRegion_;
+    // While a scene resizes the frame without a compositor: the frame's size before the scene.
+    // The window then is the scene's, larger than the frame (see placeWindow).
+    std::optional<QSize> sceneRestSize_;
 };
 
 // Makes the ghost's panels, each drawing what `drawings` makes of its skin.
@@ -105,6 +116,8 @@ public:
     std::shared_ptr<CharacterKit::GhostPanel> makePanel(
         const CharacterKit::Rect& contentRect, const CharacterKit::ResolvedSkinStyle& skin) override;
 
+    // The newest panel still held by its owner, else null.
+    std::shared_ptr<QtGhostPanel> newest() const { return newest_.lock(); }
     // The screen of the newest panel still open, else null: what the frame ticker follows.
     QScreen* currentScreen() const;
     const std::shared_ptr<CompositorMonitor>& compositor() const { return compositor_; }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,12 +17,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include "FakeSpeechService.h"
+#include "Platform/AtspiAccessibilityTree.h"
 #include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/TestServicesEnvironment.h"
+#include "Platform/X11FrontmostApplicationSource.h"
 #include "ProgramRun.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Json.h"
@@ -78,6 +84,89 @@ SocketTraffic trafficOf(const LocalWebSocketServer& server, std::size_t connecti
 int runCommand(const std::string& command)
 {
     return std::system(command.c_str());
+}
+
+namespace GhostX11 = PlatformTests::GhostX11;
+
+// Where the keyboard is: the active window, the X input focus and the focused accessible element,
+// read from this process as any other client of the desktop would.
+class KeyboardWhereabouts {
+public:
+    KeyboardWhereabouts()
+        : frontmost_(std::make_shared<Platform::X11FrontmostApplicationSource>(queue_))
+        , tree_(std::make_shared<Platform::AtspiAccessibilityTree>(queue_, frontmost_))
+    {
+    }
+
+    struct Reading {
+        GhostX11::Window active = 0;
+        GhostX11::Window focus = 0;
+        std::shared_ptr<DictationCore::AccessibleElement> element;
+    };
+    Reading read()
+    {
+        queue_->drain();
+        return { GhostX11::activeWindow(), GhostX11::inputFocus(), tree_->focusedElement() };
+    }
+    // The reading is the field's: the same windows as `field`, and the same accessible element,
+    // an entry of the field's process.
+    static ::testing::AssertionResult sameAs(const Reading& now, const Reading& field, pid_t fieldProcess)
+    {
+        if (now.active != field.active || now.focus != field.focus) {
+            return ::testing::AssertionFailure() << "active window " << now.active << " (was " << field.active
+                                                 << "), input focus " << now.focus << " (was " << field.focus << ")";
+        }
+        if (!now.element || !field.element || !now.element->isSameElement(*field.element)) {
+            return ::testing::AssertionFailure() << "the focused accessible element is another one";
+        }
+        if (now.element->processId() != fieldProcess) {
+            return ::testing::AssertionFailure() << "the focused element is not the field's process's";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    std::shared_ptr<Support::ManualMainQueue> queue_ = std::make_shared<Support::ManualMainQueue>();
+    std::shared_ptr<Platform::X11FrontmostApplicationSource> frontmost_;
+    std::shared_ptr<Platform::AtspiAccessibilityTree> tree_;
+};
+
+// The program's ghost: its one client window on the desktop, once it is on screen.
+GhostX11::Window ghostWindowOf(const ProgramRun& app)
+{
+    GhostX11::Window found = 0;
+    PlatformTests::waitUntil([&] {
+        const auto windows = GhostX11::windowsOfProcess(app.processId());
+        found = windows.size() == 1 && GhostX11::readBack(windows.front()).viewable ? windows.front() : 0;
+        return found != 0;
+    });
+    return found;
+}
+
+// The pixels of the bubble's pill: near white, in the top quarter of the ghost's window, over the
+// desktop's black.
+int bubblePixels(const GhostX11::Screenshot& shot, const GhostX11::Geometry& ghost)
+{
+    int count = 0;
+    for (int y = std::max(ghost.y, 0); y < ghost.y + ghost.height / 4 && y < shot.height; ++y) {
+        for (int x = std::max(ghost.x, 0); x < ghost.x + ghost.width && x < shot.width; ++x) {
+            const auto pixel = shot.at(x, y);
+            count += ((pixel >> 16) & 0xFF) > 0xE0 && ((pixel >> 8) & 0xFF) > 0xE0 && (pixel & 0xFF) > 0xE0 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+void savePicture(const GhostX11::Screenshot& shot, const std::filesystem::path& path)
+{
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    image.save(QString::fromStdString(path.string()));
+    std::cout << "picture: " << path.string() << "\n";
 }
 
 class EndToEndDictation : public ::testing::Test {
@@ -200,10 +289,46 @@ TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextInt
     const auto app = launchOver(window);
     ASSERT_FALSE(HasFailure());
 
-    dictate();
+    // The ghost shows at the right edge, without its bubble, and the keyboard stays the field's.
+    const auto ghost = ghostWindowOf(*app);
+    ASSERT_NE(ghost, 0U) << log();
+    const auto frame = GhostX11::geometry(ghost);
+    EXPECT_GE(frame.x + frame.width, GhostX11::screenshot().width) << "at the right edge";
+    KeyboardWhereabouts keyboard;
+    const auto field = keyboard.read();
+    ASSERT_TRUE(field.element);
+    EXPECT_EQ(field.element->processId(), window.processId());
+    EXPECT_EQ(bubblePixels(GhostX11::screenshot(), frame), 0);
+
+    int heardBubble = 0;
+    dictate([&] {
+        // While the key is held the ghost listens with its bubble open.
+        GhostX11::Screenshot shot;
+        PlatformTests::waitUntil([&] {
+            shot = GhostX11::screenshot();
+            return bubblePixels(shot, GhostX11::geometry(ghost)) > 100;
+        });
+        heardBubble = bubblePixels(shot, GhostX11::geometry(ghost));
+        const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
+        savePicture(
+            shot, std::filesystem::path(pictures != nullptr ? pictures : folder.c_str()) / "e2e-ghost-listening.png");
+        EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), field, window.processId()));
+        // A click on the ghost's body, below its eyes, goes to the ghost, and the keyboard does
+        // not move.
+        const auto now = GhostX11::geometry(ghost);
+        const int x = now.x + now.width / 2;
+        const int y = now.y + now.height / 2 + 10;
+        GhostX11::movePointer(x, y);
+        EXPECT_EQ(GhostX11::topLevelUnderPointer(), GhostX11::topLevelOf(ghost));
+        GhostX11::click(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), field, window.processId()));
+    });
+    EXPECT_GT(heardBubble, 100) << "the bubble above the listening ghost";
 
     EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
     EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
+    EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), field, window.processId()));
 
     // The take went by the stream: its final text came from the socket, no upload was made.
     const auto timing = timingLine();

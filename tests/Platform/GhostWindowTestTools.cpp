@@ -68,6 +68,68 @@ std::vector<Window> clientStacking()
     return cardinals(x, x.root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
 }
 
+std::vector<Window> windowsOfProcess(long processId)
+{
+    Connection x;
+    std::vector<Window> found;
+    for (const auto window : cardinals(x, x.root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+        const auto pid = cardinals(x, window, "_NET_WM_PID", XA_CARDINAL);
+        if (!pid.empty() && static_cast<long>(pid.front()) == processId) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+Geometry geometry(Window window)
+{
+    Connection x;
+    XWindowAttributes attributes {};
+    XGetWindowAttributes(x.display, window, &attributes);
+    int rootX = 0;
+    int rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(x.display, window, x.root(), 0, 0, &rootX, &rootY, &child);
+    return { rootX, rootY, attributes.width, attributes.height };
+}
+
+Window topLevelUnderPointer()
+{
+    Connection x;
+    ::Window root = 0;
+    ::Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int winX = 0;
+    int winY = 0;
+    unsigned mask = 0;
+    XQueryPointer(x.display, x.root(), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    return child;
+}
+
+Window topLevelOf(Window window)
+{
+    Connection x;
+    ::Window current = window;
+    for (int depth = 0; depth < 16; ++depth) {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(x.display, current, &root, &parent, &children, &count)) {
+            return 0;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root || parent == 0) {
+            return current;
+        }
+        current = parent;
+    }
+    return current;
+}
+
 Window inputFocus()
 {
     Connection x;

@@ -22,6 +22,22 @@ Platform::X11PanelTraits::ReadBack readBack(Window window);
 std::vector<Platform::X11PanelTraits::PixelRect> inputRegion(Window window);
 std::vector<Platform::X11PanelTraits::PixelRect> boundingRegion(Window window);
 
+// The client windows (_NET_CLIENT_LIST_STACKING) whose _NET_WM_PID is `processId`, bottom to top.
+std::vector<Window> windowsOfProcess(long processId);
+// A window's rectangle in root coordinates.
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+Geometry geometry(Window window);
+// The top-level window under the pointer (a child of the root: the window manager's frame of a
+// client), as the server finds it for a click, input shapes included; 0 over the bare desktop.
+Window topLevelUnderPointer();
+// The top-level window that holds `window` (itself when it is one).
+Window topLevelOf(Window window);
+
 // Asks the window manager for `count` desktops and shows desktop `index` (EWMH client messages).
 void setDesktopCount(int count);
 void switchToDesktop(int index);

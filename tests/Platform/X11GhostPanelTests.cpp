@@ -28,6 +28,7 @@
 #include "Platform/QtFrameTicker.h"
 #include "Platform/QtMainThreadTimers.h"
 #include "Platform/QtQuickMenu.h"
+#include "TestCompositor.h"
 
 namespace PlatformTests {
 namespace {
@@ -92,41 +93,6 @@ protected:
         QPainter painter(this);
         painter.fillRect(QRect(QPoint(), size()), Qt::darkGreen);
     }
-};
-
-// Starts and stops a compositor under the running desktop through scripts/test-services.
-class Compositor {
-public:
-    Compositor()
-    {
-        FILE* pipe = ::popen((std::string("'") + CORVELLE_TEST_SERVICES_SCRIPT + "' start compositor").c_str(), "r");
-        if (pipe == nullptr) {
-            return;
-        }
-        char line[512];
-        while (std::fgets(line, sizeof line, pipe) != nullptr) {
-            const std::string text(line);
-            const std::string prefix = "export CORVELLE_TEST_SERVICES_DIR='";
-            if (text.starts_with(prefix)) {
-                folder_ = text.substr(prefix.size(), text.find('\'', prefix.size()) - prefix.size());
-            }
-        }
-        ::pclose(pipe);
-    }
-    ~Compositor() { stop(); }
-    bool started() const { return !folder_.empty(); }
-    void stop()
-    {
-        if (!folder_.empty()) {
-            const int status
-                = std::system((std::string("'") + CORVELLE_TEST_SERVICES_SCRIPT + "' stop '" + folder_ + "'").c_str());
-            EXPECT_EQ(status, 0);
-            folder_.clear();
-        }
-    }
-
-private:
-    std::string folder_;
 };
 
 bool contains(const std::vector<std::string>& names, const std::string& name)
@@ -323,13 +289,39 @@ TEST_F(X11GhostPanelTest, TakesClicksOnlyInsideTheGhostUnlessItClaimsItsBounds)
     settle();
     checkEllipse(150, 200);
 
-    // A new size gets a new region.
+    // A new size gets a new region. Without a compositor the new size starts a scene: the window
+    // grows once to hold the scene's frames, and the region is the frame's, where it lies in it.
     Rect wider = desktopFrame();
     wider.size = { 240, 200 };
     panel_->setFrame(wider, true);
-    ASSERT_TRUE(waitFor([&] { return panel_->window()->width() == 240; }));
+    ASSERT_TRUE(waitFor([&] { return panel_->window()->width() >= 240; }));
     settle();
-    checkEllipse(240, 200);
+    const QRect frameOnScreen = Platform::DesktopCoordinates::current().toScreen(wider).toRect();
+    const QPoint offset = frameOnScreen.topLeft() - panel_->window()->geometry().topLeft();
+    const auto region = GhostX11::inputRegion(window);
+    const Rect bounds(0, 0, 240, 200);
+    int mismatches = 0;
+    for (int y = 0; y < panel_->window()->height(); ++y) {
+        for (int x = 0; x < panel_->window()->width(); ++x) {
+            const int fx = x - offset.x();
+            const int fy = y - offset.y();
+            const bool expected = fx >= 0 && fy >= 0 && fx < 240 && fy < 200
+                && CharacterKit::ShapeHitTest::contains({ fx + 0.5, 200 - (fy + 0.5) }, bounds);
+            mismatches += regionContains(region, x, y) != expected ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // While it claims its bounds, the frame takes every click and the rest of the window none.
+    panel_->setClaimsWholeBounds(true);
+    settle();
+    EXPECT_EQ(GhostX11::inputRegion(window), (std::vector<PixelRect> { { offset.x(), offset.y(), 240, 200 } }));
+    panel_->setClaimsWholeBounds(false);
+
+    // Back at its size from before, the window is the frame again.
+    panel_->setFrame(desktopFrame(), true);
+    ASSERT_TRUE(waitFor([&] { return panel_->window()->geometry() == panelGeometry; }));
+    settle();
+    checkEllipse(150, 200);
 }
 
 TEST_F(X11GhostPanelTest, KeepsOurPanelsInLevelOrderAboveOtherWindows)
