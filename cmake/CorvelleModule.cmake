@@ -9,6 +9,14 @@ function(corvelle_apply_common target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # A sanitized program built position-independent applies millions of relative relocations
+    # (the sanitizers' descriptors of every check and global) each time it starts: about a second
+    # for the largest suite, paid by each of its cases. At a fixed address it starts in a fifth
+    # of that.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_link_options(${target} PRIVATE -no-pie)
+    endif()
   endif()
 endfunction()
 
@@ -31,11 +39,16 @@ function(corvelle_hand_on_sanitizers target)
   endif()
 endfunction()
 
-# Test code is compiled with line tables only: the sanitizers' reports and backtraces keep their
-# files and lines, and the template-heavy suites compile in about a quarter less time into objects
-# half the size (the product's own code keeps full debug information).
-function(corvelle_apply_test_debug_info target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-g1>)
+# Test code (the suites, their peers and fixtures) is compiled unoptimised, with line tables only
+# and without the sanitizers' dynamic-type check: the sanitizers' reports and backtraces keep
+# their files and lines, and the template-heavy suites compile in half the time into objects half
+# the size. The product's own code keeps -O1, full debug information and every check, so each
+# check still runs on the code under test.
+function(corvelle_apply_test_code_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
+  if(CORVELLE_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
 endfunction()
 
 # corvelle_test_library(Name SOURCES a.cpp ... [LIBS ...] [PRIVATE_LIBS ...])
@@ -47,7 +60,7 @@ function(corvelle_test_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   corvelle_apply_common(${name})
-  corvelle_apply_test_debug_info(${name})
+  corvelle_apply_test_code_flags(${name})
   corvelle_hand_on_sanitizers(${name})
 endfunction()
 
@@ -59,7 +72,7 @@ function(corvelle_test_executable target)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} CorvelleTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
   corvelle_apply_common(${target})
-  corvelle_apply_test_debug_info(${target})
+  corvelle_apply_test_code_flags(${target})
 endfunction()
 
 # corvelle_test(Module SOURCES a.cpp ... [LIBS ...] [SERIAL])
