@@ -157,14 +157,19 @@ void CachedLayer::draw(QPainter& painter, QPointF at) const
     const QPaintDevice* device = painter.device();
     const double ratio = device != nullptr ? device->devicePixelRatio() : 1;
     const int rowsPerBand = static_cast<int>(ratio) > 0 ? bandRows / static_cast<int>(ratio) : 0;
-    // Qt's raster engine hands the spans of a scaled or rotated image of more than about 96 rows
-    // to its thread pool and waits for them: for an image this size the waking and waiting
-    // cost far more than the blending. Drawn in bands of whole device rows, each band's spans
-    // are blended here, and the pixels come out the same. Fractional device pixel ratios, whose
-    // bands would not fall on whole rows, and a painter with a clip of its own (whose edges Qt
-    // rounds differently once intersected) are drawn in one go.
-    if (world.type() <= QTransform::TxTranslate || painter.viewTransformEnabled() || painter.hasClipping()
-        || rowsPerBand <= 0 || rowsPerBand * static_cast<int>(ratio) != bandRows || ratio != std::floor(ratio)) {
+    // Qt's raster engine hands the spans of an image drawn scaled, rotated or at a fraction of a
+    // pixel to its thread pool once they are more than about 96, and waits for them: for an
+    // image this size the waking and waiting cost far more than the blending. Drawn in bands of
+    // whole device rows, most bands' spans are blended here, and the pixels come out the same.
+    // (Rows along a nearly level edge can still make a band of many spans.) Whole-pixel moves (a
+    // plain copy), fractional device pixel ratios, whose bands would not fall on whole rows, and a
+    // painter with a clip of its own (whose edges Qt rounds differently once intersected) are
+    // drawn in one go.
+    const QPointF shift = QPointF(world.dx(), world.dy()) * ratio + target.topLeft() * ratio;
+    const bool wholePixels = world.type() <= QTransform::TxTranslate && shift.x() == std::round(shift.x())
+        && shift.y() == std::round(shift.y());
+    if (wholePixels || painter.viewTransformEnabled() || painter.hasClipping() || rowsPerBand <= 0
+        || rowsPerBand * static_cast<int>(ratio) != bandRows || ratio != std::floor(ratio)) {
         painter.drawImage(target.topLeft(), image);
         return;
     }
