@@ -13,6 +13,10 @@ namespace CharacterUI {
 
 namespace {
 
+// Device pixel rows drawn at once by CachedLayer::draw under a scale or rotation: few enough that
+// Qt blends their spans on the calling thread.
+constexpr int bandRows = 12;
+
 double unitOpacity(double opacity)
 {
     return opacity > 0 ? std::min(opacity, 1.0) : 0.0;
@@ -146,8 +150,43 @@ void CachedLayer::draw(QPainter& painter) const
 
 void CachedLayer::draw(QPainter& painter, QPointF at) const
 {
-    if (!image.isNull())
-        painter.drawImage(at + origin, image);
+    if (image.isNull())
+        return;
+    const QRectF target(at + origin, image.deviceIndependentSize());
+    const QTransform world = painter.worldTransform();
+    const QPaintDevice* device = painter.device();
+    const double ratio = device != nullptr ? device->devicePixelRatio() : 1;
+    const int rowsPerBand = static_cast<int>(ratio) > 0 ? bandRows / static_cast<int>(ratio) : 0;
+    // Qt's raster engine hands the spans of an image drawn scaled, rotated or at a fraction of a
+    // pixel to its thread pool once they are more than about 96, and waits for them: for an
+    // image this size the waking and waiting cost far more than the blending. Drawn in bands of
+    // whole device rows, most bands' spans are blended here, and the pixels come out the same.
+    // (Rows along a nearly level edge can still make a band of many spans.) Whole-pixel moves (a
+    // plain copy), fractional device pixel ratios, whose bands would not fall on whole rows, and a
+    // painter with a clip of its own (whose edges Qt rounds differently once intersected) are
+    // drawn in one go.
+    const QPointF shift = QPointF(world.dx(), world.dy()) * ratio + target.topLeft() * ratio;
+    const bool wholePixels = world.type() <= QTransform::TxTranslate && shift.x() == std::round(shift.x())
+        && shift.y() == std::round(shift.y());
+    if (wholePixels || painter.viewTransformEnabled() || painter.hasClipping() || rowsPerBand <= 0
+        || rowsPerBand * static_cast<int>(ratio) != bandRows || ratio != std::floor(ratio)) {
+        painter.drawImage(target.topLeft(), image);
+        return;
+    }
+    // Logical coordinates of the device: a band of `rowsPerBand` starts and ends on whole device rows.
+    const QRectF area = world.mapRect(target);
+    const int top = static_cast<int>(std::floor(area.top()));
+    const int bottom = static_cast<int>(std::ceil(area.bottom()));
+    const int left = static_cast<int>(std::floor(area.left()));
+    const int width = static_cast<int>(std::ceil(area.right())) - left;
+    for (int y = top; y < bottom; y += rowsPerBand) {
+        painter.save();
+        painter.setWorldTransform(QTransform());
+        painter.setClipRect(QRect(left, y, width, rowsPerBand), Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        painter.drawImage(target.topLeft(), image);
+        painter.restore();
+    }
 }
 
 CachedLayer renderLayer(const QRectF& bounds, double devicePixelRatio, const std::optional<DropShadow>& shadow,
