@@ -202,7 +202,7 @@ TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextInt
 
     dictate();
 
-    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log() << app->stacks();
     EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
 
     // The take went by the stream: its final text came from the socket, no upload was made.
@@ -253,7 +253,7 @@ TEST_F(EndToEndDictation, ARefusedRealtimeSocketSendsTheTakeAsOneUploadAndTheTex
 
     dictate();
 
-    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log() << app->stacks();
     EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
 
     const auto timing = timingLine();
@@ -436,7 +436,7 @@ TEST_F(EndToEndDictation, ADatabaseThatCannotBeOpenedIsSaidOnceAndLeftAsItWas)
     EXPECT_TRUE(app->waitForLog(notice)) << log();
     // The takes of this run still work; the notice is not repeated for them.
     dictate();
-    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log() << app->stacks();
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 
