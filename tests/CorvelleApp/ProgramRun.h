@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -86,6 +87,14 @@ inline std::string threadStacks(pid_t pid)
             }
         }
         call += place;
+        // The plumbing between a thread's start and its work, and the insides of a wait, say
+        // nothing about where the program is.
+        static const std::vector<std::string> plumbing { " at invoke.h:", " at std_thread.h:", " at std_function.h:",
+            " at futex-internal.c:", " at pthread_cond_wait.c:", " at pthread_create.c:", " at clone3.S:" };
+        if (std::any_of(
+                plumbing.begin(), plumbing.end(), [&](const std::string& file) { return place.starts_with(file); })) {
+            continue;
+        }
         if (call.size() > 200) {
             call = call.substr(0, 100) + "…" + call.substr(call.size() - 99);
         }
@@ -98,6 +107,9 @@ inline std::string threadStacks(pid_t pid)
 // did not come in time.
 inline void reportHang(pid_t pid, const std::string& what)
 {
+    if (pid <= 0) {
+        return;
+    }
     std::cerr << "---- the program (pid " << pid << ") did not get to " << what << " in time; its threads:\n"
               << threadStacks(pid) << "---- end of the threads\n";
 }
