@@ -15,7 +15,8 @@ public:
     virtual ~Permissions() = default;
 
     // Called on the UI thread; never blocks: the last state measured, refreshed in the
-    // background (a kind not measured yet is `notDetermined`).
+    // background (a kind not measured yet is `notDetermined` when the desktop has something to
+    // ask for it).
     virtual State state(Kind kind) = 0;
     // Asks the desktop for the kind and measures it again. Blocks (D-Bus, the sound server):
     // call it off the UI thread. Returns whether the kind is granted afterwards.

@@ -12,6 +12,11 @@ namespace Platform {
 // microphone and the system audio, the accessibility bus's IsEnabled status over the session
 // D-Bus for accessibility. Measurements run on `executor`; `refresh` starts one, and every read
 // of a state starts another so a change made meanwhile is seen by the next read.
+//
+// This desktop has no prompt for sound: the microphone and the system audio read `granted` until
+// a measurement finds the sound server silent (a capture that cannot open says so itself), so a
+// talk key pressed before the first measurement is back starts its take. Accessibility, which
+// asking turns on, reads `notDetermined` until it is measured.
 class LinuxPermissions final : public AppCore::Permissions, public std::enable_shared_from_this<LinuxPermissions> {
 public:
     explicit LinuxPermissions(std::shared_ptr<Support::Executor> executor);
@@ -27,7 +32,7 @@ private:
     static bool soundServerAnswers();
 
     std::shared_ptr<Support::Executor> executor_;
-    std::atomic<State> sound_ { State::notDetermined };
+    std::atomic<State> sound_ { State::granted };
     std::atomic<State> accessibility_ { State::notDetermined };
     std::atomic<bool> measuring_ { false };
 };

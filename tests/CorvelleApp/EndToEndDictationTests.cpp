@@ -326,7 +326,7 @@ TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextInt
     });
     EXPECT_GT(heardBubble, 100) << "the bubble above the listening ghost";
 
-    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log() << app->stacks();
     EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
     EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), field, window.processId()));
 
@@ -378,7 +378,7 @@ TEST_F(EndToEndDictation, ARefusedRealtimeSocketSendsTheTakeAsOneUploadAndTheTex
 
     dictate();
 
-    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log() << app->stacks();
     EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
 
     const auto timing = timingLine();
@@ -561,7 +561,7 @@ TEST_F(EndToEndDictation, ADatabaseThatCannotBeOpenedIsSaidOnceAndLeftAsItWas)
     EXPECT_TRUE(app->waitForLog(notice)) << log();
     // The takes of this run still work; the notice is not repeated for them.
     dictate();
-    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log() << app->stacks();
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 

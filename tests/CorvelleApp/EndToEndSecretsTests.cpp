@@ -204,8 +204,12 @@ public:
     pid_t pid() const { return pid_; }
     bool waitForLog(const std::string& fragment) const
     {
-        return PlatformTests::waitUntil(
-            [&] { return readFile(standardError_).find(fragment) != std::string::npos; }, std::chrono::seconds(20));
+        if (PlatformTests::waitUntil([&] { return readFile(standardError_).find(fragment) != std::string::npos; },
+                std::chrono::seconds(20))) {
+            return true;
+        }
+        CorvelleAppTests::reportHang(pid_, "\"" + fragment + "\"");
+        return false;
     }
     void terminate() const { ::kill(pid_, SIGTERM); }
     // The exit status, or -1 when it did not end in time.
@@ -400,7 +404,8 @@ TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOr
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     PlatformTests::releaseKey("Super_R");
     const std::string enhanced = FakeSpeechService::defaultEnhanced;
-    ASSERT_EQ(window.waitForText(enhanced), enhanced) << readFile(output("stderr"));
+    ASSERT_EQ(window.waitForText(enhanced), enhanced) << readFile(output("stderr")) << "\nthe program's threads:\n"
+                                                      << CorvelleAppTests::threadStacks(app.pid());
     ASSERT_TRUE(app.waitForLog("Corvelle dictation timing ")) << readFile(output("stderr"));
 
     // The key went on the wire: the realtime socket was asked for with it (and, on the batch

@@ -1,9 +1,11 @@
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AppCore/FakePermissions.h"
 #include "CorvelleApp/PointOfUsePermission.h"
+#include "Platform/LinuxPermissions.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
 
@@ -80,6 +82,44 @@ TEST(PointOfUsePermission, AccessibilityPromptsOnceNoticesOnceAndNeverBlocks)
     fixture.policy.ensureAccessibilityPermission();
     EXPECT_EQ(fixture.notices.size(), 1u);
     EXPECT_EQ(fixture.permissions->requestCount(Kind::accessibility), 1);
+}
+
+// Holds spawned work without running it: the desktop's measurements have not come back yet, as
+// on a loaded machine right after the launch.
+class HeldExecutor final : public Support::Executor {
+public:
+    Support::TaskHandle spawn(Work work) override
+    {
+        held.push_back(std::move(work));
+        return {};
+    }
+    std::vector<Work> held;
+};
+
+TEST(PointOfUsePermission, OnThisDesktopATalkKeyPressedBeforeTheFirstSoundMeasurementStartsTheTake)
+{
+    // The desktop has no prompt for the microphone: a press that comes before the sound server
+    // has been measured starts the take (the capture says so itself when the server is not
+    // there) and asks nothing, rather than being dropped without a word.
+    const auto executor = std::make_shared<HeldExecutor>();
+    const auto permissions = std::make_shared<Platform::LinuxPermissions>(executor);
+    permissions->refresh();
+    std::vector<std::string> notices;
+    PointOfUsePermission policy { permissions, std::make_shared<CorvelleApp::PermissionAskLatch>(), executor,
+        [&](const std::string& text, const std::string&) { notices.push_back(text); } };
+    Support::Log::Capture log;
+
+    EXPECT_TRUE(policy.ensureMicrophonePermission());
+    EXPECT_TRUE(policy.ensureMicrophonePermission());
+    EXPECT_TRUE(policy.ensureScreenRecordingPermission());
+    EXPECT_EQ(log.count("Corvelle permission path=point-of-use ask=mic"), 0u);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(permissions->state(Kind::microphone), State::granted);
+    EXPECT_EQ(permissions->state(Kind::screen), State::granted);
+    // Accessibility has something to ask on this desktop (turning the bus on): it stays open.
+    EXPECT_EQ(permissions->state(Kind::accessibility), State::notDetermined);
+    EXPECT_FALSE(executor->held.empty()); // the measurement is still under way
+    executor->held.clear(); // the held work holds the permissions, which hold the executor
 }
 
 } // namespace

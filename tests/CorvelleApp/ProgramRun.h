@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +38,80 @@ inline std::string readFile(const std::filesystem::path& path)
     std::stringstream text;
     text << input.rdbuf();
     return text.str();
+}
+
+// Every thread's stack of the running process `pid`, one short line a frame ("#3 Class::method at
+// File.cpp:120"), read by attaching gdb; for the failure message of a wait that timed out, so a
+// hang says where it hangs. What went wrong instead when gdb could not attach.
+inline std::string threadStacks(pid_t pid)
+{
+    const std::string command = "timeout 90 gdb -batch -nx -p " + std::to_string(pid)
+        + " -ex 'set print frame-arguments presence' -ex 'set print address off' -ex 'thread apply all bt' 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    // gdb's lines: `Thread 2 (Thread 0x7f… (LWP 812) "corvelle.insert"):`, then
+    // `#4  Class::method (...) at /path/File.cpp:120` or `#5  ?? () from /lib/…/libQt6Core.so.6`.
+    std::string stacks;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Thread ")) {
+            const auto lwp = line.find("(LWP ");
+            const auto name = line.find(" \"");
+            stacks += line.substr(0, line.find(' ', 7))
+                + (lwp == std::string::npos ? "" : " " + line.substr(lwp, line.find(')', lwp) + 1 - lwp))
+                + (name == std::string::npos ? "" : line.substr(name, line.rfind('"') + 1 - name)) + "\n";
+            continue;
+        }
+        if (!line.starts_with("#")) {
+            continue;
+        }
+        const auto space = line.find(' ');
+        auto call = line.substr(line.find_first_not_of(' ', space));
+        std::string place;
+        for (const std::string where : { " at ", " from " }) {
+            if (const auto at = call.rfind(where); at != std::string::npos && place.empty()) {
+                const auto file = call.substr(at + where.size());
+                place = where + file.substr(file.rfind('/') + 1);
+                call.erase(at);
+            }
+        }
+        for (const std::string arguments : { " (...)", " ()" }) {
+            if (call.ends_with(arguments)) {
+                call.erase(call.size() - arguments.size());
+            }
+        }
+        call += place;
+        // The plumbing between a thread's start and its work, and the insides of a wait, say
+        // nothing about where the program is.
+        static const std::vector<std::string> plumbing { " at invoke.h:", " at std_thread.h:", " at std_function.h:",
+            " at futex-internal.c:", " at pthread_cond_wait.c:", " at pthread_create.c:", " at clone3.S:" };
+        if (std::any_of(
+                plumbing.begin(), plumbing.end(), [&](const std::string& file) { return place.starts_with(file); })) {
+            continue;
+        }
+        if (call.size() > 200) {
+            call = call.substr(0, 100) + "…" + call.substr(call.size() - 99);
+        }
+        stacks += "  " + line.substr(0, space) + " " + call + "\n";
+    }
+    return stacks.empty() ? "(no stacks: " + output.substr(0, 2000) + ")\n" : stacks;
+}
+
+// Writes the threads of `pid` to standard error, beside the failure that follows, after `what`
+// did not come in time.
+inline void reportHang(pid_t pid, const std::string& what)
+{
+    if (pid <= 0) {
+        return;
+    }
+    std::cerr << "---- the program (pid " << pid << ") did not get to " << what << " in time; its threads:\n"
+              << threadStacks(pid) << "---- end of the threads\n";
 }
 
 // One run of the program with its standard error in a file. Killed and reaped by the destructor
@@ -75,10 +152,19 @@ public:
     }
     std::string log() const { return readFile(log_); }
     bool logContains(const std::string& fragment) const { return log().find(fragment) != std::string::npos; }
+    // Waits until the log holds `fragment`; when it does not in time, the program's threads go
+    // to standard error.
     bool waitForLog(const std::string& fragment, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const
     {
-        return PlatformTests::waitUntil([&] { return logContains(fragment); }, timeout);
+        if (PlatformTests::waitUntil([&] { return logContains(fragment); }, timeout)) {
+            return true;
+        }
+        reportHang(pid_, "\"" + fragment + "\"");
+        return false;
     }
+    // The threads of the running program, for a failure message after another wait timed out:
+    // `EXPECT_…(…) << app.stacks()`.
+    std::string stacks() const { return "\nthe program's threads:\n" + threadStacks(pid_); }
     void terminate() const { ::kill(pid_, SIGTERM); }
     bool started() const { return pid_ > 0; }
     pid_t processId() const { return pid_; }
