@@ -7,8 +7,12 @@
 // Turn: one whole turn of the engine over the real LiveTransport and curl against the local fake
 // of the chat API, which answers every call after a fixed 300 ms, scripted as a search, a
 // one-week listing and an answer, in a conversation of 40 stored messages. The time reported is
-// the turn's time minus the fake's (three times 300 ms): what the engine, the store, the tools,
-// the transport and the loopback add. Goal: under 2 % of the fake's time.
+// the turn's time minus the fake's waits (three times 300 ms, as the fake's own clock measured
+// them, so a late wake of its thread on a loaded machine is not charged to the client): what the
+// engine, the store, the tools, the transport and the loopback add. Goal: under 2 % of 900 ms.
+// Beside it: how late the fake woke (fake_late_ms), the model calls' time beyond the fake's
+// waits (calls_ms: request building, curl, loopback, reply parsing) and the rest of the turn
+// (engine_ms: store, tools, prompt).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -21,6 +25,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -30,6 +36,7 @@
 #include "Support/Json.h"
 #include "TestSupport/FakeSpeechApi.h"
 #include "TestSupport/ScratchFolder.h"
+#include "VoiceClient/VoiceTransport.h"
 #include "ZibboCore/ZibboEngine.h"
 #include "ZibboCore/ZibboTools.h"
 
@@ -54,6 +61,29 @@ const std::string& searchWords()
     }();
     return words;
 }
+
+// Times the engine's model calls.
+class TimedChat : public VoiceClient::ChatTransport {
+public:
+    explicit TimedChat(std::shared_ptr<VoiceClient::ChatTransport> inner)
+        : inner_(std::move(inner))
+    {
+    }
+
+    VoiceClient::AgentTurn agentTurn(const std::vector<VoiceClient::AgentMessage>& messages,
+        const std::vector<VoiceClient::AgentToolSpec>& tools, std::stop_token stop) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto turn = inner_->agentTurn(messages, tools, stop);
+        spent += std::chrono::steady_clock::now() - start;
+        return turn;
+    }
+
+    std::chrono::nanoseconds spent { 0 };
+
+private:
+    std::shared_ptr<VoiceClient::ChatTransport> inner_;
+};
 
 struct Library {
     TestSupport::ScratchFolder folder { "zibbo-bench" };
@@ -107,11 +137,14 @@ void turn(benchmark::State& state)
     auto& lib = library();
     VoiceClientTests::TransportRig rig;
     const auto now = Bench::libraryStart.addingSeconds(libraryRecordings * 900.0);
-    ZibboCore::ZibboEngine engine(lib.store, lib.store, lib.searcher,
-        ZibboCore::ZibboEngine::Transport::of(rig.transport), [now] { return now; });
+    auto chat = std::make_shared<TimedChat>(rig.transport);
+    ZibboCore::ZibboEngine engine(lib.store, lib.store, lib.searcher, { chat, rig.transport }, [now] { return now; });
     const std::string weekFrom = Support::Calendar::current().dayKey(now.addingSeconds(-7 * 86400.0));
     const std::string weekTo = Support::Calendar::current().dayKey(now);
     static int conversation = 0; // repetitions share the library
+    using Millis = std::chrono::duration<double, std::milli>;
+    const Millis nominal = fakeDelay * fakeCallsPerTurn;
+    Millis late { 0 }, calls { 0 }, rest { 0 };
     for (auto _ : state) {
         state.PauseTiming();
         const std::string id = fmt::format("bench-conv-{}", conversation++);
@@ -131,17 +164,27 @@ void turn(benchmark::State& state)
         rig.api.enqueue(reply(FakeSpeechApi::toolCallCompletion({ { "call_2", "list_recordings",
             Support::Json::json { { "date_from", weekFrom }, { "date_to", weekTo } }.dump() } })));
         rig.api.enqueue(reply(FakeSpeechApi::chatCompletion("This week you reviewed the budget twice.")));
+        const auto delayedBefore = rig.api.delayedTime();
+        const auto callsBefore = chat->spent;
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
         auto answer = engine.send(id, "What happened with the budget this week?", std::nullopt, {});
-        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const Millis elapsed = std::chrono::steady_clock::now() - start;
         benchmark::DoNotOptimize(answer);
         if (answer.usedTools.size() != 2)
             state.SkipWithError("the turn did not run both tools");
-        state.SetIterationTime(elapsed - std::chrono::duration<double>(fakeDelay).count() * fakeCallsPerTurn);
+        const Millis delayed = rig.api.delayedTime() - delayedBefore;
+        const Millis inCalls = chat->spent - callsBefore;
+        late += delayed - nominal;
+        calls += inCalls - delayed;
+        rest += elapsed - inCalls;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed - delayed).count());
     }
-    state.counters["fake_ms"] = std::chrono::duration<double, std::milli>(fakeDelay).count() * fakeCallsPerTurn;
+    const double turns = static_cast<double>(state.iterations());
+    state.counters["fake_late_ms"] = late.count() / turns;
+    state.counters["calls_ms"] = calls.count() / turns;
+    state.counters["engine_ms"] = rest.count() / turns;
 }
 
 class MedianCollector : public benchmark::ConsoleReporter {

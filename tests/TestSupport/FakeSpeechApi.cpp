@@ -27,6 +27,7 @@ public:
     std::deque<Reply> script;
     Reply defaultReply = jsonReply(200, "{}");
     bool released = false;
+    std::chrono::nanoseconds delayed { 0 };
 
     static Request record(const httplib::Request& incoming)
     {
@@ -60,8 +61,13 @@ public:
             std::unique_lock lock(mutex);
             changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
         }
-        if (reply.delay.count() > 0)
+        if (reply.delay.count() > 0) {
+            const auto start = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(reply.delay);
+            const auto waited = std::chrono::steady_clock::now() - start;
+            std::lock_guard lock(mutex);
+            delayed += waited;
+        }
         write(std::move(reply), outgoing);
     }
 
@@ -205,6 +211,12 @@ std::size_t FakeSpeechApi::requestCount() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->requests.size();
+}
+
+std::chrono::nanoseconds FakeSpeechApi::delayedTime() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->delayed;
 }
 
 FakeSpeechApi::Request FakeSpeechApi::onlyRequest() const

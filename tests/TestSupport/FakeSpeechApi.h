@@ -97,6 +97,9 @@ public:
 
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
+    // How long the fake has held replies back for their `delay`, as its own clock measured each
+    // wait: the delays asked for plus however late its thread woke from them.
+    std::chrono::nanoseconds delayedTime() const;
     // The one request received; throws std::logic_error when there was not exactly one.
     Request onlyRequest() const;
     // The JSON body of the one request received (null when it is not JSON).
