@@ -27,6 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PrivateServices.h"
+
 #include "CharacterKit/CharacterController.h"
 #include "Platform/DesktopCoordinates.h"
 #include "Platform/FloatingPanels.h"
@@ -53,24 +55,7 @@ struct Desktop {
     pid_t compositor = 0;
     Desktop()
     {
-        FILE* pipe = ::popen("'" CORVELLE_TEST_SERVICES_SCRIPT "' start desktop compositor", "r");
-        char line[1024];
-        while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
-            std::string text(line);
-            const auto equals = text.find("='");
-            if (text.rfind("export ", 0) != 0 || equals == std::string::npos) {
-                continue;
-            }
-            const auto name = text.substr(7, equals - 7);
-            const auto value = text.substr(equals + 2, text.rfind('\'') - equals - 2);
-            ::setenv(name.c_str(), value.c_str(), 1);
-            if (name == "CORVELLE_TEST_SERVICES_DIR") {
-                folder = value;
-            }
-        }
-        if (pipe != nullptr) {
-            ::pclose(pipe);
-        }
+        folder = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop compositor");
         std::istringstream pids(readFile(folder + "/pids"));
         std::string name;
         pid_t pid = 0;
@@ -81,12 +66,7 @@ struct Desktop {
         }
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     }
-    ~Desktop()
-    {
-        if (!folder.empty()) {
-            std::system(("'" CORVELLE_TEST_SERVICES_SCRIPT "' stop '" + folder + "'").c_str());
-        }
-    }
+    ~Desktop() { stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, folder); }
 };
 
 // Seconds of CPU (user and system) a process has used.

@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PrivateServices.h"
+
 #include "AppCore/Recording.h"
 #include "SpawnWithLog.h"
 #include "Store/SQLiteStore.h"
@@ -42,33 +44,8 @@ std::string readFile(const std::filesystem::path& path)
 // The private desktop for the whole run; its variables become this process's environment.
 struct Desktop {
     std::string folder;
-    Desktop()
-    {
-        FILE* pipe = ::popen("'" CORVELLE_TEST_SERVICES_SCRIPT "' start desktop pulse", "r");
-        char line[1024];
-        while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
-            std::string text(line);
-            const auto equals = text.find("='");
-            if (text.rfind("export ", 0) != 0 || equals == std::string::npos) {
-                continue;
-            }
-            const auto name = text.substr(7, equals - 7);
-            const auto value = text.substr(equals + 2, text.rfind('\'') - equals - 2);
-            ::setenv(name.c_str(), value.c_str(), 1);
-            if (name == "CORVELLE_TEST_SERVICES_DIR") {
-                folder = value;
-            }
-        }
-        if (pipe != nullptr) {
-            ::pclose(pipe);
-        }
-    }
-    ~Desktop()
-    {
-        if (!folder.empty()) {
-            std::system(("'" CORVELLE_TEST_SERVICES_SCRIPT "' stop '" + folder + "'").c_str());
-        }
-    }
+    Desktop() { folder = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop pulse"); }
+    ~Desktop() { stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, folder); }
 };
 
 Desktop& desktop()

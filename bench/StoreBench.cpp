@@ -13,6 +13,8 @@
 // Zipf-distributed, 20 to 400 words long.
 #include <benchmark/benchmark.h>
 
+#include "MedianCollector.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -520,21 +522,6 @@ void searchFloor(benchmark::State& state)
         benchmark::DoNotOptimize(lib.floor->hits(*expression, searchLimit));
     }
 }
-
-// Keeps the median of every benchmark, to print the ratios once all have run.
-class MedianCollector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> medians;
-};
 
 struct Operation {
     const char* name;

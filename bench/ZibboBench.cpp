@@ -15,6 +15,8 @@
 // (engine_ms: store, tools, prompt).
 #include <benchmark/benchmark.h>
 
+#include "MedianCollector.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -186,19 +188,6 @@ void turn(benchmark::State& state)
     state.counters["calls_ms"] = calls.count() / turns;
     state.counters["engine_ms"] = rest.count() / turns;
 }
-
-class MedianCollector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
 
 } // namespace
 
