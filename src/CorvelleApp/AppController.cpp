@@ -16,8 +16,8 @@
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/SpeechServices.h"
 #include "CorvelleApp/StatusIcon.h"
-#include "Platform/QtImageDecoder.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
+#include "Platform/QtImageDecoder.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
@@ -297,11 +297,15 @@ void AppController::flushOnTerminate(std::function<void()> then)
     // The saves and the diagnostic lines are written before the process ends; the waiting
     // happens on the executor, so the UI thread keeps serving its event loop.
     auto waitForDictation = dictation_ ? dictation_->stopForQuit() : std::function<void()>();
-    executor_->spawn([waitForDictation = std::move(waitForDictation), mainQueue = mainQueue_, then = std::move(then)](
-                         std::stop_token) mutable {
+    // An update check in flight ends now, before it can publish or remember anything the
+    // program would not be there to show.
+    const auto updateCheckStopped = desktopServices_ ? desktopServices_->stopUpdateCheck() : Support::TaskHandle();
+    executor_->spawn([waitForDictation = std::move(waitForDictation), updateCheckStopped, mainQueue = mainQueue_,
+                         then = std::move(then)](std::stop_token) mutable {
         if (waitForDictation) {
             waitForDictation();
         }
+        updateCheckStopped.wait();
         mainQueue->post([then = std::move(then)] {
             Support::Log::info("Corvelle quit: flushed");
             then();

@@ -6,6 +6,8 @@
 #include "CorvelleApp/ICSInvite.h"
 #include "CorvelleApp/NSSharingEmailComposer.h"
 #include "CorvelleApp/ShareVisibility.h"
+#include "CorvelleApp/SurfaceSwitch.h"
+#include "CorvelleApp/UpdateAvailableModel.h"
 #include "CorvelleApp/UpdateChecker.h"
 #include "CorvelleApp/VantorUpdateEngine.h"
 #include "Platform/DesktopHandlerLauncher.h"
@@ -28,15 +30,6 @@
 #endif
 
 namespace CorvelleApp {
-
-void UpdateAvailableModel::publish(const std::optional<AvailableUpdate>& update)
-{
-    version_ = update ? std::optional(update->version) : std::nullopt;
-    downloadURL_ = update ? std::optional(update->url) : std::nullopt;
-    if (changed) {
-        changed();
-    }
-}
 
 DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
     : dependencies_(std::move(dependencies))
@@ -135,6 +128,9 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
         .executor = executor,
     });
 
+    updateSwitch_ = std::make_unique<SurfaceSwitch>(
+        [checker = checker_] { checker->start(); }, [checker = checker_] { checker->stop(); }, executor);
+
     const auto publicKey = dependencies_.defaults
         ? dependencies_.defaults->stringValue(VantorUpdateEngine::publicKeySetting).value_or(CORVELLE_UPDATE_PUBLIC_KEY)
         : std::string(CORVELLE_UPDATE_PUBLIC_KEY);
@@ -163,7 +159,7 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
     }
     router_ = std::make_unique<UpdateActionRouter>(UpdateActionRouter::Actions {
         .isEnabled = [this] { return engine_ != nullptr; },
-        .isUpdateURL = [this](const Support::Url& url) { return updateAvailable_->downloadURL() == url; },
+        .isUpdateURL = [this](const Support::Url& url) { return updateAvailable_->offeredURL() == url; },
         .beginInstall =
             [this](const Support::Url& url) {
                 if (engine_) {
@@ -176,18 +172,20 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
 
 DesktopServicesArea::~DesktopServicesArea()
 {
-    // The loop holds the checker weakly; asking it to stop is enough.
+    // The loop holds the checker weakly: letting go of it asks the loop to end. An operation of
+    // the switch still running keeps it until it returns.
+    updateSwitch_.reset();
     checker_.reset();
 }
 
 void DesktopServicesArea::startUpdateCheck()
 {
-    checker_->start();
+    updateSwitch_->start();
 }
 
-void DesktopServicesArea::stopUpdateCheck()
+Support::TaskHandle DesktopServicesArea::stopUpdateCheck()
 {
-    dependencies_.executor->spawn([checker = checker_](std::stop_token) { checker->stop(); });
+    return updateSwitch_->stop();
 }
 
 void DesktopServicesArea::openURL(const Support::Url& url)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CorvelleApp/ShowNotice.h"
+#include "Support/Executor.h"
 #include "Support/Url.h"
 
 namespace Platform {
@@ -17,7 +18,6 @@ class ModeStore;
 class SettingsStore;
 } // namespace Store
 namespace Support {
-class Executor;
 class MainQueue;
 class Sleeper;
 class UserDefaults;
@@ -30,25 +30,11 @@ class CalendarConsent;
 class EventKitCalendarWriter;
 class NSSharingEmailComposer;
 class ShareVisibilityModel;
+class SurfaceSwitch;
 class UpdateActionRouter;
+class UpdateAvailableModel;
 class UpdateChecker;
 class VantorUpdateEngine;
-struct AvailableUpdate;
-
-// The update pill's model: the offered version and its download address, set and cleared
-// together. UI thread.
-class UpdateAvailableModel {
-public:
-    const std::optional<std::string>& version() const { return version_; }
-    const std::optional<Support::Url>& downloadURL() const { return downloadURL_; }
-    void publish(const std::optional<AvailableUpdate>& update);
-    // Called after each change (the settings page binds it when it exists).
-    std::function<void()> changed;
-
-private:
-    std::optional<std::string> version_;
-    std::optional<Support::Url> downloadURL_;
-};
 
 // The desktop services of the application: the calendar and mail actions the assistant calls,
 // the screen-share choice, the update check and, for a per-user install, the self-updater with
@@ -74,10 +60,12 @@ public:
     DesktopServicesArea(const DesktopServicesArea&) = delete;
     DesktopServicesArea& operator=(const DesktopServicesArea&) = delete;
 
-    // The update check's surface: started when the signed-in surfaces arm, stopped when they
-    // disarm. Stopping waits for the loop's thread: off the UI thread it is handed.
+    // The update check's surface, through its switch: started when the signed-in surfaces arm,
+    // stopped when they disarm and at quit. Both return at once and take effect in call order;
+    // a stop ends a request in flight at once, and a check it ends publishes, notices and writes
+    // nothing. The handle of a stop ends once the loop has ended: the quit path waits on it.
     void startUpdateCheck();
-    void stopUpdateCheck();
+    Support::TaskHandle stopUpdateCheck();
     // The application's URL opener: an update address installs, anything else opens in the browser.
     void openURL(const Support::Url& url);
 
@@ -98,6 +86,7 @@ private:
     std::shared_ptr<ShareVisibilityModel> shareVisibility_;
     std::shared_ptr<UpdateAvailableModel> updateAvailable_;
     std::shared_ptr<UpdateChecker> checker_;
+    std::unique_ptr<SurfaceSwitch> updateSwitch_;
     std::shared_ptr<VantorUpdateEngine> engine_;
     std::unique_ptr<UpdateActionRouter> router_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

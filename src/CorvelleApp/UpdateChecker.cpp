@@ -117,7 +117,9 @@ std::optional<AvailableUpdate> UpdateChecker::check(bool force, std::stop_token 
     }
 
     const auto manifest = fetchManifest(stop);
-    if (!manifest) {
+    // A check ended by a stop (sign-out, quit) leaves everything as it was: no offer, no notice,
+    // no remembered version, even when its answer arrived with the stop.
+    if (!manifest || stop.stop_requested()) {
         return std::nullopt;
     }
     const auto withdraw = [this] {
@@ -162,7 +164,10 @@ std::optional<UpdateManifest> UpdateChecker::fetchManifest(std::stop_token stop)
     try {
         response = dependencies_.transport(manifestRequest(dependencies_.manifestURL), stop);
     } catch (const std::exception&) {
-        log(0);
+        // A request ended by a stop is not a failed check.
+        if (!stop.stop_requested()) {
+            log(0);
+        }
         return std::nullopt;
     }
     if (response.status < 200 || response.status > 299) {

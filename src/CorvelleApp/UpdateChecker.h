@@ -83,7 +83,8 @@ public:
     void stop();
     bool isRunning() const;
 
-    // One check; an unforced one within an hour of the last is skipped.
+    // One check; an unforced one within an hour of the last is skipped. A stop requested through
+    // `stop` ends the request at once, and the check then calls nothing and writes nothing.
     std::optional<AvailableUpdate> check(bool force, std::stop_token stop = {});
 
     static Support::HttpRequest manifestRequest(const Support::Url& url);

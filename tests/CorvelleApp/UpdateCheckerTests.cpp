@@ -1,4 +1,6 @@
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,9 @@ struct ManifestServer {
     ManifestServer()
     {
         server.on("GET", "/download/version.json", [this](const LocalHttpServer::Request&) {
+            if (holding) {
+                server.waitUntilReleased();
+            }
             std::lock_guard lock(mutex);
             return LocalHttpServer::Reply { .status = status, .body = body };
         });
@@ -35,6 +40,8 @@ struct ManifestServer {
     std::mutex mutex;
     int status = 200;
     std::string body;
+    // Answers only once the test releases the server.
+    std::atomic<bool> holding = false;
     LocalHttpServer server;
 };
 
@@ -276,4 +283,71 @@ TEST(UpdateChecker, RefusesAManifestSettingThatIsNotHttps)
     EXPECT_EQ(UpdateChecker::manifestURL(std::string("http://127.0.0.1:9/v.json"), fallback).host(), "127.0.0.1");
     EXPECT_EQ(
         UpdateChecker::manifestURL(std::string("https://mirror.example/v.json"), fallback).host(), "mirror.example");
+}
+
+TEST(UpdateChecker, AStopEndsTheRequestInFlightAndLeavesNothingBehind)
+{
+    Harness h;
+    h.manifest.answer(200, h.manifestFor("2.0.0"));
+    h.manifest.holding = true;
+    // The real transport underneath; what ended its request is kept.
+    std::atomic<int> failure = 0;
+    h.dependencies.transport
+        = [transport = h.transport->transport(), &failure](const Support::HttpRequest& request, std::stop_token stop) {
+              try {
+                  return transport(request, stop);
+              } catch (const Support::HttpError& error) {
+                  failure = error.code();
+                  throw;
+              }
+          };
+    auto checker = h.checker();
+    checker->start();
+    ASSERT_TRUE(h.manifest.server.waitForRequests(1));
+    checker->stop();
+    h.manifest.server.release();
+
+    EXPECT_FALSE(checker->isRunning());
+    EXPECT_EQ(failure, Support::HttpErrorCode::cancelled);
+    EXPECT_TRUE(h.offers.empty());
+    EXPECT_TRUE(h.notices.empty());
+    EXPECT_TRUE(h.settings.empty());
+    EXPECT_TRUE(h.logs.empty());
+}
+
+TEST(UpdateChecker, AnAnswerThatArrivesWithTheStopIsNeitherOfferedNorRemembered)
+{
+    Harness h;
+    h.manifest.answer(200, h.manifestFor("2.0.0"));
+    // The manifest has been read in full when the stop comes: the check goes on only after it.
+    std::promise<void> fetched;
+    std::atomic<int> calls = 0;
+    h.dependencies.transport = [transport = h.transport->transport(), &fetched, &calls](
+                                   const Support::HttpRequest& request, std::stop_token stop) {
+        auto response = transport(request, {});
+        if (++calls > 1) {
+            return response;
+        }
+        fetched.set_value();
+        std::mutex mutex;
+        std::condition_variable_any stopped;
+        std::unique_lock lock(mutex);
+        stopped.wait(lock, stop, [] { return false; });
+        return response;
+    };
+    auto checker = h.checker();
+    checker->start();
+    fetched.get_future().wait();
+    checker->stop();
+
+    EXPECT_TRUE(h.offers.empty());
+    EXPECT_TRUE(h.notices.empty());
+    EXPECT_TRUE(h.settings.empty());
+    EXPECT_TRUE(h.logs.empty());
+    // A later start checks afresh and finds the update.
+    checker->start();
+    h.sleeper->waitForSleepers(1);
+    checker->stop();
+    EXPECT_EQ(h.notices.size(), 1u);
+    EXPECT_EQ(h.settings.at("update.nagged.version"), "2.0.0");
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "Support/Executor.h"
+
+namespace CorvelleApp {
+
+// Starts and stops one background surface (the update check) strictly one operation after
+// another, in the order they were asked for, however long each takes: a stop asked during a slow
+// start runs once that start has finished, and a start asked during a stop runs after it.
+// `start`, `stop` and `enqueue` return at once; the operations run on the executor and may block.
+// Any thread.
+class SurfaceSwitch {
+public:
+    using Operation = std::function<void()>;
+
+    SurfaceSwitch(Operation startOperation, Operation stopOperation, std::shared_ptr<Support::Executor> executor);
+
+    // Each appends its operation to the chain; the returned handle ends once it has run.
+    Support::TaskHandle start();
+    Support::TaskHandle stop();
+    Support::TaskHandle enqueue(Operation operation);
+    // The last operation enqueued (an empty handle before the first).
+    Support::TaskHandle chain() const;
+
+private:
+    const Operation startOperation_;
+    const Operation stopOperation_;
+    const std::shared_ptr<Support::Executor> executor_;
+    mutable std::mutex mutex_;
+    Support::TaskHandle chain_;
+};
+
+} // namespace CorvelleApp
