@@ -1,0 +1,234 @@
+// The self-updater's download of a 200 MB artifact from a local server: streamed to a private
+// file with its size and SHA-256 taken as the bytes arrive (UpdateInstaller::download), beside
+// the floor that does the same work in two plain steps, a bare libcurl download to disk followed
+// by `sha256sum` of the file, in the same run. Goals: within 1.2x of the floor in time, and under
+// 16 MB of peak memory added by the download (the artifact is never held whole).
+//
+// Both write to the same folder (TMPDIR, else /tmp); the server runs in this process and sends
+// from memory that is resident before anything is measured.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include "CorvelleApp/UpdateInstaller.h"
+#include "CorvelleApp/UpdateSignature.h"
+#include "MedianCollector.h"
+#include "Support/CurlHttpTransport.h"
+
+namespace {
+
+constexpr std::size_t artifactSize = 200u * 1024 * 1024;
+
+// Peak resident memory since the last reset, and the resident memory now, in bytes.
+std::size_t statusField(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(name, 0) == 0) {
+            return std::stoull(line.substr(std::string_view(name).size())) * 1024;
+        }
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The artifact's bytes (incompressible, made once) served by a local server.
+class ArtifactServer {
+public:
+    ArtifactServer()
+        : bytes_(artifactSize, '\0')
+    {
+        std::uint64_t state = 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = 0; i + 8 <= bytes_.size(); i += 8) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            std::memcpy(bytes_.data() + i, &state, 8);
+        }
+        CorvelleApp::UpdateSignature::Sha256 hash;
+        hash.update(bytes_);
+        sha256_ = hash.hex();
+
+        server_.Get("/artifact.tar", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(bytes_.size(), "application/octet-stream",
+                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    return sink.write(bytes_.data() + offset, std::min<std::size_t>(length, 256 * 1024));
+                });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) {
+            throw std::runtime_error("cannot bind 127.0.0.1");
+        }
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) {
+            std::this_thread::yield();
+        }
+    }
+    ~ArtifactServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/artifact.tar"; }
+    const std::string& sha256() const { return sha256_; }
+
+private:
+    std::string bytes_;
+    std::string sha256_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+ArtifactServer& server()
+{
+    static ArtifactServer instance;
+    return instance;
+}
+
+std::filesystem::path folder()
+{
+    static const std::filesystem::path path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "update-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("no scratch folder");
+        }
+        return std::filesystem::path(pattern);
+    }();
+    return path;
+}
+
+void reportMemory(benchmark::State& state, std::size_t peakAdded)
+{
+    state.counters["peak_added_MB"] = static_cast<double>(peakAdded) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * artifactSize));
+}
+
+void BM_UpdateDownload(benchmark::State& state)
+{
+    const auto url = *Support::Url::parse(server().url());
+    const auto transport = Support::CurlHttpTransport::create();
+    const auto file = folder() / "artifact";
+    std::size_t peakAdded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(file);
+        resetPeakMemory();
+        const std::size_t before = statusField("VmRSS:");
+        state.ResumeTiming();
+        const int failure = CorvelleApp::UpdateInstaller::download(
+            transport->streamingTransport(), url, artifactSize, server().sha256(), file, {});
+        state.PauseTiming();
+        peakAdded = std::max(peakAdded, statusField("VmHWM:") - before);
+        if (failure != 0) {
+            state.SkipWithError(("download failed with " + std::to_string(failure)).c_str());
+        }
+        state.ResumeTiming();
+    }
+    reportMemory(state, peakAdded);
+}
+
+std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* fd)
+{
+    const std::size_t length = size * count;
+    std::size_t written = 0;
+    while (written < length) {
+        const ssize_t n = ::write(*static_cast<int*>(fd), data + written, length - written);
+        if (n <= 0) {
+            return 0;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return length;
+}
+
+// A bare libcurl transfer to disk, then the system's sha256sum of the file.
+void BM_FloorCurlThenSha256sum(benchmark::State& state)
+{
+    const auto file = folder() / "artifact-floor";
+    const std::string command = "sha256sum '" + file.string() + "'";
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, server().url().c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
+    std::size_t peakAdded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(file);
+        resetPeakMemory();
+        const std::size_t before = statusField("VmRSS:");
+        state.ResumeTiming();
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &fd);
+        const CURLcode result = curl_easy_perform(easy);
+        ::close(fd);
+        char digest[65] = {};
+        FILE* pipe = ::popen(command.c_str(), "r");
+        const bool read = pipe != nullptr && std::fread(digest, 1, 64, pipe) == 64;
+        if (pipe != nullptr) {
+            ::pclose(pipe);
+        }
+        state.PauseTiming();
+        peakAdded = std::max(peakAdded, statusField("VmHWM:") - before);
+        if (result != CURLE_OK || !read || server().sha256() != digest) {
+            state.SkipWithError("floor download or sha256sum failed");
+        }
+        state.ResumeTiming();
+    }
+    curl_easy_cleanup(easy);
+    reportMemory(state, peakAdded);
+}
+
+} // namespace
+
+BENCHMARK(BM_UpdateDownload)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FloorCurlThenSha256sum)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    // Repetitions of both sides interleaved at random, so that both meet the same machine load.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave.data());
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+        return 1;
+    }
+    server(); // the artifact made and resident before the first measurement
+    MedianCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.medians.find("BM_UpdateDownload");
+    const auto floor = reporter.medians.find("BM_FloorCurlThenSha256sum");
+    if (ours != reporter.medians.end() && floor != reporter.medians.end()) {
+        const double ratio = ours->second / floor->second;
+        std::printf("\nmedian: download and verify %.1f ms, floor %.1f ms, ratio %.2fx%s\n", ours->second,
+            floor->second, ratio, ratio <= 1.2 ? "" : "  (over 1.2x)");
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder(), error);
+    benchmark::Shutdown();
+    return 0;
+}
