@@ -3,57 +3,33 @@
 #include <Support/CurlHttpTransport.h>
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
-#include <stdexcept>
 #include <string>
-#include <thread>
+
+#include "LocalHttplibServer.h"
 
 namespace {
 
-class LocalServer {
-public:
-    LocalServer()
-    {
-        server_.set_keep_alive_max_count(100000);
-        server_.set_tcp_nodelay(true);
-        server_.Post("/v1/chat/completions", [](const httplib::Request&, httplib::Response& response) {
+// The chat endpoint's shortest reply, on a connection kept alive for the whole run.
+LocalHttplibServer localServer()
+{
+    return LocalHttplibServer([](httplib::Server& server) {
+        server.set_keep_alive_max_count(100000);
+        server.set_tcp_nodelay(true);
+        server.Post("/v1/chat/completions", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"choices":[{"message":{"content":"ok"}}]})", "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) {
-            throw std::runtime_error("cannot bind 127.0.0.1");
-        }
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~LocalServer()
-    {
-        server_.stop();
-        thread_.join();
-    }
-
-    Support::Url url() const
-    {
-        return *Support::Url::parse("http://127.0.0.1:" + std::to_string(port_) + "/v1/chat/completions");
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-};
+    });
+}
 
 void tenSequentialRequests(benchmark::State& state, Support::CurlHttpTransport::ConnectionReuse reuse)
 {
-    LocalServer server;
+    const LocalHttplibServer server = localServer();
     {
         auto transport = Support::CurlHttpTransport::create({ .connectionReuse = reuse });
         const Support::HttpRequest request {
             .method = "POST",
-            .url = server.url(),
+            .url = *Support::Url::parse(server.url("/v1/chat/completions")),
             .headers = { { "Authorization", "Bearer bench" }, { "Content-Type", "application/json" } },
             .body = R"({"model":"gpt-4o-mini","messages":[]})",
             .timeout = std::chrono::seconds(5),

@@ -12,19 +12,20 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <httplib.h>
 #include <unistd.h>
 
 #include "CorvelleApp/UpdateInstaller.h"
 #include "CorvelleApp/UpdateSignature.h"
+#include "LocalHttplibServer.h"
 #include "MedianCollector.h"
 #include "Support/CurlHttpTransport.h"
 
@@ -67,36 +68,23 @@ public:
         hash.update(bytes_);
         sha256_ = hash.hex();
 
-        server_.Get("/artifact.tar", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(bytes_.size(), "application/octet-stream",
-                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                    return sink.write(bytes_.data() + offset, std::min<std::size_t>(length, 256 * 1024));
-                });
+        server_.emplace([this](httplib::Server& server) {
+            server.Get("/artifact.tar", [this](const httplib::Request&, httplib::Response& response) {
+                response.set_content_provider(bytes_.size(), "application/octet-stream",
+                    [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                        return sink.write(bytes_.data() + offset, std::min<std::size_t>(length, 256 * 1024));
+                    });
+            });
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) {
-            throw std::runtime_error("cannot bind 127.0.0.1");
-        }
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~ArtifactServer()
-    {
-        server_.stop();
-        thread_.join();
     }
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/artifact.tar"; }
+    std::string url() const { return server_->url("/artifact.tar"); }
     const std::string& sha256() const { return sha256_; }
 
 private:
     std::string bytes_;
     std::string sha256_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    std::optional<LocalHttplibServer> server_;
 };
 
 ArtifactServer& server()
@@ -117,65 +105,12 @@ std::filesystem::path folder()
     return path;
 }
 
-void reportMemory(benchmark::State& state, std::size_t peakAdded)
+// Times `download` (into `file`, removed before each iteration) and keeps the most resident
+// memory it added; `download` answers an error text, empty on success.
+void measureDownloads(
+    benchmark::State& state, const std::filesystem::path& file, const std::function<std::string()>& download)
 {
-    state.counters["peak_added_MB"] = static_cast<double>(peakAdded) / (1024.0 * 1024.0);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * artifactSize));
-}
-
-void BM_UpdateDownload(benchmark::State& state)
-{
-    const auto url = *Support::Url::parse(server().url());
-    const auto transport = Support::CurlHttpTransport::create();
-    const auto file = folder() / "artifact";
-    std::size_t peakAdded = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove(file);
-        resetPeakMemory();
-        const std::size_t before = statusField("VmRSS:");
-        state.ResumeTiming();
-        const int failure = CorvelleApp::UpdateInstaller::download(
-            transport->streamingTransport(), url, artifactSize, server().sha256(), file, {});
-        state.PauseTiming();
-        peakAdded = std::max(peakAdded, statusField("VmHWM:") - before);
-        if (failure != 0) {
-            state.SkipWithError(("download failed with " + std::to_string(failure)).c_str());
-        }
-        state.ResumeTiming();
-    }
-    reportMemory(state, peakAdded);
-}
-
-std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* fd)
-{
-    const std::size_t length = size * count;
-    std::size_t written = 0;
-    while (written < length) {
-        const ssize_t n = ::write(*static_cast<int*>(fd), data + written, length - written);
-        if (n <= 0) {
-            return 0;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return length;
-}
-
-// A bare libcurl transfer to disk, then the system's sha256sum of the file.
-void BM_FloorCurlThenSha256sum(benchmark::State& state)
-{
-    const auto file = folder() / "artifact-floor";
-    const std::string command = "sha256sum '" + file.string() + "'";
-    CURL* easy = curl_easy_init();
-    curl_easy_setopt(easy, CURLOPT_URL, server().url().c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
-    std::size_t peakAdded = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove(file);
-        resetPeakMemory();
-        const std::size_t before = statusField("VmRSS:");
-        state.ResumeTiming();
+    measureDownloads(state, file, [&] {
         int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &fd);
         const CURLcode result = curl_easy_perform(easy);
@@ -186,15 +121,10 @@ void BM_FloorCurlThenSha256sum(benchmark::State& state)
         if (pipe != nullptr) {
             ::pclose(pipe);
         }
-        state.PauseTiming();
-        peakAdded = std::max(peakAdded, statusField("VmHWM:") - before);
-        if (result != CURLE_OK || !read || server().sha256() != digest) {
-            state.SkipWithError("floor download or sha256sum failed");
-        }
-        state.ResumeTiming();
-    }
+        return result == CURLE_OK && read && server().sha256() == digest ? std::string()
+                                                                         : "floor download or sha256sum failed";
+    });
     curl_easy_cleanup(easy);
-    reportMemory(state, peakAdded);
 }
 
 } // namespace

@@ -42,8 +42,9 @@ bool ShareVisibility::installOcclusionObserver()
 }
 
 ShareVisibilityModel::ShareVisibilityModel(std::function<bool(const char*)> readFlag,
-    std::function<void(const char*, bool)> writeFlag, std::function<void(bool visible)> onApply)
-    : readFlag_(std::move(readFlag))
+    std::function<void(const char*, bool)> writeFlag, std::function<void(bool visible)> onApply, QObject* parent)
+    : QObject(parent)
+    , readFlag_(std::move(readFlag))
     , writeFlag_(std::move(writeFlag))
     , onApply_(std::move(onApply))
 {
@@ -54,14 +55,20 @@ bool ShareVisibilityModel::isHidden() const
     return readFlag_ && readFlag_(hiddenFlag);
 }
 
-void ShareVisibilityModel::setVisibleInShares(bool visible)
+void ShareVisibilityModel::setHidden(bool hidden)
 {
     if (writeFlag_) {
-        writeFlag_(hiddenFlag, !visible);
+        writeFlag_(hiddenFlag, hidden);
     }
+    Q_EMIT changed();
     if (onApply_) {
-        onApply_(visible);
+        onApply_(!hidden);
     }
+}
+
+void ShareVisibilityModel::setVisibleInShares(bool visible)
+{
+    setHidden(!visible);
 }
 
 void ShareVisibilityModel::toggle()
@@ -71,6 +78,7 @@ void ShareVisibilityModel::toggle()
 
 void ShareVisibilityModel::apply()
 {
+    Q_EMIT changed();
     if (onApply_) {
         onApply_(isVisibleInShares());
     }

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QObject>
+
 namespace CorvelleApp {
 
 // Whether the application's windows may be seen in screen shares and recordings. X11 has no way
@@ -21,20 +23,33 @@ bool installOcclusionObserver();
 
 } // namespace ShareVisibility
 
-// The settings page's model of the choice, over the store's flags (a failed read counts as not
-// set, so windows read as visible).
-class ShareVisibilityModel {
+// The settings page's model of the choice (and the ghost menu's), over the store's flags: every
+// read goes to the flag "privacy.shareHidden" (a failed read counts as not set, so windows read
+// as visible). Each change writes the flag, emits `changed`, then calls the apply action with the
+// new visibility. UI thread.
+class ShareVisibilityModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hidden READ isHidden WRITE setHidden NOTIFY changed)
+    Q_PROPERTY(bool visibleInShares READ isVisibleInShares WRITE setVisibleInShares NOTIFY changed)
+
 public:
     static constexpr const char* hiddenFlag = "privacy.shareHidden";
 
     ShareVisibilityModel(std::function<bool(const char*)> readFlag, std::function<void(const char*, bool)> writeFlag,
-        std::function<void(bool visible)> onApply);
+        std::function<void(bool visible)> onApply, QObject* parent = nullptr);
 
     bool isHidden() const;
+    // Writes the flag and applies even when the value is the current one.
+    void setHidden(bool hidden);
     bool isVisibleInShares() const { return !isHidden(); }
     void setVisibleInShares(bool visible);
-    void toggle();
-    void apply();
+    // Flips the visibility read just before.
+    Q_INVOKABLE void toggle();
+    // Applies the current choice again; the flag is not written.
+    Q_INVOKABLE void apply();
+
+Q_SIGNALS:
+    void changed();
 
 private:
     std::function<bool(const char*)> readFlag_;

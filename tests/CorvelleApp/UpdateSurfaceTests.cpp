@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
-#include <sstream>
+#include <iterator>
 #include <thread>
 
 #include <QVariant>
@@ -43,14 +43,6 @@ struct Journal {
     std::mutex mutex;
     std::vector<std::string> events;
 };
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 } // namespace
 
@@ -169,7 +161,11 @@ protected:
         for (int i = 0; i < 1000 && !std::filesystem::exists(scratch / "opened"); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return std::filesystem::exists(scratch / "opened") ? std::optional(readFile(scratch / "opened")) : std::nullopt;
+        std::ifstream in(scratch / "opened");
+        if (!in) {
+            return std::nullopt;
+        }
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     TestSupport::ScratchFolder scratch { "update-surface" };
