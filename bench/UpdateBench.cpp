@@ -110,6 +110,59 @@ std::filesystem::path folder()
 void measureDownloads(
     benchmark::State& state, const std::filesystem::path& file, const std::function<std::string()>& download)
 {
+    std::size_t peakAdded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(file);
+        resetPeakMemory();
+        const std::size_t before = statusField("VmRSS:");
+        state.ResumeTiming();
+        const std::string failure = download();
+        state.PauseTiming();
+        peakAdded = std::max(peakAdded, statusField("VmHWM:") - before);
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
+        }
+        state.ResumeTiming();
+    }
+    state.counters["peak_added_MB"] = static_cast<double>(peakAdded) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * artifactSize));
+}
+
+void BM_UpdateDownload(benchmark::State& state)
+{
+    const auto url = *Support::Url::parse(server().url());
+    const auto transport = Support::CurlHttpTransport::create();
+    const auto file = folder() / "artifact";
+    measureDownloads(state, file, [&] {
+        const int failure = CorvelleApp::UpdateInstaller::download(
+            transport->streamingTransport(), url, artifactSize, server().sha256(), file, {});
+        return failure == 0 ? std::string() : "download failed with " + std::to_string(failure);
+    });
+}
+
+std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* fd)
+{
+    const std::size_t length = size * count;
+    std::size_t written = 0;
+    while (written < length) {
+        const ssize_t n = ::write(*static_cast<int*>(fd), data + written, length - written);
+        if (n <= 0) {
+            return 0;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return length;
+}
+
+// A bare libcurl transfer to disk, then the system's sha256sum of the file.
+void BM_FloorCurlThenSha256sum(benchmark::State& state)
+{
+    const auto file = folder() / "artifact-floor";
+    const std::string command = "sha256sum '" + file.string() + "'";
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, server().url().c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
     measureDownloads(state, file, [&] {
         int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &fd);
