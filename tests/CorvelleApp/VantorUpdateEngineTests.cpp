@@ -1,3 +1,4 @@
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -460,4 +461,38 @@ TEST(UpdateActionRouter, InstallsOnlyThePublishedAddressWithAnEngine)
         router.open(c.url);
         EXPECT_EQ(actions, std::vector<std::string> { c.action });
     }
+}
+
+TEST(UpdateInstallerDownload, StopsReadingAtTheStatedSizeWithoutWaitingForTheRest)
+{
+    const std::string piece(64 * 1024, 'a');
+    std::atomic<bool> sentEverything = false;
+    LocalHttpServer server;
+    server.on("GET", "/a.tar", [&](const LocalHttpServer::Request&) {
+        LocalHttpServer::Reply reply;
+        reply.chunks = { piece, piece, piece, piece };
+        // The third piece waits for the test: a download that read on past the size would wait
+        // here until the limit passes and then receive the rest.
+        reply.beforeChunk = [&](std::size_t index) {
+            if (index == 2) {
+                server.waitUntilReleased(std::chrono::seconds(20));
+            }
+            if (index == 3) {
+                sentEverything = true;
+            }
+        };
+        return reply;
+    });
+    server.start();
+    TestSupport::ScratchFolder scratch("download");
+    const auto file = scratch / "artifact";
+    const auto transport = Support::CurlHttpTransport::create();
+    UpdateSignature::Sha256 hash;
+    hash.update(piece);
+    EXPECT_EQ(UpdateInstaller::download(
+                  transport->streamingTransport(), server.url("/a.tar"), piece.size(), hash.hex(), file, {}),
+        UpdateFailure::sizeMismatch);
+    EXPECT_FALSE(sentEverything);
+    EXPECT_LE(std::filesystem::file_size(file), piece.size());
+    server.release();
 }
