@@ -11,7 +11,7 @@
 namespace CorvelleUITests {
 
 // One controller's fake host on a 1280 × 1024 screen, with timers that wait for `advance`.
-struct PanelFixture : ::testing::Test {
+struct PanelScene {
     std::shared_ptr<CorvelleUI::FakePanelHost> host = std::make_shared<CorvelleUI::FakePanelHost>();
     std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers = std::make_shared<CharacterKit::FakeMainThreadTimers>();
     std::shared_ptr<CharacterKit::FakeScreens> screens = [] {
@@ -23,5 +23,7 @@ struct PanelFixture : ::testing::Test {
 
     CorvelleUI::BalloonPanel::Services services() { return { host, timers, screens }; }
 };
+
+struct PanelFixture : ::testing::Test, PanelScene { };
 
 } // namespace CorvelleUITests
