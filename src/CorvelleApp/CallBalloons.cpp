@@ -2,6 +2,7 @@
 
 #include "CallCapture/KnownCallApps.h"
 #include "CallCapture/RadarSettings.h"
+#include "CorvelleApp/CompanionPanels.h"
 #include "CorvelleUI/Panels/CallQuickAsks.h"
 #include "CorvelleUI/Panels/ShareCardCopy.h"
 #include "Store/ModeStore.h"
@@ -32,6 +33,27 @@ std::shared_ptr<CallBalloons> CallBalloons::create(Dependencies dependencies)
         }
     });
     return balloons;
+}
+
+std::shared_ptr<CallBalloons> CallBalloons::beside(
+    const std::shared_ptr<CompanionPanels>& panels, std::shared_ptr<Store::ModeStore> flags)
+{
+    const std::weak_ptr<CompanionPanels> weak = panels;
+    return create({
+        .panelServices = [weak] { return weak.lock()->balloonServices(); },
+        .anchor =
+            [weak] {
+                const auto alive = weak.lock();
+                return alive ? alive->anchor() : std::nullopt;
+            },
+        .transient = &panels->transientBalloons(),
+        .flags = std::move(flags),
+        .ghostName =
+            [weak] {
+                const auto alive = weak.lock();
+                return alive ? alive->ghostName() : std::string("Zib");
+            },
+    });
 }
 
 CallBalloons::CallBalloons(Dependencies dependencies)

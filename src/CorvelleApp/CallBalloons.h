@@ -23,6 +23,8 @@ class ModeStore;
 
 namespace CorvelleApp {
 
+class CompanionPanels;
+
 // The balloons and cards on the road of a call, and the application's rules for them: the call
 // prompt when the radar notices a call, the record confirmation of the record action, the
 // one-time notes hint, the ask-offer chip of live insights, and the channel share cards. The
@@ -57,6 +59,10 @@ public:
     };
 
     static std::shared_ptr<CallBalloons> create(Dependencies dependencies);
+    // Beside the ghost of `panels`, with its hosts, its anchor, its one-balloon rule and the
+    // companion's name; `panels` must outlive the result.
+    static std::shared_ptr<CallBalloons> beside(
+        const std::shared_ptr<CompanionPanels>& panels, std::shared_ptr<Store::ModeStore> flags);
 
     // The radar found `app` using the microphone: the prompt offers to `record` it, Not now only
     // closes, and Don't ask mutes the radar for that application.

@@ -1,5 +1,6 @@
 #include "CorvelleApp/DictionaryOffer.h"
 
+#include "CorvelleApp/CompanionPanels.h"
 #include "Store/DictionaryStore.h"
 #include "Support/Log.h"
 
@@ -19,6 +20,28 @@ std::shared_ptr<DictionaryOffer> DictionaryOffer::create(Dependencies dependenci
         }
     });
     return offer;
+}
+
+std::shared_ptr<DictionaryOffer> DictionaryOffer::beside(const std::shared_ptr<CompanionPanels>& panels,
+    std::shared_ptr<Store::DictionaryStore> dictionary, std::function<void()> reloadDictionaryPage)
+{
+    const std::weak_ptr<CompanionPanels> weak = panels;
+    return create({
+        .panelServices = panels->balloonServices(),
+        .anchor =
+            [weak] {
+                const auto alive = weak.lock();
+                return alive ? alive->anchor() : std::nullopt;
+            },
+        .transient = &panels->transientBalloons(),
+        .dictionary = std::move(dictionary),
+        .ghostName =
+            [weak] {
+                const auto alive = weak.lock();
+                return alive ? alive->ghostName() : std::string("Zib");
+            },
+        .reloadDictionaryPage = std::move(reloadDictionaryPage),
+    });
 }
 
 DictionaryOffer::DictionaryOffer(Dependencies dependencies)

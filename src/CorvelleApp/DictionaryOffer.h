@@ -18,6 +18,8 @@ class DictionaryStore;
 
 namespace CorvelleApp {
 
+class CompanionPanels;
+
 // Learning a correction: the insertion watcher's pairs become, at most, one offer beside the
 // ghost; Learn saves the entry and Not now refuses the pair for this run and in the store. The
 // offer is a member of the one-balloon rule. Store errors are swallowed (an unreadable
@@ -36,6 +38,9 @@ public:
     };
 
     static std::shared_ptr<DictionaryOffer> create(Dependencies dependencies);
+    // Beside the ghost of `panels` (which must outlive the result), saving into `dictionary`.
+    static std::shared_ptr<DictionaryOffer> beside(const std::shared_ptr<CompanionPanels>& panels,
+        std::shared_ptr<Store::DictionaryStore> dictionary, std::function<void()> reloadDictionaryPage = nullptr);
 
     // The insertion watcher's onPairs.
     void onPairs(const std::vector<AppCore::CorrectionPair>& pairs);

@@ -146,6 +146,8 @@ void QuickPanelHost::show(PanelContent content, const PanelPlacement& place)
     QVariantMap properties = content.properties;
     properties.insert(QStringLiteral("actions"), QVariant::fromValue(static_cast<QObject*>(actions)));
     if (content.model) {
+        // Owned by the show, never by the QML engine's collector.
+        QQmlEngine::setObjectOwnership(content.model.get(), QQmlEngine::CppOwnership);
         properties.insert(QStringLiteral("model"), QVariant::fromValue(content.model.get()));
     }
     QObject* object = component->createWithInitialProperties(properties);

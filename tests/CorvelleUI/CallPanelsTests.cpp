@@ -1,29 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "CharacterKit/FakeGhostDesktop.h"
 #include "CorvelleUI/AskOfferChipPanel.h"
 #include "CorvelleUI/CallPromptPanel.h"
 #include "CorvelleUI/DictOfferPanel.h"
-#include "CorvelleUI/FakePanelHost.h"
 #include "CorvelleUI/RecordConfirmPanel.h"
 #include "CorvelleUI/ShareCardPanels.h"
+#include "PanelFixture.h"
 
 using namespace CorvelleUI;
 
 namespace {
 
-// One controller's host, timers and screen, with a ghost docked at the left.
-struct PanelRig {
-    std::shared_ptr<FakePanelHost> host = std::make_shared<FakePanelHost>();
-    std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers = std::make_shared<CharacterKit::FakeMainThreadTimers>();
-    std::shared_ptr<CharacterKit::FakeScreens> screens = [] {
-        auto s = std::make_shared<CharacterKit::FakeScreens>();
-        s->list = { { CharacterKit::Rect(0, 0, 1280, 1024), CharacterKit::Rect(0, 0, 1280, 994) } };
-        return s;
-    }();
-    BalloonPanel::Services services() const { return { host, timers, screens }; }
-    BalloonAnchor anchor { CharacterKit::Rect(40, 100, 150, 200), false };
-
+// One controller's fake host, with the texts it was given.
+struct PanelRig : CorvelleUITests::PanelScene {
     QString text(const char* property) const { return host->property(property).toString(); }
 };
 

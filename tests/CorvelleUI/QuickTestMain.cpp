@@ -2,6 +2,8 @@
 // with the OpenGL scene graph. It refuses to run anywhere else, so that a view test never passes
 // on a backend that draws neither shaders nor what users see.
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -13,7 +15,55 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
+#include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
+
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
+
+// Recovery models for the view tests, over a clipboard that takes the text or refuses it, with
+// what reached the clipboard and how often the view asked to close.
+class RecoveryModels : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString copiedText MEMBER copiedText_ NOTIFY changed)
+    Q_PROPERTY(int closeRequests MEMBER closeRequests_ NOTIFY changed)
+    Q_PROPERTY(bool pasteboardAccepts MEMBER pasteboardAccepts_ NOTIFY changed)
+
+public:
+    Q_INVOKABLE QObject* make(const QString& text)
+    {
+        copiedText_.clear();
+        closeRequests_ = 0;
+        Q_EMIT changed();
+        auto model = CorvelleUI::DictationRecoveryViewModel::create(
+            text.toStdString(),
+            [this](const std::string& copied) {
+                if (!pasteboardAccepts_) {
+                    return false;
+                }
+                copiedText_ = QString::fromStdString(copied);
+                Q_EMIT changed();
+                return true;
+            },
+            [](double, std::function<void()>) {},
+            [this] {
+                ++closeRequests_;
+                Q_EMIT changed();
+            },
+            [] {});
+        models_.push_back(model);
+        // Returned to QML, but owned here.
+        QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+        return model.get();
+    }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::vector<std::shared_ptr<CorvelleUI::DictationRecoveryViewModel>> models_;
+    QString copiedText_;
+    int closeRequests_ = 0;
+    bool pasteboardAccepts_ = true;
+};
 
 namespace {
 
@@ -57,10 +107,14 @@ public Q_SLOTS:
     {
         // The static module's qmldir is at qrc:/CorvelleUI/.
         engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("recoveryModels"), &recoveryModels_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
     }
+
+private:
+    RecoveryModels recoveryModels_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

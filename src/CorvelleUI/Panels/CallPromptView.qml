@@ -55,15 +55,16 @@ Item {
             spacing: 8
             Row {
                 spacing: 8
-                PillButton {
+                Pill {
                     objectName: "call-prompt-record"
                     text: "Record"
-                    accessibleName: "Record this call"
+                    Accessible.name: "Record this call"
                     onActivated: root.actions.trigger("onRecord")
                 }
-                PillButton {
+                Pill {
                     objectName: "call-prompt-not-now"
-                    primary: false
+                    filled: false
+                    padding: 12
                     text: "Not now"
                     onActivated: root.actions.trigger("onNotNow")
                 }

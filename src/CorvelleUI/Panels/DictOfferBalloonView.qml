@@ -48,14 +48,15 @@ Item {
         Row {
             topPadding: 4
             spacing: 8
-            PillButton {
+            Pill {
                 objectName: "dict-offer-learn"
                 text: "Learn"
                 onActivated: root.actions.trigger("onLearn")
             }
-            PillButton {
+            Pill {
                 objectName: "dict-offer-not-now"
-                primary: false
+                filled: false
+                padding: 12
                 text: "Not now"
                 onActivated: root.actions.trigger("onNotNow")
             }

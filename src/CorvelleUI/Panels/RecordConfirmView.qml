@@ -56,17 +56,18 @@ Item {
         Row {
             topPadding: 4
             spacing: 8
-            PillButton {
+            Pill {
                 objectName: "record-confirm-primary"
                 text: root.primaryText
-                accessibleName: root.primaryName
+                Accessible.name: root.primaryName
                 onActivated: root.actions.trigger("onPrimary")
             }
-            PillButton {
+            Pill {
                 objectName: "record-confirm-secondary"
-                primary: false
+                filled: false
+                padding: 12
                 text: root.secondaryText
-                accessibleName: root.secondaryName
+                Accessible.name: root.secondaryName
                 onActivated: root.actions.trigger("onSecondary")
             }
         }

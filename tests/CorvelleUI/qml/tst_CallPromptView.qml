@@ -8,12 +8,7 @@ Item {
     width: 900
     height: 700
 
-    QtObject {
-        id: recorder
-        property var triggered: []
-        function trigger(name) { triggered.push(name) }
-        function takeFocus() {}
-    }
+    ActionRecorder { id: recorder }
     Component {
         id: prompt
         CallPromptView {
@@ -29,7 +24,7 @@ Item {
         name: "CallPromptView"
         when: windowShown
 
-        function init() { recorder.triggered = [] }
+        function init() { recorder.reset() }
 
         function show(properties) {
             var view = createTemporaryObject(prompt, stage, properties || { x: 20, y: 20 })

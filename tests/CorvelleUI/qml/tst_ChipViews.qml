@@ -8,12 +8,7 @@ Item {
     width: 900
     height: 400
 
-    QtObject {
-        id: recorder
-        property var triggered: []
-        function trigger(name) { triggered.push(name) }
-        function takeFocus() {}
-    }
+    ActionRecorder { id: recorder }
     Component { id: askChip; AskOfferChipView { actions: recorder } }
     Component { id: notesHint; NotesHintBalloonView { actions: recorder } }
     Component { id: offerCard; ShareOfferCardView { actions: recorder } }
@@ -24,7 +19,7 @@ Item {
         name: "ChipViews"
         when: windowShown
 
-        function init() { recorder.triggered = [] }
+        function init() { recorder.reset() }
 
         function show(component, properties) {
             var view = createTemporaryObject(component, stage, properties)

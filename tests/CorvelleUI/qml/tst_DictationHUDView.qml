@@ -7,11 +7,7 @@ Item {
     width: 700
     height: 300
 
-    QtObject {
-        id: recorder
-        function trigger(name) {}
-        function takeFocus() {}
-    }
+    ActionRecorder { id: recorder }
     DictationHUDModel { id: hudModel }
     Component {
         id: hud

@@ -8,12 +8,7 @@ Item {
     width: 900
     height: 500
 
-    QtObject {
-        id: recorder
-        property var triggered: []
-        function trigger(name) { triggered.push(name) }
-        function takeFocus() {}
-    }
+    ActionRecorder { id: recorder }
     Component {
         id: confirm
         RecordConfirmView {
@@ -33,7 +28,7 @@ Item {
         name: "RecordConfirmView"
         when: windowShown
 
-        function init() { recorder.triggered = [] }
+        function init() { recorder.reset() }
 
         function show(properties) {
             var view = createTemporaryObject(confirm, stage, properties || { x: 20, y: 20 })
