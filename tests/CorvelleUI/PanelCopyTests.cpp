@@ -3,6 +3,7 @@
 #include "CorvelleUI/Panels/AskOfferPolicy.h"
 #include "CorvelleUI/Panels/CallPromptCopy.h"
 #include "CorvelleUI/Panels/CallQuickAsks.h"
+#include "CorvelleUI/Panels/DictOfferCopy.h"
 #include "CorvelleUI/Panels/RecordConfirmCopy.h"
 #include "CorvelleUI/Panels/ShareCardCopy.h"
 
@@ -117,4 +118,31 @@ TEST(AskOfferPolicy, OffersEachOpenQuestionOnce)
         EXPECT_EQ(policy.consume(steps[i].flag, steps[i].token), steps[i].offered);
         EXPECT_EQ(policy.consumedToken, steps[i].consumedAfter);
     }
+}
+
+TEST(DictOfferCopy, EscapesBothFormsOfTheStyledSentenceAndKeepsTheirCharacters)
+{
+    const QColor wrongColor = QColor::fromRgb(0x29, 0x2b, 0x40, 0xb8);
+    struct Case {
+        std::string wrong;
+        std::string right;
+        QString styled;
+    };
+    const std::vector<Case> cases = {
+        { "teh", "the",
+            QStringLiteral("You corrected <i><font color=\"#b8292b40\">teh</font></i> \u2192 <b>the</b>. Learn it?") },
+        { "<b>a</b>", "x & \"y\"",
+            QStringLiteral("You corrected <i><font color=\"#b8292b40\">&lt;b&gt;a&lt;/b&gt;</font></i> \u2192 "
+                           "<b>x &amp; &quot;y&quot;</b>. Learn it?") },
+        // A line break stays a line break; another control character stays as typed.
+        { "one\ntwo", "t\x01",
+            QStringLiteral("You corrected <i><font color=\"#b8292b40\">one<br>two</font></i> \u2192 <b>t\x01</b>. "
+                           "Learn it?") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wrong);
+        EXPECT_EQ(DictOfferCopy::styledPrompt(c.wrong, c.right, wrongColor), c.styled);
+    }
+    EXPECT_EQ(DictOfferCopy::prompt("<b>a</b>", "&"), "You corrected <b>a</b> \u2192 &. Learn it?");
+    EXPECT_EQ(DictOfferCopy::header("Zib"), "ZIB NOTICED");
 }
