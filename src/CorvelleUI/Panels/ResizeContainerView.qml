@@ -8,8 +8,13 @@ Item {
     id: container
     default property Item content
     signal resizeEnded()
+    property Item shown: null
 
+    // The content before goes: the container holds the content and, above it, the grip.
     onContentChanged: {
+        if (shown && shown !== content)
+            shown.parent = null
+        shown = content
         if (content) {
             content.parent = container
             content.anchors.fill = container
