@@ -1,5 +1,8 @@
 #include "CorvelleUI/DictationHUDModel.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using CorvelleUI::DictationHUDModel;
@@ -242,4 +245,29 @@ TEST(DictationHUDModel, ShrinksAndFadesInTheLastFortyPercentOfTheFlash)
     EXPECT_DOUBLE_EQ(hud.model.markScale(), 1.2 - 0.4 / 3);
     EXPECT_NEAR(hud.model.stackScale(), 0.5, 1e-12);
     EXPECT_NEAR(hud.model.stackOpacity(), 0.5, 1e-12);
+}
+
+TEST(QtRepeatingTimers, TicksUntilItsHandleIsDestroyedEvenFromInsideItsOwnTick)
+{
+    int argc = 1;
+    char name[] = "CorvelleUITests";
+    char* argv[] = { name, nullptr };
+    std::unique_ptr<QCoreApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    CorvelleUI::QtRepeatingTimers timers;
+    int ticks = 0;
+    std::unique_ptr<CorvelleUI::RepeatingTimer> handle;
+    QEventLoop loop;
+    handle = timers.start(1.0 / 60.0, [&] {
+        if (++ticks == 3) {
+            handle.reset();
+            // Long enough for a fourth tick, were the timer still running.
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        }
+    });
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit); // a bound, never reached when it works
+    loop.exec();
+    EXPECT_EQ(ticks, 3);
 }

@@ -39,8 +39,9 @@ private:
             next_ = Clock::now() + interval_;
         }
         arm();
-        // Last: the tick may destroy this timer.
-        tick_();
+        // Last, on a copy: the tick may destroy this timer, and its closure with it.
+        const std::function<void()> tick = tick_;
+        tick();
     }
 
     Clock::duration interval_;
