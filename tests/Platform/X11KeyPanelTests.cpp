@@ -1,7 +1,10 @@
 // A key panel and the resize grip on the private desktop (Xvfb and openbox): the panel shows
 // without taking the focus from the text window, takes it when the user presses into its
 // editor, and its grip resizes it around its top-left corner.
+#include "CorvelleUI/CallPromptPanel.h"
 #include "CorvelleUI/KeyPanel.h"
+#include "CorvelleUI/PanelViews.h"
+#include "CorvelleUI/QuickPanelHost.h"
 #include "CorvelleUI/ResizeGripItem.h"
 
 #include <QGuiApplication>
@@ -15,8 +18,11 @@
 
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 #include "GhostWindowTestTools.h"
+#include "Platform/DesktopCoordinates.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/FloatingPanels.h"
+#include "Platform/QtMainThreadTimers.h"
+#include "Platform/QtScreenList.h"
 #include "Platform/TestServicesEnvironment.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "PointerButton.h"
@@ -30,7 +36,7 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const desktop
     = ::testing::AddGlobalTestEnvironment(new TestServicesEnvironment({ .name = "desktop",
         .description = "the private desktop",
-        .suitePrefixes = { "X11KeyPanel" },
+        .suitePrefixes = { "X11KeyPanel", "X11CallPrompt" },
         .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS" },
         .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } }));
 
@@ -54,16 +60,29 @@ ResizeContainerView {
 }
 )";
 
+// Our floating panels' traits on this desktop, as the application gives them.
+CorvelleUI::PanelWindowSystem floatingPanels()
+{
+    CorvelleUI::PanelWindowSystem system;
+    system.prepare = [](QWindow& window) { Platform::FloatingPanels::prepare(window); };
+    system.show = [](QWindow& window, int level) { Platform::FloatingPanels::show(window, level); };
+    system.hide = [](QWindow& window) { Platform::FloatingPanels::hide(window); };
+    system.toScreen
+        = [](const CharacterKit::Rect& rect) { return Platform::DesktopCoordinates::current().toScreen(rect); };
+    return system;
+}
+
+bool waitWithEvents(const std::function<bool()>& condition)
+{
+    return waitUntil(condition, std::chrono::seconds(10), [] { QCoreApplication::processEvents(); });
+}
+
 class X11KeyPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         application_ = std::make_unique<QGuiApplication>(argc_, argv_);
-        CorvelleUI::PanelWindowSystem system;
-        system.prepare = [](QWindow& window) { Platform::FloatingPanels::prepare(window); };
-        system.show = [](QWindow& window, int level) { Platform::FloatingPanels::show(window, level); };
-        system.hide = [](QWindow& window) { Platform::FloatingPanels::hide(window); };
-        panel_ = std::make_unique<CorvelleUI::KeyPanel>(system);
+        panel_ = std::make_unique<CorvelleUI::KeyPanel>(floatingPanels());
         panel_->setGeometry(300, 200, 420, 300);
         panel_->setMinimumSize(QSize(400, 260));
 
@@ -87,10 +106,7 @@ protected:
         application_.reset();
     }
 
-    bool waitFor(const std::function<bool()>& condition)
-    {
-        return waitUntil(condition, std::chrono::seconds(10), [] { QCoreApplication::processEvents(); });
-    }
+    bool waitFor(const std::function<bool()>& condition) { return waitWithEvents(condition); }
     void settle()
     {
         waitUntil([] { return false; }, std::chrono::milliseconds(300), [] { QCoreApplication::processEvents(); });
@@ -202,6 +218,45 @@ TEST_F(X11KeyPanelTest, TheGripResizesAroundTheTopLeftCornerNeverBelowTheMinimum
     EXPECT_EQ(onScreen.height, 260);
     EXPECT_EQ(onScreen.x, before.x());
     EXPECT_EQ(onScreen.y, before.y());
+}
+
+TEST(X11CallPrompt, AClickOnRecordRunsItsActionWhileTheTextWindowKeepsTheFocus)
+{
+    int argc = 1;
+    char name[] = "PlatformTests";
+    char* argv[] = { name, nullptr };
+    QGuiApplication application(argc, argv);
+    TestTextWindow text(TestTextWindow::Toolkit::gtk, "org.corvelle.CallPromptProbe");
+    ASSERT_TRUE(text.waitUntilFocused());
+    const GhostX11::Window textWindow = GhostX11::activeWindow();
+
+    auto host
+        = std::make_shared<CorvelleUI::QuickPanelHost>(std::make_shared<CorvelleUI::PanelViews>(), floatingPanels());
+    auto prompt = CorvelleUI::CallPromptPanel::create(
+        { host, std::make_shared<Platform::QtMainThreadTimers>(), std::make_shared<Platform::QtScreenList>() });
+    int recorded = 0;
+    bool shownWhenRecorded = true;
+    prompt->onRecord = [&] {
+        ++recorded;
+        shownWhenRecorded = host->isShown();
+    };
+    prompt->show("Zoom", { CharacterKit::Rect(200, 300, 150, 200), false });
+    ASSERT_TRUE(host->item() != nullptr);
+    ASSERT_TRUE(waitWithEvents([&] { return GhostX11::readBack(host->window()->winId()).viewable; }));
+    auto* record = host->item()->findChild<QQuickItem*>(QStringLiteral("call-prompt-record"));
+    ASSERT_NE(record, nullptr);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300), [] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(GhostX11::activeWindow(), textWindow);
+    EXPECT_EQ(host->window()->width(), 280);
+
+    // On the Record pill's padding, the first click.
+    const QPoint onPadding = record->mapToGlobal(QPointF(4, record->height() / 2)).toPoint();
+    GhostX11::click(onPadding.x(), onPadding.y());
+    ASSERT_TRUE(waitWithEvents([&] { return recorded == 1; }));
+    EXPECT_FALSE(shownWhenRecorded) << "the prompt closes before its action runs";
+    EXPECT_FALSE(host->isShown());
+    waitUntil([] { return false; }, std::chrono::milliseconds(300), [] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(GhostX11::activeWindow(), textWindow);
 }
 
 } // namespace
