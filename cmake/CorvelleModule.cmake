@@ -32,6 +32,31 @@ function(corvelle_module name)
   corvelle_hand_on_sanitizers(${name})
 endfunction()
 
+# corvelle_qml_module(Name SOURCES a.cpp ... QML_FILES Folder/View.qml ... [RESOURCES ...]
+#                     [DEPS ...] [LIBS ...] [PRIVATE_LIBS ...])
+# A module that is also a static QML module of the same URI: its QObjects marked QML_ELEMENT and
+# its views are registered under `import Name`. Programs link `Nameplugin` and say
+# Q_IMPORT_QML_PLUGIN(NamePlugin); the views are then at qrc:/Name/<file>.
+function(corvelle_qml_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;QML_FILES;RESOURCES;DEPS;LIBS;PRIVATE_LIBS" ${ARGN})
+  corvelle_module(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS} Qt6::Qml Qt6::Quick
+                  PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  qt_add_qml_module(${name}
+    URI ${name}
+    VERSION 1.0
+    RESOURCE_PREFIX /
+    QML_FILES ${ARG_QML_FILES}
+    RESOURCES ${ARG_RESOURCES}
+  )
+  foreach(generated IN ITEMS ${name}plugin ${name}plugin_init)
+    if(TARGET ${generated})
+      corvelle_apply_common(${generated})
+      corvelle_hand_on_sanitizers(${generated})
+    endif()
+  endforeach()
+endfunction()
+
 # Sanitized static libraries hand the flag on to whatever links them.
 function(corvelle_hand_on_sanitizers target)
   if(CORVELLE_SANITIZE)

@@ -8,6 +8,7 @@
 #include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/AssistantActions.h"
 #include "CorvelleApp/Companion.h"
+#include "CorvelleApp/CompanionPanels.h"
 #include "CorvelleApp/DeepLinkRoute.h"
 #include "CorvelleApp/DesktopServicesArea.h"
 #include "CorvelleApp/DictationRoad.h"
@@ -18,6 +19,7 @@
 #include "CorvelleApp/StatusIcon.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
 #include "Platform/QtImageDecoder.h"
+#include "Platform/QtPasteboard.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
@@ -77,6 +79,23 @@ void AppController::applicationDidFinishLaunching()
             }
         }),
     });
+    // The clipboard is made on the first Copy: nothing of it runs at launch.
+    auto clipboard = std::make_shared<std::shared_ptr<Platform::QtPasteboard>>();
+    panels_ = CompanionPanels::create(CompanionPanels::Dependencies {
+        .character = character_,
+        .stateHub = companion_->stateHub(),
+        .timers = ghostDesktop_.timers,
+        .screens = ghostDesktop_.screens,
+        .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
+        .recoveryPasteboard =
+            [clipboard](const std::string& text) {
+                if (!*clipboard) {
+                    *clipboard = std::make_shared<Platform::QtPasteboard>();
+                }
+                (*clipboard)->clear();
+                return (*clipboard)->setString(text);
+            },
+    });
 
     library_ = std::make_shared<Library>(Library::Dependencies {
         .dataHome = environment_.dataHome,
@@ -84,6 +103,7 @@ void AppController::applicationDidFinishLaunching()
         .showNotice = noticesOnCompanion(),
         .renderer = companion_->stateHub(),
     });
+    panels_->readGhostName(library_->identityStore());
     companion_->startProgression(Companion::Progression {
         .ceremonies = library_->ceremonyQueueStore(),
         .events = library_->eventLog(),
@@ -173,6 +193,7 @@ void AppController::continueLaunch()
         .realtimePool = speech_->realtimePool(),
         .socketEnhancer = speech_->socketEnhancer(),
         .pointOfUse = permissions_->pointOfUse(),
+        .panels = panels_,
         .renderer = companion_->stateHub(),
         .onTakeStarted =
             [companion = std::weak_ptr<Companion>(companion_)](const std::optional<std::string>& applicationName) {
@@ -236,9 +257,9 @@ void AppController::armSurfaces()
 
 ShowNotice AppController::noticesOnCompanion() const
 {
-    return [companion = std::weak_ptr<Companion>(companion_)](
+    return [panels = std::weak_ptr<CompanionPanels>(panels_)](
                const std::string& text, const std::string& symbol, std::function<void()> onClick) {
-        if (const auto strong = companion.lock()) {
+        if (const auto strong = panels.lock()) {
             strong->showGuardianNotice(text, symbol, std::move(onClick));
         }
     };

@@ -11,6 +11,7 @@
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/PreviewMove.h"
 #include "CorvelleApp/ShowNotice.h"
+#include "CorvelleUI/PanelWindowSystem.h"
 
 namespace AppCore {
 class ImageDecoding;
@@ -44,6 +45,7 @@ struct EventDraft;
 namespace CorvelleApp {
 
 class Companion;
+class CompanionPanels;
 class DesktopServicesArea;
 class DictationRoad;
 using ZibboCore::EmailDraft;
@@ -73,6 +75,8 @@ public:
         // and reduced-motion setting. Called once, by `create`, with the controller's main
         // queue; the character controller is built on what it returns.
         std::function<CharacterKit::GhostDesktop(std::shared_ptr<Support::MainQueue>)> ghostDesktop;
+        // The window system of the panels beside the ghost; none: the panels are in-memory.
+        std::function<std::optional<CorvelleUI::PanelWindowSystem>()> panelWindowSystem;
     };
 
     // Builds the objects that exist before the launch (the character controller on the
@@ -104,7 +108,7 @@ public:
     void releaseDictation();
     void cancelHeldTake();
     // Transcribes a saved take again from its kept audio (the action of a failed upload's notice,
-    // and of the library): its text goes to the clipboard with a notice, never into a field.
+    // and of the library): its text is offered in the recovery panel, never typed into a field.
     void retranscribeTake(const std::string& recordingID);
 
     bool launchComplete() const { return launchComplete_; }
@@ -122,6 +126,8 @@ public:
     bool previewMovesArmed() const;
     void previewMove(PreviewMove move);
     const std::shared_ptr<CharacterKit::CharacterController>& character() const { return character_; }
+    // The panels beside the ghost; null before the launch has built them.
+    const std::shared_ptr<CompanionPanels>& panels() const { return panels_; }
     // The assistant's e-mail and event hooks: the signed-in address ("zibbo.user.email", none
     // when empty), and the drafts handed to the mail client or the calendar application; `done`
     // comes back on the UI thread with whether it went through.
@@ -143,7 +149,8 @@ private:
     void continueLaunch();
     void armSurfaces();
 
-    // The companion's notices, for the areas built after it; holds the companion weakly.
+    // The companion's notices in the guardian balloon, for the areas built after it; holds the
+    // panels weakly.
     ShowNotice noticesOnCompanion() const;
 
     // Ends the live take, stops the talk key, and lets the latest save and the diagnostic log
@@ -165,6 +172,7 @@ private:
 
     // The areas, filled by the launch in this order (and let go in the reverse one).
     std::shared_ptr<Companion> companion_;
+    std::shared_ptr<CompanionPanels> panels_;
     std::shared_ptr<Library> library_;
     std::shared_ptr<SpeechServices> speech_;
     std::shared_ptr<PermissionsArea> permissions_;

@@ -47,19 +47,6 @@ Companion::Companion(Dependencies dependencies)
 
 Companion::~Companion() = default;
 
-void Companion::showGuardianNotice(const std::string& text, const std::string&, std::function<void()> onClick)
-{
-    // Every notice is in the log as well, for a desktop without a tray and for whoever reads
-    // the log afterwards.
-    Support::Log::info("Corvelle notice: {}", text);
-    if (!statusIcon_ || !statusIcon_->canShowNotices()) {
-        Support::Log::info("Corvelle mic-notice path=no-anchor");
-        return;
-    }
-    Support::Log::info("Corvelle mic-notice path=shown");
-    statusIcon_->showNotice(text, 8000, std::move(onClick));
-}
-
 void Companion::setStatus(const std::string& text)
 {
     if (statusIcon_) {

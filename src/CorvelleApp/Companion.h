@@ -45,7 +45,7 @@ namespace CorvelleApp {
 // The companion: the ghost (its character controller and the state hub whose only receiver it
 // is), its progression (ceremonies, skin unlocks, missions), its look (the equipped skin and the
 // day's mood), what it shows of each take, the debug preview moves, and the status icon with its
-// menu (Quit), where the notices of every area appear while the companion has no balloons. Built
+// menu (Quit); the panels beside it are CompanionPanels'. Built
 // first in the launch, so that every later area can speak through it. UI thread only: every
 // member is called there, and everything it schedules or posts holds it weakly.
 class Companion : public std::enable_shared_from_this<Companion> {
@@ -69,7 +69,7 @@ public:
         std::shared_ptr<Support::Executor> executor;
         std::function<Support::Date()> now = [] { return Support::Date::now(); };
         Support::Calendar calendar = Support::Calendar::current();
-        // Where notices appear; none: they go to the log only.
+        // The tray's icon with the status line and Quit; none without a tray.
         std::unique_ptr<StatusIcon> statusIcon;
     };
 
@@ -95,10 +95,6 @@ public:
     Companion(const Companion&) = delete;
     Companion& operator=(const Companion&) = delete;
 
-    // One notice: on the status icon where the desktop has a tray, and always as one log line
-    // ("Corvelle notice: <text>"). `onClick` runs when the user clicks it.
-    void showGuardianNotice(
-        const std::string& text, const std::string& symbol, std::function<void()> onClick = nullptr);
     // The status icon's state line.
     void setStatus(const std::string& text);
 

@@ -6,6 +6,7 @@
 #include "AppCore/ModeResolver.h"
 #include "CaptureKit/MicCapture.h"
 #include "CorvelleApp/AXThenKeystrokeTyper.h"
+#include "CorvelleApp/CompanionPanels.h"
 #include "CorvelleApp/PointOfUsePermission.h"
 #include "CorvelleApp/SocketEnhancer.h"
 #include "DictationCoordinator/DictationCoordinator.h"
@@ -65,20 +66,20 @@ std::string uploadFailureNotice(DictationCoordinator::UploadFailure cause, bool 
     return what + (kept ? " — your take is saved; click to try again." : " — the take couldn't be saved.");
 }
 
-std::string keptTextNotice(DictationCoordinator::DictationCoordinator::KeptText why)
+std::string_view toString(DictationCoordinator::DictationCoordinator::KeptText why)
 {
     using KeptText = DictationCoordinator::DictationCoordinator::KeptText;
     switch (why) {
     case KeptText::unconfirmed:
-        return "Zib typed the dictation but can't check it landed — a copy is on the clipboard.";
+        return "unconfirmed";
     case KeptText::restOfTake:
-        return "Zib stopped typing part-way — the rest is on the clipboard.";
+        return "restOfTake";
     case KeptText::superseded:
-        return "A new take started before the last one was typed — it is on the clipboard.";
+        return "superseded";
     case KeptText::retranscribed:
-        return "Zib transcribed your saved take — it is on the clipboard.";
+        return "retranscribed";
     }
-    return "The dictation is on the clipboard.";
+    return "unknown";
 }
 
 } // namespace
@@ -94,6 +95,7 @@ DictationRoad::DictationRoad(const Dependencies& dependencies)
     : defaults_(dependencies.defaults)
     , realtimePool_(dependencies.realtimePool)
     , pointOfUse_(dependencies.pointOfUse)
+    , panels_(dependencies.panels)
     , showNotice_(dependencies.showNotice)
     , setStatus_(dependencies.setStatus)
     , onTakeStarted_(dependencies.onTakeStarted)
@@ -187,24 +189,26 @@ void DictationRoad::build(Dependencies dependencies)
             self->onTakeEnded_(self->coordinator_->lastSave());
         }
     };
-    // Text that no field took goes to the clipboard with a notice, so nothing is lost; the
-    // take itself is in the library either way.
+    // Text that no field took waits in the recovery panel until the user copies it or closes
+    // the panel, so nothing is lost and the clipboard is left alone; the take itself is in the
+    // library either way. Text meant for the notepad goes there too until the notepad exists.
     deps.onNotepadText = [weak](const std::string& text) {
         if (const auto self = weak.lock()) {
             if (self->onNotepadText_) {
                 self->onNotepadText_();
             }
-            self->offerOnClipboard(text, "No text field took the dictation — it is on the clipboard.");
+            self->offerForRecovery(text);
         }
     };
     deps.onPasteRecovery = [weak](const std::string& text) {
         if (const auto self = weak.lock()) {
-            self->offerOnClipboard(text, "Zib couldn't paste the dictation — it is on the clipboard.");
+            self->offerForRecovery(text);
         }
     };
     deps.onKeptText = [weak](const std::string& text, DictationCoordinator::DictationCoordinator::KeptText why) {
         if (const auto self = weak.lock()) {
-            self->offerOnClipboard(text, keptTextNotice(why));
+            Support::Log::info("Corvelle dictation kept reason={}", toString(why));
+            self->offerForRecovery(text);
         }
     };
     deps.onTranscriptionFailure = [weak](const DictationCoordinator::DictationCoordinator::FailedTake& failure) {
@@ -234,14 +238,19 @@ void DictationRoad::build(Dependencies dependencies)
         return self && self->progressiveEnabled();
     };
     deps.languageHint = [] { return std::optional<std::string>(); };
+    // The deaf-microphone balloon's Open Settings only closes it until the hub has settings.
     deps.onDeafTake = [weak] {
         if (const auto self = weak.lock()) {
-            self->notify("Zib heard nothing — is the right microphone selected?", "mic.slash");
+            if (const auto panels = self->panels_.lock()) {
+                panels->showDeafMicBalloon();
+            }
         }
     };
     deps.onEmptyTake = [weak] {
         if (const auto self = weak.lock()) {
-            self->notify("Zib didn't catch any words — try again.", "ellipsis.bubble");
+            if (const auto panels = self->panels_.lock()) {
+                panels->showEmptyTakeBalloon();
+            }
         }
     };
     deps.onCaptureFailure = [weak](const std::string& message) {
@@ -331,6 +340,13 @@ void DictationRoad::armTalkKey()
     }
     talkKey_->start();
     Support::Log::info("Corvelle talk key armed key={}", DictationCore::toString(talkKey_->key()));
+    if (const auto panels = panels_.lock()) {
+        std::weak_ptr<DictationRoad> weak = weak_from_this();
+        panels->setTalkKeyName([weak] {
+            const auto self = weak.lock();
+            return self ? self->talkKeyName() : std::string("right Super");
+        });
+    }
     if (setStatus_) {
         setStatus_(idleStatus());
     }
@@ -366,6 +382,9 @@ void DictationRoad::startDictation()
     coordinator_->press();
     if (realtimePool_) {
         realtimePool_->prewarm();
+    }
+    if (const auto panels = panels_.lock()) {
+        panels->dismissTransientBalloons();
     }
     pointOfUse_->ensureAccessibilityPermission();
     if (inserter_) {
@@ -413,12 +432,11 @@ void DictationRoad::runDebugProbe(const std::string& probe)
     }
 }
 
-void DictationRoad::offerOnClipboard(const std::string& text, const std::string& notice)
+void DictationRoad::offerForRecovery(const std::string& text)
 {
-    if (pasteboard_) {
-        pasteboard_->setString(text);
+    if (const auto panels = panels_.lock()) {
+        panels->showRecovery(text);
     }
-    notify(notice, "doc.on.clipboard");
 }
 
 void DictationRoad::notify(const std::string& text, const std::string& symbol, std::function<void()> onClick) const
@@ -428,14 +446,19 @@ void DictationRoad::notify(const std::string& text, const std::string& symbol, s
     }
 }
 
-std::string DictationRoad::idleStatus() const
+std::string DictationRoad::talkKeyName() const
 {
     // The key as this desktop names it: fn falls back to right Super, which also stands for
     // right Command; right Option is right Alt.
     if (talkKey_ && talkKey_->key() == DictationCore::HoldKey::rightOption) {
-        return "Hold right Alt to dictate";
+        return "right Alt";
     }
-    return "Hold right Super to dictate";
+    return "right Super";
+}
+
+std::string DictationRoad::idleStatus() const
+{
+    return "Hold " + talkKeyName() + " to dictate";
 }
 
 bool DictationRoad::progressiveEnabled() const

@@ -56,14 +56,15 @@ class VoiceTransport;
 
 namespace CorvelleApp {
 
+class CompanionPanels;
 class PointOfUsePermission;
 class SocketEnhancer;
 
 // The road of a take, from the talk key to the text in the field in front: the microphone, the
 // frontmost application and its accessibility tree, the global keys, the pasteboard, the
 // inserter and the typers, the dictation coordinator, the talk key, the diagnostic log, and what
-// the user is told about a take (notices, text offered on the clipboard, the saved take of a
-// failed upload to transcribe again). Lives on the UI thread: every member is called there, and
+// the user is told about a take (notices, the balloons of a deaf or empty take, text offered in
+// the recovery panel, the saved take of a failed upload to transcribe again). Lives on the UI thread: every member is called there, and
 // everything handed to a service or posted holds the road weakly.
 class DictationRoad : public std::enable_shared_from_this<DictationRoad> {
 public:
@@ -91,6 +92,10 @@ public:
 
         // From the permissions: asked at each press.
         std::shared_ptr<PointOfUsePermission> pointOfUse;
+        // The panels beside the ghost (held weakly): a take's start closes the transient
+        // balloons; a deaf or empty take shows its balloon; text no field took waits in the
+        // recovery panel.
+        std::shared_ptr<CompanionPanels> panels;
 
         // From the companion: the character's state; what the ghost shows of a take (where its
         // text goes: the frontmost application's name, none when there is no name; text sent to
@@ -130,8 +135,8 @@ public:
     void startDictation();
     void releaseDictation();
     void cancelHeldTake();
-    // Transcribes a saved take again from its kept audio: its text goes to the clipboard with a
-    // notice, never into a field.
+    // Transcribes a saved take again from its kept audio: its text is offered in the recovery
+    // panel, never typed into a field.
     void retranscribeTake(const std::string& recordingID);
 
     // The road's debug probes: "insert", "retranscribe" (the latest failed upload) and
@@ -147,9 +152,10 @@ private:
     void buildTalkKey(const std::shared_ptr<Store::ModeStore>& flags);
     void scheduleAccessibilityRecheck();
 
-    // Puts text on the clipboard and says why (the stand-in for the notepad and the recovery
-    // panel on this desktop).
-    void offerOnClipboard(const std::string& text, const std::string& notice);
+    // Offers text in the recovery panel, which writes the clipboard only at its Copy.
+    void offerForRecovery(const std::string& text);
+    // The talk key as this desktop names it ("right Super", "right Alt").
+    std::string talkKeyName() const;
     void notify(const std::string& text, const std::string& symbol, std::function<void()> onClick = nullptr) const;
     // The status icon's text while no take runs: which key to hold.
     std::string idleStatus() const;
@@ -159,6 +165,7 @@ private:
     const std::shared_ptr<Support::UserDefaults> defaults_;
     const std::shared_ptr<VoiceClient::RealtimeSessionPool> realtimePool_;
     const std::shared_ptr<PointOfUsePermission> pointOfUse_;
+    const std::weak_ptr<CompanionPanels> panels_;
     const ShowNotice showNotice_;
     const std::function<void(const std::string&)> setStatus_;
     const std::function<void(const std::optional<std::string>&)> onTakeStarted_;

@@ -52,11 +52,6 @@ StatusIcon::StatusIcon(std::function<void()> onQuit)
         }
     });
     icon_->setContextMenu(menu_.get());
-    QObject::connect(icon_.get(), &QSystemTrayIcon::messageClicked, [this] {
-        if (auto action = std::exchange(onNoticeClick_, nullptr)) {
-            action();
-        }
-    });
     icon_->setToolTip(QStringLiteral("Corvelle"));
     icon_->show();
 }
@@ -66,18 +61,6 @@ StatusIcon::~StatusIcon()
     icon_->hide();
     icon_.reset();
     menu_.reset();
-}
-
-bool StatusIcon::canShowNotices() const
-{
-    return QSystemTrayIcon::isSystemTrayAvailable() && icon_->isVisible();
-}
-
-void StatusIcon::showNotice(const std::string& text, int milliseconds, std::function<void()> onClick)
-{
-    onNoticeClick_ = std::move(onClick);
-    icon_->showMessage(
-        QStringLiteral("Corvelle"), QString::fromStdString(text), QSystemTrayIcon::Information, milliseconds);
 }
 
 void StatusIcon::setStatus(const std::string& text)

@@ -9,9 +9,8 @@ class QSystemTrayIcon;
 
 namespace CorvelleApp {
 
-// The application's status icon on the desktop's tray, with its menu (Quit), and the place where
-// notices appear while the companion has no panel of its own. UI thread only. Where the desktop
-// has no tray, notices go to the log only.
+// The application's status icon on the desktop's tray: the icon, a status line in its tooltip and
+// its menu (Quit). Notices appear beside the ghost, never here. UI thread only.
 class StatusIcon {
 public:
     explicit StatusIcon(std::function<void()> onQuit);
@@ -19,18 +18,12 @@ public:
     StatusIcon(const StatusIcon&) = delete;
     StatusIcon& operator=(const StatusIcon&) = delete;
 
-    // Whether notices can be shown (a tray exists and the icon is on it).
-    bool canShowNotices() const;
-    // Shows a notice; `onClick`, when given, runs (on the UI thread) when the user clicks it, until
-    // the next notice replaces it.
-    void showNotice(const std::string& text, int milliseconds, std::function<void()> onClick = nullptr);
     // A short state line in the icon's tooltip ("Listening…", "Ready").
     void setStatus(const std::string& text);
 
 private:
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
-    std::function<void()> onNoticeClick_;
 };
 
 } // namespace CorvelleApp

@@ -13,6 +13,7 @@
 #include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/AppController.h"
 #include "CorvelleApp/LaunchArguments.h"
+#include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/SmokeHarness.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
 #include "Platform/QtGhostDesktop.h"
@@ -131,6 +132,10 @@ int main(int argc, char** argv)
     const auto ghostDesktop = std::make_shared<Platform::QtGhostDesktop>();
     environment.ghostDesktop = [ghostDesktop](std::shared_ptr<Support::MainQueue> mainQueue) {
         return ghostDesktop->desktop(std::move(mainQueue));
+    };
+    // The panels beside the ghost: the ghost window's traits and its compositor check.
+    environment.panelWindowSystem = [ghostDesktop]() -> std::optional<CorvelleUI::PanelWindowSystem> {
+        return CorvelleApp::x11PanelWindowSystem(ghostDesktop->compositor());
     };
     auto controller = CorvelleApp::AppController::create(std::move(environment));
     weakController = controller;

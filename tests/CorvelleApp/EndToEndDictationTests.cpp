@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeSpeechService.h"
+#include "Platform/AccessibleControls.h"
 #include "Platform/AtspiAccessibilityTree.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
@@ -39,6 +42,7 @@ namespace {
 using CorvelleAppTests::FakeSpeechService;
 using CorvelleAppTests::ProgramRun;
 using CorvelleAppTests::readFile;
+using PlatformTests::findAccessibleControl;
 using Support::Json::json;
 using TestPeers::LocalWebSocketServer;
 
@@ -84,6 +88,32 @@ SocketTraffic trafficOf(const LocalWebSocketServer& server, std::size_t connecti
 int runCommand(const std::string& command)
 {
     return std::system(command.c_str());
+}
+
+// The desktop's clipboard, read as another client would.
+std::string clipboardText()
+{
+    std::string text;
+    if (FILE* pipe = ::popen("xclip -selection clipboard -o 2>/dev/null", "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            text.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// An accessible control of the program's windows, once it shows.
+std::optional<PlatformTests::AccessibleControl> waitForControl(
+    pid_t pid, const std::string& name, const std::optional<std::string>& role = std::nullopt)
+{
+    std::optional<PlatformTests::AccessibleControl> found;
+    PlatformTests::waitUntil([&] {
+        found = PlatformTests::findAccessibleControl(pid, name, role);
+        return found.has_value();
+    });
+    return found;
 }
 
 namespace GhostX11 = PlatformTests::GhostX11;
@@ -398,8 +428,9 @@ TEST_F(EndToEndDictation, ARefusedRealtimeSocketSendsTheTakeAsOneUploadAndTheTex
 }
 
 // The speech service failing during a take, on either route: the take is saved with its audio, the
-// notice says why, and once the service is back another transcription puts the text on the
-// clipboard (never into the field in front) and into the saved take.
+// notice says why, and once the service is back another transcription offers the text in the
+// recovery panel (never typing it into the field in front), whose Copy puts it on the clipboard,
+// and saves it into the take.
 struct ServiceFailureCase {
     const char* name;
     FakeSpeechService::Realtime realtime;
@@ -441,18 +472,6 @@ protected:
             Platform::SingleInstance::HandOff::delivered);
     }
 
-    static std::string clipboard()
-    {
-        std::string text;
-        if (FILE* pipe = ::popen("xclip -selection clipboard -o 2>/dev/null", "r")) {
-            char buffer[4096];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-                text.append(buffer, n);
-            }
-            ::pclose(pipe);
-        }
-        return text;
-    }
 };
 
 TEST_P(EndToEndServiceFailure, KeepsTheTakeWithItsAudioSaysWhyAndTranscribesItAgainOnceTheServiceIsBack)
@@ -505,14 +524,19 @@ TEST_P(EndToEndServiceFailure, KeepsTheTakeWithItsAudioSaysWhyAndTranscribesItAg
     }
     clickRetryOnTheNotice();
 
-    EXPECT_TRUE(app->waitForLog("Corvelle notice: Zib transcribed your saved take — it is on the clipboard.")) << log();
+    EXPECT_TRUE(app->waitForLog("Corvelle dictation kept reason=retranscribed")) << log();
+    EXPECT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery")) << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] {
         saved = savedDictations();
         return saved.size() == 1 && saved[0].transcript == enhanced;
     })) << log();
     EXPECT_EQ(saved.at(0).audioRef, std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(audio));
-    EXPECT_EQ(clipboard(), enhanced);
+    EXPECT_NE(clipboardText(), enhanced) << "the clipboard waits for Copy";
+    const auto copy = waitForControl(app->processId(), "Copy", "push button");
+    ASSERT_TRUE(copy) << log();
+    GhostX11::click(copy->centreX(), copy->centreY());
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return clipboardText() == enhanced; }));
     EXPECT_EQ(window.text(), ""); // nothing typed into the window in front
 
     app->terminate();
@@ -574,6 +598,176 @@ TEST_F(EndToEndDictation, ADatabaseThatCannotBeOpenedIsSaidOnceAndLeftAsItWas)
     EXPECT_EQ(readFile(database), garbage);
     EXPECT_EQ(std::filesystem::last_write_time(database), before);
     EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal"));
+}
+
+// A GTK window whose focus is on a button: a window without any text field.
+class ButtonWindow {
+public:
+    explicit ButtonWindow(const std::filesystem::path& folder)
+        : ready_(folder / "button-window.ready")
+    {
+        std::vector<std::string> arguments { "/usr/bin/python3", CORVELLE_GTK_BUTTON_WINDOW, ready_.string() };
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+    }
+    ~ButtonWindow() { close(); }
+    ButtonWindow(const ButtonWindow&) = delete;
+    ButtonWindow& operator=(const ButtonWindow&) = delete;
+
+    bool waitUntilFocused() const
+    {
+        return pid_ > 0 && PlatformTests::waitUntil([&] { return std::filesystem::exists(ready_); });
+    }
+    void close()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    std::filesystem::path ready_;
+    pid_t pid_ = -1;
+};
+
+// The program's windows besides the ghost: the panels it shows.
+std::vector<GhostX11::Window> panelWindowsOf(const ProgramRun& app, GhostX11::Window ghost)
+{
+    std::vector<GhostX11::Window> panels;
+    for (const auto window : GhostX11::windowsOfProcess(app.processId())) {
+        if (window != ghost && GhostX11::readBack(window).viewable) {
+            panels.push_back(window);
+        }
+    }
+    return panels;
+}
+
+TEST_F(EndToEndDictation, TextThatNoFieldTookWaitsInTheRecoveryPanelUntilCopyAndAFieldTakesItsPaste)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(field);
+    ASSERT_FALSE(HasFailure());
+    const auto ghost = ghostWindowOf(*app);
+    ASSERT_NE(ghost, 0U) << log();
+    const std::string before = clipboardText();
+
+    // A take into a window without any text field.
+    ButtonWindow buttons(folder);
+    ASSERT_TRUE(buttons.waitUntilFocused());
+    const GhostX11::Window buttonWindow = GhostX11::activeWindow();
+    dictate();
+    ASSERT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery anchor=ghost")) << log() << app->stacks();
+    const auto text = waitForControl(app->processId(), enhanced);
+    ASSERT_TRUE(text) << "the take's text, read through the accessibility tree\n" << log();
+    const auto copy = waitForControl(app->processId(), "Copy", "push button");
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(findAccessibleControl(app->processId(), "Dismiss", "push button"));
+    EXPECT_EQ(clipboardText(), before) << "nothing reaches the clipboard before Copy";
+    EXPECT_EQ(GhostX11::activeWindow(), buttonWindow) << "the panel takes no focus";
+
+    // The panel sits 6 above the ghost docked at the right, 8 in from its outer side; without a
+    // compositor the desktop shows outside its rounded corners.
+    const auto panels = panelWindowsOf(*app, ghost);
+    ASSERT_EQ(panels.size(), 1U);
+    const auto panel = GhostX11::geometry(panels.front());
+    const auto frame = GhostX11::geometry(ghost);
+    EXPECT_NEAR(panel.x + panel.width, frame.x + frame.width - 8, 1);
+    EXPECT_NEAR(panel.y + panel.height, frame.y - 6, 1);
+    EXPECT_EQ(panel.width, 300);
+    const auto shot = GhostX11::screenshot();
+    savePicture(shot, folder / "e2e-recovery-panel.png");
+    const auto corner = shot.at(panel.x + 1, panel.y + 1);
+    const auto top = shot.at(panel.x + panel.width / 2, panel.y + 2);
+    EXPECT_LT((corner >> 16) & 0xFF, 0x40U) << "the root shows through the corner";
+    EXPECT_GT((top >> 16) & 0xFF, 0xF0U) << "the plate's top is white";
+
+    // A second take into the GTK field lands while the recovery panel is on screen.
+    buttons.close();
+    ASSERT_TRUE(field.waitUntilFocused());
+    KeyboardWhereabouts keyboard;
+    const auto inField = keyboard.read();
+    dictate([&] { EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId())); });
+    EXPECT_EQ(field.waitForText(enhanced), enhanced) << log();
+    EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
+    ASSERT_TRUE(findAccessibleControl(app->processId(), "Copy", "push button")) << "the panel stays through a take";
+
+    // Copy puts the text on the clipboard and the panel closes 0.8 s later; Ctrl+V pastes it.
+    GhostX11::click(copy->centreX(), copy->centreY());
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return clipboardText() == enhanced; }));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return panelWindowsOf(*app, ghost).empty(); }, std::chrono::seconds(5)))
+        << "the panel closes after its copy";
+    EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
+    PlatformTests::pressKey("Control_L");
+    PlatformTests::pressKey("v");
+    PlatformTests::releaseKey("v");
+    PlatformTests::releaseKey("Control_L");
+    EXPECT_EQ(field.waitForText(enhanced + enhanced), enhanced + enhanced) << log();
+
+    EXPECT_FALSE(app->logContains("Corvelle mic-notice path=no-anchor"));
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
+// Takes that bring no words: a silent microphone gets the deaf-microphone balloon, a take of
+// noise the empty-take balloon; the field keeps the keyboard and no tray message appears.
+TEST_F(EndToEndDictation, ASilentTakeBringsTheDeafMicrophoneBalloonAndANoiseTakeTheEmptyTakeBalloon)
+{
+    api = std::make_unique<FakeSpeechService>(FakeSpeechService::Realtime::refused, FakeSpeechService::Take { "", "" });
+    std::ofstream(folder / "config" / "Corvelle" / "settings.json")
+        << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api->port() << "/v1\"}\n";
+    const auto noise = folder / "noise.wav";
+    ASSERT_EQ(runCommand("sox -n -r 16000 -c 1 '" + noise.string() + "' synth 2.5 whitenoise vol 0.6"), 0);
+    PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(field);
+    ASSERT_FALSE(HasFailure());
+    KeyboardWhereabouts keyboard;
+    const auto inField = keyboard.read();
+
+    // Held for three seconds with nothing on the microphone.
+    PlatformTests::pressKey("Super_R");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    PlatformTests::releaseKey("Super_R");
+    ASSERT_TRUE(app->waitForLog("Corvelle balloon shown kind=deafMic")) << log();
+    const auto open = waitForControl(app->processId(), "Open Settings", "push button");
+    ASSERT_TRUE(open) << log();
+    EXPECT_TRUE(waitForControl(app->processId(), "Dismiss", "push button"));
+    EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
+
+    // Noise without words: the empty-take balloon replaces it.
+    PlatformTests::pressKey("Super_R");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + noise.string() + "'"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PlatformTests::releaseKey("Super_R");
+    ASSERT_TRUE(app->waitForLog("Corvelle balloon shown kind=emptyTake")) << log();
+    const auto title = waitForControl(app->processId(), "Couldn't catch that one.");
+    ASSERT_TRUE(title) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return !findAccessibleControl(app->processId(), "Open Settings", "push button"); }))
+        << "one balloon at a time";
+    EXPECT_TRUE(waitForControl(app->processId(), "Press right Super and try again — I'm listening."));
+    EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
+    // Its cross closes it.
+    const auto cross = waitForControl(app->processId(), "Dismiss", "push button");
+    ASSERT_TRUE(cross);
+    GhostX11::click(cross->centreX(), cross->centreY());
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return !findAccessibleControl(app->processId(), "Couldn't catch that one."); }));
+    EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
+    EXPECT_EQ(field.text(), "");
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 }
 
 } // namespace

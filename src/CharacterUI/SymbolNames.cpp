@@ -1,0 +1,42 @@
+#include "CharacterUI/SymbolNames.h"
+
+#include <array>
+
+namespace CharacterUI::SymbolNames {
+
+namespace {
+
+constexpr std::array table {
+    SymbolName { "arrow.down.circle", 0xf181, "arrow_circle_down", std::nullopt },
+    SymbolName { "checkmark.circle.fill", 0xe86c, "check_circle", GhostSymbol::checkmarkCircleFill },
+    SymbolName { "doc.on.clipboard", 0xe14f, "content_paste", std::nullopt },
+    SymbolName { "ellipsis.bubble", 0xe0cb, "chat_bubble_outline", std::nullopt },
+    SymbolName { "exclamationmark.icloud", 0xe2c1, "cloud_off", std::nullopt },
+    SymbolName { "keyboard", 0xe312, "keyboard", std::nullopt },
+    SymbolName { "mic.slash", 0xe02b, "mic_off", std::nullopt },
+    SymbolName { "number", 0xe9ef, "tag", std::nullopt },
+    SymbolName { "pause.fill", 0xe034, "pause", GhostSymbol::pauseFill },
+    SymbolName { "person.crop.circle.badge.exclamationmark", 0xe853, "account_circle", std::nullopt },
+    SymbolName { "rectangle.on.rectangle.slash", 0xe99d, "desktop_access_disabled", std::nullopt },
+    SymbolName { "sparkles", 0xe65f, "auto_awesome", std::nullopt },
+    SymbolName { "speaker.slash", 0xe04f, "volume_off", std::nullopt },
+    SymbolName { "square.and.pencil", 0xe745, "edit_note", GhostSymbol::squareAndPencil },
+    SymbolName { "stop.fill", 0xe047, "stop", GhostSymbol::stopFill },
+    SymbolName { "arrow.uturn.backward", 0xe166, "undo", std::nullopt },
+    SymbolName { "waveform", 0xe1b8, "graphic_eq", std::nullopt },
+    SymbolName { "xmark", 0xe5cd, "close", std::nullopt },
+};
+
+} // namespace
+
+std::optional<SymbolName> named(std::string_view name)
+{
+    for (const auto& entry : table) {
+        if (entry.name == name) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace CharacterUI::SymbolNames

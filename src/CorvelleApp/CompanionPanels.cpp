@@ -1,0 +1,165 @@
+#include "CorvelleApp/CompanionPanels.h"
+
+#include "AppCore/CharacterStateHub.h"
+#include "CharacterKit/CharacterController.h"
+#include "CorvelleUI/GhostName.h"
+#include "CorvelleUI/Panels/DictationRecoveryPanel.h"
+#include "CorvelleUI/Panels/NoticePanels.h"
+#include "Support/Log.h"
+#include "CorvelleUI/FakePanelHost.h"
+#include "CorvelleUI/PanelViews.h"
+#include "CorvelleUI/QuickPanelHost.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The static QML module of the panels' views, registered with every QML engine of the program.
+Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
+
+namespace CorvelleApp {
+
+std::shared_ptr<CompanionPanels> CompanionPanels::create(Dependencies dependencies)
+{
+    return std::shared_ptr<CompanionPanels>(new CompanionPanels(std::move(dependencies)));
+}
+
+CompanionPanels::CompanionPanels(Dependencies dependencies)
+    : character_(std::move(dependencies.character))
+    , stateHub_(std::move(dependencies.stateHub))
+    , timers_(std::move(dependencies.timers))
+    , screens_(std::move(dependencies.screens))
+    , windowSystem_(std::move(dependencies.windowSystem))
+    , ghostName_(std::make_shared<CorvelleUI::GhostName>(nullptr))
+{
+    using CorvelleUI::TransientBalloon;
+    guardian_ = CorvelleUI::AudioGuardianPanel::create(balloonServices());
+    deafMic_ = CorvelleUI::DeafMicPanel::create(balloonServices());
+    emptyTake_ = CorvelleUI::EmptyTakePanel::create(balloonServices());
+    sessionExpired_ = CorvelleUI::SessionExpiredPanel::create(balloonServices());
+    recovery_ = CorvelleUI::DictationRecoveryPanel::create(balloonServices(), std::move(dependencies.recoveryPasteboard));
+    // The panels live as long as this area: the rule holds them plainly.
+    transientBalloons_.add(TransientBalloon::guardian, [panel = guardian_] { panel->dismiss(); });
+    transientBalloons_.add(TransientBalloon::deafMic, [panel = deafMic_] { panel->dismiss(); });
+    transientBalloons_.add(TransientBalloon::emptyTake, [panel = emptyTake_] { panel->dismiss(); });
+    transientBalloons_.add(TransientBalloon::sessionExpired, [panel = sessionExpired_] { panel->dismiss(); });
+}
+
+CompanionPanels::~CompanionPanels() = default;
+
+std::shared_ptr<CorvelleUI::PanelHost> CompanionPanels::makeHost()
+{
+    if (!windowSystem_) {
+        return std::make_shared<CorvelleUI::FakePanelHost>();
+    }
+    if (!views_) {
+        // Only an object: the engine inside is made at the first show.
+        views_ = std::make_shared<CorvelleUI::PanelViews>();
+    }
+    return std::make_shared<CorvelleUI::QuickPanelHost>(views_, *windowSystem_);
+}
+
+CorvelleUI::BalloonPanel::Services CompanionPanels::balloonServices()
+{
+    return { makeHost(), timers_, screens_ };
+}
+
+std::optional<CorvelleUI::BalloonAnchor> CompanionPanels::anchor() const
+{
+    if (!character_) {
+        return std::nullopt;
+    }
+    const auto frame = character_->panelFrame();
+    if (!frame) {
+        return std::nullopt;
+    }
+    return CorvelleUI::BalloonAnchor { *frame, character_->isDockedRight() };
+}
+
+void CompanionPanels::perkUp()
+{
+    if (stateHub_) {
+        stateHub_->fire(AppCore::CharacterTrigger::take("perkUp"));
+    }
+}
+
+void CompanionPanels::showGuardianNotice(const std::string& text, const std::string& symbol, std::function<void()> onTap)
+{
+    Support::Log::info("Corvelle notice: {}", text);
+    const auto where = anchor();
+    if (!where) {
+        Support::Log::info("Corvelle mic-notice path=no-anchor");
+        return;
+    }
+    Support::Log::info("Corvelle mic-notice path=shown");
+    perkUp();
+    dismissTransientBalloons(CorvelleUI::TransientBalloon::guardian);
+    guardian_->show(text, symbol, *where, std::move(onTap));
+}
+
+void CompanionPanels::showDeafMicBalloon(std::function<void()> onOpenSettings)
+{
+    const auto where = anchor();
+    if (!where) {
+        return;
+    }
+    perkUp();
+    dismissTransientBalloons(CorvelleUI::TransientBalloon::deafMic);
+    deafMic_->onOpenSettings = std::move(onOpenSettings);
+    deafMic_->show(*where);
+    Support::Log::info("Corvelle balloon shown kind=deafMic");
+}
+
+void CompanionPanels::showEmptyTakeBalloon()
+{
+    const auto where = anchor();
+    if (!where) {
+        return;
+    }
+    dismissTransientBalloons(CorvelleUI::TransientBalloon::emptyTake);
+    emptyTake_->show(*where);
+    Support::Log::info("Corvelle balloon shown kind=emptyTake");
+}
+
+void CompanionPanels::offerSessionExpired(double now, std::function<void()> onOpenSettings)
+{
+    const auto where = anchor();
+    if (!where) {
+        return;
+    }
+    if (lastSessionExpiredAt_ && now - *lastSessionExpiredAt_ < sessionExpiredQuietSeconds) {
+        return;
+    }
+    lastSessionExpiredAt_ = now;
+    dismissTransientBalloons(CorvelleUI::TransientBalloon::sessionExpired);
+    sessionExpired_->onOpenSettings = std::move(onOpenSettings);
+    sessionExpired_->show(*where);
+}
+
+void CompanionPanels::showRecovery(const std::string& text)
+{
+    dismissTransientBalloons();
+    // With no ghost to sit beside, the panel still opens: the words are never dropped.
+    recovery_->show(text, anchor());
+    Support::Log::info("Corvelle balloon shown kind=recovery anchor={}", anchor() ? "ghost" : "centred");
+}
+
+void CompanionPanels::setTalkKeyName(std::function<std::string()> talkKey)
+{
+    emptyTake_->talkKey = std::move(talkKey);
+}
+
+void CompanionPanels::readGhostName(std::shared_ptr<Store::IdentityStore> identity)
+{
+    ghostName_ = std::make_shared<CorvelleUI::GhostName>(std::move(identity));
+}
+
+std::string CompanionPanels::ghostName() const
+{
+    return ghostName_ ? ghostName_->name() : std::string(CorvelleUI::GhostName::defaultName);
+}
+
+void CompanionPanels::dismissTransientBalloons(std::optional<CorvelleUI::TransientBalloon> except)
+{
+    transientBalloons_.dismiss(except);
+}
+
+} // namespace CorvelleApp

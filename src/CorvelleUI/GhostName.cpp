@@ -1,0 +1,88 @@
+#include "CorvelleUI/GhostName.h"
+
+#include <array>
+#include <string_view>
+
+#include "Store/CompanionStores.h"
+#include "Support/Text.h"
+
+namespace CorvelleUI {
+
+namespace {
+
+// Profanity and slurs, six English and seven Portuguese, matched anywhere in the lower-cased
+// name.
+constexpr std::array<std::string_view, 13> blockedWords {
+    "fuck",
+    "shit",
+    "bitch",
+    "cunt",
+    "whore",
+    "faggot",
+    "porra",
+    "caralho",
+    "merda",
+    "buceta",
+    "arrombado",
+    "viado",
+    "cacete",
+};
+
+} // namespace
+
+GhostName::GhostName(std::shared_ptr<Store::IdentityStore> identity, QObject* parent)
+    : QObject(parent)
+    , identity_(std::move(identity))
+{
+    if (!identity_) {
+        return;
+    }
+    try {
+        const auto row = identity_->loadIdentity();
+        if (row.name) {
+            name_ = *row.name;
+            isBaptized_ = true;
+        }
+    } catch (const std::exception&) {
+        // An unreadable store shows the companion unnamed; a later rename names it.
+    }
+}
+
+std::optional<std::string> GhostName::validate(const std::string& proposed)
+{
+    const std::string trimmed = Support::Text::trimmed(proposed);
+    const std::size_t length = Support::Text::graphemeCount(trimmed);
+    if (length < 1 || length > maximumLength) {
+        return std::nullopt;
+    }
+    const std::string lower = Support::Text::lowercased(trimmed);
+    for (const auto word : blockedWords) {
+        if (lower.find(word) != std::string::npos) {
+            return std::nullopt;
+        }
+    }
+    return trimmed;
+}
+
+bool GhostName::rename(const std::string& proposed)
+{
+    const auto valid = validate(proposed);
+    if (!valid) {
+        throw InvalidName();
+    }
+    const bool wasBaptized = isBaptized_;
+    if (identity_) {
+        identity_->saveIdentity([name = *valid](AppCore::GhostIdentityRow& row) { row.name = name; });
+    }
+    if (name_ != *valid) {
+        name_ = *valid;
+        Q_EMIT nameChanged();
+    }
+    if (!isBaptized_) {
+        isBaptized_ = true;
+        Q_EMIT isBaptizedChanged();
+    }
+    return !wasBaptized;
+}
+
+} // namespace CorvelleUI

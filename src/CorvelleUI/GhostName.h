@@ -1,0 +1,60 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace Store {
+class IdentityStore;
+}
+
+namespace CorvelleUI {
+
+// The companion's name for every view: read from the identity store when made ("Zib" while the
+// companion has none, or when the store cannot be read), checked and stored on a rename. Main
+// thread only; the store's calls are synchronous.
+class GhostName : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made once by the application")
+    Q_PROPERTY(QString name READ qmlName NOTIFY nameChanged)
+    Q_PROPERTY(bool isBaptized READ isBaptized NOTIFY isBaptizedChanged)
+
+public:
+    static constexpr const char* defaultName = "Zib";
+    static constexpr std::size_t maximumLength = 24;
+
+    // A proposed name that breaks the rules.
+    struct InvalidName : std::exception {
+        const char* what() const noexcept override { return "invalid ghost name"; }
+    };
+
+    explicit GhostName(std::shared_ptr<Store::IdentityStore> identity, QObject* parent = nullptr);
+
+    const std::string& name() const { return name_; }
+    QString qmlName() const { return QString::fromStdString(name_); }
+    bool isBaptized() const { return isBaptized_; }
+
+    // The name trimmed of whitespace and newlines at both ends, when it is 1 to 24 characters
+    // (as the user sees them) and holds none of the blocked words in any case; else none.
+    static std::optional<std::string> validate(const std::string& proposed);
+    // Checks and stores the name; true when it is the companion's first. Throws InvalidName,
+    // or the store's error when the save fails (nothing changes then).
+    bool rename(const std::string& proposed);
+
+Q_SIGNALS:
+    void nameChanged();
+    void isBaptizedChanged();
+
+private:
+    std::shared_ptr<Store::IdentityStore> identity_;
+    std::string name_ = defaultName;
+    bool isBaptized_ = false;
+};
+
+} // namespace CorvelleUI

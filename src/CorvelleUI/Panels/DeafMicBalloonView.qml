@@ -1,0 +1,67 @@
+import QtQuick
+import CorvelleUI
+
+// The microphone delivered silence: the message with Open Settings and Dismiss, 280 wide.
+Item {
+    id: root
+    required property QtObject actions
+    property bool shadowed: false
+    readonly property real plateRadius: GhostTheme.cornerRadius
+    readonly property string message: "I couldn't hear anything — is your microphone working?"
+
+    implicitWidth: 280
+    implicitHeight: content.implicitHeight + 32
+
+    BalloonSurface {
+        anchors.fill: parent
+        shadowed: root.shadowed
+    }
+    Column {
+        id: content
+        x: 16
+        y: 16
+        width: root.width - 32
+        spacing: 10
+
+        Item {
+            width: parent.width
+            height: messageText.implicitHeight
+            SymbolGlyph {
+                id: glyph
+                anchors.baseline: messageText.baseline
+                symbol: "mic.slash"
+                pixelSize: 12
+                weight: Font.DemiBold
+            }
+            Text {
+                id: messageText
+                objectName: "deaf-mic-message"
+                x: glyph.implicitWidth + 6
+                width: parent.width - x
+                text: root.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: GhostTheme.ink
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(13.5)
+            }
+        }
+        Row {
+            spacing: 8
+            Pill {
+                objectName: "deaf-mic-open-settings"
+                text: "Open Settings"
+                onActivated: root.actions.trigger("onOpenSettings")
+            }
+            Pill {
+                objectName: "deaf-mic-dismiss"
+                text: "Dismiss"
+                filled: false
+                    padding: 12
+                onActivated: root.actions.trigger("onDismiss")
+            }
+        }
+    }
+    Accessible.role: Accessible.Grouping
+    Accessible.name: root.message
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CorvelleUI/BalloonPanel.h"
+#include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
+
+namespace CorvelleUI {
+
+// Dictated text that could not be put where it was meant to go, beside the ghost with a way to
+// copy it (DictationRecoveryView over a new DictationRecoveryViewModel at every show). It closes
+// 0.8 s after a successful copy, after 30 s untouched, or at its cross; after a failed copy it
+// stays until closed. Outside the one-balloon rule. Every close the model asks for is bound to
+// its own show: a delayed close of an earlier panel never closes a later one. Main thread only.
+class DictationRecoveryPanel : public std::enable_shared_from_this<DictationRecoveryPanel> {
+public:
+    static constexpr double autoDismissSeconds = 30;
+
+    static std::shared_ptr<DictationRecoveryPanel> create(
+        BalloonPanel::Services services, RecoveryPasteboard pasteboard);
+
+    // Beside the ghost; with no anchor, centred on the main screen, so the text is never lost.
+    void show(const std::string& text, const std::optional<BalloonAnchor>& anchor);
+    void dismiss();
+    bool isShowing() const { return balloon_->isShowing(); }
+    const BalloonPanel& balloon() const { return *balloon_; }
+    // The model of the panel on screen; null when none is.
+    std::shared_ptr<DictationRecoveryViewModel> model() const { return isShowing() ? model_.lock() : nullptr; }
+
+private:
+    DictationRecoveryPanel(BalloonPanel::Services services, RecoveryPasteboard pasteboard);
+
+    std::shared_ptr<BalloonPanel> balloon_;
+    std::shared_ptr<CharacterKit::MainThreadTimers> timers_;
+    RecoveryPasteboard pasteboard_;
+    std::weak_ptr<DictationRecoveryViewModel> model_;
+    std::unique_ptr<CharacterKit::OneShotTimer> delayedClose_;
+};
+
+} // namespace CorvelleUI

@@ -1,0 +1,17 @@
+import QtQuick
+import CorvelleUI
+
+// A take in which no speech was found; the body names the talk key in use.
+NoticeCard {
+    id: root
+    required property QtObject actions
+    property string talkKey: "right Super"
+    readonly property real plateRadius: GhostTheme.cornerRadius
+
+    symbol: "waveform"
+    symbolSize: 13
+    title: "Couldn't catch that one."
+    body: "Press " + talkKey + " and try again — I'm listening."
+    identifier: "empty-take"
+    onDismissed: root.actions.trigger("onDismiss")
+}

@@ -1,0 +1,75 @@
+import QtQuick
+import CorvelleUI
+
+// The question before a call recording starts or stops: its caption, title and body, then the
+// primary button (Start or Stop) beside the secondary one. 280 px wide, growing downwards.
+Item {
+    id: root
+    required property QtObject actions
+    property string kind
+    property string caption
+    property string title
+    property string body
+    property string primaryText
+    property string primaryName
+    property string secondaryText
+    property string secondaryName
+    property bool shadowed: false
+    readonly property real plateRadius: GhostTheme.cornerRadius
+
+    implicitWidth: 280
+    implicitHeight: column.implicitHeight + 32
+
+    BalloonSurface {
+        anchors.fill: parent
+        shadowed: root.shadowed
+    }
+    Column {
+        id: column
+        x: 16
+        y: 16
+        width: root.width - 32
+        spacing: 8
+
+        BalloonText {
+            objectName: "record-confirm-caption"
+            width: parent.width
+            text: root.caption
+            pixelSize: 10.5
+            font.weight: Font.DemiBold
+            font.letterSpacing: 1.5
+            color: GhostTheme.shade(GhostTheme.ink, 0.55)
+        }
+        BalloonText {
+            objectName: "record-confirm-title"
+            width: parent.width
+            text: root.title
+            pixelSize: 15
+            font.weight: Font.DemiBold
+        }
+        BalloonText {
+            objectName: "record-confirm-body"
+            width: parent.width
+            text: root.body
+            color: GhostTheme.shade(GhostTheme.ink, 0.62)
+        }
+        Row {
+            topPadding: 4
+            spacing: 8
+            Pill {
+                objectName: "record-confirm-primary"
+                text: root.primaryText
+                Accessible.name: root.primaryName
+                onActivated: root.actions.trigger("onPrimary")
+            }
+            Pill {
+                objectName: "record-confirm-secondary"
+                filled: false
+                padding: 12
+                text: root.secondaryText
+                Accessible.name: root.secondaryName
+                onActivated: root.actions.trigger("onSecondary")
+            }
+        }
+    }
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import CorvelleUI
+
+// A symbol of the design's names, drawn from the symbol font; an unknown name draws nothing.
+Text {
+    property string symbol
+    property real pixelSize: 12
+    property int weight: Font.Normal
+    text: GhostTheme.glyph(symbol)
+    textFormat: Text.PlainText
+    color: GhostTheme.accent
+    font.family: GhostTheme.symbolFontFamily
+    font.pointSize: GhostTheme.points(pixelSize * 1.15)
+    font.weight: weight
+    verticalAlignment: Text.AlignVCenter
+    Accessible.ignored: true
+}

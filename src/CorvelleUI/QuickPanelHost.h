@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "CorvelleUI/PanelHost.h"
+#include "CorvelleUI/PanelWindowSystem.h"
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace CorvelleUI {
+
+class PanelViews;
+class PanelWindow;
+
+// A panel host on a Qt Quick window of its own: a frameless tool window on top that does not
+// take the focus, at its level among our panels (3, below the ghost's 25), always light. The
+// window is made at the first show and reused for every later one with new content. With a
+// compositor the window is larger than the plate by GhostTheme::shadowMargin on every side and
+// the view draws its shadow there (clicks there go through); without one the window is the plate
+// and shaped to its rounded outline. A view declares `shadowed` (set at each show) and
+// `plateRadius` (the outline's corner radius; a capsule's is half its height). A key panel
+// becomes the active window only when its view calls `actions.takeFocus()`. Main thread only.
+class QuickPanelHost final : public PanelHost {
+public:
+    static constexpr int floatingLevel = 3;
+
+    QuickPanelHost(std::shared_ptr<PanelViews> views, PanelWindowSystem system, int level = floatingLevel);
+    ~QuickPanelHost() override;
+    QuickPanelHost(const QuickPanelHost&) = delete;
+    QuickPanelHost& operator=(const QuickPanelHost&) = delete;
+
+    void show(PanelContent content, const PanelPlacement& place) override;
+    void close() override;
+    bool isShown() const override { return shown_; }
+    std::optional<CharacterKit::Rect> frame() const override;
+
+    // The window (null before the first show) and the current show's view (null when closed).
+    QQuickWindow* window() const;
+    QQuickItem* item() const { return item_; }
+    std::uint64_t generation() const { return generation_; }
+    // Called after each frame of the window is swapped, on the main thread (benchmarks).
+    void setOnFrameSwapped(std::function<void()> callback);
+
+private:
+    void ensureWindow();
+    void applyShapes();
+    void takeFocus(std::uint64_t generation);
+    void releaseItem();
+
+    std::shared_ptr<PanelViews> views_;
+    PanelWindowSystem system_;
+    int level_;
+    std::unique_ptr<PanelWindow> window_;
+    QQuickItem* item_ = nullptr;
+    class PanelActions* actions_ = nullptr;
+    bool shown_ = false;
+    bool shadowed_ = false;
+    std::uint64_t generation_ = 0;
+    std::optional<CharacterKit::Rect> frame_;
+    double plateRadius_ = 0;
+    std::function<void()> onFrameSwapped_;
+};
+
+} // namespace CorvelleUI

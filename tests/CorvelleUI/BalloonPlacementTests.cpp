@@ -1,0 +1,62 @@
+#include "CorvelleUI/BalloonPlacement.h"
+
+#include <gtest/gtest.h>
+
+using CharacterKit::Point;
+using CharacterKit::Rect;
+using CharacterKit::Screen;
+using CharacterKit::Size;
+using CorvelleUI::BalloonAnchor;
+namespace BalloonPlacement = CorvelleUI::BalloonPlacement;
+
+namespace {
+
+// A 1280 × 1024 screen whose top 30 points are taken by a panel.
+const Screen mainScreen { Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 994) };
+const Screen rightScreen { Rect(1280, 0, 1920, 1080), Rect(1280, 0, 1920, 1080) };
+
+struct PlacementCase {
+    const char* name;
+    Size size;
+    BalloonAnchor anchor;
+    std::vector<Screen> screens;
+    std::optional<Screen> main;
+    Point expected;
+};
+
+} // namespace
+
+TEST(BalloonPlacement, PutsTheBalloonBesideTheGhostWithinTheScreenItMeets)
+{
+    const std::vector<PlacementCase> cases {
+        { "docked left, room everywhere", { 280, 100 }, { Rect(100, 200, 150, 200), false }, { mainScreen }, mainScreen,
+            { 108, 406 } },
+        { "docked right, room everywhere", { 280, 100 }, { Rect(1000, 200, 150, 200), true }, { mainScreen },
+            mainScreen, { 1000 + 150 - 280 - 8, 406 } },
+        { "docked left at x = 0: the left limit", { 280, 100 }, { Rect(-20, 200, 150, 200), false }, { mainScreen },
+            mainScreen, { 8, 406 } },
+        { "docked right at the right edge: the right limit", { 280, 100 }, { Rect(1200, 200, 150, 200), true },
+            { mainScreen }, mainScreen, { 1280 - 280 - 8, 406 } },
+        { "near the top: 4 below the visible frame's top", { 280, 100 }, { Rect(100, 850, 150, 200), false },
+            { mainScreen }, mainScreen, { 108, 994 - 100 - 4 } },
+        { "wider than the screen less 16: the right limit wins", { 1300, 60 }, { Rect(100, 200, 150, 200), false },
+            { mainScreen }, mainScreen, { 1280 - 1300 - 8, 406 } },
+        { "spanning two screens: the first in the list sets the limits", { 280, 100 },
+            { Rect(1250, 200, 150, 200), true }, { rightScreen, mainScreen }, mainScreen, { 1280 + 8, 406 } },
+        { "spanning two screens, the other order", { 280, 100 }, { Rect(1250, 200, 150, 200), true },
+            { mainScreen, rightScreen }, mainScreen, { 1280 - 280 - 8, 406 } },
+        { "on no screen: the main screen's limits", { 280, 100 }, { Rect(5000, 200, 150, 200), false },
+            { mainScreen, rightScreen }, mainScreen, { 1280 - 280 - 8, 406 } },
+        { "no screen at all: unclamped", { 280, 100 }, { Rect(5000, 5000, 150, 200), false }, {}, std::nullopt,
+            { 5008, 5206 } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BalloonPlacement::beside(c.size, c.anchor, c.screens, c.main), c.expected) << c.name;
+    }
+}
+
+TEST(BalloonPlacement, CentresAPanelWithoutAGhostOnTheMainScreensVisibleFrame)
+{
+    EXPECT_EQ(BalloonPlacement::centred({ 300, 100 }, mainScreen), (Point { 490, 447 }));
+    EXPECT_EQ(BalloonPlacement::centred({ 300, 100 }, std::nullopt), (Point {}));
+}

@@ -1,0 +1,122 @@
+// The view tests: Qt Quick Test over the CorvelleUI module, on the X11 desktop the runner starts,
+// with the OpenGL scene graph. It refuses to run anywhere else, so that a view test never passes
+// on a backend that draws neither shaders nor what users see.
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+#include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
+
+Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
+
+// Recovery models for the view tests, over a clipboard that takes the text or refuses it, with
+// what reached the clipboard and how often the view asked to close.
+class RecoveryModels : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString copiedText MEMBER copiedText_ NOTIFY changed)
+    Q_PROPERTY(int closeRequests MEMBER closeRequests_ NOTIFY changed)
+    Q_PROPERTY(bool pasteboardAccepts MEMBER pasteboardAccepts_ NOTIFY changed)
+
+public:
+    Q_INVOKABLE QObject* make(const QString& text)
+    {
+        copiedText_.clear();
+        closeRequests_ = 0;
+        Q_EMIT changed();
+        auto model = CorvelleUI::DictationRecoveryViewModel::create(
+            text.toStdString(),
+            [this](const std::string& copied) {
+                if (!pasteboardAccepts_) {
+                    return false;
+                }
+                copiedText_ = QString::fromStdString(copied);
+                Q_EMIT changed();
+                return true;
+            },
+            [](double, std::function<void()>) {},
+            [this] {
+                ++closeRequests_;
+                Q_EMIT changed();
+            },
+            [] {});
+        models_.push_back(model);
+        // Returned to QML, but owned here.
+        QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+        return model.get();
+    }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::vector<std::shared_ptr<CorvelleUI::DictationRecoveryViewModel>> models_;
+    QString copiedText_;
+    int closeRequests_ = 0;
+    bool pasteboardAccepts_ = true;
+};
+
+namespace {
+
+QString rendererName()
+{
+    QOpenGLContext context;
+    if (!context.create()) {
+        return {};
+    }
+    QOffscreenSurface surface;
+    surface.create();
+    if (!context.makeCurrent(&surface)) {
+        return {};
+    }
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    QString result = name != nullptr ? QString::fromLatin1(name) : QString();
+    context.doneCurrent();
+    return result;
+}
+
+} // namespace
+
+class ViewTestSetup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            qFatal("the view tests need the X11 desktop of scripts/test-services (platform %s)",
+                qPrintable(QGuiApplication::platformName()));
+        }
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        const QString renderer = rendererName();
+        if (!renderer.contains(QStringLiteral("llvmpipe"))) {
+            qFatal("the view tests draw with Mesa's llvmpipe, not '%s'", qPrintable(renderer));
+        }
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        // The static module's qmldir is at qrc:/CorvelleUI/.
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("recoveryModels"), &recoveryModels_);
+        const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
+    }
+
+private:
+    RecoveryModels recoveryModels_;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)
+
+#include "QuickTestMain.moc"

@@ -1,0 +1,117 @@
+import QtQuick
+import QtTest
+import CorvelleUI
+import "ViewChecks.js" as Checks
+
+Item {
+    id: stage
+    width: 700
+    height: 500
+
+    ActionRecorder { id: recorder }
+    Component {
+        id: recovery
+        DictationRecoveryView { actions: recorder }
+    }
+
+    TestCase {
+        name: "DictationRecoveryView"
+        when: windowShown
+
+        function init() {
+            recorder.reset()
+            recoveryModels.pasteboardAccepts = true
+        }
+
+        function shown(text) {
+            var view = createTemporaryObject(recovery, stage, { model: recoveryModels.make(text) })
+            view.x = 20
+            view.y = 20
+            view.width = view.implicitWidth
+            view.height = view.implicitHeight
+            waitForRendering(view)
+            return view
+        }
+
+        function test_showsTheTextWithItsTitleAndCopyButton() {
+            var view = shown("Send the report to Quorrela by Friday.")
+            compare(view.width, 300)
+            compare(findChild(view, "recovery-header").text, "Couldn't paste it here.")
+            compare(findChild(view, "recovery-text-body").text, "Send the report to Quorrela by Friday.")
+            compare(findChild(view, "recovery-copy").Accessible.name, "Copy")
+            compare(findChild(view, "recovery-close").Accessible.name, "Dismiss")
+            verify(!findChild(view, "recovery-error").visible)
+            grabImage(view).save(screenshotFolder + "/DictationRecoveryView.png")
+        }
+
+        function test_copyTurnsTheButtonToCopiedOnTheDimmedFill() {
+            var view = shown("words")
+            var button = findChild(view, "recovery-copy")
+            var centre = button.mapToItem(view, button.width / 2, 3)
+            var before = grabImage(view).pixel(centre.x, centre.y)
+            verify(Checks.near(before, 140, 171, 250, 14), "Copy is on the accent")
+            mouseClick(button, 2, 2)
+            compare(recoveryModels.copiedText, "words")
+            compare(button.Accessible.name, "Copied")
+            waitForRendering(view)
+            var after = grabImage(view).pixel(centre.x, centre.y)
+            verify(!Checks.near(after, 140, 171, 250, 30), "Copied leaves the accent")
+            verify(after.b < 0.8 && after.r < 0.7, "Copied is on dimmed ink")
+            grabImage(view).save(screenshotFolder + "/DictationRecoveryView-copied.png")
+            // Disabled once copied: a second press writes nothing more.
+            recoveryModels.copiedText = ""
+            mouseClick(button, 2, 2)
+            compare(recoveryModels.copiedText, "")
+        }
+
+        function test_aFailedCopyShowsTheErrorLineAndKeepsCopy() {
+            recoveryModels.pasteboardAccepts = false
+            var view = shown("words")
+            var button = findChild(view, "recovery-copy")
+            mouseClick(button)
+            var error = findChild(view, "recovery-error")
+            verify(error.visible)
+            compare(error.text, "Couldn't copy — try again.")
+            compare(button.Accessible.name, "Copy")
+            grabImage(view).save(screenshotFolder + "/DictationRecoveryView-failed.png")
+        }
+
+        function test_theCrossAsksToClose() {
+            var view = shown("words")
+            mouseClick(findChild(view, "recovery-close"))
+            compare(recoveryModels.closeRequests, 1)
+        }
+
+        function test_theTextAreaIsEighteenToOneHundredEightHigh() {
+            compare(findChild(shown(""), "recovery-text").height, 18)
+            var oneLine = findChild(shown("One line."), "recovery-text")
+            verify(oneLine.height >= 18 && oneLine.height <= 24, "one line: " + oneLine.height)
+            var longText = ""
+            for (var i = 0; i < 1000; ++i)
+                longText += "word" + i + " "
+            var view = shown(longText)
+            var area = findChild(view, "recovery-text")
+            compare(area.height, 108)
+            verify(area.contentHeight > 1000)
+            // It scrolls.
+            area.contentY = 500
+            compare(area.contentY, 500)
+            grabImage(view).save(screenshotFolder + "/DictationRecoveryView-long.png")
+        }
+
+        function test_pressingIntoTheTextAsksForTheKeyboard() {
+            var view = shown("select me by hand")
+            var body = findChild(view, "recovery-text-body")
+            mousePress(body, 5, 5)
+            mouseRelease(body, 5, 5)
+            verify(recorder.focusRequests >= 1)
+        }
+
+        function test_markupAndControlCharactersAreShownAsTyped() {
+            var view = shown("<b>bold</b> & \u0007 tab\there")
+            var body = findChild(view, "recovery-text-body")
+            compare(body.text, "<b>bold</b> & \u0007 tab\there")
+            compare(body.textFormat, TextEdit.PlainText)
+        }
+    }
+}

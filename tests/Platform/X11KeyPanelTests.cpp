@@ -1,0 +1,263 @@
+// A key panel and the resize grip on the private desktop (Xvfb and openbox): the panel shows
+// without taking the focus from the text window, takes it when the user presses into its
+// editor, and its grip resizes it around its top-left corner.
+#include "CorvelleUI/CallPromptPanel.h"
+#include "CorvelleUI/KeyPanel.h"
+#include "CorvelleUI/PanelViews.h"
+#include "CorvelleUI/QuickPanelHost.h"
+#include "CorvelleUI/ResizeGripItem.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "DictationCore/WorkspaceFrontmostProvider.h"
+#include "GhostWindowTestTools.h"
+#include "Platform/DesktopCoordinates.h"
+#include "Platform/DesktopTestTools.h"
+#include "Platform/FloatingPanels.h"
+#include "Platform/QtMainThreadTimers.h"
+#include "Platform/QtScreenList.h"
+#include "Platform/TestServicesEnvironment.h"
+#include "Platform/X11FrontmostApplicationSource.h"
+#include "PointerButton.h"
+#include "Support/MainQueue.h"
+
+Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
+
+namespace PlatformTests {
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const desktop
+    = ::testing::AddGlobalTestEnvironment(new TestServicesEnvironment({ .name = "desktop",
+        .description = "the private desktop",
+        .suitePrefixes = { "X11KeyPanel", "X11CallPrompt" },
+        .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS" },
+        .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } }));
+
+// A key panel of 420 × 300 holding the resize container with an editor that takes the focus
+// when pressed, as the larger panels' editors do.
+const char* const panelView = R"(
+import QtQuick
+import CorvelleUI
+
+ResizeContainerView {
+    Rectangle {
+        color: "#f4f6fb"
+        TextEdit {
+            id: editor
+            objectName: "editor"
+            x: 20; y: 20; width: 300; height: 120
+            font.pixelSize: 16
+            TapHandler { onPressedChanged: if (pressed) editor.Window.window.takeFocus() }
+        }
+    }
+}
+)";
+
+// Our floating panels' traits on this desktop, as the application gives them.
+CorvelleUI::PanelWindowSystem floatingPanels()
+{
+    CorvelleUI::PanelWindowSystem system;
+    system.prepare = [](QWindow& window) { Platform::FloatingPanels::prepare(window); };
+    system.show = [](QWindow& window, int level) { Platform::FloatingPanels::show(window, level); };
+    system.hide = [](QWindow& window) { Platform::FloatingPanels::hide(window); };
+    system.toScreen
+        = [](const CharacterKit::Rect& rect) { return Platform::DesktopCoordinates::current().toScreen(rect); };
+    return system;
+}
+
+bool waitWithEvents(const std::function<bool()>& condition)
+{
+    return waitUntil(condition, std::chrono::seconds(10), [] { QCoreApplication::processEvents(); });
+}
+
+class X11KeyPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        application_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        panel_ = std::make_unique<CorvelleUI::KeyPanel>(floatingPanels());
+        panel_->setGeometry(300, 200, 420, 300);
+        panel_->setMinimumSize(QSize(400, 260));
+
+        engine_ = std::make_unique<QQmlEngine>();
+        engine_->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(engine_.get());
+        component.setData(panelView, QUrl(QStringLiteral("qrc:/KeyPanelTest.qml")));
+        content_ = qobject_cast<QQuickItem*>(component.create());
+        ASSERT_NE(content_, nullptr) << component.errorString().toStdString();
+        content_->setParentItem(panel_->contentItem());
+        content_->setSize(panel_->size());
+        QObject::connect(panel_.get(), &QWindow::widthChanged, content_, [this](int w) { content_->setWidth(w); });
+        QObject::connect(panel_.get(), &QWindow::heightChanged, content_, [this](int h) { content_->setHeight(h); });
+    }
+
+    void TearDown() override
+    {
+        delete content_;
+        panel_.reset();
+        engine_.reset();
+        application_.reset();
+    }
+
+    bool waitFor(const std::function<bool()>& condition) { return waitWithEvents(condition); }
+    void settle()
+    {
+        waitUntil([] { return false; }, std::chrono::milliseconds(300), [] { QCoreApplication::processEvents(); });
+    }
+
+    int argc_ = 1;
+    char name_[16] = "PlatformTests";
+    char* argv_[2] = { name_, nullptr };
+    std::unique_ptr<QGuiApplication> application_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<CorvelleUI::KeyPanel> panel_;
+    QQuickItem* content_ = nullptr;
+};
+
+TEST_F(X11KeyPanelTest, TakesTheFocusOnlyWhenTheUserPressesIntoItsEditor)
+{
+    TestTextWindow text(TestTextWindow::Toolkit::gtk, "org.corvelle.KeyPanelProbe");
+    ASSERT_TRUE(text.waitUntilFocused());
+    const GhostX11::Window textWindow = GhostX11::activeWindow();
+    ASSERT_NE(textWindow, 0U);
+    auto source
+        = std::make_shared<Platform::X11FrontmostApplicationSource>(std::make_shared<Support::ManualMainQueue>());
+    ASSERT_TRUE(waitFor([&] {
+        const auto now = source->frontmost();
+        return now && now->processId == text.processId();
+    }));
+
+    auto* editor = content_->findChild<QQuickItem*>(QStringLiteral("editor"));
+    ASSERT_NE(editor, nullptr);
+    const auto pressIntoEditor = [&] {
+        const QPoint inEditor = editor->mapToGlobal(QPointF(40, 30)).toPoint();
+        GhostX11::click(inEditor.x(), inEditor.y());
+        return waitFor([&] { return panel_->isActive(); });
+    };
+
+    // Shown, the panel leaves the focus where it is.
+    panel_->showPanel();
+    ASSERT_TRUE(waitFor([&] { return GhostX11::readBack(panel_->winId()).viewable; }));
+    settle();
+    EXPECT_EQ(GhostX11::activeWindow(), textWindow);
+    EXPECT_FALSE(panel_->acceptsFocus());
+
+    // A press into its editor makes it the active window, and our own application frontmost.
+    ASSERT_TRUE(pressIntoEditor());
+    EXPECT_EQ(GhostX11::topLevelOf(GhostX11::activeWindow()), GhostX11::topLevelOf(panel_->winId()));
+    EXPECT_TRUE(panel_->acceptsFocus());
+    ASSERT_TRUE(waitFor([&] {
+        const auto now = source->frontmost();
+        return now && now->processId == getpid();
+    }));
+    const auto ours = source->frontmost();
+
+    // Hidden, it hands the focus back and shows without it the next time.
+    panel_->hidePanel();
+    ASSERT_TRUE(waitFor([&] { return GhostX11::activeWindow() == textWindow; }));
+    EXPECT_FALSE(panel_->acceptsFocus());
+
+    // The frontmost provider, which knows our own identifier, keeps the text window's
+    // application for the modes while the panel has the keyboard.
+    const auto lookup = [source] {
+        const auto now = source->frontmost();
+        return now ? now->identifier : std::nullopt;
+    };
+    auto provider = DictationCore::WorkspaceFrontmostProvider::create(ours->identifier, lookup, nullptr);
+    EXPECT_EQ(provider->bundleIDForModeResolution(), "org.corvelle.KeyPanelProbe");
+    panel_->showPanel();
+    settle();
+    EXPECT_EQ(GhostX11::activeWindow(), textWindow);
+    ASSERT_TRUE(pressIntoEditor());
+    ASSERT_TRUE(waitFor([&] {
+        const auto now = source->frontmost();
+        return now && now->processId == getpid();
+    }));
+    EXPECT_EQ(provider->frontmostBundleID(), std::nullopt) << "our own window is never the frontmost application";
+    EXPECT_EQ(provider->bundleIDForModeResolution(), "org.corvelle.KeyPanelProbe");
+}
+
+TEST_F(X11KeyPanelTest, TheGripResizesAroundTheTopLeftCornerNeverBelowTheMinimum)
+{
+    panel_->showPanel();
+    ASSERT_TRUE(waitFor([&] { return GhostX11::readBack(panel_->winId()).viewable; }));
+    settle();
+    const QRect before = panel_->geometry();
+    auto* grip = content_->findChild<CorvelleUI::ResizeGripItem*>(QStringLiteral("resize-grip"));
+    ASSERT_NE(grip, nullptr);
+    int ended = 0;
+    QObject::connect(grip, &CorvelleUI::ResizeGripItem::resizeEnded, [&ended] { ++ended; });
+    const QPoint start = grip->mapToGlobal(QPointF(9, 9)).toPoint();
+
+    // The first press into the inactive panel already resizes it.
+    GhostX11::movePointer(start.x(), start.y());
+    settle();
+    pressLeftButton();
+    settle();
+    GhostX11::movePointer(start.x() + 60, start.y() + 40);
+    ASSERT_TRUE(waitFor([&] { return panel_->geometry().width() == before.width() + 60; }));
+    EXPECT_EQ(panel_->geometry().topLeft(), before.topLeft());
+    EXPECT_EQ(panel_->geometry().height(), before.height() + 40);
+
+    // Up and left past the minimum: the window stops at its minimum size, its corner in place.
+    GhostX11::movePointer(start.x() - 200, start.y() - 200);
+    ASSERT_TRUE(waitFor([&] { return panel_->geometry().size() == QSize(400, 260); }));
+    EXPECT_EQ(panel_->geometry().topLeft(), before.topLeft());
+    releaseLeftButton();
+    ASSERT_TRUE(waitFor([&] { return ended == 1; }));
+
+    const GhostX11::Geometry onScreen = GhostX11::geometry(panel_->winId());
+    EXPECT_EQ(onScreen.width, 400);
+    EXPECT_EQ(onScreen.height, 260);
+    EXPECT_EQ(onScreen.x, before.x());
+    EXPECT_EQ(onScreen.y, before.y());
+}
+
+TEST(X11CallPrompt, AClickOnRecordRunsItsActionWhileTheTextWindowKeepsTheFocus)
+{
+    int argc = 1;
+    char name[] = "PlatformTests";
+    char* argv[] = { name, nullptr };
+    QGuiApplication application(argc, argv);
+    TestTextWindow text(TestTextWindow::Toolkit::gtk, "org.corvelle.CallPromptProbe");
+    ASSERT_TRUE(text.waitUntilFocused());
+    const GhostX11::Window textWindow = GhostX11::activeWindow();
+
+    auto host
+        = std::make_shared<CorvelleUI::QuickPanelHost>(std::make_shared<CorvelleUI::PanelViews>(), floatingPanels());
+    auto prompt = CorvelleUI::CallPromptPanel::create(
+        { host, std::make_shared<Platform::QtMainThreadTimers>(), std::make_shared<Platform::QtScreenList>() });
+    int recorded = 0;
+    bool shownWhenRecorded = true;
+    prompt->onRecord = [&] {
+        ++recorded;
+        shownWhenRecorded = host->isShown();
+    };
+    prompt->show("Zoom", { CharacterKit::Rect(200, 300, 150, 200), false });
+    ASSERT_TRUE(host->item() != nullptr);
+    ASSERT_TRUE(waitWithEvents([&] { return GhostX11::readBack(host->window()->winId()).viewable; }));
+    auto* record = host->item()->findChild<QQuickItem*>(QStringLiteral("call-prompt-record"));
+    ASSERT_NE(record, nullptr);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300), [] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(GhostX11::activeWindow(), textWindow);
+    EXPECT_EQ(host->window()->width(), 280);
+
+    // On the Record pill's padding, the first click.
+    const QPoint onPadding = record->mapToGlobal(QPointF(4, record->height() / 2)).toPoint();
+    GhostX11::click(onPadding.x(), onPadding.y());
+    ASSERT_TRUE(waitWithEvents([&] { return recorded == 1; }));
+    EXPECT_FALSE(shownWhenRecorded) << "the prompt closes before its action runs";
+    EXPECT_FALSE(host->isShown());
+    waitUntil([] { return false; }, std::chrono::milliseconds(300), [] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(GhostX11::activeWindow(), textWindow);
+}
+
+} // namespace
+} // namespace PlatformTests
