@@ -15,8 +15,8 @@ if(CORVELLE_BUILD_FUZZ)
   # The fuzz build links no desktop library; only the deep-link parser needs Qt's URL reader.
   find_package(Qt6 6.4 REQUIRED COMPONENTS Core)
 else()
-  # DBus: the desktop portal's settings (reduced motion).
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus)
+  # DBus: the desktop portal's settings (reduced motion); Qml and Quick: the views.
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Qml Quick)
   pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
   pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
   # The X11 desktop layer: Xlib, XInput2, XTest, XScreenSaver, XExt (XShape), XFixes (the
