@@ -11,15 +11,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "AccountKit/FakeBackend.h"
 #include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
 #include "ProgramRun.h"
 #include "TestSupport/ScratchFolder.h"
 
@@ -39,6 +43,20 @@ std::string commandOutput(const std::string& command)
         ::pclose(pipe);
     }
     return output;
+}
+
+void savePicture(const std::filesystem::path& path)
+{
+    const auto shot = PlatformTests::GhostX11::screenshot();
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    if (image.save(QString::fromStdString(path.string()))) {
+        std::cout << "picture: " << path.string() << "\n";
+    }
 }
 
 const char* const sessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
@@ -66,10 +84,7 @@ protected:
             { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() }
         }.dump() << "\n";
     }
-    void TearDown() override
-    {
-        std::system(sessionClear);
-    }
+    void TearDown() override { std::system(sessionClear); }
 
     std::string log() const { return readFile(folder / "corvelle.log"); }
 
@@ -110,11 +125,8 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
     EXPECT_FALSE(buttonCentre("Not now").empty());
     EXPECT_EQ(commandOutput(sessionLookup), "");
     EXPECT_FALSE(app.logContains("Corvelle talk key armed"));
-    if (const char* pictures = std::getenv("CORVELLE_TEST_PICTURES")) {
-        std::system(("import -window root '" + (std::filesystem::path(pictures) / "handoff-question.png").string()
-            + "' 2>/dev/null")
-                        .c_str());
-    }
+    const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
+    savePicture(std::filesystem::path(pictures != nullptr ? pictures : folder.c_str()) / "handoff-question.png");
 
     int x = 0;
     int y = 0;
