@@ -24,6 +24,7 @@
 #include "AccountKit/FakeBackend.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
+#include "Platform/SingleInstance.h"
 #include "ProgramRun.h"
 #include "TestSupport/ScratchFolder.h"
 
@@ -152,6 +153,51 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
         }
     }
     EXPECT_EQ(log().find(token), std::string::npos);
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+}
+
+// The desktop's browser, played by a stand-in "xdg-open" first on the PATH: it fetches the
+// backend's authorize address, does not follow its redirect, and opens the "voxlet:" address it
+// leads to as the desktop would, by starting the program with it.
+const char* const browserStandIn = R"(#!/usr/bin/python3
+import http.client, os, subprocess, sys, urllib.parse
+address = urllib.parse.urlsplit(sys.argv[1])
+connection = http.client.HTTPConnection(address.hostname, address.port)
+connection.request("GET", address.path + ("?" + address.query if address.query else ""))
+location = connection.getresponse().getheader("Location")
+if location:
+    subprocess.run([os.environ["CORVELLE_EXECUTABLE_UNDER_TEST"], location])
+)";
+
+TEST_F(EndToEndAccounts, GoogleSignInThroughTheBrowserEndsSignedIn)
+{
+    const auto bin = folder / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << browserStandIn;
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string previousPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + previousPath).c_str(), 1);
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    environment.push_back(std::string("CORVELLE_EXECUTABLE_UNDER_TEST=") + CORVELLE_EXECUTABLE);
+    backend.setGoogleUser("gina@example.com");
+
+    ProgramRun app({ "--mock" }, environment, folder / "corvelle.log");
+    ::setenv("PATH", previousPath.c_str(), 1);
+    ASSERT_TRUE(app.waitForLog("Corvelle missions: engine live")) << log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The status icon's "Sign in with Google…", through the debug probe.
+    EXPECT_EQ(Platform::SingleInstance::handOff(
+                  folder / "runtime" / "corvelle" / "instance.socket", { "debug google-signin" }),
+        Platform::SingleInstance::HandOff::delivered);
+
+    EXPECT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y live=7 held=N")) << log();
+    EXPECT_TRUE(app.logContains("Corvelle talk key armed"));
+    const auto session = nlohmann::json::parse(commandOutput(sessionLookup), nullptr, false);
+    ASSERT_TRUE(session.is_object()) << log();
+    EXPECT_EQ(session.value("email", ""), "gina@example.com");
+    EXPECT_EQ(backend.count("/auth/v1/authorize"), 1u);
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
