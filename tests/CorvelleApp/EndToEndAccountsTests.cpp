@@ -82,7 +82,9 @@ protected:
         backend.start();
         userID = backend.addUser(email, "a long password");
         std::ofstream(folder / "config" / "Corvelle" / "settings.json") << nlohmann::json {
-            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() }
+            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
+            // The speech service itself is never reached here: nothing listens there.
+            { "speech.api.baseURL", "http://127.0.0.1:9/v1" }
         }.dump() << "\n";
     }
     void TearDown() override { std::system(sessionClear); }
@@ -106,9 +108,11 @@ protected:
 
 TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInAndThenArmsTheTalkKey)
 {
-    ProgramRun app({ "--mock" }, environment, folder / "corvelle.log");
+    ProgramRun app({}, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitForLog("Corvelle missions: engine live")) << log();
+    // With a backend, takes go through its functions for the signed-in user, not a key of theirs.
+    EXPECT_TRUE(app.waitForLog("Corvelle transport: LIVE (proxy)")) << log();
     // Signed out: the launch ends without arming anything.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_FALSE(app.logContains("Corvelle talk key armed")) << log();
@@ -153,6 +157,7 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
         }
     }
     EXPECT_EQ(log().find(token), std::string::npos);
+
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
