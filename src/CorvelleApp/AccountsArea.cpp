@@ -84,11 +84,11 @@ private:
     std::promise<T> promise_;
 };
 
-} // namespace
-
+// Whose library the local one is: kept for its owner (or when no user is known), adopted by
+// the first account on this computer, reset for another one.
 enum class AccountScopeDecision { keep, adopt, invalidate };
 
-static AccountScopeDecision decideAccountScope(
+AccountScopeDecision decideAccountScope(
     const std::optional<std::string>& storedOwner, const std::optional<std::string>& userID)
 {
     if (!userID || userID->empty() || (storedOwner && *storedOwner == *userID)) {
@@ -99,6 +99,8 @@ static AccountScopeDecision decideAccountScope(
     }
     return AccountScopeDecision::invalidate;
 }
+
+} // namespace
 
 struct AccountsArea::PendingCallback {
     std::uint64_t id = 0;
