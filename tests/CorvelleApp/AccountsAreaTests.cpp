@@ -2,6 +2,7 @@
 // backend, the session in memory, recording surfaces, a recorded confirmation question, timers
 // on a manual clock and a main queue drained by the test.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "AccountKit/AuthSession.h"
 #include "AccountKit/FakeBackend.h"
+#include "AccountKit/KeychainSessionStore.h"
 #include "AccountKit/SessionSecretStore.h"
 #include "AccountKit/SupabaseAuthClient.h"
 #include "AccountKit/TokenResponse.h"
@@ -28,6 +30,8 @@
 #include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
+#include "Support/MemorySecretStore.h"
+#include "Support/SecretStore.h"
 #include "TestSupport/ScratchFolder.h"
 
 namespace {
@@ -68,8 +72,12 @@ public:
 
 struct AccountsFixture {
     explicit AccountsFixture(std::shared_ptr<Store::SettingsStore> settingsStore = nullptr,
-        std::function<void(const std::filesystem::path&)> reset = nullptr)
+        std::function<void(const std::filesystem::path&)> reset = nullptr,
+        std::shared_ptr<AccountKit::SessionSecretStore> sessionStore = nullptr)
         : settings(settingsStore ? std::move(settingsStore) : std::make_shared<Store::MemoryStore>())
+        , store(sessionStore ? std::move(sessionStore)
+                             : std::shared_ptr<AccountKit::SessionSecretStore>(
+                                 std::make_shared<AccountKit::MemorySessionSecretStore>()))
     {
         backend.start();
         auto seams = SignedInSurfaces::Seams {};
@@ -176,9 +184,8 @@ struct AccountsFixture {
     TestSupport::ScratchFolder folder;
     TestPeers::FakeBackend backend;
     std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
-    std::shared_ptr<AccountKit::MemorySessionSecretStore> store
-        = std::make_shared<AccountKit::MemorySessionSecretStore>();
     std::shared_ptr<Store::SettingsStore> settings;
+    std::shared_ptr<AccountKit::SessionSecretStore> store;
     std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers = std::make_shared<CharacterKit::FakeMainThreadTimers>();
     std::shared_ptr<RecordedConfirmation> confirmation = std::make_shared<RecordedConfirmation>();
     std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
@@ -679,6 +686,79 @@ TEST(SurfaceSwitch, RunsStartsAndStopsOneAfterAnotherInTheOrderAsked)
     }));
     EXPECT_EQ(ran, (std::vector<std::string> { "start", "stop", "start" }));
     EXPECT_FALSE(overlapped);
+}
+
+// The keyring as the program's session store sees it, noting the thread of every call: each one
+// is a D-Bus round trip in the program.
+class ThreadNotingSecrets final : public Support::SecretStore {
+public:
+    std::optional<std::string> read(std::string_view service, std::string_view account) override
+    {
+        note();
+        return secrets_.read(service, account);
+    }
+    void write(std::string_view service, std::string_view account, std::string_view secret) override
+    {
+        note();
+        secrets_.write(service, account, secret);
+    }
+    void remove(std::string_view service, std::string_view account) override
+    {
+        note();
+        secrets_.remove(service, account);
+    }
+    std::size_t callsOn(std::thread::id thread) const
+    {
+        std::lock_guard guard(lock_);
+        return static_cast<std::size_t>(std::count(threads_.begin(), threads_.end(), thread));
+    }
+    std::size_t calls() const
+    {
+        std::lock_guard guard(lock_);
+        return threads_.size();
+    }
+
+private:
+    void note()
+    {
+        std::lock_guard guard(lock_);
+        threads_.push_back(std::this_thread::get_id());
+    }
+    Support::MemorySecretStore secrets_;
+    mutable std::mutex lock_;
+    std::vector<std::thread::id> threads_;
+};
+
+TEST(AccountsArea, NothingItDoesOnTheUIThreadWaitsOnTheKeyring)
+{
+    auto secrets = std::make_shared<ThreadNotingSecrets>();
+    auto keychain = std::make_shared<AccountKit::KeychainSessionStore>(
+        secrets, AccountKit::KeychainSessionStore::programService, "tester");
+    AccountsFixture fixture(nullptr, nullptr, keychain);
+    const auto ui = std::this_thread::get_id();
+    // The launch's first read, off the UI thread, as the application makes it.
+    std::optional<AccountKit::AuthSession> stored;
+    std::thread([&] { stored = fixture.area->readStoredSession(); }).join();
+    ASSERT_EQ(secrets->callsOn(ui), 0u);
+    fixture.area->launch(stored);
+    fixture.area->finishLaunch();
+
+    // Signing in by password, by a hand-off, switching users and signing out.
+    fixture.backend.addUser("ada@example.com", "correct horse");
+    fixture.area->model()->setEmailDraft("ada@example.com");
+    fixture.area->model()->setPasswordDraft("correct horse");
+    fixture.area->model()->signIn();
+    ASSERT_TRUE(fixture.until([&] { return fixture.area->model()->isSignedIn(); }));
+    fixture.handoff("bob@example.com");
+    ASSERT_TRUE(fixture.until([&] { return fixture.area->isAskingToConfirm(); }));
+    fixture.confirmation->answer(true);
+    ASSERT_TRUE(fixture.until([&] { return fixture.area->model()->signedInEmail() == "bob@example.com"; }));
+    fixture.area->signOut();
+    ASSERT_TRUE(fixture.until([&] { return !fixture.area->model()->isSignedIn(); }));
+    fixture.settle();
+
+    EXPECT_GT(secrets->calls(), 2u) << "the keyring was written";
+    EXPECT_EQ(secrets->callsOn(ui), 0u) << "a keyring call was made on the UI thread";
 }
 
 } // namespace
