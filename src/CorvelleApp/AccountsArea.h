@@ -11,6 +11,7 @@
 #include "AccountKit/AuthSession.h"
 #include "AccountKit/HandoffStates.h"
 #include "AccountKit/SupabaseConfig.h"
+#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/DeepLinkRoute.h"
 #include "CorvelleUI/Hub/AccountModel.h"
 #include "Support/Date.h"
@@ -21,10 +22,6 @@ namespace AccountKit {
 class SessionSecretStore;
 class SupabaseAuthClient;
 } // namespace AccountKit
-namespace CharacterKit {
-class MainThreadTimers;
-class OneShotTimer;
-} // namespace CharacterKit
 namespace Store {
 class SettingsStore;
 }
@@ -191,10 +188,23 @@ public:
 private:
     explicit AccountsArea(Dependencies dependencies);
 
-    struct PendingCallback;
-    struct PendingHandoff;
+    // The one sign-in waiting for its callback, and the one hand-off waiting for its answer.
+    struct PendingCallback {
+        std::uint64_t id = 0;
+        std::function<void(CallbackEnd, const std::string&)> resume;
+        std::unique_ptr<CharacterKit::OneShotTimer> expiry;
+    };
+    struct PendingHandoff {
+        std::uint64_t id = 0;
+        AccountKit::AuthSession session;
+        std::unique_ptr<CharacterKit::OneShotTimer> expiry;
+    };
 
     CorvelleUI::AccountModel::Actions modelActions();
+    // The whole Google sign-in, blocking (the model's action, on the executor).
+    static CorvelleUI::AccountAuthOutcome googleSignInBlocking(const std::weak_ptr<AccountsArea>& weak,
+        const std::shared_ptr<Support::MainQueue>& mainQueue,
+        const std::shared_ptr<AccountKit::SupabaseAuthClient>& client);
     void continueSignedIn();
     void askToConfirm(AccountKit::AuthSession pending, std::optional<AccountKit::AuthSession> previous);
     void answerConfirmation(bool signIn);
