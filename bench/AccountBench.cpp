@@ -156,6 +156,23 @@ void BurstOfCallersAsTheSessionExpires(benchmark::State& state)
 }
 BENCHMARK(BurstOfCallersAsTheSessionExpires)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The same burst on a session that is not expiring: no refresh, so what it measures is the cost
+// of starting the eight threads and of the hundred calls themselves, the part of the burst that
+// is not the single-flight's.
+void BurstOfCallersOnAFreshSession(benchmark::State& state)
+{
+    auto& b = backend();
+    b.client->signIn("ada@example.com", "pw-of-ada");
+    std::vector<std::string> tokens(Burst::callers);
+    Burst burst([&](int caller) { tokens[caller] = b.client->validSession().accessToken; });
+    const auto before = b.fake.countRefreshGrants();
+    for (auto _ : state)
+        burst.round();
+    state.counters["refreshesPerBurst"] = benchmark::Counter(
+        static_cast<double>(b.fake.countRefreshGrants() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BurstOfCallersOnAFreshSession)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 void FloorOneBareRefreshRequest(benchmark::State& state)
 {
     auto& b = backend();

@@ -3,9 +3,15 @@
 #include <chrono>
 #include <stdexcept>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "AccountKit/AuthSession.h"
+#include "AccountKit/SessionSecretStore.h"
 #include "AppCore/CharacterStateHub.h"
 #include "AppCore/ResourceBundle.h"
 #include "CharacterKit/CharacterController.h"
+#include "CorvelleApp/AccountsArea.h"
 #include "CorvelleApp/AssistantActions.h"
 #include "CorvelleApp/Companion.h"
 #include "CorvelleApp/CompanionPanels.h"
@@ -15,17 +21,26 @@
 #include "CorvelleApp/Library.h"
 #include "CorvelleApp/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
+#include "CorvelleApp/QuickHandoffConfirmation.h"
+#include "CorvelleApp/SignedInSurfaces.h"
+#include "CorvelleApp/SurfaceSwitch.h"
 #include "CorvelleApp/SpeechServices.h"
 #include "CorvelleApp/StatusIcon.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
 #include "Platform/QtImageDecoder.h"
 #include "Platform/QtPasteboard.h"
 #include "Support/Clock.h"
+#include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/Sleeper.h"
 #include "Support/UserDefaults.h"
 #include "VoiceClient/KeychainKeyStore.h"
+#include "VoiceClient/RealtimeSessionPool.h"
+
+#ifndef CORVELLE_WEBSITE_HOST
+#define CORVELLE_WEBSITE_HOST "corvelle.app"
+#endif
 
 namespace CorvelleApp {
 
@@ -40,6 +55,7 @@ AppController::AppController(Environment environment)
     , executor_(std::make_shared<Support::ThreadPoolExecutor>())
     , clock_(std::make_shared<Support::SystemClock>())
     , sleeper_(std::make_shared<Support::SystemSleeper>())
+    , http_(Support::CurlHttpTransport::create())
 {
     if (!environment_.ghostDesktop) {
         throw std::invalid_argument("AppController needs a ghost desktop");
@@ -121,22 +137,151 @@ void AppController::applicationDidFinishLaunching()
         return;
     }
 
+    makeSignedInSurfaces();
+    makeAccounts();
+
     auto keyStore = SpeechServices::openKeyStore();
-    if (environment_.arguments.contains("--mock")) {
+    const bool mock = environment_.arguments.contains("--mock");
+    if (mock && !accounts_) {
         chooseTransport(std::move(keyStore), false);
-        continueLaunch();
+        continueLaunch(std::nullopt);
         return;
     }
-    // The secret store answers over D-Bus: read the key off the UI thread, go on when it is known.
-    executor_->spawn([weak, keyStore, mainQueue = mainQueue_](std::stop_token) {
-        const bool hasKey = keyStore->apiKey().has_value();
-        mainQueue->post([weak, keyStore, hasKey] {
+    // The secret store answers over D-Bus: the key and the stored session are read off the UI
+    // thread, and the launch goes on when both are known. After this first read the session
+    // store answers from its copy, so the UI thread never waits on the keyring.
+    executor_->spawn([weak, keyStore, mock, accounts = accounts_, mainQueue = mainQueue_](std::stop_token) {
+        const bool hasKey = !mock && keyStore->apiKey().has_value();
+        auto stored = accounts ? accounts->readStoredSession() : std::nullopt;
+        mainQueue->post([weak, keyStore, hasKey, stored = std::move(stored)] {
             if (const auto self = weak.lock()) {
                 self->chooseTransport(keyStore, hasKey);
-                self->continueLaunch();
+                self->continueLaunch(stored);
             }
         });
     });
+}
+
+void AppController::makeSignedInSurfaces()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    // The background surfaces' own operations come with the library sync (presence, metrics);
+    // until then their switches run empty ones.
+    presenceSwitch_ = std::make_shared<SurfaceSwitch>(nullptr, nullptr, executor_);
+    metricsSwitch_ = std::make_shared<SurfaceSwitch>(nullptr, nullptr, executor_);
+    surfaces_ = std::make_shared<SignedInSurfaces>(SignedInSurfaces::Seams {
+        .showGhost =
+            [weak] {
+                const auto self = weak.lock();
+                const bool shown = self && self->companion_ && self->companion_->showGhost();
+                Support::Log::info("Corvelle ghost: {}", shown ? "shown" : "not shown — no screen");
+                return shown;
+            },
+        .hideGhost =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->companion_) {
+                    self->companion_->hideGhost();
+                }
+            },
+        .startDictationHotkey =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->dictation_) {
+                    self->dictation_->armTalkKey();
+                }
+            },
+        .stopDictationHotkey =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->dictation_) {
+                    self->dictation_->disarmTalkKey();
+                }
+            },
+        // No call radar and no companion chord are built yet: their surfaces count as live.
+        .startCallRadar = nullptr,
+        .stopCallRadar = nullptr,
+        .registerZibboHotkey = nullptr,
+        .unregisterZibboHotkey = nullptr,
+        .startPresence = [sw = presenceSwitch_] { sw->start(); },
+        .stopPresence = [sw = presenceSwitch_] { sw->stop(); },
+        .startMetrics = [sw = metricsSwitch_] { sw->start(); },
+        .stopMetrics = [sw = metricsSwitch_] { sw->stop(); },
+        // The update check keeps its own order of starts and stops (DesktopServicesArea).
+        .startUpdateCheck =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->desktopServices_) {
+                    self->desktopServices_->startUpdateCheck();
+                }
+            },
+        .stopUpdateCheck =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->desktopServices_) {
+                    self->desktopServices_->stopUpdateCheck();
+                }
+            },
+    });
+}
+
+void AppController::makeAccounts()
+{
+    const auto config = AccountsArea::configuration(*environment_.defaults);
+    if (!config) {
+        // No backend: nothing of accounts exists, and the surfaces arm at the end of the launch.
+        return;
+    }
+    std::weak_ptr<AppController> weak = weak_from_this();
+    std::shared_ptr<HandoffConfirmation> confirmation = environment_.handoffConfirmation;
+    if (!confirmation) {
+        confirmation = std::make_shared<QuickHandoffConfirmation>();
+    }
+    accounts_ = AccountsArea::create(AccountsArea::Dependencies {
+        .config = *config,
+        .sessionStore = environment_.sessionStore ? environment_.sessionStore : AccountsArea::openSessionStore(),
+        .http = http_->transport(),
+        .settings = library_->settingsStore(),
+        .resetLibrary = library_->accountScopeReset(),
+        .dataFolder = environment_.dataHome / "Corvelle",
+        .surfaces = surfaces_,
+        .timers = ghostDesktop_.timers,
+        .confirmation = std::move(confirmation),
+        .openInBrowser =
+            [weak](const Support::Url& url) {
+                if (const auto self = weak.lock(); self && self->desktopServices_) {
+                    self->desktopServices_->openURL(url);
+                }
+            },
+        .ghostOnScreen = [character = character_] { return character->panelFrame().has_value(); },
+        .showSessionExpired =
+            [panels = std::weak_ptr<CompanionPanels>(panels_), clock = clock_](std::function<void()> onOpenSettings) {
+                if (const auto strong = panels.lock()) {
+                    const auto now = std::chrono::duration<double>(clock->monotonicNow().time_since_epoch()).count();
+                    strong->offerSessionExpired(now, std::move(onOpenSettings));
+                }
+            },
+        .accountMenu =
+            [companion = std::weak_ptr<Companion>(companion_)](const std::optional<std::string>& email) {
+                if (const auto strong = companion.lock(); strong && strong->statusIcon()) {
+                    strong->statusIcon()->showAccount(email);
+                }
+            },
+        .showHub = nullptr,
+        .websiteHost = CORVELLE_WEBSITE_HOST,
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .clock = clock_,
+    });
+    if (auto* icon = companion_->statusIcon()) {
+        const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
+            return [accounts, step] {
+                if (const auto strong = accounts.lock()) {
+                    (strong.get()->*step)();
+                }
+            };
+        };
+        icon->setAccountActions(StatusIcon::AccountActions {
+            .signInWithGoogle = onAccounts(&AccountsArea::signInWithGoogle),
+            .createAccount = onAccounts(&AccountsArea::createAccountOnWebsite),
+            .signOut = onAccounts(&AccountsArea::signOut),
+        });
+    }
 }
 
 void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey)
@@ -149,10 +294,15 @@ void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStor
         .variable = environment_.variable,
         .executor = executor_,
         .clock = clock_,
+        // With a backend and without "--byok", takes go through the backend for the user.
+        .proxy = accounts_ && !environment_.arguments.contains("--byok") ? std::optional(SpeechServices::ProxyRoute {
+                     accounts_->config().functionsBaseURL, accounts_->refreshingAccessTokenProvider() })
+                                                                         : std::nullopt,
+        .http = http_,
     });
 }
 
-void AppController::continueLaunch()
+void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession)
 {
     library_->scheduleAudioRetention();
 
@@ -229,6 +379,11 @@ void AppController::continueLaunch()
     // The ghost wears its skin and the day's mood before anything watches the desktop.
     companion_->applyEquippedLook();
 
+    if (accounts_) {
+        accounts_->launch(storedSession);
+    }
+    followApplicationState();
+
     for (const auto& url : environment_.arguments.urls) {
         handleURLEvent(url);
     }
@@ -241,17 +396,70 @@ void AppController::continueLaunch()
 
 void AppController::armSurfaces()
 {
-    // Without accounts on this desktop the surfaces that wait for a signed-in user start now:
-    // the ghost beside the talk key.
-    const bool shown = companion_->showGhost();
-    Support::Log::info("Corvelle ghost: {}", shown ? "shown" : "not shown — no screen");
-    dictation_->armTalkKey();
-    desktopServices_->startUpdateCheck();
+    if (accounts_) {
+        // The surfaces wait for a signed-in user.
+        accounts_->finishLaunch();
+    } else {
+        // Without accounts on this desktop they start now: the ghost beside the talk key.
+        surfaces_->arm();
+    }
     launchComplete_ = true;
     // A freshly installed version has proved itself: it is no longer rolled back.
     if (const auto layout = UpdateInstallLayout::detect(
             UpdateInstallLayout::runningExecutable(), UpdateInstallLayout::defaultRoot(environment_.dataHome))) {
         layout->recordLaunchComplete();
+    }
+}
+
+void AppController::followApplicationState()
+{
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application == nullptr) {
+        return;
+    }
+    std::weak_ptr<AppController> weak = weak_from_this();
+    QObject::connect(application, &QGuiApplication::applicationStateChanged, [weak](Qt::ApplicationState state) {
+        if (const auto self = weak.lock(); self && state == Qt::ApplicationActive) {
+            self->refreshOnActivation();
+        }
+    });
+    const auto followScreen = [weak](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, [weak] {
+            if (const auto self = weak.lock()) {
+                self->screensChanged();
+            }
+        });
+    };
+    for (auto* screen : QGuiApplication::screens()) {
+        followScreen(screen);
+    }
+    QObject::connect(application, &QGuiApplication::screenAdded, [weak, followScreen](QScreen* screen) {
+        followScreen(screen);
+        if (const auto self = weak.lock()) {
+            self->screensChanged();
+        }
+    });
+    QObject::connect(application, &QGuiApplication::screenRemoved, [weak] {
+        if (const auto self = weak.lock()) {
+            self->screensChanged();
+        }
+    });
+}
+
+void AppController::refreshOnActivation()
+{
+    if (speech_ && speech_->realtimePool()) {
+        speech_->realtimePool()->prewarm();
+    }
+    if (accounts_) {
+        accounts_->refreshOnActivation();
+    }
+}
+
+void AppController::screensChanged()
+{
+    if (accounts_) {
+        accounts_->reArmIfPartial();
     }
 }
 
@@ -279,6 +487,10 @@ void AppController::handleInstanceRequest(const std::string& request)
 void AppController::handleURLEvent(const std::string& url)
 {
     const auto route = DeepLinkRoute::parse(url);
+    if (accounts_) {
+        accounts_->handleURLEvent(route);
+        return;
+    }
     if (std::holds_alternative<DeepLinkRoute::AuthCallback>(route)) {
         // No sign-in of this application waits for a callback: the URL is dropped.
         Support::Log::info("Corvelle deep-link received route=auth-callback outcome=no-waiter");
@@ -291,6 +503,9 @@ void AppController::handleURLEvent(const std::string& url)
 
 bool AppController::handleReopen()
 {
+    if (accounts_) {
+        return accounts_->handleReopen();
+    }
     Support::Log::info("Corvelle reopen: nothing to bring forward");
     return false;
 }
@@ -301,6 +516,9 @@ void AppController::quit()
         return;
     }
     quitting_ = true;
+    if (accounts_) {
+        accounts_->quit();
+    }
     if (companion_) {
         companion_->hideGhost();
     }
@@ -337,6 +555,13 @@ void AppController::flushOnTerminate(std::function<void()> then)
 void AppController::runDebugProbe(const std::string& probe)
 {
     if (environment_.variable("CORVELLE_DEBUG_HOOKS") != std::optional<std::string>("1") || !dictation_) {
+        return;
+    }
+    if (probe == "google-signin") {
+        // The status icon's "Sign in with Google…", for a desktop without a tray.
+        if (accounts_) {
+            accounts_->signInWithGoogle();
+        }
         return;
     }
     dictation_->runDebugProbe(probe);

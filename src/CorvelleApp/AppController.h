@@ -13,6 +13,10 @@
 #include "CorvelleApp/ShowNotice.h"
 #include "CorvelleUI/PanelWindowSystem.h"
 
+namespace AccountKit {
+struct AuthSession;
+class SessionSecretStore;
+} // namespace AccountKit
 namespace AppCore {
 class ImageDecoding;
 struct SkinCatalog;
@@ -29,6 +33,7 @@ class RecordingStore;
 } // namespace Store
 namespace Support {
 class Clock;
+class CurlHttpTransport;
 class Executor;
 class MainQueue;
 class Sleeper;
@@ -44,9 +49,13 @@ struct EventDraft;
 
 namespace CorvelleApp {
 
+class AccountsArea;
 class Companion;
 class CompanionPanels;
 class DesktopServicesArea;
+class HandoffConfirmation;
+class SignedInSurfaces;
+class SurfaceSwitch;
 class DictationRoad;
 using ZibboCore::EmailDraft;
 using ZibboCore::EventDraft;
@@ -77,6 +86,10 @@ public:
         std::function<CharacterKit::GhostDesktop(std::shared_ptr<Support::MainQueue>)> ghostDesktop;
         // The window system of the panels beside the ghost; none: the panels are in-memory.
         std::function<std::optional<CorvelleUI::PanelWindowSystem>()> panelWindowSystem;
+        // Where the signed-in session lives (none: the desktop's keyring) and the question a
+        // hand-off link asks (none: the program's own window). Tests give their own.
+        std::shared_ptr<AccountKit::SessionSecretStore> sessionStore;
+        std::shared_ptr<HandoffConfirmation> handoffConfirmation;
     };
 
     // Builds the objects that exist before the launch (the character controller on the
@@ -94,9 +107,12 @@ public:
     // One request from a later start of the program: "url <voxlet URL>" or "reopen".
     void handleInstanceRequest(const std::string& request);
     void handleURLEvent(const std::string& url);
-    // A click on the application while it runs: it has no window to bring back, so it only logs
-    // that and answers false.
+    // A click on the application while it runs: brings the hub forward once it exists (with
+    // accounts off, it only logs that there is nothing to bring forward); answers false.
     bool handleReopen();
+    // The application became active (one of its windows took the focus), or its screens changed.
+    void refreshOnActivation();
+    void screensChanged();
     // The menu's Quit, SIGTERM and SIGINT: saves what is pending and ends the event loop.
     void quit();
 
@@ -138,6 +154,11 @@ public:
     // Calendar, mail, share visibility and updates; null before the launch has built them.
     const std::shared_ptr<DesktopServicesArea>& desktopServices() const { return desktopServices_; }
 
+    // Accounts and the signed-in surfaces; the accounts area is null when no backend is
+    // configured (accounts are off).
+    const std::shared_ptr<AccountsArea>& accounts() const { return accounts_; }
+    const std::shared_ptr<SignedInSurfaces>& signedInSurfaces() const { return surfaces_; }
+
     // The speech API's REST root (see SpeechServices::speechAPIBaseURL).
     static std::string speechAPIBaseURL(const Support::UserDefaults& defaults);
 
@@ -145,9 +166,12 @@ private:
     explicit AppController(Environment environment);
 
     // Launch steps, in the order they run.
+    void makeSignedInSurfaces();
+    void makeAccounts();
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
-    void continueLaunch();
+    void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
     void armSurfaces();
+    void followApplicationState();
 
     // The companion's notices in the guardian balloon, for the areas built after it; holds the
     // panels weakly.
@@ -166,6 +190,8 @@ private:
     std::shared_ptr<Support::Executor> executor_;
     std::shared_ptr<Support::Clock> clock_;
     std::shared_ptr<Support::Sleeper> sleeper_;
+    // The application's one HTTP client (the accounts and the speech services).
+    std::shared_ptr<Support::CurlHttpTransport> http_;
     // The ghost and its desktop, from the controller's creation on.
     CharacterKit::GhostDesktop ghostDesktop_;
     std::shared_ptr<CharacterKit::CharacterController> character_;
@@ -178,6 +204,10 @@ private:
     std::shared_ptr<PermissionsArea> permissions_;
     std::shared_ptr<DictationRoad> dictation_;
     std::shared_ptr<DesktopServicesArea> desktopServices_;
+    std::shared_ptr<AccountsArea> accounts_;
+    std::shared_ptr<SignedInSurfaces> surfaces_;
+    std::shared_ptr<SurfaceSwitch> presenceSwitch_;
+    std::shared_ptr<SurfaceSwitch> metricsSwitch_;
 
     bool launchStarted_ = false;
     bool launchComplete_ = false;

@@ -97,6 +97,8 @@ public:
 
     // The status icon's state line.
     void setStatus(const std::string& text);
+    // The status icon (its account entries); none without one.
+    StatusIcon* statusIcon() const { return statusIcon_.get(); }
 
     // Every claim on the ghost's state goes through the hub; the character is its one receiver.
     const std::shared_ptr<AppCore::CharacterStateHub>& stateHub() const { return stateHub_; }

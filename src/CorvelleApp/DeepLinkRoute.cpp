@@ -83,7 +83,9 @@ DeepLinkRoute::Value DeepLinkRoute::parse(const std::string& url)
         // Only the first "th" item counts: an empty one is no token, whatever follows it.
         const auto first = link->query.find("th");
         if (first != link->query.end() && !first->second.empty()) {
-            return Handoff { first->second };
+            const auto state = link->query.find("state");
+            return Handoff { first->second,
+                state != link->query.end() && !state->second.empty() ? std::optional(state->second) : std::nullopt };
         }
     }
     return Ignore {};

@@ -17,6 +17,8 @@ struct DeepLinkRoute {
     };
     struct Handoff {
         std::string token;
+        // The "state" the link brings back: the web page's, when this program opened that page.
+        std::optional<std::string> state = std::nullopt;
         bool operator==(const Handoff&) const = default;
     };
     struct Ignore {

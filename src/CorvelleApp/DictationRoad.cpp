@@ -352,6 +352,14 @@ void DictationRoad::armTalkKey()
     }
 }
 
+void DictationRoad::disarmTalkKey()
+{
+    if (talkKey_) {
+        talkKey_->stop();
+        Support::Log::info("Corvelle talk key disarmed");
+    }
+}
+
 std::function<void()> DictationRoad::stopForQuit()
 {
     if (talkKey_) {

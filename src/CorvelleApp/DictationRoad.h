@@ -123,6 +123,8 @@ public:
 
     // Starts watching the talk key ("Corvelle talk key armed key=…") and shows which key to hold.
     void armTalkKey();
+    // Stops watching the talk key (a sign-out); a take in progress goes on to its end.
+    void disarmTalkKey();
     // Stops the talk key and saves the held take and every take still waiting for its text.
     // The result blocks until those saves and the diagnostic log are written: run it off the
     // UI thread.

@@ -143,4 +143,12 @@ void Library::scheduleAudioRetention()
     audioRetentionTimer_->start();
 }
 
+std::function<void(const std::filesystem::path&)> Library::accountScopeReset() const
+{
+    if (!sqliteStore_) {
+        return nullptr;
+    }
+    return [store = sqliteStore_](const std::filesystem::path& copy) { store->resetAccountScope(copy); };
+}
+
 } // namespace CorvelleApp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,6 +77,9 @@ public:
     const std::shared_ptr<Store::ModeStore>& flagStore() const { return flagStore_; }
     const std::shared_ptr<Store::DictionaryStore>& dictionaryStore() const { return dictionaryStore_; }
     const std::shared_ptr<Store::SettingsStore>& settingsStore() const { return settingsStore_; }
+    // Copies the database to the path given and empties the previous account's data (blocking,
+    // off the UI thread; see Store::SQLiteStore::resetAccountScope). None with the memory store.
+    std::function<void(const std::filesystem::path& copy)> accountScopeReset() const;
     const std::shared_ptr<Store::RecordingSearching>& searcher() const { return searcher_; }
     const std::shared_ptr<Store::ModeCatalog>& catalog() const { return catalog_; }
     const std::shared_ptr<Store::IdentityStore>& identityStore() const { return identityStore_; }

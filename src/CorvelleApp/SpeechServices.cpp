@@ -96,30 +96,46 @@ SpeechServices::SpeechServices(Dependencies dependencies)
     : keyStore_(std::move(dependencies.keyStore))
     , executor_(std::move(dependencies.executor))
     , clock_(std::move(dependencies.clock))
+    , http_(std::move(dependencies.http))
     , realtimeReady_(std::make_shared<VoiceClient::RealtimeReadyHolder>())
 {
-    const bool live = !dependencies.mockRequested && dependencies.hasKey;
-    chooseTransport(live, speechAPIBaseURL(*dependencies.defaults), dependencies.variable);
+    // The proxy route needs no key of the user's: the backend holds the service's.
+    const bool live = !dependencies.mockRequested && (dependencies.proxy || dependencies.hasKey);
+    chooseTransport(live, speechAPIBaseURL(*dependencies.defaults), dependencies.proxy, dependencies.variable);
     makeStreamer(live);
     makeSocketEnhancer();
 }
 
 SpeechServices::~SpeechServices() = default;
 
-void SpeechServices::chooseTransport(
-    bool live, const std::string& base, const std::function<std::optional<std::string>(const std::string&)>& variable)
+void SpeechServices::chooseTransport(bool live, const std::string& base, const std::optional<ProxyRoute>& proxy,
+    const std::function<std::optional<std::string>(const std::string&)>& variable)
 {
     if (live) {
-        auto curl = Support::CurlHttpTransport::create();
-        auto backend = std::make_shared<VoiceClient::DirectOpenAIBackend>(keyStore_, *Support::Url::parse(base));
+        if (!http_) {
+            http_ = Support::CurlHttpTransport::create();
+        }
+        const auto& curl = http_;
+        std::shared_ptr<VoiceClient::TransportBackend> backend;
+        if (proxy) {
+            backend = std::make_shared<VoiceClient::ProxyBackend>(proxy->functionsBaseURL, proxy->tokenProvider);
+        } else {
+            backend = std::make_shared<VoiceClient::DirectOpenAIBackend>(keyStore_, *Support::Url::parse(base));
+        }
         VoiceClient::LiveTransport::Options options;
         if (const auto seconds = requestTimeoutSeconds(variable)) {
             options.requestTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(*seconds * 1000));
         }
         transport_ = VoiceClient::LiveTransport::create(
             backend, { curl->transport(), curl->streamingTransport() }, executor_, clock_, options);
-        realtimeAuth_ = std::make_shared<VoiceClient::DirectKeyRealtimeAuth>(keyStore_);
-        Support::Log::info("Corvelle transport: LIVE (OpenAI)");
+        if (proxy) {
+            realtimeAuth_ = std::make_shared<VoiceClient::ProxyRealtimeAuth>(
+                proxy->functionsBaseURL, proxy->tokenProvider, curl->transport());
+            Support::Log::info("Corvelle transport: LIVE (proxy)");
+        } else {
+            realtimeAuth_ = std::make_shared<VoiceClient::DirectKeyRealtimeAuth>(keyStore_);
+            Support::Log::info("Corvelle transport: LIVE (OpenAI)");
+        }
     } else {
         transport_ = std::make_shared<VoiceClient::MockTransport>(
             std::vector<std::string> {

@@ -5,8 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "Support/Http.h"
+#include "Support/Url.h"
+#include "VoiceClient/ProxyBackend.h"
+
 namespace Support {
 class Clock;
+class CurlHttpTransport;
 class Executor;
 class UserDefaults;
 } // namespace Support
@@ -29,6 +34,13 @@ class SocketEnhancer;
 // thread once the key store has been read (off it); the services it hands out are shared.
 class SpeechServices {
 public:
+    // The backend's speech functions, for a signed-in user: its functions address and the
+    // provider of the user's access token.
+    struct ProxyRoute {
+        Support::Url functionsBaseURL;
+        VoiceClient::AccessTokenProvider tokenProvider;
+    };
+
     struct Dependencies {
         std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore;
         // Whether `keyStore` holds a key (read off the UI thread before).
@@ -40,6 +52,11 @@ public:
         std::function<std::optional<std::string>(const std::string& name)> variable;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::Clock> clock;
+        // The proxy route ("LIVE (proxy)") instead of the user's own key, when a backend is
+        // configured and "--byok" was not given.
+        std::optional<ProxyRoute> proxy;
+        // The application's one HTTP transport; none: a transport of its own.
+        std::shared_ptr<Support::CurlHttpTransport> http;
     };
 
     // The user's key in the desktop's secret store; asking it answers over D-Bus, so never on
@@ -69,7 +86,7 @@ public:
     const std::shared_ptr<SocketEnhancer>& socketEnhancer() const { return socketEnhancer_; }
 
 private:
-    void chooseTransport(bool live, const std::string& base,
+    void chooseTransport(bool live, const std::string& base, const std::optional<ProxyRoute>& proxy,
         const std::function<std::optional<std::string>(const std::string&)>& variable);
     void makeStreamer(bool live);
     void makeSocketEnhancer();
@@ -77,6 +94,7 @@ private:
     const std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore_;
     const std::shared_ptr<Support::Executor> executor_;
     const std::shared_ptr<Support::Clock> clock_;
+    std::shared_ptr<Support::CurlHttpTransport> http_;
     const std::shared_ptr<VoiceClient::RealtimeReadyHolder> realtimeReady_;
     std::shared_ptr<VoiceClient::VoiceTransport> transport_;
     std::shared_ptr<VoiceClient::RealtimeAuthProviding> realtimeAuth_;

@@ -45,8 +45,8 @@ StatusIcon::StatusIcon(std::function<void()> onQuit)
     : menu_(std::make_unique<QMenu>())
     , icon_(std::make_unique<QSystemTrayIcon>(ghostIcon()))
 {
-    auto* quit = menu_->addAction(QStringLiteral("Quit Corvelle"));
-    QObject::connect(quit, &QAction::triggered, [onQuit = std::move(onQuit)] {
+    quit_ = menu_->addAction(QStringLiteral("Quit Corvelle"));
+    QObject::connect(quit_, &QAction::triggered, [onQuit = std::move(onQuit)] {
         if (onQuit) {
             onQuit();
         }
@@ -61,6 +61,40 @@ StatusIcon::~StatusIcon()
     icon_->hide();
     icon_.reset();
     menu_.reset();
+}
+
+void StatusIcon::setAccountActions(AccountActions actions)
+{
+    accountActions_ = std::move(actions);
+}
+
+void StatusIcon::showAccount(const std::optional<std::string>& signedInEmail)
+{
+    // The entries live in a menu of their own, only so they can be dropped together.
+    if (accountEntries_) {
+        for (auto* action : accountEntries_->actions()) {
+            menu_->removeAction(action);
+        }
+    }
+    accountEntries_ = std::make_unique<QMenu>();
+    const auto add = [this](const QString& title, const std::function<void()>& run) {
+        auto* action = accountEntries_->addAction(title);
+        QObject::connect(action, &QAction::triggered, [run] {
+            if (run) {
+                run();
+            }
+        });
+        return action;
+    };
+    if (signedInEmail) {
+        add(QString::fromStdString(*signedInEmail), nullptr)->setEnabled(false);
+        add(QStringLiteral("Sign out"), accountActions_.signOut);
+    } else {
+        add(QStringLiteral("Sign in with Google…"), accountActions_.signInWithGoogle);
+        add(QStringLiteral("Create account…"), accountActions_.createAccount);
+    }
+    accountEntries_->addSeparator();
+    menu_->insertActions(quit_, accountEntries_->actions());
 }
 
 void StatusIcon::setStatus(const std::string& text)

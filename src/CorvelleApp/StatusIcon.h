@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -21,9 +23,24 @@ public:
     // A short state line in the icon's tooltip ("Listening…", "Ready").
     void setStatus(const std::string& text);
 
+    // The account entries above Quit. Signed out: "Sign in with Google…" and "Create
+    // account…"; signed in: the e-mail (disabled) and "Sign out". Without actions (accounts
+    // off) the menu has none.
+    struct AccountActions {
+        std::function<void()> signInWithGoogle;
+        std::function<void()> createAccount;
+        std::function<void()> signOut;
+    };
+    void setAccountActions(AccountActions actions);
+    void showAccount(const std::optional<std::string>& signedInEmail);
+
 private:
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
+    AccountActions accountActions_;
+    // The account entries shown now, and the separator below them.
+    std::unique_ptr<QMenu> accountEntries_;
+    QAction* quit_ = nullptr;
 };
 
 } // namespace CorvelleApp

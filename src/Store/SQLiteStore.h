@@ -218,6 +218,17 @@ public:
     void setSetting(const std::string& value, const std::string& key) override;
     void removeSetting(const std::string& key) override;
 
+    // ---- Account scope (SQLiteStoreAccountScope.cpp) ----
+    // When another user signs in on this computer: first copies the whole database to
+    // `copyPath` with SQLite's online backup (the folder made 0700, the file 0600, an earlier
+    // copy at that path replaced only once the new one is complete), then, in one transaction,
+    // removes what belongs to the previous account: the recordings (the full-text index follows),
+    // the chat conversations and messages, both kinds of folder, the dictionary entries, the
+    // companion's name with its sync time, the sync cursors and the device id. Device
+    // preferences, modes, flags, lenses, progression and the event log stay. Nothing is removed
+    // when the copy fails (the error is thrown).
+    void resetAccountScope(const std::filesystem::path& copyPath);
+
     // ---- Recording row codec (shared by every query that returns recordings) ----
     // "id, kind, audio_ref, transcript, raw_transcript, duration_seconds, created_at,
     // app_target, mode_used, mood, updated_at, title, summary, notes, folder_id, lens_id,

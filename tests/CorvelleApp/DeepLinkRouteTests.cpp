@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(DeepLinkRoute, DeepLinkRouteCases,
         RouteCase { "voxlet:signin?th=x", DeepLinkRoute::Ignore {} },
         RouteCase { "voxlet:/signin?th=x", DeepLinkRoute::Ignore {} },
         RouteCase { "voxlet://signin/?th=x", DeepLinkRoute::Handoff { "x" } },
+        RouteCase { "voxlet://signin?th=x&state=s%2B1", DeepLinkRoute::Handoff { "x", "s+1" } },
+        RouteCase { "voxlet://signin?state=&th=x", DeepLinkRoute::Handoff { "x" } },
         RouteCase { "", DeepLinkRoute::Ignore {} }, RouteCase { "not a url at all", DeepLinkRoute::Ignore {} }));
 
 TEST(DeepLinkRoute, NamesTheOutcomeOfAFailedHandOff)

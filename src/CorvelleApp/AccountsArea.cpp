@@ -1,0 +1,403 @@
+#include "CorvelleApp/AccountsArea.h"
+
+#include <chrono>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "AccountKit/KeychainSessionStore.h"
+#include "AccountKit/SupabaseAuthClient.h"
+#include "AccountKit/SupabaseAuthError.h"
+#include "CharacterKit/GhostDesktop.h"
+#include "CorvelleApp/SignedInSurfaces.h"
+#include "Platform/LibsecretSecretStore.h"
+#include "Store/SettingsStore.h"
+#include "Support/Executor.h"
+#include "Support/Log.h"
+#include "Support/MainQueue.h"
+#include "Support/UserDefaults.h"
+
+namespace CorvelleApp {
+
+using AccountKit::AuthSession;
+using CorvelleUI::AccountAuthOutcome;
+using CorvelleUI::AccountModel;
+
+namespace {
+
+constexpr const char* ownerKey = "account.cache.owner";
+constexpr const char* onboardingDoneKey = "onboarding.done";
+
+std::string loginName()
+{
+    if (const auto* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_name != nullptr) {
+        return entry->pw_name;
+    }
+    return std::to_string(::geteuid());
+}
+
+std::string errorText()
+{
+    return AccountKit::authErrorMessage(std::current_exception());
+}
+
+// Whose library the local one is: kept for its owner (or when no user is known), adopted by
+// the first account on this computer, reset for another one.
+enum class AccountScopeDecision { keep, adopt, invalidate };
+
+AccountScopeDecision decideAccountScope(
+    const std::optional<std::string>& storedOwner, const std::optional<std::string>& userID)
+{
+    if (!userID || userID->empty() || (storedOwner && *storedOwner == *userID)) {
+        return AccountScopeDecision::keep;
+    }
+    if (!storedOwner || storedOwner->empty()) {
+        return AccountScopeDecision::adopt;
+    }
+    return AccountScopeDecision::invalidate;
+}
+
+} // namespace
+
+std::optional<AccountKit::SupabaseConfig> AccountsArea::configuration(const Support::UserDefaults& defaults)
+{
+    return AccountKit::SupabaseConfig::fromDefaults(defaults);
+}
+
+std::shared_ptr<AccountKit::SessionSecretStore> AccountsArea::openSessionStore()
+{
+    return std::make_shared<AccountKit::KeychainSessionStore>(std::make_shared<Platform::LibsecretSecretStore>(),
+        AccountKit::KeychainSessionStore::programService, loginName());
+}
+
+std::filesystem::path AccountsArea::previousAccountCopy(
+    const std::filesystem::path& dataFolder, const std::string& owner)
+{
+    return dataFolder / "previous-accounts" / (AccountKit::accountFileName(owner) + ".sqlite");
+}
+
+std::shared_ptr<AccountsArea> AccountsArea::create(Dependencies dependencies)
+{
+    return std::shared_ptr<AccountsArea>(new AccountsArea(std::move(dependencies)));
+}
+
+AccountsArea::AccountsArea(Dependencies dependencies)
+    : dependencies_(std::move(dependencies))
+    , config_(dependencies_.config)
+    , client_(std::make_shared<AccountKit::SupabaseAuthClient>(config_.authBaseURL, config_.publishableKey,
+          dependencies_.sessionStore, dependencies_.clock, dependencies_.http, dependencies_.executor,
+          dependencies_.requestTimeout))
+    , handoffStates_(dependencies_.clock)
+{
+}
+
+std::optional<AuthSession> AccountsArea::readStoredSession() const
+{
+    return client_->currentSession();
+}
+
+AccountKit::AccessTokenProvider AccountsArea::accessTokenProvider() const
+{
+    return AccountKit::accessTokenProvider(client_);
+}
+
+AccountKit::AccessTokenProvider AccountsArea::refreshingAccessTokenProvider()
+{
+    return AccountKit::refreshingAccessTokenProvider(
+        client_, [weak = weak_from_this(), mainQueue = dependencies_.mainQueue] {
+            mainQueue->post([weak] {
+                if (const auto self = weak.lock()) {
+                    self->showSessionExpiredNudge();
+                }
+            });
+        });
+}
+
+CorvelleUI::AccountModel::Actions AccountsArea::modelActions()
+{
+    AccountModel::Actions actions;
+    actions.signIn = [client = client_](const std::string& email, const std::string& password) {
+        try {
+            return AccountAuthOutcome::signedIn(client->signIn(email, password).email);
+        } catch (...) {
+            return AccountAuthOutcome::failed(errorText());
+        }
+    };
+    actions.createAccount = [client = client_](const std::string& email, const std::string& password) {
+        try {
+            const auto outcome = client->signUp(email, password);
+            if (const auto* signedIn = std::get_if<AccountKit::SignUpOutcome::SignedIn>(&outcome.value)) {
+                return AccountAuthOutcome::signedIn(signedIn->session.email);
+            }
+            const auto& confirm = std::get<AccountKit::SignUpOutcome::ConfirmationRequired>(outcome.value);
+            return AccountAuthOutcome::needsConfirmation(
+                "We sent a confirmation link to " + confirm.email + ". Confirm it, then sign in.");
+        } catch (...) {
+            return AccountAuthOutcome::failed(errorText());
+        }
+    };
+    actions.signOut = [client = client_] { client->signOut(); };
+    actions.recover = [client = client_](const std::string& email) -> std::optional<std::string> {
+        try {
+            client->recoverPassword(email);
+            return std::nullopt;
+        } catch (...) {
+            return errorText();
+        }
+    };
+    // validateAccountSession: the backend's word, else (offline) the session still stored.
+    actions.validate = [client = client_]() -> std::optional<std::string> {
+        try {
+            return client->fetchUserEmail();
+        } catch (...) {
+        }
+        if (const auto stored = client->currentSession()) {
+            return stored->email;
+        }
+        Support::Log::info("Corvelle launch-validate outcome=signed-out reason=session-cleared");
+        return std::nullopt;
+    };
+    // Runs on the executor: the browser and the wait are the UI thread's, the exchange is here.
+    actions.googleSignIn = [weak = weak_from_this(), mainQueue = dependencies_.mainQueue, client = client_] {
+        return googleSignInBlocking(weak, mainQueue, client);
+    };
+    return actions;
+}
+
+void AccountsArea::launch(const std::optional<AuthSession>& stored)
+{
+    // Launch step 13: the scope of the stored session's user (nothing without one).
+    invalidateAccountScope(stored ? std::optional(stored->userID) : std::nullopt);
+
+    model_ = AccountModel::create(stored ? std::optional(stored->email) : std::nullopt, modelActions(),
+        dependencies_.executor, dependencies_.mainQueue);
+    if (stored) {
+        dependencies_.mainQueue->post([model = std::weak_ptr<AccountModel>(model_)] {
+            if (const auto strong = model.lock()) {
+                strong->validateSession();
+            }
+        });
+    }
+    // The current phase arrives at once, during the launch; later ones as they change.
+    accountPhaseSink_ = model_->phasePublisher().subscribe([weak = weak_from_this()](const AccountModel::Phase& phase) {
+        if (const auto self = weak.lock()) {
+            self->applyAccountPhase(phase);
+        }
+    });
+}
+
+void AccountsArea::finishLaunch()
+{
+    if (model_ && model_->isSignedIn()) {
+        armSignedInSurfaces();
+    }
+    launchComplete_ = true;
+}
+
+void AccountsArea::applyAccountPhase(const AccountModel::Phase& phase)
+{
+    if (dependencies_.accountMenu) {
+        dependencies_.accountMenu(
+            phase.kind == AccountModel::Phase::Kind::signedIn ? std::optional(phase.email) : std::nullopt);
+    }
+    if (phase.kind == AccountModel::Phase::Kind::signedIn) {
+        const auto session = client_->currentSession();
+        invalidateAccountScope(session ? std::optional(session->userID) : std::nullopt, [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->continueSignedIn();
+            }
+        });
+        return;
+    }
+    armAfterReset_ = false;
+    if (launchComplete_ && dependencies_.surfaces) {
+        dependencies_.surfaces->disarm();
+        Support::Log::info("Corvelle signed-in surfaces disarmed: ghost hidden + hotkeys stopped + radar stopped");
+        showHub(HubSection::home, true);
+    }
+}
+
+void AccountsArea::continueSignedIn()
+{
+    // The phase may have moved on while the scope was reset.
+    if (!launchComplete_ || !model_ || !model_->isSignedIn()) {
+        return;
+    }
+    armSignedInSurfaces();
+    showHub(HubSection::home, false);
+}
+
+void AccountsArea::armSignedInSurfaces()
+{
+    const auto& surfaces = dependencies_.surfaces;
+    if (!surfaces || surfaces->isFullyArmed()) {
+        return;
+    }
+    // Nothing of a signed-in user runs before the previous user's data is out of the way.
+    if (scopeResets_ > 0) {
+        armAfterReset_ = true;
+        return;
+    }
+    const bool complete = surfaces->arm();
+    Support::Log::info(
+        "Corvelle signed-in surfaces arm: complete={} live={} held=N", complete ? "Y" : "N", surfaces->live().size());
+}
+
+void AccountsArea::reArmIfPartial()
+{
+    const auto& surfaces = dependencies_.surfaces;
+    if (!launchComplete_ || !surfaces || surfaces->isFullyArmed() || !model_ || !model_->isSignedIn()
+        || surfaces->live().empty()) {
+        return;
+    }
+    armSignedInSurfaces();
+}
+
+void AccountsArea::refreshOnActivation()
+{
+    reArmIfPartial();
+}
+
+void AccountsArea::invalidateAccountScope(const std::optional<std::string>& userID, std::function<void()> then)
+{
+    const auto settings = dependencies_.settings;
+    const auto finish = [&then] {
+        if (then) {
+            then();
+        }
+    };
+    if (!settings) {
+        finish();
+        return;
+    }
+    std::optional<std::string> owner;
+    try {
+        owner = settings->setting(ownerKey);
+    } catch (...) {
+    }
+    switch (decideAccountScope(owner, userID)) {
+    case AccountScopeDecision::keep:
+        finish();
+        return;
+    case AccountScopeDecision::adopt:
+        // The first account on this computer takes the library it finds.
+        try {
+            settings->removeSetting(onboardingDoneKey);
+            settings->setSetting(*userID, ownerKey);
+        } catch (...) {
+        }
+        finish();
+        return;
+    case AccountScopeDecision::invalidate:
+        break;
+    }
+    // The launch and the first phase ask for the same user: one reset (and one copy) serves both.
+    if (scopeResets_ > 0 && resettingFor_ == userID) {
+        if (then) {
+            afterReset_.push_back(std::move(then));
+        }
+        return;
+    }
+    ++scopeResets_;
+    resettingFor_ = userID;
+    const auto copy = previousAccountCopy(dependencies_.dataFolder, *owner);
+    dependencies_.executor->spawn([weak = weak_from_this(), mainQueue = dependencies_.mainQueue,
+                                      reset = dependencies_.resetLibrary, settings, copy, user = *userID,
+                                      then = std::move(then)](std::stop_token) mutable {
+        bool reset_ok = true;
+        if (reset) {
+            try {
+                reset(copy);
+                Support::Log::info("Corvelle account-scope path=copied folder=previous-accounts");
+            } catch (const std::exception& error) {
+                reset_ok = false;
+                Support::Log::error("Corvelle account-scope path=copy-failed — the library is kept: {}", error.what());
+            }
+        }
+        if (reset_ok) {
+            try {
+                settings->removeSetting(onboardingDoneKey);
+                settings->setSetting(user, ownerKey);
+            } catch (...) {
+            }
+        }
+        mainQueue->post([weak, reset_ok, then = std::move(then)] {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (reset_ok) {
+                Support::Log::info("Corvelle account-scope path=invalidated");
+            }
+            if (--self->scopeResets_ == 0) {
+                self->resettingFor_.reset();
+            }
+            if (then) {
+                then();
+            }
+            for (auto& waiting : std::exchange(self->afterReset_, {})) {
+                waiting();
+            }
+            if (self->scopeResets_ == 0 && std::exchange(self->armAfterReset_, false) && self->model_
+                && self->model_->isSignedIn()) {
+                self->armSignedInSurfaces();
+            }
+        });
+    });
+}
+
+void AccountsArea::showSessionExpiredNudge()
+{
+    const auto now = dependencies_.now();
+    if (lastSessionNudge_
+        && (now.secondsSince1970() - lastSessionNudge_->secondsSince1970()) < sessionNudgeIntervalSeconds) {
+        return;
+    }
+    if (!dependencies_.ghostOnScreen || !dependencies_.ghostOnScreen()) {
+        return;
+    }
+    lastSessionNudge_ = now;
+    if (dependencies_.showSessionExpired) {
+        dependencies_.showSessionExpired([weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->showHub(HubSection::settingsAccount, false);
+            }
+        });
+    }
+}
+
+void AccountsArea::signInWithGoogle()
+{
+    if (model_) {
+        model_->signInWithGoogle();
+    }
+}
+
+void AccountsArea::createAccountOnWebsite()
+{
+    if (dependencies_.openInBrowser) {
+        dependencies_.openInBrowser(startPageURL(handoffStates_.issue()));
+    }
+}
+
+void AccountsArea::signOut()
+{
+    if (model_) {
+        model_->signOut();
+    }
+}
+
+Support::Url AccountsArea::startPageURL(const std::string& state) const
+{
+    return Support::Url::parse("https://" + dependencies_.websiteHost + "/start")
+        ->withQueryItems({ { "state", state } });
+}
+
+void AccountsArea::showHub(HubSection section, bool floating) const
+{
+    if (dependencies_.showHub) {
+        dependencies_.showHub(section, floating);
+    }
+}
+
+} // namespace CorvelleApp

@@ -1,0 +1,211 @@
+// The real program on the private desktop and keyring, with "backend.baseURL" pointing at the
+// local fake backend, as a new user meets it: signed out, nothing armed; a sign-in link from the
+// web site handed over by a second start asks first; "Sign in", pressed where the accessibility
+// tree says the button is, signs in and arms the surfaces; the session lands in the keyring and
+// in no file.
+//
+// The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
+// suite of this test program.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "AccountKit/FakeBackend.h"
+#include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
+#include "Platform/SingleInstance.h"
+#include "ProgramRun.h"
+#include "TestSupport/ScratchFolder.h"
+
+namespace {
+
+using CorvelleAppTests::ProgramRun;
+using CorvelleAppTests::readFile;
+
+std::string commandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+void savePicture(const std::filesystem::path& path)
+{
+    const auto shot = PlatformTests::GhostX11::screenshot();
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    if (image.save(QString::fromStdString(path.string()))) {
+        std::cout << "picture: " << path.string() << "\n";
+    }
+}
+
+const char* const sessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                 "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
+const std::string sessionLookup
+    = "secret-tool lookup xdg:schema com.corvelle.Secret service com.corvelle.supabase.session account \"$(id -un)\"";
+
+class EndToEndAccounts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = scratch_.path();
+        for (const char* name : { "config/Corvelle", "data", "runtime" }) {
+            std::filesystem::create_directories(folder / name);
+        }
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        environment = { "XDG_CONFIG_HOME=" + (folder / "config").string(),
+            "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+            "ASAN_OPTIONS=detect_leaks=0", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1" };
+        // Nobody is signed in on this computer yet.
+        std::system(sessionClear);
+        backend.start();
+        userID = backend.addUser(email, "a long password");
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << nlohmann::json {
+            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
+            // The speech service itself is never reached here: nothing listens there.
+            { "speech.api.baseURL", "http://127.0.0.1:9/v1" }
+        }.dump() << "\n";
+    }
+    void TearDown() override { std::system(sessionClear); }
+
+    std::string log() const { return readFile(folder / "corvelle.log"); }
+
+    // Where the accessibility tree puts the program's push button of that name; empty until it
+    // shows.
+    static std::string buttonCentre(const std::string& name)
+    {
+        return commandOutput(std::string("/usr/bin/python3 '") + CORVELLE_FIND_BUTTON + "' Corvelle '" + name + "'");
+    }
+
+    TestSupport::ScratchFolder scratch_ { "e2e-accounts" };
+    std::filesystem::path folder;
+    std::vector<std::string> environment;
+    TestPeers::FakeBackend backend;
+    const std::string email = "newcomer@example.com";
+    std::string userID;
+};
+
+TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInAndThenArmsTheTalkKey)
+{
+    ProgramRun app({}, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle missions: engine live")) << log();
+    // With a backend, takes go through its functions for the signed-in user, not a key of theirs.
+    EXPECT_TRUE(app.waitForLog("Corvelle transport: LIVE (proxy)")) << log();
+    // Signed out: the launch ends without arming anything.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(app.logContains("Corvelle talk key armed")) << log();
+    EXPECT_FALSE(app.logContains("Corvelle signed-in surfaces arm")) << log();
+
+    const std::string token = backend.issueHandoffToken(email);
+    ProgramRun second({ "voxlet://signin?th=" + token }, environment, folder / "second.log");
+    EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+
+    // The question appears; until it is answered nothing is stored.
+    std::string centre;
+    ASSERT_TRUE(
+        PlatformTests::waitUntil([&] { return !(centre = buttonCentre("Sign in")).empty(); }, std::chrono::seconds(30)))
+        << log() << app.stacks();
+    EXPECT_FALSE(buttonCentre("Not now").empty());
+    EXPECT_EQ(commandOutput(sessionLookup), "");
+    EXPECT_FALSE(app.logContains("Corvelle talk key armed"));
+    const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
+    savePicture(std::filesystem::path(pictures != nullptr ? pictures : folder.c_str()) / "handoff-question.png");
+
+    int x = 0;
+    int y = 0;
+    ASSERT_EQ(std::sscanf(centre.c_str(), "%d %d", &x, &y), 2) << centre;
+    ASSERT_EQ(
+        std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str()), 0);
+
+    EXPECT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y live=7 held=N")) << log();
+    EXPECT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    EXPECT_TRUE(app.logContains("Corvelle ghost: shown"));
+
+    // The session is in the keyring, for this user, and in no file of the program's.
+    const auto blob = commandOutput(sessionLookup);
+    ASSERT_FALSE(blob.empty());
+    const auto session = nlohmann::json::parse(blob, nullptr, false);
+    ASSERT_TRUE(session.is_object()) << "the keyring holds something that is not a session";
+    const std::string accessToken = session.value("accessToken", "");
+    ASSERT_FALSE(accessToken.empty());
+    EXPECT_EQ(backend.subjectOf(accessToken), userID);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(readFile(entry.path()).find(accessToken), std::string::npos) << entry.path();
+        }
+    }
+    EXPECT_EQ(log().find(token), std::string::npos);
+
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+}
+
+// The desktop's browser, played by a stand-in "xdg-open" first on the PATH: it fetches the
+// backend's authorize address, does not follow its redirect, and opens the "voxlet:" address it
+// leads to as the desktop would, by starting the program with it.
+const char* const browserStandIn = R"(#!/usr/bin/python3
+import http.client, os, subprocess, sys, urllib.parse
+address = urllib.parse.urlsplit(sys.argv[1])
+connection = http.client.HTTPConnection(address.hostname, address.port)
+connection.request("GET", address.path + ("?" + address.query if address.query else ""))
+location = connection.getresponse().getheader("Location")
+if location:
+    subprocess.run([os.environ["CORVELLE_EXECUTABLE_UNDER_TEST"], location])
+)";
+
+TEST_F(EndToEndAccounts, GoogleSignInThroughTheBrowserEndsSignedIn)
+{
+    const auto bin = folder / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << browserStandIn;
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string previousPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + previousPath).c_str(), 1);
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    environment.push_back(std::string("CORVELLE_EXECUTABLE_UNDER_TEST=") + CORVELLE_EXECUTABLE);
+    backend.setGoogleUser("gina@example.com");
+
+    ProgramRun app({ "--mock" }, environment, folder / "corvelle.log");
+    ::setenv("PATH", previousPath.c_str(), 1);
+    ASSERT_TRUE(app.waitForLog("Corvelle missions: engine live")) << log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The status icon's "Sign in with Google…", through the debug probe.
+    EXPECT_EQ(Platform::SingleInstance::handOff(
+                  folder / "runtime" / "corvelle" / "instance.socket", { "debug google-signin" }),
+        Platform::SingleInstance::HandOff::delivered);
+
+    EXPECT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y live=7 held=N")) << log();
+    EXPECT_TRUE(app.logContains("Corvelle talk key armed"));
+    const auto session = nlohmann::json::parse(commandOutput(sessionLookup), nullptr, false);
+    ASSERT_TRUE(session.is_object()) << log();
+    EXPECT_EQ(session.value("email", ""), "gina@example.com");
+    EXPECT_EQ(backend.count("/auth/v1/authorize"), 1u);
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+}
+
+} // namespace
