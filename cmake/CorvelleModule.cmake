@@ -84,12 +84,50 @@ function(corvelle_test module)
   corvelle_test_executable(${target} SOURCES ${ARG_SOURCES} LIBS ${module} ${ARG_LIBS})
   set(serial "")
   if(ARG_SERIAL)
-    set(serial RUN_SERIAL TRUE)
+    set(serial SERIAL)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${module}
-                       ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources"
-                       ${serial})
+  corvelle_discover_test_suites(${target} LABELS ${module}
+                                ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources" ${serial})
+endfunction()
+
+# corvelle_discover_test_suites(target [LABELS ...] [ENVIRONMENT NAME=value ...] [SERIAL]
+#                               [TIMEOUT seconds])
+# Registers one CTest test per GoogleTest test suite of the program, named after the suite, which
+# runs the suite's cases in one process (--gtest_filter=Suite.*). The cases are listed when CTest
+# starts (cmake/CorvelleTestSuites.cmake), so a new suite needs no CMake change. A sanitized
+# program takes up to a second to start and a suite on the private desktop starts its services,
+# so a process per case would spend more time starting than testing. TIMEOUT bounds a whole
+# suite (default 600 s).
+function(corvelle_discover_test_suites target)
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  set(tests_file "${base}_suites.cmake")
+  file(GENERATE OUTPUT "${base}_suites_include.cmake" CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${target}>]==])
+  if(NOT EXISTS [==[${tests_file}]==] OR
+     NOT [==[${tests_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
+     NOT [==[${tests_file}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})
+    set(TEST_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+    set(CTEST_FILE [==[${tests_file}]==])
+    set(TEST_LABELS [==[${ARG_LABELS}]==])
+    set(TEST_ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])
+    set(TEST_SERIAL ${serial})
+    set(TEST_TIMEOUT ${ARG_TIMEOUT})
+    include([==[${PROJECT_SOURCE_DIR}/cmake/CorvelleTestSuites.cmake]==])
+  endif()
+  include([==[${tests_file}]==])
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_suites_include.cmake")
 endfunction()
 
 # corvelle_benchmark(name SOURCES a.cpp ... DEPS Module ...)
