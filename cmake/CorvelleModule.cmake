@@ -29,9 +29,11 @@ function(corvelle_module name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   corvelle_apply_common(${name})
+  corvelle_apply_product_code_flags(${name})
   corvelle_hand_on_sanitizers(${name})
 endfunction()
 
+<<<<<<< HEAD
 # corvelle_qml_module(Name SOURCES a.cpp ... QML_FILES Folder/View.qml ... [RESOURCES ...]
 #                     [DEPS ...] [LIBS ...] [PRIVATE_LIBS ...])
 # A module that is also a static QML module of the same URI: its QObjects marked QML_ELEMENT and
@@ -55,6 +57,17 @@ function(corvelle_qml_module name)
       corvelle_hand_on_sanitizers(${generated})
     endif()
   endforeach()
+=======
+# The product's own code in a Debug build (the test preset) is optimised for debugging (-Og): GCC
+# runs nearly every pass of -O1 but keeps variables and lines intact, so the sanitized suites run
+# at about the same speed with full debug information and every check, and the sanitized modules
+# compile in 15 % less time than at -O1 (GCC 12, every module built side by side both ways without
+# ccache: 2 446 s of CPU at -O1, 2 067 s at -Og; the template-heavy sources gain most).
+function(corvelle_apply_product_code_flags target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-Og>)
+  endif()
+>>>>>>> h/citime
 endfunction()
 
 # Sanitized static libraries hand the flag on to whatever links them.
@@ -67,8 +80,8 @@ endfunction()
 # Test code (the suites, their peers and fixtures) is compiled unoptimised, with line tables only
 # and without the sanitizers' dynamic-type check: the sanitizers' reports and backtraces keep
 # their files and lines, and the template-heavy suites compile in half the time into objects half
-# the size. The product's own code keeps -O1, full debug information and every check, so each
-# check still runs on the code under test.
+# the size. The product's own code keeps its optimisation (corvelle_apply_product_code_flags), full
+# debug information and every check, so each check still runs on the code under test.
 function(corvelle_apply_test_code_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
   if(CORVELLE_SANITIZE)
@@ -109,12 +122,50 @@ function(corvelle_test module)
   corvelle_test_executable(${target} SOURCES ${ARG_SOURCES} LIBS ${module} ${ARG_LIBS})
   set(serial "")
   if(ARG_SERIAL)
-    set(serial RUN_SERIAL TRUE)
+    set(serial SERIAL)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${module}
-                       ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources"
-                       ${serial})
+  corvelle_discover_test_suites(${target} LABELS ${module}
+                                ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources" ${serial})
+endfunction()
+
+# corvelle_discover_test_suites(target [LABELS ...] [ENVIRONMENT NAME=value ...] [SERIAL]
+#                               [TIMEOUT seconds])
+# Registers one CTest test per GoogleTest test suite of the program, named after the suite, which
+# runs the suite's cases in one process (--gtest_filter=Suite.*). The cases are listed when CTest
+# starts (cmake/CorvelleTestSuites.cmake), so a new suite needs no CMake change. A sanitized
+# program takes up to a second to start and a suite on the private desktop starts its services,
+# so a process per case would spend more time starting than testing. TIMEOUT bounds a whole
+# suite (default 600 s).
+function(corvelle_discover_test_suites target)
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  set(tests_file "${base}_suites.cmake")
+  file(GENERATE OUTPUT "${base}_suites_include.cmake" CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${target}>]==])
+  if(NOT EXISTS [==[${tests_file}]==] OR
+     NOT [==[${tests_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
+     NOT [==[${tests_file}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})
+    set(TEST_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+    set(CTEST_FILE [==[${tests_file}]==])
+    set(TEST_LABELS [==[${ARG_LABELS}]==])
+    set(TEST_ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])
+    set(TEST_SERIAL ${serial})
+    set(TEST_TIMEOUT ${ARG_TIMEOUT})
+    include([==[${PROJECT_SOURCE_DIR}/cmake/CorvelleTestSuites.cmake]==])
+  endif()
+  include([==[${tests_file}]==])
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_suites_include.cmake")
 endfunction()
 
 # corvelle_benchmark(name SOURCES a.cpp ... DEPS Module ...)
