@@ -33,7 +33,6 @@ function(corvelle_module name)
   corvelle_hand_on_sanitizers(${name})
 endfunction()
 
-<<<<<<< HEAD
 # corvelle_qml_module(Name SOURCES a.cpp ... QML_FILES Folder/View.qml ... [RESOURCES ...]
 #                     [DEPS ...] [LIBS ...] [PRIVATE_LIBS ...])
 # A module that is also a static QML module of the same URI: its QObjects marked QML_ELEMENT and
@@ -57,7 +56,8 @@ function(corvelle_qml_module name)
       corvelle_hand_on_sanitizers(${generated})
     endif()
   endforeach()
-=======
+endfunction()
+
 # The product's own code in a Debug build (the test preset) is optimised for debugging (-Og): GCC
 # runs nearly every pass of -O1 but keeps variables and lines intact, so the sanitized suites run
 # at about the same speed with full debug information and every check, and the sanitized modules
@@ -67,7 +67,6 @@ function(corvelle_apply_product_code_flags target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-Og>)
   endif()
->>>>>>> h/citime
 endfunction()
 
 # Sanitized static libraries hand the flag on to whatever links them.
