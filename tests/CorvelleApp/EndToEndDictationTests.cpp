@@ -486,10 +486,16 @@ protected:
     void clickRetryOnTheNotice(const ProgramRun& app) const
     {
         const auto socket = folder / "runtime" / "corvelle" / "instance.socket";
-        EXPECT_EQ(Platform::SingleInstance::handOff(socket, { "debug retranscribe" }),
-            Platform::SingleInstance::HandOff::delivered)
+        // The notice's first balloon makes the program's first Qt Quick window, which keeps its
+        // UI thread busy for a moment on a loaded machine: the hand-off is tried again meanwhile.
+        auto handOff = Platform::SingleInstance::HandOff::noInstance;
+        PlatformTests::waitUntil([&] {
+            handOff = Platform::SingleInstance::handOff(socket, { "debug retranscribe" });
+            return handOff == Platform::SingleInstance::HandOff::delivered;
+        });
+        EXPECT_EQ(handOff, Platform::SingleInstance::HandOff::delivered)
             << "the program " << (::kill(app.processId(), 0) == 0 ? "runs" : "is gone") << "\n"
-            << log();
+            << log() << app.stacks();
     }
 };
 
