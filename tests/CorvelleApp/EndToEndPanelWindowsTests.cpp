@@ -1,6 +1,7 @@
 // The panels' real windows on the private desktop: a balloon shown while keys are typed into a
 // GTK field, its traits, its place and its pixels, and a click on it.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "CharacterKit/FakeGhostDesktop.h"
 #include "CorvelleApp/CompanionPanels.h"
 #include "CorvelleApp/PanelWindows.h"
+#include "CorvelleUI/GhostTheme.h"
 #include "CorvelleUI/Panels/DictationRecoveryPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
 #include "CorvelleUI/QuickPanelHost.h"
@@ -22,6 +24,7 @@
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
 #include "Platform/QtScreenList.h"
+#include "Platform/TestCompositor.h"
 
 namespace {
 
@@ -200,4 +203,41 @@ TEST_F(EndToEndPanelWindows, OneWindowServesEveryShowOfItsController)
     EXPECT_EQ(windowOf(panels_->guardian()->balloon()), first);
     EXPECT_EQ(first->winId(), id);
     ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(id).viewable; }));
+}
+
+TEST_F(EndToEndPanelWindows, WithACompositorTheBalloonDrawsItsShadowPastThePlate)
+{
+    PlatformTests::Compositor compositor;
+    ASSERT_TRUE(compositor.started());
+    ASSERT_TRUE(pumpUntil([&] { return compositor_->composited(); }));
+    const auto anchor = ghostAtTheRight();
+    panels_->emptyTake()->show(anchor);
+    QQuickWindow* window = windowOf(panels_->emptyTake()->balloon());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
+    pump(std::chrono::milliseconds(500));
+
+    // The window is the plate and the shadow's margin on every side.
+    const auto plate = *panels_->emptyTake()->balloon().host()->frame();
+    const auto geometry = GhostX11::geometry(window->winId());
+    EXPECT_EQ(geometry.width, static_cast<int>(plate.width()) + 2 * CorvelleUI::GhostTheme::shadowMargin);
+    EXPECT_EQ(geometry.height, static_cast<int>(plate.height()) + 2 * CorvelleUI::GhostTheme::shadowMargin);
+    // Read from the screen: the window's corner shows the desktop through it, the rows just below
+    // the plate are darker than the desktop by the shadow, and the plate's top is white.
+    const auto shot = GhostX11::screenshot();
+    const int margin = CorvelleUI::GhostTheme::shadowMargin;
+    const auto red = [](std::uint32_t pixel) { return static_cast<int>((pixel >> 16) & 0xFF); };
+    const int desktop = red(shot.at(geometry.x - 10, geometry.y + geometry.height / 2));
+    EXPECT_GT(red(shot.at(geometry.x + geometry.width / 2, geometry.y + margin + 2)), 0xF0);
+    EXPECT_NEAR(red(shot.at(geometry.x + 1, geometry.y + 1)), desktop, 4) << "the corner of the window is transparent";
+    const int belowPlate = red(shot.at(geometry.x + geometry.width / 2, geometry.y + geometry.height - margin + 2));
+    EXPECT_LT(belowPlate, desktop - 8) << "the shadow darkens the desktop below the plate";
+    // Clicks on the shadow go through: the input region is the plate.
+    const auto input = GhostX11::inputRegion(window->winId());
+    ASSERT_FALSE(input.empty());
+    int firstRow = geometry.height;
+    for (const auto& rect : input) {
+        firstRow = std::min(firstRow, rect.y);
+    }
+    EXPECT_EQ(firstRow, margin);
 }
