@@ -1,5 +1,5 @@
 // The panels' real windows on the private desktop: a balloon shown while keys are typed into a
-// GTK field, its traits, its place and its pixels, and a click on it.
+// GTK and a Qt field, its traits, its place and its pixels, and a click on it.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -93,68 +93,72 @@ protected:
 
 TEST_F(EndToEndPanelWindows, ABalloonShownWhileKeysAreTypedTakesNoFocusAndEveryCharacterLands)
 {
-    PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
-    ASSERT_TRUE(field.waitUntilFocused());
-    GhostX11::Window active = 0;
-    ASSERT_TRUE(pumpUntil([&] { return (active = GhostX11::activeWindow()) != 0; }));
-    const auto focus = GhostX11::inputFocus();
+    using Toolkit = PlatformTests::TestTextWindow::Toolkit;
+    for (const auto toolkit : { Toolkit::gtk, Toolkit::qt }) {
+        SCOPED_TRACE(toolkit == Toolkit::gtk ? "GTK text window" : "Qt text window");
+        PlatformTests::TestTextWindow field(toolkit);
+        ASSERT_TRUE(field.waitUntilFocused());
+        GhostX11::Window active = 0;
+        ASSERT_TRUE(pumpUntil([&] { return (active = GhostX11::activeWindow()) != 0; }));
+        const auto focus = GhostX11::inputFocus();
 
-    int taps = 0;
-    const auto anchor = ghostAtTheRight();
-    panels_->guardian()->show("Zib can't type here — turn on assistive technologies in Accessibility Settings.",
-        "keyboard", anchor, [&] { ++taps; });
-    QQuickWindow* window = windowOf(panels_->guardian()->balloon());
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
-    pump(std::chrono::milliseconds(300));
+        int taps = 0;
+        const auto anchor = ghostAtTheRight();
+        panels_->guardian()->show("Zib can't type here — turn on assistive technologies in Accessibility Settings.",
+            "keyboard", anchor, [&] { ++taps; });
+        QQuickWindow* window = windowOf(panels_->guardian()->balloon());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
+        pump(std::chrono::milliseconds(300));
 
-    // The floating panel's traits: no input hint, above, skipping task bars and pagers.
-    const auto traits = GhostX11::readBack(window->winId());
-    EXPECT_EQ(traits.inputHint, false);
-    const auto has = [&](const char* state) {
-        return std::find(traits.states.begin(), traits.states.end(), state) != traits.states.end();
-    };
-    EXPECT_TRUE(has("_NET_WM_STATE_ABOVE"));
-    EXPECT_TRUE(has("_NET_WM_STATE_SKIP_TASKBAR"));
-    EXPECT_TRUE(has("_NET_WM_STATE_SKIP_PAGER"));
+        // The floating panel's traits: no input hint, above, skipping task bars and pagers.
+        const auto traits = GhostX11::readBack(window->winId());
+        EXPECT_EQ(traits.inputHint, false);
+        const auto has = [&](const char* state) {
+            return std::find(traits.states.begin(), traits.states.end(), state) != traits.states.end();
+        };
+        EXPECT_TRUE(has("_NET_WM_STATE_ABOVE"));
+        EXPECT_TRUE(has("_NET_WM_STATE_SKIP_TASKBAR"));
+        EXPECT_TRUE(has("_NET_WM_STATE_SKIP_PAGER"));
 
-    // Where the placement puts it: 6 above the ghost, 8 in from the screen's right edge.
-    const auto plate = *panels_->guardian()->balloon().host()->frame();
-    const auto expected = Platform::DesktopCoordinates::current().toScreen(plate).toRect();
-    const auto geometry = GhostX11::geometry(window->winId());
-    EXPECT_EQ(geometry.x, expected.x());
-    EXPECT_EQ(geometry.y, expected.y());
-    EXPECT_EQ(geometry.x + geometry.width, QGuiApplication::primaryScreen()->geometry().width() - 8);
-    EXPECT_EQ(plate.minY(), anchor.frame.maxY() + 6);
+        // Where the placement puts it: 6 above the ghost, 8 in from the screen's right edge.
+        const auto plate = *panels_->guardian()->balloon().host()->frame();
+        const auto expected = Platform::DesktopCoordinates::current().toScreen(plate).toRect();
+        const auto geometry = GhostX11::geometry(window->winId());
+        EXPECT_EQ(geometry.x, expected.x());
+        EXPECT_EQ(geometry.y, expected.y());
+        EXPECT_EQ(geometry.x + geometry.width, QGuiApplication::primaryScreen()->geometry().width() - 8);
+        EXPECT_EQ(plate.minY(), anchor.frame.maxY() + 6);
 
-    // Read from the screen: the capsule's middle is drawn, its corner shows the desktop.
-    const auto shot = GhostX11::screenshot();
-    const auto middle = shot.at(geometry.x + geometry.width / 2, geometry.y + 2);
-    const auto corner = shot.at(geometry.x, geometry.y);
-    EXPECT_GT((middle >> 16) & 0xFF, 0xF0U) << "the top of the chip is white";
-    EXPECT_LT((corner >> 16) & 0xFF, 0x40U) << "the desktop shows outside the capsule";
+        // Read from the screen: the capsule's middle is drawn, its corner shows the desktop.
+        const auto shot = GhostX11::screenshot();
+        const auto middle = shot.at(geometry.x + geometry.width / 2, geometry.y + 2);
+        const auto corner = shot.at(geometry.x, geometry.y);
+        EXPECT_GT((middle >> 16) & 0xFF, 0xF0U) << "the top of the chip is white";
+        EXPECT_LT((corner >> 16) & 0xFF, 0x40U) << "the desktop shows outside the capsule";
 
-    // Typing goes on into the field while the balloon is up.
-    const std::string typed = "typed past the balloon";
-    for (const char c : typed) {
-        const std::string key = c == ' ' ? "space" : std::string(1, c);
-        PlatformTests::pressKey(key);
-        PlatformTests::releaseKey(key);
-        pump(std::chrono::milliseconds(5));
+        // Typing goes on into the field while the balloon is up.
+        const std::string typed = "typed past the balloon";
+        for (const char c : typed) {
+            const std::string key = c == ' ' ? "space" : std::string(1, c);
+            PlatformTests::pressKey(key);
+            PlatformTests::releaseKey(key);
+            pump(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(field.waitForText(typed, [this] { pump(); }), typed);
+        EXPECT_EQ(GhostX11::activeWindow(), active);
+        EXPECT_EQ(GhostX11::inputFocus(), focus);
+
+        // A click on the chip's padding runs its tap and closes it; the keyboard stays where it was.
+        // (This process cannot read its own accessibility tree while it waits for the answer: the
+        // program's end-to-end cases find the controls that way.)
+        GhostX11::click(geometry.x + 4, geometry.y + geometry.height / 2);
+        EXPECT_TRUE(pumpUntil([&] { return taps == 1; }));
+        EXPECT_FALSE(panels_->guardian()->isShowing());
+        EXPECT_TRUE(pumpUntil([&] { return !GhostX11::readBack(window->winId()).viewable; }));
+        EXPECT_EQ(GhostX11::activeWindow(), active);
+        EXPECT_EQ(GhostX11::inputFocus(), focus);
     }
-    EXPECT_EQ(field.waitForText(typed, [this] { pump(); }), typed);
-    EXPECT_EQ(GhostX11::activeWindow(), active);
-    EXPECT_EQ(GhostX11::inputFocus(), focus);
-
-    // A click on the chip's padding runs its tap and closes it; the keyboard stays where it was.
-    // (This process cannot read its own accessibility tree while it waits for the answer: the
-    // program's end-to-end cases find the controls that way.)
-    GhostX11::click(geometry.x + 4, geometry.y + geometry.height / 2);
-    EXPECT_TRUE(pumpUntil([&] { return taps == 1; }));
-    EXPECT_FALSE(panels_->guardian()->isShowing());
-    EXPECT_TRUE(pumpUntil([&] { return !GhostX11::readBack(window->winId()).viewable; }));
-    EXPECT_EQ(GhostX11::activeWindow(), active);
-    EXPECT_EQ(GhostX11::inputFocus(), focus);
 }
 
 TEST_F(EndToEndPanelWindows, TheRecoveryPanelsTextTakesTheKeyboardOnlyWhenPressedInto)
