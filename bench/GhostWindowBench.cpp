@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PrivateServices.h"
+#include "ResidentMemory.h"
 
 #include "CharacterKit/CharacterController.h"
 #include "Platform/DesktopCoordinates.h"
@@ -92,18 +93,6 @@ double ownSeconds()
     ::getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& value) { return value.tv_sec + value.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double residentMB()
-{
-    std::istringstream status(readFile("/proc/self/status"));
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
 }
 
 struct Share {

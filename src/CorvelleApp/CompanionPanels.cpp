@@ -2,13 +2,13 @@
 
 #include "AppCore/CharacterStateHub.h"
 #include "CharacterKit/CharacterController.h"
+#include "CorvelleUI/FakePanelHost.h"
 #include "CorvelleUI/GhostName.h"
+#include "CorvelleUI/PanelViews.h"
 #include "CorvelleUI/Panels/DictationRecoveryPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
-#include "Support/Log.h"
-#include "CorvelleUI/FakePanelHost.h"
-#include "CorvelleUI/PanelViews.h"
 #include "CorvelleUI/QuickPanelHost.h"
+#include "Support/Log.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -35,7 +35,8 @@ CompanionPanels::CompanionPanels(Dependencies dependencies)
     deafMic_ = CorvelleUI::DeafMicPanel::create(balloonServices());
     emptyTake_ = CorvelleUI::EmptyTakePanel::create(balloonServices());
     sessionExpired_ = CorvelleUI::SessionExpiredPanel::create(balloonServices());
-    recovery_ = CorvelleUI::DictationRecoveryPanel::create(balloonServices(), std::move(dependencies.recoveryPasteboard));
+    recovery_
+        = CorvelleUI::DictationRecoveryPanel::create(balloonServices(), std::move(dependencies.recoveryPasteboard));
     // The panels live as long as this area: the rule holds them plainly.
     transientBalloons_.add(TransientBalloon::guardian, [panel = guardian_] { panel->dismiss(); });
     transientBalloons_.add(TransientBalloon::deafMic, [panel = deafMic_] { panel->dismiss(); });
@@ -81,7 +82,8 @@ void CompanionPanels::perkUp()
     }
 }
 
-void CompanionPanels::showGuardianNotice(const std::string& text, const std::string& symbol, std::function<void()> onTap)
+void CompanionPanels::showGuardianNotice(
+    const std::string& text, const std::string& symbol, std::function<void()> onTap)
 {
     Support::Log::info("Corvelle notice: {}", text);
     const auto where = anchor();

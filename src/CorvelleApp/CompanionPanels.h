@@ -6,8 +6,8 @@
 #include <string>
 
 #include "CorvelleUI/BalloonPanel.h"
-#include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "CorvelleUI/PanelWindowSystem.h"
+#include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "CorvelleUI/TransientBalloons.h"
 
 namespace AppCore {

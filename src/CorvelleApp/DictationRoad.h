@@ -64,8 +64,8 @@ class SocketEnhancer;
 // frontmost application and its accessibility tree, the global keys, the pasteboard, the
 // inserter and the typers, the dictation coordinator, the talk key, the diagnostic log, and what
 // the user is told about a take (notices, the balloons of a deaf or empty take, text offered in
-// the recovery panel, the saved take of a failed upload to transcribe again). Lives on the UI thread: every member is called there, and
-// everything handed to a service or posted holds the road weakly.
+// the recovery panel, the saved take of a failed upload to transcribe again). Lives on the UI thread: every member is
+// called there, and everything handed to a service or posted holds the road weakly.
 class DictationRoad : public std::enable_shared_from_this<DictationRoad> {
 public:
     struct Dependencies {

@@ -104,6 +104,24 @@ std::string clipboardText()
     return text;
 }
 
+// Every accessible object of the program, one per line, for a failure's message.
+std::string describeControls(pid_t pid)
+{
+    std::ostringstream text;
+    for (const auto& control : PlatformTests::accessibleControls(pid)) {
+        text << control.role << " '" << control.name << "' at " << control.x << "," << control.y << " " << control.width
+             << "x" << control.height << "\n";
+    }
+    return text.str();
+}
+
+// Where a test's pictures go: CORVELLE_TEST_PICTURES when set, else `folder`.
+std::filesystem::path picturesIn(const std::filesystem::path& folder)
+{
+    const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
+    return pictures != nullptr ? std::filesystem::path(pictures) : folder;
+}
+
 // An accessible control of the program's windows, once it shows.
 std::optional<PlatformTests::AccessibleControl> waitForControl(
     pid_t pid, const std::string& name, const std::optional<std::string>& role = std::nullopt)
@@ -465,13 +483,20 @@ protected:
     }
 
     // Asks the running program what a click on the failure's notice asks.
-    void clickRetryOnTheNotice() const
+    void clickRetryOnTheNotice(const ProgramRun& app) const
     {
         const auto socket = folder / "runtime" / "corvelle" / "instance.socket";
-        EXPECT_EQ(Platform::SingleInstance::handOff(socket, { "debug retranscribe" }),
-            Platform::SingleInstance::HandOff::delivered);
+        // The notice's first balloon makes the program's first Qt Quick window, which keeps its
+        // UI thread busy for a moment on a loaded machine: the hand-off is tried again meanwhile.
+        auto handOff = Platform::SingleInstance::HandOff::noInstance;
+        PlatformTests::waitUntil([&] {
+            handOff = Platform::SingleInstance::handOff(socket, { "debug retranscribe" });
+            return handOff == Platform::SingleInstance::HandOff::delivered;
+        });
+        EXPECT_EQ(handOff, Platform::SingleInstance::HandOff::delivered)
+            << "the program " << (::kill(app.processId(), 0) == 0 ? "runs" : "is gone") << "\n"
+            << log() << app.stacks();
     }
-
 };
 
 TEST_P(EndToEndServiceFailure, KeepsTheTakeWithItsAudioSaysWhyAndTranscribesItAgainOnceTheServiceIsBack)
@@ -522,7 +547,7 @@ TEST_P(EndToEndServiceFailure, KeepsTheTakeWithItsAudioSaysWhyAndTranscribesItAg
     } else {
         api->fail(Failure::none);
     }
-    clickRetryOnTheNotice();
+    clickRetryOnTheNotice(*app);
 
     EXPECT_TRUE(app->waitForLog("Corvelle dictation kept reason=retranscribed")) << log();
     EXPECT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery")) << log();
@@ -660,32 +685,43 @@ TEST_F(EndToEndDictation, TextThatNoFieldTookWaitsInTheRecoveryPanelUntilCopyAnd
     const auto ghost = ghostWindowOf(*app);
     ASSERT_NE(ghost, 0U) << log();
     const std::string before = clipboardText();
+    const GhostX11::Window keyboardWindow = GhostX11::activeWindow();
 
     // A take into a window without any text field.
     ButtonWindow buttons(folder);
     ASSERT_TRUE(buttons.waitUntilFocused());
-    const GhostX11::Window buttonWindow = GhostX11::activeWindow();
+    GhostX11::Window buttonWindow = 0;
+    PlatformTests::waitUntil([&] {
+        buttonWindow = GhostX11::activeWindow();
+        return buttonWindow != 0 && buttonWindow != keyboardWindow;
+    });
     dictate();
     ASSERT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery anchor=ghost")) << log() << app->stacks();
     const auto text = waitForControl(app->processId(), enhanced);
     ASSERT_TRUE(text) << "the take's text, read through the accessibility tree\n" << log();
     const auto copy = waitForControl(app->processId(), "Copy", "push button");
-    ASSERT_TRUE(copy);
+    ASSERT_TRUE(copy) << describeControls(app->processId());
     EXPECT_TRUE(findAccessibleControl(app->processId(), "Dismiss", "push button"));
     EXPECT_EQ(clipboardText(), before) << "nothing reaches the clipboard before Copy";
     EXPECT_EQ(GhostX11::activeWindow(), buttonWindow) << "the panel takes no focus";
 
-    // The panel sits 6 above the ghost docked at the right, 8 in from its outer side; without a
-    // compositor the desktop shows outside its rounded corners.
+    // The panel sits 6 above the ghost docked at the right, 8 in from its outer side and at most
+    // to 8 inside the screen's right edge; without a compositor the desktop shows outside its
+    // rounded corners.
     const auto panels = panelWindowsOf(*app, ghost);
     ASSERT_EQ(panels.size(), 1U);
     const auto panel = GhostX11::geometry(panels.front());
     const auto frame = GhostX11::geometry(ghost);
-    EXPECT_NEAR(panel.x + panel.width, frame.x + frame.width - 8, 1);
+    const auto shot = GhostX11::screenshot();
+    EXPECT_NEAR(panel.x + panel.width, std::min(frame.x + frame.width - 8, shot.width - 8), 1);
     EXPECT_NEAR(panel.y + panel.height, frame.y - 6, 1);
     EXPECT_EQ(panel.width, 300);
-    const auto shot = GhostX11::screenshot();
-    savePicture(shot, folder / "e2e-recovery-panel.png");
+    savePicture(shot, picturesIn(folder) / "e2e-recovery-panel.png");
+    EXPECT_TRUE(copy->x >= panel.x && copy->x + copy->width <= panel.x + panel.width && copy->y >= panel.y
+        && copy->y + copy->height <= panel.y + panel.height)
+        << "Copy lies inside the panel at " << panel.x << "," << panel.y << " " << panel.width << "x" << panel.height
+        << "\n"
+        << describeControls(app->processId());
     const auto corner = shot.at(panel.x + 1, panel.y + 1);
     const auto top = shot.at(panel.x + panel.width / 2, panel.y + 2);
     EXPECT_LT((corner >> 16) & 0xFF, 0x40U) << "the root shows through the corner";
@@ -750,19 +786,26 @@ TEST_F(EndToEndDictation, ASilentTakeBringsTheDeafMicrophoneBalloonAndANoiseTake
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     PlatformTests::releaseKey("Super_R");
     ASSERT_TRUE(app->waitForLog("Corvelle balloon shown kind=emptyTake")) << log();
-    const auto title = waitForControl(app->processId(), "Couldn't catch that one.");
-    ASSERT_TRUE(title) << log();
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return !findAccessibleControl(app->processId(), "Open Settings", "push button"); }))
-        << "one balloon at a time";
-    EXPECT_TRUE(waitForControl(app->processId(), "Press right Super and try again — I'm listening."));
+    // One reading of the tree: the balloon closes itself 8 s after it opened.
+    std::vector<PlatformTests::AccessibleControl> controls;
+    const auto named = [&](const std::string& name, const std::optional<std::string>& role = std::nullopt) {
+        return std::find_if(controls.begin(), controls.end(),
+            [&](const auto& control) { return control.name == name && (!role || control.role == *role); });
+    };
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        controls = PlatformTests::accessibleControls(app->processId());
+        return named("Couldn't catch that one.") != controls.end();
+    })) << log();
+    EXPECT_NE(named("Press right Super and try again — I'm listening."), controls.end())
+        << describeControls(app->processId());
+    EXPECT_EQ(named("Open Settings", "push button"), controls.end()) << "one balloon at a time";
+    const auto cross = named("Dismiss", "push button");
+    ASSERT_NE(cross, controls.end());
     EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
     // Its cross closes it.
-    const auto cross = waitForControl(app->processId(), "Dismiss", "push button");
-    ASSERT_TRUE(cross);
     GhostX11::click(cross->centreX(), cross->centreY());
     EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return !findAccessibleControl(app->processId(), "Couldn't catch that one."); }));
+        [&] { return !findAccessibleControl(app->processId(), "Couldn't catch that one."); }, std::chrono::seconds(4)));
     EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
     EXPECT_EQ(field.text(), "");
 

@@ -50,10 +50,11 @@ TEST_F(TakeThroughPanels, EveryWayThePanelClosesLeavesATakeInFlightToDeliverAndS
         { "its timer", [](Scene& f) { f.timers->advance(31); } },
         { "a newer show", [](Scene& f) { f.recovery->show("another text", f.anchor); } },
         { "the application's dismissal", [](Scene& f) { f.recovery->dismiss(); } },
-        { "a copy", [](Scene& f) {
-             f.recovery->model()->copy();
-             f.timers->advance(0.9);
-         } },
+        { "a copy",
+            [](Scene& f) {
+                f.recovery->model()->copy();
+                f.timers->advance(0.9);
+            } },
     };
     for (const auto& [name, close] : closes) {
         SCOPED_TRACE(name);

@@ -40,6 +40,8 @@ Item {
                 width: parent.width - x
                 text: root.message
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 wrapMode: Text.Wrap
                 color: GhostTheme.ink
                 font.family: GhostTheme.fontFamily

@@ -34,6 +34,8 @@ Item {
                 width: parent.width - 8 - cross.implicitWidth
                 text: "Couldn't paste it here."
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 wrapMode: Text.Wrap
                 color: GhostTheme.ink
                 font.family: GhostTheme.fontFamily
@@ -116,6 +118,8 @@ Item {
                 anchors.centerIn: parent
                 text: copyButton.label
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: "white"
                 font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.points(13)
@@ -137,6 +141,8 @@ Item {
             width: parent.width
             text: "Couldn't copy — try again."
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             color: GhostTheme.shade(GhostTheme.ink, GhostTheme.softInk)
             font.family: GhostTheme.fontFamily

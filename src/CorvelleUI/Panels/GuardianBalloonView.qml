@@ -39,6 +39,8 @@ Item {
             width: Math.min(implicitWidth, root.width - 24 - glyph.implicitWidth - row.spacing)
             text: root.text
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             maximumLineCount: 1
             elide: Text.ElideRight
             color: GhostTheme.ink

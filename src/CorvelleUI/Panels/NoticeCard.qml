@@ -47,6 +47,8 @@ Item {
                 width: parent.width - x - 8 - cross.implicitWidth
                 text: card.title
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 wrapMode: Text.Wrap
                 color: GhostTheme.ink
                 font.family: GhostTheme.fontFamily
@@ -66,6 +68,8 @@ Item {
             width: parent.width
             text: card.body
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             color: GhostTheme.shade(GhostTheme.ink, GhostTheme.bodyInk)
             font.family: GhostTheme.fontFamily

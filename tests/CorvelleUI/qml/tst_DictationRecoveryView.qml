@@ -99,6 +99,23 @@ Item {
             grabImage(view).save(screenshotFolder + "/DictationRecoveryView-long.png")
         }
 
+        function test_tenThousandCharactersScrollToTheirEndWithoutFreezing() {
+            var text = ""
+            while (text.length < 10000)
+                text += "abcdefghi "
+            text = text.substring(0, 9999) + "Z"
+            var started = Date.now()
+            var view = shown(text)
+            var area = findChild(view, "recovery-text")
+            compare(area.height, 108)
+            compare(findChild(view, "recovery-text-body").length, 10000)
+            area.contentY = area.contentHeight - area.height
+            waitForRendering(view)
+            verify(area.contentY > 1000, "scrolled to " + area.contentY)
+            verify(Date.now() - started < 5000, "shown and scrolled in " + (Date.now() - started) + " ms")
+            grabImage(view).save(screenshotFolder + "/DictationRecoveryView-10000-end.png")
+        }
+
         function test_pressingIntoTheTextAsksForTheKeyboard() {
             var view = shown("select me by hand")
             var body = findChild(view, "recovery-text-body")

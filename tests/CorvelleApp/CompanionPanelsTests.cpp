@@ -1,0 +1,167 @@
+// The panels beside the ghost as the application drives them, on in-memory hosts over the fake
+// ghost desktop.
+#include "CorvelleApp/CompanionPanels.h"
+
+#include <gtest/gtest.h>
+
+#include "AppCore/CharacterStateHub.h"
+#include "CharacterKit/GhostFixture.h"
+#include "CorvelleUI/FakePanelHost.h"
+#include "CorvelleUI/Panels/DictationRecoveryPanel.h"
+#include "CorvelleUI/Panels/NoticePanels.h"
+#include "Store/MemoryStore.h"
+#include "Support/Log.h"
+
+using CorvelleApp::CompanionPanels;
+using CorvelleUI::FakePanelHost;
+using CorvelleUI::TransientBalloon;
+
+namespace {
+
+struct PanelsRig {
+    CharacterKit::Testing::GhostFixture ghost;
+    std::shared_ptr<AppCore::RecordingCharacterRenderer> watcher
+        = std::make_shared<AppCore::RecordingCharacterRenderer>();
+    std::shared_ptr<AppCore::CharacterStateHub> hub = std::make_shared<AppCore::CharacterStateHub>(
+        std::vector<std::shared_ptr<AppCore::CharacterRendering>> { watcher }, [] { return Support::Date::now(); });
+    std::vector<std::string> copied;
+    std::shared_ptr<CompanionPanels> panels = CompanionPanels::create({
+        .character = ghost.controller,
+        .stateHub = hub,
+        .timers = ghost.timers,
+        .screens = ghost.screens,
+        .recoveryPasteboard =
+            [this](const std::string& text) {
+                copied.push_back(text);
+                return true;
+            },
+    });
+
+    const FakePanelHost& hostOf(const CorvelleUI::BalloonPanel& balloon) const
+    {
+        return static_cast<const FakePanelHost&>(*balloon.host());
+    }
+    // Which of the four notices of this area are on screen, in the rule's order.
+    std::vector<std::string> showing() const
+    {
+        std::vector<std::string> names;
+        if (panels->guardian()->isShowing())
+            names.push_back("guardian");
+        if (panels->deafMic()->isShowing())
+            names.push_back("deafMic");
+        if (panels->emptyTake()->isShowing())
+            names.push_back("emptyTake");
+        if (panels->sessionExpired()->isShowing())
+            names.push_back("sessionExpired");
+        return names;
+    }
+    int perkUps() const
+    {
+        int count = 0;
+        for (const auto& trigger : watcher->firedTriggers) {
+            count += trigger == AppCore::CharacterTrigger::take("perkUp") ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+} // namespace
+
+TEST(CompanionPanels, EachTransientBalloonClosesTheOthersAndLeavesTheRecoveryPanel)
+{
+    PanelsRig rig;
+    ASSERT_TRUE(rig.ghost.show());
+    double hours = 0;
+    const std::vector<std::pair<std::string, std::function<void()>>> shows {
+        { "guardian", [&] { rig.panels->showGuardianNotice("Hello", "mic.slash"); } },
+        { "deafMic", [&] { rig.panels->showDeafMicBalloon(); } },
+        { "emptyTake", [&] { rig.panels->showEmptyTakeBalloon(); } },
+        { "sessionExpired", [&] { rig.panels->offerSessionExpired(3600 * ++hours); } },
+    };
+    rig.panels->showRecovery("kept words");
+    for (const auto& [name, show] : shows) {
+        for (const auto& [other, showOther] : shows) {
+            showOther();
+        }
+        show();
+        EXPECT_EQ(rig.showing(), std::vector<std::string> { name });
+        EXPECT_TRUE(rig.panels->recovery()->isShowing());
+    }
+    // A take's start: all four close, the recovery panel stays.
+    rig.panels->showGuardianNotice("Hello", "mic.slash");
+    rig.panels->dismissTransientBalloons();
+    EXPECT_TRUE(rig.showing().empty());
+    EXPECT_TRUE(rig.panels->recovery()->isShowing());
+}
+
+TEST(CompanionPanels, AGuardianNoticePerksTheGhostUpAndLogsWhereItWent)
+{
+    PanelsRig rig;
+    Support::Log::Capture log;
+    rig.panels->showGuardianNotice("Zib can't hear — check the microphone in Sound Settings.", "mic.slash");
+    EXPECT_FALSE(rig.panels->guardian()->isShowing());
+    EXPECT_EQ(log.count("Corvelle mic-notice path=no-anchor"), 1U);
+    EXPECT_EQ(rig.perkUps(), 0);
+
+    ASSERT_TRUE(rig.ghost.show());
+    rig.panels->showDeafMicBalloon();
+    EXPECT_EQ(rig.perkUps(), 1);
+    rig.panels->showGuardianNotice("Zib can't hear — check the microphone in Sound Settings.", "mic.slash");
+    EXPECT_TRUE(log.contains("Corvelle mic-notice path=shown"));
+    EXPECT_TRUE(log.contains("Corvelle notice: Zib can't hear — check the microphone in Sound Settings."));
+    EXPECT_EQ(rig.perkUps(), 2);
+    EXPECT_EQ(rig.showing(), std::vector<std::string> { "guardian" });
+    const auto& host = rig.hostOf(rig.panels->guardian()->balloon());
+    EXPECT_EQ(host.property("symbol").toString(), "mic.slash");
+    // Placed beside the ghost's panel.
+    const auto frame = *rig.ghost.controller->panelFrame();
+    EXPECT_EQ(host.frame()->minY(), std::min(frame.maxY() + 6, 994.0 - host.fittingSize.height - 4));
+
+    // Two in a row: the second replaces the first and its 8 s start again.
+    rig.ghost.timers->advance(6);
+    rig.panels->showGuardianNotice("Second", "keyboard");
+    rig.ghost.timers->advance(6);
+    EXPECT_TRUE(rig.panels->guardian()->isShowing());
+    rig.ghost.timers->advance(2.1);
+    EXPECT_FALSE(rig.panels->guardian()->isShowing());
+}
+
+TEST(CompanionPanels, TheEmptyTakeAndDeafBalloonsNeedTheGhostButTheRecoveryPanelDoesNot)
+{
+    PanelsRig rig;
+    rig.panels->showDeafMicBalloon();
+    rig.panels->showEmptyTakeBalloon();
+    EXPECT_TRUE(rig.showing().empty());
+    rig.panels->showRecovery("words that must not be lost");
+    ASSERT_TRUE(rig.panels->recovery()->isShowing());
+    EXPECT_TRUE(rig.copied.empty());
+    rig.panels->recovery()->model()->copy();
+    EXPECT_EQ(rig.copied, std::vector<std::string> { "words that must not be lost" });
+}
+
+TEST(CompanionPanels, TheSessionExpiredBalloonShowsAtMostOnceAnHour)
+{
+    PanelsRig rig;
+    ASSERT_TRUE(rig.ghost.show());
+    int opened = 0;
+    rig.panels->offerSessionExpired(1000, [&] { ++opened; });
+    EXPECT_TRUE(rig.panels->sessionExpired()->isShowing());
+    rig.panels->sessionExpired()->dismiss();
+    rig.panels->offerSessionExpired(1000 + 3599, [&] { ++opened; });
+    EXPECT_FALSE(rig.panels->sessionExpired()->isShowing());
+    rig.panels->offerSessionExpired(1000 + 3600, [&] { ++opened; });
+    ASSERT_TRUE(rig.panels->sessionExpired()->isShowing());
+    const_cast<FakePanelHost&>(rig.hostOf(rig.panels->sessionExpired()->balloon())).trigger("onOpenSettings");
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(rig.panels->sessionExpired()->isShowing());
+}
+
+TEST(CompanionPanels, TheNameIsZibUntilTheIdentityStoreGivesAnother)
+{
+    PanelsRig rig;
+    EXPECT_EQ(rig.panels->ghostName(), "Zib");
+    const auto store = std::make_shared<Store::MemoryStore>();
+    store->saveIdentity([](AppCore::GhostIdentityRow& row) { row.name = "Biscuit"; });
+    rig.panels->readGhostName(store);
+    EXPECT_EQ(rig.panels->ghostName(), "Biscuit");
+}

@@ -1,0 +1,247 @@
+// The panels' real windows on the private desktop: a balloon shown while keys are typed into a
+// GTK and a Qt field, its traits, its place and its pixels, and a click on it.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include "CharacterKit/FakeGhostDesktop.h"
+#include "CorvelleApp/CompanionPanels.h"
+#include "CorvelleApp/PanelWindows.h"
+#include "CorvelleUI/GhostTheme.h"
+#include "CorvelleUI/Panels/DictationRecoveryPanel.h"
+#include "CorvelleUI/Panels/NoticePanels.h"
+#include "CorvelleUI/QuickPanelHost.h"
+#include "Platform/CompositorMonitor.h"
+#include "Platform/DesktopCoordinates.h"
+#include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
+#include "Platform/QtScreenList.h"
+#include "Platform/TestCompositor.h"
+
+namespace {
+
+namespace GhostX11 = PlatformTests::GhostX11;
+
+// The private desktop is the end-to-end suites' (EndToEndDictationTests.cpp starts it for every
+// suite named EndToEnd…).
+
+class EndToEndPanelWindows : public ::testing::Test {
+protected:
+    EndToEndPanelWindows()
+    {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+        compositor_ = std::make_shared<Platform::CompositorMonitor>();
+        screens_ = std::make_shared<Platform::QtScreenList>();
+        panels_ = CorvelleApp::CompanionPanels::create({
+            .timers = timers_,
+            .screens = screens_,
+            .windowSystem = CorvelleApp::x11PanelWindowSystem(compositor_),
+            .recoveryPasteboard = [](const std::string&) { return true; },
+        });
+    }
+    ~EndToEndPanelWindows() override
+    {
+        panels_.reset();
+        pump();
+        application_.reset();
+    }
+
+    void pump(std::chrono::milliseconds duration = std::chrono::milliseconds(50))
+    {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    bool pumpUntil(const std::function<bool()>& condition)
+    {
+        return PlatformTests::waitUntil(condition, std::chrono::seconds(10), [this] { pump(); });
+    }
+    // The ghost's panel at the right edge of the screen, in desktop coordinates.
+    CorvelleUI::BalloonAnchor ghostAtTheRight() const
+    {
+        const auto screen = screens_->mainScreen();
+        return { CharacterKit::Rect(screen->frame.maxX() - 150, 100, 150, 200), true };
+    }
+    QQuickWindow* windowOf(const CorvelleUI::BalloonPanel& balloon) const
+    {
+        return static_cast<CorvelleUI::QuickPanelHost&>(*balloon.host()).window();
+    }
+
+    int argc_ = 1;
+    char name_[16] = "panels";
+    char* argv_[2] = { name_, nullptr };
+    std::unique_ptr<QApplication> application_;
+    std::shared_ptr<Platform::CompositorMonitor> compositor_;
+    std::shared_ptr<Platform::QtScreenList> screens_;
+    std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers_
+        = std::make_shared<CharacterKit::FakeMainThreadTimers>();
+    std::shared_ptr<CorvelleApp::CompanionPanels> panels_;
+};
+
+} // namespace
+
+TEST_F(EndToEndPanelWindows, ABalloonShownWhileKeysAreTypedTakesNoFocusAndEveryCharacterLands)
+{
+    using Toolkit = PlatformTests::TestTextWindow::Toolkit;
+    for (const auto toolkit : { Toolkit::gtk, Toolkit::qt }) {
+        SCOPED_TRACE(toolkit == Toolkit::gtk ? "GTK text window" : "Qt text window");
+        PlatformTests::TestTextWindow field(toolkit);
+        ASSERT_TRUE(field.waitUntilFocused());
+        GhostX11::Window active = 0;
+        ASSERT_TRUE(pumpUntil([&] { return (active = GhostX11::activeWindow()) != 0; }));
+        const auto focus = GhostX11::inputFocus();
+
+        int taps = 0;
+        const auto anchor = ghostAtTheRight();
+        panels_->guardian()->show("Zib can't type here — turn on assistive technologies in Accessibility Settings.",
+            "keyboard", anchor, [&] { ++taps; });
+        QQuickWindow* window = windowOf(panels_->guardian()->balloon());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
+        pump(std::chrono::milliseconds(300));
+
+        // The floating panel's traits: no input hint, above, skipping task bars and pagers.
+        const auto traits = GhostX11::readBack(window->winId());
+        EXPECT_EQ(traits.inputHint, false);
+        const auto has = [&](const char* state) {
+            return std::find(traits.states.begin(), traits.states.end(), state) != traits.states.end();
+        };
+        EXPECT_TRUE(has("_NET_WM_STATE_ABOVE"));
+        EXPECT_TRUE(has("_NET_WM_STATE_SKIP_TASKBAR"));
+        EXPECT_TRUE(has("_NET_WM_STATE_SKIP_PAGER"));
+
+        // Where the placement puts it: 6 above the ghost, 8 in from the screen's right edge.
+        const auto plate = *panels_->guardian()->balloon().host()->frame();
+        const auto expected = Platform::DesktopCoordinates::current().toScreen(plate).toRect();
+        const auto geometry = GhostX11::geometry(window->winId());
+        EXPECT_EQ(geometry.x, expected.x());
+        EXPECT_EQ(geometry.y, expected.y());
+        EXPECT_EQ(geometry.x + geometry.width, QGuiApplication::primaryScreen()->geometry().width() - 8);
+        EXPECT_EQ(plate.minY(), anchor.frame.maxY() + 6);
+
+        // Read from the screen: the capsule's middle is drawn, its corner shows the desktop.
+        const auto shot = GhostX11::screenshot();
+        const auto middle = shot.at(geometry.x + geometry.width / 2, geometry.y + 2);
+        const auto corner = shot.at(geometry.x, geometry.y);
+        EXPECT_GT((middle >> 16) & 0xFF, 0xF0U) << "the top of the chip is white";
+        EXPECT_LT((corner >> 16) & 0xFF, 0x40U) << "the desktop shows outside the capsule";
+
+        // Typing goes on into the field while the balloon is up.
+        const std::string typed = "typed past the balloon";
+        for (const char c : typed) {
+            const std::string key = c == ' ' ? "space" : std::string(1, c);
+            PlatformTests::pressKey(key);
+            PlatformTests::releaseKey(key);
+            pump(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(field.waitForText(typed, [this] { pump(); }), typed);
+        EXPECT_EQ(GhostX11::activeWindow(), active);
+        EXPECT_EQ(GhostX11::inputFocus(), focus);
+
+        // A click on the chip's padding runs its tap and closes it; the keyboard stays where it was.
+        // (This process cannot read its own accessibility tree while it waits for the answer: the
+        // program's end-to-end cases find the controls that way.)
+        GhostX11::click(geometry.x + 4, geometry.y + geometry.height / 2);
+        EXPECT_TRUE(pumpUntil([&] { return taps == 1; }));
+        EXPECT_FALSE(panels_->guardian()->isShowing());
+        EXPECT_TRUE(pumpUntil([&] { return !GhostX11::readBack(window->winId()).viewable; }));
+        EXPECT_EQ(GhostX11::activeWindow(), active);
+        EXPECT_EQ(GhostX11::inputFocus(), focus);
+    }
+}
+
+TEST_F(EndToEndPanelWindows, TheRecoveryPanelsTextTakesTheKeyboardOnlyWhenPressedInto)
+{
+    PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(field.waitUntilFocused());
+    GhostX11::Window active = 0;
+    ASSERT_TRUE(pumpUntil([&] { return (active = GhostX11::activeWindow()) != 0; }));
+    panels_->recovery()->show("Pick some of these words by hand.", ghostAtTheRight());
+    QQuickWindow* window = windowOf(panels_->recovery()->balloon());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
+    pump(std::chrono::milliseconds(300));
+    EXPECT_EQ(GhostX11::activeWindow(), active);
+
+    auto* host = static_cast<CorvelleUI::QuickPanelHost*>(panels_->recovery()->balloon().host().get());
+    auto* text = host->item()->findChild<QQuickItem*>(QStringLiteral("recovery-text-body"));
+    ASSERT_NE(text, nullptr);
+    const QPoint inText = text->mapToGlobal(QPointF(10, text->height() / 2)).toPoint();
+    GhostX11::click(inText.x(), inText.y());
+    EXPECT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == window->winId(); }))
+        << "pressing into the text makes the panel the active window";
+
+    // Closed, the keyboard goes back to the field.
+    panels_->recovery()->dismiss();
+    EXPECT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == active; }));
+    PlatformTests::pressKey("x");
+    PlatformTests::releaseKey("x");
+    EXPECT_EQ(field.waitForText("x", [this] { pump(); }), "x");
+}
+
+TEST_F(EndToEndPanelWindows, OneWindowServesEveryShowOfItsController)
+{
+    const auto anchor = ghostAtTheRight();
+    panels_->guardian()->show("First", "mic.slash", anchor);
+    QQuickWindow* first = windowOf(panels_->guardian()->balloon());
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(first->winId()).viewable; }));
+    const auto id = first->winId();
+    for (int i = 0; i < 5; ++i) {
+        panels_->guardian()->show("Show " + std::to_string(i), "mic.slash", anchor);
+        pump();
+        panels_->guardian()->dismiss();
+        pump();
+    }
+    panels_->guardian()->show("Last", "mic.slash", anchor);
+    EXPECT_EQ(windowOf(panels_->guardian()->balloon()), first);
+    EXPECT_EQ(first->winId(), id);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(id).viewable; }));
+}
+
+TEST_F(EndToEndPanelWindows, WithACompositorTheBalloonDrawsItsShadowPastThePlate)
+{
+    PlatformTests::Compositor compositor;
+    ASSERT_TRUE(compositor.started());
+    ASSERT_TRUE(pumpUntil([&] { return compositor_->composited(); }));
+    const auto anchor = ghostAtTheRight();
+    panels_->emptyTake()->show(anchor);
+    QQuickWindow* window = windowOf(panels_->emptyTake()->balloon());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
+    pump(std::chrono::milliseconds(500));
+
+    // The window is the plate and the shadow's margin on every side.
+    const auto plate = *panels_->emptyTake()->balloon().host()->frame();
+    const auto geometry = GhostX11::geometry(window->winId());
+    EXPECT_EQ(geometry.width, static_cast<int>(plate.width()) + 2 * CorvelleUI::GhostTheme::shadowMargin);
+    EXPECT_EQ(geometry.height, static_cast<int>(plate.height()) + 2 * CorvelleUI::GhostTheme::shadowMargin);
+    // Read from the screen: the window's corner shows the desktop through it, the rows just below
+    // the plate are darker than the desktop by the shadow, and the plate's top is white.
+    const auto shot = GhostX11::screenshot();
+    const int margin = CorvelleUI::GhostTheme::shadowMargin;
+    const auto red = [](std::uint32_t pixel) { return static_cast<int>((pixel >> 16) & 0xFF); };
+    const int desktop = red(shot.at(geometry.x - 10, geometry.y + geometry.height / 2));
+    EXPECT_GT(red(shot.at(geometry.x + geometry.width / 2, geometry.y + margin + 2)), 0xF0);
+    EXPECT_NEAR(red(shot.at(geometry.x + 1, geometry.y + 1)), desktop, 4) << "the corner of the window is transparent";
+    const int belowPlate = red(shot.at(geometry.x + geometry.width / 2, geometry.y + geometry.height - margin + 2));
+    EXPECT_LT(belowPlate, desktop - 8) << "the shadow darkens the desktop below the plate";
+    // Clicks on the shadow go through: the input region is the plate.
+    const auto input = GhostX11::inputRegion(window->winId());
+    ASSERT_FALSE(input.empty());
+    int firstRow = geometry.height;
+    for (const auto& rect : input) {
+        firstRow = std::min(firstRow, rect.y);
+    }
+    EXPECT_EQ(firstRow, margin);
+}
