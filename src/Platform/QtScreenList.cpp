@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "Platform/DesktopCoordinates.h"
 #include "Platform/X11PointerWatch.h"
 
@@ -24,7 +26,7 @@ constexpr std::chrono::seconds pointerIdleTime { 2 };
 } // namespace
 
 QtScreenList::QtScreenList(PointerQuery query, std::chrono::milliseconds pointerRefresh)
-    : query_(query ? std::move(query) : PointerQuery([] { return QCursor::pos(); }))
+    : query_(std::move(query))
     , pointerRefresh_(pointerRefresh)
     , pointerWatch_(std::make_unique<X11PointerWatch>())
     , pointerIdle_(std::make_unique<QTimer>())
@@ -61,10 +63,26 @@ CharacterKit::Point QtScreenList::pointerLocation() const
     pointerIdle_->start();
     const auto now = std::chrono::steady_clock::now();
     if (moved || !pointer_ || now - pointerAskedAt_ >= pointerRefresh_) {
-        pointer_ = query_();
+        pointer_ = askPointer();
         pointerAskedAt_ = now;
     }
     return DesktopCoordinates::current().toDesktop(QPointF(*pointer_));
+}
+
+QPoint QtScreenList::askPointer() const
+{
+    if (query_) {
+        return query_();
+    }
+    const auto screens = QGuiApplication::screens();
+    const bool unscaled = std::all_of(
+        screens.begin(), screens.end(), [](const QScreen* screen) { return screen->devicePixelRatio() == 1; });
+    if (unscaled) {
+        if (const auto at = pointerWatch_->pointerPosition()) {
+            return { at->x, at->y };
+        }
+    }
+    return QCursor::pos();
 }
 
 std::optional<CharacterKit::Screen> QtScreenList::screenFor(const CharacterKit::Rect& frame)

@@ -28,7 +28,9 @@ public:
     using PointerQuery = std::function<QPoint()>;
     static constexpr std::chrono::milliseconds defaultPointerRefresh { 500 };
 
-    // `query` asks the window system where the pointer is (QCursor::pos() when empty).
+    // `query` asks the window system where the pointer is; when empty, the watch's own connection
+    // asks while no screen is scaled (Qt's pixels are then the X server's, and the answer needs no
+    // hand-over from Qt's event reader thread), else QCursor::pos().
     explicit QtScreenList(PointerQuery query = {}, std::chrono::milliseconds pointerRefresh = defaultPointerRefresh);
     ~QtScreenList() override;
     QtScreenList(const QtScreenList&) = delete;
@@ -43,6 +45,8 @@ public:
     static std::optional<CharacterKit::Screen> screenFor(const CharacterKit::Rect& frame);
 
 private:
+    QPoint askPointer() const;
+
     mutable std::vector<CharacterKit::Screen> screens_;
     PointerQuery query_;
     std::chrono::milliseconds pointerRefresh_;

@@ -84,6 +84,25 @@ bool X11PointerWatch::takeMotion()
     return true;
 }
 
+std::optional<X11PointerWatch::Position> X11PointerWatch::pointerPosition()
+{
+    if (!connection_) {
+        return std::nullopt;
+    }
+    Display* display = connection_->display;
+    Window root = None;
+    Window child = None;
+    Position at;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(
+            display, DefaultRootWindow(display), &root, &child, &at.x, &at.y, &windowX, &windowY, &buttons)) {
+        return std::nullopt;
+    }
+    return at;
+}
+
 void X11PointerWatch::stopListening()
 {
     if (!connection_ || !listening_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 namespace Platform {
 
@@ -24,6 +25,13 @@ public:
     // look has an event of its own.
     bool takeMotion();
     void stopListening();
+    // Where the pointer is on the root window, in the X server's pixels, asked on this connection
+    // (a round trip); none without a connection or while the pointer is on another screen.
+    struct Position {
+        int x = 0;
+        int y = 0;
+    };
+    std::optional<Position> pointerPosition();
 
 private:
     struct Connection;

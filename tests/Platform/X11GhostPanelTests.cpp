@@ -575,6 +575,13 @@ TEST_F(X11GhostPanelTest, ScreenListAsksForThePointerOnlyAfterADeviceMovedItOrOn
         ASSERT_TRUE(waitFor([&] { return toScreen(screens.pointerLocation()) == QPoint(300, 320); }));
     }
     {
+        // Asked of the X server on the watch's own connection: the same position as Qt's.
+        const Platform::QtScreenList screens;
+        GhostX11::movePointer(333, 344);
+        ASSERT_TRUE(waitFor([&] { return toScreen(screens.pointerLocation()) == QPoint(333, 344); }));
+        EXPECT_EQ(toScreen(screens.pointerLocation()), QCursor::pos());
+    }
+    {
         const Platform::QtScreenList screens(ask, std::chrono::milliseconds(200));
         (void)screens.pointerLocation();
         QCursor::setPos(QPoint(250, 260));
