@@ -469,15 +469,21 @@ void QtGhostPanel::paint()
     const QSizeF size(content.size());
     const double ratio = window_->devicePixelRatio();
     if (compositor_->composited()) {
-        // The backing store has cleared what this paint event repaints to transparent, as it does
-        // for every window with an alpha channel: the drawing goes straight on.
         QPaintDevice* device = window_->backingImage();
-        if (!window_->isExposed() || !drawing_ || device == nullptr) {
+        if (!window_->isExposed() || device == nullptr) {
             return;
         }
+        // Cleared again as a whole: the backing store clears only the region of the repaint
+        // asked for, which is smaller than the window when it grew since.
+        const QRectF whole(QPointF(), QSizeF(window_->size()));
         CharacterUI::paintOnOnePoolThread(*device, [&](QPainter& painter) {
-            painter.translate(content.topLeft());
-            drawing_->paint(painter, size, ratio, true);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(whole, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (drawing_) {
+                painter.translate(content.topLeft());
+                drawing_->paint(painter, size, ratio, true);
+            }
         });
         return;
     }
@@ -485,8 +491,8 @@ void QtGhostPanel::paint()
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     if (drawing_) {
-        CharacterUI::paintOnOnePoolThread(
-            picture, [&](QPainter& painter) { drawing_->paint(painter, size, ratio, false); });
+        QPainter painter(&picture);
+        drawing_->paint(painter, size, ratio, false);
     }
     auto silhouette = takeSilhouette(picture);
     const int dx = static_cast<int>(std::lround(content.x() * ratio));
