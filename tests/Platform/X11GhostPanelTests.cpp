@@ -502,7 +502,7 @@ TEST_F(X11GhostPanelTest, WithACompositorTheWindowHasPerPixelAlpha)
     EXPECT_GT(ring & 0xFF, beneathColour & 0xFF) << hex(ring) << " blends the glow with the window beneath";
 }
 
-// Each frame starts from a transparent window (the backing store clears it): a frame that covered
+// Each frame starts from a transparent window: a frame that covered
 // the whole panel leaves nothing behind in the corners of the next.
 TEST_F(X11GhostPanelTest, WithACompositorAFrameLeavesNothingOfTheOneBeforeInItsCorners)
 {
