@@ -4,9 +4,9 @@
 // states, and over 10 s asleep at 12 a second (the pointer still), each as a share of one core, beside the X server's
 // and the compositor's CPU over the same seconds; the resident memory before the first ghost window and after those 20
 // s, in the same process. The floor, in the same run: a bare raster window of the same size, repainted at the same
-// rates with nothing drawn, the pointer moving over it the same way.
+// rates with nothing drawn, the pointer moving over it the same way. The pointer moves through XTest, as a mouse
+// moves it.
 #include <QApplication>
-#include <QCursor>
 #include <QEventLoop>
 #include <QPainter>
 #include <QRasterWindow>
@@ -29,6 +29,7 @@
 
 #include "PrivateServices.h"
 #include "ResidentMemory.h"
+#include "XTestPointer.h"
 
 #include "CharacterKit/CharacterController.h"
 #include "Platform/DesktopCoordinates.h"
@@ -103,8 +104,8 @@ struct Share {
 
 // Runs the event loop for `seconds`, with the pointer circling over `centre` (screen pixels) when
 // there is one, and `each` called every 100 ms; the CPU shares of one core used meanwhile.
-Share measure(
-    const Desktop& desktop, double seconds, std::optional<QPoint> centre, const std::function<void(double)>& each)
+Share measure(const Desktop& desktop, GhostWindowBench::XTestPointer& device, double seconds,
+    std::optional<QPoint> centre, const std::function<void(double)>& each)
 {
     const double process0 = ownSeconds();
     const double x0 = processSeconds(desktop.xServer);
@@ -114,8 +115,9 @@ Share measure(
     pointer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&pointer, &QTimer::timeout, [&] {
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        QCursor::setPos(
-            *centre + QPoint(int(std::lround(60 * std::cos(t * 2))), int(std::lround(80 * std::sin(t * 3)))));
+        const QPoint at
+            = *centre + QPoint(int(std::lround(60 * std::cos(t * 2))), int(std::lround(80 * std::sin(t * 3))));
+        device.moveTo(at.x(), at.y());
     });
     if (centre) {
         pointer.start(16);
@@ -134,6 +136,7 @@ Share measure(
 
 struct Process {
     Desktop desktop;
+    GhostWindowBench::XTestPointer pointer;
     int argc = 1;
     char name[20] = "GhostWindowBench";
     char* argv[2] = { name, nullptr };
@@ -187,7 +190,7 @@ void BM_GhostWindow(benchmark::State& state)
         const auto centre
             = Platform::DesktopCoordinates::current().toScreen(*character->panelFrame()).toRect().center();
         // A take: listening with a changing level, processing, delivering, then resting awake.
-        const auto awake = measure(run.desktop, 10, centre, [&](double t) {
+        const auto awake = measure(run.desktop, run.pointer, 10, centre, [&](double t) {
             queue->drain();
             const double phase = std::fmod(t, 5.0);
             if (phase < 2.5) {
@@ -203,7 +206,7 @@ void BM_GhostWindow(benchmark::State& state)
         character->render(CharacterState(Activity::sleeping, Mood::neutral, 0, 0));
         QTimer::singleShot(1000, &settle, &QEventLoop::quit);
         settle.exec();
-        const auto asleep = measure(run.desktop, 10, std::nullopt, [&](double) { queue->drain(); });
+        const auto asleep = measure(run.desktop, run.pointer, 10, std::nullopt, [&](double) { queue->drain(); });
         state.counters["rss_added_MB"] = residentMB() - run.residentBeforeGhost;
         character->hide();
 
@@ -215,9 +218,9 @@ void BM_GhostWindow(benchmark::State& state)
         repaint.setTimerType(Qt::PreciseTimer);
         QObject::connect(&repaint, &QTimer::timeout, [&] { bare.update(); });
         repaint.start(1000 / 60);
-        const auto floorAwake = measure(run.desktop, 10, centre, [](double) {});
+        const auto floorAwake = measure(run.desktop, run.pointer, 10, centre, [](double) {});
         repaint.start(1000 / 12);
-        const auto floorAsleep = measure(run.desktop, 10, std::nullopt, [](double) {});
+        const auto floorAsleep = measure(run.desktop, run.pointer, 10, std::nullopt, [](double) {});
         Platform::FloatingPanels::hide(bare);
 
         setCounters(state, "awake", awake);

@@ -27,7 +27,9 @@ enum class Transparency {
 // bubble's pill and tail dots; the bar and the paws) is rendered once into images and composed
 // on every frame; a new skin or mode drops those images.
 //
-// Main thread only (QFont is used). Not copyable: one renderer per host, holding its caches.
+// Used by one thread at a time: the main thread, or a thread it waits for (paintOnOnePoolThread);
+// Qt hands QFont's engines from one thread to the next. Not copyable: one renderer per host,
+// holding its caches.
 class GhostRenderer {
 public:
     GhostRenderer();

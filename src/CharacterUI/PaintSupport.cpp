@@ -8,6 +8,9 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 namespace CharacterUI {
 
@@ -16,6 +19,14 @@ namespace {
 // Device pixel rows drawn at once by CachedLayer::draw under a scale or rotation: few enough that
 // Qt blends their spans on the calling thread.
 constexpr int bandRows = 12;
+
+// Qt's raster engine blends every fill on the painting thread itself when that is a thread of its
+// global pool (see paintOnOnePoolThread).
+bool onAPoolThread()
+{
+    const QThreadPool* pool = QThreadPool::globalInstance();
+    return pool != nullptr && pool->contains(QThread::currentThread());
+}
 
 double unitOpacity(double opacity)
 {
@@ -162,14 +173,14 @@ void CachedLayer::draw(QPainter& painter, QPointF at) const
     // image this size the waking and waiting cost far more than the blending. Drawn in bands of
     // whole device rows, most bands' spans are blended here, and the pixels come out the same.
     // (Rows along a nearly level edge can still make a band of many spans.) Whole-pixel moves (a
-    // plain copy), fractional device pixel ratios, whose bands would not fall on whole rows, and a
-    // painter with a clip of its own (whose edges Qt rounds differently once intersected) are
-    // drawn in one go.
+    // plain copy), fractional device pixel ratios, whose bands would not fall on whole rows, a
+    // painter with a clip of its own (whose edges Qt rounds differently once intersected) and a
+    // painter on a thread of the pool, where Qt blends every span itself, are drawn in one go.
     const QPointF shift = QPointF(world.dx(), world.dy()) * ratio + target.topLeft() * ratio;
     const bool wholePixels = world.type() <= QTransform::TxTranslate && shift.x() == std::round(shift.x())
         && shift.y() == std::round(shift.y());
     if (wholePixels || painter.viewTransformEnabled() || painter.hasClipping() || rowsPerBand <= 0
-        || rowsPerBand * static_cast<int>(ratio) != bandRows || ratio != std::floor(ratio)) {
+        || rowsPerBand * static_cast<int>(ratio) != bandRows || ratio != std::floor(ratio) || onAPoolThread()) {
         painter.drawImage(target.topLeft(), image);
         return;
     }
@@ -187,6 +198,30 @@ void CachedLayer::draw(QPainter& painter, QPointF at) const
         painter.drawImage(target.topLeft(), image);
         painter.restore();
     }
+}
+
+void paintOnOnePoolThread(QPaintDevice& device, const std::function<void(QPainter&)>& draw)
+{
+    const auto paint = [&] {
+        QPainter painter(&device);
+        draw(painter);
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool == nullptr || pool->contains(QThread::currentThread())) {
+        paint();
+        return;
+    }
+    QSemaphore done;
+    // Only a thread free now: waiting for one that is busy with other work could stall the
+    // calling thread for as long as that work takes.
+    if (!pool->tryStart([&] {
+            paint();
+            done.release();
+        })) {
+        paint();
+        return;
+    }
+    done.acquire();
 }
 
 CachedLayer renderLayer(const QRectF& bounds, double devicePixelRatio, const std::optional<DropShadow>& shadow,

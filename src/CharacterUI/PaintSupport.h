@@ -14,6 +14,7 @@
 #include "AppCore/ImageDecoding.h"
 #include "CharacterKit/ResolvedSkinStyle.h"
 
+class QPaintDevice;
 class QPainter;
 
 namespace CharacterUI {
@@ -56,6 +57,16 @@ struct CachedLayer {
     void draw(QPainter& painter) const;
     void draw(QPainter& painter, QPointF at) const;
 };
+
+// Runs `draw` with a painter on `device` and returns once it is done. Qt's raster engine hands a
+// fill of more than about 96 spans to the threads of its global thread pool and waits for them,
+// unless it already runs on one of them: for a picture the size of the ghost's, waking and
+// waiting for those threads costs far more than the blending, on nearly every shape of every
+// frame. So `draw` runs on one thread of that pool while the calling thread waits, and every fill
+// is blended there; or on the calling thread when the pool has no thread free at once. The pixels
+// are the same either way. What `draw` touches is used by one thread at a time; it must not touch
+// QObjects (windows, timers) nor anything another thread may change meanwhile.
+void paintOnOnePoolThread(QPaintDevice& device, const std::function<void(QPainter&)>& draw);
 
 // Renders `draw`, whose picture lies within `bounds` (logical, the drawing's coordinates), with
 // its shadow when one is given.

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "CharacterKit/ShapeHitTest.h"
+#include "CharacterUI/PaintSupport.h"
 #include "Platform/CompositorMonitor.h"
 #include "Platform/DesktopCoordinates.h"
 #include "Platform/FloatingPanels.h"
@@ -85,6 +86,10 @@ public:
     // The panel lets go of its window when it closes; the window, deleted later, may still get
     // events until then and ignores them.
     void detach() { owner_ = nullptr; }
+
+    // During a paint event: the backing store's image that the event paints, as a painter on the
+    // window would (QRasterWindow's redirection); null without one.
+    QPaintDevice* backingImage() const { return redirected(nullptr); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -397,7 +402,12 @@ void QtGhostPanel::applyInputRegion()
     }
     const QRect content = contentRect();
     const double ratio = window_->devicePixelRatio();
-    auto region = inputRegion(QSizeF(content.size()), ratio, claimsWholeBounds_);
+    if (!hitRegion_ || hitRegion_->size != content.size() || hitRegion_->devicePixelRatio != ratio
+        || hitRegion_->wholeBounds != claimsWholeBounds_) {
+        hitRegion_ = HitRegion { content.size(), ratio, claimsWholeBounds_,
+            inputRegion(QSizeF(content.size()), ratio, claimsWholeBounds_) };
+    }
+    auto region = hitRegion_->region;
     if (sceneRestSize_) {
         // The frame inside the scene window.
         const int dx = static_cast<int>(std::lround(content.x() * ratio));
@@ -459,17 +469,22 @@ void QtGhostPanel::paint()
     const QSizeF size(content.size());
     const double ratio = window_->devicePixelRatio();
     if (compositor_->composited()) {
-        if (!window_->isExposed()) {
+        QPaintDevice* device = window_->backingImage();
+        if (!window_->isExposed() || device == nullptr) {
             return;
         }
-        QPainter painter(window_.get());
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRectF(QPointF(), QSizeF(window_->size())), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (drawing_) {
-            painter.translate(content.topLeft());
-            drawing_->paint(painter, size, ratio, true);
-        }
+        // Cleared again as a whole: the backing store clears only the region of the repaint
+        // asked for, which is smaller than the window when it grew since.
+        const QRectF whole(QPointF(), QSizeF(window_->size()));
+        CharacterUI::paintOnOnePoolThread(*device, [&](QPainter& painter) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(whole, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (drawing_) {
+                painter.translate(content.topLeft());
+                drawing_->paint(painter, size, ratio, true);
+            }
+        });
         return;
     }
     QImage picture((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);

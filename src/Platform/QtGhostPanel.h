@@ -27,7 +27,9 @@ public:
     virtual ~GhostDrawing() = default;
     // Paints the picture into `painter`, whose device is `size` logical pixels at
     // `devicePixelRatio`, cleared to transparent. Without `withShadows` (no compositor: the
-    // window shows only its silhouette) shadows and glows are left out.
+    // window shows only its silhouette) shadows and glows are left out. Called from the window's
+    // paint event, on a thread of Qt's pool while the main thread waits for it
+    // (CharacterUI::paintOnOnePoolThread), or on the main thread: it touches only what it owns.
     virtual void paint(QPainter& painter, const QSizeF& size, double devicePixelRatio, bool withShadows) = 0;
     // The window's request to repaint, to call when the picture changed (a frame was published).
     virtual void setRepaintRequest(std::function<void()> request) = 0;
@@ -100,6 +102,15 @@ private:
     bool claimsWholeBounds_ = false;
     std::optional<std::vector<X11PanelTraits::PixelRect>> inputRegion_;
     bool inputRegionApplied_ = false;
+    // The hit rule's region for the content's size, pixel ratio and claim below, kept since the
+    // frame moves far more often than it changes size.
+    struct HitRegion {
+        QSize size;
+        double devicePixelRatio = 0;
+        bool wholeBounds = false;
+        std::optional<std::vector<X11PanelTraits::PixelRect>> region;
+    };
+    std::optional<HitRegion> hitRegion_;
     // Shapes set before mapping, not yet set again since the window manager took the window.
     bool shapesBeforeManaged_ = false;
     // The bounding shape last set without a compositor; none while the window is unshaped.

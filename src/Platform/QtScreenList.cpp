@@ -3,8 +3,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "Platform/DesktopCoordinates.h"
+#include "Platform/X11PointerWatch.h"
 
 namespace Platform {
 
@@ -16,7 +20,23 @@ CharacterKit::Screen toScreen(const DesktopCoordinates& coordinates, const QScre
         coordinates.toDesktop(QRectF(screen.availableGeometry())) };
 }
 
+// Longer than the slowest ticking of the ghost (12 a second).
+constexpr std::chrono::seconds pointerIdleTime { 2 };
+
 } // namespace
+
+QtScreenList::QtScreenList(PointerQuery query, std::chrono::milliseconds pointerRefresh)
+    : query_(std::move(query))
+    , pointerRefresh_(pointerRefresh)
+    , pointerWatch_(std::make_unique<X11PointerWatch>())
+    , pointerIdle_(std::make_unique<QTimer>())
+{
+    pointerIdle_->setSingleShot(true);
+    pointerIdle_->setInterval(pointerIdleTime);
+    QObject::connect(pointerIdle_.get(), &QTimer::timeout, [this] { pointerWatch_->stopListening(); });
+}
+
+QtScreenList::~QtScreenList() = default;
 
 const std::vector<CharacterKit::Screen>& QtScreenList::screens() const
 {
@@ -39,7 +59,30 @@ std::optional<CharacterKit::Screen> QtScreenList::mainScreen() const
 
 CharacterKit::Point QtScreenList::pointerLocation() const
 {
-    return DesktopCoordinates::current().toDesktop(QPointF(QCursor::pos()));
+    const bool moved = pointerWatch_->takeMotion();
+    pointerIdle_->start();
+    const auto now = std::chrono::steady_clock::now();
+    if (moved || !pointer_ || now - pointerAskedAt_ >= pointerRefresh_) {
+        pointer_ = askPointer();
+        pointerAskedAt_ = now;
+    }
+    return DesktopCoordinates::current().toDesktop(QPointF(*pointer_));
+}
+
+QPoint QtScreenList::askPointer() const
+{
+    if (query_) {
+        return query_();
+    }
+    const auto screens = QGuiApplication::screens();
+    const bool unscaled = std::all_of(
+        screens.begin(), screens.end(), [](const QScreen* screen) { return screen->devicePixelRatio() == 1; });
+    if (unscaled) {
+        if (const auto at = pointerWatch_->pointerPosition()) {
+            return { at->x, at->y };
+        }
+    }
+    return QCursor::pos();
 }
 
 std::optional<CharacterKit::Screen> QtScreenList::screenFor(const CharacterKit::Rect& frame)

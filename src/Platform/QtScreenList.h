@@ -1,17 +1,41 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include <QPoint>
+
 #include "CharacterKit/GhostDesktop.h"
+
+class QTimer;
 
 namespace Platform {
 
+class X11PointerWatch;
+
 // The application's screens in desktop coordinates: QGuiApplication::screens() in the system's
 // order, the primary screen as the main screen, each screen's available geometry as its visible
-// frame, QCursor::pos() as the pointer. Main thread only.
+// frame. The pointer is asked of the window system (QCursor::pos(), a round trip) only when a
+// device moved it since the last look (X11PointerWatch), or when the last answer is older than
+// the refresh period, since a pointer warped by a program moves without a device; a still pointer
+// costs no round trip and a moving one no wake-up. Main thread only.
 class QtScreenList final : public CharacterKit::ScreenList {
 public:
+    // The pointer's position on the screen, in X11's pixels.
+    using PointerQuery = std::function<QPoint()>;
+    static constexpr std::chrono::milliseconds defaultPointerRefresh { 500 };
+
+    // `query` asks the window system where the pointer is; when empty, the watch's own connection
+    // asks while no screen is scaled (Qt's pixels are then the X server's, and the answer needs no
+    // hand-over from Qt's event reader thread), else QCursor::pos().
+    explicit QtScreenList(PointerQuery query = {}, std::chrono::milliseconds pointerRefresh = defaultPointerRefresh);
+    ~QtScreenList() override;
+    QtScreenList(const QtScreenList&) = delete;
+    QtScreenList& operator=(const QtScreenList&) = delete;
+
     const std::vector<CharacterKit::Screen>& screens() const override;
     std::optional<CharacterKit::Screen> mainScreen() const override;
     CharacterKit::Point pointerLocation() const override;
@@ -21,7 +45,16 @@ public:
     static std::optional<CharacterKit::Screen> screenFor(const CharacterKit::Rect& frame);
 
 private:
+    QPoint askPointer() const;
+
     mutable std::vector<CharacterKit::Screen> screens_;
+    PointerQuery query_;
+    std::chrono::milliseconds pointerRefresh_;
+    std::unique_ptr<X11PointerWatch> pointerWatch_;
+    // Ends the watch's listening once nobody has looked for a while (the ghost hidden).
+    std::unique_ptr<QTimer> pointerIdle_;
+    mutable std::optional<QPoint> pointer_;
+    mutable std::chrono::steady_clock::time_point pointerAskedAt_;
 };
 
 } // namespace Platform

@@ -3,22 +3,28 @@
 // $CORVELLE_PICTURES_DIR when that is set, to be looked at.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include "AppCore/SkinCatalog.h"
 #include "CharacterKit/ResolvedSkinStyle.h"
 #include "CharacterUI/GhostCharacterView.h"
 #include "CharacterUI/GhostRenderer.h"
+#include "CharacterUI/PaintSupport.h"
 #include "CharacterUI/SceneCurves.h"
 #include "TestSupport/ScratchFolder.h"
 
@@ -663,6 +669,63 @@ TEST_F(GhostRendering, SteadyFramesComposeCachedLayersAndANewSkinDropsThem)
     EXPECT_GT(renderer.cachedLayerCount(), 0u);
     const QImage midnight = renderer.renderFrame(frame, skins()[2].style, panel, 1);
     EXPECT_TRUE(near(pixel(midnight, 75, 100), bodyCentre(skins()[2].style)));
+}
+
+// The ghost's window paints on a thread of Qt's pool while the main thread waits: every frame of
+// the table, in every skin and both modes, comes out exactly as painted on the calling thread,
+// the label's text included. With every thread of the pool busy, the painting runs on the calling
+// thread instead of waiting for one.
+TEST_F(GhostRendering, PaintedOnAPoolThreadEveryFrameIsThePictureOfTheCallingThread)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const auto paintElsewhere = [&](const CharacterFrame& frame, const ResolvedSkinStyle& skin) {
+        QImage image(panel, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QThread* thread = nullptr;
+        paintOnOnePoolThread(image, [&](QPainter& painter) {
+            thread = QThread::currentThread();
+            renderer.paintFrame(painter, frame, skin, QSizeF(panel), 1);
+        });
+        return std::pair { image, thread };
+    };
+    for (const Transparency mode : { Transparency::perPixelAlpha, Transparency::silhouette }) {
+        renderer.setTransparency(mode);
+        for (const auto& skin : skins()) {
+            for (const auto& c : frameTable()) {
+                SCOPED_TRACE(skin.name + " " + c.name + (mode == Transparency::silhouette ? " silhouette" : ""));
+                const QImage expected = renderer.renderFrame(c.frame, skin.style, panel, 1);
+                const auto [image, thread] = paintElsewhere(c.frame, skin.style);
+                EXPECT_NE(thread, QThread::currentThread());
+                EXPECT_TRUE(pool->contains(thread));
+                EXPECT_TRUE(image == expected);
+            }
+        }
+    }
+
+    renderer.setTransparency(Transparency::perPixelAlpha);
+    const CharacterFrame delivering = frameTable()[3].frame;
+    const QImage expected = renderer.renderFrame(delivering, skins()[0].style, panel, 1);
+    const int threads = pool->maxThreadCount();
+    QSemaphore started;
+    QSemaphore hold;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&] {
+            started.release();
+            hold.acquire();
+        });
+    }
+    started.acquire(threads);
+    // Qt's own fills on the calling thread still queue their share for the pool: the busy threads
+    // are let go a moment later, from elsewhere.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        hold.release(threads);
+    });
+    const auto [image, thread] = paintElsewhere(delivering, skins()[0].style);
+    release.join();
+    pool->waitForDone();
+    EXPECT_EQ(thread, QThread::currentThread());
+    EXPECT_TRUE(image == expected);
 }
 
 TEST(GhostCharacterView, RepaintsForANewFrameOrSkinAndDrawsTheLatest)

@@ -323,6 +323,23 @@ TEST_P(X11GhostDesktopTest, GrowsIntoTheRecordingBarAndBackWithoutBlackFrames)
     }
 }
 
+// The eyes follow the pointer a device moves: near the ghost, the frame's gaze turns up while the
+// pointer is above its middle and down while it is below, back and forth.
+TEST_P(X11GhostDesktopTest, EyesFollowThePointerADeviceMoves)
+{
+    startCompositorWhenAsked();
+    showBeneathAndGhost();
+    const QPoint centre = panelOnScreen().center();
+    const auto gazeFollows = [&](int dy, const std::function<bool(double)>& holds) {
+        GhostX11::movePointer(centre.x(), centre.y() + dy);
+        return waitFor([&] { return holds(character_->framePublisher().value().gaze.height); });
+    };
+    for (int turn = 0; turn < 2; ++turn) {
+        EXPECT_TRUE(gazeFollows(-90, [](double height) { return height < -0.2; })) << "up, turn " << turn;
+        EXPECT_TRUE(gazeFollows(90, [](double height) { return height > 0.2; })) << "down, turn " << turn;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, X11GhostDesktopTest, ::testing::Bool(),
     [](const auto& info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
 

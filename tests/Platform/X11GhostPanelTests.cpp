@@ -3,6 +3,7 @@
 #include "Platform/QtGhostPanel.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,6 +29,7 @@
 #include "Platform/QtFrameTicker.h"
 #include "Platform/QtMainThreadTimers.h"
 #include "Platform/QtQuickMenu.h"
+#include "Platform/QtScreenList.h"
 #include "TestCompositor.h"
 
 namespace PlatformTests {
@@ -41,6 +43,7 @@ using Platform::X11PanelTraits::PixelRect;
 constexpr QRgb beneathColour = 0x2878C8; // the plain window under the ghost
 constexpr QRgb bodyColour = 0xF0C040; // the stand-in drawing's ellipse
 constexpr QRgb glowColour = 0xFFFFFF; // its half-transparent glow, drawn only with shadows
+constexpr QRgb wholePanelColour = 0xC83232; // the whole panel, when the stand-in is asked to cover it
 
 // A stand-in for the ghost's drawing: an ellipse of one colour, 110 × 124 in the middle of the
 // panel, and with shadows a half-transparent ring around it.
@@ -50,6 +53,10 @@ public:
     {
         ++paintCount;
         lastWithShadows = withShadows;
+        if (coversPanel) {
+            painter.fillRect(QRectF(QPointF(), size), QColor::fromRgb(wholePanelColour));
+            return;
+        }
         const QRectF body((size.width() - 110) / 2, (size.height() - 124) / 2, 110, 124);
         painter.setRenderHint(QPainter::Antialiasing);
         if (withShadows) {
@@ -65,6 +72,7 @@ public:
 
     int paintCount = 0;
     bool lastWithShadows = false;
+    bool coversPanel = false;
     std::function<void()> repaint;
 };
 
@@ -492,6 +500,94 @@ TEST_F(X11GhostPanelTest, WithACompositorTheWindowHasPerPixelAlpha)
     EXPECT_NE(ring, beneathColour);
     EXPECT_NE(ring, glowColour);
     EXPECT_GT(ring & 0xFF, beneathColour & 0xFF) << hex(ring) << " blends the glow with the window beneath";
+}
+
+// Each frame starts from a transparent window: a frame that covered
+// the whole panel leaves nothing behind in the corners of the next.
+TEST_F(X11GhostPanelTest, WithACompositorAFrameLeavesNothingOfTheOneBeforeInItsCorners)
+{
+    Compositor compositor;
+    ASSERT_TRUE(compositor.started());
+    ASSERT_TRUE(waitFor([&] { return compositor_->composited(); }));
+    showBeneath();
+    showGhost();
+    const QRect g = panelGeometry;
+    const auto corners = [&] {
+        const auto shot = GhostX11::screenshot();
+        std::vector<std::string> colours;
+        for (const QPoint corner : { g.topLeft(), g.topRight(), g.bottomLeft(), g.bottomRight() }) {
+            colours.push_back(hex(shot.at(corner.x(), corner.y())));
+        }
+        return colours;
+    };
+    const auto paintAgain = [&](bool coversPanel) {
+        drawing_->coversPanel = coversPanel;
+        const int before = drawing_->paintCount;
+        drawing_->repaint();
+        ASSERT_TRUE(waitFor([&] { return drawing_->paintCount > before; }));
+        settle();
+    };
+    paintAgain(true);
+    EXPECT_EQ(corners(), std::vector<std::string>(4, hex(wholePanelColour))) << "the covering frame shows";
+    paintAgain(false);
+    EXPECT_EQ(corners(), std::vector<std::string>(4, hex(beneathColour)));
+    const auto shot = GhostX11::screenshot();
+    EXPECT_EQ(hex(shot.at(g.center().x(), g.center().y())), hex(bodyColour));
+}
+
+// The pointer is asked of the X server when a device moved it since the last look, and else only
+// once the refresh period is over: a still pointer costs no round trip per look, a moved one is
+// seen at the next look, also after a time without looks, and a warp (no device) once the refresh
+// period is over.
+TEST_F(X11GhostPanelTest, ScreenListAsksForThePointerOnlyAfterADeviceMovedItOrOncePerRefresh)
+{
+    int asked = 0;
+    const auto ask = [&] {
+        ++asked;
+        return QCursor::pos();
+    };
+    const auto toScreen = [](const CharacterKit::Point& point) {
+        return Platform::DesktopCoordinates::current().toScreen(point).toPoint();
+    };
+    {
+        const Platform::QtScreenList screens(ask, std::chrono::hours(1));
+        GhostX11::movePointer(200, 300);
+        ASSERT_TRUE(waitFor([&] { return toScreen(screens.pointerLocation()) == QPoint(200, 300); }));
+        settle();
+        (void)screens.pointerLocation();
+        const int settled = asked;
+        for (int look = 0; look < 20; ++look) {
+            EXPECT_EQ(toScreen(screens.pointerLocation()), QPoint(200, 300));
+        }
+        EXPECT_EQ(asked, settled) << "a still pointer is not asked for again";
+
+        GhostX11::movePointer(420, 310);
+        ASSERT_TRUE(waitFor([&] { return toScreen(screens.pointerLocation()) == QPoint(420, 310); }));
+        EXPECT_LE(asked, settled + 3) << "one move, a few looks";
+
+        // Nobody looks for a while (the ghost hidden): the watch stops listening, and the next
+        // look after a move listens again and asks.
+        const auto idleEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+        while (std::chrono::steady_clock::now() < idleEnd) {
+            pump();
+        }
+        GhostX11::movePointer(300, 320);
+        ASSERT_TRUE(waitFor([&] { return toScreen(screens.pointerLocation()) == QPoint(300, 320); }));
+    }
+    {
+        // Asked of the X server on the watch's own connection: the same position as Qt's.
+        const Platform::QtScreenList screens;
+        GhostX11::movePointer(333, 344);
+        ASSERT_TRUE(waitFor([&] { return toScreen(screens.pointerLocation()) == QPoint(333, 344); }));
+        EXPECT_EQ(toScreen(screens.pointerLocation()), QCursor::pos());
+    }
+    {
+        const Platform::QtScreenList screens(ask, std::chrono::milliseconds(200));
+        (void)screens.pointerLocation();
+        QCursor::setPos(QPoint(250, 260));
+        ASSERT_TRUE(waitFor([&] { return toScreen(screens.pointerLocation()) == QPoint(250, 260); }))
+            << "a warp is seen once the refresh period is over";
+    }
 }
 
 TEST_F(X11GhostPanelTest, FollowsACompositorThatComesAndGoesWhileShown)
