@@ -57,6 +57,17 @@ struct Screenshot {
     int height = 0;
     std::vector<std::uint32_t> pixels;
     std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // How many pixels of the rectangle from (left, top) to (right, bottom), both included, are black.
+    int blackPixels(int left, int top, int right, int bottom) const
+    {
+        int black = 0;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                black += at(x, y) == 0 ? 1 : 0;
+            }
+        }
+        return black;
+    }
 };
 Screenshot screenshot();
 

@@ -260,12 +260,7 @@ TEST_P(X11GhostDesktopTest, GrowsIntoTheRecordingBarAndBackWithoutBlackFrames)
                 pump();
             }
             const auto shot = GhostX11::screenshot();
-            int black = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    black += shot.at(x, y) == 0 ? 1 : 0;
-                }
-            }
+            const int black = shot.blackPixels(area.left(), area.top(), area.right(), area.bottom());
             ++frames;
             blackFrames += black > 0 ? 1 : 0;
             if (black > 0) {

@@ -462,13 +462,7 @@ TEST_F(X11GhostPanelTest, WithoutACompositorTheWindowIsShapedToTheDrawing)
     EXPECT_EQ(hex(shot.at(g.center().x(), g.bottom() - 4)), hex(beneathColour)) << "band below the ghost";
     EXPECT_EQ(hex(shot.at(g.center().x(), g.center().y())), hex(bodyColour)) << "body";
     // Nothing black anywhere in the panel: what is not drawn is not shown.
-    int black = 0;
-    for (int y = g.top(); y <= g.bottom(); ++y) {
-        for (int x = g.left(); x <= g.right(); ++x) {
-            black += shot.at(x, y) == 0 ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(black, 0);
+    EXPECT_EQ(shot.blackPixels(g.left(), g.top(), g.right(), g.bottom()), 0);
     const auto shape = GhostX11::boundingRegion(ghostWindow());
     EXPECT_GT(shape.size(), 100U) << "one run per row of the silhouette";
 }
@@ -656,10 +650,9 @@ TEST_P(X11GhostPanelResizeTest, ResizesFrameByFrameWithoutBlackOrStaleFrames)
             pump();
         }
         const auto shot = GhostX11::screenshot();
-        int black = 0;
+        const int black = shot.blackPixels(area.left(), area.top(), area.right(), area.bottom());
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
-                black += shot.at(x, y) == 0 ? 1 : 0;
                 strip.setPixel(step * area.width() + x - area.left(), y - area.top(), 0xFF000000 | shot.at(x, y));
             }
         }

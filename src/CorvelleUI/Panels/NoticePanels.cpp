@@ -1,24 +1,10 @@
 #include "CorvelleUI/Panels/NoticePanels.h"
 
+#include "CorvelleUI/PanelCallbacks.h"
+
 namespace CorvelleUI {
 
 namespace {
-
-// A callback read from the controller when the action runs (after the dismissal), so that the
-// one set last is the one that runs; nothing once the controller is gone.
-template <class Panel>
-std::function<void()> callbackOf(const std::weak_ptr<Panel>& weak, std::function<void()> Panel::*member)
-{
-    return [weak, member] {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (const auto callback = (*self).*member) {
-            callback();
-        }
-    };
-}
 
 BalloonPanel::Show balloonShow(const char* view, const BalloonAnchor& anchor, double timeout)
 {
@@ -64,7 +50,7 @@ void DeafMicPanel::show(const BalloonAnchor& anchor)
 {
     auto show = balloonShow("DeafMicBalloonView", anchor, autoDismissSeconds);
     show.actions = {
-        { "onOpenSettings", callbackOf(weak_from_this(), &DeafMicPanel::onOpenSettings) },
+        { "onOpenSettings", callbackOf(shared_from_this(), &DeafMicPanel::onOpenSettings) },
         { "onDismiss", nullptr },
     };
     balloon_->show(std::move(show));
@@ -102,7 +88,7 @@ void SessionExpiredPanel::show(const BalloonAnchor& anchor)
 {
     auto show = balloonShow("SessionExpiredBalloonView", anchor, autoDismissSeconds);
     show.actions = {
-        { "onOpenSettings", callbackOf(weak_from_this(), &SessionExpiredPanel::onOpenSettings) },
+        { "onOpenSettings", callbackOf(shared_from_this(), &SessionExpiredPanel::onOpenSettings) },
         { "onDismiss", nullptr },
     };
     balloon_->show(std::move(show));
