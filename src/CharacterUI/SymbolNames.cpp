@@ -25,6 +25,8 @@ constexpr std::array table {
     SymbolName { "arrow.uturn.backward", 0xe166, "undo", std::nullopt },
     SymbolName { "waveform", 0xe1b8, "graphic_eq", std::nullopt },
     SymbolName { "xmark", 0xe5cd, "close", std::nullopt },
+    SymbolName { "doc.on.doc", 0xe14d, "content_copy", std::nullopt },
+    SymbolName { "text.cursor", 0xe262, "text_fields", std::nullopt },
 };
 
 } // namespace

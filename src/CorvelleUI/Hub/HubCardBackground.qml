@@ -1,0 +1,40 @@
+import QtQuick
+import CorvelleUI
+
+// The hub's card surface behind a card's content: a rounded rectangle of `radius` filled with
+// the palette's cardFill, its 1 px border inside the edge in cardHairline, and the card's soft
+// shadow (cardShadow, 10 px, 4 px down) where the window has per-pixel alpha (`shadowed`).
+Item {
+    id: card
+    property hubPalette palette: HubPalettes.day
+    property real radius: 15
+    property bool shadowed: true
+    readonly property int shadowRadius: 10
+    readonly property real shadowY: 4
+
+    // The shadow's blur as stacked rings of low alpha, offset downwards.
+    Repeater {
+        model: card.shadowed ? card.shadowRadius : 0
+        Rectangle {
+            required property int index
+            readonly property real spread: index + 1
+            x: -spread
+            y: card.shadowY - spread
+            width: card.width + 2 * spread
+            height: card.height + 2 * spread
+            radius: card.radius + spread
+            color: Qt.rgba(card.palette.cardShadow.r, card.palette.cardShadow.g, card.palette.cardShadow.b, 1)
+            opacity: card.palette.cardShadow.a / card.shadowRadius * 1.1
+            antialiasing: true
+        }
+    }
+    Rectangle {
+        objectName: "card-fill"
+        anchors.fill: parent
+        radius: card.radius
+        antialiasing: true
+        color: card.palette.cardFill
+        border.width: 1
+        border.color: card.palette.cardHairline
+    }
+}
