@@ -16,6 +16,7 @@
 #include <QtQuickTest/quicktest.h>
 
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
+#include "CorvelleUI/Panels/NotepadNoteModel.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -65,6 +66,36 @@ private:
     bool pasteboardAccepts_ = true;
 };
 
+// Notes for the notepad views: each keeps its text here, as a notepad would, and `text` reads
+// what the editor last wrote.
+class NoteModels : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+
+public:
+    Q_INVOKABLE QObject* make(const QString& text)
+    {
+        text_ = text.toStdString();
+        Q_EMIT changed();
+        auto model = std::make_shared<CorvelleUI::NotepadNoteModel>([this] { return text_; },
+            [this](std::string written) {
+                text_ = std::move(written);
+                Q_EMIT changed();
+            });
+        models_.push_back(model);
+        QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+        return model.get();
+    }
+    QString text() const { return QString::fromStdString(text_); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::vector<std::shared_ptr<CorvelleUI::NotepadNoteModel>> models_;
+    std::string text_;
+};
+
 namespace {
 
 QString rendererName()
@@ -108,6 +139,7 @@ public Q_SLOTS:
         // The static module's qmldir is at qrc:/CorvelleUI/.
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->rootContext()->setContextProperty(QStringLiteral("recoveryModels"), &recoveryModels_);
+        engine->rootContext()->setContextProperty(QStringLiteral("noteModels"), &noteModels_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -115,6 +147,7 @@ public Q_SLOTS:
 
 private:
     RecoveryModels recoveryModels_;
+    NoteModels noteModels_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -26,8 +26,8 @@ Item {
         objectName: "notepad-heading"
         width: root.width
         height: Math.max(markLoader.height, titleBlock.implicitHeight, close.height)
-        readonly property bool top: root.tokens.headerAlignment === Qt.AlignTop
-        function rowY(itemHeight) { return top ? 0 : (height - itemHeight) / 2 }
+        readonly property bool alignTop: root.tokens.headerAlignment === Qt.AlignTop
+        function rowY(itemHeight) { return alignTop ? 0 : (height - itemHeight) / 2 }
 
         Loader {
             id: markLoader

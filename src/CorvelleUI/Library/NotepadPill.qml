@@ -44,15 +44,20 @@ Item {
         }
     }
     Rectangle {
-        id: capsule
         objectName: "pill-fill"
         anchors.fill: parent
         radius: height / 2
         antialiasing: true
         color: pill.fill
-        gradient: pill.gradientColors.length === 2 ? fillGradient : null
-        Gradient {
-            id: fillGradient
+        visible: pill.gradientColors.length !== 2
+    }
+    Rectangle {
+        objectName: "pill-gradient"
+        anchors.fill: parent
+        radius: height / 2
+        antialiasing: true
+        visible: pill.gradientColors.length === 2
+        gradient: Gradient {
             GradientStop { position: 0; color: pill.gradientColors.length === 2 ? pill.gradientColors[0] : "transparent" }
             GradientStop { position: 1; color: pill.gradientColors.length === 2 ? pill.gradientColors[1] : "transparent" }
         }
