@@ -15,6 +15,10 @@ Item {
         NotepadPanelView { actions: recorder }
     }
     Component {
+        id: callView
+        CallNotepadView { actions: recorder }
+    }
+    Component {
         id: standardContent
         NotepadContentView {
             width: 272
@@ -89,6 +93,23 @@ Item {
             compare(findChild(content, "notepad-close").width, 20)
             verify(sameColor(findChild(content, "notepad-title").color, GhostTheme.ink))
             grabImage(content).save(screenshotFolder + "/NotepadContentView-standard.png")
+        }
+
+        function test_theCallNotesSitOnTheCompanionsCardWithTheStandardTokens() {
+            var view = createTemporaryObject(callView, stage, { model: noteModels.make("agenda"), x: 500, y: 300 })
+            view.width = view.implicitWidth
+            view.height = view.implicitHeight
+            waitForRendering(view)
+            compare(view.width, 300)
+            compare(view.height, 200)
+            compare(findChild(view, "notepad-title").text, "Call notes")
+            compare(findChild(view, "notepad-close").Accessible.name, "Close call notes")
+            compare(findChild(view, "call-notes-content").x, 14)
+            verify(!findChild(view, "notepad-footer-gap").visible)
+            var close = findChild(view, "notepad-close")
+            mouseClick(close, close.width / 2, close.height / 2)
+            compare(recorder.triggered, ["onClose"])
+            grabImage(view).save(screenshotFolder + "/CallNotepadView.png")
         }
 
         function test_aLongTitleIsCutToOneLineAndTheCloseCrossStaysAtTheEdge() {
