@@ -18,6 +18,19 @@ namespace CallPipelineTests {
 
 using Progress = CallPipeline::CallProcessor::Progress;
 
+} // namespace CallPipelineTests
+
+namespace CallPipeline {
+inline void PrintTo(const CallProcessor::Progress& value, std::ostream* out)
+{
+    static const char* names[] = { "transcribing", "failed", "summarizing", "done" };
+    *out << names[static_cast<int>(value.kind)] << "(" << value.done << "/" << value.total << " " << value.message
+         << ")";
+}
+} // namespace CallPipeline
+
+namespace CallPipelineTests {
+
 // The largest sample magnitude of a span file: the two tracks are written at different levels so
 // that a request says which side it came from.
 inline int peakOf(std::span<const std::uint8_t> wav)
