@@ -8,8 +8,10 @@
 #include "CorvelleUI/Panels/DictationRecoveryPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
 #include "CorvelleUI/QuickPanelHost.h"
+#include "CorvelleUI/QuickWindowWarmUp.h"
 #include "Support/Log.h"
 
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 // The static QML module of the panels' views, registered with every QML engine of the program.
@@ -56,6 +58,24 @@ std::shared_ptr<CorvelleUI::PanelHost> CompanionPanels::makeHost()
         views_ = std::make_shared<CorvelleUI::PanelViews>();
     }
     return std::make_shared<CorvelleUI::QuickPanelHost>(views_, *windowSystem_);
+}
+
+void CompanionPanels::warmUpOnce()
+{
+    if (!windowSystem_ || warmUpStarted_) {
+        return;
+    }
+    warmUpStarted_ = true;
+    if (!views_) {
+        views_ = std::make_shared<CorvelleUI::PanelViews>();
+    }
+    QTimer::singleShot(0, [views = std::weak_ptr<CorvelleUI::PanelViews>(views_)] {
+        if (const auto strong = views.lock()) {
+            CorvelleUI::warmFirstQuickWindow(strong, [](double ms) {
+                Support::Log::info("Corvelle panels: first Qt Quick window warmed in {} ms", static_cast<long>(ms));
+            });
+        }
+    });
 }
 
 CorvelleUI::BalloonPanel::Services CompanionPanels::balloonServices()

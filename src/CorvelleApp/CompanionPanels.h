@@ -89,6 +89,10 @@ public:
     // Text that was not put where it was meant to go: the recovery panel, with every transient
     // balloon closed. Without a ghost it opens centred on the main screen.
     void showRecovery(const std::string& text);
+    // Pays the first Qt Quick window's cost once, when the event loop is next idle, so that the
+    // first balloon does not ("Corvelle panels: first Qt Quick window warmed in %d ms"). Does
+    // nothing with in-memory panels or when done before.
+    void warmUpOnce();
     // What the empty-take balloon tells the user to press ("right Super", "right Alt").
     void setTalkKeyName(std::function<std::string()> talkKey);
 
@@ -124,6 +128,7 @@ private:
     std::shared_ptr<CorvelleUI::SessionExpiredPanel> sessionExpired_;
     std::shared_ptr<CorvelleUI::DictationRecoveryPanel> recovery_;
     std::optional<double> lastSessionExpiredAt_;
+    bool warmUpStarted_ = false;
 };
 
 } // namespace CorvelleApp

@@ -5,8 +5,11 @@
 #include "AppCore/CharacterStateHub.h"
 #include "AppCore/ModeResolver.h"
 #include "CaptureKit/MicCapture.h"
+#include "CorvelleApp/AXFocusedFieldReader.h"
 #include "CorvelleApp/AXThenKeystrokeTyper.h"
 #include "CorvelleApp/CompanionPanels.h"
+#include "CorvelleApp/DictionaryOffer.h"
+#include "CorvelleApp/InsertionWatcher.h"
 #include "CorvelleApp/PointOfUsePermission.h"
 #include "CorvelleApp/SocketEnhancer.h"
 #include "DictationCoordinator/DictationCoordinator.h"
@@ -173,7 +176,7 @@ void DictationRoad::build(Dependencies dependencies)
         return AppCore::ModeResolver::resolve(bundleID, inputs.overrideID, inputs.mappings, inputs.userModes);
     };
     deps.recordings = std::move(dependencies.recordings);
-    deps.dictionary = std::move(dependencies.dictionary);
+    deps.dictionary = dependencies.dictionary;
     deps.onActiveMode = [weak](const std::optional<AppCore::Mode>& mode) {
         const auto self = weak.lock();
         if (!self) {
@@ -203,6 +206,11 @@ void DictationRoad::build(Dependencies dependencies)
     deps.onPasteRecovery = [weak](const std::string& text) {
         if (const auto self = weak.lock()) {
             self->offerForRecovery(text);
+        }
+    };
+    deps.onInserted = [weak](const std::string& text) {
+        if (const auto self = weak.lock(); self && self->insertionWatcher_) {
+            self->insertionWatcher_->watchInsert(text);
         }
     };
     deps.onKeptText = [weak](const std::string& text, DictationCoordinator::DictationCoordinator::KeptText why) {
@@ -281,8 +289,32 @@ void DictationRoad::build(Dependencies dependencies)
     deps.diagnostics = diagLog_;
     coordinator_ = DictationCoordinator::DictationCoordinator::create(std::move(deps));
 
+    if (dependencies.dictionary) {
+        buildCorrectionLearning(std::move(dependencies.dictionary), dependencies.panels);
+    }
     buildTalkKey(dependencies.flags);
     scheduleAccessibilityRecheck();
+}
+
+void DictationRoad::buildCorrectionLearning(
+    std::shared_ptr<Store::DictionaryStore> dictionary, const std::shared_ptr<CompanionPanels>& panels)
+{
+    // Every read of the field is a round trip to its application: the watcher, its reader and
+    // its timers live on a queue of their own, never on the UI thread.
+    const auto queue = std::make_shared<Support::SerialQueue>("corvelle.dictwatch", clock_);
+    const auto reader = std::make_shared<AXFocusedFieldReader>(accessibility_, frontmostSource_, queue);
+    insertionWatcher_ = InsertionWatcher::create(reader, InsertionWatcher::Config {}, queue, mainQueue_);
+    if (panels) {
+        dictOffer_ = DictionaryOffer::beside(panels, std::move(dictionary));
+    }
+    insertionWatcher_->setOnPairs(
+        [offer = std::weak_ptr<DictionaryOffer>(dictOffer_)](const std::vector<AppCore::CorrectionPair>& pairs) {
+            if (const auto strong = offer.lock()) {
+                strong->onPairs(pairs);
+            } else {
+                Support::Log::info("Corvelle dictoffer: no anchor frame \u2014 offer skipped");
+            }
+        });
 }
 
 void DictationRoad::buildTalkKey(const std::shared_ptr<Store::ModeStore>& flags)
@@ -346,6 +378,8 @@ void DictationRoad::armTalkKey()
             const auto self = weak.lock();
             return self ? self->talkKeyName() : std::string("right Super");
         });
+        // Off the talk key's path: the first balloon of a take should not wait for the driver.
+        panels->warmUpOnce();
     }
     if (setStatus_) {
         setStatus_(idleStatus());
@@ -435,8 +469,12 @@ void DictationRoad::runDebugProbe(const std::string& probe)
             retranscribeTake(*lastFailedTakeID_);
         }
     } else if (probe == "dictwatch") {
-        const auto outcome = inserter_->insert("send the update to quorrela by friday", nullptr);
+        const std::string sentence = "send the update to quorrela by friday";
+        const auto outcome = inserter_->insert(sentence, nullptr);
         Support::Log::info("Corvelle debug.dictwatch outcome={}", DictationCore::toString(outcome.kind));
+        if (outcome.kind == DictationCore::InsertionOutcome::Kind::inserted && insertionWatcher_) {
+            insertionWatcher_->watchInsert(sentence);
+        }
     }
 }
 

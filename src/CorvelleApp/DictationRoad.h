@@ -57,6 +57,8 @@ class VoiceTransport;
 namespace CorvelleApp {
 
 class CompanionPanels;
+class DictionaryOffer;
+class InsertionWatcher;
 class PointOfUsePermission;
 class SocketEnhancer;
 
@@ -146,6 +148,8 @@ public:
     void runDebugProbe(const std::string& probe);
 
     const std::shared_ptr<DictationCoordinator::DictationCoordinator>& coordinator() const { return coordinator_; }
+    // What learns the user's corrections after an insert; null without a dictionary store.
+    const std::shared_ptr<InsertionWatcher>& insertionWatcher() const { return insertionWatcher_; }
 
 private:
     explicit DictationRoad(const Dependencies& dependencies);
@@ -153,6 +157,9 @@ private:
     void build(Dependencies dependencies);
     void buildTalkKey(const std::shared_ptr<Store::ModeStore>& flags);
     void scheduleAccessibilityRecheck();
+    // The insertion watcher over the focused field, whose pairs go to the dictionary offer.
+    void buildCorrectionLearning(
+        std::shared_ptr<Store::DictionaryStore> dictionary, const std::shared_ptr<CompanionPanels>& panels);
 
     // Offers text in the recovery panel, which writes the clipboard only at its Copy.
     void offerForRecovery(const std::string& text);
@@ -191,6 +198,8 @@ private:
     std::shared_ptr<DictationCore::IncrementalTextTyping> incrementalTyper_;
     std::shared_ptr<DictationCoordinator::DictationCoordinator> coordinator_;
     std::shared_ptr<DictationCore::HoldKeyMonitor> talkKey_;
+    std::shared_ptr<InsertionWatcher> insertionWatcher_;
+    std::shared_ptr<DictionaryOffer> dictOffer_;
     // The saved take of the latest failed upload, for the notice's action.
     std::optional<std::string> lastFailedTakeID_;
 };

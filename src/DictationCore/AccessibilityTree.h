@@ -58,6 +58,10 @@ public:
     virtual std::optional<Range> selectedRange() = 0;
     // Number of characters (code points) of the value; absent when unreadable.
     virtual std::optional<std::size_t> characterCount() = 0;
+    // `length` code points of the value from the code-point offset `location` (AT-SPI:
+    // Text.GetText over that range, in the toolkit's units); absent when the range runs past the
+    // end of the value or the read fails. The default cuts the range out of value().
+    virtual std::optional<std::string> text(std::size_t location, std::size_t length);
     // Replaces the whole value (AT-SPI: EditableText.SetTextContents). True when the call was
     // accepted; the new value may be read back only later (some toolkits update asynchronously).
     virtual bool setValue(std::string_view text) = 0;

@@ -134,6 +134,13 @@ AtspiCallBatch::Call AtspiCallBatch::getCaretOffset()
     return queue(path_.c_str(), propertiesInterface, "Get", DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property);
 }
 
+AtspiCallBatch::Call AtspiCallBatch::getCharacterCount()
+{
+    const char* interface = textInterface;
+    const char* property = "CharacterCount";
+    return queue(path_.c_str(), propertiesInterface, "Get", DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property);
+}
+
 AtspiCallBatch::Call AtspiCallBatch::insertText(long position, const std::string& text, long length)
 {
     const dbus_int32_t at = toInt32(position);

@@ -35,11 +35,12 @@ public:
     // Application (asked of the application's root object): the toolkit's name.
     Call getToolkitName();
     // Text: the text between two offsets (an end of -1 is the end of the text), the number of
-    // selections, one selection's range, the caret offset.
+    // selections, one selection's range, the caret offset, the number of characters.
     Call getText(long start, long end);
     Call getSelectionCount();
     Call getSelection(int index);
     Call getCaretOffset();
+    Call getCharacterCount();
     // EditableText: insert `length` units of `text` at `position`; delete a range.
     Call insertText(long position, const std::string& text, long length);
     Call deleteText(long start, long end);

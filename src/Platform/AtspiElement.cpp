@@ -229,12 +229,33 @@ void AtspiElement::keepForWrite(FocusLook&& look)
     prefetched_ = Prefetched { std::move(look.attributes), std::move(look.look), std::chrono::steady_clock::now() };
 }
 
+// The toolkits that count in code points answer with offsets and counts as they are: one
+// round trip without the text. The others need the text to turn their units into code points,
+// read in the same round trip.
 std::optional<AtspiElement::Range> AtspiElement::selectedRange()
 {
     return run([this]() -> std::optional<Range> {
-        const auto text = readValue();
-        const auto selection = readSelection();
-        if (!text || !selection) {
+        AtspiCallBatch batch(object_, timeoutMilliseconds());
+        const auto toolkitCall = queueToolkitIfUnknown(batch);
+        const bool needText = offsetsNeedText();
+        ValueAndSelection calls;
+        calls.selections = batch.getSelectionCount();
+        calls.selection = batch.getSelection(0);
+        calls.caret = batch.getCaretOffset();
+        calls.value = needText ? batch.getText(0, -1) : AtspiCallBatch::none;
+        batch.run();
+        learnToolkitFrom(batch, toolkitCall);
+        const auto selection = selectionFrom(batch, calls);
+        if (!selection) {
+            return std::nullopt;
+        }
+        if (textUnit() == TextUnit::codePoint) {
+            const auto start = static_cast<std::size_t>(std::max(0L, selection->first));
+            const auto end = std::max(start, static_cast<std::size_t>(std::max(0L, selection->second)));
+            return Range { start, end - start };
+        }
+        const auto text = batch.string(calls.value);
+        if (!text) {
             return std::nullopt;
         }
         const auto points = codePoints(*text);
@@ -248,11 +269,55 @@ std::optional<AtspiElement::Range> AtspiElement::selectedRange()
 std::optional<std::size_t> AtspiElement::characterCount()
 {
     return run([this]() -> std::optional<std::size_t> {
-        const auto text = readValue();
+        AtspiCallBatch batch(object_, timeoutMilliseconds());
+        const auto toolkitCall = queueToolkitIfUnknown(batch);
+        const bool needText = offsetsNeedText();
+        const auto countCall = needText ? AtspiCallBatch::none : batch.getCharacterCount();
+        const auto valueCall = needText ? batch.getText(0, -1) : AtspiCallBatch::none;
+        batch.run();
+        learnToolkitFrom(batch, toolkitCall);
+        if (const auto count = batch.integer(countCall); count && *count >= 0) {
+            return static_cast<std::size_t>(*count);
+        }
+        const auto text = needText ? batch.string(valueCall) : readValue();
         if (!text) {
             return std::nullopt;
         }
         return static_cast<std::size_t>(g_utf8_strlen(text->c_str(), -1));
+    });
+}
+
+std::optional<std::string> AtspiElement::text(std::size_t location, std::size_t length)
+{
+    if (length == 0) {
+        return std::string();
+    }
+    return run([this, location, length]() -> std::optional<std::string> {
+        if (textUnit() == TextUnit::codePoint) {
+            AtspiCallBatch batch(object_, timeoutMilliseconds());
+            const auto call = batch.getText(static_cast<long>(location), static_cast<long>(location + length));
+            batch.run();
+            auto read = batch.string(call);
+            // The toolkit cuts a range that runs past the end to the text there is.
+            if (!read || g_utf8_strlen(read->c_str(), -1) != static_cast<glong>(length)) {
+                return std::nullopt;
+            }
+            return read;
+        }
+        const auto whole = readValue();
+        if (!whole) {
+            return std::nullopt;
+        }
+        const auto points = codePoints(*whole);
+        if (location > points.size() || length > points.size() - location) {
+            return std::nullopt;
+        }
+        std::string cut;
+        for (std::size_t index = location; index < location + length; ++index) {
+            gchar bytes[6];
+            cut.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(points[index], bytes)));
+        }
+        return cut;
     });
 }
 
@@ -397,6 +462,23 @@ std::optional<std::pair<long, long>> AtspiElement::selectionFrom(
         return std::pair<long, long>(*caret, *caret);
     }
     return std::nullopt;
+}
+
+AtspiCallBatch::Call AtspiElement::queueToolkitIfUnknown(AtspiCallBatch& batch)
+{
+    return knownTextUnit() ? AtspiCallBatch::none : batch.getToolkitName();
+}
+
+void AtspiElement::learnToolkitFrom(const AtspiCallBatch& batch, AtspiCallBatch::Call call)
+{
+    if (call != AtspiCallBatch::none) {
+        learnTextUnit(batch.string(call));
+    }
+}
+
+bool AtspiElement::offsetsNeedText()
+{
+    return !unit_ || *unit_ != TextUnit::codePoint;
 }
 
 bool AtspiElement::hasTextInterface()

@@ -58,6 +58,7 @@ public:
     Attributes attributes() override;
     std::optional<Range> selectedRange() override;
     std::optional<std::size_t> characterCount() override;
+    std::optional<std::string> text(std::size_t location, std::size_t length) override;
     bool setValue(std::string_view text) override;
     bool setSelectedText(std::string_view text) override;
     SelectedTextWrite writeSelectedText(std::string_view text) override;
@@ -136,6 +137,11 @@ private:
         AtspiCallBatch::Call caret = AtspiCallBatch::none;
     };
     static ValueAndSelection queueValueAndSelection(AtspiCallBatch& batch);
+    // Queues the toolkit's name when it is not known yet; afterwards, learns it from the answer.
+    AtspiCallBatch::Call queueToolkitIfUnknown(AtspiCallBatch& batch);
+    void learnToolkitFrom(const AtspiCallBatch& batch, AtspiCallBatch::Call call);
+    // Whether offsets need the text to become code points (not known yet counts as needing it).
+    bool offsetsNeedText();
     // The first selection when there is a non-empty one, else the caret as an empty range.
     static std::optional<std::pair<long, long>> selectionFrom(
         const AtspiCallBatch& batch, const ValueAndSelection& calls);

@@ -814,3 +814,87 @@ TEST_F(EndToEndDictation, ASilentTakeBringsTheDeafMicrophoneBalloonAndANoiseTake
 }
 
 } // namespace
+
+// Correction learning as a new user meets it: the watch probe types its sentence into the focused
+// GTK field, the user corrects the misheard name with the keyboard, and once the edit has settled
+// the offer to learn it shows beside the ghost; Learn saves the entry in the dictionary.
+TEST_F(EndToEndDictation, ACorrectedNameAfterAnInsertIsOfferedAndLearntIntoTheDictionary)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(field);
+    ASSERT_FALSE(HasFailure());
+    const auto ghost = ghostWindowOf(*app);
+    ASSERT_NE(ghost, 0U) << log();
+
+    // Once the talk key is armed the first Qt Quick window is paid for while nothing waits; the
+    // probe is handed over after that (a hand-off retried meanwhile could arrive twice).
+    ASSERT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
+    EXPECT_LT(log().find("Corvelle talk key armed"), log().find("Corvelle panels: first Qt Quick window warmed"));
+    const std::string sentence = "send the update to quorrela by friday";
+    const auto socket = folder / "runtime" / "corvelle" / "instance.socket";
+    ASSERT_EQ(
+        Platform::SingleInstance::handOff(socket, { "debug dictwatch" }), Platform::SingleInstance::HandOff::delivered);
+    ASSERT_TRUE(app->waitForLog("Corvelle debug.dictwatch outcome=inserted")) << log();
+    ASSERT_EQ(field.waitForText(sentence), sentence);
+    ASSERT_TRUE(app->waitForLog("Corvelle dictwatch: armed at 0+37 observer=ax")) << log();
+
+    // The user selects the misheard name (the caret is at the end: " by friday" lies after it)
+    // and types the right spelling over it.
+    for (int i = 0; i < 10; ++i) {
+        PlatformTests::pressKey("Left");
+        PlatformTests::releaseKey("Left");
+    }
+    PlatformTests::pressKey("Shift_L");
+    for (int i = 0; i < 8; ++i) {
+        PlatformTests::pressKey("Left");
+        PlatformTests::releaseKey("Left");
+    }
+    PlatformTests::pressKey("q");
+    PlatformTests::releaseKey("q");
+    PlatformTests::releaseKey("Shift_L");
+    for (const char c : std::string("uorella")) {
+        const std::string key(1, c);
+        PlatformTests::pressKey(key);
+        PlatformTests::releaseKey(key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string corrected = "send the update to Quorella by friday";
+    ASSERT_EQ(field.waitForText(corrected), corrected);
+
+    ASSERT_TRUE(app->waitForLog("Corvelle dictoffer: Learn balloon shown")) << log();
+    EXPECT_TRUE(app->logContains("Corvelle dictwatch: settled after the last edit \u2014 resolving early"));
+    EXPECT_TRUE(app->logContains("Corvelle dictwatch: window closed, 1 candidate pair(s)"));
+    const auto learn = waitForControl(app->processId(), "Learn", "push button");
+    ASSERT_TRUE(learn) << describeControls(app->processId());
+    const auto panels = panelWindowsOf(*app, ghost);
+    ASSERT_EQ(panels.size(), 1U);
+    const auto balloon = GhostX11::geometry(panels.front());
+    const auto frame = GhostX11::geometry(ghost);
+    EXPECT_NEAR(balloon.y + balloon.height, frame.y - 6, 1) << "the balloon sits above the ghost";
+    EXPECT_EQ(balloon.width, 280);
+    savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-dictionary-offer.png");
+    EXPECT_TRUE(findAccessibleControl(app->processId(), "Not now", "push button"));
+
+    GhostX11::click(learn->centreX(), learn->centreY());
+    const auto database = folder / "data" / "Corvelle" / "quorrel.sqlite";
+    std::vector<AppCore::DictionaryEntry> entries;
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        try {
+            entries = Store::SQLiteStore(database.string()).dictionaryEntries();
+        } catch (const std::exception&) {
+            entries.clear();
+        }
+        return !entries.empty();
+    })) << log();
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries.front().wrong, "quorrela");
+    EXPECT_EQ(entries.front().right, "Quorella");
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return panelWindowsOf(*app, ghost).empty(); }, std::chrono::seconds(5)))
+        << "the balloon closes after Learn";
+    EXPECT_EQ(field.text(), corrected) << "the watcher never writes to the field";
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
