@@ -17,15 +17,16 @@
 #include "CorvelleApp/CompanionPanels.h"
 #include "CorvelleApp/DeepLinkRoute.h"
 #include "CorvelleApp/DesktopServicesArea.h"
+#include "CorvelleApp/DesktopWatchersArea.h"
 #include "CorvelleApp/DictationRoad.h"
 #include "CorvelleApp/Library.h"
 #include "CorvelleApp/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/QuickHandoffConfirmation.h"
 #include "CorvelleApp/SignedInSurfaces.h"
-#include "CorvelleApp/SurfaceSwitch.h"
 #include "CorvelleApp/SpeechServices.h"
 #include "CorvelleApp/StatusIcon.h"
+#include "CorvelleApp/SurfaceSwitch.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
 #include "Platform/QtImageDecoder.h"
 #include "Platform/QtPasteboard.h"
@@ -378,6 +379,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
 
     // The ghost wears its skin and the day's mood before anything watches the desktop.
     companion_->applyEquippedLook();
+    startDesktopWatchers();
 
     if (accounts_) {
         accounts_->launch(storedSession);
@@ -392,6 +394,29 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         companion_->scheduleDemoListening();
     }
     library_->checkFullTextIndexInBackground();
+}
+
+void AppController::startDesktopWatchers()
+{
+    watchers_ = std::make_shared<DesktopWatchersArea>(
+        DesktopWatchersArea::Dependencies {
+            .hub = companion_->stateHub(),
+            .character = character_,
+            .identity = library_->identityStore(),
+            .events = library_->eventLog(),
+            .flags = library_->flagStore(),
+            .recomputeMood =
+                [companion = std::weak_ptr<Companion>(companion_)] {
+                    if (const auto strong = companion.lock()) {
+                        strong->recomputeDailyMood();
+                    }
+                },
+            .timers = ghostDesktop_.timers,
+            .executor = executor_,
+            .mainQueue = mainQueue_,
+        },
+        DesktopWatchersArea::desktop());
+    watchers_->start();
 }
 
 void AppController::armSurfaces()

@@ -60,6 +60,7 @@ class DictationRoad;
 using ZibboCore::EmailDraft;
 using ZibboCore::EventDraft;
 class Library;
+class DesktopWatchersArea;
 class PermissionsArea;
 class SpeechServices;
 
@@ -167,6 +168,8 @@ private:
 
     // Launch steps, in the order they run.
     void makeSignedInSurfaces();
+    // The ambient watchers (idle, sleep, wake, full screen, mute), running from launch on.
+    void startDesktopWatchers();
     void makeAccounts();
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
     void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
@@ -208,6 +211,7 @@ private:
     std::shared_ptr<SignedInSurfaces> surfaces_;
     std::shared_ptr<SurfaceSwitch> presenceSwitch_;
     std::shared_ptr<SurfaceSwitch> metricsSwitch_;
+    std::shared_ptr<DesktopWatchersArea> watchers_;
 
     bool launchStarted_ = false;
     bool launchComplete_ = false;

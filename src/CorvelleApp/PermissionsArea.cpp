@@ -1,6 +1,7 @@
 #include "CorvelleApp/PermissionsArea.h"
 
 #include "CorvelleApp/PermissionAskLatch.h"
+#include "CorvelleApp/PermissionRequester.h"
 #include "CorvelleApp/PointOfUsePermission.h"
 #include "Platform/LinuxPermissions.h"
 
@@ -12,12 +13,16 @@ PermissionsArea::PermissionsArea(std::shared_ptr<Support::Executor> executor, Sh
     auto permissions = std::make_shared<Platform::LinuxPermissions>(executor);
     permissions->refresh();
     permissions_ = permissions;
-    pointOfUse_ = std::make_shared<PointOfUsePermission>(permissions_, permissionAsks_, std::move(executor),
+    // The calendar's ask is the calendar writer's own (DesktopServicesArea's consent); here it answers false.
+    requester_ = std::make_shared<PermissionRecorder>(SystemPermissionRequester::forDesktop(permissions_, nullptr));
+    pointOfUse_ = std::make_shared<PointOfUsePermission>(
+        permissions_, permissionAsks_, std::move(executor),
         [showNotice = std::move(showNotice)](const std::string& text, const std::string& symbol) {
             if (showNotice) {
                 showNotice(text, symbol, nullptr);
             }
-        });
+        },
+        requester_);
 }
 
 PermissionsArea::~PermissionsArea() = default;

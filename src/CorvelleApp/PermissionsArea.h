@@ -14,6 +14,7 @@ class Executor;
 namespace CorvelleApp {
 
 class PermissionAskLatch;
+class PermissionRecorder;
 class PointOfUsePermission;
 
 // The permissions of the desktop (microphone, accessibility, screen and system audio), measured
@@ -30,10 +31,13 @@ public:
     const std::shared_ptr<AppCore::Permissions>& permissions() const { return permissions_; }
     // Asks where a take or a call needs a permission; shared with the areas that ask.
     const std::shared_ptr<PointOfUsePermission>& pointOfUse() const { return pointOfUse_; }
+    // The desktop's prompts, with the record of which were asked for this launch.
+    const std::shared_ptr<PermissionRecorder>& requester() const { return requester_; }
 
 private:
     std::shared_ptr<PermissionAskLatch> permissionAsks_;
     std::shared_ptr<AppCore::Permissions> permissions_;
+    std::shared_ptr<PermissionRecorder> requester_;
     std::shared_ptr<PointOfUsePermission> pointOfUse_;
 };
 

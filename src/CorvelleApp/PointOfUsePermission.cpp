@@ -6,12 +6,31 @@ namespace CorvelleApp {
 
 using State = AppCore::Permissions::State;
 
+namespace {
+
+PermissionAsk askOf(AppCore::Permissions::Kind kind)
+{
+    switch (kind) {
+    case AppCore::Permissions::Kind::microphone:
+        return PermissionAsk::mic;
+    case AppCore::Permissions::Kind::screen:
+        return PermissionAsk::screen;
+    case AppCore::Permissions::Kind::accessibility:
+        return PermissionAsk::accessibility;
+    }
+    return PermissionAsk::mic;
+}
+
+} // namespace
+
 PointOfUsePermission::PointOfUsePermission(std::shared_ptr<AppCore::Permissions> permissions,
-    std::shared_ptr<PermissionAskLatch> latch, std::shared_ptr<Support::Executor> executor, ShowNotice showNotice)
+    std::shared_ptr<PermissionAskLatch> latch, std::shared_ptr<Support::Executor> executor, ShowNotice showNotice,
+    std::shared_ptr<PermissionRequester> requester)
     : permissions_(std::move(permissions))
     , latch_(std::move(latch))
     , executor_(std::move(executor))
     , showNotice_(std::move(showNotice))
+    , requester_(std::move(requester))
 {
 }
 
@@ -84,7 +103,13 @@ bool PointOfUsePermission::run(Kind kind)
             }
             Support::Log::info("Corvelle permission path=point-of-use ask={}", AppCore::toString(kind));
             // The check never waits for the answer; the next check reads the new state.
-            executor_->spawn([permissions = permissions_, kind](std::stop_token) { permissions->request(kind); });
+            executor_->spawn([permissions = permissions_, requester = requester_, kind](std::stop_token) {
+                if (requester) {
+                    requester->request(askOf(kind));
+                } else {
+                    permissions->request(kind);
+                }
+            });
             break;
         case Step::balloon:
             if (kind == Kind::accessibility && !latch_->notice(kind)) {

@@ -7,6 +7,7 @@
 
 #include "AppCore/Permissions.h"
 #include "CorvelleApp/PermissionAskLatch.h"
+#include "CorvelleApp/PermissionRequester.h"
 #include "Support/Executor.h"
 
 namespace CorvelleApp {
@@ -23,8 +24,10 @@ public:
     // Shows a notice (text, symbol name) next to the companion; UI thread.
     using ShowNotice = std::function<void(const std::string& text, const std::string& symbol)>;
 
+    // An ask goes to `requester` when there is one, else straight to `permissions`.
     PointOfUsePermission(std::shared_ptr<AppCore::Permissions> permissions, std::shared_ptr<PermissionAskLatch> latch,
-        std::shared_ptr<Support::Executor> executor, ShowNotice showNotice);
+        std::shared_ptr<Support::Executor> executor, ShowNotice showNotice,
+        std::shared_ptr<PermissionRequester> requester = nullptr);
 
     // The steps for a kind in a state, given whether its prompt was already asked for.
     static std::vector<Step> steps(Kind kind, AppCore::Permissions::State state, bool claimed);
@@ -45,6 +48,7 @@ private:
     std::shared_ptr<PermissionAskLatch> latch_;
     std::shared_ptr<Support::Executor> executor_;
     ShowNotice showNotice_;
+    std::shared_ptr<PermissionRequester> requester_;
 };
 
 } // namespace CorvelleApp

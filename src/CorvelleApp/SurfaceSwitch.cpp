@@ -1,5 +1,9 @@
 #include "CorvelleApp/SurfaceSwitch.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+
 namespace CorvelleApp {
 
 SurfaceSwitch::SurfaceSwitch(
@@ -38,6 +42,28 @@ Support::TaskHandle SurfaceSwitch::chain() const
 {
     const std::lock_guard lock(mutex_);
     return chain_;
+}
+
+bool awaitWithTimeout(std::function<void()> operation, double timeoutSeconds, Support::Executor& executor)
+{
+    struct Signal {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool done = false;
+    };
+    // Shared with the work, which may outlive this wait.
+    const auto signal = std::make_shared<Signal>();
+    executor.spawn([signal, operation = std::move(operation)](std::stop_token) {
+        if (operation) {
+            operation();
+        }
+        const std::lock_guard lock(signal->mutex);
+        signal->done = true;
+        signal->condition.notify_all();
+    });
+    const auto timeout = std::chrono::duration<double>(std::max(timeoutSeconds, 0.0));
+    std::unique_lock lock(signal->mutex);
+    return signal->condition.wait_for(lock, timeout, [&signal] { return signal->done; });
 }
 
 } // namespace CorvelleApp

@@ -34,4 +34,9 @@ private:
     Support::TaskHandle chain_;
 };
 
+// Runs `operation` on `executor` and waits on the calling thread until it has finished or
+// `timeoutSeconds` (a negative value counts as 0) have passed; true when it finished in time. A
+// timed-out operation goes on running. Blocks: never call it on the UI thread.
+bool awaitWithTimeout(std::function<void()> operation, double timeoutSeconds, Support::Executor& executor);
+
 } // namespace CorvelleApp
