@@ -156,6 +156,7 @@ public:
     std::string googleUser = "google.user@example.com";
     bool confirmationRequired = false;
     double tokenLifetime = 3600;
+    double clockAhead = 0; // seconds this backend's clock runs ahead when it checks a token
     std::int64_t expiredBefore = 0; // tokens issued at or before this counter are expired
     std::int64_t tokenCounter = 0;
 
@@ -234,7 +235,7 @@ public:
         if (!payload)
             return nullptr;
         const auto exp = payload->value("exp", std::int64_t { 0 });
-        if (exp <= static_cast<std::int64_t>(Support::Date::now().secondsSince1970())
+        if (exp <= static_cast<std::int64_t>(Support::Date::now().secondsSince1970() + clockAhead)
             || payload->value("n", std::int64_t { 0 }) <= expiredBefore)
             return nullptr;
         const auto session = sessions.find(payload->value("session_id", std::string()));
@@ -502,6 +503,8 @@ FakeBackend::FakeBackend()
     impl_->route("POST", "/auth/v1/logout", &Impl::logout);
     impl_->route("GET", "/auth/v1/user", &Impl::user);
     impl_->route("GET", "/rest/v1/profiles", &Impl::profiles);
+    tables_ = std::make_unique<FakeRestTables>(
+        impl_->server, publishableKey(), [this](const std::string& token) { return subjectOf(token); });
     // The browser reaches "authorize" without the key header, as a user's browser would.
     impl_->server.on("GET", "/auth/v1/authorize",
         [impl = impl_.get()](const Request& request) { return impl->finish(impl->authorize(request)); });
@@ -510,6 +513,11 @@ FakeBackend::FakeBackend()
 FakeBackend::~FakeBackend()
 {
     stop();
+}
+
+FakeRestTables& FakeBackend::tables()
+{
+    return *tables_;
 }
 
 LocalHttpServer& FakeBackend::server()
@@ -529,6 +537,8 @@ void FakeBackend::stop()
         impl_->stopping = true;
     }
     impl_->changed.notify_all();
+    if (tables_)
+        tables_->releaseHeld();
     impl_->server.stop();
 }
 
@@ -585,6 +595,12 @@ void FakeBackend::setTokenLifetime(double seconds)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->tokenLifetime = seconds;
+}
+
+void FakeBackend::setClockAhead(double seconds)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->clockAhead = seconds;
 }
 
 void FakeBackend::expireAccessTokensEarly()

@@ -9,6 +9,8 @@
 
 #include <Support/LocalHttpServer.h>
 
+#include <AccountKit/FakeRestTables.h>
+
 namespace TestPeers {
 
 // The hosted backend's auth service, and a small table of per-user data, on a real HTTP server
@@ -56,6 +58,9 @@ public:
     std::string issueHandoffToken(const std::string& email);
     // Seconds the access tokens issued from now on live (default 3600).
     void setTokenLifetime(double seconds);
+    // This backend's clock runs this many seconds ahead of the client's when it checks a token, so
+    // a token the client still holds valid is refused with 401.
+    void setClockAhead(double seconds);
     // Every access token issued so far counts as expired.
     void expireAccessTokensEarly();
     // A session made for a user without a request, as a sign-in would give it: the token reply.
@@ -88,9 +93,13 @@ public:
     // The user id ("sub") of a valid access token.
     std::optional<std::string> subjectOf(const std::string& accessToken) const;
 
+    // The REST tables of the library sync, the devices and the dictation metrics.
+    FakeRestTables& tables();
+
 private:
     class Impl;
     std::unique_ptr<Impl> impl_;
+    std::unique_ptr<FakeRestTables> tables_;
 };
 
 } // namespace TestPeers

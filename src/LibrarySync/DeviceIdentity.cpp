@@ -1,0 +1,85 @@
+#include "LibrarySync/DeviceIdentity.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "Support/Uuid.h"
+
+namespace LibrarySync {
+
+namespace {
+
+bool isUuidText(std::string_view text)
+{
+    if (text.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-')
+                return false;
+        } else if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A machine-info value: shell-like, optionally in double or single quotes, with backslash escapes.
+std::string unquoted(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size())
+            ++i;
+        out.push_back(value[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string DeviceIdentity::resolve(const std::function<std::optional<std::string>()>& read,
+    const std::function<void(const std::string&)>& write, const std::function<std::string()>& generate)
+{
+    if (const auto stored = read ? read() : std::nullopt; stored && isUuidText(*stored))
+        return *stored;
+    auto made = generate();
+    if (write)
+        write(made);
+    return made;
+}
+
+std::string DeviceIdentity::generate()
+{
+    auto text = Support::newUuidString();
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string prettyHostName(const std::string& machineInfo)
+{
+    std::ifstream file(machineInfo);
+    std::string line;
+    while (std::getline(file, line)) {
+        static constexpr std::string_view key = "PRETTY_HOSTNAME=";
+        if (line.rfind(key, 0) == 0) {
+            auto value = unquoted(std::string_view(line).substr(key.size()));
+            if (!value.empty())
+                return value;
+        }
+    }
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) == 0 && name[0] != '\0')
+        return name;
+    return "localhost";
+}
+
+} // namespace LibrarySync

@@ -1,0 +1,428 @@
+#include "LibrarySync/LibrarySyncClient.h"
+
+#include <utility>
+
+#include "LibrarySync/RestRequest.h"
+#include "Support/Log.h"
+
+namespace LibrarySync {
+
+namespace {
+
+const KeysetCursor epochCursor {};
+
+} // namespace
+
+struct LibrarySyncClient::Cycle {
+    std::optional<std::string> user;
+    bool ended = false;
+};
+
+std::string keysetFilter(const KeysetCursor& cursor)
+{
+    std::string quoted;
+    quoted.reserve(cursor.id.size() + 2);
+    quoted.push_back('"');
+    for (char c : cursor.id) {
+        if (c == '"' || c == '\\')
+            quoted.push_back('\\');
+        quoted.push_back(c);
+    }
+    quoted.push_back('"');
+    const auto time = writeTimestamp(cursor.time);
+    return "(updated_at.gt." + time + ",and(updated_at.eq." + time + ",id.gt." + quoted + "))";
+}
+
+LibrarySyncClient::LibrarySyncClient(Dependencies dependencies)
+    : dependencies_(std::move(dependencies))
+    , addressAllowed_(dependencies_.restBaseURL.isSecureOrLoopback())
+    , queue_(std::make_unique<Support::SerialQueue>("com.corvelle.library-sync"))
+{
+    if (!addressAllowed_)
+        log("Corvelle library-sync path=config outcome=refused reason=not-https");
+}
+
+LibrarySyncClient::~LibrarySyncClient()
+{
+    shutdown();
+    queue_.reset();
+}
+
+void LibrarySyncClient::shutdown()
+{
+    stop_.request_stop();
+}
+
+std::shared_future<void> LibrarySyncClient::enqueue(CycleKind kind, std::function<void()> body)
+{
+    std::lock_guard lock(pendingMutex_);
+    if (const auto waiting = pending_.find(kind); waiting != pending_.end())
+        return waiting->second;
+    auto promise = std::make_shared<std::promise<void>>();
+    std::shared_future<void> future = promise->get_future().share();
+    pending_.emplace(kind, future);
+    queue_->async([this, kind, promise, body = std::move(body)] {
+        {
+            std::lock_guard lock(pendingMutex_);
+            pending_.erase(kind);
+        }
+        if (!stop_.stop_requested())
+            body();
+        promise->set_value();
+    });
+    return future;
+}
+
+std::shared_future<void> LibrarySyncClient::sync()
+{
+    return enqueue(CycleKind::sync, [this] {
+        Cycle cycle;
+        runPushAll(cycle);
+        runPullAll(cycle);
+    });
+}
+
+std::shared_future<void> LibrarySyncClient::initialSyncIfNeeded()
+{
+    return enqueue(CycleKind::initial, [this] {
+        loadCursorsIfNeeded();
+        if (!startedEmpty_ || didFullSync_)
+            return;
+        didFullSync_ = true;
+        Cycle cycle;
+        runPushAll(cycle);
+        runPullAll(cycle);
+    });
+}
+
+std::shared_future<void> LibrarySyncClient::pushAll()
+{
+    return enqueue(CycleKind::push, [this] {
+        Cycle cycle;
+        runPushAll(cycle);
+    });
+}
+
+std::shared_future<void> LibrarySyncClient::pullAll()
+{
+    return enqueue(CycleKind::pull, [this] {
+        Cycle cycle;
+        runPullAll(cycle);
+    });
+}
+
+std::shared_future<void> LibrarySyncClient::resetForNewAccount()
+{
+    return enqueue(CycleKind::reset, [this] {
+        cursors_ = {};
+        cursorsLoaded_ = false;
+        startedEmpty_ = false;
+        didFullSync_ = false;
+    });
+}
+
+SyncCursors LibrarySyncClient::currentCursors()
+{
+    return queue_->sync([this] {
+        loadCursorsIfNeeded();
+        return cursors_;
+    });
+}
+
+void LibrarySyncClient::loadCursorsIfNeeded()
+{
+    if (cursorsLoaded_)
+        return;
+    std::optional<SyncCursors> loaded;
+    if (dependencies_.loadCursors) {
+        if (const auto text = dependencies_.loadCursors())
+            loaded = SyncCursors::decode(*text);
+    }
+    cursors_ = loaded.value_or(SyncCursors {});
+    startedEmpty_ = cursors_.empty();
+    cursorsLoaded_ = true;
+}
+
+bool LibrarySyncClient::bind(Cycle& cycle, const std::string& user)
+{
+    if (cycle.user)
+        return *cycle.user == user;
+    cycle.user = user;
+    if (cursors_.owner && *cursors_.owner != user) {
+        // Another user's positions say nothing about this user's library.
+        cursors_ = SyncCursors { user, {}, {} };
+    } else {
+        cursors_.owner = user;
+    }
+    return true;
+}
+
+std::optional<std::string> LibrarySyncClient::token(Cycle& cycle)
+{
+    if (!canContinue(cycle) || !addressAllowed_ || !dependencies_.tokenProvider)
+        return std::nullopt;
+    auto session = dependencies_.tokenProvider();
+    if (!session)
+        return std::nullopt;
+    if (!bind(cycle, session->userID)) {
+        cycle.ended = true;
+        log("Corvelle library-sync path=cycle outcome=ended reason=user-changed");
+        return std::nullopt;
+    }
+    return std::move(session->accessToken);
+}
+
+bool LibrarySyncClient::stillBound(Cycle& cycle)
+{
+    if (!canContinue(cycle))
+        return false;
+    const auto session = dependencies_.tokenProvider ? dependencies_.tokenProvider() : std::nullopt;
+    if (!session || session->userID != cycle.user) {
+        cycle.ended = true;
+        log("Corvelle library-sync path=cycle outcome=ended reason=user-changed");
+        return false;
+    }
+    return true;
+}
+
+bool LibrarySyncClient::canContinue(const Cycle& cycle) const
+{
+    return !cycle.ended && !stop_.stop_requested();
+}
+
+void LibrarySyncClient::persist()
+{
+    if (dependencies_.persistCursors)
+        dependencies_.persistCursors(cursors_.encode());
+}
+
+void LibrarySyncClient::log(const std::string& line) const
+{
+    if (dependencies_.log)
+        dependencies_.log(line);
+    else
+        Support::Log::info(line);
+}
+
+// ---- Push ----
+
+void LibrarySyncClient::runPushAll(Cycle& cycle)
+{
+    loadCursorsIfNeeded();
+    auto& store = *dependencies_.localStore;
+    pushTable<LibraryFolderDTO>(
+        cycle, [&](const KeysetCursor& after, std::size_t limit) { return store.changedFolders(after, limit); });
+    pushTable<LibraryChatConversationDTO>(
+        cycle, [&](const KeysetCursor& after, std::size_t limit) { return store.changedConversations(after, limit); });
+    pushTable<LibraryChatMessageDTO>(
+        cycle, [&](const KeysetCursor& after, std::size_t limit) { return store.changedMessages(after, limit); });
+    pushTable<LibraryRecordingDTO>(
+        cycle, [&](const KeysetCursor& after, std::size_t limit) { return store.changedRecordings(after, limit); });
+    pushTable<LibraryDictionaryDTO>(cycle,
+        [&](const KeysetCursor& after, std::size_t limit) { return store.changedDictionaryEntries(after, limit); });
+    pushMeta(cycle);
+}
+
+template <class Row, class Query> void LibrarySyncClient::pushTable(Cycle& cycle, Query&& changedRows)
+{
+    const std::string key = info(Row::table).cursorKey;
+    while (canContinue(cycle)) {
+        const auto found = cursors_.push.find(key);
+        const KeysetCursor cursor = found != cursors_.push.end() ? found->second : epochCursor;
+        std::vector<Row> rows;
+        try {
+            rows = changedRows(cursor, pushBatchSize);
+        } catch (...) {
+            return;
+        }
+        if (rows.empty())
+            return;
+        Json body = Json::array();
+        for (const auto& row : rows) {
+            try {
+                body.push_back(toJson(row));
+            } catch (const RowEncodeError&) {
+                // Left out for good: waiting would hold back every later row of the table.
+                log(std::string("Corvelle library-sync path=push table=") + info(Row::table).restTable
+                    + " outcome=row-skipped reason=unencodable");
+            }
+        }
+        if (!body.empty()) {
+            if (!upsert(cycle, Row::table, Support::Json::compact(body)) || !canContinue(cycle))
+                return;
+        }
+        cursors_.push[key] = KeysetCursor { rows.back().updatedAt, rows.back().id };
+        persist();
+        if (rows.size() < pushBatchSize)
+            return;
+    }
+}
+
+void LibrarySyncClient::pushMeta(Cycle& cycle)
+{
+    if (!canContinue(cycle))
+        return;
+    const std::string key = info(LibrarySyncTable::meta).cursorKey;
+    const auto found = cursors_.push.find(key);
+    const Date since = found != cursors_.push.end() ? found->second.time : Date {};
+    std::optional<LibraryMetaDTO> row;
+    try {
+        row = dependencies_.localStore->changedMeta(since);
+    } catch (...) {
+        return;
+    }
+    if (!row)
+        return;
+    Json body = Json::array({ toJson(*row) });
+    if (!upsert(cycle, LibrarySyncTable::meta, Support::Json::compact(body)) || !canContinue(cycle))
+        return;
+    cursors_.push[key] = KeysetCursor { row->updatedAt, {} };
+    persist();
+}
+
+bool LibrarySyncClient::upsert(Cycle& cycle, LibrarySyncTable table, std::string body)
+{
+    const auto accessToken = token(cycle);
+    if (!accessToken)
+        return false;
+    const auto url = dependencies_.restBaseURL.appendingPathComponent(info(table).restTable)
+                         .withQueryItems({ { "on_conflict", std::string(info(table).conflictColumn) } });
+    const auto request = restRequest(url, "POST", dependencies_.apikey, *accessToken, std::move(body),
+        std::string("resolution=merge-duplicates,return=minimal"));
+    const int status = sendForStatus(dependencies_.transport, request, stop_.get_token());
+    return status >= 200 && status <= 299 && stillBound(cycle);
+}
+
+// ---- Pull ----
+
+void LibrarySyncClient::runPullAll(Cycle& cycle)
+{
+    loadCursorsIfNeeded();
+    auto& store = *dependencies_.localStore;
+    pullTable<LibraryFolderDTO>(
+        cycle, [&](const LibraryFolderDTO& row) { return store.folderUpdatedAt(row.id, row.scope); },
+        [&](const LibraryFolderDTO& row) {
+            row.deleted ? store.applyFolderTombstone(row.id, row.scope) : store.applyRemoteFolder(row);
+        });
+    pullTable<LibraryChatConversationDTO>(
+        cycle, [&](const LibraryChatConversationDTO& row) { return store.conversationUpdatedAt(row.id); },
+        [&](const LibraryChatConversationDTO& row) {
+            row.deleted ? store.applyConversationTombstone(row.id) : store.applyRemoteConversation(row);
+        });
+    pullTable<LibraryChatMessageDTO>(
+        cycle, [&](const LibraryChatMessageDTO& row) { return store.messageUpdatedAt(row.id); },
+        [&](const LibraryChatMessageDTO& row) {
+            row.deleted ? store.applyMessageTombstone(row.id) : store.applyRemoteMessage(row);
+        });
+    pullTable<LibraryRecordingDTO>(
+        cycle, [&](const LibraryRecordingDTO& row) { return store.recordingUpdatedAt(row.id); },
+        [&](const LibraryRecordingDTO& row) {
+            row.deleted ? store.applyRecordingTombstone(row.id) : store.applyRemoteRecording(row);
+        });
+    pullTable<LibraryDictionaryDTO>(
+        cycle, [&](const LibraryDictionaryDTO& row) { return store.dictionaryEntryUpdatedAt(row.id); },
+        [&](const LibraryDictionaryDTO& row) {
+            row.deleted ? store.applyDictionaryEntryTombstone(row.id) : store.applyRemoteDictionaryEntry(row);
+        });
+    pullMeta(cycle);
+}
+
+template <class Row>
+std::optional<std::vector<Row>> LibrarySyncClient::fetch(Cycle& cycle, const std::vector<Support::QueryItem>& query)
+{
+    const auto accessToken = token(cycle);
+    if (!accessToken)
+        return std::nullopt;
+    const auto url = dependencies_.restBaseURL.appendingPathComponent(info(Row::table).restTable).withQueryItems(query);
+    const auto request = restRequest(url, "GET", dependencies_.apikey, *accessToken, std::nullopt, std::nullopt);
+    std::string body;
+    const int status = sendForStatus(dependencies_.transport, request, stop_.get_token(), &body);
+    if (status < 200 || status > 299 || !stillBound(cycle))
+        return std::nullopt;
+    try {
+        return decodeReply<Row>(body);
+    } catch (const RowDecodeError&) {
+        return std::nullopt;
+    }
+}
+
+template <class Row, class LocalTime, class Apply>
+void LibrarySyncClient::pullTable(Cycle& cycle, LocalTime&& localTime, Apply&& apply)
+{
+    const std::string key = info(Row::table).cursorKey;
+    while (canContinue(cycle)) {
+        const auto found = cursors_.pull.find(key);
+        const KeysetCursor cursor = found != cursors_.pull.end() ? found->second : epochCursor;
+        std::vector<Support::QueryItem> query;
+        // The first page of a table asks from its time alone; every later one by the keyset, so
+        // rows sharing one instant are neither asked again for ever nor passed over.
+        if (cursor == epochCursor)
+            query.push_back({ "updated_at", "gt." + writeTimestamp(cursor.time) });
+        else
+            query.push_back({ "or", keysetFilter(cursor) });
+        query.push_back({ "order", std::string("updated_at.asc,id.asc") });
+        query.push_back({ "limit", std::to_string(pullPageSize) });
+        const auto rows = fetch<Row>(cycle, query);
+        if (!rows || rows->empty())
+            return;
+
+        // Rows are applied up to the first one the store cannot take; the cursor stops before it,
+        // so the next pull asks for it again.
+        KeysetCursor reached = cursor;
+        bool failed = false;
+        for (const auto& row : *rows) {
+            try {
+                const auto local = localTime(row);
+                if (!local || *local < row.updatedAt)
+                    apply(row);
+            } catch (...) {
+                failed = true;
+                break;
+            }
+            reached = KeysetCursor { row.updatedAt, row.id };
+        }
+        if (reached != cursor) {
+            cursors_.pull[key] = reached;
+            persist();
+        }
+        if (failed || rows->size() < pullPageSize)
+            return;
+        if (!cursor.precedes(rows->back().updatedAt, rows->back().id)) {
+            log(std::string("Corvelle library-sync path=pull table=") + info(Row::table).restTable
+                + " outcome=ended reason=page-did-not-advance");
+            return;
+        }
+    }
+}
+
+void LibrarySyncClient::pullMeta(Cycle& cycle)
+{
+    if (!canContinue(cycle))
+        return;
+    const std::string key = info(LibrarySyncTable::meta).cursorKey;
+    const auto found = cursors_.pull.find(key);
+    const Date since = found != cursors_.pull.end() ? found->second.time : Date {};
+    const auto rows = fetch<LibraryMetaDTO>(cycle,
+        { { "updated_at", "gt." + writeTimestamp(since) }, { "order", std::string("updated_at.asc") },
+            { "limit", std::to_string(pullPageSize) } });
+    if (!rows || rows->empty())
+        return;
+    auto& store = *dependencies_.localStore;
+    Date reached = since;
+    for (const auto& row : *rows) {
+        try {
+            const auto local = store.metaUpdatedAt();
+            if (!local || *local < row.updatedAt)
+                store.applyRemoteMeta(row);
+        } catch (...) {
+            break;
+        }
+        reached = row.updatedAt;
+    }
+    if (reached != since) {
+        cursors_.pull[key] = KeysetCursor { reached, {} };
+        persist();
+    }
+}
+
+} // namespace LibrarySync

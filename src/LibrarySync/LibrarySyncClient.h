@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "LibrarySync/LibrarySyncLocalStore.h"
+#include "LibrarySync/SyncCursors.h"
+#include "Support/Http.h"
+#include "Support/SerialQueue.h"
+
+namespace LibrarySync {
+
+// An access token with the id of the user whose session gave it.
+struct SessionToken {
+    std::string accessToken;
+    std::string userID;
+};
+// Blocking, never throws; none when nobody is signed in or the session cannot be made valid.
+using SessionTokenProvider = std::function<std::optional<SessionToken>()>;
+
+// Keeps the local library in step with the backend's six library tables: pushes local rows changed
+// after each table's push cursor in batches, then pulls remote rows changed after its pull cursor
+// page by page. Cursors walk rows in (change time, id) order and persist after every accepted
+// batch and every applied page.
+//
+// Every cycle runs on the client's own serial queue, one at a time and never interleaved; a cycle
+// asked for while an equal one still waits to start joins that one. The public operations return
+// at once with a future that becomes ready when the cycle has ended; they never fail. A cycle is
+// bound to the user of its first token: a later token of another user ends it at once, and it
+// writes nothing more. The local store is called only from the queue.
+class LibrarySyncClient {
+public:
+    static constexpr const char* cursorsKey = "library.sync.cursors";
+    static constexpr std::size_t pushBatchSize = 50;
+    static constexpr std::size_t pullPageSize = 200;
+
+    struct Dependencies {
+        // The REST base address; the token is only sent when it is https (or loopback).
+        Support::Url restBaseURL;
+        std::string apikey;
+        SessionTokenProvider tokenProvider;
+        std::shared_ptr<LibrarySyncLocalStore> localStore;
+        // The stored cursor text (the settings store's "library.sync.cursors"); failures are the
+        // closures' own to absorb.
+        std::function<void(const std::string& text)> persistCursors;
+        std::function<std::optional<std::string>()> loadCursors;
+        Support::HttpTransport transport;
+        // Diagnostic lines (none holds anything of a row); Support::Log when empty.
+        std::function<void(const std::string& line)> log;
+    };
+
+    explicit LibrarySyncClient(Dependencies dependencies);
+    // Stops the requests in flight, lets queued cycles end at once and waits for them.
+    ~LibrarySyncClient();
+    LibrarySyncClient(const LibrarySyncClient&) = delete;
+    LibrarySyncClient& operator=(const LibrarySyncClient&) = delete;
+
+    // The full cycle: every push, then every pull.
+    std::shared_future<void> sync();
+    // The full cycle once per account on this computer, and only when the cursors started empty.
+    std::shared_future<void> initialSyncIfNeeded();
+    // Folders, conversations, messages, recordings, dictionary, then the companion's name.
+    std::shared_future<void> pushAll();
+    std::shared_future<void> pullAll();
+    // Another account takes this computer: the cursors, `startedEmpty` and `didFullSync` are
+    // dropped on the queue (after the cycles already queued), and the next sign-in runs the
+    // initial cycle again.
+    std::shared_future<void> resetForNewAccount();
+    // Ends the requests in flight (the quit path); later cycles do nothing.
+    void shutdown();
+
+    // A copy of the cursors, read on the queue (blocking; loads them when needed).
+    SyncCursors currentCursors();
+
+private:
+    enum class CycleKind { sync, initial, push, pull, reset };
+    struct Cycle;
+
+    std::shared_future<void> enqueue(CycleKind kind, std::function<void()> body);
+
+    // Queue only.
+    void loadCursorsIfNeeded();
+    std::optional<std::string> token(Cycle& cycle);
+    bool bind(Cycle& cycle, const std::string& user);
+    // After a request, before anything is written: whether the session still is the cycle's user.
+    bool stillBound(Cycle& cycle);
+    void persist();
+    void runPushAll(Cycle& cycle);
+    void runPullAll(Cycle& cycle);
+    template <class Row, class Query> void pushTable(Cycle& cycle, Query&& changedRows);
+    void pushMeta(Cycle& cycle);
+    bool upsert(Cycle& cycle, LibrarySyncTable table, std::string body);
+    template <class Row>
+    std::optional<std::vector<Row>> fetch(Cycle& cycle, const std::vector<Support::QueryItem>& query);
+    template <class Row, class LocalTime, class Apply>
+    void pullTable(Cycle& cycle, LocalTime&& localTime, Apply&& apply);
+    void pullMeta(Cycle& cycle);
+    bool canContinue(const Cycle& cycle) const;
+    void log(const std::string& line) const;
+
+    Dependencies dependencies_;
+    bool addressAllowed_ = false;
+    std::stop_source stop_;
+
+    std::mutex pendingMutex_;
+    std::map<CycleKind, std::shared_future<void>> pending_;
+
+    // Touched only on the queue.
+    SyncCursors cursors_;
+    bool cursorsLoaded_ = false;
+    bool startedEmpty_ = false;
+    bool didFullSync_ = false;
+
+    // Last: destroyed first, so queued work never outlives the state above.
+    std::unique_ptr<Support::SerialQueue> queue_;
+};
+
+// The continuation filter of a pull page: rows after (time, id) in (updated_at, id) order, as the
+// value of the "or" query item, with the id double-quoted (a backslash before `"` and `\`).
+std::string keysetFilter(const KeysetCursor& cursor);
+
+} // namespace LibrarySync

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LibrarySync/LibrarySyncRows.h"
+#include "LibrarySync/SyncCursors.h"
+
+namespace LibrarySync {
+
+// The local side of the sync: which local rows changed after a cursor, when one local row last
+// changed, and how remote rows and tombstones are written. Every operation is blocking and throws
+// the store's error; the client calls it from its own queue only.
+class LibrarySyncLocalStore {
+public:
+    virtual ~LibrarySyncLocalStore() = default;
+
+    // Rows after the cursor in (change time, id) order, at most `limit` of them.
+    virtual std::vector<LibraryRecordingDTO> changedRecordings(const KeysetCursor& after, std::size_t limit) = 0;
+    virtual std::vector<LibraryChatConversationDTO> changedConversations(const KeysetCursor& after, std::size_t limit)
+        = 0;
+    virtual std::vector<LibraryChatMessageDTO> changedMessages(const KeysetCursor& after, std::size_t limit) = 0;
+    virtual std::vector<LibraryFolderDTO> changedFolders(const KeysetCursor& after, std::size_t limit) = 0;
+    virtual std::vector<LibraryDictionaryDTO> changedDictionaryEntries(const KeysetCursor& after, std::size_t limit)
+        = 0;
+    // The companion's name when its change time is later than `since`.
+    virtual std::optional<LibraryMetaDTO> changedMeta(Date since) = 0;
+
+    // The local change time of one row; none when it does not exist here.
+    virtual std::optional<Date> recordingUpdatedAt(const std::string& id) = 0;
+    virtual std::optional<Date> conversationUpdatedAt(const std::string& id) = 0;
+    virtual std::optional<Date> messageUpdatedAt(const std::string& id) = 0;
+    virtual std::optional<Date> folderUpdatedAt(const std::string& id, const std::string& scope) = 0;
+    virtual std::optional<Date> dictionaryEntryUpdatedAt(const std::string& id) = 0;
+    virtual std::optional<Date> metaUpdatedAt() = 0;
+
+    virtual void applyRemoteRecording(const LibraryRecordingDTO& row) = 0;
+    virtual void applyRemoteConversation(const LibraryChatConversationDTO& row) = 0;
+    virtual void applyRemoteMessage(const LibraryChatMessageDTO& row) = 0;
+    virtual void applyRemoteFolder(const LibraryFolderDTO& row) = 0;
+    virtual void applyRemoteDictionaryEntry(const LibraryDictionaryDTO& row) = 0;
+    virtual void applyRemoteMeta(const LibraryMetaDTO& row) = 0;
+
+    virtual void applyRecordingTombstone(const std::string& id) = 0;
+    virtual void applyConversationTombstone(const std::string& id) = 0;
+    virtual void applyMessageTombstone(const std::string& id) = 0;
+    virtual void applyFolderTombstone(const std::string& id, const std::string& scope) = 0;
+    virtual void applyDictionaryEntryTombstone(const std::string& id) = 0;
+};
+
+// The highlights column's text: a JSON array of integers; anything else (empty text included)
+// gives none.
+std::optional<std::vector<std::int64_t>> decodeHighlightsJSON(const std::optional<std::string>& text);
+
+} // namespace LibrarySync

@@ -1,0 +1,205 @@
+#include "LibrarySync/PresenceHeartbeat.h"
+
+#include <chrono>
+#include <utility>
+
+#include "LibrarySync/RestRequest.h"
+#include "Support/Json.h"
+#include "Support/Log.h"
+
+namespace LibrarySync {
+
+std::optional<std::string> decodeBase64(std::string_view text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    const auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        int quad[4];
+        int padding = 0;
+        for (int j = 0; j < 4; ++j) {
+            const char c = text[i + j];
+            if (c == '=') {
+                // Padding only at the end of the last group, and at most two.
+                if (i + 4 != text.size() || j < 2)
+                    return std::nullopt;
+                ++padding;
+                quad[j] = 0;
+                continue;
+            }
+            if (padding > 0)
+                return std::nullopt;
+            quad[j] = value(c);
+            if (quad[j] < 0)
+                return std::nullopt;
+        }
+        const std::uint32_t bits = (quad[0] << 18) | (quad[1] << 12) | (quad[2] << 6) | quad[3];
+        out.push_back(static_cast<char>((bits >> 16) & 0xFF));
+        if (padding < 2)
+            out.push_back(static_cast<char>((bits >> 8) & 0xFF));
+        if (padding < 1)
+            out.push_back(static_cast<char>(bits & 0xFF));
+    }
+    return out;
+}
+
+std::optional<std::string> PresenceHeartbeat::userID(std::string_view accessToken)
+{
+    const auto first = accessToken.find('.');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    const auto second = accessToken.find('.', first + 1);
+    if (second == std::string_view::npos || accessToken.find('.', second + 1) != std::string_view::npos)
+        return std::nullopt;
+    std::string payload(accessToken.substr(first + 1, second - first - 1));
+    for (auto& c : payload) {
+        if (c == '-')
+            c = '+';
+        else if (c == '_')
+            c = '/';
+    }
+    while (payload.size() % 4 != 0)
+        payload.push_back('=');
+    const auto bytes = decodeBase64(payload);
+    if (!bytes)
+        return std::nullopt;
+    const auto json = Support::Json::parse(*bytes);
+    if (!json || !json->is_object())
+        return std::nullopt;
+    const auto sub = json->find("sub");
+    if (sub == json->end() || !sub->is_string() || sub->get_ref<const std::string&>().empty())
+        return std::nullopt;
+    return sub->get<std::string>();
+}
+
+std::shared_ptr<PresenceHeartbeat> PresenceHeartbeat::create(Dependencies dependencies)
+{
+    return std::shared_ptr<PresenceHeartbeat>(new PresenceHeartbeat(std::move(dependencies)));
+}
+
+PresenceHeartbeat::PresenceHeartbeat(Dependencies dependencies)
+    : dependencies_(std::move(dependencies))
+    , addressAllowed_(dependencies_.restBaseURL.isSecureOrLoopback())
+{
+}
+
+PresenceHeartbeat::~PresenceHeartbeat()
+{
+    std::optional<Support::TaskHandle> loop;
+    {
+        std::lock_guard lock(mutex_);
+        loop = std::exchange(loop_, std::nullopt);
+    }
+    if (loop)
+        loop->requestStop();
+}
+
+void PresenceHeartbeat::log(const std::string& line) const
+{
+    if (dependencies_.log)
+        dependencies_.log(line);
+    else
+        Support::Log::info(line);
+}
+
+void PresenceHeartbeat::beat(std::stop_token stop)
+{
+    if (!addressAllowed_ || !dependencies_.tokenProvider)
+        return;
+    const auto token = dependencies_.tokenProvider();
+    if (!token)
+        return;
+    const auto user = userID(*token);
+    if (!user) {
+        log("Corvelle presence path=beat status=-1");
+        return;
+    }
+    const Support::Json::json row {
+        { "id", dependencies_.deviceID ? dependencies_.deviceID() : std::string() },
+        { "user_id", *user },
+        { "name", dependencies_.hostName },
+        { "platform", dependencies_.platform },
+        { "app_version", dependencies_.appVersion },
+        { "last_seen_at", dependencies_.now().iso8601() },
+    };
+    const auto url = dependencies_.restBaseURL.appendingPathComponent(table).withQueryItems(
+        { { "on_conflict", std::string("id") } });
+    const auto request = restRequest(url, "POST", dependencies_.apikey, *token,
+        Support::Json::compact(Support::Json::json::array({ row })),
+        std::string("resolution=merge-duplicates,return=minimal"));
+    const int status = sendForStatus(dependencies_.transport, request, stop);
+    if (status < 200 || status > 299)
+        log("Corvelle presence path=beat status=" + std::to_string(status));
+}
+
+void PresenceHeartbeat::start(double intervalSeconds)
+{
+    std::lock_guard lock(mutex_);
+    if (loop_)
+        return;
+    ++loopGeneration_;
+    const auto interval = std::chrono::duration_cast<Support::Clock::Duration>(
+        std::chrono::duration<double>(intervalSeconds < 0 ? 0 : intervalSeconds));
+    loop_ = dependencies_.executor->spawn(
+        [weak = weak_from_this(), sleeper = dependencies_.sleeper, interval](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                if (const auto self = weak.lock())
+                    self->beat(stop);
+                else
+                    return;
+                if (!sleeper->sleep(interval, stop))
+                    return;
+            }
+        });
+}
+
+void PresenceHeartbeat::stop()
+{
+    std::optional<Support::TaskHandle> loop;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        loop = loop_;
+        generation = loopGeneration_;
+    }
+    if (!loop)
+        return;
+    loop->requestStop();
+    loop->wait();
+    std::lock_guard lock(mutex_);
+    if (loopGeneration_ == generation)
+        loop_.reset();
+}
+
+void PresenceHeartbeat::waitForLoop()
+{
+    std::optional<Support::TaskHandle> loop;
+    {
+        std::lock_guard lock(mutex_);
+        loop = loop_;
+    }
+    if (loop)
+        loop->wait();
+}
+
+bool PresenceHeartbeat::isRunning() const
+{
+    std::lock_guard lock(mutex_);
+    return loop_.has_value();
+}
+
+} // namespace LibrarySync

@@ -1,0 +1,39 @@
+#include "LibrarySync/RestRequest.h"
+
+#include <chrono>
+
+namespace LibrarySync {
+
+Support::HttpRequest restRequest(const Support::Url& url, std::string method, std::string_view apikey,
+    std::string_view token, std::optional<std::string> body, std::optional<std::string> prefer)
+{
+    Support::HttpRequest request;
+    request.method = std::move(method);
+    request.url = url;
+    request.timeout = std::chrono::seconds(30);
+    request.headers.add("apikey", std::string(apikey));
+    request.headers.add("Authorization", "Bearer " + std::string(token));
+    if (body)
+        request.headers.add("Content-Type", "application/json");
+    request.headers.add("Accept", "application/json");
+    if (prefer)
+        request.headers.add("Prefer", *prefer);
+    if (body)
+        request.body = std::move(*body);
+    return request;
+}
+
+int sendForStatus(const Support::HttpTransport& transport, const Support::HttpRequest& request, std::stop_token stop,
+    std::string* body)
+{
+    try {
+        auto response = transport(request, stop);
+        if (body)
+            *body = std::move(response.body);
+        return response.status;
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace LibrarySync

@@ -1,0 +1,272 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "SyncTestFixture.h"
+
+namespace {
+
+using namespace LibrarySync;
+using LibrarySyncTests::BackendFixture;
+using LibrarySyncTests::Computer;
+using LibrarySyncTests::makeRecording;
+using Json = nlohmann::json;
+
+const Date t0 = Date::fromSecondsSince1970(1'700'000'000);
+
+Json remoteRecordingRow(const std::string& id, Date time, const std::string& transcript = "remote")
+{
+    return Json {
+        { "id", id },
+        { "kind", "dictation" },
+        { "title", nullptr },
+        { "transcript", transcript },
+        { "raw_transcript", nullptr },
+        { "summary", nullptr },
+        { "notes", nullptr },
+        { "live_notes", nullptr },
+        { "highlights", nullptr },
+        { "lens_id", nullptr },
+        { "folder_id", nullptr },
+        { "mood", nullptr },
+        { "app_target", nullptr },
+        { "mode_used", nullptr },
+        { "duration_seconds", 1.0 },
+        { "created_at", writeTimestamp(time) },
+        { "updated_at", writeTimestamp(time) },
+        { "deleted", false },
+    };
+}
+
+struct SyncFixture : ::testing::Test {
+    BackendFixture fixture;
+    Computer here { fixture, "here" };
+
+    void SetUp() override { here.signIn("alice@example.com", fixture.alice); }
+    std::vector<Json> backendRecordings(const std::string& user)
+    {
+        return fixture.backend.tables().rows("library_recordings", user);
+    }
+};
+
+TEST_F(SyncFixture, PushesEveryOneOfManyRowsChangedInOneSecond)
+{
+    for (int i = 0; i < 120; ++i)
+        here.store->saveRecording(makeRecording("r" + std::to_string(1000 + i), t0));
+    here.push();
+    EXPECT_EQ(backendRecordings(fixture.alice).size(), 120u);
+    EXPECT_EQ(fixture.backend.tables().count("POST", "library_recordings"), 3u);
+    const auto cursors = here.client->currentCursors();
+    EXPECT_EQ(cursors.push.at("recordings"), (KeysetCursor { t0, "r1119" }));
+    EXPECT_EQ(cursors.owner, fixture.alice);
+
+    // Nothing changed since: the next push sends nothing.
+    here.push();
+    EXPECT_EQ(fixture.backend.tables().count("POST", "library_recordings"), 3u);
+}
+
+TEST_F(SyncFixture, ARefusedBatchEndsItsTableOnlyAndTheNextPushResumes)
+{
+    for (int i = 0; i < 120; ++i)
+        here.store->saveRecording(makeRecording("r" + std::to_string(1000 + i), t0.addingSeconds(i)));
+    using Entry = AppCore::DictionaryEntry;
+    here.store->saveDictionaryEntry(Entry("d1", std::nullopt, "Corvelle", Entry::Kind::vocab, Entry::Source::manual, 0,
+        0, false, false, t0, std::nullopt));
+    fixture.backend.tables().failNext(1, 500);
+    here.push();
+    EXPECT_TRUE(backendRecordings(fixture.alice).empty());
+    EXPECT_EQ(fixture.backend.tables().rows("library_dictionary", fixture.alice).size(), 1u);
+    const auto cursors = here.client->currentCursors();
+    EXPECT_EQ(cursors.push.count("recordings"), 0u);
+    EXPECT_EQ(cursors.push.count("dictionary"), 1u);
+
+    here.push();
+    EXPECT_EQ(backendRecordings(fixture.alice).size(), 120u);
+    EXPECT_EQ(here.client->currentCursors().push.at("recordings"), (KeysetCursor { t0.addingSeconds(119), "r1119" }));
+}
+
+TEST_F(SyncFixture, PullsAWholeInstantOfRowsAcrossPagesAndEnds)
+{
+    for (int i = 0; i < 450; ++i)
+        fixture.backend.tables().put(
+            "library_recordings", fixture.alice, remoteRecordingRow("x" + std::to_string(1000 + i), t0));
+    here.pull();
+    EXPECT_EQ(here.store->allRecordings().size(), 450u);
+    EXPECT_EQ(fixture.backend.tables().count("GET", "library_recordings"), 3u);
+
+    // A second pull asks once from the keyset and finds nothing.
+    here.pull();
+    EXPECT_EQ(fixture.backend.tables().count("GET", "library_recordings"), 4u);
+    const auto last = fixture.backend.tables().requests("library_recordings").back();
+    const auto url = Support::Url::parse("http://127.0.0.1" + last.target);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->queryValue("or"), keysetFilter({ t0, "x1449" }));
+    EXPECT_EQ(url->queryValue("order"), "updated_at.asc,id.asc");
+    EXPECT_EQ(url->queryValue("limit"), "200");
+}
+
+TEST_F(SyncFixture, RefusesABadPageWholeAndAsksForItAgain)
+{
+    fixture.backend.tables().put("library_recordings", fixture.alice, remoteRecordingRow("good", t0));
+    auto bad = remoteRecordingRow("bad", t0.addingSeconds(1));
+    bad["created_at"] = "2025-01-31";
+    fixture.backend.tables().put("library_recordings", fixture.alice, bad);
+    here.pull();
+    EXPECT_TRUE(here.store->allRecordings().empty());
+    EXPECT_EQ(here.client->currentCursors().pull.count("recordings"), 0u);
+
+    bad["created_at"] = writeTimestamp(t0);
+    fixture.backend.tables().put("library_recordings", fixture.alice, bad);
+    here.pull();
+    EXPECT_EQ(here.store->allRecordings().size(), 2u);
+}
+
+TEST_F(SyncFixture, TheLaterEditWinsOnBothComputersWithinOneSecondInEitherOrder)
+{
+    Computer there { fixture, "there" };
+    there.signIn("alice@example.com", fixture.alice);
+    for (const bool laterPushesFirst : { false, true }) {
+        const std::string id = laterPushesFirst ? "r-b" : "r-a";
+        const auto earlier = t0.addingSeconds(laterPushesFirst ? 10.2 : 0.2);
+        here.store->saveRecording(makeRecording(id, earlier, "earlier"));
+        there.store->saveRecording(makeRecording(id, earlier.addingSeconds(0.5), "later"));
+        if (laterPushesFirst) {
+            there.sync();
+            here.sync();
+        } else {
+            here.sync();
+            there.sync();
+        }
+        here.sync();
+        there.sync();
+        EXPECT_EQ(here.store->recording(id)->transcript, "later") << id;
+        EXPECT_EQ(there.store->recording(id)->transcript, "later") << id;
+        for (const auto& row : backendRecordings(fixture.alice))
+            if (row["id"] == id) {
+                EXPECT_EQ(row["transcript"], "later") << id;
+            }
+    }
+}
+
+TEST_F(SyncFixture, CreationsOfEveryKindReachTheOtherComputer)
+{
+    here.store->saveRecording(makeRecording("r1", t0));
+    here.store->createNoteFolder("nf", "Notes", t0);
+    here.store->createChatFolder("cf", "Chats", t0);
+    here.store->createConversation("c1", t0);
+    here.store->appendMessage({ "m1", "c1", Store::ZibboMessage::Role::assistant, "hello", t0.addingSeconds(1), {} });
+    using Entry = AppCore::DictionaryEntry;
+    here.store->saveDictionaryEntry(Entry("d1", std::nullopt, "Corvelle", Entry::Kind::vocab, Entry::Source::manual, 0,
+        0, false, false, t0, std::nullopt));
+    here.sync();
+
+    Computer there { fixture, "there" };
+    there.signIn("alice@example.com", fixture.alice);
+    there.sync();
+    EXPECT_TRUE(there.store->recording("r1"));
+    EXPECT_EQ(there.store->noteFolders().size(), 1u);
+    EXPECT_EQ(there.store->chatFolders().size(), 1u);
+    ASSERT_EQ(there.store->messages("c1").size(), 1u);
+    EXPECT_EQ(there.store->messages("c1")[0].role, Store::ZibboMessage::Role::assistant);
+    EXPECT_EQ(there.store->dictionaryEntries().size(), 1u);
+}
+
+TEST_F(SyncFixture, ReadsAndWritesNothingOfAnotherUsersLibrary)
+{
+    fixture.backend.tables().put("library_recordings", fixture.alice, remoteRecordingRow("alices", t0));
+    Computer bobs { fixture, "bob" };
+    bobs.signIn("bob@example.com", fixture.bob);
+    bobs.store->saveRecording(makeRecording("bobs", t0));
+    bobs.sync();
+    EXPECT_FALSE(bobs.store->recording("alices"));
+    EXPECT_EQ(backendRecordings(fixture.alice).size(), 1u);
+    ASSERT_EQ(backendRecordings(fixture.bob).size(), 1u);
+
+    // A row id another user holds is refused, and the cursor stays before it.
+    here.store->saveRecording(makeRecording("bobs", t0.addingSeconds(5)));
+    here.push();
+    EXPECT_EQ(backendRecordings(fixture.bob)[0]["transcript"], "words");
+    EXPECT_EQ(here.client->currentCursors().push.count("recordings"), 0u);
+}
+
+TEST_F(SyncFixture, ASwitchOfUserDuringAHeldBatchEndsTheCycleWithoutSendingOrWriting)
+{
+    for (int i = 0; i < 60; ++i)
+        here.store->saveRecording(makeRecording("r" + std::to_string(100 + i), t0));
+    fixture.backend.tables().holdNextWrite();
+    auto cycle = here.client->pushAll();
+    ASSERT_TRUE(fixture.backend.tables().waitForHeld());
+    here.signIn("bob@example.com", fixture.bob);
+    fixture.backend.tables().releaseHeld();
+    cycle.wait();
+
+    EXPECT_TRUE(backendRecordings(fixture.bob).empty());
+    EXPECT_EQ(backendRecordings(fixture.alice).size(), 50u);
+    EXPECT_FALSE(here.store->setting(LibrarySyncClient::cursorsKey)) << "no cursor is written";
+    std::lock_guard lock(here.logMutex);
+    EXPECT_EQ(here.logLines,
+        std::vector<std::string> { "Corvelle library-sync path=cycle outcome=ended reason=user-changed" });
+}
+
+TEST_F(SyncFixture, ATokenTheBackendRefusesMovesNoCursor)
+{
+    here.store->saveRecording(makeRecording("r1", t0));
+    fixture.backend.tables().put("library_recordings", fixture.alice, remoteRecordingRow("x1", t0));
+    fixture.backend.setClockAhead(3 * 3600);
+    here.sync();
+    EXPECT_TRUE(here.client->currentCursors().empty());
+    EXPECT_TRUE(backendRecordings(fixture.alice).size() == 1u);
+    EXPECT_FALSE(here.store->recording("x1"));
+
+    fixture.backend.setClockAhead(0);
+    here.sync();
+    EXPECT_EQ(backendRecordings(fixture.alice).size(), 2u);
+    EXPECT_TRUE(here.store->recording("x1"));
+}
+
+TEST_F(SyncFixture, RunsTheInitialCycleOncePerAccountAndAgainAfterTheScopeReset)
+{
+    here.store->saveRecording(makeRecording("r1", t0));
+    here.client->initialSyncIfNeeded().wait();
+    const auto posts = fixture.backend.tables().count("POST", "library_recordings");
+    EXPECT_EQ(posts, 1u);
+    here.client->initialSyncIfNeeded().wait();
+    EXPECT_EQ(fixture.backend.tables().count("GET", "library_folders"), 1u) << "the second call ran no cycle";
+
+    // What the account-scope reset does to the library, then what it tells the client.
+    here.store->deleteRecording("r1");
+    here.store->removeSetting(LibrarySyncClient::cursorsKey);
+    here.store->saveRecording(makeRecording("r2", t0));
+    here.client->resetForNewAccount().wait();
+    here.signIn("bob@example.com", fixture.bob);
+    here.client->initialSyncIfNeeded().wait();
+    EXPECT_EQ(fixture.backend.tables().count("GET", "library_folders"), 2u);
+    EXPECT_EQ(backendRecordings(fixture.bob).size(), 1u);
+}
+
+TEST_F(SyncFixture, JoinsACycleAskedForWhileAnEqualOneWaitsAndPushesBeforeItPulls)
+{
+    here.store->saveRecording(makeRecording("r1", t0));
+    fixture.backend.tables().holdNextWrite();
+    auto running = here.client->sync();
+    ASSERT_TRUE(fixture.backend.tables().waitForHeld());
+    auto first = here.client->pushAll();
+    auto second = here.client->pushAll();
+    fixture.backend.tables().releaseHeld();
+    running.wait();
+    first.wait();
+    second.wait();
+
+    std::vector<std::string> methods;
+    for (const auto& request : fixture.backend.requests())
+        if (request.path.rfind("/rest/v1/library_", 0) == 0)
+            methods.push_back(request.method);
+    // The sync: one POST (recordings) then six GETs; the joined push: nothing changed, no request.
+    ASSERT_EQ(methods.size(), 7u);
+    EXPECT_EQ(methods.front(), "POST");
+    for (std::size_t i = 1; i < methods.size(); ++i)
+        EXPECT_EQ(methods[i], "GET");
+}
+
+} // namespace
