@@ -108,6 +108,11 @@ DictationRoad::DictationRoad(const Dependencies& dependencies)
 {
 }
 
+std::shared_ptr<DictationCore::FrontmostAppProviding> DictationRoad::frontmost() const
+{
+    return frontmost_;
+}
+
 DictationRoad::~DictationRoad()
 {
     if (talkKey_) {

@@ -19,6 +19,7 @@ namespace DictationCore {
 class AXTextInserter;
 class CGEventTyper;
 class FNDiagLog;
+class FrontmostAppProviding;
 class GlobalKeySource;
 class HoldKeyMonitor;
 class IncrementalTextTyping;
@@ -146,6 +147,8 @@ public:
     void runDebugProbe(const std::string& probe);
 
     const std::shared_ptr<DictationCoordinator::DictationCoordinator>& coordinator() const { return coordinator_; }
+    // The application in front, as takes resolve it.
+    std::shared_ptr<DictationCore::FrontmostAppProviding> frontmost() const;
 
 private:
     explicit DictationRoad(const Dependencies& dependencies);
