@@ -27,6 +27,7 @@
 #include "Platform/GhostWindowTestTools.h"
 #include "Store/MemoryModeStore.h"
 #include "Store/ModeCatalog.h"
+#include "TestApplication.h"
 
 namespace {
 
@@ -61,39 +62,20 @@ std::filesystem::path picturesFolder()
 
 class EndToEndGhostMenu : public ::testing::Test {
 protected:
-    EndToEndGhostMenu()
+    EndToEndGhostMenu() { catalog->map("org.corvelle.GtkTextWindow", "builtin.doc"); }
+
+    static void pump(std::chrono::milliseconds duration = std::chrono::milliseconds(50))
     {
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        application_ = std::make_unique<QApplication>(argc_, argv_);
-        catalog->map("org.corvelle.GtkTextWindow", "builtin.doc");
+        CorvelleAppTests::TestApplication::pump(duration);
     }
-    ~EndToEndGhostMenu() override
+    static bool pumpUntil(const std::function<bool()>& condition)
     {
-        pump();
-        application_.reset();
+        return CorvelleAppTests::TestApplication::pumpUntil(condition);
     }
 
-    void pump(std::chrono::milliseconds duration = std::chrono::milliseconds(50))
-    {
-        const auto until = std::chrono::steady_clock::now() + duration;
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        } while (std::chrono::steady_clock::now() < until);
-    }
-    bool pumpUntil(const std::function<bool()>& condition)
-    {
-        return PlatformTests::waitUntil(condition, std::chrono::seconds(10), [this] { pump(); });
-    }
-
+    CorvelleAppTests::TestApplication application_ { "xcb" };
     std::shared_ptr<Store::ModeCatalog> catalog
         = std::make_shared<Store::ModeCatalog>(std::make_shared<Store::MemoryModeStore>());
-
-private:
-    int argc_ = 1;
-    char name_[16] = "ghost-menu";
-    char* argv_[2] = { name_, nullptr };
-    std::unique_ptr<QApplication> application_;
 };
 
 } // namespace
@@ -187,7 +169,7 @@ TEST_F(EndToEndGhostMenu, TheKeyboardPicksAModeInTheMenuWhileTheFieldInFrontKeep
 
         // The field still takes the keys.
         tap("k");
-        EXPECT_EQ(field.waitForText("k", [this] { pump(); }), "k");
+        EXPECT_EQ(field.waitForText("k", [] { pump(); }), "k");
     }
 }
 

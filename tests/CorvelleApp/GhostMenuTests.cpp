@@ -25,6 +25,7 @@
 #include "Platform/QtQuickMenu.h"
 #include "Store/MemoryModeStore.h"
 #include "Store/ModeCatalog.h"
+#include "TestApplication.h"
 
 using CorvelleApp::GhostMenu;
 using CorvelleApp::PreviewMove;
@@ -70,19 +71,8 @@ QAction* entry(const QMenu& menu, const QString& title)
 
 class GhostMenuTest : public ::testing::Test {
 protected:
-    GhostMenuTest()
-    {
-        if (std::getenv("DISPLAY") == nullptr) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        }
-        application_ = std::make_unique<QApplication>(argc_, argv_);
-        catalog->map("org.gnome.TextEditor", "builtin.doc");
-    }
-    ~GhostMenuTest() override
-    {
-        menu_.reset();
-        application_.reset();
-    }
+    GhostMenuTest() { catalog->map("org.gnome.TextEditor", "builtin.doc"); }
+    ~GhostMenuTest() override { menu_.reset(); }
 
     // The menu with every closure the application gives today, and the calls they received.
     GhostMenu::Collaborators wired()
@@ -112,6 +102,7 @@ protected:
         return *menu_;
     }
 
+    CorvelleAppTests::TestApplication application_ { "offscreen" };
     std::shared_ptr<Store::MemoryModeStore> store = std::make_shared<Store::MemoryModeStore>();
     std::shared_ptr<Store::ModeCatalog> catalog = std::make_shared<Store::ModeCatalog>(store);
     std::shared_ptr<DictationCore::MockFrontmostProvider> frontmost
@@ -127,12 +118,6 @@ protected:
     int quits = 0;
     std::shared_ptr<GhostMenu> ghost_;
     std::unique_ptr<QMenu> menu_;
-
-private:
-    int argc_ = 1;
-    char name_[16] = "ghost-menu";
-    char* argv_[2] = { name_, nullptr };
-    std::unique_ptr<QApplication> application_;
 };
 
 } // namespace
