@@ -19,7 +19,9 @@
 #include "CorvelleApp/DesktopServicesArea.h"
 #include "CorvelleApp/DesktopWatchersArea.h"
 #include "CorvelleApp/DictationRoad.h"
+#include "CorvelleApp/GhostMenuArea.h"
 #include "CorvelleApp/Library.h"
+#include "CorvelleApp/MainMenu.h"
 #include "CorvelleApp/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/QuickHandoffConfirmation.h"
@@ -28,6 +30,7 @@
 #include "CorvelleApp/StatusIcon.h"
 #include "CorvelleApp/SurfaceSwitch.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
+#include "DictationCoordinator/DictationCoordinator.h"
 #include "Platform/QtImageDecoder.h"
 #include "Platform/QtPasteboard.h"
 #include "Support/Clock.h"
@@ -83,6 +86,11 @@ void AppController::applicationDidFinishLaunching()
     }
     launchStarted_ = true;
     std::weak_ptr<AppController> weak = weak_from_this();
+    mainMenu_ = MainMenu::create([weak] {
+        if (const auto self = weak.lock()) {
+            self->quit();
+        }
+    });
 
     companion_ = Companion::create(Companion::Dependencies {
         .character = character_,
@@ -98,20 +106,20 @@ void AppController::applicationDidFinishLaunching()
     });
     // The clipboard is made on the first Copy: nothing of it runs at launch.
     auto clipboard = std::make_shared<std::shared_ptr<Platform::QtPasteboard>>();
+    recoveryPasteboard_ = [clipboard](const std::string& text) {
+        if (!*clipboard) {
+            *clipboard = std::make_shared<Platform::QtPasteboard>();
+        }
+        (*clipboard)->clear();
+        return (*clipboard)->setString(text);
+    };
     panels_ = CompanionPanels::create(CompanionPanels::Dependencies {
         .character = character_,
         .stateHub = companion_->stateHub(),
         .timers = ghostDesktop_.timers,
         .screens = ghostDesktop_.screens,
         .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
-        .recoveryPasteboard =
-            [clipboard](const std::string& text) {
-                if (!*clipboard) {
-                    *clipboard = std::make_shared<Platform::QtPasteboard>();
-                }
-                (*clipboard)->clear();
-                return (*clipboard)->setString(text);
-            },
+        .recoveryPasteboard = recoveryPasteboard_,
     });
 
     library_ = std::make_shared<Library>(Library::Dependencies {
@@ -377,6 +385,8 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .sleeper = sleeper_,
     });
 
+    makeGhostMenu();
+
     // The ghost wears its skin and the day's mood before anything watches the desktop.
     companion_->applyEquippedLook();
     startDesktopWatchers();
@@ -417,6 +427,51 @@ void AppController::startDesktopWatchers()
         },
         DesktopWatchersArea::desktop());
     watchers_->start();
+}
+
+void AppController::makeGhostMenu()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    ghostMenu_ = std::make_unique<GhostMenuArea>(GhostMenuArea::Dependencies {
+        .character = character_,
+        .catalog = library_->catalog(),
+        .frontmost = dictation_->frontmost(),
+        .ghostName =
+            [panels = std::weak_ptr<CompanionPanels>(panels_)] {
+                const auto strong = panels.lock();
+                return strong ? strong->ghostName() : std::string("Zib");
+            },
+        .previewMovesArmed =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->previewMovesArmed();
+            },
+        .onPreviewMove =
+            [weak](PreviewMove move) {
+                if (const auto self = weak.lock()) {
+                    self->previewMove(move);
+                }
+            },
+        .shareVisibility = desktopServices_->shareVisibility(),
+        .lastDictation = [weak]() -> std::optional<std::string> {
+            const auto self = weak.lock();
+            const auto coordinator = self ? self->coordinator() : nullptr;
+            return coordinator ? coordinator->lastDictation() : std::nullopt;
+        },
+        .recoveryPasteboard = recoveryPasteboard_,
+        .showRecovery =
+            [panels = std::weak_ptr<CompanionPanels>(panels_)](const std::string& text) {
+                if (const auto strong = panels.lock()) {
+                    strong->showRecovery(text);
+                }
+            },
+        .quit =
+            [weak] {
+                if (const auto self = weak.lock()) {
+                    self->quit();
+                }
+            },
+    });
 }
 
 void AppController::armSurfaces()

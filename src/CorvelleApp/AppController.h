@@ -12,6 +12,7 @@
 #include "CorvelleApp/PreviewMove.h"
 #include "CorvelleApp/ShowNotice.h"
 #include "CorvelleUI/PanelWindowSystem.h"
+#include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 
 namespace AccountKit {
 struct AuthSession;
@@ -57,6 +58,8 @@ class HandoffConfirmation;
 class SignedInSurfaces;
 class SurfaceSwitch;
 class DictationRoad;
+class GhostMenuArea;
+class MainMenu;
 using ZibboCore::EmailDraft;
 using ZibboCore::EventDraft;
 class Library;
@@ -159,6 +162,10 @@ public:
     // configured (accounts are off).
     const std::shared_ptr<AccountsArea>& accounts() const { return accounts_; }
     const std::shared_ptr<SignedInSurfaces>& signedInSurfaces() const { return surfaces_; }
+    // The ghost's menu (null before the launch has built it) and the key commands every window
+    // of ours that takes the focus attaches to (built first in the launch).
+    const GhostMenuArea* ghostMenu() const { return ghostMenu_.get(); }
+    const std::shared_ptr<MainMenu>& mainMenu() const { return mainMenu_; }
 
     // The speech API's REST root (see SpeechServices::speechAPIBaseURL).
     static std::string speechAPIBaseURL(const Support::UserDefaults& defaults);
@@ -173,6 +180,7 @@ private:
     void makeAccounts();
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
     void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
+    void makeGhostMenu();
     void armSurfaces();
     void followApplicationState();
 
@@ -212,6 +220,11 @@ private:
     std::shared_ptr<SurfaceSwitch> presenceSwitch_;
     std::shared_ptr<SurfaceSwitch> metricsSwitch_;
     std::shared_ptr<DesktopWatchersArea> watchers_;
+    // The clipboard of the recovery panel and of the ghost menu's copy.
+    CorvelleUI::RecoveryPasteboard recoveryPasteboard_;
+    // The ghost's menu, and the key commands of the windows that take the focus.
+    std::unique_ptr<GhostMenuArea> ghostMenu_;
+    std::shared_ptr<MainMenu> mainMenu_;
 
     bool launchStarted_ = false;
     bool launchComplete_ = false;

@@ -111,6 +111,11 @@ DictationRoad::DictationRoad(const Dependencies& dependencies)
 {
 }
 
+std::shared_ptr<DictationCore::FrontmostAppProviding> DictationRoad::frontmost() const
+{
+    return frontmost_;
+}
+
 DictationRoad::~DictationRoad()
 {
     if (talkKey_) {

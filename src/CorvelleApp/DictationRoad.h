@@ -19,6 +19,7 @@ namespace DictationCore {
 class AXTextInserter;
 class CGEventTyper;
 class FNDiagLog;
+class FrontmostAppProviding;
 class GlobalKeySource;
 class HoldKeyMonitor;
 class IncrementalTextTyping;
@@ -150,6 +151,8 @@ public:
     const std::shared_ptr<DictationCoordinator::DictationCoordinator>& coordinator() const { return coordinator_; }
     // What learns the user's corrections after an insert; null without a dictionary store.
     const std::shared_ptr<InsertionWatcher>& insertionWatcher() const { return insertionWatcher_; }
+    // The application in front, as takes resolve it.
+    std::shared_ptr<DictationCore::FrontmostAppProviding> frontmost() const;
 
 private:
     explicit DictationRoad(const Dependencies& dependencies);

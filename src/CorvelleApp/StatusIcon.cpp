@@ -2,12 +2,18 @@
 
 #include <utility>
 
+#ifndef CORVELLE_VERSION
+#error "CORVELLE_VERSION names the project's version"
+#endif
+
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace CorvelleApp {
@@ -41,11 +47,33 @@ QIcon ghostIcon()
 
 } // namespace
 
+QString StatusIcon::aboutText()
+{
+    return QStringLiteral("voxlet\nVersion " CORVELLE_VERSION);
+}
+
+QWidget* StatusIcon::showAbout()
+{
+    // One box at a time: a second request brings the open one forward.
+    static QPointer<QMessageBox> shown;
+    if (!shown) {
+        shown = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About voxlet"), aboutText(), QMessageBox::Ok);
+        shown->setIconPixmap(ghostIcon().pixmap(64, 64));
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+    return shown;
+}
+
 StatusIcon::StatusIcon(std::function<void()> onQuit)
     : menu_(std::make_unique<QMenu>())
     , icon_(std::make_unique<QSystemTrayIcon>(ghostIcon()))
 {
-    quit_ = menu_->addAction(QStringLiteral("Quit Corvelle"));
+    QObject::connect(menu_->addAction(QStringLiteral("About voxlet")), &QAction::triggered, [] { showAbout(); });
+    menu_->addSeparator();
+    quit_ = menu_->addAction(QStringLiteral("Quit voxlet"));
     QObject::connect(quit_, &QAction::triggered, [onQuit = std::move(onQuit)] {
         if (onQuit) {
             onQuit();

@@ -7,18 +7,27 @@
 
 class QAction;
 class QMenu;
+class QString;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace CorvelleApp {
 
 // The application's status icon on the desktop's tray: the icon, a status line in its tooltip and
-// its menu (Quit). Notices appear beside the ghost, never here. UI thread only.
+// its menu (About, Quit). Notices appear beside the ghost, never here. UI thread only.
 class StatusIcon {
 public:
     explicit StatusIcon(std::function<void()> onQuit);
     ~StatusIcon();
     StatusIcon(const StatusIcon&) = delete;
     StatusIcon& operator=(const StatusIcon&) = delete;
+
+    // "About voxlet": the name and the version, in a box of its own ("voxlet\nVersion 0.1.0");
+    // shows the box (one at a time) and returns it.
+    static QString aboutText();
+    static QWidget* showAbout();
+    // The icon's menu: About, the account entries, Quit.
+    QMenu& menu() const { return *menu_; }
 
     // A short state line in the icon's tooltip ("Listening…", "Ready").
     void setStatus(const std::string& text);

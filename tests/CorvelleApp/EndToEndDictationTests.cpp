@@ -754,6 +754,67 @@ TEST_F(EndToEndDictation, TextThatNoFieldTookWaitsInTheRecoveryPanelUntilCopyAnd
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 }
 
+// The ghost's menu in the real program: after a take's recovery panel has copied and closed, a
+// right click on the ghost opens the menu, whose "Copy last dictation" puts the take on the
+// clipboard again; the field in front keeps the keyboard throughout.
+TEST_F(EndToEndDictation, ARightClickOnTheGhostOpensItsMenuWhoseCopyPutsTheLastTakeOnTheClipboard)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(field);
+    ASSERT_FALSE(HasFailure());
+    const auto ghost = ghostWindowOf(*app);
+    ASSERT_NE(ghost, 0U) << log();
+
+    {
+        ButtonWindow buttons(folder);
+        ASSERT_TRUE(buttons.waitUntilFocused());
+        dictate();
+        ASSERT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery anchor=ghost")) << log() << app->stacks();
+        const auto copy = waitForControl(app->processId(), "Copy", "push button");
+        ASSERT_TRUE(copy) << describeControls(app->processId());
+        GhostX11::click(copy->centreX(), copy->centreY());
+        EXPECT_TRUE(PlatformTests::waitUntil([&] { return clipboardText() == enhanced; }));
+        EXPECT_TRUE(
+            PlatformTests::waitUntil([&] { return panelWindowsOf(*app, ghost).empty(); }, std::chrono::seconds(5)))
+            << "the panel closes after its copy";
+    }
+    ASSERT_TRUE(field.waitUntilFocused());
+    KeyboardWhereabouts keyboard;
+    const auto inField = keyboard.read();
+    // Something else lands on the clipboard meanwhile.
+    ASSERT_EQ(runCommand("printf 'something else' | xclip -selection clipboard"), 0);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return clipboardText() == "something else"; }));
+
+    // The menu pops up at the pointer, over the desktop's black; it is not in the accessibility
+    // tree, so the keyboard picks its entry: from the bottom, Quit, screen sharing, then the copy.
+    const auto frame = GhostX11::geometry(ghost);
+    const int x = frame.x + frame.width / 2;
+    const int y = frame.y + frame.height * 3 / 5;
+    // Below the ghost's frame, where the menu (shifted left to fit the screen) covers the black.
+    const auto menuShown = [&] {
+        const auto shot = GhostX11::screenshot();
+        return ((shot.at(x - 40, frame.y + frame.height + 20) >> 8) & 0xFF) > 0xC0;
+    };
+    ASSERT_FALSE(menuShown());
+    GhostX11::click(x, y, 3);
+    ASSERT_TRUE(PlatformTests::waitUntil(menuShown)) << log();
+    savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-ghost-menu.png");
+    for (int up = 0; up < 3; ++up) {
+        PlatformTests::pressKey("Up");
+        PlatformTests::releaseKey("Up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    PlatformTests::pressKey("Return");
+    PlatformTests::releaseKey("Return");
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return clipboardText() == enhanced; })) << clipboardText();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !menuShown(); })) << "the menu closes";
+    EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
 // Takes that bring no words: a silent microphone gets the deaf-microphone balloon, a take of
 // noise the empty-take balloon; the field keeps the keyboard and no tray message appears.
 TEST_F(EndToEndDictation, ASilentTakeBringsTheDeafMicrophoneBalloonAndANoiseTakeTheEmptyTakeBalloon)
