@@ -238,9 +238,7 @@ void AccountsArea::armSignedInSurfaces()
         armAfterReset_ = true;
         return;
     }
-    const bool complete = surfaces->arm();
-    Support::Log::info(
-        "Corvelle signed-in surfaces arm: complete={} live={} held=N", complete ? "Y" : "N", surfaces->live().size());
+    surfaces->armAndLog();
 }
 
 void AccountsArea::reArmIfPartial()

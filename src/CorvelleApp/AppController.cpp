@@ -481,7 +481,7 @@ void AppController::armSurfaces()
         accounts_->finishLaunch();
     } else {
         // Without accounts on this desktop they start now: the ghost beside the talk key.
-        surfaces_->arm();
+        surfaces_->armAndLog();
     }
     launchComplete_ = true;
     // A freshly installed version has proved itself: it is no longer rolled back.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Support/Log.h"
+
 namespace CorvelleApp {
 
 const char* toString(LaunchSurface surface)
@@ -39,6 +41,14 @@ void call(const std::function<void()>& seam)
 SignedInSurfaces::SignedInSurfaces(Seams seams)
     : seams_(std::move(seams))
 {
+}
+
+bool SignedInSurfaces::armAndLog()
+{
+    const bool complete = arm();
+    Support::Log::info(
+        "Corvelle signed-in surfaces arm: complete={} live={} held=N", complete ? "Y" : "N", live_.size());
+    return complete;
 }
 
 bool SignedInSurfaces::arm()

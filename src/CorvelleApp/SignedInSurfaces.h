@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-
 namespace CorvelleApp {
 
 // The surfaces that run only while a user is signed in, in the order they are armed.
@@ -41,6 +40,8 @@ public:
 
     // Starts what is not live yet; true when all seven are live afterwards.
     bool arm();
+    // Arms, then logs the outcome ("Corvelle signed-in surfaces arm: complete=Y live=7 held=N").
+    bool armAndLog();
     // Stops what is live (talk key, call radar, chord, presence, metrics, update check, then the
     // ghost) and forgets it.
     void disarm();

@@ -14,7 +14,8 @@ namespace Platform {
 struct PulseAudioInputMute::State {
     pa_context* context = nullptr;
     Listener listener;
-    std::string sourceName;
+    // The default source's name last read; none before the first read or after it vanished.
+    std::optional<std::string> sourceName;
     std::uint32_t sourceIndex = PA_INVALID_INDEX;
     std::optional<bool> lastMute;
 
@@ -29,7 +30,8 @@ struct PulseAudioInputMute::State {
     {
         auto& state = *static_cast<State*>(data);
         const std::string name = info && info->default_source_name ? info->default_source_name : "";
-        if (name == state.sourceName && state.sourceIndex != PA_INVALID_INDEX) {
+        // Server changes come for every server property: only a new default source counts.
+        if (name == state.sourceName) {
             return;
         }
         state.sourceName = name;
@@ -52,7 +54,7 @@ struct PulseAudioInputMute::State {
             Support::Log::error("MuteWatcher: no default input device ({})", pa_context_errno(context));
             return;
         }
-        if (info == nullptr || info->name == nullptr || state.sourceName != info->name) {
+        if (info == nullptr || info->name == nullptr || state.sourceName != std::string(info->name)) {
             return;
         }
         if (info->monitor_of_sink != PA_INVALID_INDEX) {
@@ -138,6 +140,7 @@ void PulseAudioInputMute::start(Listener listener)
             case PulseAudioConnection::Event::sourceRemoved:
                 if (index == state->sourceIndex) {
                     state->sourceIndex = PA_INVALID_INDEX;
+                    state->sourceName.reset();
                     state->readServer();
                 }
                 break;

@@ -66,6 +66,33 @@ public:
     void saveIdentity(const IdentityChange&) override { throw std::runtime_error("disk gone"); }
 };
 
+// An event log and a flag store that refuse every write (and, for the flags, every read).
+class BrokenEvents final : public Store::EventLog {
+public:
+    void logEvent(const std::string&, const std::map<std::string, std::string>&) override
+    {
+        throw std::runtime_error("log full");
+    }
+    std::vector<Store::LoggedEvent> recentEvents(const std::optional<std::string>&, std::int64_t) override
+    {
+        return {};
+    }
+    void pruneEvents(Support::Date) override { }
+};
+
+class BrokenFlags final : public Store::ModeStore {
+public:
+    void saveMode(const AppCore::Mode&) override { }
+    void deleteMode(const std::string&) override { }
+    std::vector<AppCore::Mode> userModes() override { return {}; }
+    void setAppMapping(const std::string&, const std::string&) override { }
+    void removeAppMapping(const std::string&) override { }
+    std::map<std::string, std::string> appMappings() override { return {}; }
+    bool isFlagSet(const std::string&) override { throw std::runtime_error("flags unreadable"); }
+    void setFlag(const std::string&) override { throw std::runtime_error("flags read-only"); }
+    void clearFlag(const std::string&) override { }
+};
+
 std::shared_ptr<IdleMonitor> idleMonitor(
     Companion& companion, std::function<bool()> inCall = [] { return false; })
 {
@@ -264,6 +291,16 @@ TEST(SleepScheduler, WorksTheMoodOutOncePerDayAcrossAReopenedDatabase)
     EXPECT_EQ(SleepScheduler::moodFlagKey(reopened.now, reopened.calendar), "mood.computed.2026-03-11");
 }
 
+TEST(SleepScheduler, AnUnreadableMarkerWorksTheMoodOutAgainAndAnUnwritableOneSaysSo)
+{
+    Night night(std::make_shared<BrokenFlags>());
+    Support::Log::Capture log;
+    night.at(10, 9, 0);
+    night.at(10, 9, 1);
+    EXPECT_EQ(night.moods, 2);
+    EXPECT_EQ(log.count("SleepScheduler: flag write failed (mood may recompute again): flags read-only"), 2u);
+}
+
 TEST(SleepScheduler, TicksAtStartAndThenEveryMinute)
 {
     Night night;
@@ -343,6 +380,28 @@ TEST(WakeGreeter, WelcomesALongAbsenceAndWavesWhenTheIdentityCannotBeRead)
     broken.timers->advance(5);
     EXPECT_EQ(broken.takes(), std::vector<std::string> { "wave" });
     EXPECT_TRUE(log.contains("WakeGreeter: identity read failed: disk gone"));
+}
+
+TEST(WakeGreeter, AFailedEventWriteIsLoggedAndTheGreetingGoesOn)
+{
+    Companion companion;
+    companion.lastSeenHoursAgo(100);
+    auto notices = std::make_shared<AppCore::FakeWakeNotices>();
+    auto greeter = std::make_shared<WakeGreeter>(WakeGreeter::Dependencies {
+        .hub = companion.hub,
+        .identity = companion.store,
+        .events = std::make_shared<BrokenEvents>(),
+        .notices = notices,
+        .timers = companion.timers,
+        .now = [&companion] { return companion.now(); },
+    });
+    greeter->observe();
+    Support::Log::Capture log;
+    notices->send(AppCore::WakeNotice::sessionActive);
+    companion.timers->advance(5);
+    EXPECT_TRUE(log.contains("WakeGreeter: event log failed: log full"));
+    EXPECT_EQ(companion.takes(), std::vector<std::string> { "happyWake" });
+    EXPECT_EQ(companion.lastActivity(), companion.now());
 }
 
 TEST(FullscreenSentry, CountsAWindowWithinTwoPixelsOfAnyScreenAsFullScreen)
@@ -493,6 +552,28 @@ TEST(MuteWatcher, ShowsOnlyRealChangesOfMuteAndOnlyDuringACall)
     EXPECT_EQ(microphone.toggles(),
         (std::vector<std::map<std::string, std::string>> {
             { { "muted", "true" }, { "ui_latency_ms", "7" } }, { { "muted", "false" }, { "ui_latency_ms", "7" } } }));
+}
+
+TEST(MuteWatcher, AFailedEventWriteIsLoggedAndTheClaimStays)
+{
+    Companion companion;
+    auto source = std::make_shared<AppCore::FakeDefaultInputMute>();
+    auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+    auto watcher = std::make_shared<MuteWatcher>(MuteWatcher::Dependencies {
+        .hub = companion.hub,
+        .events = std::make_shared<BrokenEvents>(),
+        .isCallActive = [] { return true; },
+        .source = source,
+        .mainQueue = mainQueue,
+        .executor = std::make_shared<Support::InlineExecutor>(),
+    });
+    watcher->start();
+    source->attach(false);
+    Support::Log::Capture log;
+    source->change(true);
+    mainQueue->drain();
+    EXPECT_TRUE(log.contains("MuteWatcher: event log failed: log full"));
+    EXPECT_TRUE(companion.hub->mutedOn());
 }
 
 TEST(MuteWatcher, TakesANewDefaultDevicesStateAsTheBaselineAndReportsItsNextToggle)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -174,14 +175,30 @@ TEST(DesktopFullscreen, AGtkWindowMadeFullScreenByTheWindowManagerAsksForDiscret
 const QString login1 = QStringLiteral("org.freedesktop.login1");
 const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_31");
 
-// logind's manager as far as the wake notices use it: GetSession for session "1".
+// logind as far as the wake notices use it: GetSession for session "1", and the user's display
+// session through GetUser and the user's Display property.
 class FakeLogind final : public QDBusVirtualObject {
 public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
-        if (message.member() == QStringLiteral("GetSession") && message.arguments().value(0).toString() == "1") {
+        const auto arguments = message.arguments();
+        if (message.member() == QStringLiteral("GetSession") && arguments.value(0).toString() == "1") {
             ++sessionAsks;
             connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(sessionPath))));
+            return true;
+        }
+        if (message.member() == QStringLiteral("GetUser")) {
+            connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(userPath))));
+            return true;
+        }
+        if (message.path() == userPath && message.member() == QStringLiteral("Get")
+            && arguments.value(1).toString() == QStringLiteral("Display")) {
+            ++sessionAsks;
+            QDBusArgument display;
+            display.beginStructure();
+            display << QStringLiteral("31") << QDBusObjectPath(sessionPath);
+            display.endStructure();
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(display)))));
             return true;
         }
         connection.send(message.createErrorReply(
@@ -190,6 +207,7 @@ public:
     }
     QString introspect(const QString&) const override { return {}; }
     int sessionAsks = 0;
+    const QString userPath = QStringLiteral("/org/freedesktop/login1/user/_0");
 };
 
 class DesktopWakeTest : public ::testing::Test {
@@ -240,7 +258,8 @@ protected:
 TEST_F(DesktopWakeTest, EachWakeUnlockActivationAndScreenSaverEndReachesTheGreeterOnceFromTheNamesOwnerOnly)
 {
     ASSERT_TRUE(logind_.isConnected() && stranger_.isConnected() && screenSaver_.isConnected());
-    ASSERT_TRUE(logind_.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &manager_));
+    ASSERT_TRUE(
+        logind_.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &manager_, QDBusConnection::SubPath));
     ASSERT_TRUE(logind_.registerService(login1));
     ASSERT_TRUE(screenSaver_.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
     ASSERT_TRUE(screenSaver_.registerService(QStringLiteral("org.gnome.ScreenSaver")));
@@ -271,6 +290,9 @@ TEST_F(DesktopWakeTest, EachWakeUnlockActivationAndScreenSaverEndReachesTheGreet
         { session, properties("LockedHint", true), QStringList {} });
     emitFrom(logind_, sessionPath, propertiesInterface, propertiesChanged,
         { session, properties("LockedHint", false), QStringList {} });
+    // The two buses deliver in no order between them: the session bus's signals go out once the
+    // system bus's have arrived.
+    EXPECT_TRUE(waitUntil([&] { return heard.size() >= 4; }, std::chrono::seconds(10), [] { pump(10); }));
     emitFrom(screenSaver_, QStringLiteral("/org/freedesktop/ScreenSaver"),
         QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"), { true });
     emitFrom(screenSaver_, QStringLiteral("/org/freedesktop/ScreenSaver"),
@@ -284,6 +306,22 @@ TEST_F(DesktopWakeTest, EachWakeUnlockActivationAndScreenSaverEndReachesTheGreet
     EXPECT_TRUE(waitUntil([&] { return heard.size() >= expected.size(); }, std::chrono::seconds(10), [] { pump(10); }));
     pump(300);
     EXPECT_EQ(heard, expected);
+}
+
+TEST_F(DesktopWakeTest, WithoutASessionIdTheUsersDisplaySessionIsFollowed)
+{
+    ::unsetenv("XDG_SESSION_ID");
+    ASSERT_TRUE(
+        logind_.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &manager_, QDBusConnection::SubPath));
+    ASSERT_TRUE(logind_.registerService(login1));
+    std::vector<AppCore::WakeNotice> heard;
+    Platform::DBusWakeNotices notices;
+    notices.observe([&heard](AppCore::WakeNotice notice) { heard.push_back(notice); });
+    ASSERT_TRUE(waitUntil([this] { return manager_.sessionAsks == 1; }, std::chrono::seconds(10), [] { pump(10); }));
+    pump(300);
+    emitFrom(logind_, sessionPath, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Unlock"), {});
+    EXPECT_TRUE(waitUntil([&] { return !heard.empty(); }, std::chrono::seconds(10), [] { pump(10); }));
+    EXPECT_EQ(heard, std::vector<AppCore::WakeNotice> { AppCore::WakeNotice::screenUnlocked });
 }
 
 std::string commandOutput(const std::string& command)

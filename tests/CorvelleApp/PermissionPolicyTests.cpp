@@ -11,6 +11,7 @@
 #include "CorvelleApp/SignedInSurfaces.h"
 #include "CorvelleApp/SurfaceSwitch.h"
 #include "Support/Executor.h"
+#include "Support/Log.h"
 
 namespace {
 
@@ -168,7 +169,9 @@ TEST(SignedInSurfaces, ArmsInOrderOnceAndARefusingGhostIsTheOnlyOneRetried)
     EXPECT_EQ(fixture.surfaces->live().size(), 6u);
 
     fixture.ghostShows = true;
-    EXPECT_TRUE(fixture.surfaces->arm());
+    Support::Log::Capture log;
+    EXPECT_TRUE(fixture.surfaces->armAndLog());
+    EXPECT_TRUE(log.contains("Corvelle signed-in surfaces arm: complete=Y live=7 held=N"));
     EXPECT_EQ(fixture.take(), std::vector<std::string> { "showGhost" });
     EXPECT_TRUE(fixture.surfaces->arm());
     EXPECT_TRUE(fixture.take().empty());

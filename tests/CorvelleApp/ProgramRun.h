@@ -25,10 +25,10 @@ namespace CorvelleAppTests {
 // begin with "EndToEnd"): the desktop with sound and secrets.
 inline PlatformTests::TestServicesEnvironment::Service programDesktop()
 {
-    return { .name = "keyring desktop pulse",
-        .description = "the private desktop with sound and secrets",
+    return { .name = "keyring desktop pulse systembus",
+        .description = "the private desktop with sound, secrets and a system bus",
         .suitePrefixes = { "EndToEnd" },
-        .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER" },
+        .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER", "DBUS_SYSTEM_BUS_ADDRESS" },
         .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } };
 }
 
