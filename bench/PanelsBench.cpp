@@ -19,6 +19,7 @@
 #include "CorvelleUI/PanelViews.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
 #include "CorvelleUI/QuickPanelHost.h"
+#include "CorvelleUI/QuickWindowWarmUp.h"
 #include "Platform/CompositorMonitor.h"
 #include "Platform/QtScreenList.h"
 #include "PrivateServices.h"
@@ -62,6 +63,9 @@ struct Run {
     }
 };
 
+// Whether a case of this process has shown a Qt Quick window already.
+bool quickWindowShown = false;
+
 Run& run()
 {
     static Run instance;
@@ -101,24 +105,52 @@ template <class Show> double toFirstFrame(CorvelleUI::QuickPanelHost& host, Show
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_FirstNoticeAfterLaunch(benchmark::State& state)
+// The guardian notice's first show and its first frame, with `before` run first.
+double firstNotice(Run& r)
 {
+    auto host = r.host();
+    const auto guardian = CorvelleUI::AudioGuardianPanel::create({ host, r.timers, r.screens });
+    const double ms = toFirstFrame(*host,
+        [&] { guardian->show("Zib can't hear — check the microphone in Sound Settings.", "mic.slash", r.anchor()); });
+    guardian->dismiss();
+    pumpFor(200);
+    return ms;
+}
+
+// The first notice after the warm-up the program runs once its talk key is armed. Only the first
+// case of a process measures this: run it alone (--benchmark_filter=FirstNoticeAfterWarmUp).
+void BM_FirstNoticeAfterWarmUp(benchmark::State& state)
+{
+    if (quickWindowShown) {
+        state.SkipWithError("run alone: --benchmark_filter=FirstNoticeAfterWarmUp");
+        return;
+    }
+    quickWindowShown = true;
     auto& r = run();
     for (auto _ : state) {
-        auto host = r.host();
-        const auto guardian = CorvelleUI::AudioGuardianPanel::create({ host, r.timers, r.screens });
-        const double ms = toFirstFrame(*host, [&] {
-            guardian->show("Zib can't hear — check the microphone in Sound Settings.", "mic.slash", r.anchor());
-        });
-        guardian->dismiss();
+        double warmUpMs = -1;
+        CorvelleUI::warmFirstQuickWindow(r.views, [&](double ms) { warmUpMs = ms; });
+        pumpUntil([&] { return warmUpMs >= 0; });
         pumpFor(200);
-        state.SetIterationTime(ms / 1000);
+        state.SetIterationTime(firstNotice(r) / 1000);
+        state.counters["warm_up_ms"] = warmUpMs;
+        state.counters["rss_after_warm_up_MB"] = residentMB() - r.residentAtStart;
+    }
+}
+
+void BM_FirstNoticeAfterLaunch(benchmark::State& state)
+{
+    quickWindowShown = true;
+    auto& r = run();
+    for (auto _ : state) {
+        state.SetIterationTime(firstNotice(r) / 1000);
         state.counters["rss_first_quick_window_MB"] = residentMB() - r.residentAtStart;
     }
 }
 
 void BM_WarmNotice(benchmark::State& state)
 {
+    quickWindowShown = true;
     auto& r = run();
     auto host = r.host();
     const auto guardian = CorvelleUI::AudioGuardianPanel::create({ host, r.timers, r.screens });
@@ -140,6 +172,7 @@ void BM_WarmNotice(benchmark::State& state)
 // The floor: a new empty Qt Quick window of the same size, shown.
 void BM_EmptyQuickWindowFloor(benchmark::State& state)
 {
+    quickWindowShown = true;
     for (auto _ : state) {
         QQuickWindow window;
         window.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
@@ -161,6 +194,7 @@ void BM_EmptyQuickWindowFloor(benchmark::State& state)
 // closes of one panel, against what its first cycle added.
 void BM_MemoryPerOpenPanel(benchmark::State& state)
 {
+    quickWindowShown = true;
     auto& r = run();
     for (auto _ : state) {
         // The empty windows first, left open while the panels open: neither set reuses what the
@@ -231,3 +265,4 @@ BENCHMARK(BM_EmptyQuickWindowFloor)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_MemoryPerOpenPanel)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_FirstNoticeAfterWarmUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -242,7 +242,17 @@ void QuickPanelHost::close()
     }
     shown_ = false;
     frame_.reset();
+    QQuickItem* released = item_;
     releaseItem();
+    if (released != nullptr) {
+        // What the closed view left in the QML engine's heap is collected once it is gone:
+        // otherwise every show and close adds its garbage until the collector's own threshold,
+        // and a panel shown again and again keeps growing. Not at a show that replaces a view:
+        // the new one's first frame comes first.
+        QQmlEngine* engine = &views_->engine();
+        QObject::connect(
+            released, &QObject::destroyed, engine, [engine] { engine->collectGarbage(); }, Qt::QueuedConnection);
+    }
     if (window_) {
         if (system_.hide) {
             system_.hide(*window_);

@@ -257,6 +257,9 @@ protected:
             = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, folder / "corvelle.log");
         EXPECT_TRUE(app->started());
         EXPECT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
+        // Right after arming the talk key the program pays for its first Qt Quick window, which
+        // holds its UI thread for a while: the user's first press comes once it has.
+        EXPECT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
         EXPECT_TRUE(app->logContains("Corvelle transport: LIVE (OpenAI)"));
         EXPECT_TRUE(window.waitUntilFocused());
         return app;
@@ -889,9 +892,6 @@ TEST_F(EndToEndDictation, ACorrectedNameAfterAnInsertIsOfferedAndLearntIntoTheDi
     const auto ghost = ghostWindowOf(*app);
     ASSERT_NE(ghost, 0U) << log();
 
-    // Once the talk key is armed the first Qt Quick window is paid for while nothing waits; the
-    // probe is handed over after that (a hand-off retried meanwhile could arrive twice).
-    ASSERT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
     EXPECT_LT(log().find("Corvelle talk key armed"), log().find("Corvelle panels: first Qt Quick window warmed"));
     const std::string sentence = "send the update to quorrela by friday";
     const auto socket = folder / "runtime" / "corvelle" / "instance.socket";

@@ -394,6 +394,8 @@ TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOr
     ASSERT_GT(app.pid(), 0);
     processes.addRoot(app.pid());
     ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << readFile(output("stderr"));
+    // The first Qt Quick window, paid for once the talk key is armed, holds the UI thread.
+    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << readFile(output("stderr"));
     ASSERT_TRUE(app.waitForLog("Corvelle transport: LIVE (OpenAI)"));
     ASSERT_TRUE(window.waitUntilFocused());
 
