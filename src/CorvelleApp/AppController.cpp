@@ -1,5 +1,7 @@
 #include "CorvelleApp/AppController.h"
 
+#include "CorvelleApp/CallsArea.h"
+
 #include <chrono>
 #include <stdexcept>
 
@@ -23,9 +25,9 @@
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/QuickHandoffConfirmation.h"
 #include "CorvelleApp/SignedInSurfaces.h"
-#include "CorvelleApp/SurfaceSwitch.h"
 #include "CorvelleApp/SpeechServices.h"
 #include "CorvelleApp/StatusIcon.h"
+#include "CorvelleApp/SurfaceSwitch.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
 #include "Platform/QtImageDecoder.h"
 #include "Platform/QtPasteboard.h"
@@ -195,9 +197,18 @@ void AppController::makeSignedInSurfaces()
                     self->dictation_->disarmTalkKey();
                 }
             },
-        // No call radar and no companion chord are built yet: their surfaces count as live.
-        .startCallRadar = nullptr,
-        .stopCallRadar = nullptr,
+        .startCallRadar =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->calls_) {
+                    self->calls_->startRadar();
+                }
+            },
+        .stopCallRadar =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->calls_) {
+                    self->calls_->stopRadar();
+                }
+            },
         .registerZibboHotkey = nullptr,
         .unregisterZibboHotkey = nullptr,
         .startPresence = [sw = presenceSwitch_] { sw->start(); },
@@ -376,6 +387,8 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .sleeper = sleeper_,
     });
 
+    makeCalls();
+
     // The ghost wears its skin and the day's mood before anything watches the desktop.
     companion_->applyEquippedLook();
 
@@ -392,6 +405,31 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         companion_->scheduleDemoListening();
     }
     library_->checkFullTextIndexInBackground();
+}
+
+void AppController::makeCalls()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    calls_ = std::make_shared<CallsArea>(CallsArea::Dependencies {
+        .dataHome = environment_.dataHome,
+        .recordings = library_->recordingStore(),
+        .flags = library_->flagStore(),
+        .settings = library_->settingsStore(),
+        .lenses = library_->lensStore(),
+        .transport = speech_->transport(),
+        .panels = panels_,
+        .stateHub = companion_->stateHub(),
+        .character = character_,
+        // A listening take holds the radar's prompt back without using up the call's one prompt.
+        .isDictating =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->isCaptureBusy();
+            },
+        .showNotice = noticesOnCompanion(),
+        .mainQueue = mainQueue_,
+        .executor = executor_,
+    });
 }
 
 void AppController::armSurfaces()
@@ -535,6 +573,10 @@ void AppController::flushOnTerminate(std::function<void()> then)
 {
     // The saves and the diagnostic lines are written before the process ends; the waiting
     // happens on the executor, so the UI thread keeps serving its event loop.
+    // A call being recorded keeps both tracks whole and waits for processing at the next start.
+    if (calls_) {
+        calls_->stopForQuit();
+    }
     auto waitForDictation = dictation_ ? dictation_->stopForQuit() : std::function<void()>();
     // An update check in flight ends now, before it can publish or remember anything the
     // program would not be there to show.
@@ -555,6 +597,9 @@ void AppController::flushOnTerminate(std::function<void()> then)
 void AppController::runDebugProbe(const std::string& probe)
 {
     if (environment_.variable("CORVELLE_DEBUG_HOOKS") != std::optional<std::string>("1") || !dictation_) {
+        return;
+    }
+    if (calls_ && calls_->runDebugProbe(probe)) {
         return;
     }
     if (probe == "google-signin") {
