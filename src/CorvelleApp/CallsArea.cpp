@@ -206,6 +206,30 @@ CallsArea::CallsArea(Dependencies dependencies)
         if (const auto strong = weakRoad.lock())
             strong->handleCallPrompt(app);
     };
+    // The ghost's record gestures: a double click asks to start or stop, the bar's stop button
+    // asks to stop, a tap on the head marks the moment.
+    if (dependencies.character) {
+        dependencies.character->onDoubleClick = [weakRoad] {
+            if (const auto strong = weakRoad.lock())
+                strong->handleGhostDoubleClick();
+        };
+        dependencies.character->onStopTapped = [weakRoad] {
+            if (const auto strong = weakRoad.lock())
+                strong->showStopConfirmation();
+        };
+        dependencies.character->onNotesTapped = [weakRoad] {
+            if (const auto strong = weakRoad.lock())
+                strong->openCallSurface(CallRoad::SurfaceRequest::notesTap);
+        };
+        dependencies.character->onBarBodyTapped = [weakRoad] {
+            const auto strong = weakRoad.lock();
+            return strong && strong->openCallSurface(CallRoad::SurfaceRequest::barTap);
+        };
+        dependencies.character->onHeadTapped = [weakRoad] {
+            const auto strong = weakRoad.lock();
+            return strong && strong->markCallMoment();
+        };
+    }
     radar_->onCallEnded = [weakRoad] {
         if (const auto strong = weakRoad.lock())
             strong->handleCallEnded();
