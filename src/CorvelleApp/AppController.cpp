@@ -1,5 +1,6 @@
 #include "CorvelleApp/AppController.h"
 
+#include "CorvelleApp/CallRoad.h"
 #include "CorvelleApp/CallsArea.h"
 
 #include <chrono>
@@ -430,6 +431,16 @@ void AppController::makeCalls()
         .mainQueue = mainQueue_,
         .executor = executor_,
     });
+    // Until the calls page exists, the call's status is the status icon's tooltip.
+    const std::weak_ptr<CallsViewModel> calls = calls_->road()->calls();
+    calls_->road()->calls()->onChange = [calls, companion = std::weak_ptr<Companion>(companion_)] {
+        const auto model = calls.lock();
+        const auto strong = companion.lock();
+        if (model && strong) {
+            const auto line = model->statusLine();
+            strong->setStatus(line.empty() ? "Ready" : line);
+        }
+    };
 }
 
 void AppController::armSurfaces()
