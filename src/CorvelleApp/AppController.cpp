@@ -1,5 +1,8 @@
 #include "CorvelleApp/AppController.h"
 
+#include "CorvelleApp/CallRoad.h"
+#include "CorvelleApp/CallsArea.h"
+
 #include <chrono>
 #include <stdexcept>
 
@@ -204,9 +207,18 @@ void AppController::makeSignedInSurfaces()
                     self->dictation_->disarmTalkKey();
                 }
             },
-        // No call radar and no companion chord are built yet: their surfaces count as live.
-        .startCallRadar = nullptr,
-        .stopCallRadar = nullptr,
+        .startCallRadar =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->calls_) {
+                    self->calls_->startRadar();
+                }
+            },
+        .stopCallRadar =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->calls_) {
+                    self->calls_->stopRadar();
+                }
+            },
         .registerZibboHotkey = nullptr,
         .unregisterZibboHotkey = nullptr,
         .startPresence = [sw = presenceSwitch_] { sw->start(); },
@@ -386,6 +398,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     });
 
     makeGhostMenu();
+    makeCalls();
 
     // The ghost wears its skin and the day's mood before anything watches the desktop.
     companion_->applyEquippedLook();
@@ -472,6 +485,41 @@ void AppController::makeGhostMenu()
                 }
             },
     });
+}
+
+void AppController::makeCalls()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    calls_ = std::make_shared<CallsArea>(CallsArea::Dependencies {
+        .dataHome = environment_.dataHome,
+        .recordings = library_->recordingStore(),
+        .flags = library_->flagStore(),
+        .settings = library_->settingsStore(),
+        .lenses = library_->lensStore(),
+        .transport = speech_->transport(),
+        .panels = panels_,
+        .stateHub = companion_->stateHub(),
+        .character = character_,
+        // A listening take holds the radar's prompt back without using up the call's one prompt.
+        .isDictating =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->isCaptureBusy();
+            },
+        .showNotice = noticesOnCompanion(),
+        .mainQueue = mainQueue_,
+        .executor = executor_,
+    });
+    // Until the calls page exists, the call's status is the status icon's tooltip.
+    const std::weak_ptr<CallsViewModel> calls = calls_->road()->calls();
+    calls_->road()->calls()->onChange = [calls, companion = std::weak_ptr<Companion>(companion_)] {
+        const auto model = calls.lock();
+        const auto strong = companion.lock();
+        if (model && strong) {
+            const auto line = model->statusLine();
+            strong->setStatus(line.empty() ? "Ready" : line);
+        }
+    };
 }
 
 void AppController::armSurfaces()
@@ -615,6 +663,10 @@ void AppController::flushOnTerminate(std::function<void()> then)
 {
     // The saves and the diagnostic lines are written before the process ends; the waiting
     // happens on the executor, so the UI thread keeps serving its event loop.
+    // A call being recorded keeps both tracks whole and waits for processing at the next start.
+    if (calls_) {
+        calls_->stopForQuit();
+    }
     auto waitForDictation = dictation_ ? dictation_->stopForQuit() : std::function<void()>();
     // An update check in flight ends now, before it can publish or remember anything the
     // program would not be there to show.
@@ -635,6 +687,9 @@ void AppController::flushOnTerminate(std::function<void()> then)
 void AppController::runDebugProbe(const std::string& probe)
 {
     if (environment_.variable("CORVELLE_DEBUG_HOOKS") != std::optional<std::string>("1") || !dictation_) {
+        return;
+    }
+    if (calls_ && calls_->runDebugProbe(probe)) {
         return;
     }
     if (probe == "google-signin") {

@@ -51,6 +51,7 @@ struct EventDraft;
 namespace CorvelleApp {
 
 class AccountsArea;
+class CallsArea;
 class Companion;
 class CompanionPanels;
 class DesktopServicesArea;
@@ -181,6 +182,7 @@ private:
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
     void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
     void makeGhostMenu();
+    void makeCalls();
     void armSurfaces();
     void followApplicationState();
 
@@ -214,6 +216,8 @@ private:
     std::shared_ptr<SpeechServices> speech_;
     std::shared_ptr<PermissionsArea> permissions_;
     std::shared_ptr<DictationRoad> dictation_;
+    // The calls: recorder, radar, processor and the call road.
+    std::shared_ptr<CallsArea> calls_;
     std::shared_ptr<DesktopServicesArea> desktopServices_;
     std::shared_ptr<AccountsArea> accounts_;
     std::shared_ptr<SignedInSurfaces> surfaces_;

@@ -1,5 +1,8 @@
 #include "CorvelleApp/AudioRetention.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace CorvelleApp {
 
 namespace {
@@ -73,6 +76,41 @@ AudioRetention::Summary AudioRetention::sweep(const std::vector<AppCore::Recordi
         ++summary.deleted;
     }
     return summary;
+}
+
+int AudioRetention::sweepUnreferencedCallFolders(const std::vector<AppCore::Recording>& withAudio, Support::Date now,
+    const std::filesystem::path& callsFolder, const Operations& operations)
+{
+    std::error_code error;
+    if (callsFolder.empty() || !std::filesystem::is_directory(callsFolder, error))
+        return 0;
+    std::vector<std::filesystem::path> referenced;
+    for (const auto& recording : withAudio)
+        if (recording.audioRef)
+            referenced.push_back(pathOf(*recording.audioRef).lexically_normal());
+    const auto cutoff = std::chrono::system_clock::now()
+        - std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(Support::Date::now().secondsSince(now) + retentionSeconds));
+    int removed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(callsFolder, error)) {
+        std::error_code entryError;
+        if (!entry.is_directory(entryError) || entry.is_symlink(entryError))
+            continue;
+        const auto path = entry.path().lexically_normal();
+        if (std::find(referenced.begin(), referenced.end(), path) != referenced.end())
+            continue;
+        const auto changed = std::chrono::file_clock::to_sys(entry.last_write_time(entryError));
+        if (entryError || changed >= cutoff)
+            continue;
+        operations.remove(path, entryError);
+        if (entryError) {
+            operations.log("audio_retention.remove_failed domain=" + std::string(entryError.category().name())
+                + " code=" + std::to_string(entryError.value()));
+            continue;
+        }
+        ++removed;
+    }
+    return removed;
 }
 
 } // namespace CorvelleApp

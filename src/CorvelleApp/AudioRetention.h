@@ -41,6 +41,13 @@ public:
     static Summary sweep(const std::vector<AppCore::Recording>& recordings, Support::Date now,
         const std::filesystem::path& audioRoot, const Operations& operations);
 
+    // Removes the folders directly inside `callsFolder` that no recording of `withAudio` names
+    // and whose last change is older than the retention window: a call folder whose removal
+    // failed after its final save keeps no reference, so nothing else would ever delete it.
+    // Returns how many were removed.
+    static int sweepUnreferencedCallFolders(const std::vector<AppCore::Recording>& withAudio, Support::Date now,
+        const std::filesystem::path& callsFolder, const Operations& operations);
+
     // The path a reference names: a file URL or a plain absolute path; empty otherwise.
     static std::filesystem::path pathOf(const std::string& audioRef);
 };

@@ -124,6 +124,18 @@ void Library::scheduleAudioRetention()
                     }
                 },
                 [](const std::string& line) { Support::Log::info("Corvelle {}", line); }));
+        // Call folders that lost their reference (their removal failed after the final save).
+        std::vector<AppCore::Recording> withAudio;
+        try {
+            withAudio = store->recordingsWithAudioBefore(Support::Date::latest());
+        } catch (const std::exception&) {
+        }
+        if (const auto orphans = AudioRetention::sweepUnreferencedCallFolders(withAudio, now, root / "calls",
+                AudioRetention::fileSystem([](const std::string&) {},
+                    [](const std::string& line) { Support::Log::info("Corvelle {}", line); }));
+            orphans > 0) {
+            Support::Log::info("Corvelle audio_retention: unreferenced call folders removed={}", orphans);
+        }
         if (summary.deleted + summary.reconciled + summary.failed >= 1) {
             Support::Log::info("Corvelle audio_retention: deleted={} reconciled={} failed={}", summary.deleted,
                 summary.reconciled, summary.failed);

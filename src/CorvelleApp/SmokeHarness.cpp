@@ -1,5 +1,7 @@
 #include "CorvelleApp/SmokeHarness.h"
 
+#include "CorvelleApp/SmokeCallChecks.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -474,9 +476,9 @@ bool runSmokeChecks(std::FILE* out)
 
     std::shared_ptr<DictationCoordinator> coordinatorA;
     const bool passed = checkMockedTake(context, coordinatorA) && checkPinnedModeAcrossRelaunch(context, *coordinatorA)
-        && checkDeletionAcrossRelaunch(context) && checkNotepadRoute(context)
-        && checkMissionsLiveHook(context)
-        // Checks 6 to 10 (calls, the assistant) come with their pipelines.
+        && checkDeletionAcrossRelaunch(context) && checkNotepadRoute(context) && checkMissionsLiveHook(context)
+        && runSmokeCallChecks([&context](const std::string& line) { context.print(line); }, makeMockTransport())
+        // Check 10 (the assistant) comes with its pipeline.
         && checkOverlaySessionAndPerch(context);
     std::fflush(out);
     return passed;

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -106,3 +107,34 @@ TEST_F(AudioRetentionTest, AFailedRemovalKeepsTheReferenceAndSaysWhy)
 }
 
 } // namespace
+
+TEST(AudioRetentionCallFolders, RemovesOnlyUnreferencedCallFoldersOlderThanTheWindow)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto calls = scratch.path() / "calls";
+    for (const char* name : { "KEPT", "ORPHAN", "YOUNG" })
+        std::filesystem::create_directories(calls / name);
+    std::ofstream(calls / "ORPHAN" / "mic.wav") << "pcm";
+    std::ofstream(calls / "loose.wav") << "a file, not a call folder";
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(80);
+    std::filesystem::last_write_time(calls / "KEPT", old);
+    std::filesystem::last_write_time(calls / "ORPHAN", old);
+    std::filesystem::last_write_time(calls / "loose.wav", old);
+
+    const AppCore::Recording referenced {
+        .id = "k", .kind = AppCore::Recording::Kind::call, .audioRef = (calls / "KEPT").string()
+    };
+    std::vector<std::string> lines;
+    const auto operations = CorvelleApp::AudioRetention::fileSystem(
+        [](const std::string&) {}, [&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(CorvelleApp::AudioRetention::sweepUnreferencedCallFolders(
+                  { referenced }, Support::Date::now(), calls, operations),
+        1);
+    EXPECT_TRUE(std::filesystem::exists(calls / "KEPT"));
+    EXPECT_FALSE(std::filesystem::exists(calls / "ORPHAN"));
+    EXPECT_TRUE(std::filesystem::exists(calls / "YOUNG"));
+    EXPECT_TRUE(std::filesystem::exists(calls / "loose.wav"));
+    EXPECT_EQ(CorvelleApp::AudioRetention::sweepUnreferencedCallFolders(
+                  {}, Support::Date::now(), scratch.path() / "none", operations),
+        0);
+}
