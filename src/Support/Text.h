@@ -84,6 +84,10 @@ std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);
 // Default full case folding, for caseless comparison ("Straße" and "STRASSE" fold equal).
 std::string caseFolded(std::string_view text);
+// The text with its diacritics removed, then lower-cased in `locale`, for matching words that
+// differ only in accents or case ("Orçamento" and "ORCAMENTO" both give "orcamento"): the
+// canonical decomposition without its nonspacing marks (general category Mn), recomposed (NFC).
+std::string diacriticAndCaseFolded(std::string_view text, const char* locale = "en_US_POSIX");
 // A word as it compares when words are matched: lower-cased, cut at both ends of everything
 // that is not a letter, mark or number, in NFC ("Hello," and "hello" give the same key).
 std::string wordKey(std::string_view word);

@@ -312,3 +312,12 @@ TEST(Regex, CopiesKeepTheirOwnPattern)
     EXPECT_EQ(copy.findAll("a\u00DF\u00DFb").at(0).text, "\u00DF\u00DF");
     EXPECT_TRUE(moved.contains("\u00DF"));
 }
+
+TEST(Text, FoldsDiacriticsAndCaseForWordMatching)
+{
+    EXPECT_EQ(Support::Text::diacriticAndCaseFolded("Or\u00E7amento"), "orcamento");
+    EXPECT_EQ(Support::Text::diacriticAndCaseFolded("ORC\u0327AMENTO \u00DCBER"), "orcamento uber");
+    // Spacing marks are no diacritics: the Devanagari vowel sign stays.
+    EXPECT_EQ(Support::Text::diacriticAndCaseFolded("\u0915\u093F"), "\u0915\u093F");
+    EXPECT_EQ(Support::Text::diacriticAndCaseFolded(""), "");
+}
