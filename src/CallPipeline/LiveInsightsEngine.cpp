@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CallPipeline/SpaceTrim.h"
+#include "CallPipeline/TextReading.h"
 #include "Support/Text.h"
 
 namespace CallPipeline {

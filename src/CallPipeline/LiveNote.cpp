@@ -1,10 +1,8 @@
 #include "CallPipeline/LiveNote.h"
 
-#include "CallPipeline/SpaceTrim.h"
+#include "CallPipeline/TextReading.h"
 
 #include <algorithm>
-#include <charconv>
-#include <map>
 
 #include <fmt/format.h>
 
@@ -20,21 +18,6 @@ constexpr std::string_view closeMark = "\u203A";
 bool startsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-// An optional sign, then digits only.
-std::optional<std::int64_t> wholeInteger(std::string_view text)
-{
-    bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
-        text.remove_prefix(1);
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return negative ? -value : value;
 }
 
 // The "@mm:ss" at the end of a bullet: the seconds, and the content cut before the "@".
@@ -108,8 +91,9 @@ std::string LiveNote::Bullet::text() const
 
 LiveNote LiveNote::parse(std::string_view text)
 {
-    std::map<Section, std::vector<Bullet>> buckets;
-    std::optional<Section> current;
+    // One bucket per section, in section order; -1 while no recognised header is current.
+    std::array<std::vector<Bullet>, allSections.size()> buckets;
+    int current = -1;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
@@ -121,13 +105,13 @@ LiveNote LiveNote::parse(std::string_view text)
             continue;
         if (startsWith(line, "##")) {
             std::string key = Support::Text::lowercased(trimSpacesAndTabs(std::string_view(line).substr(2)));
-            current.reset();
-            for (Section section : allSections)
-                if (key == wireKey(section))
-                    current = section;
+            current = -1;
+            for (std::size_t i = 0; i < allSections.size(); ++i)
+                if (key == wireKey(allSections[i]))
+                    current = static_cast<int>(i);
             continue;
         }
-        if (!current)
+        if (current < 0)
             continue;
         auto content = bulletContent(line);
         if (!content)
@@ -138,14 +122,12 @@ LiveNote LiveNote::parse(std::string_view text)
         bullet.runs = runsOf(body);
         if (trimSpacesAndTabs(bullet.text()).empty())
             continue;
-        buckets[*current].push_back(std::move(bullet));
+        buckets[static_cast<std::size_t>(current)].push_back(std::move(bullet));
     }
     LiveNote note;
-    for (Section section : allSections) {
-        auto found = buckets.find(section);
-        if (found != buckets.end())
-            note.blocks.push_back({ section, std::move(found->second) });
-    }
+    for (std::size_t i = 0; i < allSections.size(); ++i)
+        if (!buckets[i].empty())
+            note.blocks.push_back({ allSections[i], std::move(buckets[i]) });
     return note;
 }
 

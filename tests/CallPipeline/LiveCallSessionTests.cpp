@@ -14,6 +14,7 @@
 #include "CallCapture/FakeSystemAudioTap.h"
 #include "CallPipeline/LiveCallSession.h"
 #include "CallPipeline/LiveInsightsEngine.h"
+#include "CallPipeline/SessionExport.h"
 #include "CallPipeline/SinglePromptChat.h"
 #include "InsightsTestSupport.h"
 #include "Support/Clock.h"
@@ -282,6 +283,16 @@ TEST_P(LiveCallSessionTest, TranscribesBothSidesOfARecordedCallIntoOneTranscript
             "[00:03] You: Great to hear that, really.\n"
             "[paused 0:04\u20130:09]\n"
             "[00:04] You: After the break we carry on. Last words here and one more");
+        using Track = ChannelsKit::RecordingSegment::Track;
+        const double start = 1'765'000'000'000.0;
+        EXPECT_EQ(CallPipeline::SessionExport::segments(*session->transcript(), start),
+            (std::vector<ChannelsKit::RecordingSegment> {
+                { start + 100, start + 900, Track::self_, "Hello there, how are you doing today." },
+                { start + 1000, start + 1800, Track::far, " I am fine thanks, and you?" },
+                { start + 3000, start + 3600, Track::self_, " Great to hear that, really." },
+                { start + 9000, start + 10600, Track::self_,
+                    " After the break we carry on. Last words here and one more" } }))
+            << "what follows the pause is shifted by its five seconds";
     } else {
         // The realtime socket stamps finals where the side's audio stood: 1 s, then 1.5 s.
         EXPECT_EQ(session->transcript()->lines()[0].startMs, 1000);
