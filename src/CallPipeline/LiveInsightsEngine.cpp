@@ -114,13 +114,20 @@ void LiveInsightsEngine::runNow()
 
 void LiveInsightsEngine::startRun()
 {
-    std::string text = transcript_->formattedText();
-    std::vector<std::size_t> boundaries = Support::Text::graphemeBoundaries(text);
-    std::size_t count = boundaries.size() - 1;
+    // The rendered transcript only grows at its end: lines before the last one of the previous
+    // run are neither rendered nor counted again.
+    std::string tail = transcript_->formattedText(tailLine_);
+    std::vector<std::size_t> boundaries = Support::Text::graphemeBoundaries(tail);
+    std::size_t count = clustersBeforeTailLine_ + boundaries.size() - 1;
     if (count <= consumedWovenCount_)
         return;
     std::size_t first = std::max(consumedWovenCount_, count > excerptLimit ? count - excerptLimit : 0);
-    std::string excerpt = text.substr(boundaries[first]);
+    std::string excerpt = tail.substr(boundaries[first - clustersBeforeTailLine_]);
+    std::size_t lastLine = transcript_->lines().size() - 1;
+    std::size_t lastLineStart = tail.size() - transcript_->formattedText(lastLine).size();
+    clustersBeforeTailLine_ += static_cast<std::size_t>(
+        std::lower_bound(boundaries.begin(), boundaries.end(), lastLineStart) - boundaries.begin());
+    tailLine_ = lastLine;
 
     newFinals_ = 0;
     lastRunAt_ = clock_->monotonicNow();
@@ -184,6 +191,8 @@ void LiveInsightsEngine::reset()
     newFinals_ = 0;
     lastRunAt_ = clock_->monotonicNow();
     consumedWovenCount_ = 0;
+    tailLine_ = 0;
+    clustersBeforeTailLine_ = 0;
 }
 
 std::string LiveInsightsEngine::prompt(std::string_view noteText, std::string_view excerpt)

@@ -104,6 +104,9 @@ private:
     std::int64_t newFinals_ = 0;
     Support::Clock::Instant lastRunAt_;
     std::size_t consumedWovenCount_ = 0;
+    // The last line of the previous run, and the characters of the rendered text before it.
+    std::size_t tailLine_ = 0;
+    std::size_t clustersBeforeTailLine_ = 0;
     Support::TaskHandle runTask_;
     std::uint64_t runCounter_ = 0;
     bool inFlight_ = false;

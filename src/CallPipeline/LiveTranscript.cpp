@@ -103,11 +103,12 @@ std::string LiveTranscript::clockText(std::int64_t seconds)
     return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
-std::string LiveTranscript::formattedText() const
+std::string LiveTranscript::formattedText(std::size_t firstLine) const
 {
     std::string out;
-    for (const auto& line : lines_) {
-        if (&line != &lines_.front())
+    for (std::size_t i = firstLine; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (i != firstLine)
             out += '\n';
         if (line.isMarker) {
             out += line.text;

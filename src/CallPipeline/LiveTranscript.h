@@ -57,7 +57,10 @@ public:
     static std::string clockText(std::int64_t seconds);
 
     // One line of text per line: "[mm:ss] You: text", markers as they are; joined with "\n".
-    std::string formattedText() const;
+    std::string formattedText() const { return formattedText(0); }
+    // The same for the lines from `firstLine` on: the end of `formattedText()` after the "\n"
+    // that precedes that line (all of it for line 0; "" past the end).
+    std::string formattedText(std::size_t firstLine) const;
     // The words of the lines that are not markers.
     std::int64_t finalWordCount() const;
 

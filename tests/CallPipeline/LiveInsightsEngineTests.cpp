@@ -238,6 +238,20 @@ TEST_F(LiveInsightsEngineTest, AFailedRunSendsItsTextNoMoreAndAPendingRunStillSt
     EXPECT_TRUE(engine->note().value().isEmpty());
 }
 
+TEST_F(LiveInsightsEngineTest, SendsTheRestOfALineThatGrewAfterARun)
+{
+    transcript->appendFinal({ VoiceClient::CallToken(" We should caf\u0065", true, 0, 500) }, CallSpeaker::you);
+    engine->runNow();
+    ASSERT_TRUE(model->waitForCalls(1));
+    answer(0, std::nullopt);
+    // A combining accent joins the last character sent, which counts once.
+    transcript->appendFinal({ VoiceClient::CallToken("\u0301 meet again soon", true, 600, 900) }, CallSpeaker::you);
+    transcript->appendFinal({ VoiceClient::CallToken(" Sure thing, see you", true, 1000, 1500) }, CallSpeaker::them);
+    engine->runNow();
+    ASSERT_TRUE(model->waitForCalls(2));
+    EXPECT_EQ(excerptOf(1), " meet again soon\n[00:01] Them: Sure thing, see you");
+}
+
 TEST(LiveInsightsEngineSeed, StartsFromASeedNoteThatHasSections)
 {
     auto transcript = std::make_shared<LiveTranscript>();
