@@ -17,11 +17,9 @@ bool isAgendaNewline(char32_t c)
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-// The Unicode space separators and the tab.
 bool isAgendaSpace(char32_t c)
 {
-    return c == U'\t'
-        || (!isAgendaNewline(c) && Support::Text::isWhitespace(c, Support::Text::WhitespaceSet::whitespaceAndNewlines));
+    return Support::Text::isWhitespace(c, Support::Text::WhitespaceSet::spacesAndTabs);
 }
 
 std::u32string_view trimmedSpaces(std::u32string_view text)

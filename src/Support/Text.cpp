@@ -208,6 +208,8 @@ bool isWhitespace(char32_t c, WhitespaceSet set)
         return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
     case WhitespaceSet::whitespaceAndNewlines:
         return (c >= 0x09 && c <= 0x0D) || c == 0x85 || (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_Z_MASK) != 0;
+    case WhitespaceSet::spacesAndTabs:
+        return c == 0x09 || (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_ZS_MASK) != 0;
     }
     return false;
 }

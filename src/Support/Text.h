@@ -52,6 +52,8 @@ enum class WhitespaceSet {
     whiteSpace,
     // "Whitespace and newlines": general categories Zs, Zl and Zp, U+0009...U+000D and U+0085.
     whitespaceAndNewlines,
+    // Spaces (general category Zs) and the tab; no line break, carriage return or other control.
+    spacesAndTabs,
 };
 
 bool isWhitespace(char32_t codePoint, WhitespaceSet set = WhitespaceSet::whiteSpace);

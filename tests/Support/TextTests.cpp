@@ -321,3 +321,11 @@ TEST(Text, FoldsDiacriticsAndCaseForWordMatching)
     EXPECT_EQ(Support::Text::diacriticAndCaseFolded("\u0915\u093F"), "\u0915\u093F");
     EXPECT_EQ(Support::Text::diacriticAndCaseFolded(""), "");
 }
+
+TEST(Text, TrimsSpacesAndTabsButNoLineBreaks)
+{
+    using Support::Text::WhitespaceSet;
+    EXPECT_EQ(Support::Text::trimmed(" \t\u00A0\u3000 note \t", WhitespaceSet::spacesAndTabs), "note");
+    EXPECT_EQ(Support::Text::trimmed("\r\n note \r", WhitespaceSet::spacesAndTabs), "\r\n note \r");
+    EXPECT_EQ(Support::Text::trimmed("\u2028x\u0085", WhitespaceSet::spacesAndTabs), "\u2028x\u0085");
+}
