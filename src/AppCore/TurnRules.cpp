@@ -70,8 +70,21 @@ bool endsSentence(std::string_view text)
     return !characters.empty() && isTerminal(characters.back());
 }
 
+LineSummary summary(std::string_view text)
+{
+    return { wordCount(text), sentenceCount(text), endsSentence(text) };
+}
+
 bool shouldJoin(
     std::string_view previousText, std::int64_t previousEndMs, std::string_view newText, std::int64_t newStartMs)
+{
+    if (wordCount(newText) <= alwaysJoinMaxWords)
+        return true;
+    return shouldJoin(summary(previousText), previousEndMs, newText, newStartMs);
+}
+
+bool shouldJoin(
+    const LineSummary& previous, std::int64_t previousEndMs, std::string_view newText, std::int64_t newStartMs)
 {
     if (wordCount(newText) <= alwaysJoinMaxWords)
         return true;
@@ -81,9 +94,65 @@ bool shouldJoin(
             >= static_cast<std::uint64_t>(newLinePauseMs);
     if (longPause)
         return false;
-    if (wordCount(previousText) < growingLineMaxWords && sentenceCount(previousText) < growingLineMaxSentenceEnds)
+    if (previous.wordCount < growingLineMaxWords && previous.sentenceCount < growingLineMaxSentenceEnds)
         return true;
-    return !endsSentence(previousText);
+    return !previous.endsSentence;
+}
+
+void RunningSummary::step(PassState& state, std::string_view character)
+{
+    bool space = isWhitespace(character);
+    if (!space && !state.inWord)
+        ++state.words;
+    state.inWord = !space;
+
+    bool terminal = isTerminal(character);
+    bool closing = isClosing(character);
+    if (terminal) {
+        state.sentenceRun = 1;
+    } else if (closing && state.sentenceRun != 0) {
+        state.sentenceRun = 2;
+    } else {
+        if (space && state.sentenceRun != 0)
+            ++state.sentences;
+        state.sentenceRun = 0;
+    }
+
+    // The ending is read as trimming would read it: only a character made of whitespace alone
+    // is trimmed away.
+    bool allSpace = true;
+    for (char32_t c : Support::Text::codePoints(character))
+        allSpace = allSpace && Support::Text::isWhitespace(c, Support::Text::WhitespaceSet::whitespaceAndNewlines);
+    if (terminal)
+        state.ending = 1;
+    else if (closing)
+        state.ending = state.ending == 1 ? 1 : 0;
+    else if (allSpace)
+        state.ending = state.ending != 0 ? 2 : 0;
+    else
+        state.ending = 0;
+}
+
+LineSummary RunningSummary::finish(const PassState& state)
+{
+    return { state.words, state.sentences + (state.sentenceRun != 0 ? 1 : 0), state.ending != 0 };
+}
+
+void RunningSummary::append(std::string_view text, std::size_t appendedBytes)
+{
+    if (appendedBytes == 0)
+        return;
+    std::string_view rescanned = text.substr(lastOffset_);
+    std::vector<std::size_t> boundaries = Support::Text::graphemeBoundaries(rescanned);
+    PassState state = beforeLast_;
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+        if (i + 2 == boundaries.size()) {
+            beforeLast_ = state;
+            lastOffset_ += boundaries[i];
+        }
+        step(state, rescanned.substr(boundaries[i], boundaries[i + 1] - boundaries[i]));
+    }
+    current_ = finish(state);
 }
 
 } // namespace AppCore::TurnRules

@@ -208,6 +208,8 @@ bool isWhitespace(char32_t c, WhitespaceSet set)
         return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
     case WhitespaceSet::whitespaceAndNewlines:
         return (c >= 0x09 && c <= 0x0D) || c == 0x85 || (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_Z_MASK) != 0;
+    case WhitespaceSet::spacesAndTabs:
+        return c == 0x09 || (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_ZS_MASK) != 0;
     }
     return false;
 }
@@ -317,6 +319,27 @@ std::string lowercased(std::string_view text)
 std::string caseFolded(std::string_view text)
 {
     return toUtf8(toUnicode(text).foldCase(U_FOLD_CASE_DEFAULT));
+}
+
+std::string diacriticAndCaseFolded(std::string_view text, const char* locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* nfcForm = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU normaliser unavailable: ") + u_errorName(status));
+    icu::UnicodeString decomposed = nfd->normalize(toUnicode(text), status);
+    icu::UnicodeString bare;
+    for (int32_t i = 0; i < decomposed.length();) {
+        UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK)
+            bare.append(c);
+        i += U16_LENGTH(c);
+    }
+    icu::UnicodeString composed = nfcForm->normalize(bare, status);
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU cannot normalise the text: ") + u_errorName(status));
+    return toUtf8(composed.toLower(icu::Locale(locale)));
 }
 
 std::string wordKey(std::string_view word)

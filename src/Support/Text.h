@@ -52,6 +52,8 @@ enum class WhitespaceSet {
     whiteSpace,
     // "Whitespace and newlines": general categories Zs, Zl and Zp, U+0009...U+000D and U+0085.
     whitespaceAndNewlines,
+    // Spaces (general category Zs) and the tab; no line break, carriage return or other control.
+    spacesAndTabs,
 };
 
 bool isWhitespace(char32_t codePoint, WhitespaceSet set = WhitespaceSet::whiteSpace);
@@ -84,6 +86,10 @@ std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);
 // Default full case folding, for caseless comparison ("Straße" and "STRASSE" fold equal).
 std::string caseFolded(std::string_view text);
+// The text with its diacritics removed, then lower-cased in `locale`, for matching words that
+// differ only in accents or case ("Orçamento" and "ORCAMENTO" both give "orcamento"): the
+// canonical decomposition without its nonspacing marks (general category Mn), recomposed (NFC).
+std::string diacriticAndCaseFolded(std::string_view text, const char* locale = "en_US_POSIX");
 // A word as it compares when words are matched: lower-cased, cut at both ends of everything
 // that is not a letter, mark or number, in NFC ("Hello," and "hello" give the same key).
 std::string wordKey(std::string_view word);

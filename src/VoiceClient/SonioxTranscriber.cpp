@@ -67,8 +67,8 @@ SonioxTranscriber::SonioxTranscriber(std::shared_ptr<APIKeyProviding> keyProvide
 {
 }
 
-std::vector<SonioxToken> SonioxTranscriber::transcribe(
-    std::span<const std::uint8_t> pcm, int sampleRate, const std::optional<std::string>& languageHint) const
+std::vector<SonioxToken> SonioxTranscriber::transcribe(std::span<const std::uint8_t> pcm, int sampleRate,
+    const std::optional<std::string>& languageHint, std::stop_token stop) const
 {
     auto key = keyProvider_ ? keyProvider_->apiKey() : std::nullopt;
     // The key must not travel in the clear.
@@ -109,6 +109,8 @@ std::vector<SonioxToken> SonioxTranscriber::transcribe(
             }
         }
     } closer { socket, inbox, ended };
+    // A stop ends the socket, which wakes the loop below.
+    std::stop_callback onStop(stop, [socket] { socket->close(Support::WebSocketCloseCode::normalClosure); });
 
     socket->sendText(sonioxConfiguration(*key, model_, sampleRate, languageHint, maxNonFinalMs_), onSent);
 
@@ -125,6 +127,8 @@ std::vector<SonioxToken> SonioxTranscriber::transcribe(
 
     while (!senderDone || receiving) {
         auto event = inbox->take(deadline);
+        if (stop.stop_requested())
+            throw Support::WebSocketError(Support::HttpErrorCode::cancelled);
         if (!event)
             throw Support::WebSocketError(Support::HttpErrorCode::timedOut);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,9 +41,9 @@ public:
     // "soniox ws closed: " + the reason when the socket ends before "finished" without any
     // final token (with some, those are the result); and Support::WebSocketError when a frame
     // cannot be sent or the resource time-out passes. Empty audio gives no tokens and opens
-    // nothing.
-    std::vector<SonioxToken> transcribe(
-        std::span<const std::uint8_t> pcm, int sampleRate, const std::optional<std::string>& languageHint) const;
+    // nothing. A stop request closes the socket and throws Support::WebSocketError cancelled.
+    std::vector<SonioxToken> transcribe(std::span<const std::uint8_t> pcm, int sampleRate,
+        const std::optional<std::string>& languageHint, std::stop_token stop = {}) const;
 
     // The sample rate and PCM bytes of a call-track WAV file: `sonioxTrackPCM`.
     static std::pair<int, std::vector<std::uint8_t>> pcm(std::span<const std::uint8_t> wav)

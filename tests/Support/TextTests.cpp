@@ -312,3 +312,20 @@ TEST(Regex, CopiesKeepTheirOwnPattern)
     EXPECT_EQ(copy.findAll("a\u00DF\u00DFb").at(0).text, "\u00DF\u00DF");
     EXPECT_TRUE(moved.contains("\u00DF"));
 }
+
+TEST(Text, FoldsDiacriticsAndCaseForWordMatching)
+{
+    EXPECT_EQ(Support::Text::diacriticAndCaseFolded("Or\u00E7amento"), "orcamento");
+    EXPECT_EQ(Support::Text::diacriticAndCaseFolded("ORC\u0327AMENTO \u00DCBER"), "orcamento uber");
+    // Spacing marks are no diacritics: the Devanagari vowel sign stays.
+    EXPECT_EQ(Support::Text::diacriticAndCaseFolded("\u0915\u093F"), "\u0915\u093F");
+    EXPECT_EQ(Support::Text::diacriticAndCaseFolded(""), "");
+}
+
+TEST(Text, TrimsSpacesAndTabsButNoLineBreaks)
+{
+    using Support::Text::WhitespaceSet;
+    EXPECT_EQ(Support::Text::trimmed(" \t\u00A0\u3000 note \t", WhitespaceSet::spacesAndTabs), "note");
+    EXPECT_EQ(Support::Text::trimmed("\r\n note \r", WhitespaceSet::spacesAndTabs), "\r\n note \r");
+    EXPECT_EQ(Support::Text::trimmed("\u2028x\u0085", WhitespaceSet::spacesAndTabs), "\u2028x\u0085");
+}
