@@ -7,6 +7,7 @@
 #include "CallCapture/CallRadar.h"
 #include "CallCapture/CallRecorder.h"
 #include "CallPipeline/CallProcessor.h"
+#include "CallPipeline/SinglePromptChat.h"
 #include "CaptureKit/MicCapture.h"
 #include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/CallBalloons.h"
@@ -29,19 +30,11 @@ namespace CorvelleApp {
 std::function<std::optional<std::string>(const std::string&, std::stop_token)> CallsArea::singlePromptChat(
     std::shared_ptr<VoiceClient::ChatTransport> chat)
 {
+    // The one model callback that the notes expansion and the live insights share.
     return [chat = std::move(chat)](const std::string& prompt, std::stop_token stop) -> std::optional<std::string> {
         if (!chat)
             return std::nullopt;
-        try {
-            const auto turn = chat->agentTurn(
-                { VoiceClient::AgentMessage(VoiceClient::AgentMessage::Role::user, prompt) }, {}, stop);
-            if (!turn.isContent())
-                return std::nullopt;
-            return turn.text();
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle single-prompt chat failed: {}", error.what());
-            return std::nullopt;
-        }
+        return CallPipeline::singlePromptChat(*chat, prompt, stop);
     };
 }
 
