@@ -9,6 +9,7 @@ namespace {
 constexpr std::array table {
     SymbolName { "arrow.down.circle", 0xf181, "arrow_circle_down", std::nullopt },
     SymbolName { "checkmark.circle.fill", 0xe86c, "check_circle", GhostSymbol::checkmarkCircleFill },
+    SymbolName { "chevron.up", 0xe5ce, "expand_less", std::nullopt },
     SymbolName { "doc.on.clipboard", 0xe14f, "content_paste", std::nullopt },
     SymbolName { "ellipsis.bubble", 0xe0cb, "chat_bubble_outline", std::nullopt },
     SymbolName { "exclamationmark.icloud", 0xe2c1, "cloud_off", std::nullopt },
