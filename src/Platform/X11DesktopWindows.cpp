@@ -49,4 +49,26 @@ bool isOnCurrentDesktop(QWindow& window)
     return *desktop == 0xFFFFFFFFUL || *desktop == *current;
 }
 
+void setAbove(QWindow& window, bool above)
+{
+    Display* display = FloatingPanels::display();
+    if (display == nullptr || window.handle() == nullptr) {
+        return;
+    }
+    constexpr long stateRemove = 0;
+    constexpr long stateAdd = 1;
+    constexpr long sourcePager = 2;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window.winId());
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = above ? stateAdd : stateRemove;
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[3] = sourcePager;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
 } // namespace Platform::X11DesktopWindows

@@ -9,4 +9,8 @@ namespace Platform::X11DesktopWindows {
 // window it has not placed yet) counts as on the current one. Main thread only.
 bool isOnCurrentDesktop(QWindow& window);
 
+// Asks the window manager to add or remove the above state of a mapped window
+// (_NET_WM_STATE_ABOVE), as a pager would.
+void setAbove(QWindow& window, bool above);
+
 } // namespace Platform::X11DesktopWindows
