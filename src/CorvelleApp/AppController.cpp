@@ -18,15 +18,17 @@
 #include "CorvelleApp/DeepLinkRoute.h"
 #include "CorvelleApp/DesktopServicesArea.h"
 #include "CorvelleApp/DictationRoad.h"
+#include "CorvelleApp/FloatingOverlays.h"
 #include "CorvelleApp/Library.h"
 #include "CorvelleApp/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/QuickHandoffConfirmation.h"
 #include "CorvelleApp/SignedInSurfaces.h"
-#include "CorvelleApp/SurfaceSwitch.h"
 #include "CorvelleApp/SpeechServices.h"
 #include "CorvelleApp/StatusIcon.h"
+#include "CorvelleApp/SurfaceSwitch.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
+#include "CorvelleUI/Hub/HubPalette.h"
 #include "Platform/QtImageDecoder.h"
 #include "Platform/QtPasteboard.h"
 #include "Support/Clock.h"
@@ -120,6 +122,15 @@ void AppController::applicationDidFinishLaunching()
         .renderer = companion_->stateHub(),
     });
     panels_->readGhostName(library_->identityStore());
+    overlays_ = std::make_shared<FloatingOverlays>(FloatingOverlays::Dependencies {
+        .character = character_,
+        .timers = ghostDesktop_.timers,
+        .screens = ghostDesktop_.screens,
+        .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
+        .settings = library_->settingsStore(),
+        .palette = [] { return QVariant::fromValue(CorvelleUI::HubPalette::day()); },
+        .openInHub = {},
+    });
     companion_->startProgression(Companion::Progression {
         .ceremonies = library_->ceremonyQueueStore(),
         .events = library_->eventLog(),

@@ -9,6 +9,7 @@
 #include "CorvelleUI/Assistant/ZibboOverlayPanel.h"
 #include "CorvelleUI/Calls/LiveCallPanelInputs.h"
 #include "CorvelleUI/KeyPanel.h"
+#include "CorvelleUI/PanelViews.h"
 #include "Platform/DesktopCoordinates.h"
 #include "Support/Log.h"
 
@@ -111,8 +112,8 @@ public:
         if (QQmlComponent* view = owner_->liveCallView ? owner_->liveCallView() : nullptr) {
             properties.insert(QStringLiteral("view"), QVariant::fromValue(view));
         }
-        content_ = makeContent(
-            *owner_->engine, *window_, QStringLiteral("qrc:/CorvelleUI/Calls/LiveCallPanelHost.qml"), properties);
+        content_ = makeContent(owner_->views->engine(), *window_,
+            QStringLiteral("qrc:/CorvelleUI/Calls/LiveCallPanelHost.qml"), properties);
     }
 
     CorvelleUI::KeyPanel& window() { return *window_; }
@@ -146,7 +147,7 @@ public:
     {
         delete content_;
         selection_ = std::move(selection);
-        content_ = makeContent(*owner_->engine, *window_,
+        content_ = makeContent(owner_->views->engine(), *window_,
             QStringLiteral("qrc:/CorvelleUI/Calls/CollapsedChipWindowView.qml"),
             { { QStringLiteral("selection"), QVariant::fromValue<QObject*>(selection_.get()) } });
         if (content_ == nullptr) {

@@ -10,21 +10,20 @@
 #include "CorvelleUI/PanelWindowSystem.h"
 
 class QQmlComponent;
-class QQmlEngine;
 
 namespace CorvelleUI {
-class KeyPanel;
-class ZibboOverlayPanel;
+class PanelViews;
 } // namespace CorvelleUI
 
 namespace CorvelleApp {
 
-// The Qt Quick windows of the live-call panel, its chip and the assistant overlay, on one QML
-// engine, with the floating panels' traits of `system`. The views of the call and the assistant
+// The Qt Quick windows of the live-call panel, its chip and the assistant overlay, on the panels'
+// QML engine (made on the first window), with the floating panels' traits of `system`. The views of the call and the
+// assistant
 // (`LiveCallPanelView`, `ZibboOverlayView`) are given as components by their own areas. Each
 // window is made on first use. Main thread only.
 struct QuickPanelWindows {
-    QQmlEngine* engine = nullptr;
+    std::shared_ptr<CorvelleUI::PanelViews> views;
     CorvelleUI::PanelWindowSystem system;
     std::function<QQmlComponent*()> liveCallView;
     std::function<QQmlComponent*()> overlayView;

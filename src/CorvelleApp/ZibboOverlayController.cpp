@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Support/Log.h"
 #include "ZibboCore/OverlaySessionPolicy.h"
 
 namespace CorvelleApp {
@@ -73,6 +74,10 @@ Rect ZibboOverlayController::frameNextToGhost(
 
 void ZibboOverlayController::show()
 {
+    if (!services_.viewModel) {
+        Support::Log::info("Corvelle overlay: no assistant model yet");
+        return;
+    }
     if (panel_) {
         panel_->orderFrontAndMakeKey();
         autoCloseTimer_.reset();

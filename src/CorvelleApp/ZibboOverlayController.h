@@ -80,7 +80,10 @@ public:
     static std::shared_ptr<ZibboOverlayController> create(Services services);
     ~ZibboOverlayController();
 
+    // Opens the overlay, or brings the open one to the front; nothing without an assistant model.
     void show();
+    // The assistant's model, when it comes after the controller.
+    void setViewModel(std::shared_ptr<CorvelleUI::ZibboChatModel> model) { services_.viewModel = std::move(model); }
     // Ends the perch and closes the open panel; nothing when closed.
     void closePanel();
 

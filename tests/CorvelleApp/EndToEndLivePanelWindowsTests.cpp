@@ -19,6 +19,7 @@
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/QuickPanelWindows.h"
 #include "CorvelleApp/ZibboOverlayController.h"
+#include "CorvelleUI/PanelViews.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
 #include "Platform/PointerButton.h"
@@ -120,13 +121,11 @@ protected:
     {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         application_ = std::make_unique<QApplication>(argc_, argv_);
-        engine_ = std::make_unique<QQmlEngine>();
-        engine_->addImportPath(QStringLiteral("qrc:/"));
-        liveView_ = std::make_unique<QQmlComponent>(engine_.get());
+        liveView_ = std::make_unique<QQmlComponent>(&views_->engine());
         liveView_->setData(testLiveView, QUrl(QStringLiteral("qrc:/TestLiveView.qml")));
-        overlayView_ = std::make_unique<QQmlComponent>(engine_.get());
+        overlayView_ = std::make_unique<QQmlComponent>(&views_->engine());
         overlayView_->setData(testOverlayView, QUrl(QStringLiteral("qrc:/TestOverlayView.qml")));
-        windows_.engine = engine_.get();
+        windows_.views = views_;
         windows_.system = CorvelleApp::x11PanelWindowSystem(nullptr);
         windows_.liveCallView = [this] { return liveView_.get(); };
         windows_.overlayView = [this] { return overlayView_.get(); };
@@ -138,7 +137,8 @@ protected:
         pump();
         liveView_.reset();
         overlayView_.reset();
-        engine_.reset();
+        windows_ = {};
+        views_.reset();
         application_.reset();
     }
 
@@ -195,7 +195,7 @@ protected:
     char name_[16] = "livepanels";
     char* argv_[2] = { name_, nullptr };
     std::unique_ptr<QApplication> application_;
-    std::unique_ptr<QQmlEngine> engine_;
+    std::shared_ptr<CorvelleUI::PanelViews> views_ = std::make_shared<CorvelleUI::PanelViews>();
     std::unique_ptr<QQmlComponent> liveView_;
     std::unique_ptr<QQmlComponent> overlayView_;
     CorvelleApp::QuickPanelWindows windows_;
@@ -287,6 +287,8 @@ TEST_F(EndToEndLivePanels, EscapeClosesTheOverlayWithoutReachingTheComposerAndOt
     ASSERT_TRUE(pumpUntil([&] { return composer->property("text").toString() == "a"; }))
         << "typing reaches the composer";
 
+    // Kept, so that the composer can still be asked what it saw once the overlay closed.
+    const auto kept = assistant_->panel();
     PlatformTests::pressKey("Escape");
     PlatformTests::releaseKey("Escape");
     ASSERT_TRUE(pumpUntil([&] { return assistant_->panel() == nullptr; }));
