@@ -22,25 +22,13 @@
 #include "CorvelleUI/QuickWindowWarmUp.h"
 #include "Platform/CompositorMonitor.h"
 #include "Platform/QtScreenList.h"
-#include "PrivateServices.h"
+#include "QuickDesktop.h"
 #include "ResidentMemory.h"
 
 namespace {
 
-struct Desktop {
-    std::string folder;
-    Desktop()
-    {
-        folder = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop");
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("QSG_RHI_BACKEND", "opengl", 1);
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    }
-    ~Desktop() { stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, folder); }
-};
-
 struct Run {
-    Desktop desktop;
+    QuickDesktop desktop;
     int argc = 1;
     char name[16] = "panels-bench";
     char* argv[2] = { name, nullptr };
@@ -70,27 +58,6 @@ Run& run()
 {
     static Run instance;
     return instance;
-}
-
-// Runs the event loop until `done` holds (at most 5 s).
-template <class Done> void pumpUntil(Done done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-}
-
-// Runs the event loop for `ms` milliseconds, deferred deletions included.
-void pumpFor(int ms)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 // Milliseconds from `show` to the first swapped frame of the window it shows.

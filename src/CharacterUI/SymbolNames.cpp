@@ -14,6 +14,7 @@ constexpr std::array table {
     SymbolName { "checkmark", 0xe5ca, "check", std::nullopt },
     SymbolName { "checkmark.circle.fill", 0xe86c, "check_circle", GhostSymbol::checkmarkCircleFill },
     SymbolName { "chevron.left.forwardslash.chevron.right", 0xe86f, "code", std::nullopt },
+    SymbolName { "chevron.up", 0xe5ce, "expand_less", std::nullopt },
     SymbolName { "doc.on.clipboard", 0xe14f, "content_paste", std::nullopt },
     SymbolName { "doc.text", 0xe873, "description", std::nullopt },
     SymbolName { "ellipsis.bubble", 0xe0cb, "chat_bubble_outline", std::nullopt },

@@ -23,6 +23,7 @@
 #include "CorvelleApp/DesktopWatchersArea.h"
 #include "CorvelleApp/DictationRoad.h"
 #include "CorvelleApp/GhostMenuArea.h"
+#include "CorvelleApp/FloatingOverlays.h"
 #include "CorvelleApp/Library.h"
 #include "CorvelleApp/MainMenu.h"
 #include "CorvelleApp/PermissionsArea.h"
@@ -34,6 +35,7 @@
 #include "CorvelleApp/SurfaceSwitch.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
 #include "DictationCoordinator/DictationCoordinator.h"
+#include "CorvelleUI/Hub/HubPalette.h"
 #include "Platform/QtImageDecoder.h"
 #include "Platform/QtPasteboard.h"
 #include "Support/Clock.h"
@@ -132,6 +134,15 @@ void AppController::applicationDidFinishLaunching()
         .renderer = companion_->stateHub(),
     });
     panels_->readGhostName(library_->identityStore());
+    overlays_ = std::make_shared<FloatingOverlays>(FloatingOverlays::Dependencies {
+        .character = character_,
+        .timers = ghostDesktop_.timers,
+        .screens = ghostDesktop_.screens,
+        .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
+        .settings = library_->settingsStore(),
+        .palette = [] { return QVariant::fromValue(CorvelleUI::HubPalette::day()); },
+        .openInHub = {},
+    });
     companion_->startProgression(Companion::Progression {
         .ceremonies = library_->ceremonyQueueStore(),
         .events = library_->eventLog(),

@@ -54,6 +54,7 @@ class AccountsArea;
 class CallsArea;
 class Companion;
 class CompanionPanels;
+class FloatingOverlays;
 class DesktopServicesArea;
 class HandoffConfirmation;
 class SignedInSurfaces;
@@ -149,6 +150,8 @@ public:
     const std::shared_ptr<CharacterKit::CharacterController>& character() const { return character_; }
     // The panels beside the ghost; null before the launch has built them.
     const std::shared_ptr<CompanionPanels>& panels() const { return panels_; }
+    // The live-call panel and the assistant overlay, made at launch; windows on first use.
+    const std::shared_ptr<FloatingOverlays>& overlays() const { return overlays_; }
     // The assistant's e-mail and event hooks: the signed-in address ("zibbo.user.email", none
     // when empty), and the drafts handed to the mail client or the calendar application; `done`
     // comes back on the UI thread with whether it went through.
@@ -212,6 +215,7 @@ private:
     // The areas, filled by the launch in this order (and let go in the reverse one).
     std::shared_ptr<Companion> companion_;
     std::shared_ptr<CompanionPanels> panels_;
+    std::shared_ptr<FloatingOverlays> overlays_;
     std::shared_ptr<Library> library_;
     std::shared_ptr<SpeechServices> speech_;
     std::shared_ptr<PermissionsArea> permissions_;

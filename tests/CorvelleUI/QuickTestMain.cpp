@@ -15,6 +15,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
+#include "CorvelleUI/Calls/LiveCallPanelSelection.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
 
@@ -96,6 +97,29 @@ private:
     std::string text_;
 };
 
+// Live-call selections for the chip's view tests, at a recording time and pause state; owned here.
+class LiveSelections : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE QObject* make(int seconds, bool paused)
+    {
+        auto selection = std::make_shared<CorvelleUI::LiveCallPanelSelection>();
+        selection->setRecordingSeconds(seconds);
+        selection->setPaused(paused);
+        selections_.push_back(selection);
+        QQmlEngine::setObjectOwnership(selection.get(), QQmlEngine::CppOwnership);
+        return selection.get();
+    }
+    Q_INVOKABLE void setPaused(QObject* selection, bool paused)
+    {
+        qobject_cast<CorvelleUI::LiveCallPanelSelection*>(selection)->setPaused(paused);
+    }
+
+private:
+    std::vector<std::shared_ptr<CorvelleUI::LiveCallPanelSelection>> selections_;
+};
+
 namespace {
 
 QString rendererName()
@@ -140,6 +164,7 @@ public Q_SLOTS:
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->rootContext()->setContextProperty(QStringLiteral("recoveryModels"), &recoveryModels_);
         engine->rootContext()->setContextProperty(QStringLiteral("noteModels"), &noteModels_);
+        engine->rootContext()->setContextProperty(QStringLiteral("liveSelections"), &liveSelections_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -148,6 +173,7 @@ public Q_SLOTS:
 private:
     RecoveryModels recoveryModels_;
     NoteModels noteModels_;
+    LiveSelections liveSelections_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -1,0 +1,174 @@
+// The hub's real window on the private desktop: brought forward as the active window while
+// another application is active, also from minimized, and kept above other windows in its
+// floating presentation until it first loses the focus.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "CorvelleApp/QtHubWindow.h"
+#include "CorvelleApp/WindowManager.h"
+#include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
+#include "Platform/X11DesktopWindows.h"
+#include "Store/MemoryStore.h"
+#include "TestSupport/ScratchFolder.h"
+
+namespace {
+
+namespace GhostX11 = PlatformTests::GhostX11;
+using CorvelleUI::HubAppearance;
+using CorvelleUI::HubSection;
+
+class StillShell final : public CorvelleUI::HubShell {
+public:
+    HubSection section() const override { return section_; }
+    void navigate(HubSection section) override { section_ = section; }
+    HubAppearance appearance() const override { return HubAppearance::day; }
+    Support::Subscription observeAppearance(std::function<void(HubAppearance)> changed) override
+    {
+        changed(HubAppearance::day);
+        return {};
+    }
+
+private:
+    HubSection section_ = HubSection::home;
+};
+
+// The private desktop is the end-to-end suites' (EndToEndDictationTests.cpp starts it).
+class EndToEndHubWindow : public ::testing::Test {
+protected:
+    EndToEndHubWindow()
+    {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+        std::ofstream(rootView_) << "import QtQuick\nRectangle { color: \"#eef1f8\"; property string appearance }\n";
+        engine_ = std::make_unique<QQmlEngine>();
+        WindowManager::Services services;
+        services.store = std::make_shared<Store::MemoryStore>();
+        services.shell = std::make_shared<StillShell>();
+        services.makeWindow = [this] {
+            window_ = std::make_shared<CorvelleApp::QtHubWindow>(engine_.get(),
+                QUrl::fromLocalFile(QString::fromStdString(rootView_)), QVariantMap {},
+                CorvelleApp::QtHubWindow::Desktop {
+                    Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove });
+            return window_;
+        };
+        services.environment = { [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+            [] { return std::optional<std::string>(); },
+            [](double seconds, std::function<void()> action) {
+                QTimer::singleShot(static_cast<int>(seconds * 1000), qApp, std::move(action));
+            } };
+        services.now = [] { return Support::Date::now(); };
+        manager_ = WindowManager::create(std::move(services));
+    }
+    ~EndToEndHubWindow() override
+    {
+        manager_.reset();
+        window_.reset();
+        engine_.reset();
+        pump();
+        application_.reset();
+    }
+
+    using WindowManager = CorvelleApp::WindowManager;
+
+    void pump(std::chrono::milliseconds duration = std::chrono::milliseconds(50))
+    {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    bool pumpUntil(const std::function<bool()>& condition)
+    {
+        return PlatformTests::waitUntil(condition, std::chrono::seconds(10), [this] { pump(); });
+    }
+    GhostX11::Window hubID() const { return static_cast<GhostX11::Window>(window_->view().winId()); }
+    bool hubIsAbove() const
+    {
+        const auto states = GhostX11::readBack(hubID()).states;
+        return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
+    }
+    // Another application's window is activated, as a task bar does when the user picks it.
+    void focusOtherWindow(const PlatformTests::TestTextWindow& other)
+    {
+        const auto windows = GhostX11::windowsOfProcess(other.processId());
+        ASSERT_FALSE(windows.empty());
+        const std::string command = "xdotool windowactivate " + std::to_string(windows.back());
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == windows.back(); }));
+    }
+
+    int argc_ = 1;
+    char name_[16] = "hub";
+    char* argv_[2] = { name_, nullptr };
+    std::unique_ptr<QApplication> application_;
+    TestSupport::ScratchFolder folder_ { "hub", "/tmp" };
+    std::string rootView_ = (folder_.path() / "HubRoot.qml").string();
+    std::unique_ptr<QQmlEngine> engine_;
+    std::shared_ptr<CorvelleApp::QtHubWindow> window_;
+    std::shared_ptr<WindowManager> manager_;
+};
+
+TEST_F(EndToEndHubWindow, TheHubOfAnInactiveApplicationBecomesTheActiveWindowAlsoFromMinimized)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    pump(std::chrono::milliseconds(200));
+    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); })) << "a fresh hub comes forward";
+    EXPECT_EQ(window_->view().title(), "voxlet");
+    EXPECT_EQ(window_->view().size(), QSize(1200, 820));
+    EXPECT_EQ(window_->view().minimumSize(), QSize(1080, 740));
+    EXPECT_FALSE(hubIsAbove());
+
+    // Closing only hides; another application in front; the hub minimized.
+    window_->view().close();
+    ASSERT_TRUE(pumpUntil([&] { return !window_->view().isVisible(); }));
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); })) << "a closed hub comes back";
+    focusOtherWindow(other);
+    window_->view().showMinimized();
+    ASSERT_TRUE(pumpUntil([&] { return window_->isMinimized(); }));
+    ASSERT_TRUE(pumpUntil([&] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
+
+    manager_->showHub(HubSection::calls, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); })) << "a minimized hub comes forward";
+    EXPECT_FALSE(window_->isMinimized());
+}
+
+TEST_F(EndToEndHubWindow, AFloatingPresentationStaysAboveOtherWindowsUntilItLosesTheFocus)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    manager_->showHub(HubSection::home, true);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); }));
+    ASSERT_TRUE(pumpUntil([&] { return hubIsAbove(); }));
+    pump(std::chrono::milliseconds(300));
+    EXPECT_TRUE(hubIsAbove()) << "above while it has the focus";
+    EXPECT_EQ(window_->level(), CorvelleApp::HubWindow::floatingLevel);
+
+    focusOtherWindow(other);
+    ASSERT_TRUE(pumpUntil([&] { return !hubIsAbove(); })) << "lowered once it lost the focus";
+    EXPECT_EQ(window_->level(), CorvelleApp::HubWindow::normalLevel);
+
+    manager_->showHub(HubSection::home, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); }));
+    pump(std::chrono::milliseconds(200));
+    EXPECT_FALSE(hubIsAbove());
+}
+
+} // namespace
