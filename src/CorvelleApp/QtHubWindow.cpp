@@ -104,7 +104,8 @@ void QtHubWindow::center()
 
 void QtHubWindow::requestActivate()
 {
-    view_->requestActivate();
+    // An X11 application is activated through one of its windows, so a hidden hub is shown here.
+    orderFront();
 }
 
 void QtHubWindow::deminiaturize()
