@@ -57,6 +57,7 @@ class HandoffConfirmation;
 class SignedInSurfaces;
 class SurfaceSwitch;
 class DictationRoad;
+class NotepadArea;
 using ZibboCore::EmailDraft;
 using ZibboCore::EventDraft;
 class Library;
@@ -203,6 +204,7 @@ private:
     std::shared_ptr<SpeechServices> speech_;
     std::shared_ptr<PermissionsArea> permissions_;
     std::shared_ptr<DictationRoad> dictation_;
+    std::shared_ptr<NotepadArea> notepads_;
     std::shared_ptr<DesktopServicesArea> desktopServices_;
     std::shared_ptr<AccountsArea> accounts_;
     std::shared_ptr<SignedInSurfaces> surfaces_;
