@@ -19,35 +19,14 @@
 #include "CorvelleUI/PanelViews.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
 #include "CorvelleUI/QuickPanelHost.h"
+#include "PanelsDesktop.h"
 #include "Platform/CompositorMonitor.h"
 #include "Platform/QtScreenList.h"
-#include "PrivateServices.h"
 #include "ResidentMemory.h"
 
 namespace {
 
-struct Desktop {
-    std::string folder;
-    Desktop()
-    {
-        folder = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop");
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("QSG_RHI_BACKEND", "opengl", 1);
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    }
-    ~Desktop() { stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, folder); }
-};
-
-struct Run {
-    Desktop desktop;
-    int argc = 1;
-    char name[16] = "panels-bench";
-    char* argv[2] = { name, nullptr };
-    std::unique_ptr<QApplication> application = std::make_unique<QApplication>(argc, argv);
-    std::shared_ptr<Platform::CompositorMonitor> compositor = std::make_shared<Platform::CompositorMonitor>();
-    std::shared_ptr<Platform::QtScreenList> screens = std::make_shared<Platform::QtScreenList>();
-    std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers = std::make_shared<CharacterKit::FakeMainThreadTimers>();
-    std::shared_ptr<CorvelleUI::PanelViews> views = std::make_shared<CorvelleUI::PanelViews>();
+struct Run : PanelsApplication {
     double residentAtStart = residentMB();
     std::optional<double> firstNoticeMs;
 
@@ -56,49 +35,12 @@ struct Run {
         const auto screen = screens->mainScreen();
         return { CharacterKit::Rect(screen->frame.maxX() - 150, 100, 150, 200), true };
     }
-    std::shared_ptr<CorvelleUI::QuickPanelHost> host()
-    {
-        return std::make_shared<CorvelleUI::QuickPanelHost>(views, CorvelleApp::x11PanelWindowSystem(compositor));
-    }
 };
 
 Run& run()
 {
     static Run instance;
     return instance;
-}
-
-// Runs the event loop until `done` holds (at most 5 s).
-template <class Done> void pumpUntil(Done done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-}
-
-// Runs the event loop for `ms` milliseconds, deferred deletions included.
-void pumpFor(int ms)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Milliseconds from `show` to the first swapped frame of the window it shows.
-template <class Show> double toFirstFrame(CorvelleUI::QuickPanelHost& host, Show show)
-{
-    bool swapped = false;
-    host.setOnFrameSwapped([&] { swapped = true; });
-    const auto start = std::chrono::steady_clock::now();
-    show();
-    pumpUntil([&] { return swapped; });
-    host.setOnFrameSwapped(nullptr);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_FirstNoticeAfterLaunch(benchmark::State& state)
@@ -140,21 +82,7 @@ void BM_WarmNotice(benchmark::State& state)
 // The floor: a new empty Qt Quick window of the same size, shown.
 void BM_EmptyQuickWindowFloor(benchmark::State& state)
 {
-    for (auto _ : state) {
-        QQuickWindow window;
-        window.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        window.setGeometry(900, 100, 300, 40);
-        bool swapped = false;
-        QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-        const auto start = std::chrono::steady_clock::now();
-        window.show();
-        pumpUntil([&] { return swapped; });
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        state.PauseTiming();
-        window.hide();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    timeEmptyQuickWindows(state, QRect(900, 100, 300, 40));
 }
 
 // Memory: eight notices open at once, beside eight empty Qt Quick windows; then 100 shows and
@@ -195,22 +123,14 @@ void BM_MemoryPerOpenPanel(benchmark::State& state)
 
         auto host = r.host();
         const auto cycled = CorvelleUI::AudioGuardianPanel::create({ host, r.timers, r.screens });
-        const auto cycle = [&](int i) {
+        countCycleGrowth(state, [&](int i) {
             cycled->show("Cycle " + std::to_string(i), "mic.slash", r.anchor());
             pumpFor(40);
             cycled->dismiss();
             pumpFor(10);
-        };
-        const double cyclesBefore = residentMB();
-        cycle(0);
-        const double firstCycleMB = residentMB() - cyclesBefore;
-        for (int i = 1; i < 100; ++i) {
-            cycle(i);
-        }
+        });
         state.counters["panel_MB"] = panelsMB;
         state.counters["floor_empty_window_MB"] = floorMB;
-        state.counters["first_cycle_MB"] = firstCycleMB;
-        state.counters["hundred_cycles_MB"] = residentMB() - cyclesBefore;
         state.SetIterationTime(1);
     }
 }
@@ -218,16 +138,6 @@ void BM_MemoryPerOpenPanel(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FirstNoticeAfterLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_WarmNotice)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_EmptyQuickWindowFloor)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WarmNotice)->Apply(timedPanelRuns);
+BENCHMARK(BM_EmptyQuickWindowFloor)->Apply(timedPanelRuns);
 BENCHMARK(BM_MemoryPerOpenPanel)->UseManualTime()->Iterations(1);
