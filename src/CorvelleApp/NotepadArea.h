@@ -75,6 +75,8 @@ public:
 
     const std::shared_ptr<CorvelleUI::NotepadPanel>& notepad() const { return notepad_; }
     const std::shared_ptr<CorvelleUI::CallNotepadPanel>& callNotes() const { return callNotes_; }
+    // The floating notepad's window (real or in memory).
+    const std::shared_ptr<CorvelleUI::PanelHost>& notepadHost() const { return notepadHost_; }
 
 private:
     explicit NotepadArea(Dependencies dependencies);
