@@ -755,7 +755,8 @@ TEST_F(EndToEndDictation, TextThatNoFieldTookFillsTheNotepadWhoseInsertAtCursorA
     EXPECT_TRUE(PlatformTests::waitUntil([&] {
         const auto notes = savedNotes(folder);
         return notes.size() == 1 && notes[0].transcript == note && notes[0].title
-            && notes[0].title->find("quarterly numbers") != std::string::npos && notes[0].title->find("…") == std::string::npos;
+            && notes[0].title->find("quarterly numbers") != std::string::npos
+            && notes[0].title->find("…") == std::string::npos;
     })) << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return panelWindowsOf(*app, ghost).empty(); }));
 
