@@ -20,23 +20,14 @@
 #include "CorvelleUI/Panels/NoticePanels.h"
 #include "CorvelleUI/QuickPanelHost.h"
 #include "CorvelleUI/QuickWindowWarmUp.h"
+#include "PanelsDesktop.h"
 #include "Platform/CompositorMonitor.h"
 #include "Platform/QtScreenList.h"
-#include "QuickDesktop.h"
 #include "ResidentMemory.h"
 
 namespace {
 
-struct Run {
-    QuickDesktop desktop;
-    int argc = 1;
-    char name[16] = "panels-bench";
-    char* argv[2] = { name, nullptr };
-    std::unique_ptr<QApplication> application = std::make_unique<QApplication>(argc, argv);
-    std::shared_ptr<Platform::CompositorMonitor> compositor = std::make_shared<Platform::CompositorMonitor>();
-    std::shared_ptr<Platform::QtScreenList> screens = std::make_shared<Platform::QtScreenList>();
-    std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers = std::make_shared<CharacterKit::FakeMainThreadTimers>();
-    std::shared_ptr<CorvelleUI::PanelViews> views = std::make_shared<CorvelleUI::PanelViews>();
+struct Run : PanelsApplication {
     double residentAtStart = residentMB();
     std::optional<double> firstNoticeMs;
 
@@ -45,14 +36,7 @@ struct Run {
         const auto screen = screens->mainScreen();
         return { CharacterKit::Rect(screen->frame.maxX() - 150, 100, 150, 200), true };
     }
-    std::shared_ptr<CorvelleUI::QuickPanelHost> host()
-    {
-        return std::make_shared<CorvelleUI::QuickPanelHost>(views, CorvelleApp::x11PanelWindowSystem(compositor));
-    }
 };
-
-// Whether a case of this process has shown a Qt Quick window already.
-bool quickWindowShown = false;
 
 Run& run()
 {
@@ -60,19 +44,10 @@ Run& run()
     return instance;
 }
 
-// Milliseconds from `show` to the first swapped frame of the window it shows.
-template <class Show> double toFirstFrame(CorvelleUI::QuickPanelHost& host, Show show)
-{
-    bool swapped = false;
-    host.setOnFrameSwapped([&] { swapped = true; });
-    const auto start = std::chrono::steady_clock::now();
-    show();
-    pumpUntil([&] { return swapped; });
-    host.setOnFrameSwapped(nullptr);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+// Whether a case of this process has shown a Qt Quick window already.
+bool quickWindowShown = false;
 
-// The guardian notice's first show and its first frame, with `before` run first.
+// The guardian notice's first show and its first frame.
 double firstNotice(Run& r)
 {
     auto host = r.host();
@@ -140,21 +115,7 @@ void BM_WarmNotice(benchmark::State& state)
 void BM_EmptyQuickWindowFloor(benchmark::State& state)
 {
     quickWindowShown = true;
-    for (auto _ : state) {
-        QQuickWindow window;
-        window.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        window.setGeometry(900, 100, 300, 40);
-        bool swapped = false;
-        QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-        const auto start = std::chrono::steady_clock::now();
-        window.show();
-        pumpUntil([&] { return swapped; });
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        state.PauseTiming();
-        window.hide();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    timeEmptyQuickWindows(state, QRect(900, 100, 300, 40));
 }
 
 // Memory: eight notices open at once, beside eight empty Qt Quick windows; then 100 shows and
@@ -196,22 +157,14 @@ void BM_MemoryPerOpenPanel(benchmark::State& state)
 
         auto host = r.host();
         const auto cycled = CorvelleUI::AudioGuardianPanel::create({ host, r.timers, r.screens });
-        const auto cycle = [&](int i) {
+        countCycleGrowth(state, [&](int i) {
             cycled->show("Cycle " + std::to_string(i), "mic.slash", r.anchor());
             pumpFor(40);
             cycled->dismiss();
             pumpFor(10);
-        };
-        const double cyclesBefore = residentMB();
-        cycle(0);
-        const double firstCycleMB = residentMB() - cyclesBefore;
-        for (int i = 1; i < 100; ++i) {
-            cycle(i);
-        }
+        });
         state.counters["panel_MB"] = panelsMB;
         state.counters["floor_empty_window_MB"] = floorMB;
-        state.counters["first_cycle_MB"] = firstCycleMB;
-        state.counters["hundred_cycles_MB"] = residentMB() - cyclesBefore;
         state.SetIterationTime(1);
     }
 }
@@ -219,17 +172,7 @@ void BM_MemoryPerOpenPanel(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FirstNoticeAfterLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_WarmNotice)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_EmptyQuickWindowFloor)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WarmNotice)->Apply(timedPanelRuns);
+BENCHMARK(BM_EmptyQuickWindowFloor)->Apply(timedPanelRuns);
 BENCHMARK(BM_MemoryPerOpenPanel)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_FirstNoticeAfterWarmUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -26,6 +26,7 @@
 #include "CorvelleApp/FloatingOverlays.h"
 #include "CorvelleApp/Library.h"
 #include "CorvelleApp/MainMenu.h"
+#include "CorvelleApp/NotepadArea.h"
 #include "CorvelleApp/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/QuickHandoffConfirmation.h"
@@ -384,9 +385,12 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
                 }
             },
         .onNotepadText =
-            [companion = std::weak_ptr<Companion>(companion_)] {
+            [companion = std::weak_ptr<Companion>(companion_), weak = weak_from_this()](const std::string& text) {
                 if (const auto strong = companion.lock()) {
                     strong->textRoutedToNotepad();
+                }
+                if (const auto self = weak.lock(); self && self->notepads_) {
+                    self->notepads_->appendDictation(text);
                 }
             },
         .onTakeEnded =
@@ -410,6 +414,19 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
 
     makeGhostMenu();
     makeCalls();
+
+    // The notepads, made now; their windows at their first show.
+    notepads_ = NotepadArea::create(NotepadArea::Dependencies {
+        .panels = panels_,
+        .recordings = library_->recordingStore(),
+        .transport = speech_->transport(),
+        .frontmost = dictation_->frontmostSource(),
+        .inserter = dictation_->inserter(),
+        .showNotice = noticesOnCompanion(),
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .clock = clock_,
+    });
 
     // The ghost wears its skin and the day's mood before anything watches the desktop.
     companion_->applyEquippedLook();
@@ -660,6 +677,10 @@ void AppController::quit()
     }
     if (companion_) {
         companion_->hideGhost();
+    }
+    // The open note and the call notes are written before the event loop ends.
+    if (notepads_) {
+        notepads_->saveForQuit();
     }
     std::weak_ptr<AppController> weak = weak_from_this();
     flushOnTerminate([weak] {

@@ -62,6 +62,7 @@ class SurfaceSwitch;
 class DictationRoad;
 class GhostMenuArea;
 class MainMenu;
+class NotepadArea;
 using ZibboCore::EmailDraft;
 using ZibboCore::EventDraft;
 class Library;
@@ -222,6 +223,7 @@ private:
     std::shared_ptr<DictationRoad> dictation_;
     // The calls: recorder, radar, processor and the call road.
     std::shared_ptr<CallsArea> calls_;
+    std::shared_ptr<NotepadArea> notepads_;
     std::shared_ptr<DesktopServicesArea> desktopServices_;
     std::shared_ptr<AccountsArea> accounts_;
     std::shared_ptr<SignedInSurfaces> surfaces_;

@@ -199,13 +199,15 @@ void DictationRoad::build(Dependencies dependencies)
     };
     // Text that no field took waits in the recovery panel until the user copies it or closes
     // the panel, so nothing is lost and the clipboard is left alone; the take itself is in the
-    // library either way. Text meant for the notepad goes there too until the notepad exists.
+    // library either way. Text meant for the notepad goes there, or waits in the recovery panel
+    // when there is no notepad.
     deps.onNotepadText = [weak](const std::string& text) {
         if (const auto self = weak.lock()) {
             if (self->onNotepadText_) {
-                self->onNotepadText_();
+                self->onNotepadText_(text);
+            } else {
+                self->offerForRecovery(text);
             }
-            self->offerForRecovery(text);
         }
     };
     deps.onPasteRecovery = [weak](const std::string& text) {
@@ -481,6 +483,11 @@ void DictationRoad::runDebugProbe(const std::string& probe)
             insertionWatcher_->watchInsert(sentence);
         }
     }
+}
+
+std::shared_ptr<DictationCore::TextInserting> DictationRoad::inserter() const
+{
+    return inserter_;
 }
 
 void DictationRoad::offerForRecovery(const std::string& text)

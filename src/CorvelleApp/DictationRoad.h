@@ -24,6 +24,7 @@ class GlobalKeySource;
 class HoldKeyMonitor;
 class IncrementalTextTyping;
 class Pasteboard;
+class TextInserting;
 class WorkspaceFrontmostProvider;
 } // namespace DictationCore
 namespace DictationCoordinator {
@@ -101,12 +102,12 @@ public:
         std::shared_ptr<CompanionPanels> panels;
 
         // From the companion: the character's state; what the ghost shows of a take (where its
-        // text goes: the frontmost application's name, none when there is no name; text sent to
-        // the notepad) and the follow-up once it ended, given the take's save to wait for; the
-        // notices and the status line.
+        // text goes: the frontmost application's name, none when there is no name) and the
+        // follow-up once it ended, given the take's save to wait for; the notices and the status
+        // line. Text for the notepad goes to `onNotepadText` (none: to the recovery panel).
         std::shared_ptr<AppCore::CharacterRendering> renderer;
         std::function<void(const std::optional<std::string>& applicationName)> onTakeStarted;
-        std::function<void()> onNotepadText;
+        std::function<void(const std::string& text)> onNotepadText;
         std::function<void(Support::TaskHandle lastSave)> onTakeEnded;
         ShowNotice showNotice;
         std::function<void(const std::string& text)> setStatus;
@@ -153,6 +154,10 @@ public:
     const std::shared_ptr<InsertionWatcher>& insertionWatcher() const { return insertionWatcher_; }
     // The application in front, as takes resolve it.
     std::shared_ptr<DictationCore::FrontmostAppProviding> frontmost() const;
+    // The desktop's active-window source and the road's inserter, for the notepad's Insert at
+    // cursor.
+    const std::shared_ptr<Platform::X11FrontmostApplicationSource>& frontmostSource() const { return frontmostSource_; }
+    std::shared_ptr<DictationCore::TextInserting> inserter() const;
 
 private:
     explicit DictationRoad(const Dependencies& dependencies);
@@ -181,7 +186,7 @@ private:
     const ShowNotice showNotice_;
     const std::function<void(const std::string&)> setStatus_;
     const std::function<void(const std::optional<std::string>&)> onTakeStarted_;
-    const std::function<void()> onNotepadText_;
+    const std::function<void(const std::string&)> onNotepadText_;
     const std::function<void(Support::TaskHandle)> onTakeEnded_;
     const std::shared_ptr<Support::MainQueue> mainQueue_;
     const std::shared_ptr<Support::Executor> executor_;

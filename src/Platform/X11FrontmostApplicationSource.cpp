@@ -249,6 +249,12 @@ Support::Subscription X11FrontmostApplicationSource::observeActivation(
     return listeners_->add(std::move(listener)).subscription;
 }
 
+std::optional<DictationCore::FrontmostApplication> X11FrontmostApplicationSource::lastOtherApplication() const
+{
+    const std::lock_guard lock(lastOtherMutex_);
+    return lastOther_;
+}
+
 void X11FrontmostApplicationSource::watch(std::stop_token stop)
 {
     auto opened = Connection::open();
@@ -260,6 +266,14 @@ void X11FrontmostApplicationSource::watch(std::stop_token stop)
     xcb_change_window_attributes(connection, opened->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
     auto last = opened->read();
+    const pid_t ownProcess = ::getpid();
+    const auto rememberOther = [this, ownProcess](const std::optional<DictationCore::FrontmostApplication>& active) {
+        if (active && active->windowId && active->processId != ownProcess) {
+            const std::lock_guard lock(lastOtherMutex_);
+            lastOther_ = active;
+        }
+    };
+    rememberOther(last);
     const auto sameApplication = [](const std::optional<DictationCore::FrontmostApplication>& a,
                                      const std::optional<DictationCore::FrontmostApplication>& b) {
         return a.has_value() == b.has_value()
@@ -282,6 +296,7 @@ void X11FrontmostApplicationSource::watch(std::stop_token stop)
             // Events that arrive while the read waits for its answers are queued: look at them
             // before waiting on the socket again.
             auto now = opened->read();
+            rememberOther(now);
             if (!sameApplication(now, last)) {
                 last = now;
                 if (now && mainQueue_ != nullptr) {

@@ -32,6 +32,10 @@ public:
     std::optional<DictationCore::FrontmostApplication> frontmost() override;
     Support::Subscription observeActivation(
         std::function<void(const DictationCore::FrontmostApplication&)> listener) override;
+    // The last active window of another process than this one, with its application, as the
+    // watcher saw it (any window change, not only an application change); none before one was
+    // seen. Callable from any thread.
+    std::optional<DictationCore::FrontmostApplication> lastOtherApplication() const;
 
 private:
     struct Connection;
@@ -40,6 +44,8 @@ private:
     std::shared_ptr<Support::MainQueue> mainQueue_;
     std::mutex mutex_;
     std::unique_ptr<Connection> reader_;
+    mutable std::mutex lastOtherMutex_;
+    std::optional<DictationCore::FrontmostApplication> lastOther_;
     std::shared_ptr<Support::CallbackList<DictationCore::FrontmostApplication>> listeners_;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;

@@ -679,7 +679,23 @@ std::vector<GhostX11::Window> panelWindowsOf(const ProgramRun& app, GhostX11::Wi
     return panels;
 }
 
-TEST_F(EndToEndDictation, TextThatNoFieldTookWaitsInTheRecoveryPanelUntilCopyAndAFieldTakesItsPaste)
+// The notes in the program's database.
+std::vector<AppCore::Recording> savedNotes(const std::filesystem::path& folder)
+{
+    std::vector<AppCore::Recording> found;
+    try {
+        Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+        for (const auto& recording : store.allRecordings()) {
+            if (recording.kind == AppCore::Recording::Kind::note) {
+                found.push_back(recording);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return found;
+}
+
+TEST_F(EndToEndDictation, TextThatNoFieldTookFillsTheNotepadWhoseInsertAtCursorAndCloseReachTheFieldAndTheLibrary)
 {
     serve(FakeSpeechService::Realtime::speaks);
     PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
@@ -687,10 +703,10 @@ TEST_F(EndToEndDictation, TextThatNoFieldTookWaitsInTheRecoveryPanelUntilCopyAnd
     ASSERT_FALSE(HasFailure());
     const auto ghost = ghostWindowOf(*app);
     ASSERT_NE(ghost, 0U) << log();
-    const std::string before = clipboardText();
     const GhostX11::Window keyboardWindow = GhostX11::activeWindow();
 
-    // A take into a window without any text field.
+    // A take into a window without any text field opens the notepad with it, saved as a note,
+    // and leaves the keyboard where it was.
     ButtonWindow buttons(folder);
     ASSERT_TRUE(buttons.waitUntilFocused());
     GhostX11::Window buttonWindow = 0;
@@ -699,60 +715,54 @@ TEST_F(EndToEndDictation, TextThatNoFieldTookWaitsInTheRecoveryPanelUntilCopyAnd
         return buttonWindow != 0 && buttonWindow != keyboardWindow;
     });
     dictate();
-    ASSERT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery anchor=ghost")) << log() << app->stacks();
-    const auto text = waitForControl(app->processId(), enhanced);
-    ASSERT_TRUE(text) << "the take's text, read through the accessibility tree\n" << log();
-    const auto copy = waitForControl(app->processId(), "Copy", "push button");
-    ASSERT_TRUE(copy) << describeControls(app->processId());
-    EXPECT_TRUE(findAccessibleControl(app->processId(), "Dismiss", "push button"));
-    EXPECT_EQ(clipboardText(), before) << "nothing reaches the clipboard before Copy";
-    EXPECT_EQ(GhostX11::activeWindow(), buttonWindow) << "the panel takes no focus";
-
-    // The panel sits 6 above the ghost docked at the right, 8 in from its outer side and at most
-    // to 8 inside the screen's right edge; without a compositor the desktop shows outside its
-    // rounded corners.
+    ASSERT_TRUE(app->waitForLog("Corvelle notepad shown reopened=n")) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        const auto notes = savedNotes(folder);
+        return notes.size() == 1 && notes[0].transcript == enhanced;
+    })) << log();
+    savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-notepad.png");
+    ASSERT_TRUE(waitForControl(app->processId(), "Close notepad", "push button"))
+        << log() << describeControls(app->processId());
+    EXPECT_EQ(GhostX11::activeWindow(), buttonWindow) << "the notepad takes no focus";
     const auto panels = panelWindowsOf(*app, ghost);
     ASSERT_EQ(panels.size(), 1U);
-    const auto panel = GhostX11::geometry(panels.front());
-    const auto frame = GhostX11::geometry(ghost);
-    const auto shot = GhostX11::screenshot();
-    EXPECT_NEAR(panel.x + panel.width, std::min(frame.x + frame.width - 8, shot.width - 8), 1);
-    EXPECT_NEAR(panel.y + panel.height, frame.y - 6, 1);
-    EXPECT_EQ(panel.width, 300);
-    savePicture(shot, picturesIn(folder) / "e2e-recovery-panel.png");
-    EXPECT_TRUE(copy->x >= panel.x && copy->x + copy->width <= panel.x + panel.width && copy->y >= panel.y
-        && copy->y + copy->height <= panel.y + panel.height)
-        << "Copy lies inside the panel at " << panel.x << "," << panel.y << " " << panel.width << "x" << panel.height
-        << "\n"
-        << describeControls(app->processId());
-    const auto corner = shot.at(panel.x + 1, panel.y + 1);
-    const auto top = shot.at(panel.x + panel.width / 2, panel.y + 2);
-    EXPECT_LT((corner >> 16) & 0xFF, 0x40U) << "the root shows through the corner";
-    EXPECT_GT((top >> 16) & 0xFF, 0xF0U) << "the plate's top is white";
+    const GhostX11::Window notepad = panels.front();
+    const auto frame = GhostX11::geometry(notepad);
 
-    // A second take into the GTK field lands while the recovery panel is on screen.
+    // A take into the GTK field lands there while the notepad is open.
     buttons.close();
     ASSERT_TRUE(field.waitUntilFocused());
-    KeyboardWhereabouts keyboard;
-    const auto inField = keyboard.read();
-    dictate([&] { EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId())); });
+    dictate();
     EXPECT_EQ(field.waitForText(enhanced), enhanced) << log();
-    EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
-    ASSERT_TRUE(findAccessibleControl(app->processId(), "Copy", "push button")) << "the panel stays through a take";
 
-    // Copy puts the text on the clipboard and the panel closes 0.8 s later; Ctrl+V pastes it.
-    GhostX11::click(copy->centreX(), copy->centreY());
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return clipboardText() == enhanced; }));
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return panelWindowsOf(*app, ghost).empty(); }, std::chrono::seconds(5)))
-        << "the panel closes after its copy";
-    EXPECT_TRUE(KeyboardWhereabouts::sameAs(keyboard.read(), inField, field.processId()));
-    PlatformTests::pressKey("Control_L");
-    PlatformTests::pressKey("v");
-    PlatformTests::releaseKey("v");
-    PlatformTests::releaseKey("Control_L");
-    EXPECT_EQ(field.waitForText(enhanced + enhanced), enhanced + enhanced) << log();
+    // A click into the editor makes the notepad the active window, and keys land in it.
+    GhostX11::click(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return GhostX11::activeWindow() == notepad; })) << log();
+    for (const char* key : { "End", "space", "o", "k" }) {
+        PlatformTests::pressKey(key);
+        PlatformTests::releaseKey(key);
+    }
 
-    EXPECT_FALSE(app->logContains("Corvelle mic-notice path=no-anchor"));
+    // Insert at cursor brings the field's window back and puts the note there.
+    const auto insert = waitForControl(app->processId(), "Insert at cursor", "push button");
+    ASSERT_TRUE(insert) << PlatformTests::accessibleControls(app->processId()).size();
+    GhostX11::click(insert->centreX(), insert->centreY());
+    const std::string note = enhanced + " ok";
+    EXPECT_EQ(field.waitForText(enhanced + note), enhanced + note) << log();
+    EXPECT_TRUE(app->logContains("Corvelle notepad insert path=returned")) << log();
+
+    // Closing saves the typing, and the model's title replaces the one taken from the text.
+    const auto close = waitForControl(app->processId(), "Close notepad", "push button");
+    ASSERT_TRUE(close);
+    GhostX11::click(close->centreX(), close->centreY());
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto notes = savedNotes(folder);
+        return notes.size() == 1 && notes[0].transcript == note && notes[0].title
+            && notes[0].title->find("quarterly numbers") != std::string::npos
+            && notes[0].title->find("…") == std::string::npos;
+    })) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return panelWindowsOf(*app, ghost).empty(); }));
+
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 }

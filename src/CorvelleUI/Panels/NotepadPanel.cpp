@@ -140,6 +140,8 @@ void NotepadPanel::refresh()
             }
         });
 
+    const auto host = services_.host;
+    const auto screens = services_.screens;
     PanelContent content;
     content.view = QStringLiteral("NotepadPanelView");
     const HubPalette palette = services_.palette ? services_.palette() : HubPalette::day();
@@ -170,10 +172,9 @@ void NotepadPanel::refresh()
         }
     });
 
+    Support::Log::info("Corvelle notepad shown reopened={}", host->isShown() ? "y" : "n");
     // Where the user left it while it is open; centred on the primary screen's available area
     // when it opens.
-    const auto host = services_.host;
-    const auto screens = services_.screens;
     host->show(std::move(content), [host, screens](const CharacterKit::Size& plate) {
         if (const auto frame = host->frame()) {
             return frame->origin;

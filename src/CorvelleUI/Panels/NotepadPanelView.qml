@@ -44,18 +44,15 @@ Item {
                 objectName: "notepad-mark"
                 width: 22
                 height: 24
-                // The glyph's soft shadow, 2 px down, as its silhouette grown in three steps.
-                Repeater {
-                    model: root.palette.zibShadow.a > 0 ? 3 : 0
-                    ZibGlyph {
-                        required property int index
-                        y: 2
-                        width: 22
-                        height: 24
-                        scale: 1 + (index + 1) * 0.06
-                        silhouette: root.palette.zibShadow
-                        opacity: 0.45
-                    }
+                // The glyph's soft shadow, 2 px down: its silhouette, a little larger, faint.
+                ZibGlyph {
+                    visible: root.palette.zibShadow.a > 0
+                    y: 2
+                    width: 22
+                    height: 24
+                    scale: 1.12
+                    silhouette: root.palette.zibShadow
+                    opacity: 0.8
                 }
                 ZibGlyph {
                     anchors.fill: parent

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "CorvelleApp/ShowNotice.h"
+
+namespace CorvelleUI {
+class CallNotepadPanel;
+class NotepadPanel;
+class PanelHost;
+} // namespace CorvelleUI
+namespace DictationCore {
+class TextInserting;
+}
+namespace Platform {
+class X11FrontmostApplicationSource;
+class X11WindowActivation;
+} // namespace Platform
+namespace Store {
+class RecordingStore;
+}
+namespace Support {
+class Clock;
+class Executor;
+class MainQueue;
+} // namespace Support
+namespace VoiceClient {
+class VoiceTransport;
+}
+
+namespace CorvelleApp {
+
+class CompanionPanels;
+
+// The two notepads: the floating notepad that collects dictation no field took (its note saved
+// in the library, titled by the language model after it closes) and the call notes. Both are
+// made at launch; their windows at their first show. "Insert at cursor" brings back the window
+// of the application the user was in before it puts the note there. UI thread only; every
+// closure handed out holds the area weakly.
+class NotepadArea : public std::enable_shared_from_this<NotepadArea> {
+public:
+    struct Dependencies {
+        std::shared_ptr<CompanionPanels> panels;
+        std::shared_ptr<Store::RecordingStore> recordings;
+        // Asked for the closed note's title.
+        std::shared_ptr<VoiceClient::VoiceTransport> transport;
+        // Which window of another application was active last (none: Insert at cursor only
+        // tells the user it cannot go back), and the inserter that puts text there.
+        std::shared_ptr<Platform::X11FrontmostApplicationSource> frontmost;
+        std::shared_ptr<DictationCore::TextInserting> inserter;
+        ShowNotice showNotice;
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::MainQueue> mainQueue;
+        std::shared_ptr<Support::Clock> clock;
+    };
+
+    static constexpr const char* cannotReturnNotice
+        = "Couldn't get back to the app you were working in, so nothing was inserted. Your note is unchanged.";
+    // How long the other application's window may take to become active again.
+    static constexpr int returnTimeoutMilliseconds = 500;
+
+    static std::shared_ptr<NotepadArea> create(Dependencies dependencies);
+    ~NotepadArea();
+    NotepadArea(const NotepadArea&) = delete;
+    NotepadArea& operator=(const NotepadArea&) = delete;
+
+    // Dictation that found no text field.
+    void appendDictation(const std::string& text);
+    // Saves the open note and the call notes now; the quit path calls it before the event loop
+    // ends.
+    void saveForQuit();
+    // Closes the floating notepad and saves its note (Ctrl+W in it); nothing when it is closed.
+    void closeNotepad();
+
+    const std::shared_ptr<CorvelleUI::NotepadPanel>& notepad() const { return notepad_; }
+    const std::shared_ptr<CorvelleUI::CallNotepadPanel>& callNotes() const { return callNotes_; }
+    // The floating notepad's window (real or in memory).
+    const std::shared_ptr<CorvelleUI::PanelHost>& notepadHost() const { return notepadHost_; }
+
+private:
+    explicit NotepadArea(Dependencies dependencies);
+    void build();
+    void insertAtCursor(const std::string& text);
+    void notify(const std::string& text, const std::string& symbol) const;
+
+    Dependencies dependencies_;
+    std::shared_ptr<CorvelleUI::PanelHost> notepadHost_;
+    std::shared_ptr<CorvelleUI::NotepadPanel> notepad_;
+    std::shared_ptr<CorvelleUI::CallNotepadPanel> callNotes_;
+    std::shared_ptr<Platform::X11WindowActivation> activation_;
+};
+
+} // namespace CorvelleApp
