@@ -426,6 +426,12 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .executor = executor_,
         .mainQueue = mainQueue_,
         .clock = clock_,
+        .attachKeys =
+            [menu = std::weak_ptr<MainMenu>(mainMenu_)](QWindow& window, std::function<void()> close) {
+                if (const auto strong = menu.lock()) {
+                    strong->attach(window, std::move(close));
+                }
+            },
     });
 
     // The ghost wears its skin and the day's mood before anything watches the desktop.

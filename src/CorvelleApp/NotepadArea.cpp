@@ -86,6 +86,16 @@ void NotepadArea::build()
 void NotepadArea::appendDictation(const std::string& text)
 {
     notepad_->appendDictation(text);
+    const auto* quick = dynamic_cast<CorvelleUI::QuickPanelHost*>(notepadHost_.get());
+    if (keysAttached_ || !dependencies_.attachKeys || quick == nullptr || quick->window() == nullptr) {
+        return;
+    }
+    keysAttached_ = true;
+    dependencies_.attachKeys(*quick->window(), [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->closeNotepad();
+        }
+    });
 }
 
 void NotepadArea::saveForQuit()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "CorvelleApp/ShowNotice.h"
+
+class QWindow;
 
 namespace CorvelleUI {
 class CallNotepadPanel;
@@ -53,6 +56,9 @@ public:
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Clock> clock;
+        // Gives the notepad's window the main menu's keys, with what Ctrl+W does there; once,
+        // when the window first shows.
+        std::function<void(QWindow& window, std::function<void()> close)> attachKeys;
     };
 
     static constexpr const char* cannotReturnNotice
@@ -89,6 +95,7 @@ private:
     std::shared_ptr<CorvelleUI::NotepadPanel> notepad_;
     std::shared_ptr<CorvelleUI::CallNotepadPanel> callNotes_;
     std::shared_ptr<Platform::X11WindowActivation> activation_;
+    bool keysAttached_ = false;
 };
 
 } // namespace CorvelleApp

@@ -767,6 +767,45 @@ TEST_F(EndToEndDictation, TextThatNoFieldTookFillsTheNotepadWhoseInsertAtCursorA
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 }
 
+// Ctrl+Q in the notepad quits through the quit path, which saves what was typed into the note
+// before the program ends.
+TEST_F(EndToEndDictation, CtrlQInTheNotepadQuitsWithWhatWasTypedSavedInTheNote)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(field);
+    ASSERT_FALSE(HasFailure());
+    const auto ghost = ghostWindowOf(*app);
+    ASSERT_NE(ghost, 0U) << log();
+
+    ButtonWindow buttons(folder);
+    ASSERT_TRUE(buttons.waitUntilFocused());
+    dictate();
+    ASSERT_TRUE(app->waitForLog("Corvelle notepad shown reopened=n")) << log();
+    ASSERT_TRUE(waitForControl(app->processId(), "Close notepad", "push button"))
+        << log() << describeControls(app->processId());
+    const auto panels = panelWindowsOf(*app, ghost);
+    ASSERT_EQ(panels.size(), 1U);
+    const GhostX11::Window notepad = panels.front();
+    const auto frame = GhostX11::geometry(notepad);
+
+    GhostX11::click(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return GhostX11::activeWindow() == notepad; })) << log();
+    for (const char* key : { "End", "space", "o", "k" }) {
+        PlatformTests::pressKey(key);
+        PlatformTests::releaseKey(key);
+    }
+    PlatformTests::pressKey("Control_L");
+    PlatformTests::pressKey("q");
+    PlatformTests::releaseKey("q");
+    PlatformTests::releaseKey("Control_L");
+
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+    const auto notes = savedNotes(folder);
+    ASSERT_EQ(notes.size(), 1U) << log();
+    EXPECT_EQ(notes[0].transcript, enhanced + " ok") << log();
+}
+
 // The ghost's menu in the real program: after a take's recovery panel has copied and closed, a
 // right click on the ghost opens the menu, whose "Copy last dictation" puts the take on the
 // clipboard again; the field in front keeps the keyboard throughout.
