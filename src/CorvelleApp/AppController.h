@@ -62,6 +62,7 @@ using ZibboCore::EventDraft;
 class Library;
 class PermissionsArea;
 class SpeechServices;
+class SyncArea;
 
 // The application delegate: runs the launch sequence over one object per area of the program,
 // and answers what reaches the application from outside (URLs, a second start, quit). Each area
@@ -168,6 +169,8 @@ private:
     // Launch steps, in the order they run.
     void makeSignedInSurfaces();
     void makeAccounts();
+    // The library sync, presence and metrics of a signed-in user (AppControllerSync.cpp).
+    void makeSync();
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
     void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
     void armSurfaces();
@@ -208,6 +211,7 @@ private:
     std::shared_ptr<SignedInSurfaces> surfaces_;
     std::shared_ptr<SurfaceSwitch> presenceSwitch_;
     std::shared_ptr<SurfaceSwitch> metricsSwitch_;
+    std::shared_ptr<SyncArea> sync_;
 
     bool launchStarted_ = false;
     bool launchComplete_ = false;

@@ -87,6 +87,56 @@ std::vector<ZibboMessage> SQLiteStore::messagesCreatedSince(Support::Date cursor
     });
 }
 
+namespace {
+
+// The rows of a keyset feed: `sql` takes the time, the id and the limit as parameters 1 to 3.
+template <class Decode>
+auto rowsAfterKeyset(
+    sqlite3* db, const std::string& sql, Support::Date time, const std::string& id, std::int64_t limit, Decode&& decode)
+{
+    SQLiteStatement statement(db, sql);
+    statement.bindDate(1, time);
+    statement.bindText(2, id);
+    statement.bindInt64(3, limit);
+    return readRows(statement, std::forward<Decode>(decode));
+}
+
+} // namespace
+
+std::vector<Recording> SQLiteStore::recordingsChangedAfter(
+    Support::Date time, const std::string& id, std::int64_t limit)
+{
+    return serial([&] {
+        return rowsAfterKeyset(connection(),
+            "SELECT " + recordingColumns()
+                + " FROM recordings WHERE (updated_at, id) > (?, ?) "
+                  "ORDER BY updated_at ASC, id ASC LIMIT ?;",
+            time, id, limit, decodeRecordingRow);
+    });
+}
+
+std::vector<ChatConversation> SQLiteStore::conversationsChangedAfter(
+    Support::Date time, const std::string& id, std::int64_t limit)
+{
+    return serial([&] {
+        return rowsAfterKeyset(connection(),
+            "SELECT id, title, folder_id, created_at, updated_at FROM chat_conversations "
+            "WHERE (updated_at, id) > (?, ?) ORDER BY updated_at ASC, id ASC LIMIT ?;",
+            time, id, limit, decodeConversationRow);
+    });
+}
+
+std::vector<ZibboMessage> SQLiteStore::messagesCreatedAfter(
+    Support::Date time, const std::string& id, std::int64_t limit)
+{
+    return serial([&] {
+        return rowsAfterKeyset(connection(),
+            "SELECT id, conversation_id, role, content, created_at, sources FROM chat_messages "
+            "WHERE (created_at, id) > (?, ?) ORDER BY created_at ASC, id ASC LIMIT ?;",
+            time, id, limit, decodeMessageRow);
+    });
+}
+
 std::optional<Support::Date> SQLiteStore::conversationUpdatedAt(const std::string& id)
 {
     return serial([&] {

@@ -143,6 +143,13 @@ public:
     std::vector<AppCore::Recording> recordingsChangedSince(Support::Date cursor);
     std::vector<ChatConversation> conversationsChangedSince(Support::Date cursor);
     std::vector<ZibboMessage> messagesCreatedSince(Support::Date cursor);
+    // The rows after the keyset (time, id) in (time, id) order, at most `limit` of them: the push
+    // reads one batch at a time along the (time, id) index.
+    std::vector<AppCore::Recording> recordingsChangedAfter(
+        Support::Date time, const std::string& id, std::int64_t limit);
+    std::vector<ChatConversation> conversationsChangedAfter(
+        Support::Date time, const std::string& id, std::int64_t limit);
+    std::vector<ZibboMessage> messagesCreatedAfter(Support::Date time, const std::string& id, std::int64_t limit);
     std::optional<Support::Date> conversationUpdatedAt(const std::string& id);
     std::optional<Support::Date> messageCreatedAt(const std::string& id);
     // Remote rows stored exactly as received; every column is replaced on conflict. Other
