@@ -212,13 +212,14 @@ std::optional<Date> LibrarySyncStoreAdapter::metaUpdatedAt()
     return meta.updatedAt;
 }
 
-void LibrarySyncStoreAdapter::applyRemoteRecording(const LibraryRecordingDTO& row)
+namespace {
+
+// The local record of a remote row; the audio reference is the caller's to keep.
+Recording recordingOf(const LibraryRecordingDTO& row)
 {
-    const auto local = store_->recording(row.id);
     Recording recording;
     recording.id = row.id;
     recording.kind = AppCore::recordingKindFromString(row.kind).value_or(Recording::Kind::dictation);
-    recording.audioRef = local ? local->audioRef : std::nullopt;
     recording.transcript = row.transcript;
     recording.rawTranscript = row.rawTranscript;
     recording.durationSeconds = row.durationSeconds;
@@ -234,7 +235,28 @@ void LibrarySyncStoreAdapter::applyRemoteRecording(const LibraryRecordingDTO& ro
     recording.lensID = row.lensId;
     recording.highlights = decodeHighlightsJSON(row.highlights);
     recording.liveNotes = row.liveNotes;
+    return recording;
+}
+
+} // namespace
+
+void LibrarySyncStoreAdapter::applyRemoteRecording(const LibraryRecordingDTO& row)
+{
+    const auto local = store_->recording(row.id);
+    auto recording = recordingOf(row);
+    recording.audioRef = local ? local->audioRef : std::nullopt;
     store_->saveRecording(recording);
+}
+
+bool LibrarySyncStoreAdapter::applyRecordingPage(
+    const std::vector<LibraryRecordingDTO>& rows, const std::string& cursorsKey, const std::string& cursorText)
+{
+    std::vector<Store::SQLiteStore::RemoteRecording> page;
+    page.reserve(rows.size());
+    for (const auto& row : rows)
+        page.push_back({ recordingOf(row), row.deleted });
+    store_->applyRemoteRecordingPage(page, cursorsKey, cursorText);
+    return true;
 }
 
 void LibrarySyncStoreAdapter::applyRemoteConversation(const LibraryChatConversationDTO& row)

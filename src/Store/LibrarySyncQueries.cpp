@@ -137,6 +137,53 @@ std::vector<ZibboMessage> SQLiteStore::messagesCreatedAfter(
     });
 }
 
+void SQLiteStore::applyRemoteRecordingPage(
+    const std::vector<RemoteRecording>& page, const std::string& key, const std::string& value)
+{
+    serial([&] {
+        transaction([&] {
+            for (const auto& remote : page) {
+                const auto& incoming = remote.recording;
+                std::optional<Support::Date> localTime;
+                std::optional<std::string> audioRef;
+                {
+                    SQLiteStatement statement(connection(), statements(),
+                        "SELECT updated_at, audio_ref FROM recordings WHERE id = ? LIMIT 1;");
+                    statement.bindText(1, incoming.id);
+                    if (statement.step()) {
+                        localTime = statement.date(0);
+                        audioRef = statement.optionalText(1);
+                    }
+                }
+                if (localTime && *localTime >= incoming.updatedAt)
+                    continue;
+                if (remote.deleted) {
+                    SQLiteStatement statement(connection(), statements(), "DELETE FROM recordings WHERE id = ?;");
+                    statement.bindText(1, incoming.id);
+                    statement.run();
+                    continue;
+                }
+                auto stored = incoming;
+                stored.audioRef = audioRef;
+                SQLiteStatement statement(connection(), statements(),
+                    "INSERT INTO recordings (" + recordingColumns()
+                        + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                          "ON CONFLICT(id) DO UPDATE SET kind=excluded.kind, audio_ref=excluded.audio_ref, "
+                          "transcript=excluded.transcript, raw_transcript=excluded.raw_transcript, "
+                          "duration_seconds=excluded.duration_seconds, created_at=excluded.created_at, "
+                          "app_target=excluded.app_target, mode_used=excluded.mode_used, "
+                          "mood=excluded.mood, updated_at=excluded.updated_at, title=excluded.title, "
+                          "summary=excluded.summary, notes=excluded.notes, folder_id=excluded.folder_id, "
+                          "lens_id=excluded.lens_id, highlights=excluded.highlights, "
+                          "live_notes=excluded.live_notes;");
+                bindRecording(statement, stored);
+                statement.run();
+            }
+            upsertSetting(connection(), key, value);
+        });
+    });
+}
+
 std::optional<Support::Date> SQLiteStore::conversationUpdatedAt(const std::string& id)
 {
     return serial([&] {

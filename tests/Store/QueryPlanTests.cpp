@@ -124,6 +124,10 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
     store.conversationsChangedSince(testDate(0));
     store.conversationsChangedAfter(testDate(0), "c0", 50);
     store.messagesCreatedAfter(testDate(0), "m0", 50);
+    store.applyRemoteRecordingPage(
+        { { StoreTesting::bareRecording("page-1", Kind::note, "remote", testDate(5)), false },
+            { StoreTesting::bareRecording("many-1", Kind::note, "gone", testDate(900)), true } },
+        "k", "v");
     store.messagesCreatedSince(testDate(0));
     store.conversationUpdatedAt("c1");
     store.messageCreatedAt("m1");
