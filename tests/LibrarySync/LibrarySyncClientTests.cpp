@@ -3,6 +3,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "SyncTestFixture.h"
 
@@ -343,6 +344,26 @@ TEST_F(SyncFixture, LeavesOutARowThatCannotBeWrittenWithOneLineAndPassesIt)
         std::vector<std::string> {
             "Corvelle library-sync path=push table=library_recordings outcome=row-skipped reason=unencodable" });
     EXPECT_EQ(client.currentCursors().push.at("recordings"), (KeysetCursor { t0, "c" }));
+}
+
+TEST_F(SyncFixture, APageOfRecordingsThatFailsToApplyLeavesNothingAndIsAskedAgain)
+{
+    for (int i = 0; i < 5; ++i)
+        fixture.backend.tables().put(
+            "library_recordings", fixture.alice, remoteRecordingRow("x" + std::to_string(i), t0.addingSeconds(i)));
+    // A writer holding the database makes the page's transaction fail (SQLITE_BUSY).
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((here.folder / "library.sqlite").string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA busy_timeout=0; BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    here.pull();
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(here.store->allRecordings().empty());
+    EXPECT_EQ(here.client->currentCursors().pull.count("recordings"), 0u);
+
+    here.pull();
+    EXPECT_EQ(here.store->allRecordings().size(), 5u);
+    EXPECT_EQ(here.client->currentCursors().pull.at("recordings"), (KeysetCursor { t0.addingSeconds(4), "x4" }));
 }
 
 } // namespace
