@@ -255,8 +255,11 @@ void AccountsArea::takeHandoff(AuthSession session, std::optional<AuthSession> p
     }
     dependencies_.executor->spawn(
         [weak = weak_from_this(), mainQueue = dependencies_.mainQueue, client = client_, session = std::move(session),
-            previous = switching ? previous : std::nullopt](std::stop_token) {
+            previous = switching ? previous : std::nullopt, before = syncHooks_.beforeSignOut](std::stop_token) {
             if (previous) {
+                if (before) {
+                    before();
+                }
                 client->logout(*previous);
             }
             client->storeSession(session);

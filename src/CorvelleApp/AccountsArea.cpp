@@ -136,7 +136,12 @@ CorvelleUI::AccountModel::Actions AccountsArea::modelActions()
             return AccountAuthOutcome::failed(errorText());
         }
     };
-    actions.signOut = [client = client_] { client->signOut(); };
+    actions.signOut = [client = client_, before = syncHooks_.beforeSignOut] {
+        if (before) {
+            before();
+        }
+        client->signOut();
+    };
     actions.recover = [client = client_](const std::string& email) -> std::optional<std::string> {
         try {
             client->recoverPassword(email);
@@ -204,10 +209,16 @@ void AccountsArea::applyAccountPhase(const AccountModel::Phase& phase)
         const auto session = client_->currentSession();
         invalidateAccountScope(session ? std::optional(session->userID) : std::nullopt, [weak = weak_from_this()] {
             if (const auto self = weak.lock()) {
+                if (self->syncHooks_.signedIn && self->model_ && self->model_->isSignedIn()) {
+                    self->syncHooks_.signedIn();
+                }
                 self->continueSignedIn();
             }
         });
         return;
+    }
+    if (syncHooks_.signedOut) {
+        syncHooks_.signedOut();
     }
     armAfterReset_ = false;
     if (launchComplete_ && dependencies_.surfaces) {
@@ -253,6 +264,9 @@ void AccountsArea::reArmIfPartial()
 
 void AccountsArea::refreshOnActivation()
 {
+    if (syncHooks_.becameActive) {
+        syncHooks_.becameActive(model_ && model_->isSignedIn());
+    }
     reArmIfPartial();
 }
 
@@ -326,6 +340,9 @@ void AccountsArea::invalidateAccountScope(const std::optional<std::string>& user
             }
             if (reset_ok) {
                 Support::Log::info("Corvelle account-scope path=invalidated");
+                if (self->syncHooks_.scopeReset) {
+                    self->syncHooks_.scopeReset();
+                }
             }
             if (--self->scopeResets_ == 0) {
                 self->resettingFor_.reset();

@@ -106,6 +106,21 @@ public:
         std::chrono::milliseconds requestTimeout = AccountKit::BackendRequestConventions::defaultTimeout;
     };
 
+    // What the library sync hears of the account (all optional; none without a backend). Set
+    // before `launch`.
+    struct SyncHooks {
+        // The phase became signed in (once the account scope is settled) or signed out.
+        std::function<void()> signedIn;
+        std::function<void()> signedOut;
+        // The application became active.
+        std::function<void(bool signedIn)> becameActive;
+        // Another account's library was emptied out of the way.
+        std::function<void()> scopeReset;
+        // Blocking, on the executor, while the leaving user's session is still stored.
+        std::function<void()> beforeSignOut;
+    };
+    void setSyncHooks(SyncHooks hooks) { syncHooks_ = std::move(hooks); }
+
     // Builds the sign-in client (`accountAuthClient`); reads nothing yet.
     static std::shared_ptr<AccountsArea> create(Dependencies dependencies);
     ~AccountsArea();
@@ -213,6 +228,7 @@ private:
     void showHub(HubSection section, bool floating) const;
 
     Dependencies dependencies_;
+    SyncHooks syncHooks_;
     AccountKit::SupabaseConfig config_;
     std::shared_ptr<AccountKit::SupabaseAuthClient> client_;
     AccountKit::HandoffStates handoffStates_;

@@ -34,9 +34,10 @@
 #include "CorvelleApp/SpeechServices.h"
 #include "CorvelleApp/StatusIcon.h"
 #include "CorvelleApp/SurfaceSwitch.h"
+#include "CorvelleApp/SyncArea.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
-#include "DictationCoordinator/DictationCoordinator.h"
 #include "CorvelleUI/Hub/HubPalette.h"
+#include "DictationCoordinator/DictationCoordinator.h"
 #include "Platform/QtImageDecoder.h"
 #include "Platform/QtPasteboard.h"
 #include "Support/Clock.h"
@@ -189,10 +190,19 @@ void AppController::applicationDidFinishLaunching()
 void AppController::makeSignedInSurfaces()
 {
     std::weak_ptr<AppController> weak = weak_from_this();
-    // The background surfaces' own operations come with the library sync (presence, metrics);
-    // until then their switches run empty ones.
-    presenceSwitch_ = std::make_shared<SurfaceSwitch>(nullptr, nullptr, executor_);
-    metricsSwitch_ = std::make_shared<SurfaceSwitch>(nullptr, nullptr, executor_);
+    // Presence and metrics belong to the sync area, built with the accounts (none without a
+    // backend: then the operations do nothing).
+    const auto onSync = [weak](void (SyncArea::*step)()) {
+        return [weak, step] {
+            if (const auto self = weak.lock(); self && self->sync_) {
+                (self->sync_.get()->*step)();
+            }
+        };
+    };
+    presenceSwitch_
+        = std::make_shared<SurfaceSwitch>(onSync(&SyncArea::startPresence), onSync(&SyncArea::stopPresence), executor_);
+    metricsSwitch_
+        = std::make_shared<SurfaceSwitch>(onSync(&SyncArea::startMetrics), onSync(&SyncArea::flushMetrics), executor_);
     surfaces_ = std::make_shared<SignedInSurfaces>(SignedInSurfaces::Seams {
         .showGhost =
             [weak] {
@@ -301,6 +311,7 @@ void AppController::makeAccounts()
         .mainQueue = mainQueue_,
         .clock = clock_,
     });
+    makeSync();
     if (auto* icon = companion_->statusIcon()) {
         const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
             return [accounts, step] {
@@ -433,6 +444,18 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
                 }
             },
     });
+
+    if (sync_ && dictation_->coordinator()) {
+        dictation_->coordinator()->setOnLatencySample(
+            [sync = std::weak_ptr<SyncArea>(sync_), executor = executor_](
+                std::int64_t ms, const std::string& mode, const std::string& rung) {
+                executor->spawn([sync, ms, mode, rung](std::stop_token) {
+                    if (const auto strong = sync.lock()) {
+                        strong->recordLatency(ms, mode, rung);
+                    }
+                });
+            });
+    }
 
     // The ghost wears its skin and the day's mood before anything watches the desktop.
     companion_->applyEquippedLook();
@@ -710,11 +733,15 @@ void AppController::flushOnTerminate(std::function<void()> then)
     // program would not be there to show.
     const auto updateCheckStopped = desktopServices_ ? desktopServices_->stopUpdateCheck() : Support::TaskHandle();
     executor_->spawn([waitForDictation = std::move(waitForDictation), updateCheckStopped, mainQueue = mainQueue_,
-                         then = std::move(then)](std::stop_token) mutable {
+                         sync = sync_, then = std::move(then)](std::stop_token) mutable {
         if (waitForDictation) {
             waitForDictation();
         }
         updateCheckStopped.wait();
+        // The last take's timing goes out with at most a second's wait.
+        if (sync) {
+            sync->flushForQuit();
+        }
         mainQueue->post([then = std::move(then)] {
             Support::Log::info("Corvelle quit: flushed");
             then();
@@ -734,6 +761,13 @@ void AppController::runDebugProbe(const std::string& probe)
         // The status icon's "Sign in with Google…", for a desktop without a tray.
         if (accounts_) {
             accounts_->signInWithGoogle();
+        }
+        return;
+    }
+    if (probe == "push-now") {
+        // The library sync's push timer ticks now.
+        if (sync_) {
+            sync_->pushNow();
         }
         return;
     }

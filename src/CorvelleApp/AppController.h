@@ -69,6 +69,7 @@ class Library;
 class DesktopWatchersArea;
 class PermissionsArea;
 class SpeechServices;
+class SyncArea;
 
 // The application delegate: runs the launch sequence over one object per area of the program,
 // and answers what reaches the application from outside (URLs, a second start, quit). Each area
@@ -183,6 +184,8 @@ private:
     // The ambient watchers (idle, sleep, wake, full screen, mute), running from launch on.
     void startDesktopWatchers();
     void makeAccounts();
+    // The library sync, presence and metrics of a signed-in user (AppControllerSync.cpp).
+    void makeSync();
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
     void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
     void makeGhostMenu();
@@ -235,6 +238,7 @@ private:
     // The ghost's menu, and the key commands of the windows that take the focus.
     std::unique_ptr<GhostMenuArea> ghostMenu_;
     std::shared_ptr<MainMenu> mainMenu_;
+    std::shared_ptr<SyncArea> sync_;
 
     bool launchStarted_ = false;
     bool launchComplete_ = false;

@@ -77,6 +77,8 @@ public:
     const std::shared_ptr<Store::ModeStore>& flagStore() const { return flagStore_; }
     const std::shared_ptr<Store::DictionaryStore>& dictionaryStore() const { return dictionaryStore_; }
     const std::shared_ptr<Store::SettingsStore>& settingsStore() const { return settingsStore_; }
+    // The database itself; none with the memory store.
+    const std::shared_ptr<Store::SQLiteStore>& sqliteStore() const { return sqliteStore_; }
     // Copies the database to the path given and empties the previous account's data (blocking,
     // off the UI thread; see Store::SQLiteStore::resetAccountScope). None with the memory store.
     std::function<void(const std::filesystem::path& copy)> accountScopeReset() const;

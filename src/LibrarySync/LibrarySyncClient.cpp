@@ -1,5 +1,6 @@
 #include "LibrarySync/LibrarySyncClient.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "LibrarySync/RestRequest.h"
@@ -346,6 +347,15 @@ std::optional<std::vector<Row>> LibrarySyncClient::fetch(Cycle& cycle, const std
     }
 }
 
+template <class Row> bool LibrarySyncClient::endsAfter(const KeysetCursor& cursor, const Row& last) const
+{
+    if (cursor.precedes(last.updatedAt, last.id))
+        return true;
+    log(std::string("Corvelle library-sync path=pull table=") + info(Row::table).restTable
+        + " outcome=ended reason=page-did-not-advance");
+    return false;
+}
+
 template <class Row, class LocalTime, class Apply>
 void LibrarySyncClient::pullTable(Cycle& cycle, LocalTime&& localTime, Apply&& apply)
 {
@@ -366,6 +376,23 @@ void LibrarySyncClient::pullTable(Cycle& cycle, LocalTime&& localTime, Apply&& a
         if (!rows || rows->empty())
             return;
 
+        if constexpr (std::is_same_v<Row, LibraryRecordingDTO>) {
+            // The bulk of a library: the whole page and its cursor in one transaction.
+            auto advanced = cursors_;
+            advanced.pull[key] = KeysetCursor { rows->back().updatedAt, rows->back().id };
+            bool applied = false;
+            try {
+                applied = dependencies_.localStore->applyRecordingPage(*rows, cursorsKey, advanced.encode());
+            } catch (...) {
+                return; // rolled back whole: the next pull asks for this page again
+            }
+            if (applied) {
+                cursors_ = std::move(advanced);
+                if (rows->size() < pullPageSize || !endsAfter(cursor, rows->back()))
+                    return;
+                continue;
+            }
+        }
         // Rows are applied up to the first one the store cannot take; the cursor stops before it,
         // so the next pull asks for it again.
         KeysetCursor reached = cursor;
@@ -387,11 +414,8 @@ void LibrarySyncClient::pullTable(Cycle& cycle, LocalTime&& localTime, Apply&& a
         }
         if (failed || rows->size() < pullPageSize)
             return;
-        if (!cursor.precedes(rows->back().updatedAt, rows->back().id)) {
-            log(std::string("Corvelle library-sync path=pull table=") + info(Row::table).restTable
-                + " outcome=ended reason=page-did-not-advance");
+        if (!endsAfter(cursor, rows->back()))
             return;
-        }
     }
 }
 

@@ -103,6 +103,8 @@ private:
     template <class Row, class LocalTime, class Apply>
     void pullTable(Cycle& cycle, LocalTime&& localTime, Apply&& apply);
     void pullMeta(Cycle& cycle);
+    // Whether a full page ended after the cursor it was asked from (else one line: the table ends).
+    template <class Row> bool endsAfter(const KeysetCursor& cursor, const Row& last) const;
     bool canContinue(const Cycle& cycle) const;
     void log(const std::string& line) const;
 

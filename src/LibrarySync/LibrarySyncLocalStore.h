@@ -48,6 +48,19 @@ public:
     virtual void applyMessageTombstone(const std::string& id) = 0;
     virtual void applyFolderTombstone(const std::string& id, const std::string& scope) = 0;
     virtual void applyDictionaryEntryTombstone(const std::string& id) = 0;
+
+    // A whole page of recordings under the pull's rule (a local change as late or later keeps
+    // the local row), together with the stored cursor text under `cursorsKey`, in one
+    // transaction: all of it or none. False when this store cannot; the client then applies the
+    // rows one by one.
+    virtual bool applyRecordingPage(
+        const std::vector<LibraryRecordingDTO>& rows, const std::string& cursorsKey, const std::string& cursorText)
+    {
+        (void)rows;
+        (void)cursorsKey;
+        (void)cursorText;
+        return false;
+    }
 };
 
 // The highlights column's text: a JSON array of integers; anything else (empty text included)

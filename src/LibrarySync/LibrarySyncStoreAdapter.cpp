@@ -15,14 +15,12 @@ namespace {
 using AppCore::DictionaryEntry;
 using AppCore::Recording;
 
-// The store's feeds are strictly after a time; one microsecond earlier takes the rows of the
-// cursor's own instant too, which the keyset then sorts out.
-Date justBefore(const KeysetCursor& cursor)
+std::int64_t storeLimit(std::size_t limit)
 {
-    return Date::fromMicrosecondsSince1970(cursor.time.microsecondsSince1970() - 1);
+    return limit > std::size_t(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(limit);
 }
 
-// The rows after the cursor in push order, at most `limit`.
+// The rows after the cursor in push order, at most `limit` (the small tables, read whole).
 template <class Row> std::vector<Row> keysetPage(std::vector<Row> rows, const KeysetCursor& after, std::size_t limit)
 {
     std::erase_if(rows, [&](const Row& row) { return !after.precedes(row.updatedAt, row.id); });
@@ -115,30 +113,30 @@ std::vector<LibraryRecordingDTO> LibrarySyncStoreAdapter::changedRecordings(
     const KeysetCursor& after, std::size_t limit)
 {
     std::vector<LibraryRecordingDTO> rows;
-    for (const auto& recording : store_->recordingsChangedSince(justBefore(after)))
+    for (const auto& recording : store_->recordingsChangedAfter(after.time, after.id, storeLimit(limit)))
         rows.push_back(recordingRow(recording));
-    return keysetPage(std::move(rows), after, limit);
+    return rows;
 }
 
 std::vector<LibraryChatConversationDTO> LibrarySyncStoreAdapter::changedConversations(
     const KeysetCursor& after, std::size_t limit)
 {
     std::vector<LibraryChatConversationDTO> rows;
-    for (const auto& conversation : store_->conversationsChangedSince(justBefore(after)))
+    for (const auto& conversation : store_->conversationsChangedAfter(after.time, after.id, storeLimit(limit)))
         rows.push_back({ conversation.id, conversation.title, conversation.folderID, conversation.createdAt,
             conversation.updatedAt, false });
-    return keysetPage(std::move(rows), after, limit);
+    return rows;
 }
 
 std::vector<LibraryChatMessageDTO> LibrarySyncStoreAdapter::changedMessages(
     const KeysetCursor& after, std::size_t limit)
 {
     std::vector<LibraryChatMessageDTO> rows;
-    for (const auto& message : store_->messagesCreatedSince(justBefore(after)))
+    for (const auto& message : store_->messagesCreatedAfter(after.time, after.id, storeLimit(limit)))
         rows.push_back({ message.id, message.conversationID,
             message.role == Store::ZibboMessage::Role::assistant ? "assistant" : "user", message.content,
             Store::ZibboSource::encodeList(message.sources), message.createdAt, message.createdAt, false });
-    return keysetPage(std::move(rows), after, limit);
+    return rows;
 }
 
 std::vector<LibraryFolderDTO> LibrarySyncStoreAdapter::changedFolders(const KeysetCursor& after, std::size_t limit)
@@ -214,13 +212,14 @@ std::optional<Date> LibrarySyncStoreAdapter::metaUpdatedAt()
     return meta.updatedAt;
 }
 
-void LibrarySyncStoreAdapter::applyRemoteRecording(const LibraryRecordingDTO& row)
+namespace {
+
+// The local record of a remote row; the audio reference is the caller's to keep.
+Recording recordingOf(const LibraryRecordingDTO& row)
 {
-    const auto local = store_->recording(row.id);
     Recording recording;
     recording.id = row.id;
     recording.kind = AppCore::recordingKindFromString(row.kind).value_or(Recording::Kind::dictation);
-    recording.audioRef = local ? local->audioRef : std::nullopt;
     recording.transcript = row.transcript;
     recording.rawTranscript = row.rawTranscript;
     recording.durationSeconds = row.durationSeconds;
@@ -236,7 +235,28 @@ void LibrarySyncStoreAdapter::applyRemoteRecording(const LibraryRecordingDTO& ro
     recording.lensID = row.lensId;
     recording.highlights = decodeHighlightsJSON(row.highlights);
     recording.liveNotes = row.liveNotes;
+    return recording;
+}
+
+} // namespace
+
+void LibrarySyncStoreAdapter::applyRemoteRecording(const LibraryRecordingDTO& row)
+{
+    const auto local = store_->recording(row.id);
+    auto recording = recordingOf(row);
+    recording.audioRef = local ? local->audioRef : std::nullopt;
     store_->saveRecording(recording);
+}
+
+bool LibrarySyncStoreAdapter::applyRecordingPage(
+    const std::vector<LibraryRecordingDTO>& rows, const std::string& cursorsKey, const std::string& cursorText)
+{
+    std::vector<Store::SQLiteStore::RemoteRecording> page;
+    page.reserve(rows.size());
+    for (const auto& row : rows)
+        page.push_back({ recordingOf(row), row.deleted });
+    store_->applyRemoteRecordingPage(page, cursorsKey, cursorText);
+    return true;
 }
 
 void LibrarySyncStoreAdapter::applyRemoteConversation(const LibraryChatConversationDTO& row)

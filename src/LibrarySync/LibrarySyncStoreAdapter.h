@@ -43,6 +43,8 @@ public:
     void applyMessageTombstone(const std::string& id) override;
     void applyFolderTombstone(const std::string& id, const std::string& scope) override;
     void applyDictionaryEntryTombstone(const std::string& id) override;
+    bool applyRecordingPage(const std::vector<LibraryRecordingDTO>& rows, const std::string& cursorsKey,
+        const std::string& cursorText) override;
 
 private:
     std::shared_ptr<Store::SQLiteStore> store_;

@@ -87,6 +87,103 @@ std::vector<ZibboMessage> SQLiteStore::messagesCreatedSince(Support::Date cursor
     });
 }
 
+namespace {
+
+// The rows of a keyset feed: `sql` takes the time, the id and the limit as parameters 1 to 3.
+template <class Decode>
+auto rowsAfterKeyset(
+    sqlite3* db, const std::string& sql, Support::Date time, const std::string& id, std::int64_t limit, Decode&& decode)
+{
+    SQLiteStatement statement(db, sql);
+    statement.bindDate(1, time);
+    statement.bindText(2, id);
+    statement.bindInt64(3, limit);
+    return readRows(statement, std::forward<Decode>(decode));
+}
+
+} // namespace
+
+std::vector<Recording> SQLiteStore::recordingsChangedAfter(
+    Support::Date time, const std::string& id, std::int64_t limit)
+{
+    return serial([&] {
+        return rowsAfterKeyset(connection(),
+            "SELECT " + recordingColumns()
+                + " FROM recordings WHERE (updated_at, id) > (?, ?) "
+                  "ORDER BY updated_at ASC, id ASC LIMIT ?;",
+            time, id, limit, decodeRecordingRow);
+    });
+}
+
+std::vector<ChatConversation> SQLiteStore::conversationsChangedAfter(
+    Support::Date time, const std::string& id, std::int64_t limit)
+{
+    return serial([&] {
+        return rowsAfterKeyset(connection(),
+            "SELECT id, title, folder_id, created_at, updated_at FROM chat_conversations "
+            "WHERE (updated_at, id) > (?, ?) ORDER BY updated_at ASC, id ASC LIMIT ?;",
+            time, id, limit, decodeConversationRow);
+    });
+}
+
+std::vector<ZibboMessage> SQLiteStore::messagesCreatedAfter(
+    Support::Date time, const std::string& id, std::int64_t limit)
+{
+    return serial([&] {
+        return rowsAfterKeyset(connection(),
+            "SELECT id, conversation_id, role, content, created_at, sources FROM chat_messages "
+            "WHERE (created_at, id) > (?, ?) ORDER BY created_at ASC, id ASC LIMIT ?;",
+            time, id, limit, decodeMessageRow);
+    });
+}
+
+void SQLiteStore::applyRemoteRecordingPage(
+    const std::vector<RemoteRecording>& page, const std::string& key, const std::string& value)
+{
+    serial([&] {
+        transaction([&] {
+            for (const auto& remote : page) {
+                const auto& incoming = remote.recording;
+                std::optional<Support::Date> localTime;
+                std::optional<std::string> audioRef;
+                {
+                    SQLiteStatement statement(connection(), statements(),
+                        "SELECT updated_at, audio_ref FROM recordings WHERE id = ? LIMIT 1;");
+                    statement.bindText(1, incoming.id);
+                    if (statement.step()) {
+                        localTime = statement.date(0);
+                        audioRef = statement.optionalText(1);
+                    }
+                }
+                if (localTime && *localTime >= incoming.updatedAt)
+                    continue;
+                if (remote.deleted) {
+                    SQLiteStatement statement(connection(), statements(), "DELETE FROM recordings WHERE id = ?;");
+                    statement.bindText(1, incoming.id);
+                    statement.run();
+                    continue;
+                }
+                auto stored = incoming;
+                stored.audioRef = audioRef;
+                SQLiteStatement statement(connection(), statements(),
+                    "INSERT INTO recordings (" + recordingColumns()
+                        + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                          "ON CONFLICT(id) DO UPDATE SET kind=excluded.kind, audio_ref=excluded.audio_ref, "
+                          "transcript=excluded.transcript, raw_transcript=excluded.raw_transcript, "
+                          "duration_seconds=excluded.duration_seconds, created_at=excluded.created_at, "
+                          "app_target=excluded.app_target, mode_used=excluded.mode_used, "
+                          "mood=excluded.mood, updated_at=excluded.updated_at, title=excluded.title, "
+                          "summary=excluded.summary, notes=excluded.notes, folder_id=excluded.folder_id, "
+                          "lens_id=excluded.lens_id, highlights=excluded.highlights, "
+                          "live_notes=excluded.live_notes;");
+                bindRecording(statement, stored);
+                statement.run();
+            }
+            upsertSetting(connection(), key, value);
+        });
+    });
+}
+
 std::optional<Support::Date> SQLiteStore::conversationUpdatedAt(const std::string& id)
 {
     return serial([&] {

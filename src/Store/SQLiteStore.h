@@ -143,6 +143,23 @@ public:
     std::vector<AppCore::Recording> recordingsChangedSince(Support::Date cursor);
     std::vector<ChatConversation> conversationsChangedSince(Support::Date cursor);
     std::vector<ZibboMessage> messagesCreatedSince(Support::Date cursor);
+    // The rows after the keyset (time, id) in (time, id) order, at most `limit` of them: the push
+    // reads one batch at a time along the (time, id) index.
+    std::vector<AppCore::Recording> recordingsChangedAfter(
+        Support::Date time, const std::string& id, std::int64_t limit);
+    std::vector<ChatConversation> conversationsChangedAfter(
+        Support::Date time, const std::string& id, std::int64_t limit);
+    std::vector<ZibboMessage> messagesCreatedAfter(Support::Date time, const std::string& id, std::int64_t limit);
+    // A page of remote recordings (each with its tombstone flag) applied in one transaction with
+    // the setting `key` set to `value`: a row whose local change time is as late or later is
+    // passed over, a tombstone deletes, any other row is upserted keeping the local audio
+    // reference. A failure rolls the whole page back.
+    struct RemoteRecording {
+        AppCore::Recording recording;
+        bool deleted = false;
+    };
+    void applyRemoteRecordingPage(
+        const std::vector<RemoteRecording>& page, const std::string& key, const std::string& value);
     std::optional<Support::Date> conversationUpdatedAt(const std::string& id);
     std::optional<Support::Date> messageCreatedAt(const std::string& id);
     // Remote rows stored exactly as received; every column is replaced on conflict. Other

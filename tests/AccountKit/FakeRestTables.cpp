@@ -89,6 +89,7 @@ public:
     bool holdNext = false;
     bool held = false;
     std::uint64_t releases = 0;
+    std::chrono::nanoseconds handled { 0 };
 
     Impl(LocalHttpServer& s, std::string key, std::function<std::optional<std::string>(const std::string&)> user)
         : server(s)
@@ -131,8 +132,13 @@ public:
             }
             if (wait.count() > 0)
                 std::this_thread::sleep_for(wait);
+            const auto began = std::chrono::steady_clock::now();
             const auto user = userOf(request);
             Reply reply = fault ? *fault : !user ? status(401, "JWT expired") : (this->*handler)(request, table, *user);
+            {
+                std::lock_guard lock(mutex);
+                handled += std::chrono::steady_clock::now() - began;
+            }
             if (cut) {
                 reply.ending = LocalHttpServer::Ending::dropConnection;
                 if (reply.body.size() < 2)
@@ -392,6 +398,12 @@ void FakeRestTables::releaseHeld()
         impl_->holdNext = false;
     }
     impl_->changed.notify_all();
+}
+
+std::chrono::nanoseconds FakeRestTables::handlerTime() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->handled;
 }
 
 std::size_t FakeRestTables::count(const std::string& method, const std::string& table) const

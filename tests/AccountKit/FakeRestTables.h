@@ -52,6 +52,9 @@ public:
     bool waitForHeld(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     void releaseHeld();
 
+    // The time spent inside the handlers so far (what a benchmark takes off the client's time).
+    std::chrono::nanoseconds handlerTime() const;
+
     // Requests seen, by method and table ("GET", "library_recordings").
     std::size_t count(const std::string& method, const std::string& table) const;
     std::vector<LocalHttpServer::Request> requests(const std::string& table) const;

@@ -122,17 +122,24 @@ TEST_F(ReporterFixture, PutsBackWhatMayBeRetriedAndDisarmsTheBurst)
 TEST_F(ReporterFixture, KeepsTheTwoHundredNewestWhileSignedOut)
 {
     recordMany(250);
+    reporter->lastBurst().wait();
     EXPECT_EQ(reporter->pendingCount(), 200u);
     EXPECT_EQ(reporter->pending().front().latencyMs, 150);
+    {
+        std::lock_guard lock(mutex);
+        tokenAsks = 0;
+    }
     reporter->flush();
     EXPECT_EQ(reporter->pendingCount(), 200u);
     EXPECT_EQ(fixture.backend.tables().count("POST", "dictation_metrics"), 0u);
 
     DictationMetricsReporter::create({ .tokenProvider = [this] {
+        std::lock_guard lock(mutex);
         ++tokenAsks;
         return token;
     } })->flush();
-    EXPECT_EQ(tokenAsks, 1) << "an empty buffer asks no token; the signed-out flush asked once";
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(tokenAsks, 1) << "the signed-out flush asked once; an empty buffer asks no token";
 }
 
 TEST_F(ReporterFixture, FlushesOneIntervalAfterTheStartAndStartsOnce)

@@ -1,7 +1,9 @@
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "SyncTestFixture.h"
 
@@ -38,6 +40,57 @@ Json remoteRecordingRow(const std::string& id, Date time, const std::string& tra
         { "deleted", false },
     };
 }
+
+// The adapter, except that one recording's duration reads as not a number.
+class UnencodableDuration final : public LibrarySyncLocalStore {
+public:
+    UnencodableDuration(std::shared_ptr<LibrarySyncLocalStore> inner, std::string id)
+        : inner_(std::move(inner))
+        , id_(std::move(id))
+    {
+    }
+    std::vector<LibraryRecordingDTO> changedRecordings(const KeysetCursor& after, std::size_t limit) override
+    {
+        auto rows = inner_->changedRecordings(after, limit);
+        for (auto& row : rows)
+            if (row.id == id_)
+                row.durationSeconds = std::numeric_limits<double>::quiet_NaN();
+        return rows;
+    }
+#define FORWARD(result, name, params, args)                                                                            \
+    result name params override                                                                                        \
+    {                                                                                                                  \
+        return inner_->name args;                                                                                      \
+    }
+    FORWARD(
+        std::vector<LibraryChatConversationDTO>, changedConversations, (const KeysetCursor& a, std::size_t l), (a, l))
+    FORWARD(std::vector<LibraryChatMessageDTO>, changedMessages, (const KeysetCursor& a, std::size_t l), (a, l))
+    FORWARD(std::vector<LibraryFolderDTO>, changedFolders, (const KeysetCursor& a, std::size_t l), (a, l))
+    FORWARD(std::vector<LibraryDictionaryDTO>, changedDictionaryEntries, (const KeysetCursor& a, std::size_t l), (a, l))
+    FORWARD(std::optional<LibraryMetaDTO>, changedMeta, (Date d), (d))
+    FORWARD(std::optional<Date>, recordingUpdatedAt, (const std::string& i), (i))
+    FORWARD(std::optional<Date>, conversationUpdatedAt, (const std::string& i), (i))
+    FORWARD(std::optional<Date>, messageUpdatedAt, (const std::string& i), (i))
+    FORWARD(std::optional<Date>, folderUpdatedAt, (const std::string& i, const std::string& s), (i, s))
+    FORWARD(std::optional<Date>, dictionaryEntryUpdatedAt, (const std::string& i), (i))
+    FORWARD(std::optional<Date>, metaUpdatedAt, (), ())
+    FORWARD(void, applyRemoteRecording, (const LibraryRecordingDTO& r), (r))
+    FORWARD(void, applyRemoteConversation, (const LibraryChatConversationDTO& r), (r))
+    FORWARD(void, applyRemoteMessage, (const LibraryChatMessageDTO& r), (r))
+    FORWARD(void, applyRemoteFolder, (const LibraryFolderDTO& r), (r))
+    FORWARD(void, applyRemoteDictionaryEntry, (const LibraryDictionaryDTO& r), (r))
+    FORWARD(void, applyRemoteMeta, (const LibraryMetaDTO& r), (r))
+    FORWARD(void, applyRecordingTombstone, (const std::string& i), (i))
+    FORWARD(void, applyConversationTombstone, (const std::string& i), (i))
+    FORWARD(void, applyMessageTombstone, (const std::string& i), (i))
+    FORWARD(void, applyFolderTombstone, (const std::string& i, const std::string& s), (i, s))
+    FORWARD(void, applyDictionaryEntryTombstone, (const std::string& i), (i))
+#undef FORWARD
+
+private:
+    std::shared_ptr<LibrarySyncLocalStore> inner_;
+    std::string id_;
+};
 
 struct SyncFixture : ::testing::Test {
     BackendFixture fixture;
@@ -267,6 +320,50 @@ TEST_F(SyncFixture, JoinsACycleAskedForWhileAnEqualOneWaitsAndPushesBeforeItPull
     EXPECT_EQ(methods.front(), "POST");
     for (std::size_t i = 1; i < methods.size(); ++i)
         EXPECT_EQ(methods[i], "GET");
+}
+
+TEST_F(SyncFixture, LeavesOutARowThatCannotBeWrittenWithOneLineAndPassesIt)
+{
+    for (const char* id : { "a", "b", "c" })
+        here.store->saveRecording(makeRecording(id, t0));
+    std::vector<std::string> lines;
+    LibrarySyncClient client({
+        .restBaseURL = fixture.restURL(),
+        .apikey = fixture.backend.publishableKey(),
+        .tokenProvider = here.session->provider(),
+        .localStore = std::make_shared<UnencodableDuration>(here.adapter, "b"),
+        .transport = fixture.curl->transport(),
+        .log = [&](const std::string& line) { lines.push_back(line); },
+    });
+    client.pushAll().wait();
+    std::string sent;
+    for (const auto& row : backendRecordings(fixture.alice))
+        sent += row["id"].get<std::string>();
+    EXPECT_EQ(sent, "ac");
+    EXPECT_EQ(lines,
+        std::vector<std::string> {
+            "Corvelle library-sync path=push table=library_recordings outcome=row-skipped reason=unencodable" });
+    EXPECT_EQ(client.currentCursors().push.at("recordings"), (KeysetCursor { t0, "c" }));
+}
+
+TEST_F(SyncFixture, APageOfRecordingsThatFailsToApplyLeavesNothingAndIsAskedAgain)
+{
+    for (int i = 0; i < 5; ++i)
+        fixture.backend.tables().put(
+            "library_recordings", fixture.alice, remoteRecordingRow("x" + std::to_string(i), t0.addingSeconds(i)));
+    // A writer holding the database makes the page's transaction fail (SQLITE_BUSY).
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((here.folder / "library.sqlite").string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA busy_timeout=0; BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    here.pull();
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(here.store->allRecordings().empty());
+    EXPECT_EQ(here.client->currentCursors().pull.count("recordings"), 0u);
+
+    here.pull();
+    EXPECT_EQ(here.store->allRecordings().size(), 5u);
+    EXPECT_EQ(here.client->currentCursors().pull.at("recordings"), (KeysetCursor { t0.addingSeconds(4), "x4" }));
 }
 
 } // namespace

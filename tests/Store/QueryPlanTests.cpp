@@ -115,12 +115,19 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
                 searcher.search(query, earliest, latest, 20);
 
     store.recordingsChangedSince(testDate(0));
+    store.recordingsChangedAfter(testDate(0), "r0", 50);
     store.createConversation("c1", testDate(1));
     store.conversations();
     store.renameConversation("c1", "Title");
     store.appendMessage({ "m1", "c1", Store::ZibboMessage::Role::user, "olá", testDate(2), {} });
     store.messages("c1");
     store.conversationsChangedSince(testDate(0));
+    store.conversationsChangedAfter(testDate(0), "c0", 50);
+    store.messagesCreatedAfter(testDate(0), "m0", 50);
+    store.applyRemoteRecordingPage(
+        { { StoreTesting::bareRecording("page-1", Kind::note, "remote", testDate(5)), false },
+            { StoreTesting::bareRecording("many-1", Kind::note, "gone", testDate(900)), true } },
+        "k", "v");
     store.messagesCreatedSince(testDate(0));
     store.conversationUpdatedAt("c1");
     store.messageCreatedAt("m1");

@@ -1,0 +1,214 @@
+#include "CorvelleApp/SyncArea.h"
+
+#include <future>
+#include <utility>
+
+#include "AccountKit/AccessTokenProviders.h"
+#include "AccountKit/SupabaseAuthClient.h"
+#include "LibrarySync/DeviceIdentity.h"
+#include "LibrarySync/DictationMetricsReporter.h"
+#include "LibrarySync/LibrarySyncClient.h"
+#include "LibrarySync/LibrarySyncStoreAdapter.h"
+#include "LibrarySync/PresenceHeartbeat.h"
+#include "Store/SQLiteStore.h"
+#include "Support/MainQueue.h"
+
+namespace CorvelleApp {
+
+using LibrarySync::DictationMetricsReporter;
+using LibrarySync::LibrarySyncClient;
+using LibrarySync::PresenceHeartbeat;
+
+bool awaitWithTimeout(
+    Support::Executor& executor, std::function<void(std::stop_token)> work, std::chrono::milliseconds limit)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    const auto handle = executor.spawn([done, work = std::move(work)](std::stop_token stop) {
+        work(stop);
+        done->set_value();
+    });
+    if (finished.wait_for(limit) == std::future_status::ready)
+        return true;
+    handle.requestStop();
+    return false;
+}
+
+std::shared_ptr<SyncArea> SyncArea::create(Dependencies dependencies)
+{
+    return std::shared_ptr<SyncArea>(new SyncArea(std::move(dependencies)));
+}
+
+SyncArea::SyncArea(Dependencies dependencies)
+    : dependencies_(std::move(dependencies))
+{
+    const auto& config = dependencies_.config;
+    const auto tokens = AccountKit::accessTokenProvider(dependencies_.authClient);
+    reporter_ = DictationMetricsReporter::create({
+        .restBaseURL = config.restBaseURL,
+        .apikey = config.publishableKey,
+        .tokenProvider = tokens,
+        .transport = dependencies_.http,
+        .sleeper = dependencies_.sleeper,
+        .executor = dependencies_.executor,
+    });
+    const auto store = dependencies_.store;
+    if (!store)
+        return;
+    client_ = std::make_shared<LibrarySyncClient>(LibrarySyncClient::Dependencies {
+        .restBaseURL = config.restBaseURL,
+        .apikey = config.publishableKey,
+        .tokenProvider = [client = dependencies_.authClient]() -> std::optional<LibrarySync::SessionToken> {
+            try {
+                auto session = client->validSession();
+                return LibrarySync::SessionToken { std::move(session.accessToken), std::move(session.userID) };
+            } catch (...) {
+                return std::nullopt;
+            }
+        },
+        .localStore = std::make_shared<LibrarySync::LibrarySyncStoreAdapter>(store),
+        .persistCursors =
+            [store](const std::string& text) {
+                try {
+                    store->setSetting(text, LibrarySyncClient::cursorsKey);
+                } catch (...) {
+                }
+            },
+        .loadCursors = [store]() -> std::optional<std::string> {
+            try {
+                return store->setting(LibrarySyncClient::cursorsKey);
+            } catch (...) {
+                return std::nullopt;
+            }
+        },
+        .transport = dependencies_.http,
+    });
+    heartbeat_ = PresenceHeartbeat::create({
+        // Read at every beat: the account-scope reset removes it for the next account.
+        .deviceID =
+            [store] {
+                using LibrarySync::DeviceIdentity;
+                return DeviceIdentity::resolve(
+                    [&]() -> std::optional<std::string> {
+                        try {
+                            return store->setting(DeviceIdentity::settingsKey);
+                        } catch (...) {
+                            return std::nullopt;
+                        }
+                    },
+                    [&](const std::string& id) {
+                        try {
+                            store->setSetting(id, DeviceIdentity::settingsKey);
+                        } catch (...) {
+                        }
+                    },
+                    DeviceIdentity::generate);
+            },
+        .restBaseURL = config.restBaseURL,
+        .apikey = config.publishableKey,
+        .tokenProvider = tokens,
+        .hostName = dependencies_.hostName,
+        .appVersion = dependencies_.appVersion,
+        .transport = dependencies_.http,
+        .sleeper = dependencies_.sleeper,
+        .executor = dependencies_.executor,
+    });
+}
+
+SyncArea::~SyncArea()
+{
+    if (stopPushTimer_)
+        stopPushTimer_();
+}
+
+void SyncArea::startPresence()
+{
+    if (heartbeat_)
+        heartbeat_->start(PresenceHeartbeat::defaultInterval);
+}
+
+void SyncArea::stopPresence()
+{
+    if (heartbeat_)
+        heartbeat_->stop();
+}
+
+void SyncArea::startMetrics()
+{
+    reporter_->start(DictationMetricsReporter::defaultInterval);
+}
+
+void SyncArea::flushMetrics()
+{
+    reporter_->flush();
+}
+
+void SyncArea::signedIn()
+{
+    if (!client_)
+        return;
+    client_->initialSyncIfNeeded();
+    client_->sync();
+    if (stopPushTimer_ || !dependencies_.repeatEvery)
+        return;
+    stopPushTimer_ = dependencies_.repeatEvery(pushIntervalSeconds, [weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->pushNow();
+    });
+}
+
+void SyncArea::signedOut()
+{
+    if (auto stop = std::exchange(stopPushTimer_, nullptr))
+        stop();
+    // Whatever is still buffered was timed for the user who just left.
+    reporter_->discardPending();
+}
+
+void SyncArea::becameActive(bool signedIn)
+{
+    if (client_)
+        client_->pullAll();
+    if (signedIn && heartbeat_) {
+        dependencies_.executor->spawn([heartbeat = heartbeat_](std::stop_token stop) { heartbeat->beat(stop); });
+    }
+}
+
+void SyncArea::accountScopeReset()
+{
+    if (client_)
+        client_->resetForNewAccount();
+}
+
+void SyncArea::recordLatency(std::int64_t latencyMs, const std::string& mode, const std::string& rung)
+{
+    reporter_->record(latencyMs, mode, rung);
+}
+
+void SyncArea::settleBeforeSignOut(std::chrono::milliseconds limit)
+{
+    awaitWithTimeout(
+        *dependencies_.executor,
+        [reporter = reporter_, client = client_](std::stop_token stop) {
+            reporter->flush(stop);
+            if (client)
+                client->pushAll().wait();
+        },
+        limit);
+}
+
+void SyncArea::flushForQuit(std::chrono::milliseconds limit)
+{
+    awaitWithTimeout(
+        *dependencies_.executor, [reporter = reporter_](std::stop_token stop) { reporter->flush(stop); }, limit);
+    if (client_)
+        client_->shutdown();
+}
+
+void SyncArea::pushNow()
+{
+    if (client_)
+        client_->pushAll();
+}
+
+} // namespace CorvelleApp
