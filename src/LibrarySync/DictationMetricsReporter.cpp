@@ -46,12 +46,7 @@ DictationMetricsReporter::DictationMetricsReporter(Dependencies dependencies)
 {
 }
 
-DictationMetricsReporter::~DictationMetricsReporter()
-{
-    std::lock_guard lock(mutex_);
-    if (loop_)
-        loop_->requestStop();
-}
+DictationMetricsReporter::~DictationMetricsReporter() = default;
 
 std::string DictationMetricsReporter::logLine(std::size_t count, int status)
 {
@@ -140,58 +135,28 @@ Support::TaskHandle DictationMetricsReporter::lastBurst() const
 
 void DictationMetricsReporter::start(double intervalSeconds)
 {
-    std::lock_guard lock(mutex_);
-    if (loop_)
-        return;
-    ++loopGeneration_;
-    const auto interval = std::chrono::duration_cast<Support::Clock::Duration>(
-        std::chrono::duration<double>(intervalSeconds < 0 ? 0 : intervalSeconds));
-    loop_ = dependencies_.executor->spawn(
-        [weak = weak_from_this(), sleeper = dependencies_.sleeper, interval](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                if (weak.expired() || !sleeper->sleep(interval, stop))
-                    return;
-                if (const auto self = weak.lock())
-                    self->flush(stop);
-                else
-                    return;
-            }
+    loop_.start(*dependencies_.executor, dependencies_.sleeper, intervalSeconds, RepeatingLoop::Order::sleepFirst,
+        [weak = weak_from_this()](std::stop_token stop) {
+            const auto self = weak.lock();
+            if (self)
+                self->flush(stop);
+            return self != nullptr;
         });
 }
 
 void DictationMetricsReporter::stop()
 {
-    std::optional<Support::TaskHandle> loop;
-    std::uint64_t generation = 0;
-    {
-        std::lock_guard lock(mutex_);
-        loop = loop_;
-        generation = loopGeneration_;
-    }
-    if (!loop)
-        return;
-    loop->requestStop();
-    loop->wait();
-    std::lock_guard lock(mutex_);
-    if (loopGeneration_ == generation)
-        loop_.reset();
+    loop_.stop();
 }
 
 void DictationMetricsReporter::waitForLoop()
 {
-    std::optional<Support::TaskHandle> loop;
-    {
-        std::lock_guard lock(mutex_);
-        loop = loop_;
-    }
-    if (loop)
-        loop->wait();
+    loop_.wait();
 }
 
 bool DictationMetricsReporter::isRunning() const
 {
-    std::lock_guard lock(mutex_);
-    return loop_.has_value();
+    return loop_.isRunning();
 }
 
 std::size_t DictationMetricsReporter::pendingCount() const

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LibrarySync/RepeatingLoop.h"
 #include "Support/Date.h"
 #include "Support/Executor.h"
 #include "Support/Http.h"
@@ -89,8 +90,7 @@ private:
     bool burstArmed_ = true;
     bool burstInFlight_ = false;
     Support::TaskHandle lastBurst_;
-    std::optional<Support::TaskHandle> loop_;
-    std::uint64_t loopGeneration_ = 0;
+    RepeatingLoop loop_;
 };
 
 } // namespace LibrarySync

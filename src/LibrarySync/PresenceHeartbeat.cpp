@@ -97,16 +97,7 @@ PresenceHeartbeat::PresenceHeartbeat(Dependencies dependencies)
 {
 }
 
-PresenceHeartbeat::~PresenceHeartbeat()
-{
-    std::optional<Support::TaskHandle> loop;
-    {
-        std::lock_guard lock(mutex_);
-        loop = std::exchange(loop_, std::nullopt);
-    }
-    if (loop)
-        loop->requestStop();
-}
+PresenceHeartbeat::~PresenceHeartbeat() = default;
 
 void PresenceHeartbeat::log(const std::string& line) const
 {
@@ -148,58 +139,28 @@ void PresenceHeartbeat::beat(std::stop_token stop)
 
 void PresenceHeartbeat::start(double intervalSeconds)
 {
-    std::lock_guard lock(mutex_);
-    if (loop_)
-        return;
-    ++loopGeneration_;
-    const auto interval = std::chrono::duration_cast<Support::Clock::Duration>(
-        std::chrono::duration<double>(intervalSeconds < 0 ? 0 : intervalSeconds));
-    loop_ = dependencies_.executor->spawn(
-        [weak = weak_from_this(), sleeper = dependencies_.sleeper, interval](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                if (const auto self = weak.lock())
-                    self->beat(stop);
-                else
-                    return;
-                if (!sleeper->sleep(interval, stop))
-                    return;
-            }
+    loop_.start(*dependencies_.executor, dependencies_.sleeper, intervalSeconds, RepeatingLoop::Order::workFirst,
+        [weak = weak_from_this()](std::stop_token stop) {
+            const auto self = weak.lock();
+            if (self)
+                self->beat(stop);
+            return self != nullptr;
         });
 }
 
 void PresenceHeartbeat::stop()
 {
-    std::optional<Support::TaskHandle> loop;
-    std::uint64_t generation = 0;
-    {
-        std::lock_guard lock(mutex_);
-        loop = loop_;
-        generation = loopGeneration_;
-    }
-    if (!loop)
-        return;
-    loop->requestStop();
-    loop->wait();
-    std::lock_guard lock(mutex_);
-    if (loopGeneration_ == generation)
-        loop_.reset();
+    loop_.stop();
 }
 
 void PresenceHeartbeat::waitForLoop()
 {
-    std::optional<Support::TaskHandle> loop;
-    {
-        std::lock_guard lock(mutex_);
-        loop = loop_;
-    }
-    if (loop)
-        loop->wait();
+    loop_.wait();
 }
 
 bool PresenceHeartbeat::isRunning() const
 {
-    std::lock_guard lock(mutex_);
-    return loop_.has_value();
+    return loop_.isRunning();
 }
 
 } // namespace LibrarySync

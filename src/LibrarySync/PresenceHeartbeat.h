@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "LibrarySync/RepeatingLoop.h"
 #include "Support/Date.h"
 #include "Support/Executor.h"
 #include "Support/Http.h"
@@ -70,9 +71,7 @@ private:
 
     Dependencies dependencies_;
     bool addressAllowed_ = false;
-    mutable std::mutex mutex_;
-    std::optional<Support::TaskHandle> loop_;
-    std::uint64_t loopGeneration_ = 0;
+    RepeatingLoop loop_;
 };
 
 // Base64 (standard alphabet, "=" padding required to a multiple of four); none on bad input.

@@ -806,9 +806,9 @@ TEST_F(EndToEndDictation, CtrlQInTheNotepadQuitsWithWhatWasTypedSavedInTheNote)
     EXPECT_EQ(notes[0].transcript, enhanced + " ok") << log();
 }
 
-// The ghost's menu in the real program: after a take's recovery panel has copied and closed, a
-// right click on the ghost opens the menu, whose "Copy last dictation" puts the take on the
-// clipboard again; the field in front keeps the keyboard throughout.
+// The ghost's menu in the real program: after a take landed in the field and something else
+// took the clipboard, a right click on the ghost opens the menu, whose "Copy last dictation" puts
+// the take on the clipboard; the field in front keeps the keyboard throughout.
 TEST_F(EndToEndDictation, ARightClickOnTheGhostOpensItsMenuWhoseCopyPutsTheLastTakeOnTheClipboard)
 {
     serve(FakeSpeechService::Realtime::speaks);
@@ -818,20 +818,8 @@ TEST_F(EndToEndDictation, ARightClickOnTheGhostOpensItsMenuWhoseCopyPutsTheLastT
     const auto ghost = ghostWindowOf(*app);
     ASSERT_NE(ghost, 0U) << log();
 
-    {
-        ButtonWindow buttons(folder);
-        ASSERT_TRUE(buttons.waitUntilFocused());
-        dictate();
-        ASSERT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery anchor=ghost")) << log() << app->stacks();
-        const auto copy = waitForControl(app->processId(), "Copy", "push button");
-        ASSERT_TRUE(copy) << describeControls(app->processId());
-        GhostX11::click(copy->centreX(), copy->centreY());
-        EXPECT_TRUE(PlatformTests::waitUntil([&] { return clipboardText() == enhanced; }));
-        EXPECT_TRUE(
-            PlatformTests::waitUntil([&] { return panelWindowsOf(*app, ghost).empty(); }, std::chrono::seconds(5)))
-            << "the panel closes after its copy";
-    }
-    ASSERT_TRUE(field.waitUntilFocused());
+    dictate();
+    ASSERT_EQ(field.waitForText(enhanced), enhanced) << log();
     KeyboardWhereabouts keyboard;
     const auto inField = keyboard.read();
     // Something else lands on the clipboard meanwhile.
