@@ -405,15 +405,7 @@ CallCapture::RadarPrefs CallRoad::radarPrefs() const
 {
     if (!dependencies_.flags)
         return CallCapture::RadarPrefs { .enabled = false };
-    const auto flags = dependencies_.flags;
-    return CallCapture::RadarSettings::resolvePrefs(
-        [flags](const std::string& key) {
-            try {
-                return flags->isFlagSet(key);
-            } catch (...) {
-                return false;
-            }
-        },
+    return CallCapture::RadarSettings::resolvePrefs([this](const std::string& key) { return flagSet(key); },
         isRecording(), dependencies_.isDictating && dependencies_.isDictating());
 }
 

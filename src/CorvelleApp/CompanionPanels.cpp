@@ -31,14 +31,14 @@ CompanionPanels::CompanionPanels(Dependencies dependencies)
     , screens_(std::move(dependencies.screens))
     , windowSystem_(std::move(dependencies.windowSystem))
     , ghostName_(std::make_shared<CorvelleUI::GhostName>(nullptr))
+    , recoveryPasteboard_(std::move(dependencies.recoveryPasteboard))
 {
     using CorvelleUI::TransientBalloon;
     guardian_ = CorvelleUI::AudioGuardianPanel::create(balloonServices());
     deafMic_ = CorvelleUI::DeafMicPanel::create(balloonServices());
     emptyTake_ = CorvelleUI::EmptyTakePanel::create(balloonServices());
     sessionExpired_ = CorvelleUI::SessionExpiredPanel::create(balloonServices());
-    recovery_
-        = CorvelleUI::DictationRecoveryPanel::create(balloonServices(), std::move(dependencies.recoveryPasteboard));
+    recovery_ = CorvelleUI::DictationRecoveryPanel::create(balloonServices(), recoveryPasteboard_);
     // The panels live as long as this area: the rule holds them plainly.
     transientBalloons_.add(TransientBalloon::guardian, [panel = guardian_] { panel->dismiss(); });
     transientBalloons_.add(TransientBalloon::deafMic, [panel = deafMic_] { panel->dismiss(); });

@@ -67,6 +67,8 @@ public:
     CorvelleUI::BalloonPanel::Services balloonServices();
     // The one-balloon rule, where every transient balloon registers its dismissal.
     CorvelleUI::TransientBalloons& transientBalloons() { return transientBalloons_; }
+    // The clipboard the recovery panel's Copy writes, for every other Copy of ours.
+    const CorvelleUI::RecoveryPasteboard& recoveryPasteboard() const { return recoveryPasteboard_; }
 
     // The ghost's panel frame and docking side now; none while the ghost has no panel.
     std::optional<CorvelleUI::BalloonAnchor> anchor() const;
@@ -121,6 +123,7 @@ private:
     std::shared_ptr<CorvelleUI::PanelViews> views_;
     CorvelleUI::TransientBalloons transientBalloons_;
     std::shared_ptr<CorvelleUI::GhostName> ghostName_;
+    CorvelleUI::RecoveryPasteboard recoveryPasteboard_;
 
     std::shared_ptr<CorvelleUI::AudioGuardianPanel> guardian_;
     std::shared_ptr<CorvelleUI::DeafMicPanel> deafMic_;

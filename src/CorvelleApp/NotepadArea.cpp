@@ -9,7 +9,6 @@
 #include "CorvelleUI/Panels/NotepadPanel.h"
 #include "CorvelleUI/QuickPanelHost.h"
 #include "DictationCore/TextInserting.h"
-#include "Platform/QtPasteboard.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "Platform/X11WindowActivation.h"
 #include "Support/Executor.h"
@@ -38,8 +37,6 @@ void NotepadArea::build()
     const std::weak_ptr<NotepadArea> weak = weak_from_this();
     auto services = dependencies_.panels->balloonServices();
     notepadHost_ = services.host;
-    // The clipboard is made at the first Copy.
-    auto clipboard = std::make_shared<std::shared_ptr<Platform::QtPasteboard>>();
     notepad_ = CorvelleUI::NotepadPanel::create({
         .host = notepadHost_,
         .store = dependencies_.recordings,
@@ -55,14 +52,7 @@ void NotepadArea::build()
                     self->insertAtCursor(text);
                 }
             },
-        .pasteboard =
-            [clipboard](const std::string& text) {
-                if (!*clipboard) {
-                    *clipboard = std::make_shared<Platform::QtPasteboard>();
-                }
-                (*clipboard)->clear();
-                return (*clipboard)->setString(text);
-            },
+        .pasteboard = dependencies_.panels->recoveryPasteboard(),
         // The day palette until the hub's appearance reaches the panels.
         .palette = [] { return CorvelleUI::HubPalette::day(); },
         .notice =

@@ -44,7 +44,8 @@ Support::TaskHandle SurfaceSwitch::chain() const
     return chain_;
 }
 
-bool awaitWithTimeout(std::function<void()> operation, double timeoutSeconds, Support::Executor& executor)
+bool awaitWithTimeout(
+    std::function<void(std::stop_token)> operation, double timeoutSeconds, Support::Executor& executor)
 {
     struct Signal {
         std::mutex mutex;
@@ -53,9 +54,9 @@ bool awaitWithTimeout(std::function<void()> operation, double timeoutSeconds, Su
     };
     // Shared with the work, which may outlive this wait.
     const auto signal = std::make_shared<Signal>();
-    executor.spawn([signal, operation = std::move(operation)](std::stop_token) {
+    const auto handle = executor.spawn([signal, operation = std::move(operation)](std::stop_token stop) {
         if (operation) {
-            operation();
+            operation(stop);
         }
         const std::lock_guard lock(signal->mutex);
         signal->done = true;
@@ -63,7 +64,23 @@ bool awaitWithTimeout(std::function<void()> operation, double timeoutSeconds, Su
     });
     const auto timeout = std::chrono::duration<double>(std::max(timeoutSeconds, 0.0));
     std::unique_lock lock(signal->mutex);
-    return signal->condition.wait_for(lock, timeout, [&signal] { return signal->done; });
+    if (signal->condition.wait_for(lock, timeout, [&signal] { return signal->done; })) {
+        return true;
+    }
+    lock.unlock();
+    handle.requestStop();
+    return false;
+}
+
+bool awaitWithTimeout(std::function<void()> operation, double timeoutSeconds, Support::Executor& executor)
+{
+    return awaitWithTimeout(
+        [operation = std::move(operation)](std::stop_token) {
+            if (operation) {
+                operation();
+            }
+        },
+        timeoutSeconds, executor);
 }
 
 } // namespace CorvelleApp

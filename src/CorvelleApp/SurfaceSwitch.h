@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 #include "Support/Executor.h"
 
@@ -36,7 +37,11 @@ private:
 
 // Runs `operation` on `executor` and waits on the calling thread until it has finished or
 // `timeoutSeconds` (a negative value counts as 0) have passed; true when it finished in time. A
-// timed-out operation goes on running. Blocks: never call it on the UI thread.
+// timed-out operation is asked to stop through its token, and goes on running until it does.
+// Blocks: never call it on the UI thread.
+bool awaitWithTimeout(
+    std::function<void(std::stop_token)> operation, double timeoutSeconds, Support::Executor& executor);
+// The same for an operation that takes no stop token: a timed-out one goes on running.
 bool awaitWithTimeout(std::function<void()> operation, double timeoutSeconds, Support::Executor& executor);
 
 } // namespace CorvelleApp

@@ -1,10 +1,10 @@
 #include "CorvelleApp/SyncArea.h"
 
-#include <future>
 #include <utility>
 
 #include "AccountKit/AccessTokenProviders.h"
 #include "AccountKit/SupabaseAuthClient.h"
+#include "CorvelleApp/SurfaceSwitch.h"
 #include "LibrarySync/DeviceIdentity.h"
 #include "LibrarySync/DictationMetricsReporter.h"
 #include "LibrarySync/LibrarySyncClient.h"
@@ -18,21 +18,6 @@ namespace CorvelleApp {
 using LibrarySync::DictationMetricsReporter;
 using LibrarySync::LibrarySyncClient;
 using LibrarySync::PresenceHeartbeat;
-
-bool awaitWithTimeout(
-    Support::Executor& executor, std::function<void(std::stop_token)> work, std::chrono::milliseconds limit)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
-    const auto handle = executor.spawn([done, work = std::move(work)](std::stop_token stop) {
-        work(stop);
-        done->set_value();
-    });
-    if (finished.wait_for(limit) == std::future_status::ready)
-        return true;
-    handle.requestStop();
-    return false;
-}
 
 std::shared_ptr<SyncArea> SyncArea::create(Dependencies dependencies)
 {
@@ -188,19 +173,18 @@ void SyncArea::recordLatency(std::int64_t latencyMs, const std::string& mode, co
 void SyncArea::settleBeforeSignOut(std::chrono::milliseconds limit)
 {
     awaitWithTimeout(
-        *dependencies_.executor,
         [reporter = reporter_, client = client_](std::stop_token stop) {
             reporter->flush(stop);
             if (client)
                 client->pushAll().wait();
         },
-        limit);
+        std::chrono::duration<double>(limit).count(), *dependencies_.executor);
 }
 
 void SyncArea::flushForQuit(std::chrono::milliseconds limit)
 {
-    awaitWithTimeout(
-        *dependencies_.executor, [reporter = reporter_](std::stop_token stop) { reporter->flush(stop); }, limit);
+    awaitWithTimeout([reporter = reporter_](std::stop_token stop) { reporter->flush(stop); },
+        std::chrono::duration<double>(limit).count(), *dependencies_.executor);
     if (client_)
         client_->shutdown();
 }

@@ -109,9 +109,4 @@ private:
     std::function<void()> stopPushTimer_;
 };
 
-// Waits for `work` on the executor at most `limit`; true when it finished in time. Off the UI
-// thread.
-bool awaitWithTimeout(
-    Support::Executor& executor, std::function<void(std::stop_token)> work, std::chrono::milliseconds limit);
-
 } // namespace CorvelleApp

@@ -13,22 +13,6 @@ namespace LibrarySync {
 
 namespace {
 
-bool isUuidText(std::string_view text)
-{
-    if (text.size() != 36)
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-')
-                return false;
-        } else if (!std::isxdigit(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A machine-info value: shell-like, optionally in double or single quotes, with backslash escapes.
 std::string unquoted(std::string_view value)
 {
@@ -48,7 +32,7 @@ std::string unquoted(std::string_view value)
 std::string DeviceIdentity::resolve(const std::function<std::optional<std::string>()>& read,
     const std::function<void(const std::string&)>& write, const std::function<std::string()>& generate)
 {
-    if (const auto stored = read ? read() : std::nullopt; stored && isUuidText(*stored))
+    if (const auto stored = read ? read() : std::nullopt; stored && Support::Uuid::parse(*stored))
         return *stored;
     auto made = generate();
     if (write)

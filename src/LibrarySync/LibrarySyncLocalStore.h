@@ -63,8 +63,4 @@ public:
     }
 };
 
-// The highlights column's text: a JSON array of integers; anything else (empty text included)
-// gives none.
-std::optional<std::vector<std::int64_t>> decodeHighlightsJSON(const std::optional<std::string>& text);
-
 } // namespace LibrarySync

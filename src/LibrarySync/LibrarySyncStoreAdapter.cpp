@@ -85,25 +85,6 @@ template <class Folder> LibraryFolderDTO folderRow(const Folder& folder, const c
 
 } // namespace
 
-std::optional<std::vector<std::int64_t>> decodeHighlightsJSON(const std::optional<std::string>& text)
-{
-    if (!text || text->empty())
-        return std::nullopt;
-    const auto parsed = Support::Json::parse(*text);
-    if (!parsed || !parsed->is_array())
-        return std::nullopt;
-    std::vector<std::int64_t> values;
-    values.reserve(parsed->size());
-    for (const auto& element : *parsed) {
-        if (!element.is_number_integer())
-            return std::nullopt;
-        if (element.is_number_unsigned() && element.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
-            return std::nullopt;
-        values.push_back(element.get<std::int64_t>());
-    }
-    return values;
-}
-
 LibrarySyncStoreAdapter::LibrarySyncStoreAdapter(std::shared_ptr<Store::SQLiteStore> store)
     : store_(std::move(store))
 {
@@ -233,7 +214,7 @@ Recording recordingOf(const LibraryRecordingDTO& row)
     recording.updatedAt = row.updatedAt;
     recording.folderID = row.folderId;
     recording.lensID = row.lensId;
-    recording.highlights = decodeHighlightsJSON(row.highlights);
+    recording.highlights = Store::SQLiteStore::decodeHighlights(row.highlights);
     recording.liveNotes = row.liveNotes;
     return recording;
 }

@@ -74,27 +74,6 @@ void createPrivateFile(const std::string& path)
     ::close(fd);
 }
 
-std::optional<std::vector<std::int64_t>> decodeHighlights(const std::optional<std::string>& text)
-{
-    if (!text || text->empty())
-        return std::nullopt;
-    auto json = Support::Json::parse(*text);
-    if (!json || !json->is_array())
-        return std::nullopt;
-    std::vector<std::int64_t> highlights;
-    highlights.reserve(json->size());
-    for (const auto& element : *json) {
-        if (element.is_number_unsigned()) {
-            if (element.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                return std::nullopt;
-        } else if (!element.is_number_integer()) {
-            return std::nullopt;
-        }
-        highlights.push_back(element.get<std::int64_t>());
-    }
-    return highlights;
-}
-
 } // namespace
 
 fs::path SQLiteStore::defaultPath(const fs::path& dataHome)
@@ -211,6 +190,27 @@ const std::string& SQLiteStore::recordingColumns()
         = "id, kind, audio_ref, transcript, raw_transcript, duration_seconds, created_at, app_target, mode_used, mood, "
           "updated_at, title, summary, notes, folder_id, lens_id, highlights, live_notes";
     return columns;
+}
+
+std::optional<std::vector<std::int64_t>> SQLiteStore::decodeHighlights(const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    auto json = Support::Json::parse(*text);
+    if (!json || !json->is_array())
+        return std::nullopt;
+    std::vector<std::int64_t> highlights;
+    highlights.reserve(json->size());
+    for (const auto& element : *json) {
+        if (element.is_number_unsigned()) {
+            if (element.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                return std::nullopt;
+        } else if (!element.is_number_integer()) {
+            return std::nullopt;
+        }
+        highlights.push_back(element.get<std::int64_t>());
+    }
+    return highlights;
 }
 
 std::optional<std::string> SQLiteStore::encodeHighlights(const std::optional<std::vector<std::int64_t>>& highlights)

@@ -259,6 +259,9 @@ public:
     static AppCore::Recording decodeRecordingRow(const SQLiteStatement& statement);
     // The compact JSON array of the highlights; absent (NULL) when there are none.
     static std::optional<std::string> encodeHighlights(const std::optional<std::vector<std::int64_t>>& highlights);
+    // The highlights of that JSON array; absent when it is empty, not an array of integers, or
+    // holds one beyond the 64-bit signed range.
+    static std::optional<std::vector<std::int64_t>> decodeHighlights(const std::optional<std::string>& text);
 
 private:
     friend class RecordingSearcher;

@@ -749,7 +749,7 @@ TEST_F(EndToEndDictation, TextThatNoFieldTookFillsTheNotepadWhoseInsertAtCursorA
     GhostX11::click(insert->centreX(), insert->centreY());
     const std::string note = enhanced + " ok";
     EXPECT_EQ(field.waitForText(enhanced + note), enhanced + note) << log();
-    EXPECT_TRUE(app->logContains("Corvelle notepad insert path=returned")) << log();
+    EXPECT_TRUE(app->waitForLog("Corvelle notepad insert path=returned")) << log();
 
     // Closing saves the typing, and the model's title replaces the one taken from the text.
     const auto close = waitForControl(app->processId(), "Close notepad", "push button");
