@@ -3,6 +3,7 @@
 #include "CallPipeline/TextReading.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -32,7 +33,9 @@ std::optional<std::int64_t> takeReference(std::string& content)
         return std::nullopt;
     auto minutes = wholeInteger(after.substr(0, colon));
     auto seconds = wholeInteger(after.substr(colon + 1));
-    if (!minutes || !seconds || *minutes < 0 || *seconds < 0 || *seconds > 59)
+    // Minutes whose seconds do not fit 64 bits are no reference a call could have.
+    if (!minutes || !seconds || *minutes < 0 || *seconds < 0 || *seconds > 59
+        || *minutes > (std::numeric_limits<std::int64_t>::max() - 59) / 60)
         return std::nullopt;
     content = trimSpacesAndTabs(std::string_view(content).substr(0, at));
     return *minutes * 60 + *seconds;

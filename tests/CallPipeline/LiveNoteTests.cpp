@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, LiveNoteParseTest,
         ParseCase {
             "SecondsAboveFiftyNine", "## decisions\n- Go @05:60", one(Section::decisions, { plain("Go @05:60") }) },
         ParseCase { "NegativeMinutes", "## decisions\n- Go @-1:30", one(Section::decisions, { plain("Go @-1:30") }) },
+        ParseCase { "MinutesBeyondSixtyFourBitsOfSeconds", "## decisions\n- Go @153722867280912931:00",
+            one(Section::decisions, { plain("Go @153722867280912931:00") }) },
         ParseCase {
             "ThreeClockParts", "## decisions\n- Go @1:02:03", one(Section::decisions, { plain("Go @1:02:03") }) },
         ParseCase { "WordsBeforeTheColon", "## decisions\n- Lunch @ noon: 30 seats",
