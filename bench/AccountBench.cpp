@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <barrier>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -173,28 +175,94 @@ void BurstOfCallersOnAFreshSession(benchmark::State& state)
 }
 BENCHMARK(BurstOfCallersOnAFreshSession)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void FloorOneBareRefreshRequest(benchmark::State& state)
-{
-    auto& b = backend();
-    auto refreshToken = AccountKit::decodeSession(freshBlob()).value().refreshToken;
-    // Its own chain of tokens: the session the other benchmarks use stays valid.
-    refreshToken = nlohmann::json::parse(b.fake.issueSessionReply("floor@example.com"))["refresh_token"];
-    for (auto _ : state) {
+// One refresh request as the fake answers it, sent from the calling thread on a kept-alive
+// connection; the reply's tokens, or none when it was refused. Its own chain of tokens, so the
+// session the other benchmarks use stays valid.
+class BareRefresh {
+public:
+    explicit BareRefresh(const std::string& email)
+        : refreshToken_(nlohmann::json::parse(backend().fake.issueSessionReply(email))["refresh_token"])
+    {
+    }
+
+    // The new access token.
+    std::optional<std::string> send()
+    {
+        auto& b = backend();
         Support::HttpRequest request;
         request.method = "POST";
         request.url
             = b.fake.authURL().appendingPathComponent("token").withQueryItems({ { "grant_type", "refresh_token" } });
         request.headers = { { "apikey", b.fake.publishableKey() },
             { "Authorization", "Bearer " + b.fake.publishableKey() }, { "Content-Type", "application/json" } };
-        request.body = nlohmann::json { { "refresh_token", refreshToken } }.dump();
+        request.body = nlohmann::json { { "refresh_token", refreshToken_ } }.dump();
         const auto response = b.curl->perform(request, {});
-        if (response.status != 200) {
+        if (response.status != 200)
+            return std::nullopt;
+        const auto body = nlohmann::json::parse(response.body);
+        refreshToken_ = body["refresh_token"];
+        return body["access_token"].get<std::string>();
+    }
+
+private:
+    std::string refreshToken_;
+};
+
+void FloorOneBareRefreshRequest(benchmark::State& state)
+{
+    BareRefresh refresh("floor@example.com");
+    for (auto _ : state) {
+        if (!refresh.send()) {
             state.SkipWithError("the bare refresh was refused");
             break;
         }
-        refreshToken = nlohmann::json::parse(response.body)["refresh_token"];
     }
 }
 BENCHMARK(FloorOneBareRefreshRequest)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The floor of the burst: the same hundred callers on the same eight threads, started the same
+// way, given the new token the cheapest way there is. The first caller sends the one refresh
+// request itself, on its own thread and without a stop token; every other caller waits on one
+// atomic word and then copies the token. What the burst costs beyond this is the client's own:
+// the hop to the executor, the waiters' condition variable and stop callbacks, and reading the
+// stored session in every call.
+void FloorBurstOneRequestThenWakeTheCallers(benchmark::State& state)
+{
+    BareRefresh refresh("burst-floor@example.com");
+    enum Phase : int { idle, asked, answered };
+    std::atomic<int> phase { idle };
+    std::string token;
+    bool refused = false;
+    int wrongTokens = 0;
+    std::vector<std::string> tokens(Burst::callers);
+    Burst burst([&](int caller) {
+        int seen = phase.load(std::memory_order_acquire);
+        if (seen == idle && phase.compare_exchange_strong(seen, asked, std::memory_order_acq_rel)) {
+            const auto fresh = refresh.send();
+            refused = !fresh;
+            token = fresh.value_or("");
+            phase.store(answered, std::memory_order_release);
+            phase.notify_all();
+        } else {
+            while ((seen = phase.load(std::memory_order_acquire)) != answered)
+                phase.wait(seen, std::memory_order_acquire);
+        }
+        tokens[caller] = token;
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        phase = idle;
+        state.ResumeTiming();
+        burst.round();
+        state.PauseTiming();
+        if (refused)
+            state.SkipWithError("the bare refresh was refused");
+        for (const auto& held : tokens)
+            wrongTokens += held == token ? 0 : 1;
+        state.ResumeTiming();
+    }
+    state.counters["wrongTokens"] = wrongTokens;
+}
+BENCHMARK(FloorBurstOneRequestThenWakeTheCallers)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AccountKit/SupabaseAuthClient.h"
 
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -41,34 +42,42 @@ SessionSecretStore::Condition holdsRefreshToken(std::string refreshToken)
 
 } // namespace
 
+// One refresh and its result, shared by every caller waiting on it. The result is written once,
+// before the done bit is published, and only read after it: the waiters, woken together, read it
+// side by side without taking any lock, so none of them waits for another to wake first.
 struct SupabaseAuthClient::RefreshTask {
-    std::mutex mutex;
-    std::condition_variable_any settled;
-    bool done = false;
+    // Bit 0: the result is there. A waiter's stop request adds 2, so that every waiter wakes and
+    // looks at its own stop token.
+    std::atomic<std::uint32_t> signal { 0 };
+    std::atomic<std::size_t> waiters { 0 };
     std::optional<AuthSession> session;
     std::optional<SupabaseAuthError> error;
 
     void finish(std::optional<AuthSession> result, std::optional<SupabaseAuthError> failure)
     {
-        {
-            std::lock_guard guard(mutex);
-            session = std::move(result);
-            error = std::move(failure);
-            done = true;
-        }
-        settled.notify_all();
+        session = std::move(result);
+        error = std::move(failure);
+        signal.fetch_or(1, std::memory_order_release);
+        signal.notify_all();
     }
-
-    std::size_t waiters = 0;
 
     AuthSession wait(std::stop_token stop)
     {
-        std::unique_lock lock(mutex);
-        ++waiters;
-        const bool finished = settled.wait(lock, stop, [this] { return done; });
-        --waiters;
-        if (!finished)
-            throw SupabaseAuthError(Kind::network);
+        waiters.fetch_add(1, std::memory_order_relaxed);
+        struct Leave {
+            std::atomic<std::size_t>& waiters;
+            ~Leave() { waiters.fetch_sub(1, std::memory_order_relaxed); }
+        } leave { waiters };
+        std::stop_callback onStop(stop, [this] {
+            signal.fetch_add(2, std::memory_order_release);
+            signal.notify_all();
+        });
+        for (auto seen = signal.load(std::memory_order_acquire); (seen & 1) == 0;
+             seen = signal.load(std::memory_order_acquire)) {
+            if (stop.stop_requested())
+                throw SupabaseAuthError(Kind::network);
+            signal.wait(seen, std::memory_order_acquire);
+        }
         if (error)
             throw *error;
         return *session;
@@ -346,15 +355,22 @@ std::string SupabaseAuthClient::fetchUserEmail(std::stop_token stop)
 
 AuthSession SupabaseAuthClient::validSession(std::stop_token stop)
 {
-    const auto session = shared_->currentOrNotSignedIn();
-    if (session.isExpiring(shared_->clock->now(), refreshMargin))
-        return refresh(session, false, stop);
-    return session;
+    for (;;) {
+        const auto blob = shared_->store->read();
+        const auto session = blob ? decodeSession(*blob) : std::nullopt;
+        if (!session)
+            throw SupabaseAuthError(Kind::notSignedIn);
+        if (!session->isExpiring(shared_->clock->now(), refreshMargin))
+            return *session;
+        if (auto renewed = refresh(*session, &*blob, stop))
+            return *renewed;
+        // Another caller's refresh stored a session after this one was read: look at that one.
+    }
 }
 
 AuthSession SupabaseAuthClient::forceRefresh(std::stop_token stop)
 {
-    return refresh(shared_->currentOrNotSignedIn(), true, stop);
+    return *refresh(shared_->currentOrNotSignedIn(), nullptr, stop);
 }
 
 std::size_t SupabaseAuthClient::refreshWaiters() const
@@ -364,26 +380,23 @@ std::size_t SupabaseAuthClient::refreshWaiters() const
         std::lock_guard guard(shared_->refreshLock);
         task = shared_->inFlightRefresh;
     }
-    if (!task)
-        return 0;
-    std::lock_guard guard(task->mutex);
-    return task->waiters;
+    return task ? task->waiters.load(std::memory_order_relaxed) : 0;
 }
 
-AuthSession SupabaseAuthClient::refresh(const AuthSession& session, bool force, std::stop_token stop)
+std::optional<AuthSession> SupabaseAuthClient::refresh(
+    const AuthSession& session, const SessionSecretStore::Blob* seenBlob, std::stop_token stop)
 {
     std::shared_ptr<RefreshTask> task;
     std::int64_t generation = 0;
     {
+        // Held briefly: callers arriving together queue on it, so nothing is decoded under it.
         std::lock_guard guard(shared_->refreshLock);
         if (shared_->inFlightRefresh) {
             task = shared_->inFlightRefresh;
         } else {
-            if (!force) {
-                if (auto stored = shared_->currentSession();
-                    stored && !stored->isExpiring(shared_->clock->now(), refreshMargin))
-                    return *stored;
-            }
+            // A refresh that ended since the caller read the store has renewed the session.
+            if (seenBlob && shared_->store->read() != *seenBlob)
+                return std::nullopt;
             generation = ++shared_->refreshGeneration;
             task = std::make_shared<RefreshTask>();
             shared_->inFlightRefresh = task;

@@ -107,7 +107,11 @@ public:
 private:
     struct Shared;
     struct RefreshTask;
-    AuthSession refresh(const AuthSession& session, bool force, std::stop_token stop);
+    // Starts the refresh of `session`, or joins the one running. With `seenBlob` (the stored blob
+    // `session` was read from), none when the store holds another blob by now and no refresh
+    // runs: the caller reads the store again.
+    std::optional<AuthSession> refresh(
+        const AuthSession& session, const SessionSecretStore::Blob* seenBlob, std::stop_token stop);
 
     std::shared_ptr<Shared> shared_;
 };
