@@ -582,9 +582,10 @@ void FakeBackend::setGoogleUser(const std::string& email)
     impl_->googleUser = email;
 }
 
-std::string FakeBackend::issueHandoffToken(const std::string& email)
+std::string FakeBackend::issueHandoffToken(const std::string& email, std::string token)
 {
-    const auto token = randomToken(24);
+    if (token.empty())
+        token = randomToken(24);
     std::lock_guard lock(impl_->mutex);
     impl_->ensureUser(email);
     impl_->handoffTokens[token] = email;

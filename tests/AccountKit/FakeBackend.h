@@ -54,8 +54,8 @@ public:
     void setConfirmationRequired(bool required);
     // The account the "authorize" step signs in (made on first use).
     void setGoogleUser(const std::string& email);
-    // A one-use hand-off token for that user's sign-in.
-    std::string issueHandoffToken(const std::string& email);
+    // A one-use hand-off token for that user's sign-in: `token` when given, else a random one.
+    std::string issueHandoffToken(const std::string& email, std::string token = {});
     // Seconds the access tokens issued from now on live (default 3600).
     void setTokenLifetime(double seconds);
     // This backend's clock runs this many seconds ahead of the client's when it checks a token, so

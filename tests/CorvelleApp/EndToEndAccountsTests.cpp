@@ -4,14 +4,20 @@
 // tree says the button is, signs in and arms the surfaces; the session lands in the keyring and
 // in no file.
 //
+// A take through the backend's functions, with a session stored beforehand, carries the user's
+// access token to them and lands in a GTK field.
+//
 // The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
 // suite of this test program.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,15 +27,23 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "AccountKit/AuthSession.h"
 #include "AccountKit/FakeBackend.h"
+#include "AccountKit/SupabaseAuthClient.h"
+#include "CorvelleApp/AccountsArea.h"
+#include "FakeSpeechService.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
 #include "Platform/SingleInstance.h"
 #include "ProgramRun.h"
+#include "Support/Clock.h"
+#include "Support/CurlHttpTransport.h"
+#include "Support/Executor.h"
 #include "TestSupport/ScratchFolder.h"
 
 namespace {
 
+using CorvelleAppTests::FakeSpeechService;
 using CorvelleAppTests::ProgramRun;
 using CorvelleAppTests::readFile;
 
@@ -158,7 +172,6 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
     }
     EXPECT_EQ(log().find(token), std::string::npos);
 
-
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
 }
@@ -207,5 +220,110 @@ TEST_F(EndToEndAccounts, GoogleSignInThroughTheBrowserEndsSignedIn)
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
 }
+
+// The route of the take, for test names.
+std::string routeName(const ::testing::TestParamInfo<FakeSpeechService::Realtime>& info)
+{
+    return info.param == FakeSpeechService::Realtime::speaks ? "streamed" : "batch";
+}
+
+// Signed in before the program starts: the session is in the keyring, written through the
+// program's own session store, and the speech service stands behind the backend's functions.
+class EndToEndProxyTake : public EndToEndAccounts, public ::testing::WithParamInterface<FakeSpeechService::Realtime> {
+protected:
+    void SetUp() override
+    {
+        api = std::make_unique<FakeSpeechService>(GetParam());
+        api->mountProxyFunctions(backend);
+        EndToEndAccounts::SetUp();
+        // No key of the user's: only the backend can give the service's.
+        std::system(keyClear);
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << nlohmann::json {
+            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
+            { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api->port()) + "/v1" }
+        }.dump() << "\n";
+        const auto store = CorvelleApp::AccountsArea::openSessionStore();
+        AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(), store,
+            std::make_shared<Support::SystemClock>(), Support::CurlHttpTransport::create()->transport(),
+            std::make_shared<Support::ThreadPoolExecutor>(2));
+        session = client.signIn(email, "a long password");
+        const auto speech = folder / "speech.wav";
+        ASSERT_EQ(
+            std::system(("espeak-ng -w '" + speech.string() + "' 'send the quarterly numbers to the team' && sox '"
+                + speech.string() + "' -r 16000 -c 1 '" + spoken().string() + "'")
+                            .c_str()),
+            0);
+    }
+
+    // The backend stops first: its functions answer from the speech service.
+    void TearDown() override
+    {
+        backend.stop();
+        EndToEndAccounts::TearDown();
+    }
+
+    std::filesystem::path spoken() const { return folder / "speech16.wav"; }
+
+    static constexpr const char* keyClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                            "com.corvelle.openai account \"$(id -un)\" 2>/dev/null";
+    std::unique_ptr<FakeSpeechService> api;
+    AccountKit::AuthSession session;
+};
+
+TEST_P(EndToEndProxyTake, ATakeGoesThroughTheBackendsFunctionsWithTheUsersAccessTokenAndLandsInTheField)
+{
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(window.waitUntilFocused());
+    ProgramRun app({}, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle transport: LIVE (proxy)")) << log();
+    // The stored session signs the user in at launch: everything arms without a question.
+    ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y live=7 held=N")) << log();
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
+    ASSERT_TRUE(window.waitUntilFocused());
+
+    PlatformTests::pressKey("Super_R");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_EQ(std::system(("paplay -d micfeed '" + spoken().string() + "'").c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    PlatformTests::releaseKey("Super_R");
+    const std::string enhanced = FakeSpeechService::defaultEnhanced;
+    ASSERT_EQ(window.waitForText(enhanced), enhanced) << log() << app.stacks();
+
+    // Every function was asked with the signed-in user's access token, the one in the keyring.
+    const auto bearers = api->proxyBearers();
+    std::set<std::string> functions;
+    for (const auto& [function, bearer] : bearers) {
+        functions.insert(function);
+        EXPECT_EQ(bearer, session.accessToken) << function;
+    }
+    EXPECT_EQ(backend.subjectOf(session.accessToken), userID);
+    if (GetParam() == FakeSpeechService::Realtime::speaks) {
+        // The realtime socket opened with a credential the backend minted, never the token.
+        ASSERT_TRUE(functions.contains("realtime-token")) << ::testing::PrintToString(bearers);
+        const auto minted = api->mintedCredentials();
+        const auto upgrades = api->socket().upgrades();
+        ASSERT_FALSE(upgrades.empty());
+        for (const auto& upgrade : upgrades) {
+            const auto authorization = upgrade.headers.value("Authorization").value_or("");
+            EXPECT_NE(std::find(minted.begin(), minted.end(), authorization.substr(7)), minted.end())
+                << authorization.substr(0, 12);
+        }
+    } else {
+        // The socket turned away, the take went up to "llm-transcribe" and its rewrite to
+        // "llm-chat".
+        EXPECT_TRUE(functions.contains("llm-transcribe")) << ::testing::PrintToString(bearers);
+        EXPECT_TRUE(functions.contains("llm-chat")) << ::testing::PrintToString(bearers);
+        EXPECT_EQ(api->transcriptions.load(), 1);
+    }
+    EXPECT_EQ(log().find(session.accessToken), std::string::npos);
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnBothRoutes, EndToEndProxyTake,
+    ::testing::Values(FakeSpeechService::Realtime::speaks, FakeSpeechService::Realtime::refused), routeName);
 
 } // namespace

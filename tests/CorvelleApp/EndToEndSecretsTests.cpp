@@ -5,6 +5,9 @@
 // temporary folders (the settings, the database with its -wal and -shm, the diagnostic log
 // included), nor the command line of the program or of any process it started.
 //
+// Signed in to the backend, the same holds for the session's access and refresh tokens: the
+// stored ones, the ones a renewal at launch gave, and those of a hand-off the program redeemed.
+//
 // The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
 // suite of this test program.
 #include <atomic>
@@ -14,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,9 +32,17 @@
 
 #include <gtest/gtest.h>
 
+#include "AccountKit/AuthSession.h"
+#include "AccountKit/FakeBackend.h"
+#include "AccountKit/SupabaseAuthClient.h"
+#include "CorvelleApp/AccountsArea.h"
 #include "FakeSpeechService.h"
 #include "Platform/DesktopTestTools.h"
 #include "ProgramRun.h"
+#include "Support/Clock.h"
+#include "Support/CurlHttpTransport.h"
+#include "Support/Executor.h"
+#include "Support/Json.h"
 
 extern char** environ;
 
@@ -136,20 +149,21 @@ struct Secret {
     std::map<std::string, std::string> forms;
 };
 
-const std::vector<Secret>& secrets()
+// A session's two tokens, as secrets: whole, and by a piece of their random part (the access
+// token's signature, the middle of the refresh token).
+void addSessionSecrets(std::vector<Secret>& secrets, const std::string& name, const AccountKit::AuthSession& session)
 {
-    static const std::vector<Secret> all {
-        { "the API key", formsOf(apiKey, "CorvelleSecretKey7Qm4") },
-        { "the sign-in token", formsOf(handoffToken, "Zq81VwK3mN0pLr5s") },
-    };
-    return all;
+    const auto signature = session.accessToken.substr(session.accessToken.rfind('.') + 1);
+    secrets.push_back({ name + "'s access token", formsOf(session.accessToken, signature.substr(0, 24)) });
+    secrets.push_back({ name + "'s refresh token",
+        formsOf(session.refreshToken, session.refreshToken.substr(2, session.refreshToken.size() - 4)) });
 }
 
-// What of the secrets `bytes` holds, as "the API key (base64 at alignment 1)"; empty when none.
-std::vector<std::string> secretsIn(const std::string& bytes)
+// What of `secrets` `bytes` holds, as "the API key (base64 at alignment 1)"; empty when none.
+std::vector<std::string> secretsIn(const std::string& bytes, const std::vector<Secret>& secrets)
 {
     std::vector<std::string> found;
-    for (const auto& secret : secrets()) {
+    for (const auto& secret : secrets) {
         for (const auto& [form, text] : secret.forms) {
             if (bytes.find(text) != std::string::npos) {
                 found.push_back(secret.name + " (" + form + ")");
@@ -371,7 +385,7 @@ protected:
                 }
                 const auto path = entry->path().lexically_relative(folder).string();
                 read.insert(path);
-                if (auto inFile = secretsIn(readFile(entry->path())); !inFile.empty()) {
+                if (auto inFile = secretsIn(readFile(entry->path()), secrets); !inFile.empty()) {
                     found[path] = std::move(inFile);
                 }
             }
@@ -379,10 +393,56 @@ protected:
         return found;
     }
 
+    // Files while the program runs and after it ended (`when`), what it said on its standard
+    // output and error, and the command lines of the program and of every process it started but
+    // `secondStart` (whose argument the desktop hands the link).
+    void expectNoSecretInFiles(std::set<std::string>& read, const std::string& when) const
+    {
+        for (const auto& [path, found] : secretsInFiles(read)) {
+            ADD_FAILURE() << path << " holds " << ::testing::PrintToString(found) << when;
+        }
+    }
+    void expectNoSecretInOutputs() const
+    {
+        for (const char* name : { "stdout", "stderr", "second-stdout", "second-stderr" }) {
+            EXPECT_EQ(secretsIn(readFile(output(name)), secrets), std::vector<std::string> {}) << name;
+        }
+    }
+    void expectNoSecretInCommandLines(const ProcessWatch& processes, pid_t program, pid_t secondStart) const
+    {
+        const auto commandLines = processes.commandLines();
+        EXPECT_TRUE(commandLines.contains(program));
+        for (const auto& [pid, line] : commandLines) {
+            if (pid != secondStart) {
+                EXPECT_EQ(secretsIn(line, secrets), std::vector<std::string> {})
+                    << "the command line of process " << pid;
+            }
+        }
+        RecordProperty("processes", static_cast<int>(commandLines.size()));
+    }
+
+    // A take, spoken with the talk key held, lands in the field.
+    void dictateInto(PlatformTests::TestTextWindow& window, const ProgramStart& app) const
+    {
+        PlatformTests::pressKey("Super_R");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(runCommand("paplay -d micfeed '" + speech.string() + "'"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        PlatformTests::releaseKey("Super_R");
+        const std::string enhanced = FakeSpeechService::defaultEnhanced;
+        ASSERT_EQ(window.waitForText(enhanced), enhanced) << readFile(output("stderr")) << "\nthe program's threads:\n"
+                                                          << CorvelleAppTests::threadStacks(app.pid());
+        ASSERT_TRUE(app.waitForLog("Corvelle dictation timing ")) << readFile(output("stderr"));
+    }
+
     std::filesystem::path folder;
     std::filesystem::path speech;
     std::unique_ptr<FakeSpeechService> api;
     std::vector<std::string> environment;
+    std::vector<Secret> secrets {
+        { "the API key", formsOf(apiKey, "CorvelleSecretKey7Qm4") },
+        { "the sign-in token", formsOf(handoffToken, "Zq81VwK3mN0pLr5s") },
+    };
 };
 
 TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOrShows)
@@ -399,16 +459,7 @@ TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOr
     ASSERT_TRUE(app.waitForLog("Corvelle transport: LIVE (OpenAI)"));
     ASSERT_TRUE(window.waitUntilFocused());
 
-    // A take, spoken with the talk key held, lands in the field.
-    PlatformTests::pressKey("Super_R");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ASSERT_EQ(runCommand("paplay -d micfeed '" + speech.string() + "'"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    PlatformTests::releaseKey("Super_R");
-    const std::string enhanced = FakeSpeechService::defaultEnhanced;
-    ASSERT_EQ(window.waitForText(enhanced), enhanced) << readFile(output("stderr")) << "\nthe program's threads:\n"
-                                                      << CorvelleAppTests::threadStacks(app.pid());
-    ASSERT_TRUE(app.waitForLog("Corvelle dictation timing ")) << readFile(output("stderr"));
+    ASSERT_NO_FATAL_FAILURE(dictateInto(window, app));
 
     // The key went on the wire: the realtime socket was asked for with it (and, on the batch
     // route, turned away), and the rewrite of the take was asked of the REST routes.
@@ -438,9 +489,7 @@ TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOr
     const auto diagnosticLog = folder / "data" / "Corvelle" / "fn-diag.log";
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !readFile(diagnosticLog).empty(); }));
     std::set<std::string> read;
-    for (const auto& [path, found] : secretsInFiles(read)) {
-        ADD_FAILURE() << path << " holds " << ::testing::PrintToString(found);
-    }
+    expectNoSecretInFiles(read, "");
     EXPECT_TRUE(read.contains("config/Corvelle/settings.json"));
     EXPECT_TRUE(read.contains("data/Corvelle/quorrel.sqlite"));
     EXPECT_TRUE(read.contains("data/Corvelle/quorrel.sqlite-wal"));
@@ -450,26 +499,129 @@ TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOr
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
 
     // After it ended: its files again (the database checkpointed), and what it said.
-    for (const auto& [path, found] : secretsInFiles(read)) {
-        ADD_FAILURE() << path << " holds " << ::testing::PrintToString(found) << " after the program ended";
-    }
-    for (const char* name : { "stdout", "stderr", "second-stdout", "second-stderr" }) {
-        EXPECT_EQ(secretsIn(readFile(output(name))), std::vector<std::string> {}) << name;
-    }
+    expectNoSecretInFiles(read, " after the program ended");
+    expectNoSecretInOutputs();
     EXPECT_NE(readFile(output("stderr")).find("Corvelle quit: flushed"), std::string::npos);
 
     // The command lines of the program and of every process it started. The second start's own
     // is left out: the desktop hands it the link as its argument.
-    const auto commandLines = processes.commandLines();
-    EXPECT_TRUE(commandLines.contains(app.pid()));
-    for (const auto& [pid, line] : commandLines) {
-        if (pid != secondStart) {
-            EXPECT_EQ(secretsIn(line), std::vector<std::string> {}) << "the command line of process " << pid;
-        }
-    }
+    expectNoSecretInCommandLines(processes, app.pid(), secondStart);
     RecordProperty("files", static_cast<int>(read.size()));
-    RecordProperty("processes", static_cast<int>(commandLines.size()));
 }
+
+// Signed in to the backend before the start, through the program's own session store, with a
+// session that expires within the minute: the launch renews it (the refresh token on the wire),
+// the take goes through the backend's functions (the access token on the wire), and a hand-off
+// link for the same user replaces the session (the hand-off token on the wire).
+class EndToEndSignInSecrets : public EndToEndSecrets {
+protected:
+    void SetUp() override
+    {
+        EndToEndSecrets::SetUp();
+        api->mountProxyFunctions(backend);
+        backend.start();
+        backend.addUser(email, "a long password");
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << Support::Json::json {
+            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
+            { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api->port()) + "/v1" }
+        }.dump() << "\n";
+        runCommand(sessionClear);
+        const auto store = CorvelleApp::AccountsArea::openSessionStore();
+        const auto clock = std::make_shared<Support::SystemClock>();
+        AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(), store, clock,
+            Support::CurlHttpTransport::create()->transport(), std::make_shared<Support::ThreadPoolExecutor>(2));
+        stored = client.signIn(email, "a long password");
+        stored.expiresAt = clock->now().addingSeconds(30);
+        store->write(AccountKit::encodeSession(stored));
+        addSessionSecrets(secrets, "the stored session", stored);
+        backend.issueHandoffToken(email, handoffToken);
+    }
+    void TearDown() override
+    {
+        backend.stop();
+        runCommand(sessionClear);
+        EndToEndSecrets::TearDown();
+    }
+
+    // The session in the keyring now, read as a later start of the program would.
+    static std::optional<AccountKit::AuthSession> keyringSession()
+    {
+        const auto blob = CorvelleApp::AccountsArea::openSessionStore()->read();
+        return blob ? AccountKit::decodeSession(*blob) : std::nullopt;
+    }
+
+    static constexpr const char* sessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                                "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
+    const std::string email = "signed.in@example.com";
+    TestPeers::FakeBackend backend;
+    AccountKit::AuthSession stored;
+};
+
+TEST_P(EndToEndSignInSecrets, TheSessionsTokensAndTheHandoffTokenAreFoundNowhereTheProgramWritesOrShows)
+{
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(window.waitUntilFocused());
+    ProcessWatch processes;
+    ProgramStart app({}, environment, output("stdout"), output("stderr"));
+    ASSERT_GT(app.pid(), 0);
+    processes.addRoot(app.pid());
+    ASSERT_TRUE(app.waitForLog("Corvelle transport: LIVE (proxy)")) << readFile(output("stderr"));
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << readFile(output("stderr"));
+    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << readFile(output("stderr"));
+    ASSERT_TRUE(window.waitUntilFocused());
+
+    // The launch renewed the expiring session with its refresh token.
+    EXPECT_EQ(backend.countRefreshGrants(), 1u);
+    const auto renewed = keyringSession();
+    ASSERT_TRUE(renewed);
+    ASSERT_NE(renewed->refreshToken, stored.refreshToken);
+    addSessionSecrets(secrets, "the renewed session", *renewed);
+
+    ASSERT_NO_FATAL_FAILURE(dictateInto(window, app));
+    // The take went through the functions with the renewed access token.
+    const auto bearers = api->proxyBearers();
+    ASSERT_FALSE(bearers.empty());
+    for (const auto& [function, bearer] : bearers) {
+        EXPECT_EQ(bearer, renewed->accessToken) << function;
+    }
+
+    // A hand-off link for the same user, handed over by a second start, replaces the session
+    // without a question.
+    pid_t secondStart = -1;
+    {
+        ProgramStart second({ handoffURL }, environment, output("second-stdout"), output("second-stderr"));
+        secondStart = second.pid();
+        processes.addRoot(secondStart);
+        EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(output("second-stderr"));
+    }
+    std::optional<AccountKit::AuthSession> handedOver;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        handedOver = keyringSession();
+        return handedOver && handedOver->refreshToken != renewed->refreshToken;
+    })) << readFile(output("stderr"));
+    EXPECT_EQ(backend.count("/auth/v1/verify"), 1u);
+    addSessionSecrets(secrets, "the handed-over session", *handedOver);
+
+    std::set<std::string> read;
+    expectNoSecretInFiles(read, "");
+    EXPECT_TRUE(read.contains("config/Corvelle/settings.json"));
+    EXPECT_TRUE(read.contains("data/Corvelle/quorrel.sqlite"));
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+    expectNoSecretInFiles(read, " after the program ended");
+    expectNoSecretInOutputs();
+    EXPECT_NE(readFile(output("stderr")).find("Corvelle quit: flushed"), std::string::npos);
+    expectNoSecretInCommandLines(processes, app.pid(), secondStart);
+}
+
+// The batch route: the access token goes to every function ("realtime-token", "llm-transcribe"
+// and "llm-chat").
+INSTANTIATE_TEST_SUITE_P(OnTheBatchRoute, EndToEndSignInSecrets,
+    ::testing::Values(FakeSpeechService::Realtime::refused),
+    [](const ::testing::TestParamInfo<FakeSpeechService::Realtime>& info) {
+        return ::testing::PrintToString(info.param);
+    });
 
 INSTANTIATE_TEST_SUITE_P(OnBothRoutes, EndToEndSecrets,
     ::testing::Values(FakeSpeechService::Realtime::speaks, FakeSpeechService::Realtime::refused),

@@ -1,6 +1,10 @@
 #include "FakeSpeechService.h"
 
+#include <AccountKit/FakeBackend.h>
+
+#include "Support/Date.h"
 #include "Support/Json.h"
+#include "Support/Uuid.h"
 
 namespace CorvelleAppTests {
 
@@ -55,6 +59,74 @@ void FakeSpeechService::setTake(Take take)
 {
     std::lock_guard lock(mutex_);
     take_ = std::move(take);
+}
+
+void FakeSpeechService::mountProxyFunctions(TestPeers::FakeBackend& backend)
+{
+    using TestPeers::LocalHttpServer;
+    // The function's own answer once its bearer is known to be a live session's access token.
+    auto function = [this, &backend](const std::string& name, auto answerFor) {
+        backend.server().on("POST", "/functions/v1/" + name,
+            [this, &backend, name, answerFor](const LocalHttpServer::Request& request) {
+                const auto header = request.headers.value("Authorization").value_or("");
+                const auto bearer = header.rfind("Bearer ", 0) == 0 ? header.substr(7) : std::string();
+                {
+                    std::lock_guard lock(mutex_);
+                    proxyBearers_.emplace_back(name, bearer);
+                }
+                LocalHttpServer::Reply reply;
+                if (!backend.subjectOf(bearer)) {
+                    reply.status = 401;
+                    reply.headers.set("Content-Type", "application/json");
+                    reply.body = R"({"msg":"Invalid JWT"})";
+                    return reply;
+                }
+                return answerFor(request);
+            });
+    };
+    // The speech API's own route behind the function, as this service answers it.
+    auto forwardedTo = [this](std::string path) {
+        return [this, path](const LocalHttpServer::Request& request) {
+            const auto answered = answer(
+                LocalWebSocketServer::HttpRequest { request.method, path, path, request.headers, request.body });
+            LocalHttpServer::Reply reply;
+            reply.status = answered.status;
+            reply.headers.set("Content-Type", answered.contentType);
+            reply.body = answered.body;
+            if (answered.delivery != LocalWebSocketServer::HttpReply::Delivery::answer) {
+                reply.ending = LocalHttpServer::Ending::dropConnection;
+            }
+            return reply;
+        };
+    };
+    function("llm-transcribe", forwardedTo("/v1/audio/transcriptions"));
+    function("llm-chat", forwardedTo("/v1/chat/completions"));
+    function("realtime-token", [this](const LocalHttpServer::Request&) {
+        const auto credential = "ek_proxy_" + Support::newUuidString();
+        {
+            std::lock_guard lock(mutex_);
+            minted_.push_back(credential);
+        }
+        LocalHttpServer::Reply reply;
+        reply.headers.set("Content-Type", "application/json");
+        reply.body = json {
+            { "value", credential },
+            { "expiresAt", static_cast<std::int64_t>(Support::Date::now().secondsSince1970()) + 600 }
+        }.dump();
+        return reply;
+    });
+}
+
+std::vector<std::pair<std::string, std::string>> FakeSpeechService::proxyBearers() const
+{
+    std::lock_guard lock(mutex_);
+    return proxyBearers_;
+}
+
+std::vector<std::string> FakeSpeechService::mintedCredentials() const
+{
+    std::lock_guard lock(mutex_);
+    return minted_;
 }
 
 FakeSpeechService::Take FakeSpeechService::take() const

@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Support/LocalWebSocketServer.h"
+
+namespace TestPeers {
+class FakeBackend;
+}
 
 namespace CorvelleAppTests {
 
@@ -62,6 +67,17 @@ public:
     // The take that the next transcription and rewrite answer with.
     void setTake(Take take);
 
+    // The backend's speech functions in front of this service, mounted on the fake backend's
+    // server under "/functions/v1" (call before the backend starts): "llm-transcribe" and
+    // "llm-chat" answer as this service's REST routes do, and "realtime-token" mints a credential
+    // for its realtime socket. Each takes only a valid access token of that backend as its bearer
+    // (401 otherwise); the service must outlive the backend.
+    void mountProxyFunctions(TestPeers::FakeBackend& backend);
+    // The bearers presented to the proxy functions, valid or not, by function name, in order.
+    std::vector<std::pair<std::string, std::string>> proxyBearers() const;
+    // The credentials "realtime-token" minted, in order.
+    std::vector<std::string> mintedCredentials() const;
+
     // Requests answered, by route (failed ones included).
     std::atomic<int> transcriptions { 0 };
     std::atomic<int> chats { 0 };
@@ -76,6 +92,8 @@ private:
     std::atomic<Failure> failure_ { Failure::none };
     mutable std::mutex mutex_;
     Take take_;
+    std::vector<std::pair<std::string, std::string>> proxyBearers_;
+    std::vector<std::string> minted_;
     TestPeers::LocalWebSocketServer server_;
 };
 
