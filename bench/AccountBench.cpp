@@ -1,7 +1,11 @@
 // The access token that every backend client asks for: `validSession` on a fresh session from 8
 // threads beside decoding the stored blob alone (no keyring round trip and no request per call),
-// and a burst of 100 callers on 8 threads as the session expires beside one bare refresh request
-// to the same local fake backend (exactly one refresh request per burst).
+// and a burst of 100 callers on 8 threads as the session expires (exactly one refresh request per
+// burst) beside two floors: one bare refresh request to the same local fake backend, and the same
+// burst given the new token the cheapest way (one request on a caller's own thread, one atomic word
+// to wake the rest). The bare request alone leaves out starting the eight threads and the hundred
+// calls, which on a loaded machine cost more than the request itself: the burst's own floor is the
+// one that does the same work.
 #include <AccountKit/FakeBackend.h>
 
 #include <benchmark/benchmark.h>
