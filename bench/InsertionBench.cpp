@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <spawn.h>
 #include <sstream>
@@ -171,16 +172,18 @@ void reportCharacters(benchmark::State& state)
         = benchmark::Counter(static_cast<double>(state.iterations() * insertedCharacters), benchmark::Counter::kIsRate);
 }
 
-// The GTK window with its field focused and seen through the desktop's tree.
+// The GTK window with its field focused and seen through the desktop's tree. On a loaded
+// machine a new window now and then is not focused in time: it is closed and another opened, up
+// to three windows.
 struct Window {
     explicit Window(X11DictationDesktop& desktop)
+        : owned(openFocused(desktop, field))
+        , window(*owned)
     {
-        if (!window.waitUntilFocused()) {
-            return;
+        if (field) {
+            const auto app = desktop.frontmost->frontmost();
+            identifier = app ? app->identifier : std::nullopt;
         }
-        field = desktop.focusedFieldOf(window.processId());
-        const auto app = desktop.frontmost->frontmost();
-        identifier = app ? app->identifier : std::nullopt;
     }
     // Empties the field. A call may time out while the window is still busy with earlier keys
     // (on a loaded machine), so it is repeated until the window reports an empty field.
@@ -191,8 +194,23 @@ struct Window {
                 std::chrono::seconds(20), [&] { desktop.pump(); });
     }
 
-    TestTextWindow window { TestTextWindow::Toolkit::gtk };
+    static std::unique_ptr<TestTextWindow> openFocused(
+        X11DictationDesktop& desktop, std::shared_ptr<DictationCore::AccessibleElement>& field)
+    {
+        std::unique_ptr<TestTextWindow> opened;
+        for (int attempt = 0; attempt < 3 && !field; ++attempt) {
+            opened.reset();
+            opened = std::make_unique<TestTextWindow>(TestTextWindow::Toolkit::gtk);
+            if (opened->waitUntilFocused()) {
+                field = desktop.focusedFieldOf(opened->processId());
+            }
+        }
+        return opened;
+    }
+
     std::shared_ptr<DictationCore::AccessibleElement> field;
+    std::unique_ptr<TestTextWindow> owned;
+    TestTextWindow& window;
     std::optional<std::string> identifier;
 };
 
