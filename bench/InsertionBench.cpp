@@ -78,7 +78,8 @@ const std::string& insertedText()
 bool platformTreeCreated = false;
 
 // For a typist that may lose characters: waits until the window reports `expected`, or until its
-// text has stopped changing for a second (a character was lost); when the text last changed.
+// text has stopped changing for three seconds (a character was lost: a loaded machine may hold
+// the window's keys for a second and more); when the text last changed.
 struct Settled {
     bool exact = false;
     Clock::time_point lastChange;
@@ -88,7 +89,7 @@ Settled waitUntilSettled(const TestTextWindow& window, const std::string& expect
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     std::string last = window.text();
     Settled settled { false, Clock::now() };
-    while (Clock::now() < deadline && Clock::now() - settled.lastChange < std::chrono::seconds(1)) {
+    while (Clock::now() < deadline && Clock::now() - settled.lastChange < std::chrono::seconds(3)) {
         auto now = window.text();
         if (now != last) {
             last = std::move(now);
@@ -343,14 +344,6 @@ void BM_TypingFloor_XdotoolType(benchmark::State& state, int delayMs)
     state.counters["lost_chars"] = static_cast<double>(lost);
     reportCharacters(state);
 }
-BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, default_delay, 0)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, delay_1ms, 1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
 
 // The goal is that nothing is lost: what did not arrive is counted as for xdotool, so a loss
 // shows as a figure rather than only as an error.
@@ -461,6 +454,18 @@ void BM_VerifiedPastePath_AXTextInserter(benchmark::State& state)
     reportCharacters(state);
 }
 BENCHMARK(BM_VerifiedPastePath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The xdotool floors run after the paths: the X server's keyboard mapping churns while xdotool
+// remaps keys for the characters it lacks, and a window opened soon after the run at its default
+// delay is often not focused in time. The shorter delay goes first.
+BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, delay_1ms, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, default_delay, 0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // ---------------------------------------------------------------------------------------------
 // Terminals: xterm (no accessibility; pastes the primary selection with Shift+Insert) and GNOME
