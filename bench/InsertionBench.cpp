@@ -455,9 +455,10 @@ void BM_VerifiedPastePath_AXTextInserter(benchmark::State& state)
 }
 BENCHMARK(BM_VerifiedPastePath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The xdotool floors run after the paths: the X server's keyboard mapping churns while xdotool
-// remaps keys for the characters it lacks, and a window opened soon after the run at its default
-// delay is often not focused in time. The shorter delay goes first.
+// The xdotool floors run after the paths: on this desktop a window opened after an xdotool run
+// is often not focused in time (its keyboard remapping leaves the desktop slow to give focus), so
+// the case after the first xdotool case may fail with "no focused GTK field". For figures of both
+// delays, run each in a process of its own (--benchmark_filter=delay_1ms, =default_delay).
 BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, delay_1ms, 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
