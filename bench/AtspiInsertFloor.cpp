@@ -100,6 +100,8 @@ bool succeeded(gboolean result, GError* error)
 
 struct AtspiInsertFloor::Handle {
     AtspiEditableText* editable = nullptr;
+    AtspiAccessible* accessible = nullptr;
+    AtspiText* text = nullptr;
 };
 
 std::unique_ptr<AtspiInsertFloor> AtspiInsertFloor::open(pid_t pid)
@@ -112,7 +114,14 @@ std::unique_ptr<AtspiInsertFloor> AtspiInsertFloor::open(pid_t pid)
     if (editable == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<AtspiInsertFloor>(new AtspiInsertFloor(std::make_unique<Handle>(Handle { editable })));
+    auto* accessible = ATSPI_ACCESSIBLE(editable);
+    AtspiText* text = atspi_accessible_get_text_iface(accessible);
+    if (text == nullptr) {
+        g_object_unref(editable);
+        return nullptr;
+    }
+    return std::unique_ptr<AtspiInsertFloor>(
+        new AtspiInsertFloor(std::make_unique<Handle>(Handle { editable, accessible, text })));
 }
 
 AtspiInsertFloor::AtspiInsertFloor(std::unique_ptr<Handle> handle)
@@ -122,6 +131,7 @@ AtspiInsertFloor::AtspiInsertFloor(std::unique_ptr<Handle> handle)
 
 AtspiInsertFloor::~AtspiInsertFloor()
 {
+    g_object_unref(handle_->text);
     g_object_unref(handle_->editable);
 }
 
@@ -131,12 +141,60 @@ bool AtspiInsertFloor::clear()
     return succeeded(atspi_editable_text_set_text_contents(handle_->editable, "", &error), error);
 }
 
-bool AtspiInsertFloor::insert(const std::string& text)
+bool AtspiInsertFloor::insertAtCaretAndConfirm(const std::string& text)
 {
+    AtspiAccessible* field = handle_->accessible;
+    AtspiText* readable = handle_->text;
+    if (!hasState(field, ATSPI_STATE_FOCUSED) || !hasState(field, ATSPI_STATE_EDITABLE)) {
+        return false;
+    }
     GError* error = nullptr;
-    return succeeded(
-        atspi_editable_text_insert_text(handle_->editable, 0, text.c_str(), static_cast<gint>(text.size()), &error),
-        error);
+    atspi_accessible_get_process_id(field, &error);
+    if (!succeeded(TRUE, error)) {
+        return false;
+    }
+    gchar* before = atspi_text_get_text(readable, 0, -1, &error);
+    if (!succeeded(before != nullptr, error)) {
+        return false;
+    }
+    const std::string beforeText(before);
+    g_free(before);
+    const gint selections = atspi_text_get_n_selections(readable, &error);
+    if (!succeeded(TRUE, error)) {
+        return false;
+    }
+    gint start = -1;
+    gint end = -1;
+    if (selections > 0) {
+        AtspiRange* range = atspi_text_get_selection(readable, 0, &error);
+        if (!succeeded(range != nullptr, error)) {
+            return false;
+        }
+        start = range->start_offset;
+        end = range->end_offset;
+        g_free(range);
+    }
+    const gint caret = atspi_text_get_caret_offset(readable, &error);
+    if (!succeeded(TRUE, error)) {
+        return false;
+    }
+    if (end <= start) {
+        start = end = caret;
+    } else if (!succeeded(atspi_editable_text_delete_text(handle_->editable, start, end, &error), error)) {
+        return false;
+    }
+    if (!succeeded(atspi_editable_text_insert_text(
+                       handle_->editable, start, text.c_str(), static_cast<gint>(text.size()), &error),
+            error)) {
+        return false;
+    }
+    gchar* after = atspi_text_get_text(readable, 0, -1, &error);
+    if (!succeeded(after != nullptr, error)) {
+        return false;
+    }
+    const bool changed = beforeText != after;
+    g_free(after);
+    return changed;
 }
 
 } // namespace InsertionBench

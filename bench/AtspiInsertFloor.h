@@ -21,8 +21,12 @@ public:
 
     // EditableText.SetTextContents("").
     bool clear();
-    // One EditableText.InsertText of the whole text at the start of the field.
-    bool insert(const std::string& text);
+    // The calls the accessibility path makes for one insert into a field it saw focused before,
+    // one after the other: the field's states (still focused and editable?), its process, its
+    // text, selection count, selection and caret; then InsertText of the whole text at the caret
+    // (after deleting a selection) and the text read back, which must differ from the text
+    // before for the insert to count.
+    bool insertAtCaretAndConfirm(const std::string& text);
 
 private:
     struct Handle;

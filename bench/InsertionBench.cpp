@@ -1,15 +1,19 @@
 // Inserting 200 characters into a GTK 3 text field on Xvfb through each of dictation's paths,
 // each beside its floor in the same run:
-//   - the accessibility path (AXTextInserter, ax-verified) beside one bare
-//     atspi_editable_text_insert_text of the same text;
-//   - typing (CGEventTyper on XTest) beside `xdotool type` of the same text;
+//   - the accessibility path (AXTextInserter, ax-verified) beside the same sequence of
+//     accessibility calls made bare with libatspi (states, process, text, selection and caret,
+//     InsertText at the caret, the text read back and compared);
+//   - typing (CGEventTyper on XTest) beside `xdotool type` of the same text, at its default delay
+//     between keys and at `--delay 1`, with the characters each lost ("lost_chars");
 //   - the verified paste (AXTextInserter on a field that refuses accessibility writes: clipboard,
-//     Ctrl+V, restore and late check), on its own.
+//     Ctrl+V, restore and late check) until its late check has run and the user's clipboard is
+//     back, beside the waits it is made of (the restore delay and the check after it).
 // Beside the GTK field, xterm and GNOME Terminal (see "Terminals" below).
 // Each iteration's time runs from the call until the window reports the whole text; after each
 // the field's text must equal the inserted text exactly (no character lost or reordered), or the
-// benchmark stops with an error. `xdotool type` is known to lose remapped characters: its runs
-// that did are counted ("lossy_runs") and timed to the last character that arrived. The
+// benchmark stops with an error. A typist may lose characters (`xdotool type` is known to lose
+// remapped ones): its runs are timed to the last character that arrived, and what did not arrive
+// is counted ("lost_chars", "lossy_runs"). The
 // accessibility cases also report their median iteration ("median_ms"), and the path its median
 // as a multiple of the floor's ("x_floor"). The program starts a private desktop (Xvfb, openbox,
 // the accessibility bus) through scripts/test-services and stops it at the end.
@@ -26,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <spawn.h>
 #include <sstream>
@@ -36,6 +41,7 @@
 
 #include "AtspiInsertFloor.h"
 #include "CorvelleApp/TerminalInput.h"
+#include "DictationCore/AXTextInserter.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/X11DictationDesktop.h"
 #include "Support/Text.h"
@@ -72,7 +78,8 @@ const std::string& insertedText()
 bool platformTreeCreated = false;
 
 // For a typist that may lose characters: waits until the window reports `expected`, or until its
-// text has stopped changing for a second (a character was lost); when the text last changed.
+// text has stopped changing for three seconds (a character was lost: a loaded machine may hold
+// the window's keys for a second and more); when the text last changed.
 struct Settled {
     bool exact = false;
     Clock::time_point lastChange;
@@ -82,7 +89,7 @@ Settled waitUntilSettled(const TestTextWindow& window, const std::string& expect
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     std::string last = window.text();
     Settled settled { false, Clock::now() };
-    while (Clock::now() < deadline && Clock::now() - settled.lastChange < std::chrono::seconds(1)) {
+    while (Clock::now() < deadline && Clock::now() - settled.lastChange < std::chrono::seconds(3)) {
         auto now = window.text();
         if (now != last) {
             last = std::move(now);
@@ -95,6 +102,24 @@ Settled waitUntilSettled(const TestTextWindow& window, const std::string& expect
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return settled;
+}
+
+// How many characters (code points) of `expected` are missing from `arrived`, in order: the
+// length of `expected` less their longest common subsequence.
+std::size_t lostCharacters(const std::string& expected, const std::string& arrived)
+{
+    const auto want = Support::Text::codePoints(expected);
+    const auto got = Support::Text::codePoints(arrived);
+    std::vector<std::size_t> row(got.size() + 1, 0);
+    for (const auto point : want) {
+        std::size_t diagonal = 0;
+        for (std::size_t column = 1; column <= got.size(); ++column) {
+            const std::size_t above = row[column];
+            row[column] = point == got[column - 1] ? diagonal + 1 : std::max(row[column], row[column - 1]);
+            diagonal = above;
+        }
+    }
+    return want.size() - row.back();
 }
 
 // Waits, polling every 0.2 ms, until the window reports `expected`; false after 20 s. `pump`
@@ -148,16 +173,18 @@ void reportCharacters(benchmark::State& state)
         = benchmark::Counter(static_cast<double>(state.iterations() * insertedCharacters), benchmark::Counter::kIsRate);
 }
 
-// The GTK window with its field focused and seen through the desktop's tree.
+// The GTK window with its field focused and seen through the desktop's tree. On a loaded
+// machine a new window now and then is not focused in time: it is closed and another opened, up
+// to three windows.
 struct Window {
     explicit Window(X11DictationDesktop& desktop)
+        : owned(openFocused(desktop, field))
+        , window(*owned)
     {
-        if (!window.waitUntilFocused()) {
-            return;
+        if (field) {
+            const auto app = desktop.frontmost->frontmost();
+            identifier = app ? app->identifier : std::nullopt;
         }
-        field = desktop.focusedFieldOf(window.processId());
-        const auto app = desktop.frontmost->frontmost();
-        identifier = app ? app->identifier : std::nullopt;
     }
     // Empties the field. A call may time out while the window is still busy with earlier keys
     // (on a loaded machine), so it is repeated until the window reports an empty field.
@@ -168,12 +195,27 @@ struct Window {
                 std::chrono::seconds(20), [&] { desktop.pump(); });
     }
 
-    TestTextWindow window { TestTextWindow::Toolkit::gtk };
+    static std::unique_ptr<TestTextWindow> openFocused(
+        X11DictationDesktop& desktop, std::shared_ptr<DictationCore::AccessibleElement>& field)
+    {
+        std::unique_ptr<TestTextWindow> opened;
+        for (int attempt = 0; attempt < 3 && !field; ++attempt) {
+            opened.reset();
+            opened = std::make_unique<TestTextWindow>(TestTextWindow::Toolkit::gtk);
+            if (opened->waitUntilFocused()) {
+                field = desktop.focusedFieldOf(opened->processId());
+            }
+        }
+        return opened;
+    }
+
     std::shared_ptr<DictationCore::AccessibleElement> field;
+    std::unique_ptr<TestTextWindow> owned;
+    TestTextWindow& window;
     std::optional<std::string> identifier;
 };
 
-void BM_AccessibilityFloor_BareInsertText(benchmark::State& state)
+void BM_AccessibilityFloor_BareSequence(benchmark::State& state)
 {
     if (platformTreeCreated) {
         state.SkipWithError("the floor must run before the accessibility path (libatspi is single-threaded)");
@@ -195,7 +237,7 @@ void BM_AccessibilityFloor_BareInsertText(benchmark::State& state)
             return;
         }
         const auto start = Clock::now();
-        const bool accepted = floor->insert(text);
+        const bool accepted = floor->insertAtCaretAndConfirm(text);
         const bool landed = accepted && waitForText(window, text);
         const double seconds = secondsSince(start);
         times.add(seconds);
@@ -209,7 +251,7 @@ void BM_AccessibilityFloor_BareInsertText(benchmark::State& state)
     state.counters["median_ms"] = accessibilityFloorMedian * 1000;
     reportCharacters(state);
 }
-BENCHMARK(BM_AccessibilityFloor_BareInsertText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_AccessibilityFloor_BareSequence)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_AccessibilityPath_AXTextInserter(benchmark::State& state)
 {
@@ -252,7 +294,8 @@ void BM_AccessibilityPath_AXTextInserter(benchmark::State& state)
 }
 BENCHMARK(BM_AccessibilityPath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
-void BM_TypingFloor_XdotoolType(benchmark::State& state)
+// `xdotool type` at its default delay between keys (`delayMs` 0: no --delay) or at --delay N.
+void BM_TypingFloor_XdotoolType(benchmark::State& state, int delayMs)
 {
     platformTreeCreated = true;
     X11DictationDesktop desktop;
@@ -263,21 +306,27 @@ void BM_TypingFloor_XdotoolType(benchmark::State& state)
     }
     const auto& text = insertedText();
     int lossyRuns = 0;
+    std::size_t lost = 0;
     for (auto _ : state) {
         if (!window.clear(desktop)) {
             state.SkipWithError("could not clear the field");
             return;
         }
-        std::string program = "xdotool";
-        std::string command = "type";
-        std::string separator = "--";
-        std::string argument = text;
-        char* argv[] = { program.data(), command.data(), separator.data(), argument.data(), nullptr };
+        std::vector<std::string> arguments { "xdotool", "type" };
+        if (delayMs > 0) {
+            arguments.insert(arguments.end(), { "--delay", std::to_string(delayMs) });
+        }
+        arguments.insert(arguments.end(), { "--", text });
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
         const auto start = Clock::now();
         pid_t pid = -1;
         int status = -1;
-        if (::posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) != pid
-            || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (::posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0
+            || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("xdotool type failed");
             return;
         }
@@ -288,14 +337,16 @@ void BM_TypingFloor_XdotoolType(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(settled.lastChange - start).count());
         if (!settled.exact) {
             ++lossyRuns;
-            std::fprintf(stderr, "xdotool type lost characters; the field holds: %s\n", window.window.text().c_str());
+            lost += lostCharacters(text, window.window.text());
         }
     }
     state.counters["lossy_runs"] = static_cast<double>(lossyRuns);
+    state.counters["lost_chars"] = static_cast<double>(lost);
     reportCharacters(state);
 }
-BENCHMARK(BM_TypingFloor_XdotoolType)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The goal is that nothing is lost: what did not arrive is counted as for xdotool, so a loss
+// shows as a figure rather than only as an error.
 void BM_TypingPath_CGEventTyper(benchmark::State& state)
 {
     platformTreeCreated = true;
@@ -307,6 +358,8 @@ void BM_TypingPath_CGEventTyper(benchmark::State& state)
     }
     auto typer = desktop.typer();
     const auto& text = insertedText();
+    int lossyRuns = 0;
+    std::size_t lost = 0;
     for (auto _ : state) {
         if (!window.clear(desktop)) {
             state.SkipWithError("could not clear the field");
@@ -314,14 +367,22 @@ void BM_TypingPath_CGEventTyper(benchmark::State& state)
         }
         const auto start = Clock::now();
         const bool typed = typer->beginSession(window.identifier) && typer->typeText(text);
-        const bool landed = typed && waitForText(window.window, text);
-        state.SetIterationTime(secondsSince(start));
-        typer->endSession();
-        if (!landed) {
-            state.SkipWithError(("the field holds: " + window.window.text()).c_str());
+        if (!typed) {
+            typer->endSession();
+            state.SkipWithError("the typer could not post its keys");
             return;
         }
+        const auto settled = waitUntilSettled(window.window, text);
+        state.SetIterationTime(std::chrono::duration<double>(settled.lastChange - start).count());
+        typer->endSession();
+        if (!settled.exact) {
+            ++lossyRuns;
+            lost += lostCharacters(text, window.window.text());
+            std::fprintf(stderr, "the typer lost characters; the field holds: %s\n", window.window.text().c_str());
+        }
     }
+    state.counters["lossy_runs"] = static_cast<double>(lossyRuns);
+    state.counters["lost_chars"] = static_cast<double>(lost);
     reportCharacters(state);
 }
 BENCHMARK(BM_TypingPath_CGEventTyper)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -338,6 +399,8 @@ void BM_VerifiedPastePath_AXTextInserter(benchmark::State& state)
     auto inserter = desktop.inserter(X11DictationDesktop::Writes::refused);
     const auto& text = insertedText();
     const auto pump = [&] { desktop.pump(); };
+    Times landedTimes;
+    Times doneTimes;
     for (auto _ : state) {
         if (!window.clear(desktop)) {
             state.SkipWithError("could not clear the field");
@@ -354,26 +417,56 @@ void BM_VerifiedPastePath_AXTextInserter(benchmark::State& state)
         const auto start = Clock::now();
         const auto outcome = inserter->insert(text, [&] { ++lateFailures; });
         const bool landed = waitForText(window.window, text, pump);
-        state.SetIterationTime(secondsSince(start));
+        landedTimes.add(secondsSince(start));
         if (outcome != DictationCore::InsertionOutcome::inserted(window.identifier)
             || desktop.lastRecord("insert").back().second != "paste" || !landed) {
             state.SkipWithError(("the paste did not land; the field holds: " + window.window.text()).c_str());
             return;
         }
-        // The late check and the clipboard restore come a moment later (outside the timing).
-        const bool verified = PlatformTests::waitUntil(
-            [&] { return !desktop.lastRecord("verify").empty(); }, std::chrono::seconds(10), pump);
-        const bool restored = PlatformTests::waitUntil(
-            [&] { return desktop.pasteboard->string() == usersClipboard; }, std::chrono::seconds(10), pump);
+        // The paste is done once its late check has run and the user's clipboard is back, polled
+        // at the same 0.2 ms as the text.
+        bool verified = false;
+        bool restored = false;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while ((!verified || !restored) && Clock::now() < deadline) {
+            pump();
+            verified = verified || !desktop.lastRecord("verify").empty();
+            restored = restored || desktop.pasteboard->string() == usersClipboard;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const double seconds = secondsSince(start);
+        doneTimes.add(seconds);
+        state.SetIterationTime(seconds);
         if (!verified || desktop.lastRecord("verify").back().second != "landed" || lateFailures != 0 || !restored
             || window.window.text() != text) {
             state.SkipWithError("the late check or the clipboard restore went wrong");
             return;
         }
     }
+    // The restore waits its delay after the paste and the late check 0.1 s after that: what the
+    // path takes beyond those waits is its own.
+    const double designedWaitSeconds
+        = DictationCore::AXTextInserter::clipboardRestoreDelay(std::nullopt, window.identifier) + 0.1;
+    state.counters["landed_median_ms"] = landedTimes.median() * 1000;
+    state.counters["done_median_ms"] = doneTimes.median() * 1000;
+    state.counters["waits_ms"] = designedWaitSeconds * 1000;
+    state.counters["beyond_waits_ms"] = (doneTimes.median() - designedWaitSeconds) * 1000;
     reportCharacters(state);
 }
 BENCHMARK(BM_VerifiedPastePath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The xdotool floors run after the paths: on this desktop a window opened after an xdotool run
+// is often not focused in time (its keyboard remapping leaves the desktop slow to give focus), so
+// the case after the first xdotool case may fail with "no focused GTK field". For figures of both
+// delays, run each in a process of its own (--benchmark_filter=delay_1ms, =default_delay).
+BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, delay_1ms, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, default_delay, 0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // ---------------------------------------------------------------------------------------------
 // Terminals: xterm (no accessibility; pastes the primary selection with Shift+Insert) and GNOME

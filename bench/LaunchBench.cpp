@@ -1,6 +1,10 @@
 // Launch time of the application to "talk key armed", with an empty database and with one of
 // 50 000 recordings, beside a bare Qt application (the floor); and resident memory after launch.
-// Needs a private desktop: the program starts one through scripts/test-services.
+// The application runs live, as a user with a key does: it reads the speech API key from the
+// secret store (a private keyring, as the end-to-end tests start it) before it arms the talk key.
+// A second floor is the bare Qt application reading the same item with one bare libsecret
+// lookup before its event loop runs.
+// Needs a private desktop and keyring: the program starts them through scripts/test-services.
 // Both programs start on the same desktop with the same environment (the same private data,
 // config and runtime folders); each case is launched several times and the median is reported.
 // On a shared machine the load changes between cases, so each launch of the application is
@@ -41,10 +45,19 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-// The private desktop for the whole run; its variables become this process's environment.
+// The private desktop and keyring for the whole run, with the speech API key stored as a user
+// stores it; their variables become this process's environment.
 struct Desktop {
     std::string folder;
-    Desktop() { folder = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop pulse"); }
+    bool keyStored = false;
+    Desktop()
+    {
+        folder = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "keyring desktop pulse");
+        keyStored = !folder.empty()
+            && std::system("printf '%s' sk-launch-bench | secret-tool store --label='Corvelle speech API key' "
+                           "xdg:schema com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\"")
+                == 0;
+    }
     ~Desktop() { stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, folder); }
 };
 
@@ -98,7 +111,10 @@ struct AppFolders {
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "corvelle-launch-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
-        std::filesystem::create_directories(root / "config");
+        std::filesystem::create_directories(root / "config" / "Corvelle");
+        // Live, with the speech service on a port where nothing listens: the launch asks it nothing.
+        std::ofstream(root / "config" / "Corvelle" / "settings.json")
+            << "{\"speech.api.baseURL\": \"http://127.0.0.1:9/v1\"}\n";
         std::filesystem::create_directories(root / "runtime");
         std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
         Store::SQLiteStore store((root / "data" / "Corvelle" / "quorrel.sqlite").string());
@@ -151,18 +167,30 @@ void BM_BareQtApplication(benchmark::State& state)
 
 void BM_LaunchToTalkKeyArmed(benchmark::State& state)
 {
-    desktop();
+    if (!desktop().keyStored) {
+        state.SkipWithError("the private keyring did not start or did not take the key");
+        return;
+    }
     const auto& folders = foldersWith(static_cast<std::size_t>(state.range(0)));
     const auto log = folders.root / "corvelle.log";
     const auto floorLog = folders.root / "bare-qt.log";
+    const auto secretFloorLog = folders.root / "bare-qt-secret.log";
     for (auto _ : state) {
         const auto floor = launch({ CORVELLE_BARE_QT_APP }, folders.environment(), "bare qt ready", floorLog);
-        const auto result
-            = launch({ CORVELLE_EXECUTABLE, "--mock" }, folders.environment(), "Corvelle talk key armed", log);
+        const auto secretFloor
+            = launch({ CORVELLE_BARE_QT_SECRET_APP }, folders.environment(), "bare qt ready", secretFloorLog);
+        const auto result = launch({ CORVELLE_EXECUTABLE }, folders.environment(), "Corvelle talk key armed", log);
+        if (readFile(log).find("Corvelle transport: LIVE") == std::string::npos
+            || readFile(secretFloorLog).find("bare qt ready") == std::string::npos) {
+            state.SkipWithError("the key was not read from the keyring (the application did not run live)");
+            return;
+        }
         state.SetIterationTime(result.seconds);
         state.counters["rss_MB"] = result.residentMB;
         state.counters["floor_ms"] = floor.seconds * 1000;
         state.counters["x_floor"] = result.seconds / floor.seconds;
+        state.counters["secret_floor_ms"] = secretFloor.seconds * 1000;
+        state.counters["x_secret_floor"] = result.seconds / secretFloor.seconds;
     }
 }
 

@@ -6,12 +6,23 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <sys/types.h>
 
 #include "AppCore/Mode.h"
 #include "CorvelleApp/SocketEnhancer.h"
@@ -300,25 +311,129 @@ void BM_IdleDropTake(benchmark::State& state)
 }
 BENCHMARK(BM_IdleDropTake)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
+// The CPU time one thread has used so far, from the kernel's scheduler figures (nanoseconds;
+// /proc/self/task/<id>/schedstat), for a thread of this process that is not the caller's.
+std::int64_t threadCpuNanoseconds(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/schedstat");
+    std::int64_t running = 0;
+    stat >> running;
+    return running;
+}
+
+std::int64_t callerCpuNanoseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::set<pid_t> threadsOfThisProcess()
+{
+    std::set<pid_t> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        threads.insert(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    return threads;
+}
+
+// At most this many appends are on their way (sent, not yet received by the peer): the sender
+// waits for the peer before it sends more, as audio arrives at its own pace and a queue that
+// only grows would measure memory, not the cost of an append.
+constexpr std::size_t appendsInFlight = 8;
+
 // One 20 ms chunk of 48 kHz capture resampled to 24 kHz, base64-encoded into an append message
-// and handed to an open socket. Its CPU time over the chunk's 20 ms is the share of one core that
-// streaming takes.
+// and sent on an open socket: the caller's CPU time and that of the socket's own thread (which
+// writes the message), per chunk, beside the floor: the same resampling and message written by
+// the caller itself on a bare Beast websocket, with no thread between. The same peer, the same
+// bound on appends in flight. Counters, per chunk:
+//   caller_cpu_us, socket_thread_cpu_us, cpu_us   the append's cost, split and summed
+//   floor_cpu_us                                  the bare write's (the caller's CPU time)
+//   x_floor                                       cpu_us / floor_cpu_us
+//   core_share_%                                  cpu_us over the chunk's 20 ms
 void BM_AppendChunkCost(benchmark::State& state)
 {
     Peer peer;
+    Support::Resampler resampler(48000, 24000);
+    const auto audio = chunk(960);
+
+    // The floor first, on a connection of its own.
+    std::int64_t floorNanoseconds = 0;
+    std::size_t floorChunks = 0;
+    {
+        namespace beast = boost::beast;
+        boost::asio::io_context io;
+        const auto url = peer.server.url("/");
+        beast::websocket::stream<beast::tcp_stream> bare(io);
+        boost::asio::ip::tcp::resolver resolver(io);
+        bare.next_layer().connect(resolver.resolve(std::string(url.host()), std::to_string(*url.port())));
+        bare.handshake(std::string(url.host()), "/");
+        beast::flat_buffer greeting;
+        bare.read(greeting); // session.created
+        bare.text(true);
+        const std::size_t before = peer.appendCount();
+        for (auto _ : state) {
+            const auto start = callerCpuNanoseconds();
+            auto pcm = resampler.processPCM16(audio);
+            const auto message = VoiceClient::inputAudioBufferAppend(std::span<const std::uint8_t>(pcm));
+            bare.write(boost::asio::buffer(message));
+            floorNanoseconds += callerCpuNanoseconds() - start;
+            ++floorChunks;
+            if (floorChunks > appendsInFlight)
+                peer.waitForAppends(before + floorChunks - appendsInFlight);
+        }
+        peer.waitForAppends(before + floorChunks);
+        boost::system::error_code ignored;
+        bare.close(beast::websocket::close_code::normal, ignored);
+    }
+
+    const auto threadsBefore = threadsOfThisProcess();
     auto socket = Support::BeastWebSocket::factory()(Support::WebSocketRequest { peer.server.url("/"), {}, 10s });
     Support::WebSocketReceiver receiver;
     socket->start(receiver.handlers());
     receiver.receive({}); // session.created: the socket is open
-    Support::Resampler resampler(48000, 24000);
-    auto audio = chunk(960);
-    for (auto _ : state) {
+    std::vector<pid_t> socketThreads;
+    for (const pid_t thread : threadsOfThisProcess())
+        if (!threadsBefore.contains(thread))
+            socketThreads.push_back(thread);
+    const auto socketThreadsCpu = [&] {
+        std::int64_t total = 0;
+        for (const pid_t thread : socketThreads)
+            total += threadCpuNanoseconds(thread);
+        return total;
+    };
+
+    // The same number of chunks as the floor, timed as a whole: the socket's thread works on
+    // after each call returns.
+    const std::size_t before = peer.appendCount();
+    const auto socketBefore = socketThreadsCpu();
+    const auto callerBefore = callerCpuNanoseconds();
+    for (std::size_t sent = 1; sent <= floorChunks; ++sent) {
         auto pcm = resampler.processPCM16(audio);
         socket->sendText(VoiceClient::inputAudioBufferAppend(std::span<const std::uint8_t>(pcm)));
+        if (sent > appendsInFlight)
+            peer.waitForAppends(before + sent - appendsInFlight);
     }
+    const auto callerNanoseconds = callerCpuNanoseconds() - callerBefore;
+    peer.waitForAppends(before + floorChunks);
+    const auto socketNanoseconds = socketThreadsCpu() - socketBefore;
     socket->close();
+
+    if (socketThreads.empty()) {
+        state.SkipWithError("the socket's thread was not found");
+        return;
+    }
+    const double chunks = static_cast<double>(std::max<std::size_t>(floorChunks, 1));
+    const double callerUs = static_cast<double>(callerNanoseconds) / 1000.0 / chunks;
+    const double socketUs = static_cast<double>(socketNanoseconds) / 1000.0 / chunks;
+    const double floorUs = static_cast<double>(floorNanoseconds) / 1000.0 / chunks;
+    state.counters["caller_cpu_us"] = callerUs;
+    state.counters["socket_thread_cpu_us"] = socketUs;
+    state.counters["cpu_us"] = callerUs + socketUs;
+    state.counters["floor_cpu_us"] = floorUs;
+    state.counters["x_floor"] = floorUs > 0 ? (callerUs + socketUs) / floorUs : 0;
+    state.counters["core_share_%"] = 100.0 * (callerUs + socketUs) / 20'000.0;
 }
-BENCHMARK(BM_AppendChunkCost)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendChunkCost)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace
 

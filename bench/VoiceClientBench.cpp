@@ -1,22 +1,31 @@
-// The speech transport's own cost, against a local peer that answers at once: the time from the
-// call to its result minus the peer's own time from the moment the request's body is in (writing
-// the reply); the body's transfer, and the peer's reading of it as it arrives, count as the
-// client's. And what reusing one kept-alive connection saves over opening a new one per request.
+// The speech transport's own cost, against a local https peer (a certificate made for the run)
+// that answers at once: the time from the call to its result minus the peer's own time from the
+// moment the request's body is in (writing the reply); the body's transfer, and the peer's
+// reading of it as it arrives, count as the client's. The batch upload runs beside its floor,
+// bare libcurl posting the same form (the same fields and take) on a kept connection, measured
+// the same way in the same iterations. And what reusing one kept-alive connection saves over
+// opening a new one per request.
 //
 // Counters of the two overhead benchmarks:
 //   client_overhead_us        the client's own time per call
 //   peer_us                   the peer's time per call, left out of the overhead
 //   overhead_of_300ms_reply_% the overhead as a share of a reply that takes the peer 300 ms
 //                             (the goal: under 2 %, i.e. under 6 ms)
+// and of the batch upload beside them:
+//   floor_overhead_us         bare libcurl's client time per upload
+//   x_floor                   client_overhead_us / floor_overhead_us
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,9 +37,11 @@
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
 #include "Support/Json.h"
+#include "Support/LocalHttpServer.h"
 #include "Support/Log.h"
 #include "VoiceClient/DirectOpenAIBackend.h"
 #include "VoiceClient/LiveTransport.h"
+#include "VoiceClient/LocalRouter.h"
 
 namespace {
 
@@ -72,9 +83,12 @@ public:
             events_.push_back(deltaEvent(word == 0 ? "Word" : " word"));
         events_.push_back("data: [DONE]\n\n");
 
-        server_.set_tcp_nodelay(true);
-        server_.set_keep_alive_max_count(100000);
-        server_.Post("/v1/audio/transcriptions",
+        trustedFile
+            = std::filesystem::temp_directory_path() / ("corvelle-voice-bench-" + std::to_string(::getpid()) + ".pem");
+        certificate_.writeCertificate(trustedFile);
+        server_->set_tcp_nodelay(true);
+        server_->set_keep_alive_max_count(100000);
+        server_->Post("/v1/audio/transcriptions",
             [this](const httplib::Request&, httplib::Response& response, const httplib::ContentReader& reader) {
                 // The upload arrives while it is read: its transfer is the client's time, so the
                 // peer's timer starts once the whole body is in.
@@ -87,7 +101,7 @@ public:
                 PeerTimer timer(peerNanoseconds);
                 response.set_content(R"({"text":"thirty seconds of speech"})", "application/json");
             });
-        server_.Post("/v1/chat/completions",
+        server_->Post("/v1/chat/completions",
             [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
                 std::string body;
                 reader([&](const char* data, std::size_t size) {
@@ -114,24 +128,28 @@ public:
                         return true;
                     });
             });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        while (!server_->is_running())
             std::this_thread::yield();
     }
 
     ~Peer()
     {
-        server_.stop();
+        server_->stop();
         thread_.join();
+        std::filesystem::remove(trustedFile);
     }
 
-    Support::Url baseURL() const { return *Support::Url::parse("http://127.0.0.1:" + std::to_string(port_) + "/v1"); }
+    Support::Url baseURL() const { return *Support::Url::parse("https://127.0.0.1:" + std::to_string(port_) + "/v1"); }
 
     std::atomic<std::int64_t> peerNanoseconds { 0 };
+    // The peer's certificate, for the clients to trust.
+    std::filesystem::path trustedFile;
 
 private:
-    httplib::Server server_;
+    TestPeers::TestCertificate certificate_ = TestPeers::TestCertificate::selfSigned({ "IP:127.0.0.1" });
+    std::unique_ptr<httplib::Server> server_ = TestPeers::makeHttpsServer(certificate_);
     std::thread thread_;
     int port_ = 0;
     std::vector<std::string> events_;
@@ -140,7 +158,8 @@ private:
 std::shared_ptr<VoiceClient::LiveTransport> makeTransport(
     const Peer& peer, Support::CurlHttpTransport::ConnectionReuse reuse)
 {
-    auto curl = Support::CurlHttpTransport::create({ .connectionReuse = reuse });
+    auto curl = Support::CurlHttpTransport::create(
+        { .connectionReuse = reuse, .extraTrustedCertificates = peer.trustedFile });
     return VoiceClient::LiveTransport::create(std::make_shared<VoiceClient::StaticKeyProvider>("sk-bench"),
         { curl->transport(), curl->streamingTransport() }, peer.baseURL(), std::make_shared<Support::InlineExecutor>(),
         std::make_shared<Support::SystemClock>());
@@ -207,6 +226,80 @@ template <class Call> void measureOverhead(benchmark::State& state, Peer& peer, 
     state.counters["overhead_of_300ms_reply_%"] = 100.0 * overheadMicroseconds / referenceReplyMicroseconds;
 }
 
+std::size_t discardReply(char*, std::size_t size, std::size_t count, void*)
+{
+    return size * count;
+}
+
+// Bare libcurl posting the transcription form (the transport's fields and the take) on one kept
+// connection, with the same verification; false when the reply was not 200.
+class BareUpload {
+public:
+    BareUpload(const Peer& peer, const std::vector<std::uint8_t>& wav, const AppCore::RoutingSignals& take)
+        : easy_(curl_easy_init())
+        , model_(VoiceClient::LocalRouter::model(VoiceClient::LocalRouter::transcriptionRole(take)))
+        , url_(peer.baseURL().string() + "/audio/transcriptions")
+        , trustedFile_(peer.trustedFile.string())
+    {
+        headers_ = curl_slist_append(headers_, "Authorization: Bearer sk-bench");
+        headers_ = curl_slist_append(headers_, "Expect:");
+        form_ = curl_mime_init(easy_);
+        const auto field = [&](const char* name, const char* value) {
+            curl_mimepart* part = curl_mime_addpart(form_);
+            curl_mime_name(part, name);
+            curl_mime_data(part, value, CURL_ZERO_TERMINATED);
+        };
+        field("model", model_.c_str());
+        field("response_format", "json");
+        field("language", "en");
+        field("prompt", "Kubernetes, Supabase");
+        curl_mimepart* file = curl_mime_addpart(form_);
+        curl_mime_name(file, "file");
+        curl_mime_filename(file, "file.wav");
+        curl_mime_type(file, "audio/wav");
+        curl_mime_data(file, reinterpret_cast<const char*>(wav.data()), wav.size());
+        curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy_, CURLOPT_CAINFO, trustedFile_.c_str());
+        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(easy_, CURLOPT_MIMEPOST, form_);
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &discardReply);
+    }
+    ~BareUpload()
+    {
+        curl_mime_free(form_);
+        curl_slist_free_all(headers_);
+        curl_easy_cleanup(easy_);
+    }
+    BareUpload(const BareUpload&) = delete;
+    BareUpload& operator=(const BareUpload&) = delete;
+
+    bool post()
+    {
+        long status = 0;
+        return curl_easy_perform(easy_) == CURLE_OK
+            && curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+    }
+
+private:
+    CURL* easy_;
+    std::string model_;
+    std::string url_;
+    std::string trustedFile_;
+    curl_slist* headers_ = nullptr;
+    curl_mime* form_ = nullptr;
+};
+
+// The client's time of `call`: its whole time less what the peer spent on it.
+template <class Call> std::int64_t clientNanosecondsOf(Peer& peer, Call call)
+{
+    const std::int64_t peerBefore = peer.peerNanoseconds.load();
+    const auto start = Clock::now();
+    call();
+    const auto total = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    return total - (peer.peerNanoseconds.load() - peerBefore);
+}
+
 void BM_BatchTranscriptionOfA30SecondTake(benchmark::State& state)
 {
     Support::Log::setSink(std::make_shared<NullSink>());
@@ -214,7 +307,28 @@ void BM_BatchTranscriptionOfA30SecondTake(benchmark::State& state)
     auto transport = makeTransport(peer, Support::CurlHttpTransport::ConnectionReuse::shared);
     const auto wav = thirtySecondWav();
     const auto take = signals(30);
-    measureOverhead(state, peer, [&] { benchmark::DoNotOptimize(transport->transcribe(wav, take, {})); });
+    BareUpload bare(peer, wav, take);
+    std::int64_t clientNanoseconds = 0;
+    std::int64_t floorNanoseconds = 0;
+    for (auto _ : state) {
+        clientNanoseconds += clientNanosecondsOf(peer, [&] {
+            auto result = transport->transcribe(wav, take, {});
+            benchmark::DoNotOptimize(result);
+        });
+        bool posted = false;
+        floorNanoseconds += clientNanosecondsOf(peer, [&] { posted = bare.post(); });
+        if (!posted) {
+            state.SkipWithError("the bare upload failed");
+            break;
+        }
+    }
+    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double overheadMicroseconds = static_cast<double>(clientNanoseconds) / 1000.0 / iterations;
+    const double floorMicroseconds = static_cast<double>(floorNanoseconds) / 1000.0 / iterations;
+    state.counters["client_overhead_us"] = overheadMicroseconds;
+    state.counters["floor_overhead_us"] = floorMicroseconds;
+    state.counters["x_floor"] = floorMicroseconds > 0 ? overheadMicroseconds / floorMicroseconds : 0;
+    state.counters["overhead_of_300ms_reply_%"] = 100.0 * overheadMicroseconds / referenceReplyMicroseconds;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(wav.size()));
     transport.reset();
     Support::Log::setSink(nullptr);

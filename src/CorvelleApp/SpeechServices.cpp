@@ -157,7 +157,8 @@ void SpeechServices::chooseTransport(bool live, const std::string& base, const s
         config.transcriptionModel
             = [] { return std::string(VoiceClient::LiveRealtimeTranscriber::transcriptionModel); };
         config.textModel = [] { return std::string("gpt-4o-mini-realtime-preview"); };
-        config.sockets = Support::BeastWebSocket::factory();
+        sockets_ = Support::BeastWebSocket::factory();
+        config.sockets = sockets_;
         config.clock = clock_;
         config.executor = executor_;
         realtimePool_ = VoiceClient::RealtimeSessionPool::create(std::move(config));
@@ -172,7 +173,7 @@ void SpeechServices::makeStreamer(bool live)
         config.wsURL = *Support::Url::parse(*realtimeTranscriptionAddress_);
         config.realtimeAuth = realtimeAuth_;
         config.pool = realtimePool_;
-        config.sockets = Support::BeastWebSocket::factory();
+        config.sockets = sockets_;
         config.executor = executor_;
         config.finishTimeout = std::chrono::milliseconds(1200);
         auto transcriber = VoiceClient::LiveRealtimeTranscriber::create(std::move(config));

@@ -7,6 +7,7 @@
 
 #include "Support/Http.h"
 #include "Support/Url.h"
+#include "Support/WebSocket.h"
 #include "VoiceClient/ProxyBackend.h"
 
 namespace Support {
@@ -99,6 +100,8 @@ private:
     std::shared_ptr<VoiceClient::VoiceTransport> transport_;
     std::shared_ptr<VoiceClient::RealtimeAuthProviding> realtimeAuth_;
     std::optional<std::string> realtimeTranscriptionAddress_;
+    // One factory for the pool and the transcriber, so the trusted authorities are read once.
+    Support::WebSocketFactory sockets_;
     std::shared_ptr<VoiceClient::RealtimeSessionPool> realtimePool_;
     std::shared_ptr<VoiceClient::StreamingTranscribing> streamer_;
     std::shared_ptr<SocketEnhancer> socketEnhancer_;

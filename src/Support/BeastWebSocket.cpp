@@ -718,9 +718,23 @@ std::shared_ptr<BeastWebSocket> BeastWebSocket::create(const WebSocketRequest& r
 
 WebSocketFactory BeastWebSocket::factory(Options options)
 {
-    auto tls = makeTlsConfiguration(options);
-    return [options = std::move(options), tls = std::move(tls)](const WebSocketRequest& request) {
-        return std::shared_ptr<WebSocket>(new BeastWebSocket(makeSession(request, options, tls)));
+    // Reading the system's authorities takes tens of milliseconds: done for the first wss socket
+    // (made off the UI thread), not when the factory is made.
+    struct SharedTls {
+        std::mutex mutex;
+        std::shared_ptr<TlsConfiguration> configuration;
+    };
+    auto shared = std::make_shared<SharedTls>();
+    return [options = std::move(options), shared](const WebSocketRequest& request) {
+        std::shared_ptr<TlsConfiguration> tls;
+        if (request.url.scheme() == "wss") {
+            std::lock_guard lock(shared->mutex);
+            if (!shared->configuration) {
+                shared->configuration = makeTlsConfiguration(options);
+            }
+            tls = shared->configuration;
+        }
+        return std::shared_ptr<WebSocket>(new BeastWebSocket(makeSession(request, options, std::move(tls))));
     };
 }
 

@@ -35,8 +35,9 @@ public:
     static std::shared_ptr<BeastWebSocket> create(const WebSocketRequest& request, const Options& options);
     static std::shared_ptr<BeastWebSocket> create(const WebSocketRequest& request);
 
-    // The factory handed to clients. Its sockets share one TLS configuration (the trusted
-    // authorities are read once).
+    // The factory handed to clients. Its sockets share one TLS configuration, made with the first
+    // wss socket (the trusted authorities are read once, and not by the caller of factory());
+    // that socket throws as create() does when extraTrustedCertificates cannot be read.
     static WebSocketFactory factory(Options options);
     static WebSocketFactory factory();
 

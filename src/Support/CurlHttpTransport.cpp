@@ -465,6 +465,9 @@ Slist configure(CURL* easy, Transfer& transfer, const CurlHttpTransport::Options
     setOption(easy, CURLOPT_NOSIGNAL, 1L);
     setOption(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     setOption(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (options.extraTrustedCertificates) {
+        setOption(easy, CURLOPT_CAINFO, options.extraTrustedCertificates->c_str());
+    }
     setOption(easy, CURLOPT_FOLLOWLOCATION, request.redirects == RedirectPolicy::follow ? 1L : 0L);
     setOption(easy, CURLOPT_MAXREDIRS, 10L);
     setOption(

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 #include <Support/Http.h>
@@ -35,6 +37,10 @@ public:
         std::chrono::milliseconds connectTimeout = std::chrono::seconds(10);
         // Idle connections kept for reuse; more concurrent requests than that still run.
         std::size_t maxIdleConnections = 8;
+        // For tests and benchmarks only: a PEM file of certificate authorities read in place of
+        // the system's bundle file, so that a local peer with a certificate of its own can be
+        // reached over https. The peer's certificate and host name are verified all the same.
+        std::optional<std::filesystem::path> extraTrustedCertificates;
     };
 
     static std::shared_ptr<CurlHttpTransport> create();

@@ -489,6 +489,29 @@ struct PingingClient {
 
 } // namespace
 
+// A factory reads its trusted certificates when its first wss socket is made, not when it is
+// made itself (that is on the UI thread at launch); a file it could not read fails that socket
+// only, and a later socket reads it again.
+TEST(BeastWebSocket, AFactoryReadsItsTrustedCertificatesWithItsFirstSecureSocket)
+{
+    TestSupport::ScratchFolder folder("ws-trust");
+    const auto certificateFile = folder.path() / "later.pem";
+    const auto factory
+        = BeastWebSocket::factory(BeastWebSocket::Options { .extraTrustedCertificates = certificateFile });
+    const auto request
+        = [](const char* url) { return WebSocketRequest { .url = *Support::Url::parse(url), .timeout = 1s }; };
+
+    EXPECT_NE(factory(request("ws://127.0.0.1:9/")), nullptr);
+    try {
+        factory(request("wss://127.0.0.1:9/"));
+        ADD_FAILURE() << "a secure socket was made without its trusted certificates";
+    } catch (const WebSocketError& error) {
+        EXPECT_EQ(error.code(), HttpErrorCode::secureConnectionFailed);
+    }
+    TestCertificate::selfSigned().writeCertificate(certificateFile);
+    EXPECT_NE(factory(request("wss://127.0.0.1:9/")), nullptr);
+}
+
 TEST(BeastWebSocket, HandsThePeersAnswerToEachPingToOnPong)
 {
     LocalWebSocketServer server;

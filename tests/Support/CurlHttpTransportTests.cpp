@@ -1,6 +1,7 @@
 #include <Support/CurlHttpTransport.h>
 
 #include <Support/LocalHttpServer.h>
+#include <TestSupport/ScratchFolder.h>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ using Support::HttpResponseHead;
 using Support::HttpStreamCallbacks;
 using Support::StreamControl;
 using TestPeers::LocalHttpServer;
+using TestPeers::TestCertificate;
 
 namespace {
 
@@ -321,6 +323,79 @@ TEST_F(CurlHttpTransportTest, WithoutReuseEveryRequestOpensItsOwnConnection)
         ports.insert(received.remotePort);
     }
     EXPECT_EQ(ports.size(), 3U);
+}
+
+// An https peer is reached only when its certificate is signed by a trusted authority and names
+// the address asked for: the file of trusted certificates turns no check off.
+TEST(CurlHttpTransportTls, ReachesAnHttpsPeerOnlyThroughATrustedCertificateThatNamesIt)
+{
+    struct Case {
+        const char* description;
+        std::vector<std::string> servedNames;
+        // Whether the served certificate goes into the trusted file (else another one does).
+        bool trustServed;
+        bool trustFileGiven;
+        int expectedError;
+    };
+    const Case cases[] = {
+        { "trusted, naming 127.0.0.1", { "IP:127.0.0.1" }, true, true, 0 },
+        { "without a trusted file", { "IP:127.0.0.1" }, true, false, Support::HttpErrorCode::secureConnectionFailed },
+        { "signed by another authority", { "IP:127.0.0.1" }, false, true,
+            Support::HttpErrorCode::secureConnectionFailed },
+        { "trusted, naming another host", { "DNS:peer.example" }, true, true,
+            Support::HttpErrorCode::secureConnectionFailed },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.description);
+        TestSupport::ScratchFolder folder("tls");
+        const auto served = TestCertificate::selfSigned(testCase.servedNames);
+        const auto trusted = testCase.trustServed ? served : TestCertificate::selfSigned();
+        trusted.writeCertificate(folder / "trusted.pem");
+        LocalHttpServer server(served);
+        server.on("GET", "/ping", [](const auto&) { return LocalHttpServer::Reply { .body = "pong" }; });
+        server.start();
+        ASSERT_EQ(server.url("/").string().rfind("https://", 0), 0U);
+        CurlHttpTransport::Options options;
+        if (testCase.trustFileGiven) {
+            options.extraTrustedCertificates = folder / "trusted.pem";
+        }
+        auto transport = CurlHttpTransport::create(options);
+        const HttpRequest ping { .method = "GET", .url = server.url("/ping"), .timeout = 5s };
+        std::string body;
+        EXPECT_EQ(errorCodeOf([&] { body = transport->perform(ping, {}).body; }), testCase.expectedError);
+        EXPECT_EQ(body, testCase.expectedError == 0 ? "pong" : "");
+        EXPECT_EQ(server.requestCount(), testCase.expectedError == 0 ? 1U : 0U);
+        transport.reset();
+        server.stop();
+    }
+}
+
+// Reuse over TLS keeps one connection (and so one handshake) for sequential requests; without
+// reuse each request has its own.
+TEST(CurlHttpTransportTls, SequentialHttpsRequestsShareOneConnectionOnlyWithReuse)
+{
+    TestSupport::ScratchFolder folder("tls");
+    const auto certificate = TestCertificate::selfSigned();
+    certificate.writeCertificate(folder / "trusted.pem");
+    for (const auto& [reuse, connections] : { std::pair { CurlHttpTransport::ConnectionReuse::shared, 1U },
+             std::pair { CurlHttpTransport::ConnectionReuse::none, 4U } }) {
+        LocalHttpServer server(certificate);
+        server.on("GET", "/ping", [](const auto&) { return LocalHttpServer::Reply { .body = "pong" }; });
+        server.start();
+        auto transport = CurlHttpTransport::create(
+            { .connectionReuse = reuse, .extraTrustedCertificates = folder / "trusted.pem" });
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(
+                transport->perform({ .method = "GET", .url = server.url("/ping"), .timeout = 5s }, {}).body, "pong");
+        }
+        std::set<int> ports;
+        for (const auto& received : server.requests()) {
+            ports.insert(received.remotePort);
+        }
+        EXPECT_EQ(ports.size(), connections);
+        transport.reset();
+        server.stop();
+    }
 }
 
 TEST_F(CurlHttpTransportTest, ServesConcurrentCallersThroughOneTransport)

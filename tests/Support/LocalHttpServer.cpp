@@ -1,6 +1,7 @@
 #include <Support/LocalHttpServer.h>
 
 #include <httplib.h>
+#include <openssl/pem.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -9,9 +10,37 @@
 
 namespace TestPeers {
 
+std::unique_ptr<httplib::Server> makeHttpsServer(const TestCertificate& certificate)
+{
+    const auto read = [](const std::string& pem, auto reader) {
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+            BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+        return reader(bio.get(), nullptr, nullptr, nullptr);
+    };
+    std::unique_ptr<X509, decltype(&X509_free)> x509(read(certificate.certificatePem, PEM_read_bio_X509), X509_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        read(certificate.privateKeyPem, PEM_read_bio_PrivateKey), EVP_PKEY_free);
+    if (!x509 || !key) {
+        throw std::runtime_error("LocalHttpServer: the certificate or its key cannot be read");
+    }
+    // The server's context takes references of its own.
+    auto server = std::make_unique<httplib::SSLServer>(x509.get(), key.get());
+    if (!server->is_valid()) {
+        throw std::runtime_error("LocalHttpServer: the certificate does not fit its key");
+    }
+    return server;
+}
+
 class LocalHttpServer::Impl {
 public:
-    httplib::Server server;
+    explicit Impl(std::unique_ptr<httplib::Server> made)
+        : owned(std::move(made))
+        , server(*owned)
+    {
+    }
+
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
     std::thread thread;
     std::map<std::pair<std::string, std::string>, Handler> handlers;
 
@@ -102,7 +131,18 @@ public:
 };
 
 LocalHttpServer::LocalHttpServer()
-    : impl_(std::make_unique<Impl>())
+    : LocalHttpServer(std::make_unique<httplib::Server>(), false)
+{
+}
+
+LocalHttpServer::LocalHttpServer(const TestCertificate& certificate)
+    : LocalHttpServer(makeHttpsServer(certificate), true)
+{
+}
+
+LocalHttpServer::LocalHttpServer(std::unique_ptr<httplib::Server> server, bool https)
+    : impl_(std::make_unique<Impl>(std::move(server)))
+    , https_(https)
 {
     impl_->server.set_keep_alive_max_count(1000);
     impl_->server.set_keep_alive_timeout(2);
@@ -155,7 +195,8 @@ void LocalHttpServer::stop()
 
 Support::Url LocalHttpServer::url(std::string_view pathAndQuery) const
 {
-    auto url = Support::Url::parse("http://127.0.0.1:" + std::to_string(port_) + std::string(pathAndQuery));
+    auto url = Support::Url::parse(
+        std::string(https_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + std::string(pathAndQuery));
     if (!url) {
         throw std::invalid_argument("LocalHttpServer::url: not a path");
     }

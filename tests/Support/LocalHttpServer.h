@@ -6,13 +6,19 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <Support/Http.h>
+#include <Support/TestCertificate.h>
 #include <Support/Url.h>
+
+namespace httplib {
+class Server;
+}
 
 namespace TestPeers {
 
@@ -66,6 +72,8 @@ public:
     using Handler = std::function<Reply(const Request&)>;
 
     LocalHttpServer();
+    // Serves https with `certificate` (its key signs the handshake) instead of plain http.
+    explicit LocalHttpServer(const TestCertificate& certificate);
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -80,7 +88,8 @@ public:
     void stop();
 
     std::uint16_t port() const { return port_; }
-    // "http://127.0.0.1:<port>" followed by the path (and query) given.
+    // "http://127.0.0.1:<port>" ("https://" with a certificate) followed by the path (and query)
+    // given.
     Support::Url url(std::string_view pathAndQuery = "/") const;
 
     std::vector<Request> requests() const;
@@ -94,9 +103,16 @@ public:
     bool waitForRequests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
 private:
+    LocalHttpServer(std::unique_ptr<httplib::Server> server, bool https);
+
     class Impl;
     std::unique_ptr<Impl> impl_;
     std::uint16_t port_ = 0;
+    bool https_ = false;
 };
+
+// An httplib server that serves https with `certificate` (its key signs the handshakes). Throws
+// std::runtime_error when the certificate cannot be used.
+std::unique_ptr<httplib::Server> makeHttpsServer(const TestCertificate& certificate);
 
 } // namespace TestPeers

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <Support/Http.h>
+#include <Support/TestCertificate.h>
 #include <Support/Url.h>
 #include <Support/WebSocket.h>
 
@@ -32,19 +33,6 @@ struct WebSocketStep {
     static WebSocketStep binary(std::string bytes) { return { Kind::binary, std::move(bytes), 0 }; }
     static WebSocketStep close(int code, std::string reason = {}) { return { Kind::close, std::move(reason), code }; }
     static WebSocketStep drop() { return { Kind::drop, {}, 0 }; }
-};
-
-// A certificate and its private key, in PEM.
-struct TestCertificate {
-    std::string certificatePem;
-    std::string privateKeyPem;
-
-    // A fresh self-signed certificate (P-256 key, valid for a day) for the given subject
-    // alternative names, in OpenSSL's notation ("DNS:localhost", "IP:127.0.0.1").
-    static TestCertificate selfSigned(
-        const std::vector<std::string>& subjectAltNames = { "DNS:localhost", "IP:127.0.0.1" });
-    // Writes the certificate (not the key) to a file, for a client to trust it.
-    void writeCertificate(const std::filesystem::path& file) const;
 };
 
 // A real websocket server on 127.0.0.1 and an ephemeral port, for suites that run their client
