@@ -135,12 +135,7 @@ std::optional<Support::Date> tombstoneTime(sqlite3* db, SyncTable table, const s
     SQLiteStatement select(db, "SELECT deleted_at FROM sync_tombstones WHERE table_name = ? AND id = ? LIMIT 1;");
     select.bindText(1, queueName(table));
     select.bindText(2, id);
-    std::optional<Support::Date> time;
-    while (select.step()) {
-        if (!time)
-            time = select.date(0);
-    }
-    return time;
+    return firstDate(select);
 }
 
 std::optional<Support::Date> localSyncTime(
@@ -150,10 +145,7 @@ std::optional<Support::Date> localSyncTime(
     if (table == SyncTable::messages) {
         SQLiteStatement select(db, "SELECT created_at FROM chat_messages WHERE id = ? LIMIT 1;");
         select.bindText(1, id);
-        while (select.step()) {
-            if (!rowTime)
-                rowTime = select.date(0);
-        }
+        rowTime = firstDate(select);
     } else {
         rowTime = changedAtOf(db, rowTable(table, scope), id);
     }

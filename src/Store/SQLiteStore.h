@@ -143,7 +143,8 @@ public:
     void clearAudioRef(const std::string& id);
 
     // ---- Library sync (see LibrarySyncQueries.h) ----
-    // Rows whose change time is strictly after `cursor`, oldest change first, then by id.
+    // Rows whose own update time (`updated_at`; a message's `created_at`) is strictly after
+    // `cursor`, oldest first, then by id. The push reads the feeds below instead.
     std::vector<AppCore::Recording> recordingsChangedSince(Support::Date cursor);
     std::vector<ChatConversation> conversationsChangedSince(Support::Date cursor);
     std::vector<ZibboMessage> messagesCreatedSince(Support::Date cursor);
@@ -163,6 +164,7 @@ public:
     std::vector<SyncFolder> unsentFoldersAfter(Support::Date time, const std::string& id, std::int64_t limit);
     std::vector<SyncChange<AppCore::DictionaryEntry>> unsentDictionaryEntriesAfter(
         Support::Date time, const std::string& id, std::int64_t limit);
+    // Messages never change once written: every one after the keyset (creation time, id).
     std::vector<ZibboMessage> messagesCreatedAfter(Support::Date time, const std::string& id, std::int64_t limit);
     // After the backend accepted a batch: each row is known at the backend at the change time it
     // was sent with, unless it changed since. In one transaction.

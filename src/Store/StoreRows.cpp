@@ -55,16 +55,21 @@ Support::Date stampedChangeTime(Support::Date now, const std::optional<Support::
     return now;
 }
 
+std::optional<Support::Date> firstDate(SQLiteStatement& statement)
+{
+    std::optional<Support::Date> date;
+    while (statement.step()) {
+        if (!date)
+            date = statement.date(0);
+    }
+    return date;
+}
+
 std::optional<Support::Date> changedAtOf(sqlite3* db, const char* table, const std::string& id)
 {
     SQLiteStatement select(db, std::string("SELECT changed_at FROM ") + table + " WHERE id = ? LIMIT 1;");
     select.bindText(1, id);
-    std::optional<Support::Date> time;
-    while (select.step()) {
-        if (!time)
-            time = select.date(0);
-    }
-    return time;
+    return firstDate(select);
 }
 
 void runStamped(sqlite3* db, Support::Date now, const char* table, const std::string& id, const std::string& sql,

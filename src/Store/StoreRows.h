@@ -53,6 +53,10 @@ void upsertSetting(sqlite3* db, const std::string& key, const std::string& value
 // thus later than the version it changes, also one that came from a computer whose clock runs ahead.
 Support::Date stampedChangeTime(Support::Date now, const std::optional<Support::Date>& previous);
 
+// Column 0 of the first row of `statement` as a date, none without a row. The result set is read
+// to its end, so a failure after the first row still surfaces.
+std::optional<Support::Date> firstDate(SQLiteStatement& statement);
+
 // The local change time of row `id` of `table` (a constant table name with a changed_at column);
 // none when there is no such row.
 std::optional<Support::Date> changedAtOf(sqlite3* db, const char* table, const std::string& id);
