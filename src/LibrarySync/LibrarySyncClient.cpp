@@ -249,7 +249,8 @@ template <class Row, class Query> void LibrarySyncClient::pushTable(Cycle& cycle
             try {
                 body.push_back(toJson(row));
             } catch (const RowEncodeError&) {
-                // Left out for good: waiting would hold back every later row of the table.
+                // Left out: waiting would hold back every later row of the table. It stays unsent,
+                // and each push passes it with this line.
                 log(std::string("Corvelle library-sync path=push table=") + info(Row::table).restTable
                     + " outcome=row-skipped reason=unencodable");
                 continue;
@@ -265,7 +266,8 @@ template <class Row, class Query> void LibrarySyncClient::pushTable(Cycle& cycle
             try {
                 dependencies_.localStore->markSent(Row::table, sent);
             } catch (...) {
-                // The rows stay reported and go out once more: the backend keeps the later of equal times.
+                // The rows stay reported and go out once more: the backend keeps its row for an
+                // equal time.
             }
         }
         cursor = KeysetCursor { rows.back().updatedAt, rows.back().id };

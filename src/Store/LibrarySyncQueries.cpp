@@ -310,6 +310,9 @@ void SQLiteStore::applyRemoteRecordingPage(
 {
     serial([&] {
         transaction([&] {
+            // Most pages meet no deletion waiting to be sent: then no row looks for one.
+            const bool queuedDeletions
+                = scalarInt64("SELECT EXISTS (SELECT 1 FROM sync_tombstones WHERE table_name = 'recordings');");
             for (const auto& remote : page) {
                 const auto& incoming = remote.recording;
                 std::optional<Support::Date> localTime;
@@ -323,7 +326,12 @@ void SQLiteStore::applyRemoteRecordingPage(
                         audioRef = statement.optionalText(1);
                     }
                 }
-                localTime = later(localTime, tombstoneTime(connection(), SyncTable::recordings, incoming.id));
+                if (queuedDeletions) {
+                    SQLiteStatement statement(connection(), statements(),
+                        "SELECT deleted_at FROM sync_tombstones WHERE table_name = 'recordings' AND id = ? LIMIT 1;");
+                    statement.bindText(1, incoming.id);
+                    localTime = later(localTime, firstDate(statement));
+                }
                 if (localTime && *localTime >= incoming.updatedAt)
                     continue;
                 if (remote.deleted) {
