@@ -227,9 +227,14 @@ void LibrarySyncClient::runPushAll(Cycle& cycle)
 template <class Row, class Query> void LibrarySyncClient::pushTable(Cycle& cycle, Query&& changedRows)
 {
     const std::string key = info(Row::table).cursorKey;
+    // Messages never change once written, so their walk resumes where the last accepted batch
+    // left it. The other tables report only rows the backend does not have as they are; their walk
+    // starts from the beginning every time, so that a change stamped before the stored cursor (a
+    // clock set back, a row that came from a computer whose clock runs ahead) still goes out.
+    constexpr bool resumes = std::is_same_v<Row, LibraryChatMessageDTO>;
+    const auto stored = cursors_.push.find(key);
+    KeysetCursor cursor = resumes && stored != cursors_.push.end() ? stored->second : epochCursor;
     while (canContinue(cycle)) {
-        const auto found = cursors_.push.find(key);
-        const KeysetCursor cursor = found != cursors_.push.end() ? found->second : epochCursor;
         std::vector<Row> rows;
         try {
             rows = changedRows(cursor, pushBatchSize);
@@ -237,26 +242,82 @@ template <class Row, class Query> void LibrarySyncClient::pushTable(Cycle& cycle
             return;
         }
         if (rows.empty())
-            return;
+            break;
         Json body = Json::array();
+        std::vector<SentRow> sent;
         for (const auto& row : rows) {
             try {
                 body.push_back(toJson(row));
             } catch (const RowEncodeError&) {
-                // Left out for good: waiting would hold back every later row of the table.
+                // Left out: waiting would hold back every later row of the table. It stays unsent,
+                // and each push passes it with this line.
                 log(std::string("Corvelle library-sync path=push table=") + info(Row::table).restTable
                     + " outcome=row-skipped reason=unencodable");
+                continue;
             }
+            if constexpr (std::is_same_v<Row, LibraryFolderDTO>)
+                sent.push_back({ row.id, row.scope, row.updatedAt });
+            else
+                sent.push_back({ row.id, {}, row.updatedAt });
         }
         if (!body.empty()) {
             if (!upsert(cycle, Row::table, Support::Json::compact(body)) || !canContinue(cycle))
                 return;
+            try {
+                dependencies_.localStore->markSent(Row::table, sent);
+            } catch (...) {
+                // The rows stay reported and go out once more: the backend keeps its row for an
+                // equal time.
+            }
         }
-        cursors_.push[key] = KeysetCursor { rows.back().updatedAt, rows.back().id };
+        cursor = KeysetCursor { rows.back().updatedAt, rows.back().id };
+        cursors_.push[key] = cursor;
         persist();
         if (rows.size() < pushBatchSize)
+            break;
+    }
+    pushTombstones(cycle, Row::table);
+}
+
+void LibrarySyncClient::pushTombstones(Cycle& cycle, LibrarySyncTable table)
+{
+    auto& store = *dependencies_.localStore;
+    while (canContinue(cycle)) {
+        std::vector<LocalTombstone> queued;
+        try {
+            queued = store.tombstones(table, pushBatchSize);
+        } catch (...) {
+            return;
+        }
+        for (const auto& tombstone : queued) {
+            if (!markDeleted(cycle, tombstone) || !canContinue(cycle))
+                return;
+            try {
+                store.tombstoneSent(tombstone);
+            } catch (...) {
+                return;
+            }
+        }
+        if (queued.size() < pushBatchSize)
             return;
     }
+}
+
+bool LibrarySyncClient::markDeleted(Cycle& cycle, const LocalTombstone& tombstone)
+{
+    const auto accessToken = token(cycle);
+    if (!accessToken)
+        return false;
+    const auto time = writeTimestamp(tombstone.deletedAt);
+    // Only a backend row older than the deletion becomes a tombstone: a later edit made elsewhere
+    // wins over it. A reply that matched no row is a success too.
+    const auto url = dependencies_.restBaseURL.appendingPathComponent(info(tombstone.table).restTable)
+                         .withQueryItems({ { "id", "eq." + tombstone.id }, { "updated_at", "lt." + time } });
+    Json body = { { "deleted", true }, { "updated_at", time } };
+    const auto request = restRequest(
+        url, "PATCH", dependencies_.apikey, *accessToken, Support::Json::compact(body), std::string("return=minimal"));
+    const int status = sendForStatus(dependencies_.transport, request, stop_.get_token());
+    return status >= 200 && status <= 299 && stillBound(cycle);
 }
 
 void LibrarySyncClient::pushMeta(Cycle& cycle)

@@ -26,10 +26,11 @@ struct SessionToken {
 // Blocking, never throws; none when nobody is signed in or the session cannot be made valid.
 using SessionTokenProvider = std::function<std::optional<SessionToken>()>;
 
-// Keeps the local library in step with the backend's six library tables: pushes local rows changed
-// after each table's push cursor in batches, then pulls remote rows changed after its pull cursor
-// page by page. Cursors walk rows in (change time, id) order and persist after every accepted
-// batch and every applied page.
+// Keeps the local library in step with the backend's six library tables: pushes the local rows the
+// backend does not have in batches, each table's rows followed by its deletions made here (as
+// tombstone PATCHes), then pulls remote rows changed after its pull cursor page by page. Cursors
+// walk rows in (change time, id) order and persist after every accepted batch and every applied
+// page.
 //
 // Every cycle runs on the client's own serial queue, one at a time and never interleaved; a cycle
 // asked for while an equal one still waits to start joins that one. The public operations return
@@ -96,6 +97,8 @@ private:
     void runPushAll(Cycle& cycle);
     void runPullAll(Cycle& cycle);
     template <class Row, class Query> void pushTable(Cycle& cycle, Query&& changedRows);
+    void pushTombstones(Cycle& cycle, LibrarySyncTable table);
+    bool markDeleted(Cycle& cycle, const LocalTombstone& tombstone);
     void pushMeta(Cycle& cycle);
     bool upsert(Cycle& cycle, LibrarySyncTable table, std::string body);
     template <class Row>

@@ -20,22 +20,43 @@ std::int64_t storeLimit(std::size_t limit)
     return limit > std::size_t(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(limit);
 }
 
-// The rows after the cursor in push order, at most `limit` (the small tables, read whole).
-template <class Row> std::vector<Row> keysetPage(std::vector<Row> rows, const KeysetCursor& after, std::size_t limit)
+std::optional<Store::SyncTable> storeTable(LibrarySyncTable table)
 {
-    std::erase_if(rows, [&](const Row& row) { return !after.precedes(row.updatedAt, row.id); });
-    sortForPush(rows);
-    if (rows.size() > limit)
-        rows.resize(limit);
-    return rows;
+    switch (table) {
+    case LibrarySyncTable::recordings:
+        return Store::SyncTable::recordings;
+    case LibrarySyncTable::chatConversations:
+        return Store::SyncTable::conversations;
+    case LibrarySyncTable::chatMessages:
+        return Store::SyncTable::messages;
+    case LibrarySyncTable::folders:
+        return Store::SyncTable::folders;
+    case LibrarySyncTable::dictionary:
+        return Store::SyncTable::dictionary;
+    case LibrarySyncTable::meta:
+        break;
+    }
+    return std::nullopt;
 }
 
-Date dictionaryChangeTime(const DictionaryEntry& entry)
+LibrarySyncTable rowTable(Store::SyncTable table)
 {
-    return entry.lastUsedAt && *entry.lastUsedAt > entry.createdAt ? *entry.lastUsedAt : entry.createdAt;
+    switch (table) {
+    case Store::SyncTable::recordings:
+        return LibrarySyncTable::recordings;
+    case Store::SyncTable::conversations:
+        return LibrarySyncTable::chatConversations;
+    case Store::SyncTable::messages:
+        return LibrarySyncTable::chatMessages;
+    case Store::SyncTable::folders:
+        return LibrarySyncTable::folders;
+    case Store::SyncTable::dictionary:
+        break;
+    }
+    return LibrarySyncTable::dictionary;
 }
 
-LibraryRecordingDTO recordingRow(const Recording& recording)
+LibraryRecordingDTO recordingRow(const Recording& recording, Date changedAt)
 {
     return LibraryRecordingDTO {
         .id = recording.id,
@@ -54,12 +75,12 @@ LibraryRecordingDTO recordingRow(const Recording& recording)
         .modeUsed = recording.modeUsed,
         .durationSeconds = recording.durationSeconds,
         .createdAt = recording.createdAt,
-        .updatedAt = recording.updatedAt,
+        .updatedAt = changedAt,
         .deleted = false,
     };
 }
 
-LibraryDictionaryDTO dictionaryRow(const DictionaryEntry& entry)
+LibraryDictionaryDTO dictionaryRow(const DictionaryEntry& entry, Date changedAt)
 {
     return LibraryDictionaryDTO {
         .id = entry.id,
@@ -73,14 +94,9 @@ LibraryDictionaryDTO dictionaryRow(const DictionaryEntry& entry)
         .rejected = entry.rejected,
         .createdAt = entry.createdAt,
         .lastUsedAt = entry.lastUsedAt,
-        .updatedAt = dictionaryChangeTime(entry),
+        .updatedAt = changedAt,
         .deleted = false,
     };
-}
-
-template <class Folder> LibraryFolderDTO folderRow(const Folder& folder, const char* scope)
-{
-    return LibraryFolderDTO { folder.id, scope, folder.name, folder.createdAt, folder.createdAt, false };
 }
 
 } // namespace
@@ -94,8 +110,8 @@ std::vector<LibraryRecordingDTO> LibrarySyncStoreAdapter::changedRecordings(
     const KeysetCursor& after, std::size_t limit)
 {
     std::vector<LibraryRecordingDTO> rows;
-    for (const auto& recording : store_->recordingsChangedAfter(after.time, after.id, storeLimit(limit)))
-        rows.push_back(recordingRow(recording));
+    for (const auto& change : store_->unsentRecordingsAfter(after.time, after.id, storeLimit(limit)))
+        rows.push_back(recordingRow(change.record, change.changedAt));
     return rows;
 }
 
@@ -103,9 +119,10 @@ std::vector<LibraryChatConversationDTO> LibrarySyncStoreAdapter::changedConversa
     const KeysetCursor& after, std::size_t limit)
 {
     std::vector<LibraryChatConversationDTO> rows;
-    for (const auto& conversation : store_->conversationsChangedAfter(after.time, after.id, storeLimit(limit)))
-        rows.push_back({ conversation.id, conversation.title, conversation.folderID, conversation.createdAt,
-            conversation.updatedAt, false });
+    for (const auto& [conversation, changedAt] :
+        store_->unsentConversationsAfter(after.time, after.id, storeLimit(limit)))
+        rows.push_back(
+            { conversation.id, conversation.title, conversation.folderID, conversation.createdAt, changedAt, false });
     return rows;
 }
 
@@ -123,20 +140,47 @@ std::vector<LibraryChatMessageDTO> LibrarySyncStoreAdapter::changedMessages(
 std::vector<LibraryFolderDTO> LibrarySyncStoreAdapter::changedFolders(const KeysetCursor& after, std::size_t limit)
 {
     std::vector<LibraryFolderDTO> rows;
-    for (const auto& folder : store_->chatFolders())
-        rows.push_back(folderRow(folder, "chat"));
-    for (const auto& folder : store_->noteFolders())
-        rows.push_back(folderRow(folder, "note"));
-    return keysetPage(std::move(rows), after, limit);
+    for (const auto& folder : store_->unsentFoldersAfter(after.time, after.id, storeLimit(limit)))
+        rows.push_back({ folder.id, folder.scope, folder.name, folder.createdAt, folder.changedAt, false });
+    return rows;
 }
 
 std::vector<LibraryDictionaryDTO> LibrarySyncStoreAdapter::changedDictionaryEntries(
     const KeysetCursor& after, std::size_t limit)
 {
     std::vector<LibraryDictionaryDTO> rows;
-    for (const auto& entry : store_->dictionaryEntries())
-        rows.push_back(dictionaryRow(entry));
-    return keysetPage(std::move(rows), after, limit);
+    for (const auto& change : store_->unsentDictionaryEntriesAfter(after.time, after.id, storeLimit(limit)))
+        rows.push_back(dictionaryRow(change.record, change.changedAt));
+    return rows;
+}
+
+void LibrarySyncStoreAdapter::markSent(LibrarySyncTable table, const std::vector<SentRow>& rows)
+{
+    const auto target = storeTable(table);
+    if (!target)
+        return;
+    std::vector<Store::SentChange> sent;
+    sent.reserve(rows.size());
+    for (const auto& row : rows)
+        sent.push_back({ row.id, row.scope, row.updatedAt });
+    store_->markSent(*target, sent);
+}
+
+std::vector<LocalTombstone> LibrarySyncStoreAdapter::tombstones(LibrarySyncTable table, std::size_t limit)
+{
+    const auto target = storeTable(table);
+    if (!target)
+        return {};
+    std::vector<LocalTombstone> queued;
+    for (const auto& tombstone : store_->syncTombstones(*target, storeLimit(limit)))
+        queued.push_back({ rowTable(tombstone.table), tombstone.id, tombstone.scope, tombstone.deletedAt });
+    return queued;
+}
+
+void LibrarySyncStoreAdapter::tombstoneSent(const LocalTombstone& tombstone)
+{
+    if (const auto target = storeTable(tombstone.table))
+        store_->removeSyncTombstone({ *target, tombstone.id, tombstone.scope, tombstone.deletedAt });
 }
 
 std::optional<LibraryMetaDTO> LibrarySyncStoreAdapter::changedMeta(Date since)
@@ -149,40 +193,27 @@ std::optional<LibraryMetaDTO> LibrarySyncStoreAdapter::changedMeta(Date since)
 
 std::optional<Date> LibrarySyncStoreAdapter::recordingUpdatedAt(const std::string& id)
 {
-    const auto recording = store_->recording(id);
-    return recording ? std::optional(recording->updatedAt) : std::nullopt;
+    return store_->syncChangeTime(Store::SyncTable::recordings, id);
 }
 
 std::optional<Date> LibrarySyncStoreAdapter::conversationUpdatedAt(const std::string& id)
 {
-    return store_->conversationUpdatedAt(id);
+    return store_->syncChangeTime(Store::SyncTable::conversations, id);
 }
 
 std::optional<Date> LibrarySyncStoreAdapter::messageUpdatedAt(const std::string& id)
 {
-    return store_->messageCreatedAt(id);
+    return store_->syncChangeTime(Store::SyncTable::messages, id);
 }
 
 std::optional<Date> LibrarySyncStoreAdapter::folderUpdatedAt(const std::string& id, const std::string& scope)
 {
-    if (scope == "note") {
-        for (const auto& folder : store_->noteFolders())
-            if (folder.id == id)
-                return folder.createdAt;
-        return std::nullopt;
-    }
-    for (const auto& folder : store_->chatFolders())
-        if (folder.id == id)
-            return folder.createdAt;
-    return std::nullopt;
+    return store_->syncChangeTime(Store::SyncTable::folders, id, scope);
 }
 
 std::optional<Date> LibrarySyncStoreAdapter::dictionaryEntryUpdatedAt(const std::string& id)
 {
-    for (const auto& entry : store_->dictionaryEntries())
-        if (entry.id == id)
-            return dictionaryChangeTime(entry);
-    return std::nullopt;
+    return store_->syncChangeTime(Store::SyncTable::dictionary, id);
 }
 
 std::optional<Date> LibrarySyncStoreAdapter::metaUpdatedAt()
@@ -223,10 +254,8 @@ Recording recordingOf(const LibraryRecordingDTO& row)
 
 void LibrarySyncStoreAdapter::applyRemoteRecording(const LibraryRecordingDTO& row)
 {
-    const auto local = store_->recording(row.id);
-    auto recording = recordingOf(row);
-    recording.audioRef = local ? local->audioRef : std::nullopt;
-    store_->saveRecording(recording);
+    // The page's own rule and transaction, without a cursor to store beside it.
+    store_->applyRemoteRecordingPage({ { recordingOf(row), false } }, {}, {});
 }
 
 bool LibrarySyncStoreAdapter::applyRecordingPage(
@@ -242,7 +271,7 @@ bool LibrarySyncStoreAdapter::applyRecordingPage(
 
 void LibrarySyncStoreAdapter::applyRemoteConversation(const LibraryChatConversationDTO& row)
 {
-    store_->upsertConversation(row.id, row.title, row.folderId, row.createdAt, row.updatedAt);
+    store_->upsertConversation(row.id, row.title, row.folderId, row.createdAt, row.updatedAt, row.updatedAt);
 }
 
 void LibrarySyncStoreAdapter::applyRemoteMessage(const LibraryChatMessageDTO& row)
@@ -253,17 +282,19 @@ void LibrarySyncStoreAdapter::applyRemoteMessage(const LibraryChatMessageDTO& ro
 void LibrarySyncStoreAdapter::applyRemoteFolder(const LibraryFolderDTO& row)
 {
     if (row.scope == "note")
-        store_->upsertNoteFolder(row.id, row.name, row.createdAt);
+        store_->upsertNoteFolder(row.id, row.name, row.createdAt, row.updatedAt);
     else
-        store_->upsertChatFolder(row.id, row.name, row.createdAt);
+        store_->upsertChatFolder(row.id, row.name, row.createdAt, row.updatedAt);
 }
 
 void LibrarySyncStoreAdapter::applyRemoteDictionaryEntry(const LibraryDictionaryDTO& row)
 {
-    store_->saveDictionaryEntry(DictionaryEntry(row.id, row.wrong, row.right,
-        row.kind == "replacement" ? DictionaryEntry::Kind::replacement : DictionaryEntry::Kind::vocab,
-        row.source == "correction" ? DictionaryEntry::Source::correction : DictionaryEntry::Source::manual,
-        row.timesSeen, row.timesApplied, row.starred, row.rejected, row.createdAt, row.lastUsedAt));
+    store_->upsertDictionaryEntry(
+        DictionaryEntry(row.id, row.wrong, row.right,
+            row.kind == "replacement" ? DictionaryEntry::Kind::replacement : DictionaryEntry::Kind::vocab,
+            row.source == "correction" ? DictionaryEntry::Source::correction : DictionaryEntry::Source::manual,
+            row.timesSeen, row.timesApplied, row.starred, row.rejected, row.createdAt, row.lastUsedAt),
+        row.updatedAt);
 }
 
 void LibrarySyncStoreAdapter::applyRemoteMeta(const LibraryMetaDTO& row)
@@ -273,30 +304,27 @@ void LibrarySyncStoreAdapter::applyRemoteMeta(const LibraryMetaDTO& row)
 
 void LibrarySyncStoreAdapter::applyRecordingTombstone(const std::string& id)
 {
-    store_->deleteRecording(id);
+    store_->applyRemoteDeletion(Store::SyncTable::recordings, id);
 }
 
 void LibrarySyncStoreAdapter::applyConversationTombstone(const std::string& id)
 {
-    store_->deleteConversation(id);
+    store_->applyRemoteDeletion(Store::SyncTable::conversations, id);
 }
 
 void LibrarySyncStoreAdapter::applyMessageTombstone(const std::string& id)
 {
-    store_->deleteMessage(id);
+    store_->applyRemoteDeletion(Store::SyncTable::messages, id);
 }
 
 void LibrarySyncStoreAdapter::applyFolderTombstone(const std::string& id, const std::string& scope)
 {
-    if (scope == "note")
-        store_->deleteNoteFolder(id);
-    else
-        store_->deleteChatFolder(id);
+    store_->applyRemoteDeletion(Store::SyncTable::folders, id, scope);
 }
 
 void LibrarySyncStoreAdapter::applyDictionaryEntryTombstone(const std::string& id)
 {
-    store_->deleteDictionaryEntry(id);
+    store_->applyRemoteDeletion(Store::SyncTable::dictionary, id);
 }
 
 } // namespace LibrarySync

@@ -23,6 +23,9 @@ public:
     std::vector<LibraryFolderDTO> changedFolders(const KeysetCursor& after, std::size_t limit) override;
     std::vector<LibraryDictionaryDTO> changedDictionaryEntries(const KeysetCursor& after, std::size_t limit) override;
     std::optional<LibraryMetaDTO> changedMeta(Date since) override;
+    void markSent(LibrarySyncTable table, const std::vector<SentRow>& rows) override;
+    std::vector<LocalTombstone> tombstones(LibrarySyncTable table, std::size_t limit) override;
+    void tombstoneSent(const LocalTombstone& tombstone) override;
 
     std::optional<Date> recordingUpdatedAt(const std::string& id) override;
     std::optional<Date> conversationUpdatedAt(const std::string& id) override;

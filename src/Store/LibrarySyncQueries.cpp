@@ -3,6 +3,7 @@
 
 #include "Store/LibrarySyncQueries.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -22,20 +23,6 @@ template <class Decode> auto rowsAfter(sqlite3* db, const std::string& sql, Supp
     SQLiteStatement statement(db, sql);
     statement.bindDate(1, cursor);
     return readRows(statement, std::forward<Decode>(decode));
-}
-
-// Column 0 of the first row of `sql`, which takes `id` as parameter 1, as a date. The result
-// set is read to its end, so a failure after the first row still surfaces.
-std::optional<Support::Date> firstDateFor(sqlite3* db, const std::string& sql, const std::string& id)
-{
-    SQLiteStatement statement(db, sql);
-    statement.bindText(1, id);
-    std::optional<Support::Date> date;
-    while (statement.step()) {
-        if (!date)
-            date = statement.date(0);
-    }
-    return date;
 }
 
 // The whole text as a floating-point number; leading white space or any trailing character
@@ -101,30 +88,157 @@ auto rowsAfterKeyset(
     return readRows(statement, std::forward<Decode>(decode));
 }
 
+// The condition of the partial indexes of rows the backend does not have as they are.
+#define UNSENT "(backend_changed_at IS NULL OR changed_at > backend_changed_at)"
+
+const char* folderTable(const std::string& scope)
+{
+    return scope == "note" ? "note_folders" : "chat_folders";
+}
+
+// The table of `table` whose rows carry the change times; `scope` picks the folder table.
+const char* rowTable(SyncTable table, const std::string& scope)
+{
+    switch (table) {
+    case SyncTable::recordings:
+        return "recordings";
+    case SyncTable::conversations:
+        return "chat_conversations";
+    case SyncTable::messages:
+        return "chat_messages";
+    case SyncTable::folders:
+        return folderTable(scope);
+    case SyncTable::dictionary:
+        break;
+    }
+    return "dictionary_entries";
+}
+
+std::optional<SyncTable> tableOfQueueName(std::string_view name)
+{
+    for (auto table : { SyncTable::recordings, SyncTable::conversations, SyncTable::messages, SyncTable::folders,
+             SyncTable::dictionary })
+        if (name == queueName(table))
+            return table;
+    return std::nullopt;
+}
+
+std::optional<Support::Date> later(const std::optional<Support::Date>& a, const std::optional<Support::Date>& b)
+{
+    if (!a || !b)
+        return a ? a : b;
+    return std::max(*a, *b);
+}
+
+std::optional<Support::Date> tombstoneTime(sqlite3* db, SyncTable table, const std::string& id)
+{
+    SQLiteStatement select(db, "SELECT deleted_at FROM sync_tombstones WHERE table_name = ? AND id = ? LIMIT 1;");
+    select.bindText(1, queueName(table));
+    select.bindText(2, id);
+    return firstDate(select);
+}
+
+std::optional<Support::Date> localSyncTime(
+    sqlite3* db, SyncTable table, const std::string& id, const std::string& scope)
+{
+    std::optional<Support::Date> rowTime;
+    if (table == SyncTable::messages) {
+        SQLiteStatement select(db, "SELECT created_at FROM chat_messages WHERE id = ? LIMIT 1;");
+        select.bindText(1, id);
+        rowTime = firstDate(select);
+    } else {
+        rowTime = changedAtOf(db, rowTable(table, scope), id);
+    }
+    return later(rowTime, tombstoneTime(db, table, id));
+}
+
 } // namespace
 
-std::vector<Recording> SQLiteStore::recordingsChangedAfter(
+const char* queueName(SyncTable table)
+{
+    switch (table) {
+    case SyncTable::recordings:
+        return "recordings";
+    case SyncTable::conversations:
+        return "conversations";
+    case SyncTable::messages:
+        return "messages";
+    case SyncTable::folders:
+        return "folders";
+    case SyncTable::dictionary:
+        break;
+    }
+    return "dictionary";
+}
+
+std::vector<SyncChange<Recording>> SQLiteStore::unsentRecordingsAfter(
     Support::Date time, const std::string& id, std::int64_t limit)
 {
     return serial([&] {
         return rowsAfterKeyset(connection(),
             "SELECT " + recordingColumns()
-                + " FROM recordings WHERE (updated_at, id) > (?, ?) "
-                  "ORDER BY updated_at ASC, id ASC LIMIT ?;",
-            time, id, limit, decodeRecordingRow);
+                + ", changed_at FROM recordings WHERE " UNSENT " AND (changed_at, id) > (?, ?) "
+                  "ORDER BY changed_at ASC, id ASC LIMIT ?;",
+            time, id, limit, [](const SQLiteStatement& row) {
+                return SyncChange<Recording> { decodeRecordingRow(row), row.date(18) };
+            });
     });
 }
 
-std::vector<ChatConversation> SQLiteStore::conversationsChangedAfter(
+std::vector<SyncChange<ChatConversation>> SQLiteStore::unsentConversationsAfter(
     Support::Date time, const std::string& id, std::int64_t limit)
 {
     return serial([&] {
         return rowsAfterKeyset(connection(),
-            "SELECT id, title, folder_id, created_at, updated_at FROM chat_conversations "
-            "WHERE (updated_at, id) > (?, ?) ORDER BY updated_at ASC, id ASC LIMIT ?;",
-            time, id, limit, decodeConversationRow);
+            "SELECT id, title, folder_id, created_at, updated_at, changed_at FROM chat_conversations "
+            "WHERE " UNSENT " AND (changed_at, id) > (?, ?) ORDER BY changed_at ASC, id ASC LIMIT ?;",
+            time, id, limit, [](const SQLiteStatement& row) {
+                return SyncChange<ChatConversation> { decodeConversationRow(row), row.date(5) };
+            });
     });
 }
+
+std::vector<SyncFolder> SQLiteStore::unsentFoldersAfter(Support::Date time, const std::string& id, std::int64_t limit)
+{
+    return serial([&] {
+        return rowsAfterKeyset(connection(),
+            "SELECT id, 'chat', name, created_at, changed_at FROM chat_folders "
+            "WHERE " UNSENT " AND (changed_at, id) > (?1, ?2) "
+            "UNION ALL SELECT id, 'note', name, created_at, changed_at FROM note_folders "
+            "WHERE " UNSENT " AND (changed_at, id) > (?1, ?2) "
+            "ORDER BY 5 ASC, 1 ASC LIMIT ?3;",
+            time, id, limit, [](const SQLiteStatement& row) {
+                return SyncFolder { row.text(0), row.text(1), row.text(2), row.date(3), row.date(4) };
+            });
+    });
+}
+
+std::vector<SyncChange<AppCore::DictionaryEntry>> SQLiteStore::unsentDictionaryEntriesAfter(
+    Support::Date time, const std::string& id, std::int64_t limit)
+{
+    return serial([&] {
+        SQLiteStatement statement(connection(),
+            "SELECT id, wrong, right, kind, source, times_seen, times_applied, starred, rejected, created_at, "
+            "last_used_at, changed_at FROM dictionary_entries WHERE " UNSENT " AND (changed_at, id) > (?, ?) "
+            "ORDER BY changed_at ASC, id ASC LIMIT ?;");
+        statement.bindDate(1, time);
+        statement.bindText(2, id);
+        statement.bindInt64(3, limit);
+        std::vector<SyncChange<AppCore::DictionaryEntry>> rows;
+        while (statement.step()) {
+            using Entry = AppCore::DictionaryEntry;
+            const auto kind = statement.text(3) == "replacement" ? Entry::Kind::replacement : Entry::Kind::vocab;
+            const auto source = statement.text(4) == "correction" ? Entry::Source::correction : Entry::Source::manual;
+            rows.push_back({ Entry(statement.text(0), statement.optionalText(1), statement.text(2), kind, source,
+                                 statement.int64(5), statement.int64(6), statement.boolean(7), statement.boolean(8),
+                                 statement.date(9), statement.optionalDate(10)),
+                statement.date(11) });
+        }
+        return rows;
+    });
+}
+
+#undef UNSENT
 
 std::vector<ZibboMessage> SQLiteStore::messagesCreatedAfter(
     Support::Date time, const std::string& id, std::int64_t limit)
@@ -137,23 +251,86 @@ std::vector<ZibboMessage> SQLiteStore::messagesCreatedAfter(
     });
 }
 
+void SQLiteStore::markSent(SyncTable table, const std::vector<SentChange>& rows)
+{
+    if (table == SyncTable::messages || rows.empty())
+        return;
+    serial([&] {
+        transaction([&] {
+            for (const auto& row : rows) {
+                // The time sent is the row's own stored time as read, so "not changed since" is an
+                // equal time; a later local write is at least a microsecond later.
+                SQLiteStatement update(connection(),
+                    std::string("UPDATE ") + rowTable(table, row.scope)
+                        + " SET backend_changed_at = changed_at WHERE id = ?1 AND changed_at <= ?2;");
+                update.bindText(1, row.id);
+                update.bindDate(2, row.changedAt);
+                update.run();
+            }
+        });
+    });
+}
+
+std::optional<Support::Date> SQLiteStore::syncChangeTime(
+    SyncTable table, const std::string& id, const std::string& scope)
+{
+    return serial([&] { return localSyncTime(connection(), table, id, scope); });
+}
+
+std::vector<SyncTombstone> SQLiteStore::syncTombstones(SyncTable table, std::int64_t limit)
+{
+    return serial([&] {
+        SQLiteStatement select(connection(),
+            "SELECT table_name, id, scope, deleted_at FROM sync_tombstones WHERE table_name = ? "
+            "ORDER BY deleted_at ASC, id ASC LIMIT ?;");
+        select.bindText(1, queueName(table));
+        select.bindInt64(2, limit);
+        std::vector<SyncTombstone> tombstones;
+        while (select.step())
+            tombstones.push_back({ tableOfQueueName(select.text(0)).value_or(table), select.text(1),
+                select.optionalText(2), select.date(3) });
+        return tombstones;
+    });
+}
+
+void SQLiteStore::removeSyncTombstone(const SyncTombstone& tombstone)
+{
+    serial([&] {
+        SQLiteStatement remove(
+            connection(), "DELETE FROM sync_tombstones WHERE table_name = ? AND id = ? AND deleted_at <= ?;");
+        remove.bindText(1, queueName(tombstone.table));
+        remove.bindText(2, tombstone.id);
+        remove.bindDate(3, tombstone.deletedAt);
+        remove.run();
+    });
+}
+
 void SQLiteStore::applyRemoteRecordingPage(
     const std::vector<RemoteRecording>& page, const std::string& key, const std::string& value)
 {
     serial([&] {
         transaction([&] {
+            // Most pages meet no deletion waiting to be sent: then no row looks for one.
+            const bool queuedDeletions
+                = scalarInt64("SELECT EXISTS (SELECT 1 FROM sync_tombstones WHERE table_name = 'recordings');");
             for (const auto& remote : page) {
                 const auto& incoming = remote.recording;
                 std::optional<Support::Date> localTime;
                 std::optional<std::string> audioRef;
                 {
                     SQLiteStatement statement(connection(), statements(),
-                        "SELECT updated_at, audio_ref FROM recordings WHERE id = ? LIMIT 1;");
+                        "SELECT changed_at, audio_ref FROM recordings WHERE id = ? LIMIT 1;");
                     statement.bindText(1, incoming.id);
                     if (statement.step()) {
                         localTime = statement.date(0);
                         audioRef = statement.optionalText(1);
                     }
+                }
+                if (queuedDeletions) {
+                    SQLiteStatement statement(connection(), statements(),
+                        "SELECT deleted_at FROM sync_tombstones WHERE table_name = 'recordings' AND id = ? LIMIT 1;");
+                    statement.bindText(1, incoming.id);
+                    localTime = later(localTime, firstDate(statement));
                 }
                 if (localTime && *localTime >= incoming.updatedAt)
                     continue;
@@ -167,7 +344,8 @@ void SQLiteStore::applyRemoteRecordingPage(
                 stored.audioRef = audioRef;
                 SQLiteStatement statement(connection(), statements(),
                     "INSERT INTO recordings (" + recordingColumns()
-                        + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                        + ", changed_at, backend_changed_at) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?11, ?11) "
                           "ON CONFLICT(id) DO UPDATE SET kind=excluded.kind, audio_ref=excluded.audio_ref, "
                           "transcript=excluded.transcript, raw_transcript=excluded.raw_transcript, "
                           "duration_seconds=excluded.duration_seconds, created_at=excluded.created_at, "
@@ -175,42 +353,34 @@ void SQLiteStore::applyRemoteRecordingPage(
                           "mood=excluded.mood, updated_at=excluded.updated_at, title=excluded.title, "
                           "summary=excluded.summary, notes=excluded.notes, folder_id=excluded.folder_id, "
                           "lens_id=excluded.lens_id, highlights=excluded.highlights, "
-                          "live_notes=excluded.live_notes;");
+                          "live_notes=excluded.live_notes, changed_at=excluded.changed_at, "
+                          "backend_changed_at=excluded.backend_changed_at;");
                 bindRecording(statement, stored);
                 statement.run();
             }
-            upsertSetting(connection(), key, value);
+            if (!key.empty())
+                upsertSetting(connection(), key, value);
         });
     });
 }
 
-std::optional<Support::Date> SQLiteStore::conversationUpdatedAt(const std::string& id)
-{
-    return serial([&] {
-        return firstDateFor(connection(), "SELECT updated_at FROM chat_conversations WHERE id = ? LIMIT 1;", id);
-    });
-}
-
-std::optional<Support::Date> SQLiteStore::messageCreatedAt(const std::string& id)
-{
-    return serial(
-        [&] { return firstDateFor(connection(), "SELECT created_at FROM chat_messages WHERE id = ? LIMIT 1;", id); });
-}
-
 void SQLiteStore::upsertConversation(const std::string& id, const std::optional<std::string>& title,
-    const std::optional<std::string>& folderID, Support::Date createdAt, Support::Date updatedAt)
+    const std::optional<std::string>& folderID, Support::Date createdAt, Support::Date updatedAt,
+    Support::Date changedAt)
 {
     serial([&] {
         SQLiteStatement statement(connection(),
-            "INSERT INTO chat_conversations (id, title, folder_id, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET title=excluded.title, "
+            "INSERT INTO chat_conversations (id, title, folder_id, created_at, updated_at, changed_at, "
+            "backend_changed_at) VALUES (?, ?, ?, ?, ?, ?6, ?6) ON CONFLICT(id) DO UPDATE SET title=excluded.title, "
             "folder_id=excluded.folder_id, created_at=excluded.created_at, "
-            "updated_at=excluded.updated_at;");
+            "updated_at=excluded.updated_at, changed_at=excluded.changed_at, "
+            "backend_changed_at=excluded.backend_changed_at;");
         statement.bindText(1, id);
         statement.bindOptionalText(2, title);
         statement.bindOptionalText(3, folderID);
         statement.bindDate(4, createdAt);
         statement.bindDate(5, updatedAt);
+        statement.bindDate(6, changedAt);
         statement.run();
     });
 }
@@ -234,31 +404,45 @@ void SQLiteStore::upsertMessage(const std::string& id, const std::string& conver
     });
 }
 
-void SQLiteStore::upsertChatFolder(const std::string& id, const std::string& name, Support::Date createdAt)
+void SQLiteStore::upsertChatFolder(
+    const std::string& id, const std::string& name, Support::Date createdAt, Support::Date changedAt)
 {
     serial([&] {
-        runWithFolder(connection(),
-            "INSERT INTO chat_folders (id, name, created_at) VALUES (?, ?, ?) "
-            "ON CONFLICT(id) DO UPDATE SET name=excluded.name, "
-            "created_at=excluded.created_at;",
-            id, name, createdAt);
+        runWithStampedFolder(connection(),
+            "INSERT INTO chat_folders (id, name, created_at, changed_at, backend_changed_at) VALUES (?, ?, ?, ?4, ?4) "
+            "ON CONFLICT(id) DO UPDATE SET name=excluded.name, created_at=excluded.created_at, "
+            "changed_at=excluded.changed_at, backend_changed_at=excluded.backend_changed_at;",
+            id, name, createdAt, changedAt);
     });
 }
 
-void SQLiteStore::upsertNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt)
+void SQLiteStore::upsertNoteFolder(
+    const std::string& id, const std::string& name, Support::Date createdAt, Support::Date changedAt)
 {
     serial([&] {
-        runWithFolder(connection(),
-            "INSERT INTO note_folders (id, name, created_at) VALUES (?, ?, ?) "
-            "ON CONFLICT(id) DO UPDATE SET name=excluded.name, "
-            "created_at=excluded.created_at;",
-            id, name, createdAt);
+        runWithStampedFolder(connection(),
+            "INSERT INTO note_folders (id, name, created_at, changed_at, backend_changed_at) VALUES (?, ?, ?, ?4, ?4) "
+            "ON CONFLICT(id) DO UPDATE SET name=excluded.name, created_at=excluded.created_at, "
+            "changed_at=excluded.changed_at, backend_changed_at=excluded.backend_changed_at;",
+            id, name, createdAt, changedAt);
     });
 }
 
-void SQLiteStore::deleteMessage(const std::string& id)
+void SQLiteStore::applyRemoteDeletion(SyncTable table, const std::string& id, const std::string& scope)
 {
-    serial([&] { runWithText("DELETE FROM chat_messages WHERE id = ?;", id); });
+    serial([&] {
+        transaction([&] {
+            if (table == SyncTable::conversations)
+                runWithText("DELETE FROM chat_messages WHERE conversation_id = ?;", id);
+            if (table == SyncTable::folders) {
+                // The other computer unfiled these rows too, and sends them; the folder goes here.
+                runWithText(std::string("UPDATE ") + (scope == "note" ? "recordings" : "chat_conversations")
+                        + " SET folder_id = NULL WHERE folder_id = ?;",
+                    id);
+            }
+            runWithText(std::string("DELETE FROM ") + rowTable(table, scope) + " WHERE id = ?;", id);
+        });
+    });
 }
 
 GhostNameForSync SQLiteStore::ghostNameForSync()
@@ -300,7 +484,7 @@ void SQLiteStore::applyRemoteGhostName(const std::optional<std::string>& name, S
 {
     serial([&] {
         transaction([&] {
-            seedIdentityRow(connection(), Support::Date::now());
+            seedIdentityRow(connection(), clock->now());
             {
                 SQLiteStatement statement(connection(), "UPDATE ghost_identity SET name = ? WHERE id = 1;");
                 statement.bindOptionalText(1, name);

@@ -248,6 +248,12 @@ void SQLiteStatement::run()
     throw StoreError::sql(db_);
 }
 
+void SQLiteStatement::reset()
+{
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
 bool SQLiteStatement::isNull(int column) const
 {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;

@@ -116,6 +116,8 @@ public:
     bool step();
     // For writes: steps once and requires SQLITE_DONE (a row is an error too).
     void run();
+    // Back to before the first step, bindings cleared, for the next use of the same statement.
+    void reset();
 
     bool isNull(int column) const;
     std::string text(int column) const;

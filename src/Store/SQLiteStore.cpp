@@ -116,6 +116,12 @@ SQLiteStore::SQLiteStore(const std::string& path)
 }
 
 SQLiteStore::SQLiteStore(const std::string& path, IndexCheck indexCheck)
+    : SQLiteStore(path, indexCheck, std::make_shared<Support::SystemClock>())
+{
+}
+
+SQLiteStore::SQLiteStore(const std::string& path, IndexCheck indexCheck, std::shared_ptr<Support::Clock> storeClock)
+    : clock(std::move(storeClock))
 {
     if (path != inMemoryPath) {
         createPrivateFolders(fs::path(path).parent_path());

@@ -23,6 +23,7 @@
 #include "Store/RecordingStore.h"
 #include "Store/SQLiteStatement.h"
 #include "Store/SettingsStore.h"
+#include "Support/Clock.h"
 #include "Support/Date.h"
 
 struct sqlite3;
@@ -40,9 +41,9 @@ namespace Store {
 //
 // How an operation is written (for every table file of this class):
 //
-//     void SQLiteStore::renameNoteFolder(const std::string& id, const std::string& name)
+//     void SQLiteStore::removeSetting(const std::string& key)
 //     {
-//         serial([&] { runWithTwoTexts("UPDATE note_folders SET name = ? WHERE id = ?;", name, id); });
+//         serial([&] { runWithText("DELETE FROM settings_kv WHERE key = ?;", key); });
 //     }
 //
 // - A public operation is a forwarding function that hands one body to `serial`; it carries
@@ -104,6 +105,9 @@ public:
     // reads every recording's entry).
     enum class IndexCheck { whileOpening, onRequest };
     SQLiteStore(const std::string& path, IndexCheck indexCheck);
+    // With the clock that stamps local change times and the other times the store takes itself
+    // (the system clock in the two above).
+    SQLiteStore(const std::string& path, IndexCheck indexCheck, std::shared_ptr<Support::Clock> clock);
     // Waits for any running operation to finish, then closes the connection.
     ~SQLiteStore() override;
     SQLiteStore(const SQLiteStore&) = delete;
@@ -139,38 +143,68 @@ public:
     void clearAudioRef(const std::string& id);
 
     // ---- Library sync (see LibrarySyncQueries.h) ----
-    // Rows whose change time is strictly after `cursor`, oldest change first, then by id.
+    // Rows whose own update time (`updated_at`; a message's `created_at`) is strictly after
+    // `cursor`, oldest first, then by id. The push reads the feeds below instead.
     std::vector<AppCore::Recording> recordingsChangedSince(Support::Date cursor);
     std::vector<ChatConversation> conversationsChangedSince(Support::Date cursor);
     std::vector<ZibboMessage> messagesCreatedSince(Support::Date cursor);
-    // The rows after the keyset (time, id) in (time, id) order, at most `limit` of them: the push
-    // reads one batch at a time along the (time, id) index.
-    std::vector<AppCore::Recording> recordingsChangedAfter(
+    // Every local write of a recording, conversation, folder or dictionary entry stamps the row's
+    // local change time from the store's clock (see `stampedChangeTime` in StoreRows.h), and every
+    // local deletion of one of them, or of a conversation's messages, queues a tombstone in the
+    // same transaction. Writes and deletions applied from the backend stamp and queue nothing.
+    //
+    // The rows not yet known at the backend (never sent, or changed since) after the keyset (time,
+    // id) in (local change time, id) order, at most `limit` of them, each with its local change
+    // time: the push reads one batch at a time along the partial index of such rows.
+    std::vector<SyncChange<AppCore::Recording>> unsentRecordingsAfter(
         Support::Date time, const std::string& id, std::int64_t limit);
-    std::vector<ChatConversation> conversationsChangedAfter(
+    std::vector<SyncChange<ChatConversation>> unsentConversationsAfter(
         Support::Date time, const std::string& id, std::int64_t limit);
+    // Chat and note folders together.
+    std::vector<SyncFolder> unsentFoldersAfter(Support::Date time, const std::string& id, std::int64_t limit);
+    std::vector<SyncChange<AppCore::DictionaryEntry>> unsentDictionaryEntriesAfter(
+        Support::Date time, const std::string& id, std::int64_t limit);
+    // Messages never change once written: every one after the keyset (creation time, id).
     std::vector<ZibboMessage> messagesCreatedAfter(Support::Date time, const std::string& id, std::int64_t limit);
+    // After the backend accepted a batch: each row is known at the backend at the change time it
+    // was sent with, unless it changed since. In one transaction.
+    void markSent(SyncTable table, const std::vector<SentChange>& rows);
+    // What the pull compares a remote row with: the later of the local row's change time and the
+    // time of a queued deletion of its id; none when there is neither. `scope` names the folder
+    // table ("note", else chat). One row looked up by id in each.
+    std::optional<Support::Date> syncChangeTime(SyncTable table, const std::string& id, const std::string& scope = {});
+    // The queued deletions of one table, oldest first, at most `limit` of them.
+    std::vector<SyncTombstone> syncTombstones(SyncTable table, std::int64_t limit);
+    // Takes a tombstone out of the queue once the backend has it; a later deletion of the same id
+    // queued meanwhile stays.
+    void removeSyncTombstone(const SyncTombstone& tombstone);
     // A page of remote recordings (each with its tombstone flag) applied in one transaction with
-    // the setting `key` set to `value`: a row whose local change time is as late or later is
-    // passed over, a tombstone deletes, any other row is upserted keeping the local audio
-    // reference. A failure rolls the whole page back.
+    // the setting `key` set to `value`: a row whose local change time (or queued deletion) is as
+    // late or later is passed over, a tombstone deletes, any other row is upserted keeping the
+    // local audio reference, known at the backend at its remote time. An empty `key` stores no
+    // setting. A failure rolls the whole page back.
     struct RemoteRecording {
         AppCore::Recording recording;
         bool deleted = false;
     };
     void applyRemoteRecordingPage(
         const std::vector<RemoteRecording>& page, const std::string& key, const std::string& value);
-    std::optional<Support::Date> conversationUpdatedAt(const std::string& id);
-    std::optional<Support::Date> messageCreatedAt(const std::string& id);
-    // Remote rows stored exactly as received; every column is replaced on conflict. Other
-    // tables are neither checked nor touched.
+    // Remote rows stored as received, their local change time and the time known at the backend
+    // both `changedAt`; every column is replaced on conflict. Other tables are neither checked nor
+    // touched.
     void upsertConversation(const std::string& id, const std::optional<std::string>& title,
-        const std::optional<std::string>& folderID, Support::Date createdAt, Support::Date updatedAt);
+        const std::optional<std::string>& folderID, Support::Date createdAt, Support::Date updatedAt,
+        Support::Date changedAt);
     void upsertMessage(const std::string& id, const std::string& conversationID, const std::string& role,
         const std::string& content, Support::Date createdAt, const std::optional<std::string>& sources);
-    void upsertChatFolder(const std::string& id, const std::string& name, Support::Date createdAt);
-    void upsertNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt);
-    void deleteMessage(const std::string& id);
+    void upsertChatFolder(
+        const std::string& id, const std::string& name, Support::Date createdAt, Support::Date changedAt);
+    void upsertNoteFolder(
+        const std::string& id, const std::string& name, Support::Date createdAt, Support::Date changedAt);
+    void upsertDictionaryEntry(const AppCore::DictionaryEntry& entry, Support::Date changedAt);
+    // A deletion that came from the backend: the row goes (a conversation with its messages; a
+    // folder's rows are unfiled without a stamp) and nothing is queued.
+    void applyRemoteDeletion(SyncTable table, const std::string& id, const std::string& scope = {});
     // The companion's name with its change time (0 seconds when unknown). Creates nothing.
     GhostNameForSync ghostNameForSync();
     // Sets the companion's name (creating row 1 when needed) and stores `updatedAt` as its
@@ -292,7 +326,7 @@ private:
     // Two writes that both bind `text` to parameter 1, in one transaction.
     void runPairInTransaction(const std::string& firstSQL, const std::string& secondSQL, const std::string& text);
 
-    // Schema (Schema.cpp): the version protocol, the fourteen steps, our own indexes and the index check.
+    // Schema (Schema.cpp): the version protocol, the fifteen steps, our own indexes and the index check.
     void migrate(IndexCheck indexCheck);
 
     struct ConnectionCloser {
@@ -305,6 +339,8 @@ private:
     // The serial path: held for the whole of each operation. A blocking dispatch onto a
     // serial queue is this lock.
     std::mutex queue;
+    // Stamps local change times; read only inside bodies.
+    std::shared_ptr<Support::Clock> clock;
     // The thread running a body, to catch a body that calls a public operation.
     std::atomic<std::thread::id> queueOwner {};
 };

@@ -75,6 +75,7 @@ void SQLiteStore::resetAccountScope(const std::filesystem::path& copyPath)
                 "DELETE FROM chat_folders;"
                 "DELETE FROM note_folders;"
                 "DELETE FROM dictionary_entries;"
+                "DELETE FROM sync_tombstones;"
                 "UPDATE ghost_identity SET name = NULL;"
                 "DELETE FROM settings_kv WHERE key IN "
                 "('library.meta.ghost_name.updated_at', 'library.sync.cursors', 'device.id');");

@@ -11,11 +11,12 @@ ChatConversation SQLiteStore::createConversation(const std::string& id, Support:
 {
     return serial([&] {
         SQLiteStatement insert(connection(),
-            "INSERT INTO chat_conversations (id, title, created_at, updated_at) "
-            "VALUES (?, NULL, ?, ?);");
+            "INSERT INTO chat_conversations (id, title, created_at, updated_at, changed_at) "
+            "VALUES (?, NULL, ?, ?, ?);");
         insert.bindText(1, id);
         insert.bindDate(2, createdAt);
         insert.bindDate(3, createdAt);
+        insert.bindDate(4, clock->now());
         insert.run();
         return ChatConversation { id, std::nullopt, std::nullopt, createdAt, createdAt };
     });
@@ -33,14 +34,29 @@ std::vector<ChatConversation> SQLiteStore::conversations()
 
 void SQLiteStore::renameConversation(const std::string& id, const std::string& title)
 {
-    serial([&] { runWithTwoTexts("UPDATE chat_conversations SET title = ? WHERE id = ?;", title, id); });
+    serial([&] {
+        runStamped(connection(), clock->now(), "chat_conversations", id,
+            "UPDATE chat_conversations SET title = ?1, changed_at = ?3 WHERE id = ?2;", { title, id });
+    });
 }
 
 void SQLiteStore::deleteConversation(const std::string& id)
 {
     serial([&] {
-        runPairInTransaction(
-            "DELETE FROM chat_messages WHERE conversation_id = ?;", "DELETE FROM chat_conversations WHERE id = ?;", id);
+        transaction([&] {
+            const auto now = clock->now();
+            {
+                // Each message gets a tombstone of its own, so that no other computer keeps it.
+                SQLiteStatement select(
+                    connection(), "SELECT id, created_at FROM chat_messages WHERE conversation_id = ?;");
+                select.bindText(1, id);
+                while (select.step())
+                    queueTombstone(
+                        connection(), "messages", select.text(0), std::nullopt, stampedChangeTime(now, select.date(1)));
+            }
+            runWithText("DELETE FROM chat_messages WHERE conversation_id = ?;", id);
+            deleteQueued(connection(), now, "chat_conversations", "conversations", id);
+        });
     });
 }
 
@@ -61,9 +77,13 @@ void SQLiteStore::appendMessage(const ZibboMessage& message)
                 insert.run();
             }
             // Unconditional: the conversation takes the message's time even when it is earlier.
-            SQLiteStatement update(connection(), "UPDATE chat_conversations SET updated_at = ? WHERE id = ?;");
+            const auto changedAt = stampedChangeTime(
+                clock->now(), changedAtOf(connection(), "chat_conversations", message.conversationID));
+            SQLiteStatement update(
+                connection(), "UPDATE chat_conversations SET updated_at = ?, changed_at = ? WHERE id = ?;");
             update.bindDate(1, message.createdAt);
-            update.bindText(2, message.conversationID);
+            update.bindDate(2, changedAt);
+            update.bindText(3, message.conversationID);
             update.run();
         });
     });
@@ -94,28 +114,38 @@ std::vector<ChatFolder> SQLiteStore::chatFolders()
 ChatFolder SQLiteStore::createChatFolder(const std::string& id, const std::string& name, Support::Date createdAt)
 {
     return serial([&] {
-        runWithFolder(
-            connection(), "INSERT INTO chat_folders (id, name, created_at) VALUES (?, ?, ?);", id, name, createdAt);
+        runWithStampedFolder(connection(),
+            "INSERT INTO chat_folders (id, name, created_at, changed_at) VALUES (?, ?, ?, ?);", id, name, createdAt,
+            clock->now());
         return ChatFolder { id, name, createdAt };
     });
 }
 
 void SQLiteStore::renameChatFolder(const std::string& id, const std::string& name)
 {
-    serial([&] { runWithTwoTexts("UPDATE chat_folders SET name = ? WHERE id = ?;", name, id); });
+    serial([&] {
+        runStamped(connection(), clock->now(), "chat_folders", id,
+            "UPDATE chat_folders SET name = ?1, changed_at = ?3 WHERE id = ?2;", { name, id });
+    });
 }
 
 void SQLiteStore::deleteChatFolder(const std::string& id)
 {
     serial([&] {
-        runPairInTransaction("UPDATE chat_conversations SET folder_id = NULL WHERE folder_id = ?;",
-            "DELETE FROM chat_folders WHERE id = ?;", id);
+        transaction([&] {
+            const auto now = clock->now();
+            unfileStamped(connection(), now, "chat_conversations", id);
+            deleteQueued(connection(), now, "chat_folders", "folders", id, std::string("chat"));
+        });
     });
 }
 
 void SQLiteStore::moveConversation(const std::string& id, const std::optional<std::string>& folderID)
 {
-    serial([&] { runWithTwoTexts("UPDATE chat_conversations SET folder_id = ? WHERE id = ?;", folderID, id); });
+    serial([&] {
+        runStamped(connection(), clock->now(), "chat_conversations", id,
+            "UPDATE chat_conversations SET folder_id = ?1, changed_at = ?3 WHERE id = ?2;", { folderID, id });
+    });
 }
 
 } // namespace Store

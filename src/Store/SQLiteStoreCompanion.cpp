@@ -109,7 +109,7 @@ void SQLiteStore::saveIdentity(const IdentityChange& change)
             }
             // Library sync compares this time with the backend's to pick the newer name.
             if (!sameName(row.name, nameBefore))
-                upsertSetting(connection(), SettingsKeys::ghostNameUpdatedAt, secondsText(Support::Date::now()));
+                upsertSetting(connection(), SettingsKeys::ghostNameUpdatedAt, secondsText(clock->now()));
         });
     });
 }

@@ -33,6 +33,36 @@ DictionaryEntry decodeDictionaryRow(const SQLiteStatement& row)
         row.boolean(7), row.boolean(8), row.date(9), row.optionalDate(10));
 }
 
+// Inserts the entry or replaces every field of the entry with the same id, with its local change
+// time and the time known at the backend (kept as it was when absent).
+void upsertDictionaryRow(sqlite3* db, const DictionaryEntry& entry, Support::Date changedAt,
+    const std::optional<Support::Date>& backendChangedAt)
+{
+    SQLiteStatement upsert(db,
+        std::string("INSERT INTO dictionary_entries (") + dictionaryColumns
+            + ", changed_at, backend_changed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO "
+              "UPDATE SET wrong=excluded.wrong, right=excluded.right, kind=excluded.kind, "
+              "source=excluded.source, times_seen=excluded.times_seen, "
+              "times_applied=excluded.times_applied, starred=excluded.starred, "
+              "rejected=excluded.rejected, created_at=excluded.created_at, "
+              "last_used_at=excluded.last_used_at, changed_at=excluded.changed_at, "
+              "backend_changed_at=COALESCE(excluded.backend_changed_at, backend_changed_at);");
+    upsert.bindText(1, entry.id);
+    upsert.bindOptionalText(2, entry.wrong);
+    upsert.bindText(3, entry.right);
+    upsert.bindText(4, AppCore::toString(entry.kind));
+    upsert.bindText(5, AppCore::toString(entry.source));
+    upsert.bindInt64(6, entry.timesSeen);
+    upsert.bindInt64(7, entry.timesApplied);
+    upsert.bindBool(8, entry.starred);
+    upsert.bindBool(9, entry.rejected);
+    upsert.bindDate(10, entry.createdAt);
+    upsert.bindOptionalDate(11, entry.lastUsedAt);
+    upsert.bindDate(12, changedAt);
+    upsert.bindOptionalDate(13, backendChangedAt);
+    upsert.run();
+}
+
 std::vector<DictionaryEntry> readDictionary(sqlite3* db)
 {
     SQLiteStatement select(db, selectDictionarySQL());
@@ -113,42 +143,28 @@ std::vector<AppCore::DictionaryEntry> SQLiteStore::dictionaryEntries()
 void SQLiteStore::saveDictionaryEntry(const AppCore::DictionaryEntry& entry)
 {
     serial([&] {
-        SQLiteStatement upsert(connection(),
-            std::string("INSERT INTO dictionary_entries (") + dictionaryColumns
-                + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
-                  "wrong=excluded.wrong, right=excluded.right, kind=excluded.kind, "
-                  "source=excluded.source, times_seen=excluded.times_seen, "
-                  "times_applied=excluded.times_applied, starred=excluded.starred, "
-                  "rejected=excluded.rejected, created_at=excluded.created_at, "
-                  "last_used_at=excluded.last_used_at;");
-        upsert.bindText(1, entry.id);
-        upsert.bindOptionalText(2, entry.wrong);
-        upsert.bindText(3, entry.right);
-        upsert.bindText(4, AppCore::toString(entry.kind));
-        upsert.bindText(5, AppCore::toString(entry.source));
-        upsert.bindInt64(6, entry.timesSeen);
-        upsert.bindInt64(7, entry.timesApplied);
-        upsert.bindBool(8, entry.starred);
-        upsert.bindBool(9, entry.rejected);
-        upsert.bindDate(10, entry.createdAt);
-        upsert.bindOptionalDate(11, entry.lastUsedAt);
-        upsert.run();
+        upsertDictionaryRow(connection(), entry,
+            stampedChangeTime(clock->now(), changedAtOf(connection(), "dictionary_entries", entry.id)), std::nullopt);
     });
 }
 
 void SQLiteStore::deleteDictionaryEntry(const std::string& id)
 {
-    serial([&] { runWithText("DELETE FROM dictionary_entries WHERE id = ?;", id); });
+    serial([&] {
+        transaction([&] { deleteQueued(connection(), clock->now(), "dictionary_entries", "dictionary", id); });
+    });
 }
 
 void SQLiteStore::markDictionaryApplied(const std::string& id)
 {
     serial([&] {
+        const auto now = clock->now();
         SQLiteStatement update(connection(),
             "UPDATE dictionary_entries SET times_applied = times_applied + 1, "
-            "last_used_at = ? WHERE id = ?;");
-        update.bindDate(1, Support::Date::now());
-        update.bindText(2, id);
+            "last_used_at = ?, changed_at = ? WHERE id = ?;");
+        update.bindDate(1, now);
+        update.bindDate(2, stampedChangeTime(now, changedAtOf(connection(), "dictionary_entries", id)));
+        update.bindText(3, id);
         update.run();
     });
 }
@@ -157,21 +173,21 @@ void SQLiteStore::rejectCorrection(const std::optional<std::string>& wrong, cons
 {
     serial([&] {
         transaction([&] {
+            const auto now = clock->now();
             const auto entries = readDictionary(connection());
             for (const auto& entry : entries) {
                 if (!samePair(entry, wrong, right))
                     continue;
                 // The first rejection only marks the entry; each later one counts a sighting.
-                SQLiteStatement update(connection(),
+                runStamped(connection(), now, "dictionary_entries", entry.id,
                     "UPDATE dictionary_entries SET times_seen = times_seen + "
-                    "rejected, rejected = 1 WHERE id = ?;");
-                update.bindText(1, entry.id);
-                update.run();
+                    "rejected, rejected = 1, changed_at = ?2 WHERE id = ?1;",
+                    { entry.id });
                 return;
             }
             SQLiteStatement insert(connection(),
                 std::string("INSERT INTO dictionary_entries (") + dictionaryColumns
-                    + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, NULL);");
+                    + ", changed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, NULL, ?);");
             insert.bindText(1, Support::newUuidString());
             insert.bindOptionalText(2, wrong);
             insert.bindText(3, right);
@@ -181,10 +197,16 @@ void SQLiteStore::rejectCorrection(const std::optional<std::string>& wrong, cons
             insert.bindInt64(6, 1);
             insert.bindInt64(7, 0);
             insert.bindBool(8, false);
-            insert.bindDate(9, Support::Date::now());
+            insert.bindDate(9, now);
+            insert.bindDate(10, now);
             insert.run();
         });
     });
+}
+
+void SQLiteStore::upsertDictionaryEntry(const AppCore::DictionaryEntry& entry, Support::Date changedAt)
+{
+    serial([&] { upsertDictionaryRow(connection(), entry, changedAt, changedAt); });
 }
 
 // ---- SettingsStore ----

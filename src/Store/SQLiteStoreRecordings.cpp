@@ -63,12 +63,13 @@ std::string phraseMatch(const std::string& query)
 void SQLiteStore::saveRecording(const Recording& recording)
 {
     serial([&] {
+        const auto changedAt = stampedChangeTime(clock->now(), changedAtOf(connection(), "recordings", recording.id));
         // An upsert keeps the row's rowid, so the update trigger re-indexes it; a replace would
         // delete the row without telling the external-content index.
         SQLiteStatement statement(connection(), statements(),
             "INSERT INTO recordings (" + recordingColumns()
-                + ")\n"
-                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+                + ", changed_at)\n"
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
                   "ON CONFLICT(id) DO UPDATE SET kind=excluded.kind, audio_ref=excluded.audio_ref, "
                   "transcript=excluded.transcript, raw_transcript=excluded.raw_transcript, "
                   "duration_seconds=excluded.duration_seconds, created_at=excluded.created_at, "
@@ -76,8 +77,9 @@ void SQLiteStore::saveRecording(const Recording& recording)
                   "mood=excluded.mood, updated_at=excluded.updated_at, title=excluded.title, "
                   "summary=excluded.summary, notes=excluded.notes, folder_id=excluded.folder_id, "
                   "lens_id=excluded.lens_id, highlights=excluded.highlights, "
-                  "live_notes=excluded.live_notes;");
+                  "live_notes=excluded.live_notes, changed_at=excluded.changed_at;");
         bindRecording(statement, recording);
+        statement.bindDate(19, changedAt);
         statement.run();
     });
 }
@@ -234,7 +236,7 @@ std::vector<Recording> SQLiteStore::recordingPage(const RecordingPageRequest& re
 
 void SQLiteStore::deleteRecording(const std::string& id)
 {
-    serial([&] { runWithText("DELETE FROM recordings WHERE id = ?;", id); });
+    serial([&] { transaction([&] { deleteQueued(connection(), clock->now(), "recordings", "recordings", id); }); });
 }
 
 std::vector<NoteFolder> SQLiteStore::noteFolders()
@@ -252,28 +254,38 @@ std::vector<NoteFolder> SQLiteStore::noteFolders()
 NoteFolder SQLiteStore::createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt)
 {
     return serial([&] {
-        runWithFolder(
-            connection(), "INSERT INTO note_folders (id, name, created_at) VALUES (?, ?, ?);", id, name, createdAt);
+        runWithStampedFolder(connection(),
+            "INSERT INTO note_folders (id, name, created_at, changed_at) VALUES (?, ?, ?, ?);", id, name, createdAt,
+            clock->now());
         return NoteFolder { id, name, createdAt };
     });
 }
 
 void SQLiteStore::renameNoteFolder(const std::string& id, const std::string& name)
 {
-    serial([&] { runWithTwoTexts("UPDATE note_folders SET name = ? WHERE id = ?;", name, id); });
+    serial([&] {
+        runStamped(connection(), clock->now(), "note_folders", id,
+            "UPDATE note_folders SET name = ?1, changed_at = ?3 WHERE id = ?2;", { name, id });
+    });
 }
 
 void SQLiteStore::deleteNoteFolder(const std::string& id)
 {
     serial([&] {
-        runPairInTransaction("UPDATE recordings SET folder_id = NULL WHERE folder_id = ?;",
-            "DELETE FROM note_folders WHERE id = ?;", id);
+        transaction([&] {
+            const auto now = clock->now();
+            unfileStamped(connection(), now, "recordings", id);
+            deleteQueued(connection(), now, "note_folders", "folders", id, std::string("note"));
+        });
     });
 }
 
 void SQLiteStore::moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID)
 {
-    serial([&] { runWithTwoTexts("UPDATE recordings SET folder_id = ? WHERE id = ?;", folderID, recordingID); });
+    serial([&] {
+        runStamped(connection(), clock->now(), "recordings", recordingID,
+            "UPDATE recordings SET folder_id = ?1, changed_at = ?3 WHERE id = ?2;", { folderID, recordingID });
+    });
 }
 
 void SQLiteStore::clearAudioRef(const std::string& id)

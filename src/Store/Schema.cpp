@@ -220,6 +220,48 @@ CREATE TABLE IF NOT EXISTS dictionary_entries (
 );
 )SQL";
 
+// Library sync: every synchronised table but the messages (which never change once written) gets
+// the row's local change time, stamped by each local write, and the change time known to be at
+// the backend (absent until the backend holds the row). Existing rows take the change time they
+// had: a recording's or conversation's update time, a folder's creation, a dictionary entry's
+// creation or later last use. A file written by an older build afterwards adds rows at change
+// time 0, which the push still finds, since they are not known at the backend. The deletions made
+// here wait in sync_tombstones until the backend has them. The full-text update trigger now fires
+// only when an indexed column changes, so stamping and marking rows re-index nothing.
+const char* const step15 = R"SQL(
+DROP TRIGGER IF EXISTS recordings_au;
+CREATE TRIGGER recordings_au AFTER UPDATE OF transcript, raw_transcript, summary, notes, title ON recordings BEGIN
+    INSERT INTO recordings_fts(recordings_fts, rowid, transcript, raw_transcript, summary, notes, title)
+    VALUES ('delete', old.rowid, old.transcript, old.raw_transcript,
+            COALESCE(old.summary, ''), COALESCE(old.notes, ''), COALESCE(old.title, ''));
+    INSERT INTO recordings_fts(rowid, transcript, raw_transcript, summary, notes, title)
+    VALUES (new.rowid, new.transcript, new.raw_transcript,
+            COALESCE(new.summary, ''), COALESCE(new.notes, ''), COALESCE(new.title, ''));
+END;
+ALTER TABLE recordings ADD COLUMN changed_at REAL NOT NULL DEFAULT 0;
+ALTER TABLE recordings ADD COLUMN backend_changed_at REAL;
+UPDATE recordings SET changed_at = updated_at;
+ALTER TABLE chat_conversations ADD COLUMN changed_at REAL NOT NULL DEFAULT 0;
+ALTER TABLE chat_conversations ADD COLUMN backend_changed_at REAL;
+UPDATE chat_conversations SET changed_at = updated_at;
+ALTER TABLE chat_folders ADD COLUMN changed_at REAL NOT NULL DEFAULT 0;
+ALTER TABLE chat_folders ADD COLUMN backend_changed_at REAL;
+UPDATE chat_folders SET changed_at = created_at;
+ALTER TABLE note_folders ADD COLUMN changed_at REAL NOT NULL DEFAULT 0;
+ALTER TABLE note_folders ADD COLUMN backend_changed_at REAL;
+UPDATE note_folders SET changed_at = created_at;
+ALTER TABLE dictionary_entries ADD COLUMN changed_at REAL NOT NULL DEFAULT 0;
+ALTER TABLE dictionary_entries ADD COLUMN backend_changed_at REAL;
+UPDATE dictionary_entries SET changed_at = MAX(created_at, COALESCE(last_used_at, created_at));
+CREATE TABLE IF NOT EXISTS sync_tombstones (
+    table_name TEXT NOT NULL,
+    id TEXT NOT NULL,
+    scope TEXT,
+    deleted_at REAL NOT NULL,
+    PRIMARY KEY (table_name, id)
+);
+)SQL";
+
 // The audio retention sweep reads only the recordings that still hold audio, oldest first;
 // this partial index lets it find them without reading the whole table. It is ours alone, not
 // a step of the versioned schema: made whenever it is missing, so the file's version is
@@ -247,6 +289,17 @@ CREATE INDEX IF NOT EXISTS skins_owned_unlocked_at_idx ON skins_owned(unlocked_a
 CREATE INDEX IF NOT EXISTS events_local_created_at_idx ON events_local(created_at);
 CREATE INDEX IF NOT EXISTS events_local_name_created_at_idx ON events_local(name, created_at);
 CREATE INDEX IF NOT EXISTS dictionary_entries_created_at_id_idx ON dictionary_entries(created_at, id);
+CREATE INDEX IF NOT EXISTS recordings_unsent_idx ON recordings(changed_at, id)
+    WHERE backend_changed_at IS NULL OR changed_at > backend_changed_at;
+CREATE INDEX IF NOT EXISTS chat_conversations_unsent_idx ON chat_conversations(changed_at, id)
+    WHERE backend_changed_at IS NULL OR changed_at > backend_changed_at;
+CREATE INDEX IF NOT EXISTS chat_folders_unsent_idx ON chat_folders(changed_at, id)
+    WHERE backend_changed_at IS NULL OR changed_at > backend_changed_at;
+CREATE INDEX IF NOT EXISTS note_folders_unsent_idx ON note_folders(changed_at, id)
+    WHERE backend_changed_at IS NULL OR changed_at > backend_changed_at;
+CREATE INDEX IF NOT EXISTS dictionary_entries_unsent_idx ON dictionary_entries(changed_at, id)
+    WHERE backend_changed_at IS NULL OR changed_at > backend_changed_at;
+CREATE INDEX IF NOT EXISTS sync_tombstones_deleted_at_idx ON sync_tombstones(table_name, deleted_at, id);
 )SQL";
 
 const char* const step13 = R"SQL(
@@ -332,6 +385,9 @@ void runStep(sqlite3* db, int number)
         return;
     case 14:
         execute(db, "ALTER TABLE recordings ADD COLUMN live_notes TEXT;");
+        return;
+    case 15:
+        execute(db, step15);
         return;
     default:
         throw StoreError::sql("no schema step " + std::to_string(number));

@@ -4,6 +4,7 @@
 // (internal to the Store module). Everything here runs inside a body on the store's serial
 // path and reports failures as `StoreError::sql`.
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -45,9 +46,44 @@ void seedIdentityRow(sqlite3* db, Support::Date now);
 // Sets the value of one key of settings_kv, inserting the key when it is new.
 void upsertSetting(sqlite3* db, const std::string& key, const std::string& value);
 
-// One write of a folder row: `sql` takes the folder's id, name and creation time as
-// parameters 1, 2 and 3 (the creates and upserts of note_folders and chat_folders).
-void runWithFolder(
-    sqlite3* db, const char* sql, const std::string& id, const std::string& name, Support::Date createdAt);
+// ---- Library sync's change times and tombstones ----
+
+// The local change time that a write made at `now` gives a row whose change time was `previous`:
+// `now`, or a microsecond after `previous` when the clock has not passed it. Every local change is
+// thus later than the version it changes, also one that came from a computer whose clock runs ahead.
+Support::Date stampedChangeTime(Support::Date now, const std::optional<Support::Date>& previous);
+
+// Column 0 of the first row of `statement` as a date, none without a row. The result set is read
+// to its end, so a failure after the first row still surfaces.
+std::optional<Support::Date> firstDate(SQLiteStatement& statement);
+
+// The local change time of row `id` of `table` (a constant table name with a changed_at column);
+// none when there is no such row.
+std::optional<Support::Date> changedAtOf(sqlite3* db, const char* table, const std::string& id);
+
+// One write of `sql` that takes the texts as parameters 1...n (an absent one as NULL) and, after
+// them, the change time stamped over row `id` of `table` (see `stampedChangeTime`).
+void runStamped(sqlite3* db, Support::Date now, const char* table, const std::string& id, const std::string& sql,
+    std::initializer_list<std::optional<std::string>> texts);
+
+// Queues the deletion of row `id` of the synchronised table `syncTable` ("recordings",
+// "conversations", "messages", "folders" or "dictionary") until the backend has it; a deletion
+// already queued for the id keeps the later time.
+void queueTombstone(sqlite3* db, const char* syncTable, const std::string& id, const std::optional<std::string>& scope,
+    Support::Date deletedAt);
+
+// A local deletion of row `id` of `table`: when the row exists, its tombstone is queued under
+// `syncTable` at the time stamped over the row, then the row goes. Inside a transaction.
+void deleteQueued(sqlite3* db, Support::Date now, const char* table, const char* syncTable, const std::string& id,
+    const std::optional<std::string>& scope = std::nullopt);
+
+// One write of a folder row that also stamps it: `sql` takes the id, name, creation time and
+// change time as parameters 1 to 4.
+void runWithStampedFolder(sqlite3* db, const char* sql, const std::string& id, const std::string& name,
+    Support::Date createdAt, Support::Date changedAt);
+
+// Takes every row of `table` out of folder `folderID`, stamping each as a local change (the
+// deletion of a folder made here).
+void unfileStamped(sqlite3* db, Support::Date now, const char* table, const std::string& folderID);
 
 } // namespace Store

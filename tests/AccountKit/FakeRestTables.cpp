@@ -86,6 +86,7 @@ public:
     int failStatus = 500;
     std::chrono::milliseconds delay { 0 };
     bool cutNext = false;
+    std::map<std::string, std::string> nextBodies;
     bool holdNext = false;
     bool held = false;
     std::uint64_t releases = 0;
@@ -206,6 +207,42 @@ public:
         return status(201);
     }
 
+    // A tombstone: `id=eq.ID&updated_at=lt.T` with the columns to set. Only a row of the user's
+    // own that is older than T changes; matching no row (another user's rows are not seen) is a
+    // success too.
+    Reply patch(const Request& request, const std::string& table, const std::string& user)
+    {
+        std::optional<std::string> id;
+        std::optional<Support::Date> before;
+        for (const auto& item : query(request)) {
+            const auto value = item.value.value_or("");
+            if (item.name == "id" && value.rfind("eq.", 0) == 0) {
+                id = value.substr(3);
+            } else if (item.name == "updated_at" && value.rfind("lt.", 0) == 0) {
+                before = Support::Date::parseIso8601(value.substr(3));
+                if (!before)
+                    return status(400, "bad time");
+            } else {
+                return status(400, "unknown query item");
+            }
+        }
+        const auto body = Json::parse(request.body, nullptr, false);
+        if (!id || !before || !body.is_object() || !timeOf(body) || body.contains("id"))
+            return status(400, "a tombstone names its id, its time and the columns to set");
+        {
+            std::lock_guard lock(mutex);
+            auto& rows = tables[table];
+            const auto found = rows.find(*id);
+            if (found != rows.end() && found->second.owner == user && found->second.updatedAt < *before) {
+                for (const auto& [name, value] : body.items())
+                    found->second.row[name] = value;
+                found->second.updatedAt = *timeOf(body);
+            }
+        }
+        holdIfAsked();
+        return status(204);
+    }
+
     Reply select(const Request& request, const std::string& table, const std::string& user)
     {
         std::optional<Support::Date> after;
@@ -251,6 +288,10 @@ public:
         for (std::size_t i = 0; i < matching.size() && i < limit; ++i)
             out.push_back(matching[i]->row);
         Reply reply { .status = 200, .body = out.dump() };
+        if (const auto replaced = nextBodies.find(table); replaced != nextBodies.end()) {
+            reply.body = std::move(replaced->second);
+            nextBodies.erase(replaced);
+        }
         reply.headers.set("Content-Type", "application/json");
         return reply;
     }
@@ -300,6 +341,7 @@ FakeRestTables::FakeRestTables(LocalHttpServer& server, std::string publishableK
     for (const char* table : libraryTables) {
         impl_->route("POST", table, &Impl::upsert);
         impl_->route("GET", table, &Impl::select);
+        impl_->route("PATCH", table, &Impl::patch);
     }
     impl_->route("POST", "devices", &Impl::device);
     impl_->route("POST", "dictation_metrics", &Impl::metric);
@@ -376,6 +418,12 @@ void FakeRestTables::cutNextReply()
 {
     std::lock_guard lock(impl_->mutex);
     impl_->cutNext = true;
+}
+
+void FakeRestTables::replaceNextBody(const std::string& table, std::string body)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->nextBodies[table] = std::move(body);
 }
 
 void FakeRestTables::holdNextWrite()

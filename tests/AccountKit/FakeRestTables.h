@@ -19,14 +19,15 @@ namespace TestPeers {
 // - the six library tables: upserts by POST with `on_conflict` and "Prefer:
 //   resolution=merge-duplicates", where a row replaces the stored one only when its `updated_at`
 //   is later (equal or earlier leaves the stored row); GET with `updated_at=gt.T` or the keyset
-//   `or=(updated_at.gt.T,and(updated_at.eq.T,id.gt."ID"))`, `order` and `limit`;
+//   `or=(updated_at.gt.T,and(updated_at.eq.T,id.gt."ID"))`, `order` and `limit`; the tombstone
+//   PATCH `id=eq.ID&updated_at=lt.T`, which changes the row only when it is older than T;
 // - "devices" (upsert by id) and "dictation_metrics" (appended).
 // Every row belongs to the user of the request's token (a token that is not valid gets 401); a row
 // or device id held by another user is refused with 403 and nothing of the request is stored.
 // Every request must carry the publishable key.
 //
 // Faults: a status for the next requests, a delay before each reply, a connection cut in the next
-// reply, and the next write stored but its reply held until released.
+// reply, the next GET's body replaced, and the next write stored but its reply held until released.
 class FakeRestTables {
 public:
     using Json = nlohmann::json;
@@ -47,6 +48,8 @@ public:
     void failNext(std::size_t count, int status);
     void delayReplies(std::chrono::milliseconds delay);
     void cutNextReply();
+    // The next successful GET of `table` answers 200 with this body in place of the rows.
+    void replaceNextBody(const std::string& table, std::string body);
     // The next write (POST or PATCH) is stored, then its reply waits until `releaseHeld`.
     void holdNextWrite();
     bool waitForHeld(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;

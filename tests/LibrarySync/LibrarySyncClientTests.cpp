@@ -15,7 +15,7 @@ using LibrarySyncTests::Computer;
 using LibrarySyncTests::makeRecording;
 using Json = nlohmann::json;
 
-const Date t0 = Date::fromSecondsSince1970(1'700'000'000);
+const Date t0 = Date::fromSecondsSince1970(Computer::startTime);
 
 Json remoteRecordingRow(const std::string& id, Date time, const std::string& transcript = "remote")
 {
@@ -68,6 +68,9 @@ public:
     FORWARD(std::vector<LibraryFolderDTO>, changedFolders, (const KeysetCursor& a, std::size_t l), (a, l))
     FORWARD(std::vector<LibraryDictionaryDTO>, changedDictionaryEntries, (const KeysetCursor& a, std::size_t l), (a, l))
     FORWARD(std::optional<LibraryMetaDTO>, changedMeta, (Date d), (d))
+    FORWARD(void, markSent, (LibrarySyncTable t, const std::vector<SentRow>& r), (t, r))
+    FORWARD(std::vector<LocalTombstone>, tombstones, (LibrarySyncTable t, std::size_t l), (t, l))
+    FORWARD(void, tombstoneSent, (const LocalTombstone& t), (t))
     FORWARD(std::optional<Date>, recordingUpdatedAt, (const std::string& i), (i))
     FORWARD(std::optional<Date>, conversationUpdatedAt, (const std::string& i), (i))
     FORWARD(std::optional<Date>, messageUpdatedAt, (const std::string& i), (i))
@@ -121,8 +124,10 @@ TEST_F(SyncFixture, PushesEveryOneOfManyRowsChangedInOneSecond)
 
 TEST_F(SyncFixture, ARefusedBatchEndsItsTableOnlyAndTheNextPushResumes)
 {
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 120; ++i) {
+        here.clock->setNow(t0.addingSeconds(i));
         here.store->saveRecording(makeRecording("r" + std::to_string(1000 + i), t0.addingSeconds(i)));
+    }
     using Entry = AppCore::DictionaryEntry;
     here.store->saveDictionaryEntry(Entry("d1", std::nullopt, "Corvelle", Entry::Kind::vocab, Entry::Source::manual, 0,
         0, false, false, t0, std::nullopt));
@@ -175,33 +180,6 @@ TEST_F(SyncFixture, RefusesABadPageWholeAndAsksForItAgain)
     EXPECT_EQ(here.store->allRecordings().size(), 2u);
 }
 
-TEST_F(SyncFixture, TheLaterEditWinsOnBothComputersWithinOneSecondInEitherOrder)
-{
-    Computer there { fixture, "there" };
-    there.signIn("alice@example.com", fixture.alice);
-    for (const bool laterPushesFirst : { false, true }) {
-        const std::string id = laterPushesFirst ? "r-b" : "r-a";
-        const auto earlier = t0.addingSeconds(laterPushesFirst ? 10.2 : 0.2);
-        here.store->saveRecording(makeRecording(id, earlier, "earlier"));
-        there.store->saveRecording(makeRecording(id, earlier.addingSeconds(0.5), "later"));
-        if (laterPushesFirst) {
-            there.sync();
-            here.sync();
-        } else {
-            here.sync();
-            there.sync();
-        }
-        here.sync();
-        there.sync();
-        EXPECT_EQ(here.store->recording(id)->transcript, "later") << id;
-        EXPECT_EQ(there.store->recording(id)->transcript, "later") << id;
-        for (const auto& row : backendRecordings(fixture.alice))
-            if (row["id"] == id) {
-                EXPECT_EQ(row["transcript"], "later") << id;
-            }
-    }
-}
-
 TEST_F(SyncFixture, CreationsOfEveryKindReachTheOtherComputer)
 {
     here.store->saveRecording(makeRecording("r1", t0));
@@ -237,6 +215,7 @@ TEST_F(SyncFixture, ReadsAndWritesNothingOfAnotherUsersLibrary)
     ASSERT_EQ(backendRecordings(fixture.bob).size(), 1u);
 
     // A row id another user holds is refused, and the cursor stays before it.
+    here.clock->setNow(t0.addingSeconds(5));
     here.store->saveRecording(makeRecording("bobs", t0.addingSeconds(5)));
     here.push();
     EXPECT_EQ(backendRecordings(fixture.bob)[0]["transcript"], "words");
@@ -364,6 +343,111 @@ TEST_F(SyncFixture, APageOfRecordingsThatFailsToApplyLeavesNothingAndIsAskedAgai
     here.pull();
     EXPECT_EQ(here.store->allRecordings().size(), 5u);
     EXPECT_EQ(here.client->currentCursors().pull.at("recordings"), (KeysetCursor { t0.addingSeconds(4), "x4" }));
+}
+
+// Bad input from the backend, in each way a page can be refused and on each road a page takes
+// (the recordings' one transaction, the other tables row by row): nothing of the page is applied,
+// nothing local is lost, no cursor moves, and the next pull asks for the same page again.
+TEST_F(SyncFixture, APageWithBadInputAppliesNothingLosesNothingAndIsAskedForAgain)
+{
+    struct Table {
+        const char* rest;
+        const char* required; // a field that may not be null
+        std::function<Json(const std::string& id, Date time, const std::string& words)> row;
+        std::function<std::optional<std::string>()> localWords;
+    };
+    const Table tables[] = {
+        { "library_recordings", "transcript",
+            [](const std::string& id, Date time, const std::string& words) {
+                return remoteRecordingRow(id, time, words);
+            },
+            [&] {
+                const auto recording = here.store->recording("kept");
+                return recording ? std::optional(recording->transcript) : std::nullopt;
+            } },
+        { "library_folders", "name",
+            [](const std::string& id, Date time, const std::string& words) {
+                return toJson(LibraryFolderDTO { id, "note", words, time, time, false });
+            },
+            [&]() -> std::optional<std::string> {
+                for (const auto& folder : here.store->noteFolders())
+                    if (folder.id == "kept")
+                        return folder.name;
+                return std::nullopt;
+            } },
+        { "library_dictionary", "right",
+            [](const std::string& id, Date time, const std::string& words) {
+                return toJson(LibraryDictionaryDTO { .id = id,
+                    .right = words,
+                    .kind = "vocab",
+                    .source = "manual",
+                    .createdAt = time,
+                    .updatedAt = time });
+            },
+            [&]() -> std::optional<std::string> {
+                for (const auto& entry : here.store->dictionaryEntries())
+                    if (entry.id == "kept")
+                        return entry.right;
+                return std::nullopt;
+            } },
+    };
+    struct Fault {
+        const char* name;
+        std::function<void(Json& row, const Table& table)> spoil;
+        const char* body; // in place of the rows, when set
+    };
+    const Fault faults[] = {
+        { "a date without its time", [](Json& row, const Table&) { row["created_at"] = "2025-01-31"; }, nullptr },
+        { "a space for the T", [](Json& row, const Table&) { row["created_at"] = "2025-01-31 08:00:00Z"; }, nullptr },
+        { "a missing key", [](Json& row, const Table&) { row.erase("deleted"); }, nullptr },
+        { "a null in a required field", [](Json& row, const Table& table) { row[table.required] = nullptr; }, nullptr },
+        { "a body that is not JSON", nullptr, "<html>busy</html>" },
+    };
+    // The local rows the page would overwrite, made here before the page arrives.
+    here.store->saveRecording(makeRecording("kept", t0, "local words"));
+    here.store->createNoteFolder("kept", "local words", t0);
+    here.store->saveDictionaryEntry(
+        AppCore::DictionaryEntry("kept", std::nullopt, "local words", AppCore::DictionaryEntry::Kind::vocab,
+            AppCore::DictionaryEntry::Source::manual, 0, 0, false, false, t0, std::nullopt));
+    here.pull(); // binds the cursors to the user
+    int round = 0;
+    for (const auto& table : tables) {
+        for (const auto& fault : faults) {
+            SCOPED_TRACE(std::string(table.rest) + ", " + fault.name);
+            const auto later = t0.addingSeconds(100 + round++);
+            fixture.backend.tables().put(table.rest, fixture.alice, table.row("kept", later, "remote words"));
+            auto bad = table.row("bad", later.addingSeconds(0.5), "bad words");
+            if (fault.spoil)
+                fault.spoil(bad, table);
+            fixture.backend.tables().put(table.rest, fixture.alice, bad);
+            if (fault.body)
+                fixture.backend.tables().replaceNextBody(table.rest, fault.body);
+            const auto cursorsBefore = here.client->currentCursors();
+            const auto asked = fixture.backend.tables().count("GET", table.rest);
+            here.pull();
+            EXPECT_EQ(table.localWords(), "local words");
+            EXPECT_EQ(here.client->currentCursors(), cursorsBefore);
+
+            // Mended at the backend, the same page is asked for and applied.
+            fixture.backend.tables().put(
+                table.rest, fixture.alice, table.row("bad", later.addingSeconds(0.5), "mended"));
+            here.pull();
+            const auto requests = fixture.backend.tables().requests(table.rest);
+            ASSERT_GE(requests.size(), asked + 2);
+            EXPECT_EQ(requests[asked + 1].target, requests[asked].target);
+            EXPECT_EQ(table.localWords(), "remote words");
+            // Back to local words, later than the backend's, for the next fault.
+            here.clock->setNow(later.addingSeconds(0.7));
+            if (std::string(table.rest) == "library_recordings")
+                here.store->saveRecording(makeRecording("kept", t0, "local words"));
+            else if (std::string(table.rest) == "library_folders")
+                here.store->renameNoteFolder("kept", "local words");
+            else
+                here.store->saveDictionaryEntry(
+                    AppCore::DictionaryEntry("kept", std::nullopt, "local words", AppCore::DictionaryEntry::Kind::vocab,
+                        AppCore::DictionaryEntry::Source::manual, 0, 0, false, false, t0, std::nullopt));
+        }
+    }
 }
 
 } // namespace

@@ -11,11 +11,19 @@ using namespace LibrarySync;
 using LibrarySyncTests::makeRecording;
 
 struct AdapterFixture : ::testing::Test {
-    TestSupport::ScratchFolder folder { "adapter" };
-    std::shared_ptr<Store::SQLiteStore> store
-        = std::make_shared<Store::SQLiteStore>((folder / "library.sqlite").string());
-    LibrarySyncStoreAdapter adapter { store };
     Date t0 = Date::fromSecondsSince1970(1'700'000'000);
+    TestSupport::ScratchFolder folder { "adapter" };
+    std::shared_ptr<Support::ManualClock> clock = std::make_shared<Support::ManualClock>(t0);
+    std::shared_ptr<Store::SQLiteStore> store = std::make_shared<Store::SQLiteStore>(
+        (folder / "library.sqlite").string(), Store::SQLiteStore::IndexCheck::whileOpening, clock);
+    LibrarySyncStoreAdapter adapter { store };
+
+    // A local write at `time` on this computer's clock.
+    void saveAt(Date time, const AppCore::Recording& recording)
+    {
+        clock->setNow(time);
+        store->saveRecording(recording);
+    }
 };
 
 LibraryRecordingDTO remoteRecording(const std::string& id, Date time)
@@ -33,9 +41,9 @@ LibraryRecordingDTO remoteRecording(const std::string& id, Date time)
 TEST_F(AdapterFixture, ReportsChangedRowsAfterTheKeysetInTimeThenIdOrder)
 {
     for (const char* id : { "c", "a", "b" })
-        store->saveRecording(makeRecording(id, t0));
-    store->saveRecording(makeRecording("early", t0.addingSeconds(-1)));
-    store->saveRecording(makeRecording("late", t0.addingSeconds(0.000001)));
+        saveAt(t0, makeRecording(id, t0));
+    saveAt(t0.addingSeconds(-1), makeRecording("early", t0));
+    saveAt(t0.addingSeconds(0.000001), makeRecording("late", t0));
 
     std::string order;
     for (const auto& row : adapter.changedRecordings({ t0, "a" }, 50))
@@ -71,8 +79,9 @@ TEST_F(AdapterFixture, CarriesHighlightsMoodsAndKindsBothWays)
         { "", std::nullopt, std::nullopt, std::nullopt, "note", AppCore::Recording::Kind::note },
         { "[1.5]", std::nullopt, "heavy", AppCore::Mood::heavy, "call", AppCore::Recording::Kind::call },
     };
+    double later = 5;
     for (const auto& c : cases) {
-        auto row = remoteRecording("r1", t0.addingSeconds(5));
+        auto row = remoteRecording("r1", t0.addingSeconds(later++));
         row.highlights = c.highlights;
         row.mood = c.mood;
         row.kind = c.kind;
@@ -122,24 +131,27 @@ TEST_F(AdapterFixture, ReportsFoldersOfBothScopesAndUnfilesOnAFolderTombstone)
     EXPECT_NO_THROW(adapter.applyFolderTombstone("never-there", "chat"));
 }
 
-TEST_F(AdapterFixture, TakesTheLaterOfCreationAndLastUseAsADictionaryEntrysChangeTime)
+TEST_F(AdapterFixture, SendsADictionaryEntryAtItsLastLocalChangeAndStoresOddKindsAsThePartSays)
 {
     using Entry = AppCore::DictionaryEntry;
     store->saveDictionaryEntry(Entry("d1", std::nullopt, "Corvelle", Entry::Kind::vocab, Entry::Source::manual, 0, 0,
-        false, false, t0, t0.addingSeconds(-60)));
+        false, false, t0.addingSeconds(-500), std::nullopt));
+    clock->setNow(t0.addingSeconds(30));
     store->saveDictionaryEntry(Entry("d2", "teh", "the", Entry::Kind::replacement, Entry::Source::correction, 2, 1,
-        true, false, t0.addingSeconds(-100), t0.addingSeconds(30)));
+        true, false, t0.addingSeconds(-100), t0.addingSeconds(-60)));
     EXPECT_EQ(adapter.dictionaryEntryUpdatedAt("d1"), t0);
     EXPECT_EQ(adapter.dictionaryEntryUpdatedAt("d2"), t0.addingSeconds(30));
-    const auto rows = adapter.changedDictionaryEntries({ t0, "" }, 50);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1].id, "d2");
-    EXPECT_EQ(rows[1].kind, "replacement");
+    const auto rows = adapter.changedDictionaryEntries({ t0, "d1" }, 50);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, "d2");
+    EXPECT_EQ(rows[0].kind, "replacement");
+    EXPECT_EQ(rows[0].updatedAt, t0.addingSeconds(30));
 
-    auto odd = rows[1];
+    auto odd = rows[0];
     odd.id = "d3";
     odd.kind = "phrase";
     odd.source = "import";
+    odd.updatedAt = t0.addingSeconds(40);
     adapter.applyRemoteDictionaryEntry(odd);
     bool found = false;
     for (const auto& entry : store->dictionaryEntries()) {
@@ -150,6 +162,13 @@ TEST_F(AdapterFixture, TakesTheLaterOfCreationAndLastUseAsADictionaryEntrysChang
         }
     }
     EXPECT_TRUE(found);
+    EXPECT_EQ(adapter.dictionaryEntryUpdatedAt("d3"), t0.addingSeconds(40));
+    EXPECT_EQ(adapter.changedDictionaryEntries({ t0, "d1" }, 50).size(), 1u) << "the pulled entry is not sent back";
+
+    // An unknown folder scope is a chat folder.
+    adapter.applyRemoteFolder({ "f1", "shelf", "Odd", t0, t0.addingSeconds(1), false });
+    ASSERT_EQ(store->chatFolders().size(), 1u);
+    EXPECT_EQ(store->chatFolders()[0].name, "Odd");
 }
 
 TEST_F(AdapterFixture, StampsTheCompanionsNameWithTheRemoteTime)
@@ -165,13 +184,30 @@ TEST_F(AdapterFixture, StampsTheCompanionsNameWithTheRemoteTime)
     EXPECT_FALSE(adapter.changedMeta(t0.addingSeconds(1)));
 }
 
-TEST_F(AdapterFixture, DeletesAConversationWithItsMessages)
+TEST_F(AdapterFixture, DeletesAConversationWithItsMessagesAndQueuesNothingForARemoteDeletion)
 {
     store->createConversation("c1", t0);
     adapter.applyRemoteMessage({ "m1", "c1", "user", "hi", std::nullopt, t0, t0, false });
     adapter.applyConversationTombstone("c1");
     EXPECT_FALSE(adapter.conversationUpdatedAt("c1"));
     EXPECT_FALSE(adapter.messageUpdatedAt("m1"));
+    for (auto table : { LibrarySyncTable::chatConversations, LibrarySyncTable::chatMessages })
+        EXPECT_TRUE(adapter.tombstones(table, 50).empty());
+}
+
+TEST_F(AdapterFixture, HandsOutTheLocalDeletionsAndTakesOutTheOnesSent)
+{
+    store->createNoteFolder("nf", "Notes", t0);
+    clock->setNow(t0.addingSeconds(7));
+    store->deleteNoteFolder("nf");
+    const auto queued = adapter.tombstones(LibrarySyncTable::folders, 50);
+    ASSERT_EQ(
+        queued, (std::vector<LocalTombstone> { { LibrarySyncTable::folders, "nf", "note", t0.addingSeconds(7) } }));
+    EXPECT_EQ(adapter.folderUpdatedAt("nf", "note"), t0.addingSeconds(7));
+    EXPECT_TRUE(adapter.tombstones(LibrarySyncTable::meta, 50).empty());
+    adapter.tombstoneSent(queued[0]);
+    EXPECT_TRUE(adapter.tombstones(LibrarySyncTable::folders, 50).empty());
+    EXPECT_FALSE(adapter.folderUpdatedAt("nf", "note"));
 }
 
 } // namespace

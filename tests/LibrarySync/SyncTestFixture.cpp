@@ -43,7 +43,8 @@ LibrarySync::SessionTokenProvider SwitchableSession::provider()
 Computer::Computer(BackendFixture& f, const std::string& name)
     : fixture(f)
     , folder(name)
-    , store(std::make_shared<Store::SQLiteStore>((folder / "library.sqlite").string()))
+    , store(std::make_shared<Store::SQLiteStore>(
+          (folder / "library.sqlite").string(), Store::SQLiteStore::IndexCheck::whileOpening, clock))
     , adapter(std::make_shared<LibrarySync::LibrarySyncStoreAdapter>(store))
 {
     client = std::make_unique<LibrarySync::LibrarySyncClient>(LibrarySync::LibrarySyncClient::Dependencies {

@@ -11,6 +11,7 @@
 #include "LibrarySync/LibrarySyncClient.h"
 #include "LibrarySync/LibrarySyncStoreAdapter.h"
 #include "Store/SQLiteStore.h"
+#include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
 #include "TestSupport/ScratchFolder.h"
 
@@ -43,8 +44,9 @@ private:
     std::optional<LibrarySync::SessionToken> token_;
 };
 
-// One computer: its own SQLite file in a scratch folder, the adapter and a sync client whose
-// cursors live in the store's settings.
+// One computer: its own SQLite file in a scratch folder, its own manual clock (standing at
+// `startTime` until a test moves it) stamping the store's local changes, the adapter and a sync
+// client whose cursors live in the store's settings.
 struct Computer {
     Computer(BackendFixture& fixture, const std::string& name);
     ~Computer();
@@ -56,7 +58,11 @@ struct Computer {
     void pull() { client->pullAll().wait(); }
 
     BackendFixture& fixture;
+    static constexpr std::int64_t startTime = 1'700'000'000;
+
     TestSupport::ScratchFolder folder;
+    std::shared_ptr<Support::ManualClock> clock
+        = std::make_shared<Support::ManualClock>(Support::Date::fromSecondsSince1970(startTime));
     std::shared_ptr<Store::SQLiteStore> store;
     std::shared_ptr<LibrarySync::LibrarySyncStoreAdapter> adapter;
     std::shared_ptr<SwitchableSession> session = std::make_shared<SwitchableSession>();

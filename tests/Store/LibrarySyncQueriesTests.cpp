@@ -43,16 +43,16 @@ TEST_F(LibrarySyncQueries, ReturnsRecordingsChangedStrictlyAfterTheCursorInTimeT
 
 TEST_F(LibrarySyncQueries, UpsertsConversationsAndReadsTheirChanges)
 {
-    store->upsertConversation("c1", std::nullopt, std::nullopt, seconds(1), seconds(5));
-    store->upsertConversation("c2", std::string("Plano"), std::string("f"), seconds(2), seconds(3));
-    store->upsertConversation("c2", std::string("Plano B"), std::nullopt, seconds(2), seconds(7));
+    store->upsertConversation("c1", std::nullopt, std::nullopt, seconds(1), seconds(5), seconds(5));
+    store->upsertConversation("c2", std::string("Plano"), std::string("f"), seconds(2), seconds(3), seconds(3));
+    store->upsertConversation("c2", std::string("Plano B"), std::nullopt, seconds(2), seconds(7), seconds(7));
 
     EXPECT_EQ(store->conversationsChangedSince(seconds(0)),
         (std::vector<ChatConversation> { { "c1", std::nullopt, std::nullopt, seconds(1), seconds(5) },
             { "c2", "Plano B", std::nullopt, seconds(2), seconds(7) } }));
     EXPECT_EQ(store->conversationsChangedSince(seconds(5)).size(), 1u);
-    EXPECT_EQ(store->conversationUpdatedAt("c2"), seconds(7));
-    EXPECT_EQ(store->conversationUpdatedAt("missing"), std::nullopt);
+    EXPECT_EQ(store->syncChangeTime(Store::SyncTable::conversations, "c2"), seconds(7));
+    EXPECT_EQ(store->syncChangeTime(Store::SyncTable::conversations, "missing"), std::nullopt);
 }
 
 TEST_F(LibrarySyncQueries, UpsertsMessagesAsReceivedEvenWithoutTheirConversation)
@@ -74,17 +74,17 @@ TEST_F(LibrarySyncQueries, UpsertsMessagesAsReceivedEvenWithoutTheirConversation
     EXPECT_EQ(store->messagesCreatedSince(seconds(10)).size(), 1u);
     EXPECT_EQ(RawConnection(databasePath()).text("SELECT sources FROM chat_messages WHERE id = 'm1';"), sources);
 
-    EXPECT_EQ(store->messageCreatedAt("m2"), seconds(20));
-    store->deleteMessage("m2");
-    store->deleteMessage("missing");
-    EXPECT_EQ(store->messageCreatedAt("m2"), std::nullopt);
+    EXPECT_EQ(store->syncChangeTime(Store::SyncTable::messages, "m2"), seconds(20));
+    store->applyRemoteDeletion(Store::SyncTable::messages, "m2");
+    store->applyRemoteDeletion(Store::SyncTable::messages, "missing");
+    EXPECT_EQ(store->syncChangeTime(Store::SyncTable::messages, "m2"), std::nullopt);
 }
 
 TEST_F(LibrarySyncQueries, UpsertsFoldersAndAppliesANoteFolderTombstone)
 {
-    store->upsertNoteFolder("n", "Old", seconds(1));
-    store->upsertNoteFolder("n", "New", seconds(2));
-    store->upsertChatFolder("c", "Chats", seconds(3));
+    store->upsertNoteFolder("n", "Old", seconds(1), seconds(1));
+    store->upsertNoteFolder("n", "New", seconds(2), seconds(2));
+    store->upsertChatFolder("c", "Chats", seconds(3), seconds(3));
     EXPECT_EQ(store->noteFolders(), (std::vector<Store::NoteFolder> { { "n", "New", seconds(2) } }));
     EXPECT_EQ(RawConnection(databasePath()).text("SELECT name FROM chat_folders WHERE id = 'c';"), "Chats");
 

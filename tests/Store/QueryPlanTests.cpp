@@ -115,33 +115,44 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
                 searcher.search(query, earliest, latest, 20);
 
     store.recordingsChangedSince(testDate(0));
-    store.recordingsChangedAfter(testDate(0), "r0", 50);
+    store.unsentRecordingsAfter(testDate(0), "r0", 50);
+    store.markSent(Store::SyncTable::recordings, { { "r1", "", testDate(10) } });
     store.createConversation("c1", testDate(1));
     store.conversations();
     store.renameConversation("c1", "Title");
     store.appendMessage({ "m1", "c1", Store::ZibboMessage::Role::user, "olá", testDate(2), {} });
     store.messages("c1");
     store.conversationsChangedSince(testDate(0));
-    store.conversationsChangedAfter(testDate(0), "c0", 50);
+    store.unsentConversationsAfter(testDate(0), "c0", 50);
+    store.markSent(Store::SyncTable::conversations, { { "c1", "", testDate(10) } });
+    store.syncChangeTime(Store::SyncTable::recordings, "r1");
     store.messagesCreatedAfter(testDate(0), "m0", 50);
     store.applyRemoteRecordingPage(
         { { StoreTesting::bareRecording("page-1", Kind::note, "remote", testDate(5)), false },
             { StoreTesting::bareRecording("many-1", Kind::note, "gone", testDate(900)), true } },
         "k", "v");
     store.messagesCreatedSince(testDate(0));
-    store.conversationUpdatedAt("c1");
-    store.messageCreatedAt("m1");
-    store.upsertConversation("c2", "T", std::nullopt, testDate(1), testDate(2));
+    store.syncChangeTime(Store::SyncTable::conversations, "c1");
+    store.syncChangeTime(Store::SyncTable::messages, "m1");
+    store.syncChangeTime(Store::SyncTable::folders, "nf2", "note");
+    store.upsertConversation("c2", "T", std::nullopt, testDate(1), testDate(2), testDate(2));
     store.upsertMessage("m2", "c2", "assistant", "oi", testDate(3), std::nullopt);
-    store.upsertChatFolder("cf2", "F", testDate(1));
-    store.upsertNoteFolder("nf2", "F", testDate(1));
-    store.deleteMessage("m2");
+    store.upsertChatFolder("cf2", "F", testDate(1), testDate(1));
+    store.upsertNoteFolder("nf2", "F", testDate(1), testDate(1));
+    store.unsentFoldersAfter(testDate(0), "", 50);
+    store.markSent(Store::SyncTable::folders, { { "nf2", "note", testDate(1) } });
+    store.applyRemoteDeletion(Store::SyncTable::messages, "m2");
+    store.applyRemoteDeletion(Store::SyncTable::conversations, "c2");
+    store.applyRemoteDeletion(Store::SyncTable::folders, "nf2", "note");
+    store.applyRemoteDeletion(Store::SyncTable::folders, "cf2", "chat");
     store.createChatFolder("cf1", "Chats", testDate(1));
     store.chatFolders();
     store.renameChatFolder("cf1", "Renamed");
     store.moveConversation("c1", "cf1");
     store.deleteChatFolder("cf1");
     store.deleteConversation("c1");
+    for (const auto& tombstone : store.syncTombstones(Store::SyncTable::messages, 50))
+        store.removeSyncTombstone(tombstone);
     store.ghostNameForSync();
     store.applyRemoteGhostName("Boo", testDate(4));
 
@@ -181,6 +192,12 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
     store.dictionaryEntries();
     store.markDictionaryApplied("d1");
     store.rejectCorrection(std::string("teh"), "the");
+    store.unsentDictionaryEntriesAfter(testDate(0), "", 50);
+    store.upsertDictionaryEntry(
+        AppCore::DictionaryEntry("d2", std::nullopt, "Zib", AppCore::DictionaryEntry::Kind::vocab,
+            AppCore::DictionaryEntry::Source::manual, 0, 0, false, false, testDate(1), std::nullopt),
+        testDate(1));
+    store.markSent(Store::SyncTable::dictionary, { { "d2", "", testDate(1) } });
     store.deleteDictionaryEntry("d1");
     store.setSetting("v", "k");
     store.setting("k");
@@ -207,7 +224,9 @@ const std::vector<std::string> readIndexes { "recordings_audio_created_at_idx", 
     "recordings_kind_created_at_id_idx", "recordings_updated_at_id_idx", "recordings_folder_id_idx",
     "chat_conversations_updated_at_id_idx", "chat_messages_conversation_id_created_at_idx",
     "chat_messages_created_at_id_idx", "skins_owned_unlocked_at_idx", "events_local_created_at_idx",
-    "events_local_name_created_at_idx", "dictionary_entries_created_at_id_idx" };
+    "events_local_name_created_at_idx", "dictionary_entries_created_at_id_idx", "recordings_unsent_idx",
+    "chat_conversations_unsent_idx", "chat_folders_unsent_idx", "note_folders_unsent_idx",
+    "dictionary_entries_unsent_idx", "sync_tombstones_deleted_at_idx" };
 
 // Tables that grow with the years of use, by the names plans give them (the searches call the
 // recordings "r").
@@ -216,8 +235,14 @@ const std::set<std::string> growingTables { "recordings", "r", "chat_messages", 
 // Of those, the ones no statement may read row by row.
 const std::set<std::string> neverScanned { "recordings", "r", "chat_messages" };
 
+// A schema step's own statements run once, when a file is migrated: the step that gives the
+// existing rows their change times reads each table whole, as it must.
+const std::set<std::string> migrationStatements { "UPDATE recordings SET changed_at = updated_at;" };
+
 bool isExplainable(const std::string& sql)
 {
+    if (migrationStatements.contains(sql))
+        return false;
     for (const char* start : { "SELECT", "WITH", "INSERT", "UPDATE", "DELETE" }) {
         if (sql.starts_with(start))
             return true;
