@@ -1,6 +1,8 @@
 #include "CallPipeline/VoicedSpanFinder.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -17,6 +19,8 @@ constexpr double hangover = 0.6;
 constexpr double mergeGap = 1.0;
 constexpr double margin = 0.25;
 constexpr double longestSpan = 600.0;
+// The 20th percentile of the frame levels.
+constexpr std::size_t percentile = 20;
 
 // Sample `index` of the little-endian bytes, read where it lies.
 inline std::int16_t sampleAt(std::span<const std::uint8_t> pcm, std::size_t index)
@@ -24,6 +28,97 @@ inline std::int16_t sampleAt(std::span<const std::uint8_t> pcm, std::size_t inde
     const auto low = pcm[index * 2];
     const auto high = pcm[index * 2 + 1];
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
+// The frames of one track: each frame's sum of squares is computed again wherever it is needed,
+// so no per-frame array is ever held (an hour at 16 kHz has 120 000 frames).
+struct Frames {
+    std::span<const std::uint8_t> pcm;
+    std::size_t length = 0;
+    std::size_t count = 0;
+
+    double sumOfSquares(std::size_t frame) const
+    {
+        double sum = 0;
+        const auto first = frame * length;
+        for (std::size_t i = first; i < first + length; ++i) {
+            const auto value = static_cast<double>(sampleAt(pcm, i));
+            sum += value * value;
+        }
+        return sum;
+    }
+    double rms(double sumOfSquares) const { return std::sqrt(sumOfSquares / static_cast<double>(length)) / fullScale; }
+    // A sum of squares is never negative, so the bits of the double order like the values.
+    std::uint64_t key(std::size_t frame) const { return std::bit_cast<std::uint64_t>(sumOfSquares(frame)); }
+};
+
+// The frames of `pcm` at `sampleRate` (30 ms each, at least one sample); none when not one whole
+// frame is there.
+std::optional<Frames> framesOf(std::span<const std::uint8_t> pcm, int sampleRate)
+{
+    if (sampleRate < 1)
+        return std::nullopt;
+    const auto product = static_cast<std::int64_t>(sampleRate) * 30;
+    Frames frames { pcm, product < 1000 ? std::size_t { 1 } : static_cast<std::size_t>(product / 1000), 0 };
+    frames.count = pcm.size() / 2 / frames.length;
+    if (frames.count == 0)
+        return std::nullopt;
+    return frames;
+}
+
+double clampedThreshold(double percentileRMS)
+{
+    const auto threshold = std::min(noiseFactor * percentileRMS, highestThreshold);
+    return threshold >= lowestThreshold ? threshold : lowestThreshold;
+}
+
+std::size_t percentileIndex(std::size_t count)
+{
+    return std::min(count * percentile / 100, count - 1);
+}
+
+// The `rank`-th smallest frame key (0-based), found by radix selection over repeated passes:
+// each pass narrows the keys sharing the prefix found so far by 12 more bits, and once few enough
+// remain they are gathered and selected directly. Memory stays a few kilobytes whatever the
+// track's length.
+std::uint64_t selectKey(const Frames& frames, std::size_t rank)
+{
+    constexpr int digitBits = 12;
+    constexpr std::size_t gatherLimit = 2048;
+    std::uint64_t prefix = 0;
+    int knownBits = 0;
+    std::size_t matching = frames.count;
+    const auto matches = [&](std::uint64_t key) { return knownBits == 0 || (key >> (64 - knownBits)) == prefix; };
+    while (knownBits < 64) {
+        if (matching <= gatherLimit) {
+            std::vector<std::uint64_t> keys;
+            keys.reserve(matching);
+            for (std::size_t frame = 0; frame < frames.count; ++frame) {
+                const auto key = frames.key(frame);
+                if (matches(key))
+                    keys.push_back(key);
+            }
+            std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(rank), keys.end());
+            return keys[rank];
+        }
+        const int bits = std::min(digitBits, 64 - knownBits);
+        const int shift = 64 - knownBits - bits;
+        std::array<std::uint32_t, std::size_t { 1 } << digitBits> histogram {};
+        for (std::size_t frame = 0; frame < frames.count; ++frame) {
+            const auto key = frames.key(frame);
+            if (matches(key))
+                ++histogram[(key >> shift) & ((std::uint64_t { 1 } << bits) - 1)];
+        }
+        std::size_t digit = 0;
+        while (rank >= histogram[digit]) {
+            rank -= histogram[digit];
+            ++digit;
+        }
+        prefix = (prefix << bits) | digit;
+        knownBits += bits;
+        matching = histogram[digit];
+    }
+    return prefix;
 }
 
 } // namespace
@@ -34,52 +129,43 @@ double adaptiveThreshold(const std::vector<double>& frameRMS)
         return lowestThreshold;
     auto sorted = frameRMS;
     std::sort(sorted.begin(), sorted.end());
-    const auto index = std::min(sorted.size() * 20 / 100, sorted.size() - 1);
-    const auto threshold = std::min(noiseFactor * sorted[index], highestThreshold);
-    return threshold >= lowestThreshold ? threshold : lowestThreshold;
+    return clampedThreshold(sorted[percentileIndex(sorted.size())]);
+}
+
+double adaptiveThreshold(std::span<const std::uint8_t> pcm, int sampleRate)
+{
+    const auto frames = framesOf(pcm, sampleRate);
+    if (!frames)
+        return lowestThreshold;
+    // The level is a rising function of the sum of squares, so the percentile frame by sum is
+    // the percentile frame by level.
+    const auto key = selectKey(*frames, percentileIndex(frames->count));
+    return clampedThreshold(frames->rms(std::bit_cast<double>(key)));
 }
 
 std::vector<VoicedSpan> spans(std::span<const std::uint8_t> pcm, int sampleRate, std::optional<double> threshold)
 {
-    if (sampleRate < 1)
+    const auto found = framesOf(pcm, sampleRate);
+    if (!found)
         return {};
-    const auto product = static_cast<std::int64_t>(sampleRate) * 30;
-    const auto frameLength = product < 1000 ? std::size_t { 1 } : static_cast<std::size_t>(product / 1000);
+    const auto& frames = *found;
     const auto sampleCount = pcm.size() / 2;
-    const auto frameCount = sampleCount / frameLength;
-    if (frameCount == 0)
-        return {};
 
-    std::vector<double> rms(frameCount);
-    for (std::size_t frame = 0; frame < frameCount; ++frame) {
-        double sumOfSquares = 0;
-        const auto first = frame * frameLength;
-        for (std::size_t i = first; i < first + frameLength; ++i) {
-            const auto value = static_cast<double>(sampleAt(pcm, i));
-            sumOfSquares += value * value;
-        }
-        rms[frame] = std::sqrt(sumOfSquares / static_cast<double>(frameLength)) / fullScale;
-    }
-
-    const auto level = threshold ? *threshold : adaptiveThreshold(rms);
-    std::vector<bool> voiced(frameCount);
-    for (std::size_t frame = 0; frame < frameCount; ++frame)
-        voiced[frame] = rms[frame] >= level;
-
-    const auto frameSeconds = static_cast<double>(frameLength) / static_cast<double>(sampleRate);
+    const auto level = threshold ? *threshold : adaptiveThreshold(pcm, sampleRate);
+    const auto frameSeconds = static_cast<double>(frames.length) / static_cast<double>(sampleRate);
     std::vector<VoicedSpan> candidates;
-    for (std::size_t frame = 0; frame < frameCount;) {
-        if (!voiced[frame]) {
-            ++frame;
+    std::optional<std::size_t> runStart;
+    for (std::size_t frame = 0; frame <= frames.count; ++frame) {
+        const bool voiced = frame < frames.count && frames.rms(frames.sumOfSquares(frame)) >= level;
+        if (voiced && !runStart)
+            runStart = frame;
+        if (voiced || !runStart)
             continue;
-        }
-        auto runEnd = frame;
-        while (runEnd < frameCount && voiced[runEnd])
-            ++runEnd;
-        const VoicedSpan run { static_cast<double>(frame) * frameSeconds, static_cast<double>(runEnd) * frameSeconds };
+        const VoicedSpan run { static_cast<double>(*runStart) * frameSeconds,
+            static_cast<double>(frame) * frameSeconds };
         if (run.end - run.start >= shortestRun)
             candidates.push_back({ run.start, run.end + hangover });
-        frame = runEnd;
+        runStart.reset();
     }
     if (candidates.empty())
         return {};

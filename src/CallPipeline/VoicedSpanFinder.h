@@ -13,12 +13,15 @@ namespace CallPipeline::VoicedSpanFinder {
 // The voiced stretches of `pcm` (signed 16-bit little-endian mono samples, no file header) at
 // `sampleRate`, in increasing time order, none overlapping and none longer than 600 s. Without a
 // `threshold` (an RMS level in full-scale units) the track's own noise level picks one. Reads
-// the samples in place in one pass; never fails (bad input gives an empty list).
+// the samples in place, in a few passes and holding no per-frame array, so what it adds to memory
+// stays a few kilobytes however long the track; never fails (bad input gives an empty list).
 std::vector<VoicedSpan> spans(
     std::span<const std::uint8_t> pcm, int sampleRate, std::optional<double> threshold = std::nullopt);
 
 // The threshold used when none is given: three times the 20th-percentile frame RMS, kept between
 // 0.004 and 0.015.
 double adaptiveThreshold(const std::vector<double>& frameRMS);
+// The same threshold for the 30 ms frames of a track, computed from the samples in place.
+double adaptiveThreshold(std::span<const std::uint8_t> pcm, int sampleRate);
 
 } // namespace CallPipeline::VoicedSpanFinder
