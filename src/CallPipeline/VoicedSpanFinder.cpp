@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 
 namespace CallPipeline::VoicedSpanFinder {
 
@@ -30,40 +31,75 @@ inline std::int16_t sampleAt(std::span<const std::uint8_t> pcm, std::size_t inde
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
 }
 
-// The frames of one track: each frame's sum of squares is computed again wherever it is needed,
-// so no per-frame array is ever held (an hour at 16 kHz has 120 000 frames).
+// How many bytes of samples a pass reads at a time from a source.
+constexpr std::size_t blockBytes = 64 * 1024;
+
+// The 30 ms frames of one track (at least one sample each). Each frame's sum of squares is
+// computed again by every pass that needs it, so no per-frame array is ever held (an hour at
+// 16 kHz has 120 000 frames).
 struct Frames {
-    std::span<const std::uint8_t> pcm;
     std::size_t length = 0;
     std::size_t count = 0;
+    // The bytes from `offset` on, `size` of them: in place, or read into a buffer of its own.
+    std::function<std::span<const std::uint8_t>(std::uint64_t offset, std::size_t size)> bytes;
 
-    double sumOfSquares(std::size_t frame) const
+    // Hands every frame's sum of squares to `visit(frame, sum)`, in order.
+    template <class Visit> void sweep(Visit&& visit) const
     {
-        double sum = 0;
-        const auto first = frame * length;
-        for (std::size_t i = first; i < first + length; ++i) {
-            const auto value = static_cast<double>(sampleAt(pcm, i));
-            sum += value * value;
+        const auto frameBytes = length * 2;
+        const auto perBlock = std::max<std::size_t>(1, blockBytes / frameBytes);
+        for (std::size_t first = 0; first < count; first += perBlock) {
+            const auto n = std::min(perBlock, count - first);
+            const auto block = bytes(static_cast<std::uint64_t>(first) * frameBytes, n * frameBytes);
+            for (std::size_t frame = 0; frame < n; ++frame) {
+                double sum = 0;
+                for (std::size_t i = frame * length; i < (frame + 1) * length; ++i) {
+                    const auto value = static_cast<double>(sampleAt(block, i));
+                    sum += value * value;
+                }
+                visit(first + frame, sum);
+            }
         }
-        return sum;
     }
     double rms(double sumOfSquares) const { return std::sqrt(sumOfSquares / static_cast<double>(length)) / fullScale; }
-    // A sum of squares is never negative, so the bits of the double order like the values.
-    std::uint64_t key(std::size_t frame) const { return std::bit_cast<std::uint64_t>(sumOfSquares(frame)); }
 };
 
-// The frames of `pcm` at `sampleRate` (30 ms each, at least one sample); none when not one whole
-// frame is there.
-std::optional<Frames> framesOf(std::span<const std::uint8_t> pcm, int sampleRate)
+// A sum of squares is never negative, so the bits of the double order like the values.
+std::uint64_t keyOf(double sumOfSquares)
+{
+    return std::bit_cast<std::uint64_t>(sumOfSquares);
+}
+
+// The frames of `byteCount` bytes of samples at `sampleRate`; none when not one whole frame is
+// there.
+std::optional<Frames> framesOf(std::uint64_t byteCount, int sampleRate,
+    std::function<std::span<const std::uint8_t>(std::uint64_t, std::size_t)> bytes)
 {
     if (sampleRate < 1)
         return std::nullopt;
     const auto product = static_cast<std::int64_t>(sampleRate) * 30;
-    Frames frames { pcm, product < 1000 ? std::size_t { 1 } : static_cast<std::size_t>(product / 1000), 0 };
-    frames.count = pcm.size() / 2 / frames.length;
+    Frames frames { product < 1000 ? std::size_t { 1 } : static_cast<std::size_t>(product / 1000), 0,
+        std::move(bytes) };
+    frames.count = static_cast<std::size_t>(byteCount / 2 / frames.length);
     if (frames.count == 0)
         return std::nullopt;
     return frames;
+}
+
+std::optional<Frames> framesOf(std::span<const std::uint8_t> pcm, int sampleRate)
+{
+    return framesOf(pcm.size(), sampleRate,
+        [pcm](std::uint64_t offset, std::size_t size) { return pcm.subspan(static_cast<std::size_t>(offset), size); });
+}
+
+std::optional<Frames> framesOf(const PCMSource& pcm, int sampleRate)
+{
+    auto buffer = std::make_shared<std::vector<std::uint8_t>>();
+    return framesOf(pcm.size, sampleRate, [&pcm, buffer](std::uint64_t offset, std::size_t size) {
+        buffer->resize(size);
+        pcm.read(offset, *buffer);
+        return std::span<const std::uint8_t>(*buffer);
+    });
 }
 
 double clampedThreshold(double percentileRMS)
@@ -93,22 +129,20 @@ std::uint64_t selectKey(const Frames& frames, std::size_t rank)
         if (matching <= gatherLimit) {
             std::vector<std::uint64_t> keys;
             keys.reserve(matching);
-            for (std::size_t frame = 0; frame < frames.count; ++frame) {
-                const auto key = frames.key(frame);
-                if (matches(key))
+            frames.sweep([&](std::size_t, double sum) {
+                if (const auto key = keyOf(sum); matches(key))
                     keys.push_back(key);
-            }
+            });
             std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(rank), keys.end());
             return keys[rank];
         }
         const int bits = std::min(digitBits, 64 - knownBits);
         const int shift = 64 - knownBits - bits;
         std::array<std::uint32_t, std::size_t { 1 } << digitBits> histogram {};
-        for (std::size_t frame = 0; frame < frames.count; ++frame) {
-            const auto key = frames.key(frame);
-            if (matches(key))
+        frames.sweep([&](std::size_t, double sum) {
+            if (const auto key = keyOf(sum); matches(key))
                 ++histogram[(key >> shift) & ((std::uint64_t { 1 } << bits) - 1)];
-        }
+        });
         std::size_t digit = 0;
         while (rank >= histogram[digit]) {
             rank -= histogram[digit];
@@ -119,6 +153,60 @@ std::uint64_t selectKey(const Frames& frames, std::size_t rank)
         matching = histogram[digit];
     }
     return prefix;
+}
+
+double thresholdOf(const Frames& frames)
+{
+    // The level is a rising function of the sum of squares, so the percentile frame by sum is
+    // the percentile frame by level.
+    const auto key = selectKey(frames, percentileIndex(frames.count));
+    return clampedThreshold(frames.rms(std::bit_cast<double>(key)));
+}
+
+std::vector<VoicedSpan> spansOf(const Frames& frames, std::uint64_t byteCount, int sampleRate, double level)
+{
+    const auto frameSeconds = static_cast<double>(frames.length) / static_cast<double>(sampleRate);
+    std::vector<VoicedSpan> candidates;
+    std::optional<std::size_t> runStart;
+    const auto endRun = [&](std::size_t end) {
+        const VoicedSpan run { static_cast<double>(*runStart) * frameSeconds, static_cast<double>(end) * frameSeconds };
+        if (run.end - run.start >= shortestRun)
+            candidates.push_back({ run.start, run.end + hangover });
+        runStart.reset();
+    };
+    frames.sweep([&](std::size_t frame, double sum) {
+        const bool voiced = frames.rms(sum) >= level;
+        if (voiced && !runStart)
+            runStart = frame;
+        else if (!voiced && runStart)
+            endRun(frame);
+    });
+    if (runStart)
+        endRun(frames.count);
+    if (candidates.empty())
+        return {};
+
+    std::vector<VoicedSpan> merged;
+    for (const auto& candidate : candidates) {
+        if (!merged.empty() && candidate.start - merged.back().end < mergeGap)
+            merged.back().end = std::max(merged.back().end, candidate.end);
+        else
+            merged.push_back(candidate);
+    }
+
+    const auto duration = static_cast<double>(byteCount / 2) / static_cast<double>(sampleRate);
+    std::vector<VoicedSpan> result;
+    result.reserve(merged.size());
+    for (auto span : merged) {
+        span.start = span.start - margin >= 0 ? span.start - margin : 0;
+        span.end = span.end + margin < duration ? span.end + margin : duration;
+        while (span.end - span.start > longestSpan) {
+            result.push_back({ span.start, span.start + longestSpan });
+            span.start += longestSpan;
+        }
+        result.push_back(span);
+    }
+    return result;
 }
 
 } // namespace
@@ -135,62 +223,29 @@ double adaptiveThreshold(const std::vector<double>& frameRMS)
 double adaptiveThreshold(std::span<const std::uint8_t> pcm, int sampleRate)
 {
     const auto frames = framesOf(pcm, sampleRate);
-    if (!frames)
-        return lowestThreshold;
-    // The level is a rising function of the sum of squares, so the percentile frame by sum is
-    // the percentile frame by level.
-    const auto key = selectKey(*frames, percentileIndex(frames->count));
-    return clampedThreshold(frames->rms(std::bit_cast<double>(key)));
+    return frames ? thresholdOf(*frames) : lowestThreshold;
+}
+
+double adaptiveThreshold(const PCMSource& pcm, int sampleRate)
+{
+    const auto frames = framesOf(pcm, sampleRate);
+    return frames ? thresholdOf(*frames) : lowestThreshold;
 }
 
 std::vector<VoicedSpan> spans(std::span<const std::uint8_t> pcm, int sampleRate, std::optional<double> threshold)
 {
-    const auto found = framesOf(pcm, sampleRate);
-    if (!found)
+    const auto frames = framesOf(pcm, sampleRate);
+    if (!frames)
         return {};
-    const auto& frames = *found;
-    const auto sampleCount = pcm.size() / 2;
+    return spansOf(*frames, pcm.size(), sampleRate, threshold ? *threshold : thresholdOf(*frames));
+}
 
-    const auto level = threshold ? *threshold : adaptiveThreshold(pcm, sampleRate);
-    const auto frameSeconds = static_cast<double>(frames.length) / static_cast<double>(sampleRate);
-    std::vector<VoicedSpan> candidates;
-    std::optional<std::size_t> runStart;
-    for (std::size_t frame = 0; frame <= frames.count; ++frame) {
-        const bool voiced = frame < frames.count && frames.rms(frames.sumOfSquares(frame)) >= level;
-        if (voiced && !runStart)
-            runStart = frame;
-        if (voiced || !runStart)
-            continue;
-        const VoicedSpan run { static_cast<double>(*runStart) * frameSeconds,
-            static_cast<double>(frame) * frameSeconds };
-        if (run.end - run.start >= shortestRun)
-            candidates.push_back({ run.start, run.end + hangover });
-        runStart.reset();
-    }
-    if (candidates.empty())
+std::vector<VoicedSpan> spans(const PCMSource& pcm, int sampleRate, std::optional<double> threshold)
+{
+    const auto frames = framesOf(pcm, sampleRate);
+    if (!frames)
         return {};
-
-    std::vector<VoicedSpan> merged;
-    for (const auto& candidate : candidates) {
-        if (!merged.empty() && candidate.start - merged.back().end < mergeGap)
-            merged.back().end = std::max(merged.back().end, candidate.end);
-        else
-            merged.push_back(candidate);
-    }
-
-    const auto duration = static_cast<double>(sampleCount) / static_cast<double>(sampleRate);
-    std::vector<VoicedSpan> result;
-    result.reserve(merged.size());
-    for (auto span : merged) {
-        span.start = span.start - margin >= 0 ? span.start - margin : 0;
-        span.end = span.end + margin < duration ? span.end + margin : duration;
-        while (span.end - span.start > longestSpan) {
-            result.push_back({ span.start, span.start + longestSpan });
-            span.start += longestSpan;
-        }
-        result.push_back(span);
-    }
-    return result;
+    return spansOf(*frames, pcm.size, sampleRate, threshold ? *threshold : thresholdOf(*frames));
 }
 
 } // namespace CallPipeline::VoicedSpanFinder
