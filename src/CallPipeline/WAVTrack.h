@@ -18,12 +18,6 @@ inline constexpr int fallbackSampleRate = 16000;
 // it is not 0; otherwise 16 000.
 int sampleRate(std::span<const std::uint8_t> file);
 
-// Everything after the 44-byte header; empty for a file of 44 bytes or fewer.
-std::span<const std::uint8_t> samples(std::span<const std::uint8_t> file);
-
-// The whole file, or nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& file);
-
 // A track file read piece by piece, so that no one holds a whole track in memory. `read` may be
 // called from any thread.
 class File {
