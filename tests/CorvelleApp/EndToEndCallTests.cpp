@@ -92,6 +92,43 @@ std::optional<double> onsetSeconds(std::span<const std::uint8_t> pcm)
     return std::nullopt;
 }
 
+// Starts `arguments[0]` with this process's environment plus `extra` ("NAME=value"), its standard
+// input read from `input` when one is given; `closed` is a descriptor the child must not keep.
+// The pid, or -1.
+pid_t spawnWith(
+    std::vector<std::string> arguments, const std::vector<std::string>& extra, int input = -1, int closed = -1)
+{
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    std::vector<char*> envp;
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    }
+    if (closed >= 0) {
+        posix_spawn_file_actions_addclose(&actions, closed);
+    }
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 // The call application's side of the call: one process that plays what the other party says
 // into the speaker, presenting itself the way the radar's table knows it. Between the words it
 // plays silence, so its stream lasts from its start to `hangUp`.
@@ -100,36 +137,14 @@ public:
     explicit CallApplicationSpeaker(const std::vector<std::string>& properties)
     {
         int fds[2];
-        if (::pipe(fds) != 0) {
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
             return;
         }
         // A small pipe keeps what is written close to what is heard.
         ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
-        std::vector<std::string> arguments { "/usr/bin/pacat", "--playback", "--raw", "--format=s16le", "--rate=16000",
-            "--channels=1", "--client-name=Zoom", "--device=spk", "--latency-msec=40" };
-        std::vector<char*> argv;
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            environment.emplace_back(*entry);
-        }
-        environment.insert(environment.end(), properties.begin(), properties.end());
-        std::vector<char*> envp;
-        for (auto& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = spawnWith({ "/usr/bin/pacat", "--playback", "--raw", "--format=s16le", "--rate=16000", "--channels=1",
+                             "--client-name=Zoom", "--device=spk", "--latency-msec=40" },
+            properties, fds[0], fds[1]);
         ::close(fds[0]);
         pipe_ = fds[1];
         writer_ = std::thread([this] { play(); });
@@ -182,6 +197,11 @@ private:
     // once the pipe and the player's buffer are full, so the loop keeps the player's pace.
     void play()
     {
+        // A player that is gone makes a write fail here instead of ending the whole test.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
         constexpr std::size_t block = rate / 50 * 2;
         for (;;) {
             std::vector<std::uint8_t> bytes(block, 0);
@@ -217,25 +237,8 @@ private:
 class Background {
 public:
     Background(std::vector<std::string> arguments, const std::vector<std::string>& properties)
+        : pid_(spawnWith(std::move(arguments), properties))
     {
-        std::vector<char*> argv;
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            environment.emplace_back(*entry);
-        }
-        environment.insert(environment.end(), properties.begin(), properties.end());
-        std::vector<char*> envp;
-        for (auto& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
-            pid_ = -1;
-        }
     }
     ~Background() { end(); }
     Background(const Background&) = delete;
