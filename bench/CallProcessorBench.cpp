@@ -4,13 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CallPipeline/CallProcessor.h"
@@ -84,23 +85,23 @@ void writeTrack(const std::filesystem::path& path, const std::vector<std::uint8_
     out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size()));
 }
 
-// The floor's four-at-a-time loop over one track's spans.
+// The floor's loop over one track's spans: four workers, each taking the next span as soon as
+// its request is answered, so four requests are always in flight while spans remain.
 void sendSpans(VoiceClient::VoiceTransport& transport, const std::vector<std::uint8_t>& pcm,
     const std::vector<CallPipeline::VoicedSpan>& spans, const AppCore::RoutingSignals& signals)
 {
-    std::vector<std::future<void>> inFlight;
-    for (const auto& span : spans) {
-        if (inFlight.size() == 4) {
-            inFlight.front().get();
-            inFlight.erase(inFlight.begin());
-        }
-        inFlight.push_back(std::async(std::launch::async, [&, span] {
-            const auto wav = CallPipeline::CallTranscriber::spanWAV(span.start, span.end, pcm, sampleRate);
-            transport.transcribe(wav, signals, {});
-        }));
-    }
-    for (auto& request : inFlight)
-        request.get();
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < CallPipeline::CallTranscriber::maxConcurrentSpans; ++i)
+        workers.emplace_back([&] {
+            for (auto index = next++; index < spans.size(); index = next++) {
+                const auto wav
+                    = CallPipeline::CallTranscriber::spanWAV(spans[index].start, spans[index].end, pcm, sampleRate);
+                transport.transcribe(wav, signals, {});
+            }
+        });
+    for (auto& worker : workers)
+        worker.join();
 }
 
 // The fake runs in a child process, so that what it keeps of every request is not counted in

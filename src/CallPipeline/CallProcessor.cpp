@@ -377,10 +377,15 @@ namespace {
 
 std::vector<VoicedSpan> spansOfFile(const std::filesystem::path& file)
 {
-    const auto bytes = WAVTrack::read(file);
-    if (!bytes || bytes->size() <= WAVTrack::headerSize)
+    // Read piece by piece: a whole track is never held.
+    const auto track = WAVTrack::File::open(file);
+    if (!track)
         return {};
-    return VoicedSpanFinder::spans(WAVTrack::samples(*bytes), WAVTrack::sampleRate(*bytes));
+    try {
+        return VoicedSpanFinder::spans(track->samples(), track->sampleRate());
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 } // namespace

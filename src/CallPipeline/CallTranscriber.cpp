@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "CallPipeline/VoicedSpanFinder.h"
 #include "CallPipeline/WAVTrack.h"
@@ -40,6 +41,27 @@ std::size_t byteOffset(double seconds, int sampleRate)
 {
     const auto sample = std::round(seconds * sampleRate);
     return sample <= 0 ? 0 : static_cast<std::size_t>(sample) * 2;
+}
+
+// The bytes of a span within `size` bytes of samples: whole samples only, so an odd trailing
+// byte is never sent.
+std::pair<std::size_t, std::size_t> spanBytes(double start, double end, std::uint64_t size, int sampleRate)
+{
+    const auto available = static_cast<std::size_t>(size / 2 * 2);
+    const auto first = std::min(byteOffset(start, sampleRate), available);
+    const auto last = std::max(std::min(byteOffset(end, sampleRate), available), first);
+    return { first, last };
+}
+
+// The span's file, its samples read from the track on disk.
+std::vector<std::uint8_t> spanWAVOf(double start, double end, const WAVTrack::File& track)
+{
+    const auto [first, last] = spanBytes(start, end, track.sampleBytes(), track.sampleRate());
+    auto wav = CallTranscriber::wavHeader(track.sampleRate(), static_cast<std::uint32_t>(last - first));
+    const auto headerSize = wav.size();
+    wav.resize(headerSize + (last - first));
+    track.read(first, std::span(wav).subspan(headerSize));
+    return wav;
 }
 
 // What the children of one track hand back to the loop that started them.
@@ -91,10 +113,7 @@ std::vector<std::uint8_t> CallTranscriber::wavHeader(int sampleRate, std::uint32
 std::vector<std::uint8_t> CallTranscriber::spanWAV(
     double start, double end, std::span<const std::uint8_t> samples, int sampleRate)
 {
-    // Whole samples only, so an odd trailing byte is never sent.
-    const auto available = samples.size() / 2 * 2;
-    const auto first = std::min(byteOffset(start, sampleRate), available);
-    const auto last = std::max(std::min(byteOffset(end, sampleRate), available), first);
+    const auto [first, last] = spanBytes(start, end, samples.size(), sampleRate);
     auto wav = wavHeader(sampleRate, static_cast<std::uint32_t>(last - first));
     wav.insert(wav.end(), samples.begin() + static_cast<std::ptrdiff_t>(first),
         samples.begin() + static_cast<std::ptrdiff_t>(last));
@@ -104,23 +123,36 @@ std::vector<std::uint8_t> CallTranscriber::spanWAV(
 std::vector<SpokenSegment> CallTranscriber::transcribe(const std::filesystem::path& track,
     const AppCore::RoutingSignals& signals, const Progress& onProgress, std::stop_token stop)
 {
-    const auto file = WAVTrack::read(track);
+    const auto file = WAVTrack::File::open(track);
     if (!file)
         throw std::system_error(std::make_error_code(std::errc::io_error), "cannot read " + track.filename().string());
-    const auto sampleRate = WAVTrack::sampleRate(*file);
-    const auto samples = WAVTrack::samples(*file);
-    const auto spans = VoicedSpanFinder::spans(samples, sampleRate);
+    const auto spans = VoicedSpanFinder::spans(file->samples(), file->sampleRate());
     if (spans.empty())
         return {};
 
     auto results = std::make_shared<SpanResults>();
     std::vector<Support::TaskHandle> running;
     std::size_t nextSpan = 0;
+    std::exception_ptr failure;
+    auto stopAll = [&] {
+        for (const auto& handle : running)
+            handle.requestStop();
+    };
+    // Starts the next span's request; a span that cannot be read fails the track like a failed
+    // request: the others are stopped and awaited.
     auto startNext = [&] {
-        const auto index = nextSpan++;
-        // The span's file is built here, so at most four exist at once and the track's bytes are
-        // only read while this thread owns them.
-        auto wav = spanWAV(spans[index].start, spans[index].end, samples, sampleRate);
+        const auto index = nextSpan;
+        // The span's file is read from the track here, so at most four exist at once and the
+        // track is never held whole.
+        std::vector<std::uint8_t> wav;
+        try {
+            wav = spanWAVOf(spans[index].start, spans[index].end, *file);
+        } catch (...) {
+            failure = std::current_exception();
+            stopAll();
+            return false;
+        }
+        ++nextSpan;
         running.push_back(executor_->spawn(
             [results, index, wav = std::move(wav), signals, transport = transport](std::stop_token childStop) {
                 SpanResults::Finished finished { index, {}, nullptr };
@@ -135,10 +167,7 @@ std::vector<SpokenSegment> CallTranscriber::transcribe(const std::filesystem::pa
                 }
                 results->changed.notify_all();
             }));
-    };
-    auto stopAll = [&] {
-        for (const auto& handle : running)
-            handle.requestStop();
+        return true;
     };
     // A stop of the whole track reaches every child in flight.
     std::mutex runningMutex;
@@ -149,12 +178,11 @@ std::vector<SpokenSegment> CallTranscriber::transcribe(const std::filesystem::pa
 
     {
         std::lock_guard lock(runningMutex);
-        while (nextSpan < spans.size() && running.size() < static_cast<std::size_t>(maxConcurrentSpans))
-            startNext();
+        while (
+            nextSpan < spans.size() && running.size() < static_cast<std::size_t>(maxConcurrentSpans) && startNext()) { }
     }
     std::vector<std::optional<std::string>> texts(spans.size());
     std::size_t finishedCount = 0;
-    std::exception_ptr failure;
     while (finishedCount < nextSpan) {
         SpanResults::Finished finished;
         {

@@ -22,7 +22,8 @@ public:
     CallTranscriber(
         std::shared_ptr<VoiceClient::VoiceTransport> transport, std::shared_ptr<Support::Executor> executor);
 
-    // Reads the whole file once. `onProgress` is called after each span request, on the calling
+    // Reads the file piece by piece, never whole: its voiced spans in a few passes of small blocks,
+    // then each span's bytes as its request starts. `onProgress` is called after each span request, on the calling
     // thread, with (finished, spans in the track); a track without spans makes no request and no
     // report. A failed request stops the others, waits for them and throws its error; a stop
     // request does the same with the transport's cancellation.

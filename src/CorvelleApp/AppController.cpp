@@ -22,8 +22,8 @@
 #include "CorvelleApp/DesktopServicesArea.h"
 #include "CorvelleApp/DesktopWatchersArea.h"
 #include "CorvelleApp/DictationRoad.h"
-#include "CorvelleApp/GhostMenuArea.h"
 #include "CorvelleApp/FloatingOverlays.h"
+#include "CorvelleApp/GhostMenuArea.h"
 #include "CorvelleApp/Library.h"
 #include "CorvelleApp/MainMenu.h"
 #include "CorvelleApp/NotepadArea.h"
@@ -423,9 +423,6 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .sleeper = sleeper_,
     });
 
-    makeGhostMenu();
-    makeCalls();
-
     // The notepads, made now; their windows at their first show.
     notepads_ = NotepadArea::create(NotepadArea::Dependencies {
         .panels = panels_,
@@ -444,6 +441,9 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
                 }
             },
     });
+
+    makeGhostMenu();
+    makeCalls();
 
     if (sync_ && dictation_->coordinator()) {
         dictation_->coordinator()->setOnLatencySample(
@@ -557,6 +557,7 @@ void AppController::makeCalls()
         .panels = panels_,
         .stateHub = companion_->stateHub(),
         .character = character_,
+        .callNotepad = notepads_->callNotes(),
         // A listening take holds the radar's prompt back without using up the call's one prompt.
         .isDictating =
             [weak] {

@@ -13,6 +13,7 @@
 #include "CorvelleApp/CallBalloons.h"
 #include "CorvelleApp/CallRoad.h"
 #include "CorvelleApp/CompanionPanels.h"
+#include "CorvelleUI/Panels/CallNotepadPanel.h"
 #include "Platform/PulseAudioClientListing.h"
 #include "Platform/PulseAudioDeviceSystem.h"
 #include "Platform/PulseAudioEngineBuilder.h"
@@ -35,6 +36,49 @@ std::function<std::optional<std::string>(const std::string&, std::stop_token)> C
         if (!chat)
             return std::nullopt;
         return CallPipeline::singlePromptChat(*chat, prompt, stop);
+    };
+}
+
+CallRoad::Notepad CallsArea::notepadOver(const std::shared_ptr<CorvelleUI::CallNotepadPanel>& panel,
+    std::function<std::optional<CharacterKit::Rect>()> ghostFrame)
+{
+    if (!panel)
+        return {};
+    const std::weak_ptr<CorvelleUI::CallNotepadPanel> weak = panel;
+    return {
+        .flushSave =
+            [weak] {
+                if (const auto strong = weak.lock())
+                    strong->flushSave();
+            },
+        .bindSave =
+            [weak](std::function<void(const std::string&)> onSave) {
+                if (const auto strong = weak.lock())
+                    strong->onSave = std::move(onSave);
+            },
+        .setText =
+            [weak](const std::string& text) {
+                if (const auto strong = weak.lock())
+                    strong->setText(text);
+            },
+        .close =
+            [weak] {
+                if (const auto strong = weak.lock())
+                    strong->close();
+            },
+        .showAtGhost =
+            [weak, ghostFrame = std::move(ghostFrame)] {
+                if (const auto strong = weak.lock())
+                    strong->show(ghostFrame ? ghostFrame() : std::nullopt);
+            },
+    };
+}
+
+void CallsArea::followNotepadClose(CorvelleUI::CallNotepadPanel& panel, const std::shared_ptr<CallRoad>& road)
+{
+    panel.onCloseDuringRecording = [weak = std::weak_ptr<CallRoad>(road)] {
+        if (const auto strong = weak.lock())
+            strong->disableCallNotesAutoOpen();
     };
 }
 
@@ -119,8 +163,12 @@ CallsArea::CallsArea(Dependencies dependencies)
                 return std::function<void()>([clockHolder] { clockHolder->reset(); });
             },
         .isDictating = dependencies.isDictating,
-        // The call notepad panel is wired here once it exists.
-        .notepad = {},
+        .notepad = notepadOver(dependencies.callNotepad,
+            [panels = std::weak_ptr<CompanionPanels>(dependencies.panels)]() -> std::optional<CharacterKit::Rect> {
+                const auto strong = panels.lock();
+                const auto anchor = strong ? strong->anchor() : std::nullopt;
+                return anchor ? std::optional(anchor->frame) : std::nullopt;
+            }),
         .surfaces = {
             .dismissCallBalloons =
                 [balloons] {
@@ -186,6 +234,8 @@ CallsArea::CallsArea(Dependencies dependencies)
         },
     };
     road_ = CallRoad::create(std::move(road));
+    if (dependencies.callNotepad)
+        followNotepadClose(*dependencies.callNotepad, road_);
 
     std::weak_ptr<CallRoad> weakRoad = road_;
     radar_ = std::make_shared<CallCapture::CallRadar>(

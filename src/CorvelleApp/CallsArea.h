@@ -8,6 +8,8 @@
 #include <optional>
 #include <stop_token>
 
+#include "CharacterKit/Geometry.h"
+#include "CorvelleApp/CallRoad.h"
 #include "CorvelleApp/ShowNotice.h"
 
 class QTimer;
@@ -24,6 +26,9 @@ class CallProcessor;
 }
 namespace CharacterKit {
 class CharacterController;
+}
+namespace CorvelleUI {
+class CallNotepadPanel;
 }
 namespace Store {
 class CallLensStore;
@@ -43,7 +48,6 @@ class VoiceTransport;
 namespace CorvelleApp {
 
 class CallBalloons;
-class CallRoad;
 class CompanionPanels;
 
 // The calls of the application: the call microphone and the system-audio tap under one
@@ -61,6 +65,8 @@ public:
         std::shared_ptr<CompanionPanels> panels;
         std::shared_ptr<AppCore::CharacterStateHub> stateHub;
         std::shared_ptr<CharacterKit::CharacterController> character;
+        // Where the notes of a call without a live session are taken.
+        std::shared_ptr<CorvelleUI::CallNotepadPanel> callNotepad;
         std::function<bool()> isDictating;
         ShowNotice showNotice;
         std::shared_ptr<Support::MainQueue> mainQueue;
@@ -81,6 +87,14 @@ public:
 
     const std::shared_ptr<CallRoad>& road() const { return road_; }
     const std::shared_ptr<CallBalloons>& balloons() const { return balloons_; }
+
+    // The call notepad as the road's notepad: it opens beside the ghost's frame (`ghostFrame`;
+    // none: centred on the main screen), and its text is saved through the road's binding. Holds
+    // the panel weakly.
+    static CallRoad::Notepad notepadOver(const std::shared_ptr<CorvelleUI::CallNotepadPanel>& panel,
+        std::function<std::optional<CharacterKit::Rect>()> ghostFrame);
+    // Closing the call notepad during a recording keeps it from opening by itself at later calls.
+    static void followNotepadClose(CorvelleUI::CallNotepadPanel& panel, const std::shared_ptr<CallRoad>& road);
 
     // The one single-prompt chat turn: the notes expander of the processor, and what the live
     // insights summarise with.

@@ -3,6 +3,7 @@
 #include "CallPipeline/PCMFixtures.h"
 #include "CallPipeline/ScriptedTransport.h"
 #include "CallPipeline/VoicedSpanFinder.h"
+#include "CallPipeline/WAVTrack.h"
 #include "TestSupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <future>
 #include <map>
+#include <system_error>
 
 using namespace CallPipeline;
 using namespace CallPipelineTests;
@@ -235,4 +237,53 @@ TEST(CallTranscriber, CutsSpanFilesToWholeSamplesWithinTheData)
     const auto reference = wavFile(std::vector<std::uint8_t>(10));
     EXPECT_EQ(
         CallTranscriber::wavHeader(16000, 10), std::vector<std::uint8_t>(reference.begin(), reference.begin() + 44));
+}
+
+TEST(CallTranscriber, ReadsEachSpanFromTheTrackOnDiskAsItIsCutFromTheSamples)
+{
+    // Samples that differ from byte to byte, so a file read from the wrong place shows.
+    auto pcm = separateSpansTrack(3);
+    for (std::size_t i = 0; i < pcm.size(); i += 2)
+        pcm[i] = static_cast<std::uint8_t>(pcm[i] ^ (i / 2 % 7));
+    TestSupport::ScratchFolder folder;
+    const auto path = folder.path() / "system.wav";
+    writeFile(path, wavFile(pcm));
+    const auto spans = VoicedSpanFinder::spans(pcm, 16000);
+    ASSERT_EQ(spans.size(), 3u);
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (const auto& span : spans)
+        expected.push_back(CallTranscriber::spanWAV(span.start, span.end, pcm, 16000));
+
+    auto transport = std::make_shared<ScriptedTransport>();
+    std::mutex mutex;
+    std::vector<std::vector<std::uint8_t>> sent;
+    transport->onTranscribe = [&](std::span<const std::uint8_t> audio, std::stop_token) {
+        std::lock_guard lock(mutex);
+        sent.emplace_back(audio.begin(), audio.end());
+        return std::string("words");
+    };
+    CallTranscriber transcriber(transport, pool());
+    EXPECT_EQ(transcriber.transcribe(path, {}, nullptr, {}).size(), 3u);
+    std::sort(sent.begin(), sent.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sent, expected);
+}
+
+TEST(CallTranscriber, FailsATrackThatCannotBeReadInsteadOfFindingItSilent)
+{
+    TestSupport::ScratchFolder folder;
+    const auto path = folder.path() / "mic.wav";
+    writeFile(path, wavFile(separateSpansTrack(2)));
+    auto transport = std::make_shared<ScriptedTransport>();
+    CallTranscriber transcriber(transport, pool());
+    EXPECT_THROW(transcriber.transcribe(folder.path() / "missing.wav", {}, nullptr, {}), std::system_error);
+
+    // A track that shrinks while it is read: its samples cannot all be read.
+    const auto file = WAVTrack::File::open(path);
+    ASSERT_TRUE(file);
+    std::filesystem::resize_file(path, 44 + 1000);
+    EXPECT_THROW(VoicedSpanFinder::spans(file->samples(), file->sampleRate()), std::system_error);
+    std::vector<std::uint8_t> bytes(100);
+    EXPECT_NO_THROW(file->read(900, bytes));
+    EXPECT_THROW(file->read(950, bytes), std::system_error);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 
 using namespace CallPipeline;
@@ -21,6 +23,36 @@ void expectSpans(
         EXPECT_NEAR(actual[i].start, expected[i].start, tolerance) << name << " span " << i;
         EXPECT_NEAR(actual[i].end, expected[i].end, tolerance) << name << " span " << i;
     }
+}
+
+// One 480-sample frame after another, each frame's samples given by `sample(frame, index)`.
+std::vector<std::uint8_t> trackOf(std::size_t frames, const std::function<int(std::size_t, std::size_t)>& sample)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(frames * 480 * 2);
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        for (std::size_t i = 0; i < 480; ++i) {
+            const auto value = static_cast<std::uint16_t>(static_cast<std::int16_t>(sample(frame, i)));
+            bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+        }
+    }
+    return bytes;
+}
+
+// Each frame's RMS in full-scale units, the plain way.
+std::vector<double> frameLevels(const std::vector<std::uint8_t>& pcm)
+{
+    std::vector<double> levels;
+    for (std::size_t first = 0; first + 480 * 2 <= pcm.size(); first += 480 * 2) {
+        double sum = 0;
+        for (std::size_t i = first; i < first + 480 * 2; i += 2) {
+            const double value = static_cast<std::int16_t>(static_cast<std::uint16_t>(pcm[i] | (pcm[i + 1] << 8)));
+            sum += value * value;
+        }
+        levels.push_back(std::sqrt(sum / 480) / 32767.0);
+    }
+    return levels;
 }
 
 } // namespace
@@ -110,6 +142,48 @@ TEST(VoicedSpanFinder, KeepsTheAdaptiveThresholdBetweenItsFloorAndCeiling)
     };
     for (const auto& [values, expected] : cases)
         EXPECT_NEAR(VoicedSpanFinder::adaptiveThreshold(values), expected, 1e-12);
+}
+
+TEST(VoicedSpanFinder, PicksTheThresholdOfItsFramesLevelsFromTheSamplesInPlace)
+{
+    struct Case {
+        std::string name;
+        std::size_t frames;
+        std::function<int(std::size_t, std::size_t)> sample;
+    };
+    const auto square = [](int amplitude, std::size_t i) { return i % 2 ? amplitude : -amplitude; };
+    const std::vector<Case> cases {
+        { "a few frames", 10, [&](std::size_t frame, std::size_t i) { return square(int(frame) * 20, i); } },
+        { "levels spread across the band", 3000,
+            [&](std::size_t frame, std::size_t i) { return square(40 + int(frame * 37 % 200), i); } },
+        { "every frame at one level", 2500, [&](std::size_t, std::size_t i) { return square(70, i); } },
+        { "loud from start to end", 100, [&](std::size_t, std::size_t i) { return square(8000, i); } },
+        // Thousands of distinct levels close together: the selection narrows them pass by pass.
+        { "noise of nearly one level", 6000,
+            [state = std::uint32_t { 7 }](std::size_t, std::size_t) mutable {
+                state = state * 1664525u + 1013904223u;
+                return static_cast<int>(state >> 24) - 128;
+            } },
+    };
+    for (const auto& testCase : cases) {
+        const auto pcm = trackOf(testCase.frames, testCase.sample);
+        const auto expected = VoicedSpanFinder::adaptiveThreshold(frameLevels(pcm));
+        EXPECT_EQ(VoicedSpanFinder::adaptiveThreshold(pcm, 16000), expected) << testCase.name;
+        EXPECT_EQ(VoicedSpanFinder::spans(pcm, 16000), VoicedSpanFinder::spans(pcm, 16000, expected)) << testCase.name;
+    }
+}
+
+TEST(VoicedSpanFinder, IgnoresARunThatIsLoudOnlyAgainstSilenceWhenTheTrackIsNoisy)
+{
+    // A floor of RMS 65/32767 (about 0.002) puts the threshold near 0.006: a run at 150 (about
+    // 0.0046) is not speech on this track, though it is above the threshold's lowest value; a
+    // run at 250 (about 0.0076) is.
+    const auto pcm = trackOf(400, [](std::size_t frame, std::size_t i) {
+        const int amplitude = frame >= 100 && frame < 120 ? 250 : frame >= 200 && frame < 220 ? 150 : 65;
+        return i % 2 ? amplitude : -amplitude;
+    });
+    EXPECT_NEAR(VoicedSpanFinder::adaptiveThreshold(pcm, 16000), 3 * 65 / 32767.0, 1e-12);
+    expectSpans(VoicedSpanFinder::spans(pcm, 16000), { { 2.75, 4.45 } }, "a noisy track");
 }
 
 TEST(VoicedSpanFinder, UsesTheGivenThresholdInsteadOfTheAdaptiveOne)

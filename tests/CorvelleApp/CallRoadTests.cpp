@@ -1,5 +1,11 @@
 #include "CorvelleApp/CallRoad.h"
 
+#include "CharacterKit/FakeGhostDesktop.h"
+#include "CorvelleApp/CallsArea.h"
+#include "CorvelleUI/FakePanelHost.h"
+#include "CorvelleUI/Panels/CallNotepadPanel.h"
+#include "CorvelleUI/Panels/NotepadNoteModel.h"
+
 #include "CallCapture/FakeAudioProcessScanner.h"
 #include "CallCapture/FakeSystemAudioTap.h"
 #include "CallCapture/RadarSettings.h"
@@ -10,6 +16,10 @@
 #include "Support/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 using namespace CorvelleApp;
 using CallPipeline::CallProcessor;
@@ -54,7 +64,8 @@ struct CallRoadRig {
     std::function<void(const std::string&)> notepadSave;
     std::shared_ptr<CallRoad> road;
 
-    CallRoadRig()
+    // `notepad`: the road's notepad (none: one that logs each call to `events`).
+    explicit CallRoadRig(std::optional<CallRoad::Notepad> notepad = std::nullopt)
     {
         std::filesystem::create_directories(calls);
         recorder = std::make_shared<CallCapture::CallRecorder>(mic, tap, calls);
@@ -84,7 +95,7 @@ struct CallRoadRig {
                     return std::function<void()>([this] { tick = nullptr; });
                 },
             .isDictating = [] { return false; },
-            .notepad = {
+            .notepad = notepad ? std::move(*notepad) : CallRoad::Notepad {
                 .flushSave = log("notepad.flush"),
                 .bindSave = [this](std::function<void(const std::string&)> save) { notepadSave = std::move(save); },
                 .setText = [this](const std::string& text) { events.push_back("notepad.text=" + text); },
@@ -171,44 +182,77 @@ TEST(CallRoad, ReportsEachKindOfStartFailure)
 {
     struct Case {
         std::string name;
-        std::function<void(CallRoadRig&)> arrange;
-        std::string logLine;
+        // Makes the next start fail; returns the line the failure must log.
+        std::function<std::string(CallRoadRig&)> arrange;
+        // Takes the cause away again (none: the failure happens once).
+        std::function<void(CallRoadRig&)> repair;
         std::string notice;
         bool denied;
+        std::vector<std::string> guardianNotices;
     };
     const std::vector<Case> cases {
         { "tap",
             [](CallRoadRig& rig) {
-                rig.tap->failNextStart(CallCapture::TapError(CallCapture::TapError::Kind::ioProc, 5));
+                const CallCapture::TapError error(CallCapture::TapError::Kind::ioProc, 5);
+                rig.tap->failNextStart(error);
+                return std::string("Corvelle call recording failed to start (tap denied): ") + error.what();
             },
-            "Corvelle call recording failed to start (tap denied): ",
+            nullptr,
             "System audio permission needed \u2014 check that PulseAudio or PipeWire is running and lets Corvelle "
             "record",
-            true },
+            true, {} },
         { "microphone",
             [](CallRoadRig& rig) {
                 rig.mic->nextStartError = CaptureKit::MicCaptureError::engineStartFailed("pulse:6");
+                return std::string("Corvelle call recording failed to start: mic err=")
+                    + rig.mic->nextStartError->what();
             },
-            "Corvelle call recording failed to start: mic err=",
-            "Couldn't grab the microphone \u2014 check your input device.", false },
+            nullptr, "Couldn't grab the microphone \u2014 check your input device.", false,
+            { "notice.mic.slash=Couldn't grab the microphone \u2014 check your input device." } },
+        // Any other error: a file where the calls folder should be.
+        { "other",
+            [](CallRoadRig& rig) {
+                std::filesystem::remove_all(rig.calls);
+                std::ofstream(rig.calls) << "not a folder";
+                const std::filesystem::filesystem_error error(
+                    "cannot create folder", rig.calls, std::make_error_code(std::errc::file_exists));
+                return std::string("Corvelle call recording failed to start: ") + error.what();
+            },
+            [](CallRoadRig& rig) {
+                std::filesystem::remove(rig.calls);
+                std::filesystem::create_directories(rig.calls);
+            },
+            "Couldn't start recording \u2014 try again", false, {} },
     };
     for (const auto& testCase : cases) {
         CallRoadRig rig;
         rig.flags->setFlag(CallRoad::grantedFlag);
-        testCase.arrange(rig);
+        const auto expectedLine = testCase.arrange(rig);
         Support::Log::Capture log;
         rig.road->toggleCallRecording(std::nullopt);
         EXPECT_FALSE(rig.road->isRecording()) << testCase.name;
         EXPECT_FALSE(rig.road->currentCallID()) << testCase.name;
-        EXPECT_TRUE(log.contains(testCase.logLine)) << testCase.name;
+        std::vector<std::string> failureLines;
+        for (const auto& line : log.lines())
+            if (line.starts_with("Corvelle call recording failed to start"))
+                failureLines.push_back(line);
+        EXPECT_EQ(failureLines, std::vector<std::string> { expectedLine }) << testCase.name;
         EXPECT_EQ(rig.road->calls()->phase(), CallsViewModel::Phase::failedNotice) << testCase.name;
         EXPECT_EQ(rig.road->calls()->text(), testCase.notice) << testCase.name;
         EXPECT_EQ(rig.flags->isFlagSet(CallRoad::deniedFlag), testCase.denied) << testCase.name;
         EXPECT_EQ(rig.flags->isFlagSet(CallRoad::grantedFlag), !testCase.denied) << testCase.name;
         EXPECT_TRUE(rig.store->allRecordings().empty()) << testCase.name;
+        std::vector<std::string> notices;
+        std::copy_if(rig.events.begin(), rig.events.end(), std::back_inserter(notices),
+            [](const std::string& event) { return event.starts_with("notice."); });
+        EXPECT_EQ(notices, testCase.guardianNotices) << testCase.name;
         EXPECT_EQ(rig.events.back(), "ghost.needsYou") << testCase.name;
         EXPECT_FALSE(rig.tick) << testCase.name;
+        EXPECT_TRUE(std::filesystem::is_empty(rig.calls) || !std::filesystem::is_directory(rig.calls))
+            << testCase.name << ": nothing of the call is left in the calls folder";
         // A new toggle starts again.
+        if (testCase.repair)
+            testCase.repair(rig);
         rig.road->toggleCallRecording(std::nullopt);
         EXPECT_TRUE(rig.road->isRecording()) << testCase.name;
         rig.road->stopForQuit();
@@ -406,4 +450,63 @@ TEST(CallRoad, OffersTheRadarPromptAndHonoursItsPreferences)
     EXPECT_TRUE(rig.road->radarPrefs().isRecording);
     rig.road->disableCallNotesAutoOpen();
     EXPECT_TRUE(rig.flags->isFlagSet(CallRoad::autoOpenDisabledFlag));
+}
+
+TEST(CallRoad, TakesTheNotesOfACallInTheCallNotepadBesideTheGhost)
+{
+    auto host = std::make_shared<CorvelleUI::FakePanelHost>();
+    auto timers = std::make_shared<CharacterKit::FakeMainThreadTimers>();
+    auto screens = std::make_shared<CharacterKit::FakeScreens>();
+    screens->list = { { CharacterKit::Rect(0, 0, 1280, 1024), CharacterKit::Rect(0, 0, 1280, 994) } };
+    const auto panel = CorvelleUI::CallNotepadPanel::create({ host, timers, screens });
+    std::optional<CharacterKit::Rect> ghost = CharacterKit::Rect(1100, 40, 150, 200);
+    CallRoadRig rig(CallsArea::notepadOver(panel, [&] { return ghost; }));
+    CallsArea::followNotepadClose(*panel, rig.road);
+    const auto type = [&](const std::string& text) {
+        auto* model = dynamic_cast<CorvelleUI::NotepadNoteModel*>(host->current->content.model.get());
+        ASSERT_NE(model, nullptr);
+        model->setText(QString::fromStdString(text));
+    };
+
+    // A call opens the notepad, empty, beside the ghost; what is typed is saved a second later.
+    panel->setText("left from before");
+    rig.road->toggleCallRecording(std::nullopt);
+    const auto first = *rig.road->currentCallID();
+    ASSERT_TRUE(panel->isShown());
+    EXPECT_EQ(host->view(), "CallNotepadView");
+    EXPECT_EQ(host->current->frame.origin, CorvelleUI::CallNotepadPanel::frame(ghost, screens.get()).origin);
+    EXPECT_EQ(panel->text(), "");
+    type("ask about pricing");
+    EXPECT_FALSE(rig.store->recording(first)->notes);
+    timers->advance(CorvelleUI::CallNotepadPanel::saveDelaySeconds);
+    EXPECT_EQ(rig.store->recording(first)->notes, "ask about pricing");
+
+    // The stop saves what the last second held and closes the notepad.
+    type("ask about pricing\nsend the deck");
+    rig.road->toggleCallRecording(std::nullopt);
+    EXPECT_FALSE(panel->isShown());
+    EXPECT_EQ(rig.store->recording(first)->notes, "ask about pricing\nsend the deck");
+
+    // The next call starts empty and its notes are its own; closing the notepad during it keeps
+    // it from opening by itself at later calls.
+    ghost.reset();
+    rig.road->toggleCallRecording(std::nullopt);
+    const auto second = *rig.road->currentCallID();
+    ASSERT_TRUE(panel->isShown());
+    EXPECT_EQ(host->current->frame.origin, CorvelleUI::CallNotepadPanel::frame(std::nullopt, screens.get()).origin)
+        << "without a ghost the notepad opens centred";
+    EXPECT_EQ(panel->text(), "");
+    type("second call");
+    ASSERT_TRUE(host->trigger(QStringLiteral("onClose")));
+    EXPECT_FALSE(panel->isShown());
+    EXPECT_EQ(rig.store->recording(second)->notes, "second call");
+    EXPECT_EQ(rig.store->recording(first)->notes, "ask about pricing\nsend the deck");
+    EXPECT_TRUE(rig.flags->isFlagSet(CallRoad::autoOpenDisabledFlag));
+    rig.road->toggleCallRecording(std::nullopt);
+    rig.road->toggleCallRecording(std::nullopt);
+    EXPECT_FALSE(panel->isShown());
+    // The notes tap still opens it.
+    EXPECT_TRUE(rig.road->openCallSurface(CallRoad::SurfaceRequest::notesTap));
+    EXPECT_TRUE(panel->isShown());
+    rig.road->stopForQuit();
 }

@@ -52,7 +52,84 @@ FakeSpeechService::FakeSpeechService(Realtime realtime, Take take, std::uint16_t
 
 FakeSpeechService::~FakeSpeechService()
 {
+    releaseHeld();
     server_.stop();
+}
+
+void FakeSpeechService::scriptTranscriptions(std::vector<std::string> texts)
+{
+    std::lock_guard lock(mutex_);
+    transcriptionScript_.assign(texts.begin(), texts.end());
+}
+
+void FakeSpeechService::scriptChats(std::vector<std::string> replies)
+{
+    std::lock_guard lock(mutex_);
+    chatScript_.assign(replies.begin(), replies.end());
+}
+
+std::vector<std::string> FakeSpeechService::chatBodies() const
+{
+    std::lock_guard lock(mutex_);
+    return chatBodies_;
+}
+
+std::string FakeSpeechService::nextTranscription()
+{
+    std::lock_guard lock(mutex_);
+    if (transcriptionScript_.empty()) {
+        return take_.transcript;
+    }
+    auto text = std::move(transcriptionScript_.front());
+    transcriptionScript_.pop_front();
+    return text;
+}
+
+std::string FakeSpeechService::nextChat()
+{
+    std::lock_guard lock(mutex_);
+    if (chatScript_.empty()) {
+        return take_.enhanced;
+    }
+    auto text = std::move(chatScript_.front());
+    chatScript_.pop_front();
+    return text;
+}
+
+void FakeSpeechService::holdNextTranscription()
+{
+    std::lock_guard lock(mutex_);
+    hold_ = Hold::asked;
+}
+
+bool FakeSpeechService::waitUntilHolding(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return holdChanged_.wait_for(lock, timeout, [this] { return hold_ == Hold::holding; });
+}
+
+void FakeSpeechService::releaseHeld()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (hold_ == Hold::none) {
+            return;
+        }
+        hold_ = Hold::released;
+    }
+    holdChanged_.notify_all();
+}
+
+void FakeSpeechService::holdIfAsked()
+{
+    std::unique_lock lock(mutex_);
+    if (hold_ != Hold::asked) {
+        return;
+    }
+    hold_ = Hold::holding;
+    holdChanged_.notify_all();
+    holdChanged_.wait_for(lock, std::chrono::minutes(1), [this] { return hold_ == Hold::released; });
+    hold_ = Hold::none;
 }
 
 void FakeSpeechService::setTake(Take take)
@@ -137,11 +214,14 @@ FakeSpeechService::Take FakeSpeechService::take() const
 
 LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketServer::HttpRequest& request)
 {
-    const auto [transcript, enhanced] = take();
     const bool transcription = request.method == "POST" && request.path == "/v1/audio/transcriptions";
     const bool chat = request.method == "POST" && request.path == "/v1/chat/completions";
     transcriptions += transcription ? 1 : 0;
     chats += chat ? 1 : 0;
+    if (chat) {
+        std::lock_guard lock(mutex_);
+        chatBodies_.push_back(request.body);
+    }
     switch (failure_.load()) {
     case Failure::none:
         break;
@@ -155,15 +235,17 @@ LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketSe
         return { 0, {}, {}, LocalWebSocketServer::HttpReply::Delivery::never };
     }
     if (transcription) {
-        return { 200, "application/json", json { { "text", transcript } }.dump() };
+        holdIfAsked();
+        return { 200, "application/json", json { { "text", nextTranscription() } }.dump() };
     }
     if (chat) {
+        const auto content = nextChat();
         if (request.body.find("\"stream\":true") != std::string::npos) {
-            const json chunk = { { "choices", { { { "delta", { { "content", enhanced } } } } } } };
+            const json chunk = { { "choices", { { { "delta", { { "content", content } } } } } } };
             return { 200, "text/event-stream", "data: " + chunk.dump() + "\n\ndata: [DONE]\n\n" };
         }
         const json reply
-            = { { "choices", { { { "message", { { "role", "assistant" }, { "content", enhanced } } } } } } };
+            = { { "choices", { { { "message", { { "role", "assistant" }, { "content", content } } } } } } };
         return { 200, "application/json", reply.dump() };
     }
     if (request.method == "GET" && request.path == "/v1/models") {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -77,6 +80,19 @@ public:
     std::vector<std::pair<std::string, std::string>> proxyBearers() const;
     // The credentials "realtime-token" minted, in order.
     std::vector<std::string> mintedCredentials() const;
+    // The answers of the next transcriptions and of the next chat requests (plain or streamed), in
+    // the order the requests come; once a list is used up, the take answers again.
+    void scriptTranscriptions(std::vector<std::string> texts);
+    void scriptChats(std::vector<std::string> replies);
+    // The body of every chat request so far, in order.
+    std::vector<std::string> chatBodies() const;
+
+    // The next transcription request is held, unanswered, until `releaseHeld` (at most a minute):
+    // meanwhile the whole service waits, as a slow one does. `waitUntilHolding` tells whether
+    // one came within `timeout`.
+    void holdNextTranscription();
+    bool waitUntilHolding(std::chrono::milliseconds timeout);
+    void releaseHeld();
 
     // Requests answered, by route (failed ones included).
     std::atomic<int> transcriptions { 0 };
@@ -90,10 +106,19 @@ private:
     Take take() const;
 
     std::atomic<Failure> failure_ { Failure::none };
+    std::string nextTranscription();
+    std::string nextChat();
+    void holdIfAsked();
+
     mutable std::mutex mutex_;
     Take take_;
     std::vector<std::pair<std::string, std::string>> proxyBearers_;
     std::vector<std::string> minted_;
+    std::deque<std::string> transcriptionScript_;
+    std::deque<std::string> chatScript_;
+    std::vector<std::string> chatBodies_;
+    std::condition_variable holdChanged_;
+    enum class Hold { none, asked, holding, released } hold_ = Hold::none;
     TestPeers::LocalWebSocketServer server_;
 };
 
