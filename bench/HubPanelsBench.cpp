@@ -104,9 +104,7 @@ void BM_MemoryPerOpenNotepad(benchmark::State& state)
         std::vector<std::unique_ptr<QQuickWindow>> windows;
         const double floorMB = perWindowMB(count, [&] {
             for (int i = 0; i < count; ++i) {
-                windows.push_back(std::make_unique<QQuickWindow>());
-                windows.back()->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-                windows.back()->setGeometry(20 + 30 * i, 20 + 30 * i, 420, 360);
+                windows.push_back(emptyPanelKindWindow(QRect(20 + 30 * i, 20 + 30 * i, 420, 360)));
                 windows.back()->show();
             }
         });

@@ -50,22 +50,21 @@ template <class Show> double toFirstFrame(CorvelleUI::QuickPanelHost& host, Show
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The floor of a panel's first frame: a new empty Qt Quick window of the panel's size, shown,
+// The floor of a panel's first frame: a new empty Qt Quick window of the panels' kind and the
+// panel's size, shown,
 // its first frame timed at each iteration.
 inline void timeEmptyQuickWindows(benchmark::State& state, const QRect& geometry)
 {
     for (auto _ : state) {
-        QQuickWindow window;
-        window.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        window.setGeometry(geometry);
+        const auto window = emptyPanelKindWindow(geometry);
         bool swapped = false;
-        QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+        QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
         const auto start = std::chrono::steady_clock::now();
-        window.show();
+        window->show();
         pumpUntil([&] { return swapped; });
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
-        window.hide();
+        window->hide();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

@@ -806,6 +806,89 @@ TEST_F(EndToEndDictation, CtrlQInTheNotepadQuitsWithWhatWasTypedSavedInTheNote)
     EXPECT_EQ(notes[0].transcript, enhanced + " ok") << log();
 }
 
+// A take while the caret is in the notepad's editor goes in at the caret, through Qt rather than
+// through the accessibility bus into the program's own window, and its mode is resolved from the
+// application the user was in before.
+TEST_F(EndToEndDictation, ATakeWhileTheCaretIsInTheNotepadsEditorTypesThereWithTheModeOfTheAppBefore)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(field);
+    ASSERT_FALSE(HasFailure());
+    const auto ghost = ghostWindowOf(*app);
+    ASSERT_NE(ghost, 0U) << log();
+
+    // The notepad opens for a take into a window without a field; then the field's window is
+    // the last application the user was in.
+    {
+        ButtonWindow buttons(folder);
+        ASSERT_TRUE(buttons.waitUntilFocused());
+        dictate();
+        ASSERT_TRUE(app->waitForLog("Corvelle notepad shown reopened=n")) << log();
+        ASSERT_TRUE(waitForControl(app->processId(), "Close notepad", "push button"))
+            << log() << describeControls(app->processId());
+    }
+    ASSERT_TRUE(field.waitUntilFocused());
+    const auto panels = panelWindowsOf(*app, ghost);
+    ASSERT_EQ(panels.size(), 1U);
+    const GhostX11::Window notepad = panels.front();
+    const auto frame = GhostX11::geometry(notepad);
+
+    // The caret goes into the editor, after some typing, back to the note's start.
+    GhostX11::click(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return GhostX11::activeWindow() == notepad; })) << log();
+    for (const char* key : { "End", "space", "o", "k", "Control_L+Home" }) {
+        const std::string chord = key;
+        const auto plus = chord.find('+');
+        if (plus != std::string::npos) {
+            PlatformTests::pressKey(chord.substr(0, plus).c_str());
+            PlatformTests::pressKey(chord.substr(plus + 1).c_str());
+            PlatformTests::releaseKey(chord.substr(plus + 1).c_str());
+            PlatformTests::releaseKey(chord.substr(0, plus).c_str());
+        } else {
+            PlatformTests::pressKey(key);
+            PlatformTests::releaseKey(key);
+        }
+    }
+    dictate();
+    ASSERT_TRUE(app->waitForLog("Corvelle insert path=own-window result=inserted")) << log();
+    savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-notepad-caret-take.png");
+    EXPECT_EQ(GhostX11::activeWindow(), notepad) << "the notepad keeps the keyboard";
+
+    // Closing saves the note with the take where the caret was.
+    const auto close = waitForControl(app->processId(), "Close notepad", "push button");
+    ASSERT_TRUE(close);
+    GhostX11::click(close->centreX(), close->centreY());
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto notes = savedNotes(folder);
+        return notes.size() == 1 && notes[0].transcript == enhanced + enhanced + " ok";
+    })) << log();
+
+    // Both takes are in the library; the one into the editor carries the field's application.
+    std::vector<AppCore::Recording> takes;
+    PlatformTests::waitUntil([&] {
+        takes.clear();
+        try {
+            Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+            for (const auto& recording : store.allRecordings()) {
+                if (recording.kind == AppCore::Recording::Kind::dictation) {
+                    takes.push_back(recording);
+                }
+            }
+        } catch (const std::exception&) {
+        }
+        return takes.size() == 2;
+    });
+    ASSERT_EQ(takes.size(), 2U) << log();
+    const auto intoEditor = std::max_element(takes.begin(), takes.end(),
+        [](const AppCore::Recording& a, const AppCore::Recording& b) { return a.createdAt < b.createdAt; });
+    EXPECT_EQ(intoEditor->appTarget, std::optional<std::string>("org.corvelle.GtkTextWindow")) << log();
+    EXPECT_TRUE(intoEditor->modeUsed.has_value());
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
 // The ghost's menu in the real program: after a take landed in the field and something else
 // took the clipboard, a right click on the ghost opens the menu, whose "Copy last dictation" puts
 // the take on the clipboard; the field in front keeps the keyboard throughout.
