@@ -812,6 +812,12 @@ TEST_F(EndToEndDictation, CtrlQInTheNotepadQuitsWithWhatWasTypedSavedInTheNote)
 TEST_F(EndToEndDictation, ATakeWhileTheCaretIsInTheNotepadsEditorTypesThereWithTheModeOfTheAppBefore)
 {
     serve(FakeSpeechService::Realtime::speaks);
+    {
+        // The user's mode for the field's application.
+        std::filesystem::create_directories(folder / "data" / "Corvelle");
+        Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+        store.setAppMapping("org.corvelle.GtkTextWindow", "builtin.commit");
+    }
     PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
     const auto app = launchOver(field);
     ASSERT_FALSE(HasFailure());
@@ -852,6 +858,8 @@ TEST_F(EndToEndDictation, ATakeWhileTheCaretIsInTheNotepadsEditorTypesThereWithT
     }
     dictate();
     ASSERT_TRUE(app->waitForLog("Corvelle insert path=own-window result=inserted")) << log();
+    EXPECT_TRUE(app->logContains("dictation mode=Commit message app=self/nil"))
+        << "the mode of the field's application, our window in front: " << log();
     savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-notepad-caret-take.png");
     EXPECT_EQ(GhostX11::activeWindow(), notepad) << "the notepad keeps the keyboard";
 
@@ -863,27 +871,6 @@ TEST_F(EndToEndDictation, ATakeWhileTheCaretIsInTheNotepadsEditorTypesThereWithT
         const auto notes = savedNotes(folder);
         return notes.size() == 1 && notes[0].transcript == enhanced + enhanced + " ok";
     })) << log();
-
-    // Both takes are in the library; the one into the editor carries the field's application.
-    std::vector<AppCore::Recording> takes;
-    PlatformTests::waitUntil([&] {
-        takes.clear();
-        try {
-            Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
-            for (const auto& recording : store.allRecordings()) {
-                if (recording.kind == AppCore::Recording::Kind::dictation) {
-                    takes.push_back(recording);
-                }
-            }
-        } catch (const std::exception&) {
-        }
-        return takes.size() == 2;
-    });
-    ASSERT_EQ(takes.size(), 2U) << log();
-    const auto intoEditor = std::max_element(takes.begin(), takes.end(),
-        [](const AppCore::Recording& a, const AppCore::Recording& b) { return a.createdAt < b.createdAt; });
-    EXPECT_EQ(intoEditor->appTarget, std::optional<std::string>("org.corvelle.GtkTextWindow")) << log();
-    EXPECT_TRUE(intoEditor->modeUsed.has_value());
 
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
