@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <QQuickWindow>
+#include <QtGlobal>
 
 #include "CorvelleUI/PanelViews.h"
 
@@ -35,6 +36,13 @@ void warmFirstQuickWindow(const std::shared_ptr<PanelViews>& views, std::functio
         },
         Qt::QueuedConnection);
     window->show();
+}
+
+void chooseQuickRenderLoop()
+{
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) {
+        qputenv("QSG_RENDER_LOOP", "basic");
+    }
 }
 
 } // namespace CorvelleUI
