@@ -11,7 +11,6 @@
 #include <QRect>
 #include <QSurfaceFormat>
 
-#include "CorvelleUI/QuickWindowWarmUp.h"
 #include "PrivateServices.h"
 
 // The private desktop of the window benchmarks (Xvfb and openbox through the test-services
@@ -24,8 +23,6 @@ struct QuickDesktop {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("QSG_RHI_BACKEND", "opengl", 1);
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        // The render loop the application chooses.
-        CorvelleUI::chooseQuickRenderLoop();
     }
     ~QuickDesktop() { stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, folder); }
     QuickDesktop(const QuickDesktop&) = delete;

@@ -16,7 +16,6 @@
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/SmokeHarness.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
-#include "CorvelleUI/QuickWindowWarmUp.h"
 #include "Platform/QtGhostDesktop.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
@@ -87,7 +86,6 @@ int main(int argc, char** argv)
         break;
     }
 
-    CorvelleUI::chooseQuickRenderLoop();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvelle"));
     QApplication::setDesktopFileName(QStringLiteral("corvelle"));

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include <QQuickWindow>
-#include <QtGlobal>
 
 #include "CorvelleUI/PanelViews.h"
 
@@ -36,13 +35,6 @@ void warmFirstQuickWindow(const std::shared_ptr<PanelViews>& views, std::functio
         },
         Qt::QueuedConnection);
     window->show();
-}
-
-void chooseQuickRenderLoop()
-{
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) {
-        qputenv("QSG_RENDER_LOOP", "basic");
-    }
 }
 
 } // namespace CorvelleUI

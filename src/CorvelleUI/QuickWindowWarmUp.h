@@ -14,11 +14,4 @@ class PanelViews;
 // the way. `done` gets the milliseconds it took, on the UI thread. UI thread only.
 void warmFirstQuickWindow(const std::shared_ptr<PanelViews>& views, std::function<void(double ms)> done);
 
-// How Qt Quick renders this process's windows, chosen before the first one exists: on the UI
-// thread, one window after the other (Qt's "basic" loop), unless the environment already names a
-// loop in QSG_RENDER_LOOP. Qt's threaded loop gives every window a render thread and a graphics
-// context of its own, which on software rendering costs an open panel about 8 MB more; our panels
-// draw a frame now and then, and the UI thread draws it sooner than it hands it to a thread.
-void chooseQuickRenderLoop();
-
 } // namespace CorvelleUI

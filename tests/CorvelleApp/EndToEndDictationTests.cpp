@@ -679,6 +679,24 @@ std::vector<GhostX11::Window> panelWindowsOf(const ProgramRun& app, GhostX11::Wi
     return panels;
 }
 
+// The notepad that a take into the window of buttons, which has no text field, opens: its
+// window once its controls show, or 0.
+GhostX11::Window notepadForATakeInto(
+    const ButtonWindow& buttons, const ProgramRun& app, GhostX11::Window ghost, const std::function<void()>& dictate)
+{
+    if (!buttons.waitUntilFocused()) {
+        return 0;
+    }
+    dictate();
+    if (!app.waitForLog("Corvelle notepad shown reopened=n")
+        || !waitForControl(app.processId(), "Close notepad", "push button")) {
+        std::cout << describeControls(app.processId()) << "\n";
+        return 0;
+    }
+    const auto panels = panelWindowsOf(app, ghost);
+    return panels.size() == 1 ? panels.front() : 0;
+}
+
 // The notes in the program's database.
 std::vector<AppCore::Recording> savedNotes(const std::filesystem::path& folder)
 {
@@ -779,14 +797,8 @@ TEST_F(EndToEndDictation, CtrlQInTheNotepadQuitsWithWhatWasTypedSavedInTheNote)
     ASSERT_NE(ghost, 0U) << log();
 
     ButtonWindow buttons(folder);
-    ASSERT_TRUE(buttons.waitUntilFocused());
-    dictate();
-    ASSERT_TRUE(app->waitForLog("Corvelle notepad shown reopened=n")) << log();
-    ASSERT_TRUE(waitForControl(app->processId(), "Close notepad", "push button"))
-        << log() << describeControls(app->processId());
-    const auto panels = panelWindowsOf(*app, ghost);
-    ASSERT_EQ(panels.size(), 1U);
-    const GhostX11::Window notepad = panels.front();
+    const GhostX11::Window notepad = notepadForATakeInto(buttons, *app, ghost, [this] { dictate(); });
+    ASSERT_NE(notepad, 0U);
     const auto frame = GhostX11::geometry(notepad);
 
     GhostX11::click(frame.x + frame.width / 2, frame.y + frame.height / 2);
@@ -826,18 +838,13 @@ TEST_F(EndToEndDictation, ATakeWhileTheCaretIsInTheNotepadsEditorTypesThereWithT
 
     // The notepad opens for a take into a window without a field; then the field's window is
     // the last application the user was in.
+    GhostX11::Window notepad = 0;
     {
         ButtonWindow buttons(folder);
-        ASSERT_TRUE(buttons.waitUntilFocused());
-        dictate();
-        ASSERT_TRUE(app->waitForLog("Corvelle notepad shown reopened=n")) << log();
-        ASSERT_TRUE(waitForControl(app->processId(), "Close notepad", "push button"))
-            << log() << describeControls(app->processId());
+        notepad = notepadForATakeInto(buttons, *app, ghost, [this] { dictate(); });
     }
+    ASSERT_NE(notepad, 0U);
     ASSERT_TRUE(field.waitUntilFocused());
-    const auto panels = panelWindowsOf(*app, ghost);
-    ASSERT_EQ(panels.size(), 1U);
-    const GhostX11::Window notepad = panels.front();
     const auto frame = GhostX11::geometry(notepad);
 
     // The caret goes into the editor, after some typing, back to the note's start.

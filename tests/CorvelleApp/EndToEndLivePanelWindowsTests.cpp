@@ -154,6 +154,19 @@ protected:
         overlay_->writeSetting = [this](const std::string& key, const std::string& value) { settings_[key] = value; };
         overlay_->onNotesSave = [this](const QString& text) { saved_.push_back(text); };
     }
+    // A new overlay's panel, shown and settled on screen: its grip, or none.
+    QQuickItem* showPanel()
+    {
+        makeOverlay();
+        overlay_->show(nullptr, "", nullptr, nullptr);
+        QQuickItem* grip = nullptr;
+        if (!pumpUntil([&] { return (grip = find("resize-grip")) != nullptr; })
+            || !pumpUntil([&] { return GhostX11::readBack(windowOf(grip)->winId()).viewable; })) {
+            return nullptr;
+        }
+        pump(std::chrono::milliseconds(400));
+        return grip;
+    }
     QQuickWindow* windowOf(QQuickItem* item) const { return item != nullptr ? item->window() : nullptr; }
     QQuickItem* find(const char* name) const
     {
@@ -211,13 +224,9 @@ protected:
 
 TEST_F(EndToEndLivePanels, TheChipsTapExpandsItsDragStoresItsOriginAndTheNotesAreSavedAtClose)
 {
-    makeOverlay();
-    overlay_->show(nullptr, "", nullptr, nullptr);
-    QQuickItem* grip = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (grip = find("resize-grip")) != nullptr; }));
+    QQuickItem* grip = showPanel();
+    ASSERT_NE(grip, nullptr);
     QQuickWindow* panel = windowOf(grip);
-    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(panel->winId()).viewable; }));
-    pump(std::chrono::milliseconds(400));
     const QRect before = panel->geometry();
     EXPECT_EQ(before.size(), QSize(400, 560));
 
@@ -268,13 +277,9 @@ TEST_F(EndToEndLivePanels, TheChipsTapExpandsItsDragStoresItsOriginAndTheNotesAr
 // push it back onto the screen, moving that corner).
 TEST_F(EndToEndLivePanels, TheGripResizesThePanelAroundItsTopLeftCornerUpToTheScreensEdgeAndStoresTheSize)
 {
-    makeOverlay();
-    overlay_->show(nullptr, "", nullptr, nullptr);
-    QQuickItem* grip = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (grip = find("resize-grip")) != nullptr; }));
+    QQuickItem* grip = showPanel();
+    ASSERT_NE(grip, nullptr);
     QQuickWindow* panel = windowOf(grip);
-    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(panel->winId()).viewable; }));
-    pump(std::chrono::milliseconds(400));
     const QRect before = panel->geometry();
     ASSERT_EQ(before.size(), QSize(400, 560));
     const QPoint start = grip->mapToGlobal(QPointF(9, 9)).toPoint();
