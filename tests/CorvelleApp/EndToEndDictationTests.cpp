@@ -867,6 +867,8 @@ TEST_F(EndToEndDictation, ATakeWhileTheCaretIsInTheNotepadsEditorTypesThereWithT
     ASSERT_TRUE(app->waitForLog("Corvelle insert path=own-window result=inserted")) << log();
     EXPECT_TRUE(app->logContains("dictation mode=Commit message app=self/nil"))
         << "the mode of the field's application, our window in front: " << log();
+    // The picture once the editor has drawn the text.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-notepad-caret-take.png");
     EXPECT_EQ(GhostX11::activeWindow(), notepad) << "the notepad keeps the keyboard";
 
