@@ -1,7 +1,8 @@
 // The notepads on a desktop of their own (Xvfb, OpenGL on llvmpipe): the time from dictation
-// routed to the floating notepad to the notepad's first frame on screen, beside an empty Qt Quick
-// window's first frame; the memory an open notepad and an open call notepad add, beside an empty
-// Qt Quick window; and what 100 opens and closes of the notepad leave behind.
+// routed to the floating notepad to the notepad's first frame on screen, beside the first frame of
+// an empty Qt Quick window of the panels' kind shown again; the memory an open notepad and an open
+// call notepad add, beside such an empty window; and what 100 opens and closes of the notepad
+// leave behind.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -104,9 +105,7 @@ void BM_MemoryPerOpenNotepad(benchmark::State& state)
         std::vector<std::unique_ptr<QQuickWindow>> windows;
         const double floorMB = perWindowMB(count, [&] {
             for (int i = 0; i < count; ++i) {
-                windows.push_back(std::make_unique<QQuickWindow>());
-                windows.back()->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-                windows.back()->setGeometry(20 + 30 * i, 20 + 30 * i, 420, 360);
+                windows.push_back(emptyPanelKindWindow(QRect(20 + 30 * i, 20 + 30 * i, 420, 360)));
                 windows.back()->show();
             }
         });

@@ -176,9 +176,7 @@ void BM_MemoryPerOpenLivePanel(benchmark::State& state)
         const double floorBefore = residentMB();
         std::vector<std::unique_ptr<QQuickWindow>> empty;
         for (int i = 0; i < 4; ++i) {
-            empty.push_back(std::make_unique<QQuickWindow>());
-            empty.back()->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-            empty.back()->setGeometry(40 + 60 * i, 100, 400, 560);
+            empty.push_back(emptyPanelKindWindow(QRect(40 + 60 * i, 100, 400, 560)));
             empty.back()->show();
         }
         pumpFor(1000);

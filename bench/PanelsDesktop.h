@@ -50,22 +50,26 @@ template <class Show> double toFirstFrame(CorvelleUI::QuickPanelHost& host, Show
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The floor of a panel's first frame: a new empty Qt Quick window of the panel's size, shown,
-// its first frame timed at each iteration.
+// The floor of a panel's first frame: an empty Qt Quick window of the panels' kind and the
+// panel's size, made and shown once before, shown again, its first frame timed at each
+// iteration (a panel's window, too, is made once and shown again).
 inline void timeEmptyQuickWindows(benchmark::State& state, const QRect& geometry)
 {
+    const auto window = emptyPanelKindWindow(geometry);
+    bool swapped = false;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    window->show();
+    pumpUntil([&] { return swapped; });
+    window->hide();
+    QCoreApplication::processEvents();
     for (auto _ : state) {
-        QQuickWindow window;
-        window.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        window.setGeometry(geometry);
-        bool swapped = false;
-        QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+        swapped = false;
         const auto start = std::chrono::steady_clock::now();
-        window.show();
+        window->show();
         pumpUntil([&] { return swapped; });
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
-        window.hide();
+        window->hide();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

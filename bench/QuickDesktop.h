@@ -3,8 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QQuickWindow>
+#include <QRect>
+#include <QSurfaceFormat>
 
 #include "PrivateServices.h"
 
@@ -44,4 +49,19 @@ inline void pumpFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The floor of a panel window: an empty Qt Quick window of the panels' own kind, a frameless
+// tool window above the others that never takes the focus, translucent with an alpha channel,
+// on the same scene graph backend; not yet shown.
+inline std::unique_ptr<QQuickWindow> emptyPanelKindWindow(const QRect& geometry)
+{
+    auto window = std::make_unique<QQuickWindow>();
+    window->setColor(Qt::transparent);
+    QSurfaceFormat format = window->format();
+    format.setAlphaBufferSize(8);
+    window->setFormat(format);
+    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    window->setGeometry(geometry);
+    return window;
 }

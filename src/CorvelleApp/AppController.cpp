@@ -24,6 +24,7 @@
 #include "CorvelleApp/DictationRoad.h"
 #include "CorvelleApp/FloatingOverlays.h"
 #include "CorvelleApp/GhostMenuArea.h"
+#include "CorvelleApp/HubArea.h"
 #include "CorvelleApp/Library.h"
 #include "CorvelleApp/MainMenu.h"
 #include "CorvelleApp/NotepadArea.h"
@@ -40,6 +41,8 @@
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "Platform/QtImageDecoder.h"
 #include "Platform/QtPasteboard.h"
+#include "Platform/X11DesktopWindows.h"
+#include "Platform/X11FrontmostApplicationSource.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
@@ -163,6 +166,7 @@ void AppController::applicationDidFinishLaunching()
     }
 
     makeSignedInSurfaces();
+    makeHub();
     makeAccounts();
 
     auto keyStore = SpeechServices::openKeyStore();
@@ -184,6 +188,32 @@ void AppController::applicationDidFinishLaunching()
                 self->continueLaunch(stored);
             }
         });
+    });
+}
+
+void AppController::makeHub()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    hub_ = HubArea::create(HubArea::Dependencies {
+        .store = library_->recordingStore(),
+        .account = [weak]() -> QObject* {
+            const auto self = weak.lock();
+            return self && self->accounts_ ? self->accounts_->model().get() : nullptr;
+        },
+        .frontIdentifier = [weak]() -> std::optional<std::string> {
+            const auto self = weak.lock();
+            const auto source = self && self->dictation_ ? self->dictation_->frontmostSource() : nullptr;
+            const auto front = source ? source->frontmost() : std::nullopt;
+            return front ? front->identifier : std::nullopt;
+        },
+        .attachKeys =
+            [menu = std::weak_ptr<MainMenu>(mainMenu_)](QWindow& window, std::function<void()> close) {
+                if (const auto strong = menu.lock()) {
+                    strong->attach(window, std::move(close));
+                }
+            },
+        .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
+        .rootView = {},
     });
 }
 
@@ -305,7 +335,12 @@ void AppController::makeAccounts()
                     strong->statusIcon()->showAccount(email);
                 }
             },
-        .showHub = nullptr,
+        .showHub =
+            [weak](HubSection section, bool floating) {
+                if (const auto self = weak.lock(); self && self->hub_) {
+                    self->hub_->showForAccount(section, floating);
+                }
+            },
         .websiteHost = CORVELLE_WEBSITE_HOST,
         .executor = executor_,
         .mainQueue = mainQueue_,
@@ -506,6 +541,8 @@ void AppController::makeGhostMenu()
         .character = character_,
         .catalog = library_->catalog(),
         .frontmost = dictation_->frontmost(),
+        .openHub = hub_ ? hub_->opener(CorvelleUI::HubSection::home) : nullptr,
+        .openModes = hub_ ? hub_->opener(CorvelleUI::HubSection::modes) : nullptr,
         .ghostName =
             [panels = std::weak_ptr<CompanionPanels>(panels_)] {
                 const auto strong = panels.lock();

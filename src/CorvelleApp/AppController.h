@@ -62,6 +62,7 @@ class SurfaceSwitch;
 class DictationRoad;
 class GhostMenuArea;
 class MainMenu;
+class HubArea;
 class NotepadArea;
 using ZibboCore::EmailDraft;
 using ZibboCore::EventDraft;
@@ -172,6 +173,8 @@ public:
     // of ours that takes the focus attaches to (built first in the launch).
     const GhostMenuArea* ghostMenu() const { return ghostMenu_.get(); }
     const std::shared_ptr<MainMenu>& mainMenu() const { return mainMenu_; }
+    // The hub window's area (its window made at the first request).
+    const std::shared_ptr<HubArea>& hub() const { return hub_; }
 
     // The speech API's REST root (see SpeechServices::speechAPIBaseURL).
     static std::string speechAPIBaseURL(const Support::UserDefaults& defaults);
@@ -181,6 +184,8 @@ private:
 
     // Launch steps, in the order they run.
     void makeSignedInSurfaces();
+    // The hub's window manager, with the main menu's keys; the window comes at first use.
+    void makeHub();
     // The ambient watchers (idle, sleep, wake, full screen, mute), running from launch on.
     void startDesktopWatchers();
     void makeAccounts();
@@ -238,6 +243,7 @@ private:
     // The ghost's menu, and the key commands of the windows that take the focus.
     std::unique_ptr<GhostMenuArea> ghostMenu_;
     std::shared_ptr<MainMenu> mainMenu_;
+    std::shared_ptr<HubArea> hub_;
     std::shared_ptr<SyncArea> sync_;
 
     bool launchStarted_ = false;

@@ -10,6 +10,7 @@
 #include "CorvelleApp/CompanionPanels.h"
 #include "CorvelleApp/DictionaryOffer.h"
 #include "CorvelleApp/InsertionWatcher.h"
+#include "CorvelleApp/OwnWindowInserter.h"
 #include "CorvelleApp/PointOfUsePermission.h"
 #include "CorvelleApp/SocketEnhancer.h"
 #include "DictationCoordinator/DictationCoordinator.h"
@@ -169,11 +170,14 @@ void DictationRoad::build(Dependencies dependencies)
     keyTyper_ = std::make_shared<DictationCore::CGEventTyper>(
         DictationCore::CGEventTyper::Services { accessibility_, keySynthesizer, frontmostSource_ });
     incrementalTyper_ = std::make_shared<AXThenKeystrokeTyper>(inserter_, keyTyper_);
+    // A take while the caret is in a window of ours (the notepad's editor) goes in through Qt.
+    ownWindowInserter_ = std::make_shared<OwnWindowInserter>(
+        OwnWindowInserter::Services { .desktop = inserter_, .frontmost = frontmostSource_, .mainQueue = mainQueue_ });
 
     DictationCoordinator::DictationCoordinator::Dependencies deps;
     deps.capture = dictationMic_;
     deps.transport = std::move(dependencies.transport);
-    deps.inserter = inserter_;
+    deps.inserter = ownWindowInserter_;
     deps.renderer = std::move(dependencies.renderer);
     deps.frontmost = frontmost_;
     deps.resolveMode = [catalog = std::move(dependencies.catalog)](const std::optional<std::string>& bundleID) {
@@ -216,7 +220,9 @@ void DictationRoad::build(Dependencies dependencies)
         }
     };
     deps.onInserted = [weak](const std::string& text) {
-        if (const auto self = weak.lock(); self && self->insertionWatcher_) {
+        // The watcher reads the field through accessibility: never our own window's.
+        if (const auto self = weak.lock();
+            self && self->insertionWatcher_ && !self->ownWindowInserter_->ownWindowIsActive()) {
             self->insertionWatcher_->watchInsert(text);
         }
     };
@@ -247,7 +253,7 @@ void DictationRoad::build(Dependencies dependencies)
         deps.takeAudio = std::make_shared<DictationCoordinator::TakeAudioFolder>(*dependencies.takeAudioFolder);
     }
     deps.streamer = std::move(dependencies.streamer);
-    deps.incrementalTyper = incrementalTyper_;
+    deps.incrementalTyper = std::make_shared<OwnWindowAwareTyper>(incrementalTyper_, ownWindowInserter_);
     deps.progressiveEnabled = [weak] {
         const auto self = weak.lock();
         return self && self->progressiveEnabled();

@@ -61,6 +61,7 @@ namespace CorvelleApp {
 class CompanionPanels;
 class DictionaryOffer;
 class InsertionWatcher;
+class OwnWindowInserter;
 class PointOfUsePermission;
 class SocketEnhancer;
 
@@ -202,6 +203,7 @@ private:
     std::shared_ptr<CaptureKit::MicCapture> dictationMic_;
     std::shared_ptr<DictationCore::FNDiagLog> diagLog_;
     std::shared_ptr<DictationCore::AXTextInserter> inserter_;
+    std::shared_ptr<OwnWindowInserter> ownWindowInserter_;
     std::shared_ptr<DictationCore::CGEventTyper> keyTyper_;
     std::shared_ptr<DictationCore::IncrementalTextTyping> incrementalTyper_;
     std::shared_ptr<DictationCoordinator::DictationCoordinator> coordinator_;

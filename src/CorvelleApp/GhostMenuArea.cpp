@@ -44,6 +44,8 @@ GhostMenuArea::GhostMenuArea(Dependencies dependencies)
     menu_ = GhostMenu::create(GhostMenu::Collaborators {
         .catalog = std::move(dependencies.catalog),
         .frontmost = std::make_shared<FrontmostBesideOwnWindows>(std::move(dependencies.frontmost)),
+        .openHub = std::move(dependencies.openHub),
+        .openModes = std::move(dependencies.openModes),
         .ghostName = std::move(dependencies.ghostName),
         .previewMovesArmed = std::move(dependencies.previewMovesArmed),
         .onPreviewMove = std::move(dependencies.onPreviewMove),

@@ -17,9 +17,8 @@ class ShareVisibilityModel;
 
 // The ghost's menu as the application builds it at launch: the one GhostMenu, wired to the
 // areas before it, and the character's quick-menu provider, which hands the panel a fresh
-// menu at each right click (an empty one once the area is gone). The hub, the modes window,
-// the companion's chat and call recording have no closure here yet: their entries show,
-// disabled. UI thread only.
+// menu at each right click (an empty one once the area is gone). The companion's chat and call
+// recording have no closure here yet: their entries show, disabled. UI thread only.
 class GhostMenuArea {
 public:
     struct Dependencies {
@@ -28,6 +27,9 @@ public:
         // The application in front, as the dictation road sees it. While a window of this
         // application is active, the menu sees no application in front.
         std::shared_ptr<DictationCore::FrontmostAppProviding> frontmost;
+        // Open the hub on home and on the modes (none: the entries show, disabled).
+        std::function<void()> openHub;
+        std::function<void()> openModes;
         std::function<std::string()> ghostName;
         std::function<bool()> previewMovesArmed;
         std::function<void(PreviewMove)> onPreviewMove;

@@ -1,7 +1,10 @@
 #include "CorvelleUI/ResizeGripItem.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QQuickWindow>
+#include <QScreen>
 
 namespace CorvelleUI {
 
@@ -55,7 +58,15 @@ void ResizeGripItem::mouseMoveEvent(QMouseEvent* event)
     const QSize minimum = window()->minimumSize();
     const CharacterKit::Rect frame = grip_.drag(
         mirrored(QCursor::pos()), { static_cast<double>(minimum.width()), static_cast<double>(minimum.height()) });
-    window()->setGeometry(unmirrored(frame));
+    QRect target = unmirrored(frame);
+    // The window manager pushes a window that grows past the screen's edge back onto it, which
+    // would move the corner that stays put: the window stops at the edge instead.
+    if (const QScreen* screen = window()->screen()) {
+        const QRect area = screen->availableGeometry();
+        target.setWidth(std::max(minimum.width(), std::min(target.width(), area.right() + 1 - target.x())));
+        target.setHeight(std::max(minimum.height(), std::min(target.height(), area.bottom() + 1 - target.y())));
+    }
+    window()->setGeometry(target);
     event->accept();
 }
 

@@ -10,7 +10,7 @@ namespace CorvelleUI {
 // The resize grip's input: a press on it starts a resize of its window around the window's
 // fixed top-left corner, each move sets the window's geometry from the pointer's global
 // position (the event system's, not the event's window position), never below the window's
-// minimum size, and the release says `resizeEnded`. Without a window it does nothing. The
+// minimum size nor past its screen's available area, and the release says `resizeEnded`. Without a window it does nothing. The
 // first click into an inactive panel already starts the resize. Main thread only.
 class ResizeGripItem : public QQuickItem {
     Q_OBJECT

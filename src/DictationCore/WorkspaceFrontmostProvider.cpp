@@ -1,6 +1,22 @@
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 
+#include <unistd.h>
+
 namespace DictationCore {
+
+namespace {
+
+// A window of this process is ours whatever its class reads (the toolkit names it after the
+// program, not after our identifier).
+std::optional<std::string> identifierOf(const FrontmostApplication& app, const std::optional<std::string>& own)
+{
+    if (own && app.processId && *app.processId == ::getpid()) {
+        return own;
+    }
+    return app.identifier;
+}
+
+} // namespace
 
 WorkspaceFrontmostProvider::WorkspaceFrontmostProvider(std::optional<std::string> ownBundleID, Lookup lookup)
     : ownBundleID_(std::move(ownBundleID))
@@ -18,7 +34,7 @@ std::shared_ptr<WorkspaceFrontmostProvider> WorkspaceFrontmostProvider::create(s
         provider->observerToken_
             = activations->observeActivation([weak](const DictationCore::FrontmostApplication& app) {
                   if (auto self = weak.lock()) {
-                      self->remember(app.identifier);
+                      self->remember(identifierOf(app, self->ownBundleID_));
                   }
               });
     }
@@ -29,13 +45,13 @@ std::shared_ptr<WorkspaceFrontmostProvider> WorkspaceFrontmostProvider::create(
     std::optional<std::string> ownBundleID, std::shared_ptr<DictationCore::FrontmostApplicationSource> source)
 {
     std::weak_ptr<DictationCore::FrontmostApplicationSource> weakSource = source;
-    Lookup lookup = [weakSource]() -> std::optional<std::string> {
+    Lookup lookup = [weakSource, ownBundleID]() -> std::optional<std::string> {
         auto current = weakSource.lock();
         if (!current) {
             return std::nullopt;
         }
         auto app = current->frontmost();
-        return app ? app->identifier : std::nullopt;
+        return app ? identifierOf(*app, ownBundleID) : std::nullopt;
     };
     return create(std::move(ownBundleID), std::move(lookup), std::move(source));
 }

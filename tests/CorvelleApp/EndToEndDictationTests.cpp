@@ -679,6 +679,24 @@ std::vector<GhostX11::Window> panelWindowsOf(const ProgramRun& app, GhostX11::Wi
     return panels;
 }
 
+// The notepad that a take into the window of buttons, which has no text field, opens: its
+// window once its controls show, or 0.
+GhostX11::Window notepadForATakeInto(
+    const ButtonWindow& buttons, const ProgramRun& app, GhostX11::Window ghost, const std::function<void()>& dictate)
+{
+    if (!buttons.waitUntilFocused()) {
+        return 0;
+    }
+    dictate();
+    if (!app.waitForLog("Corvelle notepad shown reopened=n")
+        || !waitForControl(app.processId(), "Close notepad", "push button")) {
+        std::cout << describeControls(app.processId()) << "\n";
+        return 0;
+    }
+    const auto panels = panelWindowsOf(app, ghost);
+    return panels.size() == 1 ? panels.front() : 0;
+}
+
 // The notes in the program's database.
 std::vector<AppCore::Recording> savedNotes(const std::filesystem::path& folder)
 {
@@ -779,14 +797,8 @@ TEST_F(EndToEndDictation, CtrlQInTheNotepadQuitsWithWhatWasTypedSavedInTheNote)
     ASSERT_NE(ghost, 0U) << log();
 
     ButtonWindow buttons(folder);
-    ASSERT_TRUE(buttons.waitUntilFocused());
-    dictate();
-    ASSERT_TRUE(app->waitForLog("Corvelle notepad shown reopened=n")) << log();
-    ASSERT_TRUE(waitForControl(app->processId(), "Close notepad", "push button"))
-        << log() << describeControls(app->processId());
-    const auto panels = panelWindowsOf(*app, ghost);
-    ASSERT_EQ(panels.size(), 1U);
-    const GhostX11::Window notepad = panels.front();
+    const GhostX11::Window notepad = notepadForATakeInto(buttons, *app, ghost, [this] { dictate(); });
+    ASSERT_NE(notepad, 0U);
     const auto frame = GhostX11::geometry(notepad);
 
     GhostX11::click(frame.x + frame.width / 2, frame.y + frame.height / 2);
@@ -804,6 +816,73 @@ TEST_F(EndToEndDictation, CtrlQInTheNotepadQuitsWithWhatWasTypedSavedInTheNote)
     const auto notes = savedNotes(folder);
     ASSERT_EQ(notes.size(), 1U) << log();
     EXPECT_EQ(notes[0].transcript, enhanced + " ok") << log();
+}
+
+// A take while the caret is in the notepad's editor goes in at the caret, through Qt rather than
+// through the accessibility bus into the program's own window, and its mode is resolved from the
+// application the user was in before.
+TEST_F(EndToEndDictation, ATakeWhileTheCaretIsInTheNotepadsEditorTypesThereWithTheModeOfTheAppBefore)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    {
+        // The user's mode for the field's application.
+        std::filesystem::create_directories(folder / "data" / "Corvelle");
+        Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+        store.setAppMapping("org.corvelle.GtkTextWindow", "builtin.commit");
+    }
+    PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(field);
+    ASSERT_FALSE(HasFailure());
+    const auto ghost = ghostWindowOf(*app);
+    ASSERT_NE(ghost, 0U) << log();
+
+    // The notepad opens for a take into a window without a field; then the field's window is
+    // the last application the user was in.
+    GhostX11::Window notepad = 0;
+    {
+        ButtonWindow buttons(folder);
+        notepad = notepadForATakeInto(buttons, *app, ghost, [this] { dictate(); });
+    }
+    ASSERT_NE(notepad, 0U);
+    ASSERT_TRUE(field.waitUntilFocused());
+    const auto frame = GhostX11::geometry(notepad);
+
+    // The caret goes into the editor, after some typing, back to the note's start.
+    GhostX11::click(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return GhostX11::activeWindow() == notepad; })) << log();
+    for (const char* key : { "End", "space", "o", "k", "Control_L+Home" }) {
+        const std::string chord = key;
+        const auto plus = chord.find('+');
+        if (plus != std::string::npos) {
+            PlatformTests::pressKey(chord.substr(0, plus).c_str());
+            PlatformTests::pressKey(chord.substr(plus + 1).c_str());
+            PlatformTests::releaseKey(chord.substr(plus + 1).c_str());
+            PlatformTests::releaseKey(chord.substr(0, plus).c_str());
+        } else {
+            PlatformTests::pressKey(key);
+            PlatformTests::releaseKey(key);
+        }
+    }
+    dictate();
+    ASSERT_TRUE(app->waitForLog("Corvelle insert path=own-window result=inserted")) << log();
+    EXPECT_TRUE(app->logContains("dictation mode=Commit message app=self/nil"))
+        << "the mode of the field's application, our window in front: " << log();
+    // The picture once the editor has drawn the text.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    savePicture(GhostX11::screenshot(), picturesIn(folder) / "e2e-notepad-caret-take.png");
+    EXPECT_EQ(GhostX11::activeWindow(), notepad) << "the notepad keeps the keyboard";
+
+    // Closing saves the note with the take where the caret was.
+    const auto close = waitForControl(app->processId(), "Close notepad", "push button");
+    ASSERT_TRUE(close);
+    GhostX11::click(close->centreX(), close->centreY());
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto notes = savedNotes(folder);
+        return notes.size() == 1 && notes[0].transcript == enhanced + enhanced + " ok";
+    })) << log();
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 }
 
 // The ghost's menu in the real program: after a take landed in the field and something else

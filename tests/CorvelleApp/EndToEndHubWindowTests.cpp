@@ -10,12 +10,17 @@
 #include <string>
 
 #include <QApplication>
+#include <QImage>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "CorvelleApp/AccountsArea.h"
+#include "CorvelleApp/HubArea.h"
+#include "CorvelleApp/MainMenu.h"
 #include "CorvelleApp/QtHubWindow.h"
 #include "CorvelleApp/WindowManager.h"
 #include "Platform/DesktopTestTools.h"
@@ -169,6 +174,103 @@ TEST_F(EndToEndHubWindow, AFloatingPresentationStaysAboveOtherWindowsUntilItLose
     ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); }));
     pump(std::chrono::milliseconds(200));
     EXPECT_FALSE(hubIsAbove());
+}
+
+} // namespace
+
+namespace {
+
+// The application's hub: the window manager with the hub's root view and the main menu's keys.
+class EndToEndHubArea : public EndToEndHubWindow {
+protected:
+    EndToEndHubArea()
+    {
+        mainMenu_ = CorvelleApp::MainMenu::create([this] { ++quits_; });
+        area_ = CorvelleApp::HubArea::create(CorvelleApp::HubArea::Dependencies {
+            .store = std::make_shared<Store::MemoryStore>(),
+            .account = [] { return static_cast<QObject*>(nullptr); },
+            .frontIdentifier = [] { return std::optional<std::string>(); },
+            .attachKeys =
+                [this](QWindow& window, std::function<void()> close) {
+                    ++attached_;
+                    mainMenu_->attach(window, std::move(close));
+                },
+            .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
+            .rootView = {},
+        });
+    }
+    ~EndToEndHubArea() override { area_.reset(); }
+
+    GhostX11::Window areaHubID() const { return static_cast<GhostX11::Window>(area_->window()->view().winId()); }
+
+    std::shared_ptr<CorvelleApp::MainMenu> mainMenu_;
+    std::shared_ptr<CorvelleApp::HubArea> area_;
+    int quits_ = 0;
+    int attached_ = 0;
+};
+
+void tap(const char* key)
+{
+    PlatformTests::pressKey("Control_L");
+    PlatformTests::pressKey(key);
+    PlatformTests::releaseKey(key);
+    PlatformTests::releaseKey("Control_L");
+}
+
+TEST_F(EndToEndHubArea, TheMenusOpenerMakesTheHubAtFirstUseAndCtrlMWAndQActOnIt)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    EXPECT_EQ(area_->window(), nullptr) << "nothing of the window before the first request";
+
+    area_->opener(HubSection::modes)();
+    ASSERT_NE(area_->window(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID(); }));
+    QQuickView& view = area_->window()->view();
+    EXPECT_EQ(view.title(), "voxlet");
+    ASSERT_NE(view.rootObject(), nullptr) << "the root view loads";
+    auto* gate = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("hub-gate"));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->property("active").toBool()) << "nobody is signed in: the gate's place";
+    EXPECT_EQ(area_->shell().section(), HubSection::modes);
+    EXPECT_EQ(attached_, 1);
+    const QImage shot = view.grabWindow();
+    const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
+    shot.save(QString::fromStdString(
+        (pictures != nullptr ? std::string(pictures) : std::string("/tmp")) + "/hub-area-modes.png"));
+
+    // The accounts' sections.
+    const struct {
+        CorvelleApp::HubSection asked;
+        HubSection shown;
+    } sections[] = {
+        { CorvelleApp::HubSection::settingsAccount, HubSection::settings },
+        { CorvelleApp::HubSection::current, HubSection::settings },
+        { CorvelleApp::HubSection::home, HubSection::home },
+        { CorvelleApp::HubSection::current, HubSection::home },
+    };
+    for (const auto& row : sections) {
+        area_->showForAccount(row.asked, false);
+        EXPECT_EQ(area_->shell().section(), row.shown) << static_cast<int>(row.asked);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID() && view.isActive(); }));
+
+    tap("m");
+    ASSERT_TRUE(pumpUntil([&] { return area_->window()->isMinimized(); })) << "Ctrl+M minimizes the hub";
+    area_->showHub(HubSection::home, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID() && view.isActive(); }));
+
+    const auto* made = area_->window().get();
+    tap("w");
+    ASSERT_TRUE(pumpUntil([&] { return !view.isVisible(); })) << "Ctrl+W hides the hub";
+    EXPECT_EQ(area_->window().get(), made) << "hidden, not destroyed";
+    EXPECT_EQ(quits_, 0);
+
+    area_->showHub(HubSection::home, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID() && view.isActive(); }));
+    EXPECT_EQ(attached_, 1) << "the keys are attached once";
+    tap("q");
+    EXPECT_TRUE(pumpUntil([&] { return quits_ == 1; })) << "Ctrl+Q takes the quit path";
 }
 
 } // namespace

@@ -8,10 +8,12 @@
 #include <string>
 
 #include <QApplication>
+#include <QCursor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,19 @@ protected:
         overlay_->writeSetting = [this](const std::string& key, const std::string& value) { settings_[key] = value; };
         overlay_->onNotesSave = [this](const QString& text) { saved_.push_back(text); };
     }
+    // A new overlay's panel, shown and settled on screen: its grip, or none.
+    QQuickItem* showPanel()
+    {
+        makeOverlay();
+        overlay_->show(nullptr, "", nullptr, nullptr);
+        QQuickItem* grip = nullptr;
+        if (!pumpUntil([&] { return (grip = find("resize-grip")) != nullptr; })
+            || !pumpUntil([&] { return GhostX11::readBack(windowOf(grip)->winId()).viewable; })) {
+            return nullptr;
+        }
+        pump(std::chrono::milliseconds(400));
+        return grip;
+    }
     QQuickWindow* windowOf(QQuickItem* item) const { return item != nullptr ? item->window() : nullptr; }
     QQuickItem* find(const char* name) const
     {
@@ -209,13 +224,9 @@ protected:
 
 TEST_F(EndToEndLivePanels, TheChipsTapExpandsItsDragStoresItsOriginAndTheNotesAreSavedAtClose)
 {
-    makeOverlay();
-    overlay_->show(nullptr, "", nullptr, nullptr);
-    QQuickItem* grip = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (grip = find("resize-grip")) != nullptr; }));
+    QQuickItem* grip = showPanel();
+    ASSERT_NE(grip, nullptr);
     QQuickWindow* panel = windowOf(grip);
-    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(panel->winId()).viewable; }));
-    pump(std::chrono::milliseconds(400));
     const QRect before = panel->geometry();
     EXPECT_EQ(before.size(), QSize(400, 560));
 
@@ -259,6 +270,42 @@ TEST_F(EndToEndLivePanels, TheChipsTapExpandsItsDragStoresItsOriginAndTheNotesAr
     ASSERT_FALSE(saved_.empty()) << "the notes are saved at once when the panel closes";
     EXPECT_EQ(saved_.back(), "ask about pricing");
     EXPECT_FALSE(chipWindow->isVisible());
+}
+
+// The panel opens 24 points from the visible frame's right edge: a drag past the screen's edge
+// stops the panel at the edge, its top-left corner in place (the window manager would otherwise
+// push it back onto the screen, moving that corner).
+TEST_F(EndToEndLivePanels, TheGripResizesThePanelAroundItsTopLeftCornerUpToTheScreensEdgeAndStoresTheSize)
+{
+    QQuickItem* grip = showPanel();
+    ASSERT_NE(grip, nullptr);
+    QQuickWindow* panel = windowOf(grip);
+    const QRect before = panel->geometry();
+    ASSERT_EQ(before.size(), QSize(400, 560));
+    const QPoint start = grip->mapToGlobal(QPointF(9, 9)).toPoint();
+    const QRect screen = panel->screen()->geometry();
+    const int room = screen.right() - start.x();
+    ASSERT_GT(room, 20) << "the grip is that far from the screen's right edge";
+
+    // Within the screen, the window follows the pointer; the size is stored when the grip is let go.
+    dragBy(start, QPoint(20, 80), [&] { return panel->geometry().size() == QSize(420, 640); });
+    EXPECT_EQ(panel->geometry().size(), QSize(420, 640));
+    EXPECT_EQ(panel->geometry().topLeft(), before.topLeft());
+    ASSERT_TRUE(pumpUntil([&] { return settings_["jottle.size.w"] == "420"; }));
+    EXPECT_EQ(settings_["jottle.size.h"], "640");
+
+    // Past the screen's edge the pointer stops, and the panel at the edge.
+    const QPoint again = grip->mapToGlobal(QPointF(9, 9)).toPoint();
+    const int toEdge = screen.right() + 1 - before.x();
+    dragBy(again, QPoint(screen.right() - again.x() + 60, 0), [&] { return panel->geometry().width() == toEdge; });
+    EXPECT_EQ(QCursor::pos().x(), screen.right());
+    EXPECT_EQ(panel->geometry().width(), toEdge);
+    pump(std::chrono::milliseconds(300));
+    EXPECT_EQ(panel->geometry().topLeft(), before.topLeft());
+    const GhostX11::Geometry onScreen = GhostX11::geometry(panel->winId());
+    EXPECT_EQ(onScreen.x, before.x());
+    EXPECT_EQ(onScreen.width, toEdge);
+    EXPECT_EQ(onScreen.height, 640);
 }
 
 TEST_F(EndToEndLivePanels, EscapeClosesTheOverlayWithoutReachingTheComposerAndOtherKeysDo)

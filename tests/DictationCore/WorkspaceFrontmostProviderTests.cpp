@@ -1,5 +1,7 @@
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "DictationCore/FakeFrontmostApplicationSource.h"
@@ -40,6 +42,24 @@ TEST(WorkspaceFrontmostProvider, WhileThisApplicationIsInFrontModeResolutionUses
     desktop.source->activate(app(std::nullopt));
     EXPECT_EQ(provider->frontmostBundleID(), std::nullopt);
     EXPECT_EQ(provider->bundleIDForModeResolution(), "org.gnome.Terminal");
+}
+
+// Our windows carry the toolkit's class, named after the program ("Corvelle"), not our
+// identifier: their process makes them ours.
+TEST(WorkspaceFrontmostProvider, AWindowOfThisProcessIsOursWhateverItsClassReads)
+{
+    Desktop desktop;
+    desktop.source->setFrontmost(app("org.gnome.TextEditor"));
+    auto provider = WorkspaceFrontmostProvider::create(own, desktop.source);
+    const FrontmostApplication ours { "Corvelle", ::getpid(), "corvelle" };
+    desktop.source->activate(ours);
+    EXPECT_EQ(provider->frontmostBundleID(), std::nullopt);
+    EXPECT_EQ(provider->bundleIDForModeResolution(), "org.gnome.TextEditor");
+
+    // Another process with that class is another application.
+    desktop.source->activate({ "Corvelle", ::getpid() + 1, "corvelle" });
+    EXPECT_EQ(provider->frontmostBundleID(), "Corvelle");
+    EXPECT_EQ(provider->bundleIDForModeResolution(), "Corvelle");
 }
 
 TEST(WorkspaceFrontmostProvider, AnApplicationInFrontAtConstructionIsAlreadyTheFallback)
