@@ -123,8 +123,12 @@ TEST(ZibboMarkdownBlockModel, GivesTheRevealTailToTheLastRowOnly)
     Model model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setText("First paragraph.\n\nSecond one here");
-    const auto tail
-        = [&](int row) { return model.data(model.index(row), Model::TailAlphasRole).value<QList<qreal>>(); };
+    const auto tail = [&](int row) {
+        QList<qreal> alphas;
+        for (const QVariant& alpha : model.data(model.index(row), Model::TailAlphasRole).toList())
+            alphas.append(alpha.toDouble());
+        return alphas;
+    };
     const auto opacity = [&](int row) { return model.data(model.index(row), Model::BlockOpacityRole).toDouble(); };
     const auto offset = [&](int row) { return model.data(model.index(row), Model::BlockOffsetRole).toDouble(); };
 

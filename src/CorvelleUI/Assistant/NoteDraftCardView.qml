@@ -3,7 +3,7 @@ import CorvelleUI
 
 // A note the companion proposes: its title, its body drawn as a reply (e-mail and event drafts in
 // it as chips, one nested note card at most), and "Save note" with "Dismiss". The save goes through
-// `onSave` (→ whether it saved); a failure shows "Couldn't save — try again." and the button
+// `saveHandler` (→ whether it saved); a failure shows "Couldn't save — try again." and the button
 // stays for a retry. Saved is decided outside, through `isSaved`.
 Item {
     id: card
@@ -11,7 +11,8 @@ Item {
     property string title
     property string noteBody
     property bool isSaved: false
-    property var onSave: null
+    // A function taking nothing and returning whether the note was saved.
+    property var saveHandler: null
     property int nestingLevel: 1
     readonly property color noteErrorRed: Qt.rgba(0.86, 0.34, 0.34, 1)
 
@@ -21,7 +22,7 @@ Item {
     NoteDraftCard {
         id: model
         isSaved: card.isSaved
-        saver: card.onSave
+        saver: card.saveHandler
     }
 
     Rectangle {

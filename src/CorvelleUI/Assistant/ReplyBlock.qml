@@ -136,7 +136,7 @@ Item {
             noteBody: block.body
             isSaved: block.isSaved
             nestingLevel: block.view.nestingLevel + 1
-            onSave: function() { return block.view.saveDraft(block.draftId, block.title, block.body) }
+            saveHandler: function() { return block.view.saveDraft(block.draftId, block.title, block.body) }
         }
     }
     Component {
@@ -152,9 +152,16 @@ Item {
     }
     Component {
         id: actionCard
-        Item {
-            objectName: "reply-action-card-missing"
-            implicitHeight: 0
+        Loader {
+            objectName: "reply-action-card"
+            Component.onCompleted: setSource(block.kind === "email" ? "EmailActionCard.qml" : "EventActionCard.qml", {
+                palette: block.view.palette, viewModel: block.view.actionViewModel, draftId: block.draftId,
+                draft: block.draft })
+            onLoaded: {
+                item.width = Qt.binding(() => width)
+                if ("citedSources" in item)
+                    item.citedSources = Qt.binding(() => block.view.citedSources)
+            }
         }
     }
 }

@@ -32,7 +32,6 @@ Column {
                 horizontalAlignment: list.numbered ? Text.AlignRight : Text.AlignLeft
                 color: list.palette.textBody
                 font.pointSize: GhostTheme.points(13)
-                font.features: { "tnum": 1 }
                 Accessible.ignored: true
             }
             ZibboStyledText {

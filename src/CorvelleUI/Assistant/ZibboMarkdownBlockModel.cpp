@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "CorvelleUI/Assistant/DraftTypes.h"
 #include "ZibboCore/ZibboTypewriter.h"
 
 namespace CorvelleUI {
@@ -108,7 +109,7 @@ QVariant ZibboMarkdownBlockModel::data(const QModelIndex& index, int role) const
             return 0;
         return std::holds_alternative<Markdown::Heading>(block) || (isNote(block) && !showsNoteAsCode()) ? 10 : 6;
     case TailAlphasRole:
-        return QVariant::fromValue(last && !fadesWhole ? wordAlphas_ : QList<qreal>());
+        return last && !fadesWhole ? wordAlphaList() : QVariantList();
     case BlockOpacityRole:
         return fadesWhole ? blockAlpha_ : 1.0;
     case BlockOffsetRole:
@@ -195,9 +196,19 @@ QVariant ZibboMarkdownBlockModel::data(const QModelIndex& index, int role) const
             } else if constexpr (std::is_same_v<Payload, Markdown::EmailDraftBlock>) {
                 if (role == KindRole)
                     return QStringLiteral("email");
+                if (role == DraftRole) {
+                    ZibboCore::EmailDraft draft = payload.draft;
+                    draft.id = draftId(row).toStdString();
+                    return QVariant::fromValue(draft);
+                }
             } else if constexpr (std::is_same_v<Payload, Markdown::EventDraftBlock>) {
                 if (role == KindRole)
                     return QStringLiteral("event");
+                if (role == DraftRole) {
+                    ZibboCore::EventDraft draft = payload.draft;
+                    draft.id = draftId(row).toStdString();
+                    return QVariant::fromValue(draft);
+                }
             }
             return {};
         },
@@ -316,6 +327,22 @@ void ZibboMarkdownBlockModel::setWordAlphas(const QList<qreal>& alphas)
         return;
     wordAlphas_ = alphas;
     tailMoved(rowCount() - 1);
+}
+
+QVariantList ZibboMarkdownBlockModel::wordAlphaList() const
+{
+    QVariantList list;
+    for (qreal alpha : wordAlphas_)
+        list.append(alpha);
+    return list;
+}
+
+void ZibboMarkdownBlockModel::setWordAlphaList(const QVariantList& alphas)
+{
+    QList<qreal> values;
+    for (const QVariant& alpha : alphas)
+        values.append(alpha.toDouble());
+    setWordAlphas(values);
 }
 
 void ZibboMarkdownBlockModel::setBlockAlpha(qreal alpha)

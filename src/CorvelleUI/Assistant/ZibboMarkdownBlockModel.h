@@ -23,7 +23,7 @@ class ZibboMarkdownBlockModel : public QAbstractListModel {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString messageId READ messageId WRITE setMessageId NOTIFY messageIdChanged)
     Q_PROPERTY(QStringList savedDraftIds READ savedDraftIds WRITE setSavedDraftIds NOTIFY savedDraftIdsChanged)
-    Q_PROPERTY(QList<qreal> wordAlphas READ wordAlphas WRITE setWordAlphas NOTIFY tailChanged)
+    Q_PROPERTY(QVariantList wordAlphas READ wordAlphaList WRITE setWordAlphaList NOTIFY tailChanged)
     // Below 0: no block is fading in.
     Q_PROPERTY(qreal blockAlpha READ blockAlpha WRITE setBlockAlpha NOTIFY tailChanged)
     // 0 for a reply, 1 inside a note card's body, 2 inside a card nested in that body; note
@@ -68,6 +68,8 @@ public:
     void setSavedDraftIds(const QStringList& ids);
     QList<qreal> wordAlphas() const { return wordAlphas_; }
     void setWordAlphas(const QList<qreal>& alphas);
+    QVariantList wordAlphaList() const;
+    void setWordAlphaList(const QVariantList& alphas);
     qreal blockAlpha() const { return blockAlpha_; }
     void setBlockAlpha(qreal alpha);
     int nestingLevel() const { return nestingLevel_; }

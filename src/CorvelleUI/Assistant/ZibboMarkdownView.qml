@@ -7,16 +7,18 @@ import CorvelleUI
 // newest words, or `blockAlpha` (0 to 1; below 0 for none) fades the last block as a whole.
 // Without `actionViewModel`, e-mail and event drafts show as chips; a dismissed card leaves its gap.
 Column {
-    id: view
+    id: replyView
     property hubPalette palette: HubPalettes.day
     property string text
     property string messageId
     property var savedDraftIds: []
-    // (draft id, title, body) → whether the note was saved; unset, every save fails.
-    property var onSaveDraft: null
+    // A function (draft id, title, body) → whether the note was saved; unset, every save fails.
+    property var saveDraftHandler: null
     property var wordAlphas: []
     property real blockAlpha: -1
     property QtObject actionViewModel: null
+    // The recordings the message cites, for the cards' check of grounded recipients.
+    property var citedSources: []
     property int nestingLevel: 0
     property LinkOpener linkOpener: null
     readonly property alias blockCount: blocks.count
@@ -24,24 +26,24 @@ Column {
     spacing: 0
 
     function saveDraft(draftId, title, body) {
-        return view.onSaveDraft ? view.onSaveDraft(draftId, title, body) === true : false
+        return replyView.saveDraftHandler ? replyView.saveDraftHandler(draftId, title, body) === true : false
     }
 
     ZibboMarkdownBlockModel {
         id: blocks
-        text: view.text
-        messageId: view.messageId
-        savedDraftIds: view.savedDraftIds
-        wordAlphas: view.wordAlphas
-        blockAlpha: view.blockAlpha
-        nestingLevel: view.nestingLevel
+        text: replyView.text
+        messageId: replyView.messageId
+        savedDraftIds: replyView.savedDraftIds
+        wordAlphas: replyView.wordAlphas
+        blockAlpha: replyView.blockAlpha
+        nestingLevel: replyView.nestingLevel
     }
 
     Repeater {
         model: blocks
         delegate: ReplyBlock {
-            width: view.width
-            view: view
+            width: replyView.width
+            view: replyView
         }
     }
 }

@@ -64,6 +64,22 @@ void ZibboStyledText::setWordAlphas(const QList<qreal>& alphas)
     Q_EMIT wordAlphasChanged();
 }
 
+QVariantList ZibboStyledText::wordAlphaList() const
+{
+    QVariantList list;
+    for (qreal alpha : wordAlphas_)
+        list.append(alpha);
+    return list;
+}
+
+void ZibboStyledText::setWordAlphaList(const QVariantList& alphas)
+{
+    QList<qreal> values;
+    for (const QVariant& alpha : alphas)
+        values.append(alpha.toDouble());
+    setWordAlphas(values);
+}
+
 void ZibboStyledText::setColor(const QColor& color)
 {
     if (color == color_)
@@ -183,7 +199,10 @@ void ZibboStyledText::relayout()
 {
     if (!run_)
         return;
-    auto layout = std::make_unique<QTextLayout>(display_, baseFont());
+    // QTextLayout breaks lines at line separators only.
+    QString laidOutText = display_;
+    laidOutText.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto layout = std::make_unique<QTextLayout>(laidOutText, baseFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
@@ -226,9 +245,9 @@ void ZibboStyledText::relayout()
     }
     layout->setFormats(formats);
 
-    qreal available = width() > 0 ? width() : 1e7;
-    if (maximumWidth_ > 0)
-        available = std::min(available, maximumWidth_);
+    // A width-limited run (a table cell) is as wide as its text wrapped at the limit, whatever
+    // width it was last given.
+    qreal available = maximumWidth_ > 0 ? maximumWidth_ : width() > 0 ? width() : 1e7;
     qreal height = 0;
     qreal natural = 0;
     layout->beginLayout();

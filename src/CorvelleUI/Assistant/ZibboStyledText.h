@@ -40,7 +40,7 @@ class ZibboStyledText : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    Q_PROPERTY(QList<qreal> wordAlphas READ wordAlphas WRITE setWordAlphas NOTIFY wordAlphasChanged)
+    Q_PROPERTY(QVariantList wordAlphas READ wordAlphaList WRITE setWordAlphaList NOTIFY wordAlphasChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY styleChanged)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY styleChanged)
     Q_PROPERTY(qreal pixelSize READ pixelSize WRITE setPixelSize NOTIFY styleChanged)
@@ -64,6 +64,8 @@ public:
     void setText(const QString& text);
     QList<qreal> wordAlphas() const { return wordAlphas_; }
     void setWordAlphas(const QList<qreal>& alphas);
+    QVariantList wordAlphaList() const;
+    void setWordAlphaList(const QVariantList& alphas);
     QColor color() const { return color_; }
     void setColor(const QColor& color);
     QColor linkColor() const { return linkColor_; }
