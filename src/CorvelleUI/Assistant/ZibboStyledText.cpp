@@ -20,6 +20,16 @@ namespace CorvelleUI {
 
 namespace Inline = ZibboCore::InlineMarkdown;
 
+namespace {
+
+const QString& monospaceFamily()
+{
+    static const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    return family;
+}
+
+} // namespace
+
 LinkOpener::LinkOpener(QObject* parent)
     : QObject(parent)
 {
@@ -60,7 +70,7 @@ void ZibboStyledText::setWordAlphas(const QList<qreal>& alphas)
     if (alphas == wordAlphas_)
         return;
     wordAlphas_ = alphas;
-    relayout();
+    invalidate();
     Q_EMIT wordAlphasChanged();
 }
 
@@ -85,7 +95,7 @@ void ZibboStyledText::setColor(const QColor& color)
     if (color == color_)
         return;
     color_ = color;
-    relayout();
+    invalidate();
     Q_EMIT styleChanged();
 }
 
@@ -94,7 +104,7 @@ void ZibboStyledText::setLinkColor(const QColor& color)
     if (color == linkColor_)
         return;
     linkColor_ = color;
-    relayout();
+    invalidate();
     Q_EMIT styleChanged();
 }
 
@@ -103,7 +113,7 @@ void ZibboStyledText::setPixelSize(qreal pixels)
     if (pixels == pixelSize_ || pixels <= 0)
         return;
     pixelSize_ = pixels;
-    relayout();
+    invalidate();
     Q_EMIT styleChanged();
 }
 
@@ -112,7 +122,7 @@ void ZibboStyledText::setWeight(int weight)
     if (weight == weight_)
         return;
     weight_ = weight;
-    relayout();
+    invalidate();
     Q_EMIT styleChanged();
 }
 
@@ -121,7 +131,7 @@ void ZibboStyledText::setMaximumWidth(qreal width)
     if (width == maximumWidth_)
         return;
     maximumWidth_ = width;
-    relayout();
+    invalidate();
     Q_EMIT styleChanged();
 }
 
@@ -135,6 +145,7 @@ void ZibboStyledText::setOpener(LinkOpener* opener)
 
 int ZibboStyledText::lineCount() const
 {
+    layoutNow();
     return layout_ ? layout_->lineCount() : 0;
 }
 
@@ -165,7 +176,24 @@ void ZibboStyledText::reparse()
     }
     setAcceptedMouseButtons(links_.empty() ? Qt::NoButton : Qt::LeftButton);
     setAcceptHoverEvents(!links_.empty());
-    relayout();
+    invalidate();
+}
+
+void ZibboStyledText::invalidate()
+{
+    dirty_ = true;
+    polish();
+}
+
+void ZibboStyledText::updatePolish()
+{
+    layoutNow();
+}
+
+void ZibboStyledText::layoutNow() const
+{
+    if (dirty_)
+        const_cast<ZibboStyledText*>(this)->relayout();
 }
 
 QFont ZibboStyledText::baseFont() const
@@ -223,7 +251,7 @@ void ZibboStyledText::relayout()
             format.format.setFontItalic(true);
             break;
         case Inline::Style::code:
-            format.format.setFontFamilies({ QFontDatabase::systemFont(QFontDatabase::FixedFont).family() });
+            format.format.setFontFamilies({ monospaceFamily() });
             break;
         case Inline::Style::strikethrough:
             format.format.setFontStrikeOut(true);
@@ -259,6 +287,7 @@ void ZibboStyledText::relayout()
     }
     layout->endLayout();
     layout_ = std::move(layout);
+    dirty_ = false;
     setImplicitWidth(std::ceil(std::min(natural, available)));
     setImplicitHeight(std::ceil(height));
     update();
@@ -269,11 +298,12 @@ void ZibboStyledText::geometryChange(const QRectF& newGeometry, const QRectF& ol
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width())
-        relayout();
+        invalidate();
 }
 
 void ZibboStyledText::paint(QPainter* painter)
 {
+    layoutNow();
     if (!layout_)
         return;
     painter->setRenderHint(QPainter::TextAntialiasing);
@@ -293,6 +323,7 @@ void ZibboStyledText::paint(QPainter* painter)
 
 const ZibboStyledText::Link* ZibboStyledText::linkAtPosition(QPointF point) const
 {
+    layoutNow();
     if (!layout_ || links_.empty())
         return nullptr;
     for (int index = 0; index < layout_->lineCount(); ++index) {
@@ -319,6 +350,7 @@ QString ZibboStyledText::linkAt(qreal x, qreal y) const
 
 QPointF ZibboStyledText::linkCenter(int link) const
 {
+    layoutNow();
     if (!layout_ || link < 0 || link >= static_cast<int>(links_.size()))
         return {};
     const int begin = links_[static_cast<std::size_t>(link)].begin;
@@ -332,6 +364,7 @@ QPointF ZibboStyledText::linkCenter(int link) const
 
 QVariantList ZibboStyledText::tailWords() const
 {
+    layoutNow();
     QVariantList words;
     for (const Tail& tail : tails()) {
         const QTextLine line = layout_->lineForTextPosition(tail.begin);

@@ -90,6 +90,10 @@ public:
     // Hands the link's target to the opener when it is openable; true when it was handed over.
     Q_INVOKABLE bool activateLink(const QString& target);
 
+    // Lays the run out now when something changed since; the scene graph's polish does it before
+    // each frame, and every reader of the layout here asks first.
+    void layoutNow() const;
+
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
@@ -104,6 +108,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hoverMoveEvent(QHoverEvent* event) override;
+    void updatePolish() override;
 
 private:
     struct Tail {
@@ -118,6 +123,7 @@ private:
     };
 
     void reparse();
+    void invalidate();
     void relayout();
     QFont baseFont() const;
     std::vector<Tail> tails() const;
@@ -138,6 +144,7 @@ private:
     std::vector<Link> links_;
     std::unique_ptr<QTextLayout> layout_;
     QString pressedLink_;
+    bool dirty_ = true;
 };
 
 } // namespace CorvelleUI
