@@ -19,7 +19,7 @@ else()
   # ghost (CorvelleUI); QuickTest: their view tests.
   find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Qml Quick)
   if(CORVELLE_BUILD_TESTS)
-    find_package(Qt6 6.4 REQUIRED COMPONENTS QuickTest)
+    find_package(Qt6 6.4 REQUIRED COMPONENTS QuickTest Test)
   endif()
   pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
   pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)

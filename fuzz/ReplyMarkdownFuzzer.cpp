@@ -1,20 +1,115 @@
 // The assistant's replies as the reply view reads them: the Markdown blocks with their fenced
-// drafts, the drafts' JSON, the one accepted date-time form and the recipients field. Nothing
-// escapes, the same text gives the same blocks, "\r\n" reads as "\n", every block keeps the
-// shape the parser's header promises, and a date read back from its own text is the same date.
+// drafts, the drafts' JSON, the one accepted date-time form, the recipients field, the inline
+// Markdown of every run and the reveal's schedule. Nothing escapes, the same text gives the same
+// blocks, "\r\n" reads as "\n", every block keeps the shape the parser's header promises, a date
+// read back from its own text is the same date, styled ranges lie inside their display string on
+// character boundaries, the schedule never goes back and ends by 8 s, a revealed text is a prefix
+// of the reply, and every opacity lies between 0 and 1.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
 
+#include <algorithm>
+
 #include "FuzzCheck.h"
+#include "Support/Text.h"
 #include "ZibboCore/ActionDrafts.h"
+#include "ZibboCore/InlineMarkdown.h"
 #include "ZibboCore/ZibboMarkdown.h"
+#include "ZibboCore/ZibboTypewriter.h"
 
 namespace Markdown = ZibboCore::ZibboMarkdown;
+namespace Inline = ZibboCore::InlineMarkdown;
+namespace Typewriter = ZibboCore::ZibboTypewriter;
 
 namespace {
+
+bool onBoundary(const std::vector<std::size_t>& boundaries, std::size_t offset)
+{
+    return std::binary_search(boundaries.begin(), boundaries.end(), offset);
+}
+
+void checkRun(std::string_view text)
+{
+    const Inline::Run run = Inline::parse(text);
+    Fuzz::check(Fuzz::isWellFormedUtf8(run.display), "a display string of ill-formed UTF-8");
+    Fuzz::check(run == Inline::parse(text), "the same run gave another display");
+    const auto boundaries = Support::Text::graphemeBoundaries(run.display);
+    std::size_t previousBegin = 0;
+    for (const auto& range : run.ranges) {
+        Fuzz::check(range.begin < range.end && range.end <= run.display.size(), "a styled range outside its display");
+        Fuzz::check(onBoundary(boundaries, range.begin) && onBoundary(boundaries, range.end),
+            "a styled range cutting a character");
+        Fuzz::check(range.begin >= previousBegin, "styled ranges out of order");
+        Fuzz::check(range.style != Inline::Style::link || Inline::isOpenableTarget(range.target),
+            "a link to a target that may not be opened");
+        previousBegin = range.begin;
+    }
+}
+
+void checkRuns(const std::vector<Markdown::Block>& blocks)
+{
+    for (const auto& block : blocks) {
+        std::visit(
+            [](const auto& payload) {
+                using Payload = std::decay_t<decltype(payload)>;
+                if constexpr (
+                    std::is_same_v<Payload,
+                        Markdown::
+                            Heading> || std::is_same_v<Payload, Markdown::Paragraph> || std::is_same_v<Payload, Markdown::Blockquote>)
+                    checkRun(payload.text);
+                if constexpr (std::is_same_v<Payload,
+                                  Markdown::BulletList> || std::is_same_v<Payload, Markdown::NumberedList>)
+                    for (const auto& item : payload.items)
+                        checkRun(item);
+                if constexpr (std::is_same_v<Payload, Markdown::Table>) {
+                    for (const auto& header : payload.headers)
+                        checkRun(header);
+                    for (const auto& row : payload.rows)
+                        for (const auto& cell : row)
+                            checkRun(cell);
+                }
+            },
+            block);
+    }
+}
+
+void checkReveal(std::string_view text)
+{
+    const auto schedule = Typewriter::steps(text);
+    const auto boundaries = Support::Text::graphemeBoundaries(text);
+    for (std::size_t index = 0; index < schedule.size(); ++index) {
+        const auto& step = schedule[index];
+        Fuzz::check(step.end <= text.size() && onBoundary(boundaries, step.end), "a step ending inside a character");
+        if (index == 0) {
+            Fuzz::check(step.time == 0, "a first step after 0");
+            continue;
+        }
+        Fuzz::check(step.time >= schedule[index - 1].time && step.end >= schedule[index - 1].end, "a step going back");
+    }
+    if (!schedule.empty())
+        Fuzz::check(schedule.back().time <= Typewriter::maxDuration, "a last step after 8 seconds");
+    const std::size_t counts[] = { 0, 1, schedule.size() / 2, schedule.size(), schedule.size() + 1 };
+    for (const std::size_t count : counts) {
+        const auto revealed = Typewriter::revealedText(text, schedule, count);
+        Fuzz::check(text.substr(0, revealed.size()) == revealed, "a revealed text that is no prefix of the reply");
+    }
+    for (const auto& step : schedule) {
+        for (const double t : { step.time, step.time + 0.01, step.time + 0.1, step.time + 0.25 }) {
+            const auto frame = Typewriter::frame(schedule, t);
+            Fuzz::check(frame.revealed <= schedule.size(), "more steps revealed than there are");
+            for (const double alpha : frame.wordAlphas)
+                Fuzz::check(alpha >= 0 && alpha <= 1, "a word opacity outside 0...1");
+            Fuzz::check(!frame.blockAlpha || (*frame.blockAlpha >= 0 && *frame.blockAlpha <= 1),
+                "a block opacity outside 0...1");
+        }
+    }
+    const auto words = Typewriter::tailWordRanges(text, 3);
+    for (const auto& word : words)
+        Fuzz::check(word.begin < word.end && word.end <= text.size(), "a tail word outside the text");
+}
 
 void checkBlocks(const std::vector<Markdown::Block>& blocks)
 {
@@ -55,6 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto blocks = Markdown::parse(text);
     Fuzz::check(blocks == Markdown::parse(text), "the same text gave other blocks");
     checkBlocks(blocks);
+    checkRuns(blocks);
+    checkRun(text);
+    checkReveal(text);
     if (text.find('\r') == std::string_view::npos) {
         std::string crlf;
         for (char c : text)

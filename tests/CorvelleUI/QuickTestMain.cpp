@@ -18,6 +18,7 @@
 #include "CorvelleUI/Calls/LiveCallPanelSelection.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
+#include "ReplyViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -165,6 +166,8 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("recoveryModels"), &recoveryModels_);
         engine->rootContext()->setContextProperty(QStringLiteral("noteModels"), &noteModels_);
         engine->rootContext()->setContextProperty(QStringLiteral("liveSelections"), &liveSelections_);
+        engine->rootContext()->setContextProperty(QStringLiteral("fakeOpener"), &linkOpener_);
+        engine->rootContext()->setContextProperty(QStringLiteral("replyFixtures"), &replyFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -174,6 +177,8 @@ private:
     RecoveryModels recoveryModels_;
     NoteModels noteModels_;
     LiveSelections liveSelections_;
+    RecordingLinkOpener linkOpener_;
+    ReplyFixtures replyFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -1,0 +1,69 @@
+#include "CorvelleUI/Assistant/NoteDraftCard.h"
+
+namespace CorvelleUI {
+
+NoteDraftCard::NoteDraftCard(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void NoteDraftCard::setIsSaved(bool saved)
+{
+    if (saved == isSaved_)
+        return;
+    isSaved_ = saved;
+    Q_EMIT changed();
+}
+
+void NoteDraftCard::setSaver(const QJSValue& saver)
+{
+    saver_ = saver;
+    saveFunction_ = nullptr;
+    Q_EMIT saverChanged();
+}
+
+void NoteDraftCard::setSaveFunction(std::function<bool()> save)
+{
+    saveFunction_ = std::move(save);
+}
+
+QString NoteDraftCard::saveLabel() const
+{
+    return isSaved_ ? QStringLiteral("Saved to your notes") : QStringLiteral("Save note");
+}
+
+QString NoteDraftCard::saveSymbol() const
+{
+    return isSaved_ ? QStringLiteral("checkmark") : QStringLiteral("square.and.pencil");
+}
+
+bool NoteDraftCard::callSaver()
+{
+    if (saveFunction_)
+        return saveFunction_();
+    if (!saver_.isCallable())
+        return false;
+    const QJSValue result = saver_.call();
+    return !result.isError() && result.isBool() && result.toBool();
+}
+
+void NoteDraftCard::save()
+{
+    if (isSaved_ || dismissed_)
+        return;
+    const QString error = callSaver() ? QString() : QStringLiteral("Couldn't save \u2014 try again.");
+    if (error == errorText_)
+        return;
+    errorText_ = error;
+    Q_EMIT changed();
+}
+
+void NoteDraftCard::dismiss()
+{
+    if (dismissed_)
+        return;
+    dismissed_ = true;
+    Q_EMIT changed();
+}
+
+} // namespace CorvelleUI
