@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -122,9 +123,7 @@ public:
     std::set<std::string> revoked;
     std::map<std::string, std::string> accessTokens; // live access token -> e-mail
 
-    std::size_t failCount = 0;
-    int failStatus = 0;
-    std::string failBody;
+    std::deque<std::pair<int, std::string>> faults;
     std::chrono::milliseconds delay { 0 };
     bool cutNext = false;
     bool holding = false;
@@ -186,11 +185,15 @@ public:
             std::this_thread::sleep_for(pause);
             lock.lock();
         }
-        if (failCount > 0) {
-            --failCount;
-            response.status = failStatus;
-            if (!failBody.empty())
-                response.set_content(failBody, "application/json");
+        std::optional<std::pair<int, std::string>> fault;
+        if (!faults.empty()) {
+            fault = faults.front();
+            faults.pop_front();
+        }
+        if (fault && fault->first != 0) {
+            response.status = fault->first;
+            if (!fault->second.empty())
+                response.set_content(fault->second, "application/json");
         } else {
             route(request, response, lock);
         }
@@ -543,7 +546,15 @@ void FakeGoogle::holdRefreshes(bool hold)
 
 void FakeGoogle::failNext(std::size_t count, int status, std::string body)
 {
-    FAKE_SET(impl_->failCount = count; impl_->failStatus = status; impl_->failBody = std::move(body))
+    FAKE_SET(impl_->faults.assign(count, { status, body }))
+}
+
+void FakeGoogle::failSequence(std::vector<int> statuses)
+{
+    std::lock_guard guard(impl_->mutex);
+    impl_->faults.clear();
+    for (const int status : statuses)
+        impl_->faults.emplace_back(status, std::string());
 }
 
 #undef FAKE_SET

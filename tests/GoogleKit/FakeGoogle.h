@@ -77,6 +77,8 @@ public:
     // the next `count` requests, a delay before every reply, the connection cut in the middle of
     // the next reply's body.
     void failNext(std::size_t count, int status, std::string body = {});
+    // The next requests get these statuses in turn (0: served as usual).
+    void failSequence(std::vector<int> statuses);
     void delayReplies(std::chrono::milliseconds delay);
     void cutNextReply();
     // Refresh grants wait, once their reply is made, until released.
