@@ -16,30 +16,6 @@ constexpr auto requestTimeout = std::chrono::seconds(30);
 constexpr double defaultLifetime = 3600;
 constexpr double refreshLeeway = 60;
 
-struct TokenResponse {
-    std::optional<std::string> accessToken;
-    std::optional<std::string> refreshToken;
-    std::optional<double> expiresIn;
-    std::optional<std::string> scope;
-    std::optional<std::string> idToken;
-};
-
-// Every key optional; a key of the wrong type makes the body undecodable.
-std::optional<TokenResponse> decodeTokenResponse(const std::string& body)
-{
-    const auto object = Support::Json::parse(body);
-    if (!object || !object->is_object())
-        return std::nullopt;
-    try {
-        using Support::Json::optional;
-        return TokenResponse { optional<std::string>(*object, "access_token"),
-            optional<std::string>(*object, "refresh_token"), optional<double>(*object, "expires_in"),
-            optional<std::string>(*object, "scope"), optional<std::string>(*object, "id_token") };
-    } catch (const Support::Json::DecodeError&) {
-        return std::nullopt;
-    }
-}
-
 std::optional<std::string> optionalString(const std::string& body, const char* key)
 {
     const auto object = Support::Json::parse(body);
@@ -66,6 +42,21 @@ std::vector<std::string> splitScopes(const std::string& text)
 }
 
 } // namespace
+
+std::optional<GoogleTokenResponse> decodeGoogleTokenResponse(const std::string& body)
+{
+    const auto object = Support::Json::parse(body);
+    if (!object || !object->is_object())
+        return std::nullopt;
+    try {
+        using Support::Json::optional;
+        return GoogleTokenResponse { optional<std::string>(*object, "access_token"),
+            optional<std::string>(*object, "refresh_token"), optional<double>(*object, "expires_in"),
+            optional<std::string>(*object, "scope"), optional<std::string>(*object, "id_token") };
+    } catch (const Support::Json::DecodeError&) {
+        return std::nullopt;
+    }
+}
 
 Support::HttpResponse performGoogleExchange(
     const Support::HttpTransport& transport, const Support::HttpRequest& request, std::stop_token stop)
@@ -170,7 +161,7 @@ GoogleConnection GoogleOAuthService::exchangeCode(
     if (!config_.clientSecret.empty())
         pairs.emplace_back("client_secret", config_.clientSecret);
     const auto body = send(formEncode(config_.tokenEndpoint, pairs), stop);
-    const auto reply = decodeTokenResponse(body);
+    const auto reply = decodeGoogleTokenResponse(body);
     if (!reply || !reply->accessToken || !reply->refreshToken)
         throw GoogleAuthError::server(200);
     const auto expiry = clock_->now().addingSeconds(reply->expiresIn.value_or(defaultLifetime));
@@ -243,7 +234,7 @@ GoogleConnection GoogleOAuthService::refreshAccessToken(const GoogleConnection& 
             throw;
         return stored();
     }
-    const auto reply = decodeTokenResponse(body);
+    const auto reply = decodeGoogleTokenResponse(body);
     if (!reply || !reply->accessToken)
         throw GoogleAuthError::server(200);
     auto refreshed = connection;

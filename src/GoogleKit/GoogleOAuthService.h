@@ -74,6 +74,17 @@ private:
     std::mutex writeLock_;
 };
 
+// A 2xx reply of the token endpoint. Every key optional; a key of the wrong type makes the body
+// undecodable (none).
+struct GoogleTokenResponse {
+    std::optional<std::string> accessToken;
+    std::optional<std::string> refreshToken;
+    std::optional<double> expiresIn;
+    std::optional<std::string> scope;
+    std::optional<std::string> idToken;
+};
+std::optional<GoogleTokenResponse> decodeGoogleTokenResponse(const std::string& body);
+
 // Runs one exchange, turning a transport failure into GoogleAuthError: "urlerror_" and the
 // code for an HttpError, "transport" for anything else; a stop request is GoogleOperationCancelled.
 Support::HttpResponse performGoogleExchange(

@@ -575,6 +575,15 @@ void FakeGoogle::expireAccessTokens()
     impl_->accessTokens.clear();
 }
 
+void FakeGoogle::revokeEveryGrant()
+{
+    std::lock_guard guard(impl_->mutex);
+    for (const auto& [token, email] : impl_->refreshTokens)
+        impl_->revoked.insert(token);
+    impl_->refreshTokens.clear();
+    impl_->accessTokens.clear();
+}
+
 bool FakeGoogle::isRefreshTokenRevoked(const std::string& refreshToken) const
 {
     std::lock_guard guard(impl_->mutex);

@@ -71,6 +71,9 @@ public:
     std::pair<std::string, std::string> issueGrant(const std::string& email);
     // Every access token issued so far stops working (401).
     void expireAccessTokens();
+    // Every refresh and access token issued so far stops working, as when the user removes the
+    // program's access in their Google account.
+    void revokeEveryGrant();
     bool isRefreshTokenRevoked(const std::string& refreshToken) const;
 
     // Faults, each for requests that arrive after the call: a status (with an optional body) for
