@@ -22,8 +22,9 @@
 #include "CorvelleApp/DesktopServicesArea.h"
 #include "CorvelleApp/DesktopWatchersArea.h"
 #include "CorvelleApp/DictationRoad.h"
-#include "CorvelleApp/GhostMenuArea.h"
 #include "CorvelleApp/FloatingOverlays.h"
+#include "CorvelleApp/GhostMenuArea.h"
+#include "CorvelleApp/GoogleArea.h"
 #include "CorvelleApp/Library.h"
 #include "CorvelleApp/MainMenu.h"
 #include "CorvelleApp/NotepadArea.h"
@@ -164,6 +165,7 @@ void AppController::applicationDidFinishLaunching()
 
     makeSignedInSurfaces();
     makeAccounts();
+    makeGoogle();
 
     auto keyStore = SpeechServices::openKeyStore();
     const bool mock = environment_.arguments.contains("--mock");
@@ -185,6 +187,29 @@ void AppController::applicationDidFinishLaunching()
             }
         });
     });
+}
+
+void AppController::makeGoogle()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    google_ = GoogleArea::create({ .config = GoogleKit::GoogleOAuthConfig::application(),
+        .apiBases = GoogleKit::GoogleAPIBases::application(),
+        .secrets = GoogleArea::openKeyring(),
+        .account = GoogleArea::loginName(),
+        .http = http_->transport(),
+        // The consent page opens from the connecting thread; the desktop's opener runs on the UI one.
+        .openInBrowser =
+            [weak, mainQueue = mainQueue_](const Support::Url& url) {
+                mainQueue->post([weak, url] {
+                    if (const auto self = weak.lock(); self && self->desktopServices_) {
+                        self->desktopServices_->openURL(url);
+                    }
+                });
+            },
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .clock = clock_ });
+    google_->launch();
 }
 
 void AppController::makeSignedInSurfaces()
