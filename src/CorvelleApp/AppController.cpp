@@ -197,7 +197,7 @@ void AppController::makeGoogle()
         .secrets = GoogleArea::openKeyring(),
         .account = GoogleArea::loginName(),
         .http = http_->transport(),
-        // The consent page opens from the connecting thread; the desktop's opener runs on the UI one.
+        // Asked from the connecting thread; the application opener starts xdg-open off the UI thread.
         .openInBrowser =
             [weak, mainQueue = mainQueue_](const Support::Url& url) {
                 mainQueue->post([weak, url] {

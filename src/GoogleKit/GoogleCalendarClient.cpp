@@ -172,26 +172,9 @@ GoogleCalendarClient::Created GoogleCalendarClient::createEvent(
 {
     const auto body = eventBody(request, true);
     const auto reply = retrying_.send(
-        [&](const std::string& token) {
-            auto http = googleRequest("POST", eventsURL({}, false), token);
-            http.headers.set("Content-Type", "application/json");
-            http.body = body;
-            return http;
-        },
-        stop);
-    if (reply.status < 200 || reply.status > 299)
-        throw GoogleAuthError::server(reply.status);
-    const auto object = Support::Json::parse(reply.body);
-    std::optional<std::string> id;
-    try {
-        if (object && object->is_object())
-            id = Support::Json::optional<std::string>(*object, "id");
-    } catch (const Support::Json::DecodeError&) {
-    }
-    const auto link = meetLink(reply.body, reply.status);
-    if (!id || id->empty())
-        throw GoogleAuthError::server(reply.status);
-    return { *id, link };
+        [&](const std::string& token) { return googleJSONRequest("POST", eventsURL({}, false), token, body); }, stop);
+    auto id = requireReplyID(reply);
+    return { std::move(id), meetLink(reply.body, reply.status) };
 }
 
 void GoogleCalendarClient::updateEvent(
@@ -199,12 +182,7 @@ void GoogleCalendarClient::updateEvent(
 {
     const auto body = eventBody(request, false);
     const auto reply = retrying_.send(
-        [&](const std::string& token) {
-            auto http = googleRequest("PATCH", eventsURL(eventID, false), token);
-            http.headers.set("Content-Type", "application/json");
-            http.body = body;
-            return http;
-        },
+        [&](const std::string& token) { return googleJSONRequest("PATCH", eventsURL(eventID, false), token, body); },
         stop);
     if (reply.status < 200 || reply.status > 299)
         throw GoogleAuthError::server(reply.status);

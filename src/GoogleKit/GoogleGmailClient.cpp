@@ -67,19 +67,7 @@ std::string GoogleGmailClient::send(const std::vector<std::string>& recipients, 
 {
     const auto message = MIMEMessage::build(recipients, subject, body);
     const nlohmann::json request = { { "raw", Base64URL::encode(message) } };
-    const auto reply = retrying_.postJSON(sendURL_, request.dump(), stop);
-    if (reply.status < 200 || reply.status > 299)
-        throw GoogleAuthError::server(reply.status);
-    const auto object = Support::Json::parse(reply.body);
-    std::optional<std::string> id;
-    try {
-        if (object && object->is_object())
-            id = Support::Json::optional<std::string>(*object, "id");
-    } catch (const Support::Json::DecodeError&) {
-    }
-    if (!id || id->empty())
-        throw GoogleAuthError::server(reply.status);
-    return *id;
+    return requireReplyID(retrying_.postJSON(sendURL_, request.dump(), stop));
 }
 
 namespace MIMEMessage {

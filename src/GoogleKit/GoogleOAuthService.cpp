@@ -5,6 +5,7 @@
 
 #include "AppCore/PKCE.h"
 #include "GoogleKit/Base64.h"
+#include "GoogleKit/GoogleRetryingTransport.h"
 #include "GoogleKit/LoopbackRedirectServer.h"
 #include "Support/Json.h"
 
@@ -15,18 +16,6 @@ namespace {
 constexpr auto requestTimeout = std::chrono::seconds(30);
 constexpr double defaultLifetime = 3600;
 constexpr double refreshLeeway = 60;
-
-std::optional<std::string> optionalString(const std::string& body, const char* key)
-{
-    const auto object = Support::Json::parse(body);
-    if (!object || !object->is_object())
-        return std::nullopt;
-    try {
-        return Support::Json::optional<std::string>(*object, key);
-    } catch (const Support::Json::DecodeError&) {
-        return std::nullopt;
-    }
-}
 
 std::vector<std::string> splitScopes(const std::string& text)
 {
@@ -121,7 +110,7 @@ std::optional<std::string> GoogleOAuthService::emailFromIDToken(std::string_view
     const auto payload = Base64URL::decode(pieces[1]);
     if (!payload)
         return std::nullopt;
-    return optionalString(*payload, "email");
+    return jsonStringField(*payload, "email");
 }
 
 std::string GoogleOAuthService::send(const Support::HttpRequest& request, std::stop_token stop)
@@ -129,7 +118,7 @@ std::string GoogleOAuthService::send(const Support::HttpRequest& request, std::s
     const auto response = performGoogleExchange(transport_, request, stop);
     if (response.status >= 200 && response.status <= 299)
         return response.body;
-    if (optionalString(response.body, "error") == "invalid_grant")
+    if (jsonStringField(response.body, "error") == "invalid_grant")
         throw GoogleAuthError::disconnected();
     throw GoogleAuthError::server(response.status);
 }
@@ -184,7 +173,7 @@ std::string GoogleOAuthService::fetchEmail(
     request.timeout = requestTimeout;
     request.headers.set("Authorization", "Bearer " + accessToken);
     try {
-        return optionalString(send(request, stop), "email").value_or("");
+        return jsonStringField(send(request, stop), "email").value_or("");
     } catch (const GoogleAuthError&) {
         return {};
     }

@@ -6,6 +6,7 @@
 #include "GoogleKit/GoogleAuthError.h"
 #include "GoogleKit/GoogleOAuthService.h"
 #include "Support/CurlHttpTransport.h"
+#include "Support/Json.h"
 #include "Support/Random.h"
 
 namespace GoogleKit {
@@ -79,14 +80,7 @@ GoogleRetryingTransport::Reply GoogleRetryingTransport::send(const RequestBuilde
 GoogleRetryingTransport::Reply GoogleRetryingTransport::postJSON(
     const Support::Url& url, const std::string& body, std::stop_token stop) const
 {
-    return send(
-        [&](const std::string& token) {
-            auto request = googleRequest("POST", url, token);
-            request.headers.set("Content-Type", "application/json");
-            request.body = body;
-            return request;
-        },
-        stop);
+    return send([&](const std::string& token) { return googleJSONRequest("POST", url, token, body); }, stop);
 }
 
 Support::HttpRequest googleRequest(std::string method, Support::Url url, const std::string& token)
@@ -97,6 +91,40 @@ Support::HttpRequest googleRequest(std::string method, Support::Url url, const s
     request.timeout = std::chrono::seconds(30);
     request.headers.set("Authorization", "Bearer " + token);
     return request;
+}
+
+} // namespace GoogleKit
+
+namespace GoogleKit {
+
+Support::HttpRequest googleJSONRequest(std::string method, Support::Url url, const std::string& token, std::string body)
+{
+    auto request = googleRequest(std::move(method), std::move(url), token);
+    request.headers.set("Content-Type", "application/json");
+    request.body = std::move(body);
+    return request;
+}
+
+std::optional<std::string> jsonStringField(std::string_view body, const char* key)
+{
+    const auto object = Support::Json::parse(body);
+    if (!object || !object->is_object())
+        return std::nullopt;
+    try {
+        return Support::Json::optional<std::string>(*object, key);
+    } catch (const Support::Json::DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+std::string requireReplyID(const GoogleRetryingTransport::Reply& reply)
+{
+    if (reply.status < 200 || reply.status > 299)
+        throw GoogleAuthError::server(reply.status);
+    auto id = jsonStringField(reply.body, "id");
+    if (!id || id->empty())
+        throw GoogleAuthError::server(reply.status);
+    return *id;
 }
 
 } // namespace GoogleKit

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "Support/Http.h"
 #include "Support/Sleeper.h"
@@ -62,5 +64,15 @@ private:
 // The request convention of every Google API call: "Authorization" "Bearer " and the token, a
 // 30-second time-out.
 Support::HttpRequest googleRequest(std::string method, Support::Url url, const std::string& token);
+// The same carrying a JSON body ("Content-Type" "application/json").
+Support::HttpRequest googleJSONRequest(
+    std::string method, Support::Url url, const std::string& token, std::string body);
+
+// The text under `key` of a JSON object; none when the body is no object, or the key is missing
+// or holds another type.
+std::optional<std::string> jsonStringField(std::string_view body, const char* key);
+// The non-empty "id" of a 2xx reply; GoogleAuthError `server`(status) for another status or a
+// reply without one.
+std::string requireReplyID(const GoogleRetryingTransport::Reply& reply);
 
 } // namespace GoogleKit

@@ -17,16 +17,6 @@ CalendarEventRequest standup()
         { "bob@example.com", "cy@example.com" }, true, "req-1" };
 }
 
-template <class F> std::optional<GoogleAuthError> failureOf(F&& operation)
-{
-    try {
-        operation();
-    } catch (const GoogleAuthError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 TEST(GoogleCalendarClient, WritesTheEventBodyWithSortedKeysInTheEventsZone)

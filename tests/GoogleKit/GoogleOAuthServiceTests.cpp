@@ -7,6 +7,8 @@
 #include "GoogleKit/BrowserStandIn.h"
 #include "GoogleKit/GoogleTestFixture.h"
 #include "GoogleKit/LoopbackCallbackParse.h"
+#include "Support/Log.h"
+#include "Support/MemorySecretStore.h"
 
 using namespace GoogleKit;
 using namespace GoogleKitTests;
@@ -16,16 +18,6 @@ namespace {
 
 const std::string successReply = LoopbackReplies::okResponse(LoopbackReplies::successPage());
 const std::string failureReply = LoopbackReplies::okResponse(LoopbackReplies::failurePage());
-
-template <class F> std::optional<GoogleAuthError> failureOf(F&& operation)
-{
-    try {
-        operation();
-    } catch (const GoogleAuthError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 struct AGoogleConnect : ::testing::Test, GoogleFixture {
     // The loopback port of the last consent request the fake saw.
@@ -123,8 +115,9 @@ TEST_F(AGoogleConnect, StoresTheGrantAfterTheBrowserReturnsAndStopsItsListener)
     EXPECT_EQ(service->currentConnection(), connection);
     EXPECT_EQ(google.count("/oauth2/v3/userinfo"), 0u);
 
-    const auto exchange = google.requests().back();
-    EXPECT_EQ(exchange.path, "/token");
+    const auto requests = google.requests();
+    const auto exchange
+        = *std::find_if(requests.begin(), requests.end(), [](const auto& request) { return request.path == "/token"; });
     EXPECT_EQ(exchange.body.find("client_secret"), std::string::npos);
     EXPECT_FALSE(somethingListensOn(lastListenerPort()));
 }
@@ -220,4 +213,52 @@ TEST_F(AGoogleConnect, SendsTheClientSecretOfTheBuildWhenItIsSet)
         if (request.path == "/token")
             carriedSecret.push_back(request.body.ends_with("&client_secret=desktop-client-secret"));
     EXPECT_EQ(carriedSecret, (std::vector<bool> { false, true, true }));
+}
+
+TEST_F(AGoogleConnect, LeavesNoTokenInAnyLogLineOrError)
+{
+    google.setTokenPrefix("SECRET");
+    auto secrets = std::make_shared<Support::MemorySecretStore>();
+    auto keyring = makeService(std::make_shared<KeychainGoogleTokenStore>(secrets, "ada"));
+    Support::Log::Capture log;
+    std::vector<std::string> errors;
+    auto note = [&](auto&& operation) {
+        try {
+            operation();
+        } catch (const std::exception& error) {
+            errors.emplace_back(error.what());
+        }
+    };
+    note([&] { keyring->connect(); });
+    note([&] { keyring->forceRefreshedToken(); });
+    google.failNext(1, 500, R"({"error":"SECRET-in-a-body"})");
+    note([&] { keyring->forceRefreshedToken(); });
+    secrets->setFailing(true);
+    note([&] { keyring->disconnect(); });
+    secrets->setFailing(false);
+    note([&] { keyring->connect(); });
+    google.stop();
+    note([&] { keyring->validAccessToken(); });
+    note([&] { keyring->forceRefreshedToken(); });
+
+    EXPECT_FALSE(log.lines().empty()) << "the keyring's failure was logged";
+    EXPECT_GE(errors.size(), 2u);
+    // Every token and code the fake issued begins with "SECRET"; the states and verifiers are
+    // what the fake received.
+    std::vector<std::string> secretsSeen { "SECRET" };
+    for (const auto& request : google.requests()) {
+        const auto url = Support::Url::parse("http://127.0.0.1" + request.target);
+        if (auto state = url->queryValue("state"))
+            secretsSeen.push_back(*state);
+        const auto form = Support::Url::parse("http://127.0.0.1/?" + request.body);
+        if (auto verifier = form ? form->queryValue("code_verifier") : std::nullopt)
+            secretsSeen.push_back(*verifier);
+    }
+    ASSERT_GE(secretsSeen.size(), 5u);
+    for (const auto& secret : secretsSeen) {
+        for (const auto& line : log.lines())
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        for (const auto& error : errors)
+            EXPECT_EQ(error.find(secret), std::string::npos) << error;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,17 @@
 #include "Support/CurlHttpTransport.h"
 
 namespace GoogleKitTests {
+
+// The GoogleAuthError an operation failed with; none when it succeeded.
+template <class F> std::optional<GoogleKit::GoogleAuthError> failureOf(F&& operation)
+{
+    try {
+        operation();
+    } catch (const GoogleKit::GoogleAuthError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
 
 // The real OAuth service over the real transport against the local fake Google, with the grant
 // in memory and time on a manual clock. The browser stand-in follows the consent page's redirect

@@ -9,16 +9,6 @@ using namespace GoogleKitTests;
 
 namespace {
 
-template <class F> std::optional<GoogleAuthError> failureOf(F&& operation)
-{
-    try {
-        operation();
-    } catch (const GoogleAuthError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 struct AGoogleGrant : ::testing::Test, GoogleFixture { };
 
 } // namespace
