@@ -109,6 +109,9 @@ void GoogleArea::disconnectGoogle(std::stop_token stop)
     if (service_)
         service_->disconnect(stop);
     contacts_.clear();
+    std::lock_guard guard(flatLock_);
+    flat_ = std::make_shared<std::vector<AgendaContact>>();
+    flattenedContacts_ = 0;
 }
 
 bool GoogleArea::googleConnected() const
@@ -139,18 +142,31 @@ void GoogleArea::cancelCalendarEvent(const std::string& eventID, std::stop_token
     calendar_->deleteEvent(eventID, stop);
 }
 
-std::pair<std::vector<AgendaContact>, std::optional<std::string>> GoogleArea::loadGoogleContacts(
+std::pair<GoogleArea::AgendaContacts, std::optional<std::string>> GoogleArea::loadGoogleContacts(
     const std::optional<std::string>& pageToken, std::stop_token stop)
 {
     if (!contactsClient_)
         throw GoogleKit::GoogleAuthError::disconnected();
     auto page = contactsClient_->fetchPage(contactsPageSize, pageToken, stop);
-    const auto accumulated = contacts_.add(page.contacts, !pageToken.has_value());
-    std::vector<AgendaContact> flat;
-    for (const auto& contact : accumulated)
-        for (const auto& email : contact.emails)
-            flat.push_back({ contact.name, email });
-    return { std::move(flat), std::move(page.nextPageToken) };
+    AgendaContacts answer;
+    contacts_.add(page.contacts, !pageToken.has_value(), [&](const std::vector<GoogleKit::GoogleContact>& accumulated) {
+        std::lock_guard guard(flatLock_);
+        // A list someone still holds is never changed: the next one starts as its copy.
+        if (flat_.use_count() > 1)
+            flat_ = std::make_shared<std::vector<AgendaContact>>(*flat_);
+        // A restart (or a disconnect's emptying) flattens from the beginning.
+        if (!pageToken || accumulated.size() < flattenedContacts_) {
+            flat_->clear();
+            flattenedContacts_ = 0;
+        }
+        for (auto contact = accumulated.begin() + static_cast<std::ptrdiff_t>(flattenedContacts_);
+             contact != accumulated.end(); ++contact)
+            for (const auto& email : contact->emails)
+                flat_->push_back({ contact->name, email });
+        flattenedContacts_ = accumulated.size();
+        answer = flat_;
+    });
+    return { std::move(answer), std::move(page.nextPageToken) };
 }
 
 EmailRecapSendOutcome GoogleArea::sendGmail(const std::vector<std::string>& recipients, const std::string& subject,

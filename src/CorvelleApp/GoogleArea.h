@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -102,8 +103,11 @@ public:
     void updateCalendarEvent(const std::string& eventID, const AgendaCalendarEvent& event, std::stop_token stop = {});
     void cancelCalendarEvent(const std::string& eventID, std::stop_token stop = {});
     // A page of contacts: without a token the accumulation starts afresh. Gives every contact
-    // accumulated since the last first page, one per address, and the page's next token.
-    std::pair<std::vector<AgendaContact>, std::optional<std::string>> loadGoogleContacts(
+    // accumulated since the last first page, one per address, as a list that is never changed
+    // once handed out, and the page's next token. The list grows in place while nobody holds the
+    // previous one, so a page costs its own size.
+    using AgendaContacts = std::shared_ptr<const std::vector<AgendaContact>>;
+    std::pair<AgendaContacts, std::optional<std::string>> loadGoogleContacts(
         const std::optional<std::string>& pageToken, std::stop_token stop = {});
     EmailRecapSendOutcome sendGmail(const std::vector<std::string>& recipients, const std::string& subject,
         const std::string& body, std::stop_token stop = {});
@@ -117,6 +121,10 @@ private:
     std::optional<GoogleKit::GoogleContactsClient> contactsClient_;
     std::optional<GoogleKit::GoogleGmailClient> gmail_;
     GoogleKit::GoogleContactsPageCache contacts_;
+    // The accumulated contacts flattened so far, and how many of the cache's contacts they hold.
+    std::mutex flatLock_;
+    std::shared_ptr<std::vector<AgendaContact>> flat_ = std::make_shared<std::vector<AgendaContact>>();
+    std::size_t flattenedContacts_ = 0;
     std::shared_ptr<CorvelleUI::GoogleConnectModel> model_;
 };
 

@@ -138,13 +138,21 @@ std::vector<GoogleContact> merge(const std::vector<GoogleContact>& accumulated, 
 
 std::vector<GoogleContact> GoogleContactsPageCache::add(const std::vector<GoogleContact>& page, bool firstPage)
 {
+    std::vector<GoogleContact> copy;
+    add(page, firstPage, [&](const std::vector<GoogleContact>& accumulated) { copy = accumulated; });
+    return copy;
+}
+
+void GoogleContactsPageCache::add(const std::vector<GoogleContact>& page, bool firstPage,
+    const std::function<void(const std::vector<GoogleContact>&)>& read)
+{
     std::lock_guard guard(lock_);
     if (firstPage) {
         contacts_.clear();
         seen_.clear();
     }
     appendUnseen(contacts_, seen_, page);
-    return contacts_;
+    read(contacts_);
 }
 
 void GoogleContactsPageCache::clear()

@@ -124,7 +124,7 @@ TEST_F(AGoogleArea, ConnectsThroughTheModelAndDisconnectsEmptyingTheContacts)
     EXPECT_TRUE(area->googleConnected());
 
     google.setPeople({ { "Bob", { "bob@x.com", "BOB@x.com" } }, { "Cy", { "cy@x.com", "cy2@x.com" } } });
-    EXPECT_FALSE(area->loadGoogleContacts(std::nullopt).first.empty());
+    EXPECT_FALSE(area->loadGoogleContacts(std::nullopt).first->empty());
     area->connectModel()->disconnect();
     mainQueue->drain();
     EXPECT_FALSE(area->googleConnected());
@@ -144,22 +144,34 @@ TEST_F(AGoogleArea, PagesContactsToTheEndOneEntryPerAddressAndRestartsOnAFirstPa
     google.setPeople(people);
 
     std::optional<std::string> token;
-    std::vector<AgendaContact> contacts;
+    GoogleArea::AgendaContacts contacts;
+    std::vector<GoogleArea::AgendaContacts> answers;
     int pages = 0;
     do {
         std::tie(contacts, token) = area->loadGoogleContacts(token);
+        answers.push_back(contacts);
         ++pages;
     } while (token && pages < 10);
     EXPECT_EQ(pages, 3);
-    ASSERT_EQ(contacts.size(), 250u);
-    EXPECT_EQ(contacts[120], (AgendaContact { "P120", "new@x.com" }));
-    EXPECT_EQ(contacts.back(), (AgendaContact { "P249", "p249@x.com" }));
+    ASSERT_EQ(contacts->size(), 250u);
+    EXPECT_EQ((*contacts)[120], (AgendaContact { "P120", "new@x.com" }));
+    EXPECT_EQ(contacts->back(), (AgendaContact { "P249", "p249@x.com" }));
+    // An answer still held is never changed by the later pages.
+    EXPECT_EQ(answers[0]->size(), 100u);
+    EXPECT_EQ(answers[1]->size(), 200u);
 
     const auto restarted = area->loadGoogleContacts(std::nullopt);
-    EXPECT_EQ(restarted.first.size(), 100u);
+    EXPECT_EQ(restarted.first->size(), 100u);
+    EXPECT_EQ(contacts->size(), 250u);
+    answers.clear();
+    contacts.reset();
+    // Released answers let the list grow in place; it still equals the merge of the pages.
+    const auto second = area->loadGoogleContacts(restarted.second);
+    ASSERT_EQ(second.first->size(), 200u);
+    EXPECT_EQ((*second.first)[150], (AgendaContact { "P150", "p150@x.com" }));
     google.failNext(2, 503);
-    EXPECT_THROW(area->loadGoogleContacts(restarted.second), GoogleAuthError);
-    EXPECT_EQ(area->contactsCache().contacts().size(), 100u) << "a failed page leaves the cache";
+    EXPECT_THROW(area->loadGoogleContacts(second.second), GoogleAuthError);
+    EXPECT_EQ(area->contactsCache().contacts().size(), 200u) << "a failed page leaves the cache";
 }
 
 TEST_F(AGoogleArea, SchedulesMeetingsWithAMeetOnCreateOnlyAndNoDescription)
