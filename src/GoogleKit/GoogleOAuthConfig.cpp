@@ -5,8 +5,31 @@
 #ifndef CORVELLE_GOOGLE_CLIENT_ID
 #define CORVELLE_GOOGLE_CLIENT_ID ""
 #endif
+// Set by the module's build settings (src/GoogleKit/CMakeLists.txt); empty where a build compiles
+// this source without them, which then offers no Google connection.
 #ifndef CORVELLE_GOOGLE_CLIENT_SECRET
 #define CORVELLE_GOOGLE_CLIENT_SECRET ""
+#endif
+#ifndef CORVELLE_GOOGLE_AUTHORIZATION_ENDPOINT
+#define CORVELLE_GOOGLE_AUTHORIZATION_ENDPOINT ""
+#endif
+#ifndef CORVELLE_GOOGLE_TOKEN_ENDPOINT
+#define CORVELLE_GOOGLE_TOKEN_ENDPOINT ""
+#endif
+#ifndef CORVELLE_GOOGLE_REVOKE_ENDPOINT
+#define CORVELLE_GOOGLE_REVOKE_ENDPOINT ""
+#endif
+#ifndef CORVELLE_GOOGLE_USERINFO_ENDPOINT
+#define CORVELLE_GOOGLE_USERINFO_ENDPOINT ""
+#endif
+#ifndef CORVELLE_GOOGLE_CALENDAR_BASE
+#define CORVELLE_GOOGLE_CALENDAR_BASE ""
+#endif
+#ifndef CORVELLE_GOOGLE_PEOPLE_BASE
+#define CORVELLE_GOOGLE_PEOPLE_BASE ""
+#endif
+#ifndef CORVELLE_GOOGLE_GMAIL_BASE
+#define CORVELLE_GOOGLE_GMAIL_BASE ""
 #endif
 
 namespace GoogleKit {
