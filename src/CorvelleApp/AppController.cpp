@@ -24,6 +24,7 @@
 #include "CorvelleApp/DictationRoad.h"
 #include "CorvelleApp/FloatingOverlays.h"
 #include "CorvelleApp/GhostMenuArea.h"
+#include "CorvelleApp/GoogleArea.h"
 #include "CorvelleApp/HubArea.h"
 #include "CorvelleApp/Library.h"
 #include "CorvelleApp/MainMenu.h"
@@ -168,6 +169,7 @@ void AppController::applicationDidFinishLaunching()
     makeSignedInSurfaces();
     makeHub();
     makeAccounts();
+    makeGoogle();
 
     auto keyStore = SpeechServices::openKeyStore();
     const bool mock = environment_.arguments.contains("--mock");
@@ -215,6 +217,29 @@ void AppController::makeHub()
         .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
         .rootView = {},
     });
+}
+
+void AppController::makeGoogle()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    google_ = GoogleArea::create({ .config = GoogleKit::GoogleOAuthConfig::application(),
+        .apiBases = GoogleKit::GoogleAPIBases::application(),
+        .secrets = GoogleArea::openKeyring(),
+        .account = GoogleArea::loginName(),
+        .http = http_->transport(),
+        // Asked from the connecting thread; the application opener starts xdg-open off the UI thread.
+        .openInBrowser =
+            [weak, mainQueue = mainQueue_](const Support::Url& url) {
+                mainQueue->post([weak, url] {
+                    if (const auto self = weak.lock(); self && self->desktopServices_) {
+                        self->desktopServices_->openURL(url);
+                    }
+                });
+            },
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .clock = clock_ });
+    google_->launch();
 }
 
 void AppController::makeSignedInSurfaces()

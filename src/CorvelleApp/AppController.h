@@ -51,6 +51,7 @@ struct EventDraft;
 namespace CorvelleApp {
 
 class AccountsArea;
+class GoogleArea;
 class CallsArea;
 class Companion;
 class CompanionPanels;
@@ -169,6 +170,8 @@ public:
     // configured (accounts are off).
     const std::shared_ptr<AccountsArea>& accounts() const { return accounts_; }
     const std::shared_ptr<SignedInSurfaces>& signedInSurfaces() const { return surfaces_; }
+    // The user's own Google account and its hooks (no service without a client id in the build).
+    const std::shared_ptr<GoogleArea>& google() const { return google_; }
     // The ghost's menu (null before the launch has built it) and the key commands every window
     // of ours that takes the focus attaches to (built first in the launch).
     const GhostMenuArea* ghostMenu() const { return ghostMenu_.get(); }
@@ -189,6 +192,7 @@ private:
     // The ambient watchers (idle, sleep, wake, full screen, mute), running from launch on.
     void startDesktopWatchers();
     void makeAccounts();
+    void makeGoogle();
     // The library sync, presence and metrics of a signed-in user (AppControllerSync.cpp).
     void makeSync();
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
@@ -234,6 +238,7 @@ private:
     std::shared_ptr<NotepadArea> notepads_;
     std::shared_ptr<DesktopServicesArea> desktopServices_;
     std::shared_ptr<AccountsArea> accounts_;
+    std::shared_ptr<GoogleArea> google_;
     std::shared_ptr<SignedInSurfaces> surfaces_;
     std::shared_ptr<SurfaceSwitch> presenceSwitch_;
     std::shared_ptr<SurfaceSwitch> metricsSwitch_;
