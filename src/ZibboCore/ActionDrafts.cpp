@@ -201,17 +201,30 @@ bool anyOtherThanMe(const std::vector<std::string>& addresses)
 bool EventDraft::attendeesNeedReview(
     const std::vector<Store::ZibboSource>& citedSources, Store::RecordingStore& recordings) const
 {
+    return attendeesNeedReview(citedSources, DraftGrounding::recordingTextIn(recordings));
+}
+
+bool EventDraft::attendeesNeedReview(
+    const std::vector<Store::ZibboSource>& citedSources, const RecordingTextReader& recordingText) const
+{
     if (!anyOtherThanMe(attendees))
         return false;
-    return !DraftGrounding::isGrounded(provenanceValue(provenance, "attendees"), attendees, citedSources, recordings);
+    return !DraftGrounding::isGrounded(
+        provenanceValue(provenance, "attendees"), attendees, citedSources, recordingText);
 }
 
 bool EmailDraft::recipientsNeedReview(
     const std::vector<Store::ZibboSource>& citedSources, Store::RecordingStore& recordings) const
 {
+    return recipientsNeedReview(citedSources, DraftGrounding::recordingTextIn(recordings));
+}
+
+bool EmailDraft::recipientsNeedReview(
+    const std::vector<Store::ZibboSource>& citedSources, const RecordingTextReader& recordingText) const
+{
     if (!anyOtherThanMe(to))
         return false;
-    return !DraftGrounding::isGrounded(provenanceValue(provenance, "to"), to, citedSources, recordings);
+    return !DraftGrounding::isGrounded(provenanceValue(provenance, "to"), to, citedSources, recordingText);
 }
 
 // ---- ActionDraftParser ------------------------------------------------------------------------
@@ -388,29 +401,46 @@ bool DraftGrounding::isGrounded(const std::optional<std::string>& provenanceValu
     const std::vector<std::string>& addresses, const std::vector<Store::ZibboSource>& citedSources,
     Store::RecordingStore& recordings)
 {
+    return isGrounded(provenanceValue, addresses, citedSources, recordingTextIn(recordings));
+}
+
+bool DraftGrounding::isGrounded(const std::optional<std::string>& provenanceValue,
+    const std::vector<std::string>& addresses, const std::vector<Store::ZibboSource>& citedSources,
+    const RecordingTextReader& recordingText)
+{
     if (!provenanceValue || !provenanceValue->starts_with(groundedPrefix))
         return false;
     const std::string id = Support::Text::trimmed(std::string_view(*provenanceValue).substr(groundedPrefix.size()));
     const bool cited = std::any_of(
         citedSources.begin(), citedSources.end(), [&](const Store::ZibboSource& source) { return source.id == id; });
-    if (id.empty() || !cited)
+    if (id.empty() || !cited || !recordingText)
         return false;
 
-    std::optional<AppCore::Recording> recording;
+    std::optional<std::string> text;
     try {
-        recording = recordings.recording(id);
+        text = recordingText(id);
     } catch (const std::exception&) {
         return false;
     }
-    if (!recording)
+    if (!text)
         return false;
-    std::string text = recording->title.value_or("");
-    text += "\n" + recording->transcript;
-    text += "\n" + recording->notes.value_or("");
-    text += "\n" + recording->summary.value_or("");
     return std::all_of(addresses.begin(), addresses.end(), [&](const std::string& address) {
-        return address == "me" || addressOccurs(trimmedSpacesAndTabs(address), text);
+        return address == "me" || addressOccurs(trimmedSpacesAndTabs(address), *text);
     });
+}
+
+RecordingTextReader DraftGrounding::recordingTextIn(Store::RecordingStore& recordings)
+{
+    return [&recordings](const std::string& id) -> std::optional<std::string> {
+        const std::optional<AppCore::Recording> recording = recordings.recording(id);
+        if (!recording)
+            return std::nullopt;
+        std::string text = recording->title.value_or("");
+        text += "\n" + recording->transcript;
+        text += "\n" + recording->notes.value_or("");
+        text += "\n" + recording->summary.value_or("");
+        return text;
+    };
 }
 
 } // namespace ZibboCore

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ namespace ZibboCore {
 // Field name as the model wrote it ("to", "attendees", "start") to "grounded:<recording id>"
 // or "inferred"; kept as written.
 using DraftProvenance = std::map<std::string, std::string>;
+
+// The text a recording's grounding is searched in (its stored title, transcript, notes and
+// summary), or none when there is no such recording or it cannot be read.
+using RecordingTextReader = std::function<std::optional<std::string>(const std::string& recordingID)>;
 
 struct EventDraft {
     std::string id;
@@ -43,6 +48,8 @@ struct EventDraft {
     // is listed and the "attendees" provenance is not grounded (see DraftGrounding).
     bool attendeesNeedReview(
         const std::vector<Store::ZibboSource>& citedSources, Store::RecordingStore& recordings) const;
+    bool attendeesNeedReview(
+        const std::vector<Store::ZibboSource>& citedSources, const RecordingTextReader& recordingText) const;
 };
 
 struct EmailDraft {
@@ -60,6 +67,8 @@ struct EmailDraft {
     // an empty list or a list of "me" only.
     bool recipientsNeedReview(
         const std::vector<Store::ZibboSource>& citedSources, Store::RecordingStore& recordings) const;
+    bool recipientsNeedReview(
+        const std::vector<Store::ZibboSource>& citedSources, const RecordingTextReader& recordingText) const;
 };
 
 // Drafts from the JSON text of a fence's body: strict JSON (RFC 8259), a top-level object, the
@@ -100,6 +109,11 @@ inline constexpr std::string_view groundedPrefix = "grounded:";
 
 bool isGrounded(const std::optional<std::string>& provenanceValue, const std::vector<std::string>& addresses,
     const std::vector<Store::ZibboSource>& citedSources, Store::RecordingStore& recordings);
+// The same over a reader of the recordings' text; a reader that throws counts as no text.
+bool isGrounded(const std::optional<std::string>& provenanceValue, const std::vector<std::string>& addresses,
+    const std::vector<Store::ZibboSource>& citedSources, const RecordingTextReader& recordingText);
+// The reader of `recordings`: a recording's title, transcript, notes and summary, one per line.
+RecordingTextReader recordingTextIn(Store::RecordingStore& recordings);
 // Whether `address` occurs in `text` ignoring case, not as a piece of a longer address.
 bool addressOccurs(std::string_view address, std::string_view text);
 } // namespace DraftGrounding

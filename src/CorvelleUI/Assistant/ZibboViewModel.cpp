@@ -1,0 +1,146 @@
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
+
+#include <utility>
+
+#include "Support/Text.h"
+
+namespace CorvelleUI {
+
+namespace {
+
+QStringList withoutRepeats(const QStringList& ids)
+{
+    QStringList kept;
+    for (const QString& id : ids) {
+        if (!kept.contains(id))
+            kept.append(id);
+    }
+    return kept;
+}
+
+// Replaces `set` and reports whether it changed.
+bool assign(QStringList& set, const QStringList& ids)
+{
+    QStringList kept = withoutRepeats(ids);
+    if (kept == set)
+        return false;
+    set = std::move(kept);
+    return true;
+}
+
+} // namespace
+
+ZibboViewModel::ZibboViewModel(DraftActions actions, QObject* parent)
+    : QObject(parent)
+    , actions_(std::move(actions))
+{
+}
+
+ZibboViewModel::~ZibboViewModel() = default;
+
+void ZibboViewModel::setSavedDraftIDs(const QStringList& ids)
+{
+    if (assign(savedDraftIDs_, ids))
+        Q_EMIT savedDraftIDsChanged();
+}
+
+void ZibboViewModel::setCommittedActionIDs(const QStringList& ids)
+{
+    if (assign(committedActionIDs_, ids))
+        Q_EMIT committedActionIDsChanged();
+}
+
+void ZibboViewModel::setDismissedActionIDs(const QStringList& ids)
+{
+    if (assign(dismissedActionIDs_, ids))
+        Q_EMIT dismissedActionIDsChanged();
+}
+
+void ZibboViewModel::setSelfEmail(std::optional<std::string> address)
+{
+    if (address && Support::Text::trimmed(*address).empty())
+        address.reset();
+    if (address == selfEmail_)
+        return;
+    selfEmail_ = std::move(address);
+    Q_EMIT selfEmailChanged();
+}
+
+bool ZibboViewModel::saveNoteDraft(const QString& id, const QString& title, const QString& content)
+{
+    if (savedDraftIDs_.contains(id))
+        return true;
+    if (!actions_.saveNote || !actions_.saveNote(title.toStdString(), content.toStdString()))
+        return false;
+    savedDraftIDs_.append(id);
+    Q_EMIT savedDraftIDsChanged();
+    return true;
+}
+
+bool ZibboViewModel::sendEmailDraft(const ZibboCore::EmailDraft& draft)
+{
+    const QString id = QString::fromStdString(draft.id);
+    if (committedActionIDs_.contains(id))
+        return true;
+    if (!actions_.sendEmail || !actions_.sendEmail(draft, selfEmail_))
+        return false;
+    committedActionIDs_.append(id);
+    Q_EMIT committedActionIDsChanged();
+    return true;
+}
+
+bool ZibboViewModel::sendEmailDraft(const QVariant& draft)
+{
+    if (draft.metaType() != QMetaType::fromType<ZibboCore::EmailDraft>())
+        return false;
+    return sendEmailDraft(draft.value<ZibboCore::EmailDraft>());
+}
+
+bool ZibboViewModel::scheduleEventDraft(const ZibboCore::EventDraft& draft)
+{
+    const QString id = QString::fromStdString(draft.id);
+    if (committedActionIDs_.contains(id))
+        return true;
+    if (!actions_.scheduleEvent || !actions_.scheduleEvent(draft))
+        return false;
+    committedActionIDs_.append(id);
+    Q_EMIT committedActionIDsChanged();
+    return true;
+}
+
+bool ZibboViewModel::scheduleEventDraft(const QVariant& draft)
+{
+    if (draft.metaType() != QMetaType::fromType<ZibboCore::EventDraft>())
+        return false;
+    return scheduleEventDraft(draft.value<ZibboCore::EventDraft>());
+}
+
+void ZibboViewModel::dismissAction(const QString& id)
+{
+    if (dismissedActionIDs_.contains(id))
+        return;
+    dismissedActionIDs_.append(id);
+    Q_EMIT dismissedActionIDsChanged();
+}
+
+bool ZibboViewModel::recipientsNeedReview(
+    const ZibboCore::EmailDraft& draft, const std::vector<Store::ZibboSource>& citedSources) const
+{
+    return draft.recipientsNeedReview(citedSources, actions_.recordingText);
+}
+
+bool ZibboViewModel::recipientsNeedReview(const QVariant& draft, const QVariant& citedSources) const
+{
+    // A value that is no e-mail draft has nothing to confirm, but nothing to send either.
+    if (draft.metaType() != QMetaType::fromType<ZibboCore::EmailDraft>())
+        return false;
+    return recipientsNeedReview(draft.value<ZibboCore::EmailDraft>(), citedSourcesFrom(citedSources));
+}
+
+bool ZibboViewModel::attendeesNeedReview(
+    const ZibboCore::EventDraft& draft, const std::vector<Store::ZibboSource>& citedSources) const
+{
+    return draft.attendeesNeedReview(citedSources, actions_.recordingText);
+}
+
+} // namespace CorvelleUI

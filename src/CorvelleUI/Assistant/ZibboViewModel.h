@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include "CorvelleUI/Assistant/DraftTypes.h"
+
+namespace CorvelleUI {
+
+// The assistant view model's side of the drafts a reply proposes: the three sets of draft ids
+// the reply view and its cards read (saved notes, committed e-mails and events, dismissed cards),
+// the user's own address, and the operations that carry a draft out exactly once through the
+// injected closures. The sets only grow for the life of the instance; switching conversations
+// never empties them. Main thread only: every member is called there, every signal is emitted
+// there, and the closures are called there, synchronously.
+class ZibboViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The assistant's view model is made by the application")
+    Q_PROPERTY(QStringList savedDraftIDs READ savedDraftIDs WRITE setSavedDraftIDs NOTIFY savedDraftIDsChanged)
+    Q_PROPERTY(QStringList committedActionIDs READ committedActionIDs WRITE setCommittedActionIDs NOTIFY
+            committedActionIDsChanged)
+    Q_PROPERTY(QStringList dismissedActionIDs READ dismissedActionIDs WRITE setDismissedActionIDs NOTIFY
+            dismissedActionIDsChanged)
+    // Empty when the application knows no address for the user.
+    Q_PROPERTY(QString selfEmail READ selfEmailText NOTIFY selfEmailChanged)
+
+public:
+    // The closures the application injects. Each is called on the main thread, blocks only
+    // briefly and does not throw; an unset closure counts as a failure (or as no text).
+    struct DraftActions {
+        // Stores a new note recording; false when the store fails.
+        std::function<bool(const std::string& title, const std::string& content)> saveNote;
+        // Hands the draft to the mail composer with the user's own address for "me"; true when
+        // the composer was opened.
+        std::function<bool(const ZibboCore::EmailDraft& draft, const std::optional<std::string>& selfEmail)> sendEmail;
+        // Adds the draft to the calendar; true when it was added or handed to the calendar.
+        std::function<bool(const ZibboCore::EventDraft& draft)> scheduleEvent;
+        // A recording's stored text, for the grounded-recipient check.
+        ZibboCore::RecordingTextReader recordingText;
+    };
+
+    explicit ZibboViewModel(DraftActions actions, QObject* parent = nullptr);
+    ~ZibboViewModel() override;
+
+    // The sets in the order ids entered them, each id once.
+    QStringList savedDraftIDs() const { return savedDraftIDs_; }
+    QStringList committedActionIDs() const { return committedActionIDs_; }
+    QStringList dismissedActionIDs() const { return dismissedActionIDs_; }
+    // The reply view and its cards write the sets too; a write drops repeated ids.
+    void setSavedDraftIDs(const QStringList& ids);
+    void setCommittedActionIDs(const QStringList& ids);
+    void setDismissedActionIDs(const QStringList& ids);
+
+    const std::optional<std::string>& selfEmail() const { return selfEmail_; }
+    // An empty or blank address counts as none.
+    void setSelfEmail(std::optional<std::string> address);
+    QString selfEmailText() const { return QString::fromStdString(selfEmail_.value_or("")); }
+
+    // Saves a note draft once: true at once when the id is already saved; otherwise `saveNote`,
+    // and on success the id enters `savedDraftIDs`. False leaves the set unchanged.
+    Q_INVOKABLE bool saveNoteDraft(const QString& id, const QString& title, const QString& content);
+    // Hands an e-mail draft to the composer once, with `selfEmail`; keyed by the draft's `id` in
+    // `committedActionIDs`.
+    bool sendEmailDraft(const ZibboCore::EmailDraft& draft);
+    // The same for QML: `draft` holds a `ZibboCore::EmailDraft`; anything else is false.
+    Q_INVOKABLE bool sendEmailDraft(const QVariant& draft);
+    // Adds an event draft to the calendar once; keyed like e-mails.
+    bool scheduleEventDraft(const ZibboCore::EventDraft& draft);
+    Q_INVOKABLE bool scheduleEventDraft(const QVariant& draft);
+    // Inserts the id into `dismissedActionIDs`.
+    Q_INVOKABLE void dismissAction(const QString& id);
+
+    // Whether an e-mail draft's recipients need the user's look: someone other than "me" is
+    // addressed and the "to" provenance is not a grounding that checks out against one of the
+    // cited recordings (read through `recordingText`).
+    bool recipientsNeedReview(
+        const ZibboCore::EmailDraft& draft, const std::vector<Store::ZibboSource>& citedSources = {}) const;
+    // The same for QML; `citedSources` as `citedSourcesFrom` reads it.
+    Q_INVOKABLE bool recipientsNeedReview(const QVariant& draft, const QVariant& citedSources = {}) const;
+    // The same rule for an event draft's invitees, under the "attendees" provenance.
+    bool attendeesNeedReview(
+        const ZibboCore::EventDraft& draft, const std::vector<Store::ZibboSource>& citedSources = {}) const;
+
+Q_SIGNALS:
+    void savedDraftIDsChanged();
+    void committedActionIDsChanged();
+    void dismissedActionIDsChanged();
+    void selfEmailChanged();
+
+private:
+    DraftActions actions_;
+    QStringList savedDraftIDs_;
+    QStringList committedActionIDs_;
+    QStringList dismissedActionIDs_;
+    std::optional<std::string> selfEmail_;
+};
+
+} // namespace CorvelleUI
