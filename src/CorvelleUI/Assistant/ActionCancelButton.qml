@@ -1,7 +1,7 @@
 import QtQuick
 import CorvelleUI
 
-// The text button "Cancel" beside a card's commit button.
+// The text button "Cancel" beside a card's commit button; Space or Return press it once focused.
 Text {
     id: button
     required property var palette
@@ -13,6 +13,10 @@ Text {
     color: button.palette.textTertiary
     font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.points(11.5)
+    font.underline: button.activeFocus
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.cancel()
+    Keys.onReturnPressed: button.cancel()
 
     MouseArea {
         anchors.fill: parent

@@ -16,6 +16,7 @@ Column {
 
     spacing: 3
     ActionCaption {
+        objectName: "field-caption"
         palette: field.palette
         label: field.label
     }

@@ -1,46 +1,31 @@
 #pragma once
 
-#include <vector>
-
-#include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include "CorvelleUI/Assistant/DraftTypes.h"
+#include "CorvelleUI/Assistant/ActionCardModel.h"
 
 namespace CorvelleUI {
 
-class ZibboViewModel;
-
-// The state behind the card of a proposed e-mail: the editable To, subject and body, the error
-// of the last failed send, and every flag and text the card derives from them, the draft, the
-// user's own address and the view model's committed set. The view model makes one per draft id
-// and keeps it for its own life, so edits outlive the card's view; it is filled from the draft
-// when made, never again. Sending hands the edited draft to the view model; nothing here
-// composes a message. Main thread only.
-class EmailActionCardModel : public QObject {
+// The state behind the card of a proposed e-mail: the editable To, subject and body, and every
+// flag and text the card derives from them, the draft, the user's own address and the view
+// model's committed set. The view model makes one per draft id and keeps it for its own life, so
+// edits outlive the card's view; it is filled from the draft when made, never again. Sending
+// hands the edited draft to the view model; nothing here composes a message. Main thread only.
+class EmailActionCardModel : public ActionCardModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The view model makes the card models")
-    Q_PROPERTY(QString draftId READ draftId CONSTANT)
-    Q_PROPERTY(QString headerTitle MEMBER headerTitleText CONSTANT)
-    Q_PROPERTY(QString headerSymbol MEMBER headerSymbolText CONSTANT)
     Q_PROPERTY(QString confirmRecipientNote MEMBER confirmRecipientText CONSTANT)
     Q_PROPERTY(QString to READ to WRITE setTo NOTIFY toChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
     Q_PROPERTY(QString bodyText READ bodyText WRITE setBodyText NOTIFY bodyTextChanged)
-    // The recordings the reply cites, as `citedSourcesFrom` reads them; the grounding of "to"
-    // counts only against one of them.
-    Q_PROPERTY(QVariant citedSources READ citedSources WRITE setCitedSources NOTIFY citedSourcesChanged)
-    // Empty while the last send did not fail.
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool committed READ committed NOTIFY derivedChanged)
     // The draft's recipients with "me" replaced by the own address, or left out without one.
     Q_PROPERTY(QString draftToText READ draftToText NOTIFY derivedChanged)
     Q_PROPERTY(bool needsReview READ needsReview NOTIFY derivedChanged)
     Q_PROPERTY(bool toMarked READ toMarked NOTIFY derivedChanged)
-    Q_PROPERTY(bool subjectMarked READ subjectMarked NOTIFY derivedChanged)
+    Q_PROPERTY(bool subjectMarked READ subjectMarked CONSTANT)
     // The amber line under the To field, empty when none shows.
     Q_PROPERTY(QString toNote READ toNote NOTIFY derivedChanged)
     Q_PROPERTY(bool confirmRecipientVisible READ confirmRecipientVisible NOTIFY derivedChanged)
@@ -62,10 +47,9 @@ public:
     static constexpr const char* doneSymbol = "checkmark";
     static constexpr const char* sendFailedText = "Couldn't open your mail client — try again.";
 
-    // Filled from `draft`; follows `viewModel`, which must outlive it (it is its parent).
+    // Filled from `draft`; follows `viewModel`, its parent.
     EmailActionCardModel(ZibboCore::EmailDraft draft, ZibboViewModel& viewModel);
 
-    QString draftId() const { return QString::fromStdString(draft_.id); }
     const ZibboCore::EmailDraft& draft() const { return draft_; }
     QString to() const { return to_; }
     QString subject() const { return subject_; }
@@ -73,15 +57,12 @@ public:
     void setTo(const QString& text);
     void setSubject(const QString& text);
     void setBodyText(const QString& text);
-    QVariant citedSources() const { return citedSourcesValue_; }
-    void setCitedSources(const QVariant& sources);
-    QString errorText() const { return errorText_; }
 
     bool committed() const { return derived_.committed; }
     QString draftToText() const { return derived_.draftToText; }
     bool needsReview() const { return derived_.needsReview; }
     bool toMarked() const { return derived_.toMarked; }
-    bool subjectMarked() const { return inferred("subject"); }
+    bool subjectMarked() const { return provenanceIs(draft_.provenance, "subject", "inferred"); }
     QString toNote() const { return derived_.toNote; }
     bool confirmRecipientVisible() const { return derived_.confirmRecipientVisible; }
     bool sendBlocked() const { return derived_.sendBlocked; }
@@ -96,16 +77,15 @@ public:
     // Hands the edited draft to the view model: false with the error line when the mail client
     // did not open; false and nothing else while sending is blocked; true at once when sent.
     Q_INVOKABLE bool send();
-    // Puts the draft's id into the view model's dismissed set.
-    Q_INVOKABLE void dismiss();
 
 Q_SIGNALS:
     void toChanged();
     void subjectChanged();
     void bodyTextChanged();
-    void citedSourcesChanged();
-    void errorTextChanged();
-    void derivedChanged();
+
+protected:
+    void checkGrounding() override;
+    void refresh() override;
 
 private:
     struct Derived {
@@ -119,22 +99,13 @@ private:
         bool operator==(const Derived&) const = default;
     };
 
-    bool inferred(const char* key) const;
-    void checkGrounding();
     Derived derive() const;
-    void refresh();
 
     ZibboCore::EmailDraft draft_;
-    ZibboViewModel& viewModel_;
+    const QString confirmRecipientText = QString::fromUtf8(confirmRecipientNote);
     QString to_;
     QString subject_;
     QString bodyText_;
-    const QString headerTitleText = QString::fromUtf8(headerTitle);
-    const QString headerSymbolText = QString::fromUtf8(headerSymbol);
-    const QString confirmRecipientText = QString::fromUtf8(confirmRecipientNote);
-    QVariant citedSourcesValue_;
-    std::vector<Store::ZibboSource> citedSources_;
-    QString errorText_;
     // Read from the recordings when the cited sources change, not on each keystroke.
     bool needsReview_ = false;
     bool claimedGroundingFails_ = false;

@@ -12,14 +12,6 @@ namespace CorvelleUI {
 
 namespace {
 
-QString joined(const std::vector<std::string>& entries)
-{
-    QStringList parts;
-    for (const std::string& entry : entries)
-        parts.append(QString::fromStdString(entry));
-    return parts.join(QStringLiteral(", "));
-}
-
 Support::Date dateOf(const QDateTime& time)
 {
     return Support::Date::fromMicrosecondsSince1970(
@@ -31,9 +23,8 @@ Support::Date dateOf(const QDateTime& time)
 } // namespace
 
 EventActionCardModel::EventActionCardModel(ZibboCore::EventDraft draft, ZibboViewModel& viewModel, Support::Date now)
-    : QObject(&viewModel)
+    : ActionCardModel(draft.id, headerTitle, headerSymbol, viewModel)
     , draft_(std::move(draft))
-    , viewModel_(viewModel)
     , title_(QString::fromStdString(draft_.title))
     , start_(draft_.start.value_or(now))
     , hasStart_(draft_.start.has_value())
@@ -42,8 +33,6 @@ EventActionCardModel::EventActionCardModel(ZibboCore::EventDraft draft, ZibboVie
 {
     checkGrounding();
     derived_ = derive();
-    connect(&viewModel_, &ZibboViewModel::committedActionIDsChanged, this, &EventActionCardModel::refresh);
-    connect(&viewModel_, &ZibboViewModel::selfEmailChanged, this, &EventActionCardModel::refresh);
 }
 
 void EventActionCardModel::setTitle(const QString& text)
@@ -98,56 +87,28 @@ void EventActionCardModel::setNotes(const QString& text)
     Q_EMIT notesChanged();
 }
 
-void EventActionCardModel::setCitedSources(const QVariant& sources)
-{
-    citedSourcesValue_ = sources;
-    Q_EMIT citedSourcesChanged();
-    std::vector<Store::ZibboSource> read = citedSourcesFrom(sources);
-    if (read == citedSources_)
-        return;
-    citedSources_ = std::move(read);
-    checkGrounding();
-    refresh();
-}
-
 void EventActionCardModel::checkGrounding()
 {
-    auto found = draft_.provenance.find("attendees");
-    const bool claimsGrounding
-        = found != draft_.provenance.end() && found->second.starts_with(ZibboCore::DraftGrounding::groundedPrefix);
-    claimedGroundingFails_ = claimsGrounding && viewModel_.attendeesNeedReview(draft_, citedSources_);
-}
-
-bool EventActionCardModel::inferred(const char* key) const
-{
-    auto found = draft_.provenance.find(key);
-    return found != draft_.provenance.end() && found->second == "inferred";
+    // A "grounded:" claim the cited recordings do not bear out is marked like a guess.
+    claimedGroundingFails_
+        = claimsGrounding(draft_.provenance, "attendees") && viewModel().attendeesNeedReview(draft_, citedSourceList());
 }
 
 std::vector<std::string> EventActionCardModel::attendees() const
 {
     // An invitee "me" would reach the calendar as someone named "me".
-    const std::optional<std::string>& ownAddress = viewModel_.selfEmail();
-    std::vector<std::string> attendees;
-    for (std::string& entry : ZibboCore::RecipientListParser::split(invitees_.toStdString())) {
-        if (entry != "me")
-            attendees.push_back(std::move(entry));
-        else if (ownAddress)
-            attendees.push_back(*ownAddress);
-    }
-    return attendees;
+    return withOwnAddress(ZibboCore::RecipientListParser::split(invitees_.toStdString()));
 }
 
 EventActionCardModel::Derived EventActionCardModel::derive() const
 {
     const std::string text = invitees_.toStdString();
     const bool invalid = !ZibboCore::RecipientListParser::invalidEntries(text).empty();
-    // A "grounded:" claim the cited recordings do not bear out is marked like a guess.
     return Derived {
-        .committed = viewModel_.committedActionIDs().contains(draftId()),
+        .committed = viewModel().committedActionIDs().contains(draftId()),
         .hasStart = hasStart_,
         .hasAttendees = !attendees().empty(),
-        .inviteesMarked = inferred("attendees") || claimedGroundingFails_ || invalid,
+        .inviteesMarked = provenanceIs(draft_.provenance, "attendees", "inferred") || claimedGroundingFails_ || invalid,
         .addressWarningVisible = invalid,
     };
 }
@@ -190,18 +151,7 @@ bool EventActionCardModel::addToCalendar()
 {
     if (!hasStart_)
         return false;
-    const bool added = viewModel_.scheduleEventDraft(editedDraft());
-    const QString error = added ? QString() : QString::fromUtf8(commitFailedText);
-    if (error != errorText_) {
-        errorText_ = error;
-        Q_EMIT errorTextChanged();
-    }
-    return added;
-}
-
-void EventActionCardModel::dismiss()
-{
-    viewModel_.dismissAction(draftId());
+    return settle(viewModel().scheduleEventDraft(editedDraft()), commitFailedText);
 }
 
 } // namespace CorvelleUI

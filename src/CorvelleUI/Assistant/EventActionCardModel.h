@@ -3,31 +3,24 @@
 #include <vector>
 
 #include <QDateTime>
-#include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include "CorvelleUI/Assistant/DraftTypes.h"
+#include "CorvelleUI/Assistant/ActionCardModel.h"
 #include "Support/Date.h"
 
 namespace CorvelleUI {
 
-class ZibboViewModel;
-
 // The state behind the card of a proposed meeting: the editable title, start, invitees and
-// notes, whether a start is known, the error of the last failed commit, and the flags and texts
+// notes, whether a start is known, and the flags and texts
 // the card derives from them, the draft and the view model's committed set. Made once per draft
 // id by the view model and kept for its life, filled from the draft when made, never again.
 // Adding hands the edited draft to the view model; nothing here writes calendar data. Main
 // thread only.
-class EventActionCardModel : public QObject {
+class EventActionCardModel : public ActionCardModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The view model makes the card models")
-    Q_PROPERTY(QString draftId READ draftId CONSTANT)
-    Q_PROPERTY(QString headerTitle MEMBER headerTitleText CONSTANT)
-    Q_PROPERTY(QString headerSymbol MEMBER headerSymbolText CONSTANT)
     Q_PROPERTY(QString whenCaption MEMBER whenCaptionText CONSTANT)
     Q_PROPERTY(QString setTimeNote MEMBER setTimeText CONSTANT)
     Q_PROPERTY(QString inviteesHint MEMBER inviteesHintText CONSTANT)
@@ -41,10 +34,6 @@ class EventActionCardModel : public QObject {
     Q_PROPERTY(bool hasStart READ hasStart NOTIFY startChanged)
     Q_PROPERTY(QString invitees READ invitees WRITE setInvitees NOTIFY inviteesChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
-    // The recordings the reply cites; a grounding of "attendees" counts only against one.
-    Q_PROPERTY(QVariant citedSources READ citedSources WRITE setCitedSources NOTIFY citedSourcesChanged)
-    // Empty while the last commit did not fail.
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool committed READ committed NOTIFY derivedChanged)
     Q_PROPERTY(bool titleMarked READ titleMarked CONSTANT)
     Q_PROPERTY(bool inviteesMarked READ inviteesMarked NOTIFY derivedChanged)
@@ -76,7 +65,6 @@ public:
     // its parent.
     EventActionCardModel(ZibboCore::EventDraft draft, ZibboViewModel& viewModel, Support::Date now);
 
-    QString draftId() const { return QString::fromStdString(draft_.id); }
     const ZibboCore::EventDraft& draft() const { return draft_; }
     QString title() const { return title_; }
     void setTitle(const QString& text);
@@ -91,12 +79,9 @@ public:
     void setInvitees(const QString& text);
     QString notes() const { return notes_; }
     void setNotes(const QString& text);
-    QVariant citedSources() const { return citedSourcesValue_; }
-    void setCitedSources(const QVariant& sources);
-    QString errorText() const { return errorText_; }
 
     bool committed() const { return derived_.committed; }
-    bool titleMarked() const { return inferred("title"); }
+    bool titleMarked() const { return provenanceIs(draft_.provenance, "title", "inferred"); }
     bool inviteesMarked() const { return derived_.inviteesMarked; }
     bool addressWarningVisible() const { return derived_.addressWarningVisible; }
     bool setTimeVisible() const { return !hasStart_; }
@@ -115,17 +100,16 @@ public:
     // Hands the edited draft to the view model: false with the error line when the calendar
     // did not take it; false and nothing else while no start is known.
     Q_INVOKABLE bool addToCalendar();
-    // Puts the draft's id into the view model's dismissed set.
-    Q_INVOKABLE void dismiss();
 
 Q_SIGNALS:
     void titleChanged();
     void startChanged();
     void inviteesChanged();
     void notesChanged();
-    void citedSourcesChanged();
-    void errorTextChanged();
-    void derivedChanged();
+
+protected:
+    void checkGrounding() override;
+    void refresh() override;
 
 private:
     struct Derived {
@@ -137,31 +121,22 @@ private:
         bool operator==(const Derived&) const = default;
     };
 
-    bool inferred(const char* key) const;
-    void checkGrounding();
     Derived derive() const;
-    void refresh();
 
     ZibboCore::EventDraft draft_;
-    ZibboViewModel& viewModel_;
     QString title_;
     Support::Date start_;
     bool hasStart_ = false;
     QString invitees_;
     QString notes_;
-    const QString headerTitleText = QString::fromUtf8(headerTitle);
-    const QString headerSymbolText = QString::fromUtf8(headerSymbol);
     const QString whenCaptionText = QString::fromUtf8(whenCaption);
     const QString setTimeText = QString::fromUtf8(setTimeNote);
     const QString inviteesHintText = QString::fromUtf8(inviteesHint);
     const QString checkAddressText = QString::fromUtf8(checkAddressNote);
     const QString invitesNoteText = QString::fromUtf8(invitesNote);
-    QVariant citedSourcesValue_;
-    std::vector<Store::ZibboSource> citedSources_;
     // Whether a "grounded:" claim for the invitees fails against the cited recordings; read
     // when the sources change, not on each keystroke.
     bool claimedGroundingFails_ = false;
-    QString errorText_;
     Derived derived_;
 };
 

@@ -93,6 +93,8 @@ Item {
         }
 
         function shot(view, name) {
+            // Past the symbol's cross-fade.
+            wait(250)
             waitForRendering(view)
             grabImage(view).save(screenshotFolder + "/ActionCards-" + name + ".png")
         }
@@ -360,6 +362,20 @@ Item {
             compare(findChild(part(day, "commit-button"), "commit-text").color, Qt.rgba(1, 1, 1, 1))
             compare(part(day, "commit-button").opacity, 1)
             compare(field.height, height)
+
+            // Captions in upper case, the names read out as given.
+            var subject = part(day, "subject-field")
+            compare(findChild(subject, "field-input").Accessible.name, "Subject")
+            compare(findChild(subject, "field-caption").text, "SUBJECT")
+            var editor = part(day, "body-editor")
+            compare(findChild(editor, "editor-area").Accessible.name, "Body")
+            // The body editor stays between 54 and 120 high and scrolls the rest.
+            var box = findChild(editor, "editor-box")
+            verify(box.height >= 54 && box.height <= 120)
+            day.viewModel.emailCard(day.draft).bodyText = "line\n".repeat(40)
+            compare(box.height, 120)
+            day.viewModel.emailCard(day.draft).bodyText = ""
+            compare(box.height, 54)
         }
     }
 }
