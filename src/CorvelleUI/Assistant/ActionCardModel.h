@@ -29,6 +29,14 @@ class ActionCardModel : public QObject {
     Q_PROPERTY(QVariant citedSources READ citedSources WRITE setCitedSources NOTIFY citedSourcesChanged)
     // Empty while the last commit did not fail.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The view model's committed set holds the draft's id.
+    Q_PROPERTY(bool committed READ committed NOTIFY derivedChanged)
+    Q_PROPERTY(bool commitEnabled READ commitEnabled NOTIFY derivedChanged)
+    // The Cancel button beside the commit button shows until the draft is committed.
+    Q_PROPERTY(bool cancelVisible READ cancelVisible NOTIFY derivedChanged)
+    // The commit button's label and symbol.
+    Q_PROPERTY(QString commitText READ commitText NOTIFY derivedChanged)
+    Q_PROPERTY(QString commitSymbol READ commitSymbol NOTIFY derivedChanged)
 
 public:
     QString draftId() const { return draftId_; }
@@ -37,6 +45,11 @@ public:
     QVariant citedSources() const { return citedSourcesValue_; }
     void setCitedSources(const QVariant& sources);
     QString errorText() const { return errorText_; }
+    virtual bool committed() const = 0;
+    virtual bool commitEnabled() const = 0;
+    bool cancelVisible() const { return !committed(); }
+    virtual QString commitText() const = 0;
+    virtual QString commitSymbol() const = 0;
 
     // Puts the draft's id into the view model's dismissed set.
     Q_INVOKABLE void dismiss();

@@ -20,7 +20,6 @@ class EmailActionCardModel : public ActionCardModel {
     Q_PROPERTY(QString to READ to WRITE setTo NOTIFY toChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
     Q_PROPERTY(QString bodyText READ bodyText WRITE setBodyText NOTIFY bodyTextChanged)
-    Q_PROPERTY(bool committed READ committed NOTIFY derivedChanged)
     // The draft's recipients with "me" replaced by the own address, or left out without one.
     Q_PROPERTY(QString draftToText READ draftToText NOTIFY derivedChanged)
     Q_PROPERTY(bool needsReview READ needsReview NOTIFY derivedChanged)
@@ -30,10 +29,6 @@ class EmailActionCardModel : public ActionCardModel {
     Q_PROPERTY(QString toNote READ toNote NOTIFY derivedChanged)
     Q_PROPERTY(bool confirmRecipientVisible READ confirmRecipientVisible NOTIFY derivedChanged)
     Q_PROPERTY(bool sendBlocked READ sendBlocked NOTIFY derivedChanged)
-    Q_PROPERTY(bool commitEnabled READ commitEnabled NOTIFY derivedChanged)
-    Q_PROPERTY(bool cancelVisible READ cancelVisible NOTIFY derivedChanged)
-    Q_PROPERTY(QString commitText READ commitText NOTIFY derivedChanged)
-    Q_PROPERTY(QString commitSymbol READ commitSymbol NOTIFY derivedChanged)
 
 public:
     static constexpr const char* headerTitle = "Send email";
@@ -58,7 +53,7 @@ public:
     void setSubject(const QString& text);
     void setBodyText(const QString& text);
 
-    bool committed() const { return derived_.committed; }
+    bool committed() const override { return derived_.committed; }
     QString draftToText() const { return derived_.draftToText; }
     bool needsReview() const { return derived_.needsReview; }
     bool toMarked() const { return derived_.toMarked; }
@@ -66,10 +61,9 @@ public:
     QString toNote() const { return derived_.toNote; }
     bool confirmRecipientVisible() const { return derived_.confirmRecipientVisible; }
     bool sendBlocked() const { return derived_.sendBlocked; }
-    bool commitEnabled() const { return !derived_.committed && !derived_.sendBlocked; }
-    bool cancelVisible() const { return !derived_.committed; }
-    QString commitText() const { return QString::fromUtf8(derived_.committed ? sentLabel : sendLabel); }
-    QString commitSymbol() const { return QString::fromUtf8(derived_.committed ? doneSymbol : sendSymbol); }
+    bool commitEnabled() const override { return !derived_.committed && !derived_.sendBlocked; }
+    QString commitText() const override { return QString::fromUtf8(derived_.committed ? sentLabel : sendLabel); }
+    QString commitSymbol() const override { return QString::fromUtf8(derived_.committed ? doneSymbol : sendSymbol); }
 
     // The draft as the user left it: the To entries as typed (none when the field is empty),
     // the subject and body untrimmed, the id and provenance of the proposed draft.

@@ -34,16 +34,11 @@ class EventActionCardModel : public ActionCardModel {
     Q_PROPERTY(bool hasStart READ hasStart NOTIFY startChanged)
     Q_PROPERTY(QString invitees READ invitees WRITE setInvitees NOTIFY inviteesChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
-    Q_PROPERTY(bool committed READ committed NOTIFY derivedChanged)
     Q_PROPERTY(bool titleMarked READ titleMarked CONSTANT)
     Q_PROPERTY(bool inviteesMarked READ inviteesMarked NOTIFY derivedChanged)
     Q_PROPERTY(bool addressWarningVisible READ addressWarningVisible NOTIFY derivedChanged)
     Q_PROPERTY(bool setTimeVisible READ setTimeVisible NOTIFY startChanged)
     Q_PROPERTY(bool invitesNoteVisible READ invitesNoteVisible NOTIFY derivedChanged)
-    Q_PROPERTY(bool commitEnabled READ commitEnabled NOTIFY derivedChanged)
-    Q_PROPERTY(bool cancelVisible READ cancelVisible NOTIFY derivedChanged)
-    Q_PROPERTY(QString commitText READ commitText NOTIFY derivedChanged)
-    Q_PROPERTY(QString commitSymbol READ commitSymbol NOTIFY derivedChanged)
 
 public:
     static constexpr const char* headerTitle = "Schedule";
@@ -80,16 +75,15 @@ public:
     QString notes() const { return notes_; }
     void setNotes(const QString& text);
 
-    bool committed() const { return derived_.committed; }
+    bool committed() const override { return derived_.committed; }
     bool titleMarked() const { return provenanceIs(draft_.provenance, "title", "inferred"); }
     bool inviteesMarked() const { return derived_.inviteesMarked; }
     bool addressWarningVisible() const { return derived_.addressWarningVisible; }
     bool setTimeVisible() const { return !hasStart_; }
     bool invitesNoteVisible() const { return !derived_.committed && derived_.hasAttendees; }
-    bool commitEnabled() const { return !derived_.committed && derived_.hasStart; }
-    bool cancelVisible() const { return !derived_.committed; }
-    QString commitText() const;
-    QString commitSymbol() const { return QString::fromUtf8(derived_.committed ? doneSymbol : addSymbol); }
+    bool commitEnabled() const override { return !derived_.committed && derived_.hasStart; }
+    QString commitText() const override;
+    QString commitSymbol() const override { return QString::fromUtf8(derived_.committed ? doneSymbol : addSymbol); }
 
     // The invitee entries as the calendar gets them: "me" becomes the user's own address, or
     // is left out when there is none; invalid entries are passed on.
