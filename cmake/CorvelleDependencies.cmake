@@ -16,8 +16,8 @@ if(CORVELLE_BUILD_FUZZ)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Core)
 else()
   # DBus: the desktop portal's settings (reduced motion). Quick and Qml: the panels beside the
-  # ghost (CorvelleUI); QuickTest: their view tests.
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Qml Quick)
+  # ghost (CorvelleUI); QuickTest: their view tests; Svg: the action cards' symbols.
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Qml Quick Svg)
   if(CORVELLE_BUILD_TESTS)
     find_package(Qt6 6.4 REQUIRED COMPONENTS QuickTest Test)
   endif()

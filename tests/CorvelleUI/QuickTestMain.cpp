@@ -15,6 +15,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/Calls/LiveCallPanelSelection.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
@@ -121,6 +122,114 @@ private:
     std::vector<std::shared_ptr<CorvelleUI::LiveCallPanelSelection>> selections_;
 };
 
+// Assistant view models for the action cards' view tests, over closures that take or refuse
+// each draft as `succeeds` says and keep what reached them; drafts made from plain values,
+// since QML cannot build the draft structs. The recording "rec1" names ana@firm.com.
+class DraftCards : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool succeeds MEMBER succeeds_ NOTIFY changed)
+    Q_PROPERTY(int sendCount MEMBER sendCount_ NOTIFY changed)
+    Q_PROPERTY(int scheduleCount MEMBER scheduleCount_ NOTIFY changed)
+    Q_PROPERTY(QStringList lastRecipients MEMBER lastRecipients_ NOTIFY changed)
+    Q_PROPERTY(QStringList lastAttendees MEMBER lastAttendees_ NOTIFY changed)
+    Q_PROPERTY(QDateTime lastStart MEMBER lastStart_ NOTIFY changed)
+
+public:
+    Q_INVOKABLE QObject* makeViewModel()
+    {
+        succeeds_ = true;
+        sendCount_ = scheduleCount_ = 0;
+        lastRecipients_.clear();
+        lastAttendees_.clear();
+        Q_EMIT changed();
+        auto model = std::make_unique<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {
+            .saveNote = [this](const std::string&, const std::string&) { return succeeds_; },
+            .sendEmail =
+                [this](const ZibboCore::EmailDraft& draft, const std::optional<std::string>&) {
+                    ++sendCount_;
+                    lastRecipients_ = strings(draft.to);
+                    Q_EMIT changed();
+                    return succeeds_;
+                },
+            .scheduleEvent =
+                [this](const ZibboCore::EventDraft& draft) {
+                    ++scheduleCount_;
+                    lastAttendees_ = strings(draft.attendees);
+                    lastStart_ = draft.start
+                        ? QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(draft.start->secondsSince1970() * 1000.0))
+                        : QDateTime();
+                    Q_EMIT changed();
+                    return succeeds_;
+                },
+            .recordingText = [](const std::string& id) -> std::optional<std::string> {
+                if (id != "rec1")
+                    return std::nullopt;
+                return std::string("Ana (ana@firm.com) sends the deck on Friday.");
+            },
+            .now = {},
+        });
+        QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+        models_.push_back(std::move(model));
+        return models_.back().get();
+    }
+    Q_INVOKABLE void setSelfEmail(QObject* model, const QString& address)
+    {
+        qobject_cast<CorvelleUI::ZibboViewModel*>(model)->setSelfEmail(
+            address.isEmpty() ? std::nullopt : std::optional(address.toStdString()));
+    }
+    Q_INVOKABLE QVariant emailDraft(const QString& id, const QStringList& to, const QVariantMap& provenance)
+    {
+        return QVariant::fromValue(ZibboCore::EmailDraft { .id = id.toStdString(),
+            .to = standardStrings(to),
+            .subject = "Slides for Friday",
+            .body = "Hi,\n\nHere are the slides.",
+            .provenance = provenanceOf(provenance) });
+    }
+    // `start` as an internet date-time, or empty for a draft without one.
+    Q_INVOKABLE QVariant eventDraft(const QString& id, const QString& start, const QStringList& attendees)
+    {
+        ZibboCore::EventDraft draft { .id = id.toStdString(), .title = "Launch review" };
+        draft.start = ZibboCore::ActionDateParser::date(start.toStdString());
+        draft.durationMinutes = 45;
+        draft.attendees = standardStrings(attendees);
+        return QVariant::fromValue(draft);
+    }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    static QStringList strings(const std::vector<std::string>& values)
+    {
+        QStringList list;
+        for (const std::string& value : values)
+            list.append(QString::fromStdString(value));
+        return list;
+    }
+    static std::vector<std::string> standardStrings(const QStringList& values)
+    {
+        std::vector<std::string> list;
+        for (const QString& value : values)
+            list.push_back(value.toStdString());
+        return list;
+    }
+    static ZibboCore::DraftProvenance provenanceOf(const QVariantMap& values)
+    {
+        ZibboCore::DraftProvenance provenance;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            provenance[it.key().toStdString()] = it.value().toString().toStdString();
+        return provenance;
+    }
+
+    std::vector<std::unique_ptr<CorvelleUI::ZibboViewModel>> models_;
+    bool succeeds_ = true;
+    int sendCount_ = 0;
+    int scheduleCount_ = 0;
+    QStringList lastRecipients_;
+    QStringList lastAttendees_;
+    QDateTime lastStart_;
+};
+
 namespace {
 
 QString rendererName()
@@ -168,6 +277,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("liveSelections"), &liveSelections_);
         engine->rootContext()->setContextProperty(QStringLiteral("fakeOpener"), &linkOpener_);
         engine->rootContext()->setContextProperty(QStringLiteral("replyFixtures"), &replyFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("draftCards"), &draftCards_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -179,6 +289,7 @@ private:
     LiveSelections liveSelections_;
     RecordingLinkOpener linkOpener_;
     ReplyFixtures replyFixtures_;
+    DraftCards draftCards_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

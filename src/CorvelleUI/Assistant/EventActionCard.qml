@@ -1,40 +1,124 @@
 import QtQuick
-import QtQuick.Controls
 import CorvelleUI
 
-// The card under a reply for a proposed event: `draft` holds the ZibboCore draft, whose id is
-// `draftId`. A first version: it hands the draft as proposed to the view model, or dismisses it.
-Item {
+// The card under a reply for a proposed meeting. Its state lives in the view model's card model
+// for `draftId`, made from `draft` the first time and kept for the view model's life, so edits
+// outlive this view. `citedSources` (the reply's cited recordings) feeds the grounded-invitee
+// check.
+ActionCardFrame {
     id: card
-    required property var palette
     required property QtObject viewModel
     required property string draftId
     required property var draft
-    readonly property bool committed: card.viewModel.committedActionIDs.indexOf(card.draftId) >= 0
+    property var citedSources: []
+    readonly property QtObject model: card.viewModel.eventCard(card.draft)
 
+    objectName: "event-card"
+    reduceMotion: card.viewModel.reduceMotion
     implicitWidth: 360
-    implicitHeight: column.implicitHeight + 28
+    onGone: card.model.dismiss()
 
+    Binding {
+        target: card.model
+        property: "citedSources"
+        value: card.citedSources
+    }
+
+    ActionHeader {
+        width: parent.width
+        palette: card.palette
+        icon: card.model.headerSymbol
+        title: card.model.headerTitle
+        onCancel: card.leave()
+    }
+    ActionField {
+        objectName: "title-field"
+        width: parent.width
+        palette: card.palette
+        label: qsTr("Title")
+        text: card.model.title
+        amberOn: card.model.titleMarked
+        onEdited: text => card.model.title = text
+    }
+    WhenField {
+        objectName: "when-field"
+        width: parent.width
+        palette: card.palette
+        caption: card.model.whenCaption
+        shownText: card.model.startText
+        value: card.model.start
+        needsTime: card.model.setTimeVisible
+        needsTimeText: card.model.setTimeNote
+        reduceMotion: card.reduceMotion
+        onPicked: value => card.model.start = value
+    }
     Column {
-        id: column
-        x: 14
-        y: 14
-        width: card.width - 28
-        spacing: 9
+        width: parent.width
+        spacing: 3
+        ActionField {
+            objectName: "invitees-field"
+            width: parent.width
+            palette: card.palette
+            label: qsTr("Invitees")
+            text: card.model.invitees
+            hint: card.model.inviteesHint
+            amberOn: card.model.inviteesMarked
+            onEdited: text => card.model.invitees = text
+        }
+        ActionNote {
+            objectName: "address-warning"
+            width: parent.width
+            visible: card.model.addressWarningVisible
+            text: card.model.checkAddressNote
+        }
+    }
+    ActionEditor {
+        objectName: "notes-editor"
+        width: parent.width
+        palette: card.palette
+        label: qsTr("Notes")
+        text: card.model.notes
+        onEdited: text => card.model.notes = text
+    }
+    Column {
+        width: parent.width
+        spacing: 6
+        Row {
+            spacing: 10
+            CommitButton {
+                anchors.verticalCenter: parent.verticalCenter
+                palette: card.palette
+                text: card.model.commitText
+                system: card.model.commitSymbol
+                done: card.model.committed
+                reduceMotion: card.reduceMotion
+                enabled: card.model.commitEnabled
+                onActivated: card.model.addToCalendar()
+            }
+            ActionCancelButton {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: card.model.cancelVisible
+                palette: card.palette
+                onCancel: card.leave()
+            }
+        }
         Text {
-            text: "Schedule"
+            objectName: "invites-note"
+            width: parent.width
+            visible: card.model.invitesNoteVisible
+            text: card.model.invitesNote
             textFormat: Text.PlainText
-            color: card.palette.textPrimary
+            wrapMode: Text.Wrap
+            color: card.palette.textTertiary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(10.5)
         }
-        Button {
-            text: "Add to calendar"
-            enabled: !card.committed
-            onClicked: card.viewModel.scheduleEventDraft(card.draft)
-        }
-        Button {
-            text: "Cancel"
-            visible: !card.committed
-            onClicked: card.viewModel.dismissAction(card.draftId)
+        ActionNote {
+            objectName: "error-line"
+            width: parent.width
+            size: 11
+            visible: card.model.errorText.length > 0
+            text: card.model.errorText
         }
     }
 }

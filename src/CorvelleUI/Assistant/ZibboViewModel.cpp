@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include <QQmlEngine>
+
+#include "CorvelleUI/Assistant/EmailActionCardModel.h"
+#include "CorvelleUI/Assistant/EventActionCardModel.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -64,6 +68,50 @@ void ZibboViewModel::setSelfEmail(std::optional<std::string> address)
         return;
     selfEmail_ = std::move(address);
     Q_EMIT selfEmailChanged();
+}
+
+void ZibboViewModel::setReduceMotion(bool reduce)
+{
+    if (reduce == reduceMotion_)
+        return;
+    reduceMotion_ = reduce;
+    Q_EMIT reduceMotionChanged();
+}
+
+EmailActionCardModel& ZibboViewModel::emailCard(const ZibboCore::EmailDraft& draft)
+{
+    const QString id = QString::fromStdString(draft.id);
+    EmailActionCardModel*& card = emailCards_[id];
+    if (card == nullptr) {
+        card = new EmailActionCardModel(draft, *this);
+        QQmlEngine::setObjectOwnership(card, QQmlEngine::CppOwnership);
+    }
+    return *card;
+}
+
+EventActionCardModel& ZibboViewModel::eventCard(const ZibboCore::EventDraft& draft)
+{
+    const QString id = QString::fromStdString(draft.id);
+    EventActionCardModel*& card = eventCards_[id];
+    if (card == nullptr) {
+        card = new EventActionCardModel(draft, *this, actions_.now ? actions_.now() : Support::Date::now());
+        QQmlEngine::setObjectOwnership(card, QQmlEngine::CppOwnership);
+    }
+    return *card;
+}
+
+QObject* ZibboViewModel::emailCard(const QVariant& draft)
+{
+    if (draft.metaType() != QMetaType::fromType<ZibboCore::EmailDraft>())
+        return nullptr;
+    return &emailCard(draft.value<ZibboCore::EmailDraft>());
+}
+
+QObject* ZibboViewModel::eventCard(const QVariant& draft)
+{
+    if (draft.metaType() != QMetaType::fromType<ZibboCore::EventDraft>())
+        return nullptr;
+    return &eventCard(draft.value<ZibboCore::EventDraft>());
 }
 
 bool ZibboViewModel::saveNoteDraft(const QString& id, const QString& title, const QString& content)

@@ -5,16 +5,20 @@
 #include <string>
 #include <vector>
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include "CorvelleUI/Assistant/DraftTypes.h"
+#include "Support/Date.h"
 
 namespace CorvelleUI {
+
+class EmailActionCardModel;
+class EventActionCardModel;
 
 // The assistant view model's side of the drafts a reply proposes: the three sets of draft ids
 // the reply view and its cards read (saved notes, committed e-mails and events, dismissed cards),
@@ -33,6 +37,9 @@ class ZibboViewModel : public QObject {
             dismissedActionIDsChanged)
     // Empty when the application knows no address for the user.
     Q_PROPERTY(QString selfEmail READ selfEmailText NOTIFY selfEmailChanged)
+    // The desktop's reduce-motion setting, which the application keeps current; the cards
+    // appear, go and swap symbols without animation while it is on.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
 
 public:
     // The closures the application injects. Each is called on the main thread, blocks only
@@ -47,6 +54,8 @@ public:
         std::function<bool(const ZibboCore::EventDraft& draft)> scheduleEvent;
         // A recording's stored text, for the grounded-recipient check.
         ZibboCore::RecordingTextReader recordingText;
+        // The clock an event card without a proposed start starts at; the system's when unset.
+        std::function<Support::Date()> now;
     };
 
     explicit ZibboViewModel(DraftActions actions, QObject* parent = nullptr);
@@ -65,6 +74,18 @@ public:
     // An empty or blank address counts as none.
     void setSelfEmail(std::optional<std::string> address);
     QString selfEmailText() const { return QString::fromStdString(selfEmail_.value_or("")); }
+
+    bool reduceMotion() const { return reduceMotion_; }
+    void setReduceMotion(bool reduce);
+
+    // The state of the card for `draft`, by the draft's id: made and filled from the draft the
+    // first time it is asked for, then the same object (the draft given later is not read
+    // again) for the view model's life, so edits outlive the card's view. Owned here.
+    EmailActionCardModel& emailCard(const ZibboCore::EmailDraft& draft);
+    EventActionCardModel& eventCard(const ZibboCore::EventDraft& draft);
+    // The same for QML, from a QVariant holding the draft; null for anything else.
+    Q_INVOKABLE QObject* emailCard(const QVariant& draft);
+    Q_INVOKABLE QObject* eventCard(const QVariant& draft);
 
     // Saves a note draft once: true at once when the id is already saved; otherwise `saveNote`,
     // and on success the id enters `savedDraftIDs`. False leaves the set unchanged.
@@ -96,6 +117,7 @@ Q_SIGNALS:
     void committedActionIDsChanged();
     void dismissedActionIDsChanged();
     void selfEmailChanged();
+    void reduceMotionChanged();
 
 private:
     DraftActions actions_;
@@ -103,6 +125,10 @@ private:
     QStringList committedActionIDs_;
     QStringList dismissedActionIDs_;
     std::optional<std::string> selfEmail_;
+    bool reduceMotion_ = false;
+    // Children of this object, by draft id.
+    QHash<QString, EmailActionCardModel*> emailCards_;
+    QHash<QString, EventActionCardModel*> eventCards_;
 };
 
 } // namespace CorvelleUI
