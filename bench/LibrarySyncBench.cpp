@@ -387,8 +387,10 @@ void FloorInsertTheSameRowsInOneTransaction(benchmark::State& state)
 }
 
 // The memory-measured runs come first, before the floor's generated library has ever grown this
-// process's heap.
+// process's heap; the 1 000-row runs pay this process's one-time growth (the transport, the
+// first connections, the threads) before the two sizes that are compared.
 BENCHMARK(FirstPullFromTheBackend)
+    ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
@@ -396,6 +398,7 @@ BENCHMARK(FirstPullFromTheBackend)
     ->Iterations(1)
     ->Repetitions(3);
 BENCHMARK(FirstPushOfAnAdoptedLibrary)
+    ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
