@@ -369,8 +369,13 @@ void FloorInsertTheSameRowsInOneTransaction(benchmark::State& state)
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
         {
-            const std::string sql = "INSERT INTO recordings (" + Store::SQLiteStore::recordingColumns()
-                + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
+            // One placeholder per column the store writes, however many the schema has.
+            const auto columns = Store::SQLiteStore::recordingColumns();
+            std::string placeholders = "?";
+            for (const char c : columns)
+                if (c == ',')
+                    placeholders += ", ?";
+            const std::string sql = "INSERT INTO recordings (" + columns + ") VALUES (" + placeholders + ");";
             Store::StatementCache cache;
             for (const auto& recording : recordings) {
                 Store::SQLiteStatement insert(db, cache, sql);
