@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include "Support/Base64.h"
 #include "Support/Text.h"
 
 namespace CorvelleApp::UpdateSignature {
@@ -17,31 +18,10 @@ std::optional<std::string> decodeBase64(std::string_view text)
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r')) {
         text.remove_suffix(1);
     }
-    if (text.empty() || text.size() % 4 != 0) {
+    if (text.empty()) {
         return std::nullopt;
     }
-    const auto isAlphabet = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-    };
-    std::size_t padding = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '=') {
-            if (i < text.size() - 2) {
-                return std::nullopt;
-            }
-            ++padding;
-        } else if (padding > 0 || !isAlphabet(text[i])) {
-            return std::nullopt;
-        }
-    }
-    std::string out(text.size() / 4 * 3, '\0');
-    const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (written < 0 || static_cast<std::size_t>(written) < padding) {
-        return std::nullopt;
-    }
-    out.resize(static_cast<std::size_t>(written) - padding);
-    return out;
+    return Support::base64Decode(text);
 }
 
 std::optional<PublicKey> decodePublicKey(std::string_view base64)

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "GoogleKit/Base64.h"
 #include "GoogleKit/GoogleAuthError.h"
+#include "Support/Base64.h"
 #include "Support/Json.h"
 #include "Support/Text.h"
 
@@ -66,7 +66,7 @@ std::string GoogleGmailClient::send(const std::vector<std::string>& recipients, 
     const std::string& body, std::stop_token stop) const
 {
     const auto message = MIMEMessage::build(recipients, subject, body);
-    const nlohmann::json request = { { "raw", Base64URL::encode(message) } };
+    const nlohmann::json request = { { "raw", Support::Base64URL::encode(message) } };
     return requireReplyID(retrying_.postJSON(sendURL_, request.dump(), stop));
 }
 
@@ -112,7 +112,7 @@ std::string encodedHeaderValue(std::string_view text, bool force)
     for (const auto& chunk : chunks) {
         if (!value.empty())
             value += "\r\n ";
-        value += "=?UTF-8?B?" + base64Encode(chunk) + "?=";
+        value += "=?UTF-8?B?" + Support::base64Encode(chunk) + "?=";
     }
     return value;
 }
@@ -142,7 +142,7 @@ std::string build(const std::vector<std::string>& recipients, const std::string&
     const auto subjectValue = encodedHeaderValue(sanitizedHeaderText(subject), containsControlCharacters(subject));
     const std::string lines[]
         = { "To: " + to, "Subject: " + subjectValue, "MIME-Version: 1.0", "Content-Type: text/plain; charset=utf-8",
-              "Content-Transfer-Encoding: base64", "", wrapLines(base64Encode(body)) };
+              "Content-Transfer-Encoding: base64", "", wrapLines(Support::base64Encode(body)) };
     std::string message;
     for (const auto& line : lines) {
         if (&line != &lines[0])

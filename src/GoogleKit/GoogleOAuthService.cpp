@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "AppCore/PKCE.h"
-#include "GoogleKit/Base64.h"
 #include "GoogleKit/GoogleRetryingTransport.h"
 #include "GoogleKit/LoopbackRedirectServer.h"
+#include "Support/Base64.h"
 #include "Support/Json.h"
 
 namespace GoogleKit {
@@ -107,7 +107,7 @@ std::optional<std::string> GoogleOAuthService::emailFromIDToken(std::string_view
     }
     if (pieces.size() < 2)
         return std::nullopt;
-    const auto payload = Base64URL::decode(pieces[1]);
+    const auto payload = Support::Base64URL::decode(pieces[1]);
     if (!payload)
         return std::nullopt;
     return jsonStringField(*payload, "email");

@@ -4,58 +4,11 @@
 #include <utility>
 
 #include "LibrarySync/RestRequest.h"
+#include "Support/Base64.h"
 #include "Support/Json.h"
 #include "Support/Log.h"
 
 namespace LibrarySync {
-
-std::optional<std::string> decodeBase64(std::string_view text)
-{
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    const auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z')
-            return c - 'A';
-        if (c >= 'a' && c <= 'z')
-            return c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            return c - '0' + 52;
-        if (c == '+')
-            return 62;
-        if (c == '/')
-            return 63;
-        return -1;
-    };
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        int quad[4];
-        int padding = 0;
-        for (int j = 0; j < 4; ++j) {
-            const char c = text[i + j];
-            if (c == '=') {
-                // Padding only at the end of the last group, and at most two.
-                if (i + 4 != text.size() || j < 2)
-                    return std::nullopt;
-                ++padding;
-                quad[j] = 0;
-                continue;
-            }
-            if (padding > 0)
-                return std::nullopt;
-            quad[j] = value(c);
-            if (quad[j] < 0)
-                return std::nullopt;
-        }
-        const std::uint32_t bits = (quad[0] << 18) | (quad[1] << 12) | (quad[2] << 6) | quad[3];
-        out.push_back(static_cast<char>((bits >> 16) & 0xFF));
-        if (padding < 2)
-            out.push_back(static_cast<char>((bits >> 8) & 0xFF));
-        if (padding < 1)
-            out.push_back(static_cast<char>(bits & 0xFF));
-    }
-    return out;
-}
 
 std::optional<std::string> PresenceHeartbeat::userID(std::string_view accessToken)
 {
@@ -65,16 +18,7 @@ std::optional<std::string> PresenceHeartbeat::userID(std::string_view accessToke
     const auto second = accessToken.find('.', first + 1);
     if (second == std::string_view::npos || accessToken.find('.', second + 1) != std::string_view::npos)
         return std::nullopt;
-    std::string payload(accessToken.substr(first + 1, second - first - 1));
-    for (auto& c : payload) {
-        if (c == '-')
-            c = '+';
-        else if (c == '_')
-            c = '/';
-    }
-    while (payload.size() % 4 != 0)
-        payload.push_back('=');
-    const auto bytes = decodeBase64(payload);
+    const auto bytes = Support::Base64URL::decode(accessToken.substr(first + 1, second - first - 1));
     if (!bytes)
         return std::nullopt;
     const auto json = Support::Json::parse(*bytes);

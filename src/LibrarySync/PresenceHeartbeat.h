@@ -74,7 +74,4 @@ private:
     RepeatingLoop loop_;
 };
 
-// Base64 (standard alphabet, "=" padding required to a multiple of four); none on bad input.
-std::optional<std::string> decodeBase64(std::string_view text);
-
 } // namespace LibrarySync

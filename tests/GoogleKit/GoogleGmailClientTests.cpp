@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "GoogleKit/Base64.h"
 #include "GoogleKit/GoogleGmailClient.h"
 #include "GoogleKit/GoogleTestFixture.h"
 #include "GoogleKit/RecordingSleeper.h"
+#include "Support/Base64.h"
 
 using namespace GoogleKit;
 using namespace GoogleKitTests;
@@ -20,7 +20,7 @@ std::string repeat(const std::string& piece, int times)
 
 std::string word(const std::string& bytes)
 {
-    return "=?UTF-8?B?" + base64Encode(bytes) + "?=";
+    return "=?UTF-8?B?" + Support::base64Encode(bytes) + "?=";
 }
 
 std::string headerOf(const std::string& recipients, const std::string& subject)
@@ -54,14 +54,14 @@ TEST(MIMEMessage, BuildsTheSevenLinesOfAPlainTextMessage)
             headerOf("a@x", word(repeat(e, 21)) + "\r\n " + word(repeat(e, 21)) + "\r\n " + word(repeat(e, 8))) },
         { "a line feed is a space and forces a word", { "a@x" }, "two\nwords", "", headerOf("a@x", word("two words")) },
         { "a 57-byte body is one line", { "a@x" }, "s", repeat("x", 57),
-            headerOf("a@x", "s") + base64Encode(repeat("x", 57)) },
+            headerOf("a@x", "s") + Support::base64Encode(repeat("x", 57)) },
         { "a 58-byte body is two lines", { "a@x" }, "s", repeat("x", 58),
-            headerOf("a@x", "s") + base64Encode(repeat("x", 58)).substr(0, 76) + "\r\n"
-                + base64Encode(repeat("x", 58)).substr(76) },
+            headerOf("a@x", "s") + Support::base64Encode(repeat("x", 58)).substr(0, 76) + "\r\n"
+                + Support::base64Encode(repeat("x", 58)).substr(76) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(MIMEMessage::build(c.recipients, c.subject, c.body), c.message) << c.name;
-    EXPECT_EQ(base64Encode(repeat("x", 57)).size(), 76u);
+    EXPECT_EQ(Support::base64Encode(repeat("x", 57)).size(), 76u);
     EXPECT_TRUE(MIMEMessage::build({}, "", "").ends_with("base64\r\n\r\n"));
     // A character (here 25 bytes of one family emoji) is never split across words.
     const std::string family
@@ -73,11 +73,11 @@ TEST(MIMEMessage, BuildsTheSevenLinesOfAPlainTextMessage)
 TEST(Base64URL, EncodesWithoutPlusSlashOrPadding)
 {
     const std::string bytes = "\xFB\xFF\xBF?>";
-    EXPECT_EQ(base64Encode(bytes), "+/+/Pz4=");
-    EXPECT_EQ(Base64URL::encode(bytes), "-_-_Pz4");
-    EXPECT_EQ(Base64URL::encode(""), "");
-    EXPECT_EQ(Base64URL::decode("-_-_Pz4"), bytes);
-    EXPECT_EQ(Base64URL::decode("abcde"), std::nullopt);
+    EXPECT_EQ(Support::base64Encode(bytes), "+/+/Pz4=");
+    EXPECT_EQ(Support::Base64URL::encode(bytes), "-_-_Pz4");
+    EXPECT_EQ(Support::Base64URL::encode(""), "");
+    EXPECT_EQ(Support::Base64URL::decode("-_-_Pz4"), bytes);
+    EXPECT_EQ(Support::Base64URL::decode("abcde"), std::nullopt);
 }
 
 namespace {

@@ -3,10 +3,10 @@
 #include <future>
 #include <thread>
 
-#include "GoogleKit/Base64.h"
 #include "GoogleKit/BrowserStandIn.h"
 #include "GoogleKit/GoogleTestFixture.h"
 #include "GoogleKit/LoopbackCallbackParse.h"
+#include "Support/Base64.h"
 #include "Support/Log.h"
 #include "Support/MemorySecretStore.h"
 
@@ -76,13 +76,14 @@ TEST(GoogleOAuthService, FormEncodesValuesButTheUnreservedCharacters)
 
 TEST(GoogleOAuthService, ReadsTheEmailOfAnIDTokensPayload)
 {
-    auto token
-        = [](const std::string& payload) { return "eyJhbGciOiJSUzI1NiJ9." + Base64URL::encode(payload) + ".sig"; };
+    auto token = [](const std::string& payload) {
+        return "eyJhbGciOiJSUzI1NiJ9." + Support::Base64URL::encode(payload) + ".sig";
+    };
     // Payload lengths giving one and two padding characters once re-padded.
     const std::string one = R"({"email":"ada@example.com","xyz":1})";
     const std::string two = R"({"email":"ada@example.com","xy":1})";
-    ASSERT_EQ(Base64URL::encode(one).size() % 4, 3u);
-    ASSERT_EQ(Base64URL::encode(two).size() % 4, 2u);
+    ASSERT_EQ(Support::Base64URL::encode(one).size() % 4, 3u);
+    ASSERT_EQ(Support::Base64URL::encode(two).size() % 4, 2u);
     struct Case {
         std::string idToken;
         std::optional<std::string> email;
@@ -93,8 +94,8 @@ TEST(GoogleOAuthService, ReadsTheEmailOfAnIDTokensPayload)
         { token(R"({"sub":"1"})"), std::nullopt },
         { token(R"({"email":7})"), std::nullopt },
         { token("not json"), std::nullopt },
-        { "..only" + Base64URL::encode(one), std::nullopt },
-        { "." + Base64URL::encode(one) + "..", std::nullopt },
+        { "..only" + Support::Base64URL::encode(one), std::nullopt },
+        { "." + Support::Base64URL::encode(one) + "..", std::nullopt },
         { "head.%%%.sig", std::nullopt },
         { "", std::nullopt },
     };

@@ -1,8 +1,8 @@
-#include "GoogleKit/Base64.h"
+#include "Support/Base64.h"
 
 #include <openssl/evp.h>
 
-namespace GoogleKit {
+namespace Support {
 
 std::string base64Encode(std::string_view bytes)
 {
@@ -65,4 +65,4 @@ std::optional<std::string> decode(std::string_view piece)
 
 } // namespace Base64URL
 
-} // namespace GoogleKit
+} // namespace Support

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace GoogleKit {
+namespace Support {
 
 // Standard base64 with "=" padding and no line breaks.
 std::string base64Encode(std::string_view bytes);
@@ -18,4 +18,4 @@ std::string encode(std::string_view bytes);
 std::optional<std::string> decode(std::string_view text);
 } // namespace Base64URL
 
-} // namespace GoogleKit
+} // namespace Support
