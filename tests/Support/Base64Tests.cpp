@@ -40,7 +40,7 @@ TEST(Base64, RoundTripsEveryLengthAndByte)
     }
 }
 
-TEST(Base64URL, ReadsATokenPieceWithoutPadding)
+TEST(Base64, ReadsAURLSafeTokenPieceWithoutPadding)
 {
     EXPECT_EQ(Support::Base64URL::decode("eyJzdWIiOiJ1MSJ9"), std::string(R"({"sub":"u1"})"));
     EXPECT_EQ(Support::Base64URL::decode("-_8"), std::string("\xfb\xff", 2));
