@@ -45,6 +45,7 @@ std::string selfPath;
 
 constexpr int remoteCount = 600; // three pages
 constexpr int localCount = 120; // three batches
+constexpr int deletedCount = 4;
 
 // ---- The child: one cycle (push, then pull) over the file, cursors in its settings ---------
 
@@ -126,6 +127,12 @@ public:
         Store::SQLiteStore store(database().string());
         for (int index = 0; index < localCount; ++index)
             store.saveRecording(recordingOf(fmt::format("local-{:04}", index), start.addingSeconds(index / 40)));
+        // Deletions waiting in the queue, which must go out whatever moment the kill comes.
+        for (int index = 0; index < deletedCount; ++index) {
+            const auto id = fmt::format("gone-{:04}", index);
+            store.saveRecording(recordingOf(id, start));
+            store.deleteRecording(id);
+        }
     }
 
     std::filesystem::path database() const { return folder.path() / "library.sqlite"; }
@@ -249,13 +256,16 @@ public:
                 continue;
             }
             EXPECT_EQ(row.at("transcript"), found->second.transcript) << id;
-            EXPECT_EQ(LibrarySync::parseTimestamp(row.at("updated_at").get<std::string>()), found->second.updatedAt)
+            // What travels as `updated_at` is the row's change time here.
+            EXPECT_EQ(LibrarySync::parseTimestamp(row.at("updated_at").get<std::string>()),
+                store.syncChangeTime(Store::SyncTable::recordings, id))
                 << id;
             EXPECT_EQ(scalar("SELECT count(*) FROM recordings_fts WHERE recordings_fts MATCH ?;", markerOf(id)), "1")
                 << id;
         }
         for (const auto& [id, recording] : local)
             EXPECT_TRUE(remote.contains(id)) << id << " is local only";
+        EXPECT_TRUE(store.syncTombstones(Store::SyncTable::recordings, deletedCount).empty()) << "the queue drained";
         sqlite3_close(db);
     }
 

@@ -105,12 +105,13 @@ Item {
                     id: saveLabel
                     anchors.centerIn: parent
                     spacing: 5
-                    SymbolGlyph {
+                    // The pencil turns into the check mark with a short cross-fade once saved.
+                    SymbolSwap {
                         objectName: "note-card-save-symbol"
                         anchors.verticalCenter: parent.verticalCenter
+                        width: 10
+                        height: 10
                         symbol: model.saveSymbol
-                        pixelSize: 10
-                        weight: Font.DemiBold
                         color: "white"
                     }
                     Text {

@@ -280,8 +280,14 @@ Rectangle {
             compare(replyFixtures.savedNotes, 1)
             compare(model.savedDraftIDs, ["m1#1"])
             // The host hands the view model's saved ids back to the view.
+            var symbol = findChild(save, "note-card-save-symbol")
+            compare(symbol.shownSymbol, "square.and.pencil")
             view.savedDraftIds = model.savedDraftIDs
             tryVerify(function() { return save.Accessible.name === "Saved to your notes" })
+            // The pencil fades out under the check mark.
+            compare(symbol.shownSymbol, "checkmark")
+            compare(findChild(symbol, "symbol-back").name, "square.and.pencil")
+            tryCompare(findChild(symbol, "symbol-back"), "opacity", 0)
             verify(!error.visible)
             verify(!save.enabled)
             verify(!dismiss.visible)
