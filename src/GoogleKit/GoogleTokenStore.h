@@ -4,10 +4,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 
 #include "GoogleKit/GoogleConnection.h"
+#include "Support/KeyringItem.h"
 #include "Support/SecretStore.h"
 
 namespace GoogleKit {
@@ -58,30 +58,23 @@ public:
 
     KeychainGoogleTokenStore(
         std::shared_ptr<Support::SecretStore> secrets, std::string account, std::string service = defaultService);
-    KeychainGoogleTokenStore(const KeychainGoogleTokenStore&) = delete;
-    KeychainGoogleTokenStore& operator=(const KeychainGoogleTokenStore&) = delete;
 
-    const std::string& service() const { return service_; }
-    const std::string& account() const { return account_; }
+    const std::string& service() const { return item_.service(); }
+    const std::string& account() const { return item_.account(); }
 
-    std::optional<Blob> read() override;
-    void write(const Blob& blob) override;
-    void remove() override;
-    bool replaceIf(const Condition& condition, const std::optional<Blob>& replacement) override;
+    std::optional<Blob> read() override { return item_.read(); }
+    void write(const Blob& blob) override { item_.write(blob); }
+    void remove() override { item_.remove(); }
+    bool replaceIf(const Condition& condition, const std::optional<Blob>& replacement) override
+    {
+        return item_.replaceIf(condition, replacement);
+    }
 
     // Whether a read would answer from the copy (no keyring call).
-    bool holdsCopy() const;
+    bool holdsCopy() const { return item_.holdsCopy(); }
 
 private:
-    std::optional<Blob> readLocked();
-    void writeLocked(const std::optional<Blob>& blob);
-
-    std::shared_ptr<Support::SecretStore> secrets_;
-    const std::string service_;
-    const std::string account_;
-    mutable std::shared_mutex lock_;
-    // Outer: whether the keyring's content is known; inner: that content.
-    std::optional<std::optional<Blob>> copy_;
+    Support::KeyringItem item_;
 };
 
 // The connection over a blob store: decoding failures read as no connection and leave the blob.
