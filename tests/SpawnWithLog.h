@@ -7,18 +7,17 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
-// Starts `arguments[0]` with `arguments`, this process's environment plus `extraEnvironment`
-// ("NAME=value" entries, later ones winning), standard error written to `log` (truncated or
-// appended) and, when asked, standard output discarded. Returns the child's pid, or -1.
-enum class LogWrite { truncate, append };
-enum class StandardOutput { inherit, discard };
-
-inline pid_t spawnWithLog(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment,
-    const std::filesystem::path& log, LogWrite logWrite, StandardOutput output)
+// Starts `arguments[0]` with `arguments` and this process's environment plus `extraEnvironment`
+// ("NAME=value" entries, later ones winning); `redirect` sets up the child's descriptors. With
+// `searchPath`, a bare program name is looked up on PATH. Returns the child's pid, or -1.
+template <class Redirect>
+pid_t spawnChild(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment,
+    Redirect&& redirect, bool searchPath = false)
 {
     std::vector<char*> argv;
     for (auto& argument : arguments)
@@ -34,13 +33,28 @@ inline pid_t spawnWithLog(std::vector<std::string> arguments, const std::vector<
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(
-        &actions, 2, log.c_str(), O_WRONLY | O_CREAT | (logWrite == LogWrite::append ? O_APPEND : O_TRUNC), 0600);
-    if (output == StandardOutput::discard)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    redirect(actions);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    const int spawned = searchPath ? ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data())
+                                   : ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    if (spawned != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// Starts `arguments[0]` as `spawnChild` does, standard error written to `log` (truncated or
+// appended) and, when asked, standard output discarded. Returns the child's pid, or -1.
+enum class LogWrite { truncate, append };
+enum class StandardOutput { inherit, discard };
+
+inline pid_t spawnWithLog(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment,
+    const std::filesystem::path& log, LogWrite logWrite, StandardOutput output)
+{
+    return spawnChild(std::move(arguments), extraEnvironment, [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_addopen(
+            &actions, 2, log.c_str(), O_WRONLY | O_CREAT | (logWrite == LogWrite::append ? O_APPEND : O_TRUNC), 0600);
+        if (output == StandardOutput::discard)
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    });
 }

@@ -98,35 +98,14 @@ std::optional<double> onsetSeconds(std::span<const std::uint8_t> pcm)
 pid_t spawnWith(
     std::vector<std::string> arguments, const std::vector<std::string>& extra, int input = -1, int closed = -1)
 {
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
-    }
-    environment.insert(environment.end(), extra.begin(), extra.end());
-    std::vector<char*> envp;
-    for (auto& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, input, 0);
-    }
-    if (closed >= 0) {
-        posix_spawn_file_actions_addclose(&actions, closed);
-    }
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return spawnChild(std::move(arguments), extra, [&](posix_spawn_file_actions_t& actions) {
+        if (input >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+        }
+        if (closed >= 0) {
+            posix_spawn_file_actions_addclose(&actions, closed);
+        }
+    });
 }
 
 // The call application's side of the call: one process that plays what the other party says
