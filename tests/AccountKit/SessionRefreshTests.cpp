@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "AccountKit/AccessTokenProviders.h"
@@ -33,6 +34,8 @@ public:
     {
     }
     std::function<void()> afterFirstRead;
+    // Called once, as the first compare-and-write begins.
+    std::function<void()> beforeReplace;
 
     std::optional<Blob> read() override
     {
@@ -45,6 +48,8 @@ public:
     void remove() override { inner_->remove(); }
     bool replaceIf(const Condition& condition, const std::optional<Blob>& replacement) override
     {
+        if (auto hook = std::exchange(beforeReplace, nullptr))
+            hook();
         return inner_->replaceIf(condition, replacement);
     }
 
@@ -250,15 +255,15 @@ TEST(SessionRefresh, ARefusalAfterAnotherSignInDeletesNothing)
     f.storeExpiringIn(10);
     auto hooked = std::make_shared<HookedStore>(f.store);
     auto client = f.makeClient(hooked, std::chrono::seconds(30));
-    // The refusal arrives after bob signed in on the same store.
+    // The refusal arrives after bob signed in on the same store: he signs in just as the refused
+    // refresh goes to delete the session it presented.
     f.backend.failNext(1, 400, R"({"error_code":"refresh_token_not_found"})");
-    f.backend.delayReplies(std::chrono::milliseconds(300));
-    auto refreshing = std::async(std::launch::async, [&] { return client->forceRefresh(); });
-    ASSERT_TRUE(eventually([&] { return f.backend.count("/auth/v1/token") == 2; }));
-    f.backend.delayReplies(std::chrono::milliseconds(0));
-    const auto bob = f.client->signIn("bob@example.com", "pw-of-bob");
-    EXPECT_EQ(refreshing.get(), bob);
-    EXPECT_EQ(f.client->currentSession(), bob);
+    std::optional<AccountKit::AuthSession> bob;
+    hooked->beforeReplace = [&] { bob = f.client->signIn("bob@example.com", "pw-of-bob"); };
+    const auto answered = client->forceRefresh();
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(answered, *bob);
+    EXPECT_EQ(f.client->currentSession(), *bob);
 }
 
 TEST(AccessTokenProviders, YieldATokenOrNoneAndTellTheProgramWhenSignedOut)
