@@ -457,8 +457,10 @@ private:
     // widen to whole user-perceived characters.
     static void snapToCharacters(Run& run)
     {
-        const bool ascii = std::all_of(
-            run.display.begin(), run.display.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        // Plain ASCII is one character a byte, except a carriage return before a line feed.
+        const bool ascii = std::all_of(run.display.begin(), run.display.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        }) && run.display.find("\r\n") == std::string::npos;
         if (!ascii && !run.ranges.empty()) {
             const std::vector<std::size_t> boundaries = Support::Text::graphemeBoundaries(run.display);
             for (StyledRange& range : run.ranges) {
