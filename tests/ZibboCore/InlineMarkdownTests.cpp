@@ -93,6 +93,7 @@ TEST(InlineMarkdown, StylesRunsAsATable)
         { "an unclosed bracket", "[open (https://x.y)", "[open (https://x.y)" },
         { "a style widens to whole characters", "e*\u0301*", "{E:e\u0301}" },
         { "ill-formed bytes read as replacement characters", "a\xff*b*", "a\uFFFD{E:b}" },
+        { "a carriage return before a line feed is one character", "`a\r`\nb", "{C:a\r\n}b" },
     };
     for (const Case& test : cases)
         EXPECT_EQ(marked(parse(test.text)), test.marked) << test.name;
