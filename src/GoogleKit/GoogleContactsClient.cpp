@@ -10,34 +10,307 @@ namespace {
 
 using Support::Json::json;
 
-// An optional array under `key`; throws DecodeError for another type.
-const json* optionalArray(const json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    if (!it->is_array())
-        throw Support::Json::DecodeError(std::string(key) + " is not an array");
-    return &*it;
-}
+// A People page read as the parser meets it, keeping only the fields used: the page token, and
+// each person's first display name and non-empty addresses. It accepts exactly the pages a full
+// decode accepts: the whole text must be JSON, and every field used must have its type wherever
+// it stands (a person without an address included); other fields are skipped whatever they hold.
+// As in a parsed object, a key given twice counts with its last value only, so each field is
+// judged when its object ends.
+class PageReader {
+public:
+    using json = Support::Json::json;
 
-const json& requireObject(const json& value)
-{
-    if (!value.is_object())
-        throw Support::Json::DecodeError("not an object");
-    return value;
-}
+    bool null() { return scalar(Scalar::null, nullptr); }
+    bool boolean(bool) { return scalar(Scalar::other, nullptr); }
+    bool number_integer(json::number_integer_t) { return scalar(Scalar::other, nullptr); }
+    bool number_unsigned(json::number_unsigned_t) { return scalar(Scalar::other, nullptr); }
+    bool number_float(json::number_float_t, const std::string&) { return scalar(Scalar::other, nullptr); }
+    bool string(std::string& value) { return scalar(Scalar::string, &value); }
+    bool binary(json::binary_t&) { return scalar(Scalar::other, nullptr); }
 
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& name)
+    {
+        if (skipping_ > 0)
+            return true;
+        auto& frame = frames_.back();
+        frame.field = Field::other;
+        switch (frame.kind) {
+        case Kind::root:
+            if (name == "nextPageToken")
+                frame.field = Field::pageToken;
+            else if (name == "connections")
+                frame.field = Field::connections;
+            break;
+        case Kind::person:
+            if (name == "emailAddresses")
+                frame.field = Field::emails;
+            else if (name == "names")
+                frame.field = Field::names;
+            break;
+        case Kind::address:
+            if (name == "value")
+                frame.field = Field::value;
+            break;
+        case Kind::nameEntry:
+            if (name == "displayName")
+                frame.field = Field::displayName;
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
+
+    // The page, once the whole text was read; none when it is not one.
+    std::optional<GoogleContactsClient::Page> page()
+    {
+        if (!rootSeen_ || !rootIsObject_ || !pageTokenValid_ || !connectionsValid_)
+            return std::nullopt;
+        return std::move(page_);
+    }
+
+private:
+    enum class Kind { root, connections, person, emails, address, names, nameEntry };
+    enum class Field { other, pageToken, connections, emails, names, value, displayName };
+    enum class Scalar { null, string, other };
+    struct Frame {
+        Kind kind;
+        Field field = Field::other;
+    };
+
+    // Where the value now beginning goes: the field of the object it is in, or the array's kind.
+    Field slot() const
+    {
+        const auto& frame = frames_.back();
+        switch (frame.kind) {
+        case Kind::connections:
+        case Kind::emails:
+        case Kind::names:
+            return Field::other; // an element; see `open` and `scalar`
+        default:
+            return frame.field;
+        }
+    }
+
+    bool scalar(Scalar kind, std::string* text)
+    {
+        if (skipping_ > 0)
+            return true;
+        if (frames_.empty()) {
+            rootSeen_ = true;
+            return true;
+        }
+        const auto& frame = frames_.back();
+        if (frame.kind == Kind::connections) {
+            connectionsItemsValid_ = false;
+            return true;
+        }
+        if (frame.kind == Kind::emails) {
+            emailsValid_ = false;
+            return true;
+        }
+        if (frame.kind == Kind::names) {
+            namesValid_ = false;
+            return true;
+        }
+        switch (slot()) {
+        case Field::pageToken:
+            pageTokenValid_ = kind != Scalar::other;
+            page_.nextPageToken = kind == Scalar::string ? std::optional<std::string>(std::move(*text)) : std::nullopt;
+            break;
+        case Field::connections:
+            // Null is no connections; anything else but an array is no page.
+            page_.contacts.clear();
+            connectionsValid_ = kind == Scalar::null;
+            break;
+        case Field::emails:
+            emails_.clear();
+            emailsValid_ = kind == Scalar::null;
+            break;
+        case Field::names:
+            name_.reset();
+            namesValid_ = kind == Scalar::null;
+            break;
+        case Field::value:
+            valueValid_ = kind != Scalar::other;
+            value_ = kind == Scalar::string ? std::move(*text) : std::string();
+            break;
+        case Field::displayName:
+            displayNameValid_ = kind != Scalar::other;
+            displayName_ = kind == Scalar::string ? std::optional<std::string>(std::move(*text)) : std::nullopt;
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool open(bool object)
+    {
+        if (skipping_ > 0) {
+            ++skipping_;
+            return true;
+        }
+        if (frames_.empty()) {
+            rootSeen_ = true;
+            rootIsObject_ = object;
+            if (!object) {
+                skipping_ = 1;
+                return true;
+            }
+            frames_.push_back({ Kind::root });
+            return true;
+        }
+        const auto kind = frames_.back().kind;
+        // An element of one of the arrays read.
+        if (kind == Kind::connections || kind == Kind::emails || kind == Kind::names) {
+            if (!object) {
+                (kind == Kind::connections     ? connectionsItemsValid_
+                        : kind == Kind::emails ? emailsValid_
+                                               : namesValid_)
+                    = false;
+                skipping_ = 1;
+                return true;
+            }
+            if (kind == Kind::connections) {
+                emails_.clear();
+                name_.reset();
+                emailsValid_ = true;
+                namesValid_ = true;
+                frames_.push_back({ Kind::person });
+            } else if (kind == Kind::emails) {
+                value_.clear();
+                valueValid_ = true;
+                frames_.push_back({ Kind::address });
+            } else {
+                displayName_.reset();
+                displayNameValid_ = true;
+                frames_.push_back({ Kind::nameEntry });
+            }
+            return true;
+        }
+        switch (slot()) {
+        case Field::connections:
+            page_.contacts.clear();
+            connectionsValid_ = !object;
+            connectionsItemsValid_ = true;
+            return begin(!object, Kind::connections);
+        case Field::emails:
+            emails_.clear();
+            emailsValid_ = !object;
+            return begin(!object, Kind::emails);
+        case Field::names:
+            name_.reset();
+            namesValid_ = !object;
+            namesSeen_ = 0;
+            return begin(!object, Kind::names);
+        case Field::pageToken:
+            pageTokenValid_ = false;
+            page_.nextPageToken.reset();
+            break;
+        case Field::value:
+            valueValid_ = false;
+            value_.clear();
+            break;
+        case Field::displayName:
+            displayNameValid_ = false;
+            displayName_.reset();
+            break;
+        default:
+            break;
+        }
+        skipping_ = 1;
+        return true;
+    }
+
+    // Reads the array now opening as `kind`, or skips a value of the wrong kind.
+    bool begin(bool read, Kind kind)
+    {
+        if (read)
+            frames_.push_back({ kind });
+        else
+            skipping_ = 1;
+        return true;
+    }
+
+    bool close()
+    {
+        if (skipping_ > 0) {
+            --skipping_;
+            return true;
+        }
+        const auto kind = frames_.back().kind;
+        frames_.pop_back();
+        switch (kind) {
+        case Kind::connections:
+            connectionsValid_ = connectionsItemsValid_;
+            break;
+        case Kind::address:
+            if (!valueValid_)
+                emailsValid_ = false;
+            else if (!value_.empty())
+                emails_.push_back(std::move(value_));
+            break;
+        case Kind::nameEntry:
+            if (!displayNameValid_)
+                namesValid_ = false;
+            else if (namesSeen_ == 0)
+                name_ = std::move(displayName_);
+            ++namesSeen_;
+            break;
+        case Kind::person:
+            if (!emailsValid_ || !namesValid_)
+                connectionsItemsValid_ = false;
+            else if (!emails_.empty())
+                page_.contacts.push_back({ std::move(name_), std::move(emails_) });
+            emails_.clear();
+            name_.reset();
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+    std::size_t skipping_ = 0;
+    bool rootSeen_ = false;
+    bool rootIsObject_ = false;
+    GoogleContactsClient::Page page_;
+    bool pageTokenValid_ = true;
+    bool connectionsValid_ = true;
+    bool connectionsItemsValid_ = true;
+    // The person being read: its addresses and first name so far, and whether each field holds.
+    std::vector<std::string> emails_;
+    bool emailsValid_ = true;
+    std::optional<std::string> name_;
+    bool namesValid_ = true;
+    std::size_t namesSeen_ = 0;
+    // The address or name entry being read.
+    std::string value_;
+    bool valueValid_ = true;
+    std::optional<std::string> displayName_;
+    bool displayNameValid_ = true;
+};
+
+// Appends the page's contacts, each reduced to its addresses not in `seen` (adding them to it).
 void appendUnseen(
-    std::vector<GoogleContact>& result, std::unordered_set<std::string>& seen, const std::vector<GoogleContact>& page)
+    std::vector<GoogleContact>& result, std::unordered_set<std::string>& seen, std::vector<GoogleContact>&& page)
 {
-    for (const auto& contact : page) {
-        GoogleContact kept { contact.name, {} };
-        for (const auto& email : contact.emails)
+    for (auto& contact : page) {
+        std::vector<std::string> kept;
+        for (auto& email : contact.emails)
             if (seen.insert(Support::Text::lowercased(email)).second)
-                kept.emails.push_back(email);
-        if (!kept.emails.empty())
-            result.push_back(std::move(kept));
+                kept.push_back(std::move(email));
+        if (!kept.empty())
+            result.push_back({ std::move(contact.name), std::move(kept) });
     }
 }
 
@@ -74,39 +347,13 @@ Support::Url GoogleContactsClient::connectionsURL(
 
 GoogleContactsClient::Page GoogleContactsClient::decodePage(const std::string& body, std::int64_t status)
 {
-    const auto object = Support::Json::parse(body);
-    if (!object || !object->is_object())
+    PageReader reader;
+    if (!Support::Json::json::sax_parse(body, &reader))
         throw GoogleAuthError::server(status);
-    try {
-        using Support::Json::optional;
-        Page page;
-        page.nextPageToken = optional<std::string>(*object, "nextPageToken");
-        if (const auto* connections = optionalArray(*object, "connections")) {
-            for (const auto& element : *connections) {
-                const auto& person = requireObject(element);
-                GoogleContact contact;
-                if (const auto* addresses = optionalArray(person, "emailAddresses"))
-                    for (const auto& address : *addresses)
-                        if (auto value = optional<std::string>(requireObject(address), "value");
-                            value && !value->empty())
-                            contact.emails.push_back(*value);
-                std::optional<std::string> name;
-                if (const auto* names = optionalArray(person, "names")) {
-                    for (const auto& entry : *names)
-                        optional<std::string>(requireObject(entry), "displayName");
-                    if (!names->empty())
-                        name = optional<std::string>(names->front(), "displayName");
-                }
-                if (contact.emails.empty())
-                    continue;
-                contact.name = std::move(name);
-                page.contacts.push_back(std::move(contact));
-            }
-        }
-        return page;
-    } catch (const Support::Json::DecodeError&) {
+    auto page = reader.page();
+    if (!page)
         throw GoogleAuthError::server(status);
-    }
+    return std::move(*page);
 }
 
 GoogleContactsClient::Page GoogleContactsClient::fetchPage(
@@ -130,28 +377,28 @@ std::vector<GoogleContact> merge(const std::vector<GoogleContact>& accumulated, 
         for (const auto& email : contact.emails)
             seen.insert(Support::Text::lowercased(email));
     auto result = accumulated;
-    appendUnseen(result, seen, page);
+    appendUnseen(result, seen, std::vector<GoogleContact>(page));
     return result;
 }
 
 } // namespace ContactDedup
 
-std::vector<GoogleContact> GoogleContactsPageCache::add(const std::vector<GoogleContact>& page, bool firstPage)
+std::vector<GoogleContact> GoogleContactsPageCache::add(std::vector<GoogleContact> page, bool firstPage)
 {
     std::vector<GoogleContact> copy;
-    add(page, firstPage, [&](const std::vector<GoogleContact>& accumulated) { copy = accumulated; });
+    add(std::move(page), firstPage, [&](const std::vector<GoogleContact>& accumulated) { copy = accumulated; });
     return copy;
 }
 
-void GoogleContactsPageCache::add(const std::vector<GoogleContact>& page, bool firstPage,
-    const std::function<void(const std::vector<GoogleContact>&)>& read)
+void GoogleContactsPageCache::add(
+    std::vector<GoogleContact> page, bool firstPage, const std::function<void(const std::vector<GoogleContact>&)>& read)
 {
     std::lock_guard guard(lock_);
     if (firstPage) {
         contacts_.clear();
         seen_.clear();
     }
-    appendUnseen(contacts_, seen_, page);
+    appendUnseen(contacts_, seen_, std::move(page));
     read(contacts_);
 }
 
