@@ -3,7 +3,9 @@
 // local fake Google, beside the floor: the same 200 page requests sent by a bare loop over the
 // same transport, which reads nothing of the replies. The hook decodes each page, merges it into
 // the accumulated list without repeating an address and flattens the whole list for its answer.
-// Goal: within 1.3 times the floor.
+// The fake finds a page by the offset its token names, so its own time per page does not grow
+// with the offset and pad both figures. Goal: within 1.3 times the floor. The CPU column is the
+// calling thread's: the hook's own work against the bare loop's.
 #include <GoogleKit/FakeGoogle.h>
 
 #include <benchmark/benchmark.h>
