@@ -1,5 +1,7 @@
 #include "GoogleKit/GoogleContactsClient.h"
 
+#include <string_view>
+
 #include "GoogleKit/GoogleAuthError.h"
 #include "Support/Json.h"
 #include "Support/Text.h"
@@ -300,6 +302,214 @@ private:
     bool displayNameValid_ = true;
 };
 
+// The common page read without the general parser's per-character bookkeeping: strings without
+// escapes or control characters in well-formed UTF-8, integers of at most 18 digits, the three
+// literals and the structure, each checked as strictly as JSON is. Anything else, malformed or
+// only unusual (an escape, a fraction, a byte-order mark, deep nesting), gives false, and the
+// general parser reads the page again from the start.
+class PlainJsonScanner {
+public:
+    PlainJsonScanner(std::string_view text, PageReader& reader)
+        : text_(text)
+        , reader_(reader)
+    {
+    }
+
+    bool scan()
+    {
+        skipSpace();
+        if (!value(0))
+            return false;
+        skipSpace();
+        return at_ == text_.size();
+    }
+
+private:
+    static constexpr int depthLimit = 32;
+
+    bool more() const { return at_ < text_.size(); }
+    bool next(char c) const { return more() && text_[at_] == c; }
+    void skipSpace()
+    {
+        while (more() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
+            ++at_;
+    }
+
+    bool value(int depth)
+    {
+        if (!more())
+            return false;
+        switch (text_[at_]) {
+        case '{':
+            return object(depth);
+        case '[':
+            return array(depth);
+        case '"': {
+            std::string text;
+            return string(text) && reader_.string(text);
+        }
+        case 't':
+            return literal("true") && reader_.boolean(true);
+        case 'f':
+            return literal("false") && reader_.boolean(false);
+        case 'n':
+            return literal("null") && reader_.null();
+        default:
+            return integer();
+        }
+    }
+
+    bool object(int depth)
+    {
+        if (depth >= depthLimit)
+            return false;
+        ++at_;
+        reader_.start_object(std::size_t(-1));
+        skipSpace();
+        if (next('}')) {
+            ++at_;
+            return reader_.end_object();
+        }
+        while (true) {
+            skipSpace();
+            std::string name;
+            if (!next('"') || !string(name))
+                return false;
+            reader_.key(name);
+            skipSpace();
+            if (!next(':'))
+                return false;
+            ++at_;
+            skipSpace();
+            if (!value(depth + 1))
+                return false;
+            skipSpace();
+            if (next(',')) {
+                ++at_;
+                continue;
+            }
+            if (!next('}'))
+                return false;
+            ++at_;
+            return reader_.end_object();
+        }
+    }
+
+    bool array(int depth)
+    {
+        if (depth >= depthLimit)
+            return false;
+        ++at_;
+        reader_.start_array(std::size_t(-1));
+        skipSpace();
+        if (next(']')) {
+            ++at_;
+            return reader_.end_array();
+        }
+        while (true) {
+            skipSpace();
+            if (!value(depth + 1))
+                return false;
+            skipSpace();
+            if (next(',')) {
+                ++at_;
+                continue;
+            }
+            if (!next(']'))
+                return false;
+            ++at_;
+            return reader_.end_array();
+        }
+    }
+
+    // A string at `at_` (its opening quote), kept in `out` as its bytes.
+    bool string(std::string& out)
+    {
+        const auto start = ++at_;
+        while (more()) {
+            const auto c = static_cast<unsigned char>(text_[at_]);
+            if (c == '"') {
+                out.assign(text_.data() + start, at_ - start);
+                ++at_;
+                return true;
+            }
+            if (c < 0x20 || c == '\\')
+                return false;
+            if (c < 0x80) {
+                ++at_;
+                continue;
+            }
+            const auto length = sequenceLength();
+            if (length == 0)
+                return false;
+            at_ += length;
+        }
+        return false;
+    }
+
+    // The length of the well-formed UTF-8 sequence of two bytes or more at `at_`; 0 for none
+    // (an overlong form, a surrogate, past U+10FFFF, a stray or missing continuation byte).
+    std::size_t sequenceLength() const
+    {
+        auto byte = [&](std::size_t offset) {
+            return at_ + offset < text_.size() ? static_cast<unsigned char>(text_[at_ + offset]) : 0u;
+        };
+        auto within = [](unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; };
+        const unsigned first = byte(0);
+        std::size_t length = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        if (within(first, 0xC2, 0xDF))
+            length = 2;
+        else if (within(first, 0xE0, 0xEF)) {
+            length = 3;
+            low = first == 0xE0 ? 0xA0 : 0x80;
+            high = first == 0xED ? 0x9F : 0xBF;
+        } else if (within(first, 0xF0, 0xF4)) {
+            length = 4;
+            low = first == 0xF0 ? 0x90 : 0x80;
+            high = first == 0xF4 ? 0x8F : 0xBF;
+        } else
+            return 0;
+        if (!within(byte(1), low, high))
+            return 0;
+        for (std::size_t i = 2; i < length; ++i)
+            if (!within(byte(i), 0x80, 0xBF))
+                return 0;
+        return length;
+    }
+
+    bool literal(std::string_view word)
+    {
+        if (text_.substr(at_, word.size()) != word)
+            return false;
+        at_ += word.size();
+        return true;
+    }
+
+    bool integer()
+    {
+        const auto start = at_;
+        const bool negative = next('-');
+        if (negative)
+            ++at_;
+        if (next('0'))
+            ++at_;
+        else if (more() && text_[at_] >= '1' && text_[at_] <= '9')
+            while (more() && text_[at_] >= '0' && text_[at_] <= '9')
+                ++at_;
+        else
+            return false;
+        if (at_ - start > 18 || next('.') || next('e') || next('E'))
+            return false;
+        return negative ? reader_.number_integer(0) : reader_.number_unsigned(0);
+    }
+
+    std::string_view text_;
+    PageReader& reader_;
+    std::size_t at_ = 0;
+};
+
 // Appends the page's contacts, each reduced to its addresses not in `seen` (adding them to it).
 void appendUnseen(
     std::vector<GoogleContact>& result, std::unordered_set<std::string>& seen, std::vector<GoogleContact>&& page)
@@ -347,6 +557,12 @@ Support::Url GoogleContactsClient::connectionsURL(
 
 GoogleContactsClient::Page GoogleContactsClient::decodePage(const std::string& body, std::int64_t status)
 {
+    // Most pages are plain; the general parser reads the rest, and judges what is not JSON.
+    if (PageReader plain; PlainJsonScanner(body, plain).scan()) {
+        if (auto page = plain.page())
+            return std::move(*page);
+        throw GoogleAuthError::server(status);
+    }
     PageReader reader;
     if (!Support::Json::json::sax_parse(body, &reader))
         throw GoogleAuthError::server(status);

@@ -115,6 +115,39 @@ TEST(GoogleContactsClient, ReadsOnlyTheFieldsItUsesButJudgesThemWhereverTheyStan
         EXPECT_THROW(GoogleContactsClient::decodePage(body, 203), GoogleAuthError) << body;
 }
 
+TEST(GoogleContactsClient, ReadsAPlainPageAsItReadsOneWithEscapesOrFractions)
+{
+    // Each page as Google writes it, and again with a field that only the general reading takes
+    // (a fraction, an escape, a number of 19 digits, a byte-order mark): the same contacts.
+    const std::string pages[] = {
+        R"({"connections":[{"names":[{"displayName":"Ada"}],"emailAddresses":[{"value":"a@x"}]}],"nextPageToken":"t"})",
+        "{\"connections\":[{\"names\":[{\"displayName\":\"Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x91\x8D\"}],"
+        "\"emailAddresses\":[{\"value\":\"j\xC3\xA9@x\"}]}]}",
+        R"({ "connections" : [ { "emailAddresses" : [ { "value" : "b@x" } ] , "n" : [ true , false , null , -0 , 12 ] } ] })",
+    };
+    const std::string unusual[]
+        = { R"({"pad":1.5,)", R"({"pad":"\n",)", R"({"pad":1234567890123456789,)", "\xEF\xBB\xBF{" };
+    for (const auto& page : pages) {
+        const auto plain = GoogleContactsClient::decodePage(page, 200);
+        EXPECT_FALSE(plain.contacts.empty()) << page;
+        for (const auto& head : unusual) {
+            const auto other = GoogleContactsClient::decodePage(head + page.substr(1), 200);
+            EXPECT_EQ(other.contacts, plain.contacts) << head << page;
+            EXPECT_EQ(other.nextPageToken, plain.nextPageToken) << head << page;
+        }
+    }
+    EXPECT_EQ(
+        GoogleContactsClient::decodePage(pages[1], 200).contacts[0].name, "Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x91\x8D");
+    // Text that is not UTF-8 is no page, on either reading: a stray continuation byte, an overlong
+    // form, a surrogate, past U+10FFFF, a sequence cut short.
+    for (const char* bytes : { "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82" }) {
+        const std::string name = std::string(R"({"connections":[{"names":[{"displayName":"a)") + bytes
+            + R"("}],"emailAddresses":[{"value":"a@x"}]}]})";
+        EXPECT_THROW(GoogleContactsClient::decodePage(name, 200), GoogleAuthError) << name;
+        EXPECT_THROW(GoogleContactsClient::decodePage(R"({"pad":1.5,)" + name.substr(1), 200), GoogleAuthError) << name;
+    }
+}
+
 TEST(GoogleContactsClient, EncodesThePageTokenAsAQueryValue)
 {
     const GoogleContactsClient client([](std::stop_token) { return std::string("t"); }, {},
