@@ -3,11 +3,15 @@
 // local fake Google, beside the floor: the same 200 page requests sent by a bare loop over the
 // same transport, which reads nothing of the replies. The hook decodes each page, merges it into
 // the accumulated list without repeating an address and flattens the whole list for its answer.
-// Goal: within 1.3 times the floor.
+// The fake finds a page by the offset its token names, so its own time per page does not grow
+// with the offset and pad both figures. Goal: within 1.3 times the floor. The CPU column is the
+// calling thread's: the hook's own work against the bare loop's.
 #include <GoogleKit/FakeGoogle.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -98,22 +102,46 @@ Bench& bench()
     return *shared;
 }
 
+// One pass of the hook over the 200 pages; the number of contacts it gave at the end, or -1 when
+// it did not take 200 pages.
+long hookPass(Bench& b)
+{
+    std::optional<std::string> token;
+    int pages = 0;
+    std::size_t contacts = 0;
+    do {
+        auto [list, next] = b.area->loadGoogleContacts(token);
+        contacts = list->size();
+        token = std::move(next);
+        ++pages;
+    } while (token);
+    return pages == 200 ? static_cast<long>(contacts) : -1;
+}
+
+// One pass of the bare loop; the bytes received, or -1 when a page failed.
+long floorPass(Bench& b)
+{
+    const auto transport = b.curl->transport();
+    long bytes = 0;
+    for (const auto& url : b.urls) {
+        Support::HttpRequest request;
+        request.url = url;
+        request.headers.set("Authorization", "Bearer " + b.accessToken);
+        const auto reply = transport(request, {});
+        if (reply.status != 200)
+            return -1;
+        bytes += static_cast<long>(reply.body.size());
+    }
+    return bytes;
+}
+
 void ContactsHookPagesTwentyThousandContacts(benchmark::State& state)
 {
     auto& b = bench();
-    std::size_t contacts = 0;
-    for (auto _ : state) {
-        std::optional<std::string> token;
-        int pages = 0;
-        do {
-            auto [list, next] = b.area->loadGoogleContacts(token);
-            contacts = list->size();
-            token = std::move(next);
-            ++pages;
-        } while (token);
-        if (pages != 200)
+    long contacts = 0;
+    for (auto _ : state)
+        if ((contacts = hookPass(b)) < 0)
             state.SkipWithError("not 200 pages");
-    }
     state.counters["contacts"] = static_cast<double>(contacts);
 }
 BENCHMARK(ContactsHookPagesTwentyThousandContacts)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -121,22 +149,43 @@ BENCHMARK(ContactsHookPagesTwentyThousandContacts)->Unit(benchmark::kMillisecond
 void FloorBareLoopOfTheSamePageRequests(benchmark::State& state)
 {
     auto& b = bench();
-    const auto transport = b.curl->transport();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        bytes = 0;
-        for (const auto& url : b.urls) {
-            Support::HttpRequest request;
-            request.url = url;
-            request.headers.set("Authorization", "Bearer " + b.accessToken);
-            const auto reply = transport(request, {});
-            if (reply.status != 200)
-                state.SkipWithError("a page failed");
-            bytes += reply.body.size();
-        }
-    }
+    long bytes = 0;
+    for (auto _ : state)
+        if ((bytes = floorPass(b)) < 0)
+            state.SkipWithError("a page failed");
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(FloorBareLoopOfTheSamePageRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The hook and the floor in turn, eleven times each, so that a loaded machine slows both alike:
+// the median of each (hook_ms, floor_ms) and the median of the eleven ratios (ratio, goal 1.3).
+void HookOverFloorInTurn(benchmark::State& state)
+{
+    auto& b = bench();
+    using Clock = std::chrono::steady_clock;
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    for (auto _ : state) {
+        std::vector<double> hook, floor, ratio;
+        for (int turn = 0; turn < 11; ++turn) {
+            const auto start = Clock::now();
+            if (hookPass(b) < 0)
+                state.SkipWithError("not 200 pages");
+            const auto middle = Clock::now();
+            if (floorPass(b) < 0)
+                state.SkipWithError("a page failed");
+            const auto end = Clock::now();
+            hook.push_back(std::chrono::duration<double, std::milli>(middle - start).count());
+            floor.push_back(std::chrono::duration<double, std::milli>(end - middle).count());
+            ratio.push_back(hook.back() / floor.back());
+        }
+        state.counters["hook_ms"] = median(hook);
+        state.counters["floor_ms"] = median(floor);
+        state.counters["ratio"] = median(ratio);
+    }
+}
+BENCHMARK(HookOverFloorInTurn)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

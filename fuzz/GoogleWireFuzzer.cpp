@@ -2,10 +2,13 @@
 // endpoint's reply, an ID token, the stored connection, a calendar create reply, a People page
 // and a message's text. No decoder crashes; a decoded connection survives its blob; a callback
 // outcome that the listener hands over carries the expected state; a built message never has a
-// header line broken by the subject or a recipient.
+// header line broken by the subject or a recipient. The People page, read field by field as the
+// parser meets it, gives what a decode of the whole parsed document gives, or fails where it
+// fails.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "FuzzCheck.h"
@@ -16,6 +19,65 @@
 #include "GoogleKit/GoogleGmailClient.h"
 #include "GoogleKit/GoogleOAuthService.h"
 #include "GoogleKit/LoopbackCallbackParse.h"
+#include "Support/Json.h"
+
+namespace {
+
+using Support::Json::json;
+
+const json* optionalArray(const json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    if (!it->is_array())
+        throw Support::Json::DecodeError(std::string(key) + " is not an array");
+    return &*it;
+}
+
+const json& requireObject(const json& value)
+{
+    if (!value.is_object())
+        throw Support::Json::DecodeError("not an object");
+    return value;
+}
+
+// A People page from the parsed document: none where the page reader must fail.
+std::optional<GoogleKit::GoogleContactsClient::Page> pageFromDocument(const std::string& body)
+{
+    const auto object = Support::Json::parse(body);
+    if (!object || !object->is_object())
+        return std::nullopt;
+    try {
+        using Support::Json::optional;
+        GoogleKit::GoogleContactsClient::Page page;
+        page.nextPageToken = optional<std::string>(*object, "nextPageToken");
+        if (const auto* connections = optionalArray(*object, "connections")) {
+            for (const auto& element : *connections) {
+                const auto& person = requireObject(element);
+                GoogleKit::GoogleContact contact;
+                if (const auto* addresses = optionalArray(person, "emailAddresses"))
+                    for (const auto& address : *addresses)
+                        if (auto value = optional<std::string>(requireObject(address), "value");
+                            value && !value->empty())
+                            contact.emails.push_back(*value);
+                if (const auto* names = optionalArray(person, "names")) {
+                    for (const auto& entry : *names)
+                        optional<std::string>(requireObject(entry), "displayName");
+                    if (!names->empty())
+                        contact.name = optional<std::string>(names->front(), "displayName");
+                }
+                if (!contact.emails.empty())
+                    page.contacts.push_back(std::move(contact));
+            }
+        }
+        return page;
+    } catch (const Support::Json::DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -41,10 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GoogleKit::GoogleCalendarClient::meetLink(input, 200);
     } catch (const GoogleKit::GoogleAuthError&) {
     }
-    try {
-        for (const auto& contact : GoogleKit::GoogleContactsClient::decodePage(input, 200).contacts)
-            Fuzz::check(!contact.emails.empty(), "a contact without an address");
-    } catch (const GoogleKit::GoogleAuthError&) {
+    {
+        const auto expected = pageFromDocument(input);
+        try {
+            const auto page = GoogleKit::GoogleContactsClient::decodePage(input, 200);
+            for (const auto& contact : page.contacts)
+                Fuzz::check(!contact.emails.empty(), "a contact without an address");
+            Fuzz::check(expected.has_value(), "a People page read where the document is none");
+            Fuzz::check(page.contacts == expected->contacts && page.nextPageToken == expected->nextPageToken,
+                "a People page read otherwise than the document gives it");
+        } catch (const GoogleKit::GoogleAuthError&) {
+            Fuzz::check(!expected.has_value(), "a People page refused that the document gives");
+        }
     }
 
     const auto split = input.find('|');

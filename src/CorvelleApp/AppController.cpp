@@ -222,8 +222,11 @@ void AppController::makeHub()
 void AppController::makeGoogle()
 {
     std::weak_ptr<AppController> weak = weak_from_this();
-    google_ = GoogleArea::create({ .config = GoogleKit::GoogleOAuthConfig::application(),
-        .apiBases = GoogleKit::GoogleAPIBases::application(),
+    // The client and Google's addresses are settings whose defaults are the build's.
+    auto config = GoogleKit::GoogleOAuthConfig::fromDefaults(*environment_.defaults);
+    auto apiBases = config ? GoogleKit::GoogleAPIBases::fromDefaults(*environment_.defaults) : std::nullopt;
+    google_ = GoogleArea::create({ .config = std::move(config),
+        .apiBases = std::move(apiBases),
         .secrets = GoogleArea::openKeyring(),
         .account = GoogleArea::loginName(),
         .http = http_->transport(),
@@ -824,6 +827,13 @@ void AppController::runDebugProbe(const std::string& probe)
         // The status icon's "Sign in with Google…", for a desktop without a tray.
         if (accounts_) {
             accounts_->signInWithGoogle();
+        }
+        return;
+    }
+    if (probe == "google-connect") {
+        // The settings page's "Connect" of the Google section.
+        if (google_ && google_->connectModel()) {
+            google_->connectModel()->connect();
         }
         return;
     }

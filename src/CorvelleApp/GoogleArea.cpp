@@ -149,23 +149,24 @@ std::pair<GoogleArea::AgendaContacts, std::optional<std::string>> GoogleArea::lo
         throw GoogleKit::GoogleAuthError::disconnected();
     auto page = contactsClient_->fetchPage(contactsPageSize, pageToken, stop);
     AgendaContacts answer;
-    contacts_.add(page.contacts, !pageToken.has_value(), [&](const std::vector<GoogleKit::GoogleContact>& accumulated) {
-        std::lock_guard guard(flatLock_);
-        // A list someone still holds is never changed: the next one starts as its copy.
-        if (flat_.use_count() > 1)
-            flat_ = std::make_shared<std::vector<AgendaContact>>(*flat_);
-        // A restart (or a disconnect's emptying) flattens from the beginning.
-        if (!pageToken || accumulated.size() < flattenedContacts_) {
-            flat_->clear();
-            flattenedContacts_ = 0;
-        }
-        for (auto contact = accumulated.begin() + static_cast<std::ptrdiff_t>(flattenedContacts_);
-             contact != accumulated.end(); ++contact)
-            for (const auto& email : contact->emails)
-                flat_->push_back({ contact->name, email });
-        flattenedContacts_ = accumulated.size();
-        answer = flat_;
-    });
+    contacts_.add(std::move(page.contacts), !pageToken.has_value(),
+        [&](const std::vector<GoogleKit::GoogleContact>& accumulated) {
+            std::lock_guard guard(flatLock_);
+            // A list someone still holds is never changed: the next one starts as its copy.
+            if (flat_.use_count() > 1)
+                flat_ = std::make_shared<std::vector<AgendaContact>>(*flat_);
+            // A restart (or a disconnect's emptying) flattens from the beginning.
+            if (!pageToken || accumulated.size() < flattenedContacts_) {
+                flat_->clear();
+                flattenedContacts_ = 0;
+            }
+            for (auto contact = accumulated.begin() + static_cast<std::ptrdiff_t>(flattenedContacts_);
+                 contact != accumulated.end(); ++contact)
+                for (const auto& email : contact->emails)
+                    flat_->push_back({ contact->name, email });
+            flattenedContacts_ = accumulated.size();
+            answer = flat_;
+        });
     return { std::move(answer), std::move(page.nextPageToken) };
 }
 

@@ -62,9 +62,9 @@ class GoogleContactsPageCache {
 public:
     // A page without a token restarts the accumulation; with one it adds to it. Gives the whole
     // accumulated list.
-    std::vector<GoogleContact> add(const std::vector<GoogleContact>& page, bool firstPage);
+    std::vector<GoogleContact> add(std::vector<GoogleContact> page, bool firstPage);
     // The same, handing the accumulated list to `read` under the lock instead of copying it.
-    void add(const std::vector<GoogleContact>& page, bool firstPage,
+    void add(std::vector<GoogleContact> page, bool firstPage,
         const std::function<void(const std::vector<GoogleContact>&)>& read);
     void clear();
     std::vector<GoogleContact> contacts() const;

@@ -1,6 +1,7 @@
 #include "GoogleKit/GoogleOAuthConfig.h"
 
 #include "Support/Log.h"
+#include "Support/UserDefaults.h"
 
 #ifndef CORVELLE_GOOGLE_CLIENT_ID
 #define CORVELLE_GOOGLE_CLIENT_ID ""
@@ -36,11 +37,20 @@ namespace GoogleKit {
 
 namespace {
 
-std::optional<Support::Url> httpsSetting(const char* name, const char* text)
+std::string setting(const Support::UserDefaults& defaults, const char* key, const std::string& buildDefault)
 {
-    auto url = Support::Url::parse(text);
-    if (!url || url->scheme() != "https") {
-        Support::Log::error("Corvelle google: the build setting {} is not an https address", name);
+    return defaults.stringValue(key).value_or(buildDefault);
+}
+
+// The address a setting holds, when it is one tokens may go to: https, or http to this machine.
+// The line names the setting, never its value.
+std::optional<Support::Url> secureAddress(
+    const Support::UserDefaults& defaults, const char* key, const std::string& buildDefault)
+{
+    const auto url = Support::Url::parse(setting(defaults, key, buildDefault));
+    if (!url || !url->hasAuthority() || !url->isSecureOrLoopback()
+        || (url->scheme() != "https" && url->scheme() != "http")) {
+        Support::Log::error("Corvelle google: {} is not an https address \u2014 Google is off", key);
         return std::nullopt;
     }
     return url;
@@ -56,18 +66,27 @@ const std::vector<std::string>& GoogleOAuthConfig::scopes()
     return list;
 }
 
-std::optional<GoogleOAuthConfig> GoogleOAuthConfig::application()
+GoogleBuildSettings GoogleBuildSettings::application()
 {
-    if (std::string(CORVELLE_GOOGLE_CLIENT_ID).empty())
+    return { CORVELLE_GOOGLE_CLIENT_ID, CORVELLE_GOOGLE_CLIENT_SECRET, CORVELLE_GOOGLE_AUTHORIZATION_ENDPOINT,
+        CORVELLE_GOOGLE_TOKEN_ENDPOINT, CORVELLE_GOOGLE_REVOKE_ENDPOINT, CORVELLE_GOOGLE_USERINFO_ENDPOINT,
+        CORVELLE_GOOGLE_CALENDAR_BASE, CORVELLE_GOOGLE_PEOPLE_BASE, CORVELLE_GOOGLE_GMAIL_BASE };
+}
+
+std::optional<GoogleOAuthConfig> GoogleOAuthConfig::fromDefaults(
+    const Support::UserDefaults& defaults, const GoogleBuildSettings& build)
+{
+    auto clientID = setting(defaults, clientIDKey, build.clientID);
+    if (clientID.empty())
         return std::nullopt;
-    auto authorization = httpsSetting("CORVELLE_GOOGLE_AUTHORIZATION_ENDPOINT", CORVELLE_GOOGLE_AUTHORIZATION_ENDPOINT);
-    auto token = httpsSetting("CORVELLE_GOOGLE_TOKEN_ENDPOINT", CORVELLE_GOOGLE_TOKEN_ENDPOINT);
-    auto revoke = httpsSetting("CORVELLE_GOOGLE_REVOKE_ENDPOINT", CORVELLE_GOOGLE_REVOKE_ENDPOINT);
-    auto userinfo = httpsSetting("CORVELLE_GOOGLE_USERINFO_ENDPOINT", CORVELLE_GOOGLE_USERINFO_ENDPOINT);
+    auto authorization = secureAddress(defaults, authorizationEndpointKey, build.authorizationEndpoint);
+    auto token = secureAddress(defaults, tokenEndpointKey, build.tokenEndpoint);
+    auto revoke = secureAddress(defaults, revokeEndpointKey, build.revokeEndpoint);
+    auto userinfo = secureAddress(defaults, userinfoEndpointKey, build.userinfoEndpoint);
     if (!authorization || !token || !revoke || !userinfo)
         return std::nullopt;
-    return GoogleOAuthConfig { CORVELLE_GOOGLE_CLIENT_ID, CORVELLE_GOOGLE_CLIENT_SECRET, *authorization, *token,
-        *revoke, *userinfo };
+    return GoogleOAuthConfig { std::move(clientID), setting(defaults, clientSecretKey, build.clientSecret),
+        std::move(*authorization), std::move(*token), std::move(*revoke), std::move(*userinfo) };
 }
 
 bool GoogleOAuthConfig::endpointsAreSecure() const
@@ -90,14 +109,15 @@ Support::Url GoogleOAuthConfig::authorizationURL(
             { "include_granted_scopes", "true" }, { "prompt", "consent" }, { "state", state } });
 }
 
-std::optional<GoogleAPIBases> GoogleAPIBases::application()
+std::optional<GoogleAPIBases> GoogleAPIBases::fromDefaults(
+    const Support::UserDefaults& defaults, const GoogleBuildSettings& build)
 {
-    auto calendar = httpsSetting("CORVELLE_GOOGLE_CALENDAR_BASE", CORVELLE_GOOGLE_CALENDAR_BASE);
-    auto people = httpsSetting("CORVELLE_GOOGLE_PEOPLE_BASE", CORVELLE_GOOGLE_PEOPLE_BASE);
-    auto gmail = httpsSetting("CORVELLE_GOOGLE_GMAIL_BASE", CORVELLE_GOOGLE_GMAIL_BASE);
+    auto calendar = secureAddress(defaults, calendarKey, build.calendarBase);
+    auto people = secureAddress(defaults, peopleKey, build.peopleBase);
+    auto gmail = secureAddress(defaults, gmailKey, build.gmailBase);
     if (!calendar || !people || !gmail)
         return std::nullopt;
-    return GoogleAPIBases { *calendar, *people, *gmail };
+    return GoogleAPIBases { std::move(*calendar), std::move(*people), std::move(*gmail) };
 }
 
 } // namespace GoogleKit

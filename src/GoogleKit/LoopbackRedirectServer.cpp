@@ -41,9 +41,10 @@ struct Connection {
 
 class LoopbackRedirectServer::Impl : public std::enable_shared_from_this<Impl> {
 public:
-    Impl(std::string expectedState, std::shared_ptr<Support::Clock> clock)
+    Impl(std::string expectedState, std::shared_ptr<Support::Clock> clock, std::uint16_t port)
         : expectedState_(std::move(expectedState))
         , clock_(std::move(clock))
+        , port_(port)
         , acceptor_(context_)
     {
     }
@@ -56,7 +57,7 @@ public:
                 throw GoogleAuthError::network("listener_cancelled");
         }
         boost::system::error_code error;
-        const tcp::endpoint loopback(asio::ip::address_v4::loopback(), 0);
+        const tcp::endpoint loopback(asio::ip::address_v4::loopback(), port_);
         acceptor_.open(loopback.protocol(), error);
         if (!error)
             acceptor_.bind(loopback, error);
@@ -229,6 +230,7 @@ private:
 
     const std::string expectedState_;
     const std::shared_ptr<Support::Clock> clock_;
+    const std::uint16_t port_;
     asio::io_context context_;
     tcp::acceptor acceptor_;
     std::thread thread_;
@@ -244,8 +246,9 @@ private:
     bool stopped_ = false;
 };
 
-LoopbackRedirectServer::LoopbackRedirectServer(std::string expectedState, std::shared_ptr<Support::Clock> clock)
-    : impl_(std::make_shared<Impl>(std::move(expectedState), std::move(clock)))
+LoopbackRedirectServer::LoopbackRedirectServer(
+    std::string expectedState, std::shared_ptr<Support::Clock> clock, std::uint16_t port)
+    : impl_(std::make_shared<Impl>(std::move(expectedState), std::move(clock), port))
 {
 }
 

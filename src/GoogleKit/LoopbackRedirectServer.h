@@ -17,8 +17,9 @@ namespace GoogleKit {
 // own (the serial queue "com.corvelle.google.loopback"). Serves one connect and is stopped after.
 class LoopbackRedirectServer {
 public:
-    // `clock` measures the wait's time-out.
-    LoopbackRedirectServer(std::string expectedState, std::shared_ptr<Support::Clock> clock);
+    // `clock` measures the wait's time-out. The port is the system's pick; only tests give one of
+    // their own (one already taken, to see a bind fail).
+    LoopbackRedirectServer(std::string expectedState, std::shared_ptr<Support::Clock> clock, std::uint16_t port = 0);
     ~LoopbackRedirectServer(); // stops
     LoopbackRedirectServer(const LoopbackRedirectServer&) = delete;
     LoopbackRedirectServer& operator=(const LoopbackRedirectServer&) = delete;

@@ -313,6 +313,18 @@ std::string uppercased(std::string_view text)
 
 std::string lowercased(std::string_view text)
 {
+    // In plain ASCII the root locale's full mapping only lowers A to Z: no need to go through
+    // UTF-16 and back.
+    bool ascii = true;
+    for (const char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::string lower(text);
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return lower;
+    }
     return toUtf8(toUnicode(text).toLower(icu::Locale::getRoot()));
 }
 

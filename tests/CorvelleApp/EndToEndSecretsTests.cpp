@@ -8,8 +8,14 @@
 // Signed in to the backend, the same holds for the session's access and refresh tokens: the
 // stored ones, the ones a renewal at launch gave, and those of a hand-off the program redeemed.
 //
+// Connected to the user's own Google account through the settings page's "Connect" against a
+// local fake Google whose codes and tokens are recognisable, the same holds for the
+// authorization code, the PKCE verifier and the access and refresh tokens; and the client secret,
+// which is a setting, is found nowhere but in the settings file.
+//
 // The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
 // suite of this test program.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -36,8 +42,12 @@
 #include "AccountKit/FakeBackend.h"
 #include "AccountKit/SupabaseAuthClient.h"
 #include "CorvelleApp/AccountsArea.h"
+#include "CorvelleApp/GoogleArea.h"
 #include "FakeSpeechService.h"
+#include "GoogleKit/FakeGoogle.h"
+#include "GoogleKit/GoogleTokenStore.h"
 #include "Platform/DesktopTestTools.h"
+#include "Platform/SingleInstance.h"
 #include "ProgramRun.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
@@ -595,6 +605,178 @@ TEST_P(EndToEndSignInSecrets, TheSessionsTokensAndTheHandoffTokenAreFoundNowhere
     EXPECT_NE(readFile(output("stderr")).find("Corvelle quit: flushed"), std::string::npos);
     expectNoSecretInCommandLines(processes, app.pid(), secondStart);
 }
+
+// The desktop's browser, played by a stand-in "xdg-open" first on the PATH: it asks for the
+// consent page, and follows its redirect to the program's loopback listener as a browser does.
+const char* const browserStandIn = R"(#!/usr/bin/python3
+import http.client, sys, urllib.parse
+def get(address):
+    parts = urllib.parse.urlsplit(address)
+    connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=20)
+    connection.request("GET", parts.path + ("?" + parts.query if parts.query else ""))
+    response = connection.getresponse()
+    response.read()
+    return response
+location = get(sys.argv[1]).getheader("Location")
+if location:
+    get(location)
+)";
+
+// Google configured by the settings, every address the local fake's, with a client secret the
+// token endpoint requires; every code and token the fake issues begins with `tokenPrefix`.
+class EndToEndGoogleSecrets : public EndToEndSecrets {
+protected:
+    void SetUp() override
+    {
+        EndToEndSecrets::SetUp();
+        runCommand(grantClear);
+        google.setTokenPrefix(tokenPrefix);
+        google.setRequiredClientSecret(clientSecret);
+        google.start();
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << Support::Json::json {
+            { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api->port()) + "/v1" },
+            { "google.clientID", TestPeers::FakeGoogle::defaultClientID }, { "google.clientSecret", clientSecret },
+            { "google.authorizationEndpoint", google.url("/o/oauth2/v2/auth").string() },
+            { "google.tokenEndpoint", google.url("/token").string() },
+            { "google.revokeEndpoint", google.url("/revoke").string() },
+            { "google.userinfoEndpoint", google.url("/oauth2/v3/userinfo").string() },
+            { "google.calendarBaseURL", google.baseURL().string() },
+            { "google.peopleBaseURL", google.baseURL().string() }, { "google.gmailBaseURL", google.baseURL().string() }
+        }.dump() << "\n";
+        const auto bin = folder / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "xdg-open") << browserStandIn;
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    }
+    void TearDown() override
+    {
+        google.stop();
+        runCommand(grantClear);
+        EndToEndSecrets::TearDown();
+    }
+
+    // The program, found by the stand-in browser on its PATH.
+    std::unique_ptr<ProgramStart> startProgram()
+    {
+        const std::string previousPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+        ::setenv("PATH", ((folder / "bin").string() + ":" + previousPath).c_str(), 1);
+        auto app = std::make_unique<ProgramStart>(
+            std::vector<std::string> {}, environment, output("stdout"), output("stderr"));
+        ::setenv("PATH", previousPath.c_str(), 1);
+        return app;
+    }
+
+    // The grant in the keyring now, read as a later start of the program would (a new store each
+    // time: a store keeps what it read).
+    static std::optional<GoogleKit::GoogleConnection> keyringGrant()
+    {
+        return GoogleKit::GoogleTokenStore(
+            std::make_shared<GoogleKit::KeychainGoogleTokenStore>(
+                CorvelleApp::GoogleArea::openKeyring(), CorvelleApp::GoogleArea::loginName()))
+            .load();
+    }
+
+    // The client secret, which the settings file holds by design, anywhere else.
+    void expectTheClientSecretOnlyInTheSettings(const ProcessWatch& processes) const
+    {
+        const std::vector<Secret> onlyTheSecret { { "the client secret", formsOf(clientSecret, "Wq3Xv8Np") } };
+        for (const char* name : { "config", "data", "cache", "state", "runtime", "home", "tmp" }) {
+            std::error_code error;
+            for (auto entry = std::filesystem::recursive_directory_iterator(folder / name, error);
+                 entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+                const auto path = entry->path().lexically_relative(folder).string();
+                if (entry->is_regular_file(error) && path != "config/Corvelle/settings.json") {
+                    EXPECT_EQ(secretsIn(readFile(entry->path()), onlyTheSecret), std::vector<std::string> {}) << path;
+                }
+            }
+        }
+        for (const char* name : { "stdout", "stderr" }) {
+            EXPECT_EQ(secretsIn(readFile(output(name)), onlyTheSecret), std::vector<std::string> {}) << name;
+        }
+        for (const auto& [pid, line] : processes.commandLines()) {
+            EXPECT_EQ(secretsIn(line, onlyTheSecret), std::vector<std::string> {})
+                << "the command line of process " << pid;
+        }
+    }
+
+    static constexpr const char* grantClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                              "com.corvelle.google account \"$(id -un)\" 2>/dev/null";
+    const std::string tokenPrefix = "ya29.GglSecret4Tq8Wm2Xr";
+    const std::string clientSecret = "GOCSPX-CorvelleClient+Wq3Xv8Np/Secret=";
+    TestPeers::FakeGoogle google;
+};
+
+TEST_P(EndToEndGoogleSecrets, TheGoogleCodeVerifierAndTokensAreFoundNowhereTheProgramWritesOrShows)
+{
+    ProcessWatch processes;
+    const auto app = startProgram();
+    ASSERT_GT(app->pid(), 0);
+    processes.addRoot(app->pid());
+    ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << readFile(output("stderr"));
+    ASSERT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << readFile(output("stderr"));
+    ASSERT_FALSE(keyringGrant()) << "nobody is connected yet";
+
+    // The settings page's "Connect": the consent page opens in the stand-in browser, which returns
+    // to the program's listener with the code; the program exchanges it and keeps the grant.
+    ASSERT_EQ(Platform::SingleInstance::handOff(
+                  folder / "runtime" / "corvelle" / "instance.socket", { "debug google-connect" }),
+        Platform::SingleInstance::HandOff::delivered);
+    std::optional<GoogleKit::GoogleConnection> grant;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            grant = keyringGrant();
+            return grant.has_value();
+        },
+        std::chrono::seconds(30)))
+        << readFile(output("stderr"));
+    EXPECT_EQ(grant->email, "ada@example.com");
+    EXPECT_EQ(google.count("/o/oauth2/v2/auth"), 1u);
+    EXPECT_EQ(google.count("/token"), 1u);
+    ASSERT_TRUE(grant->accessToken.starts_with(tokenPrefix)) << grant->accessToken;
+    ASSERT_TRUE(grant->refreshToken.starts_with(tokenPrefix)) << grant->refreshToken;
+    secrets.push_back({ "the Google access token", formsOf(grant->accessToken, grant->accessToken) });
+    secrets.push_back({ "the Google refresh token", formsOf(grant->refreshToken, grant->refreshToken) });
+
+    // What the exchange carried: the code, the verifier and the client secret.
+    const auto requests = google.requests();
+    const auto exchange
+        = std::find_if(requests.begin(), requests.end(), [](const auto& request) { return request.path == "/token"; });
+    ASSERT_NE(exchange, requests.end());
+    const auto form = Support::Url::parse("http://127.0.0.1/?" + exchange->body);
+    ASSERT_TRUE(form);
+    const auto code = form->queryValue("code").value_or("");
+    const auto verifier = form->queryValue("code_verifier").value_or("");
+    ASSERT_TRUE(code.starts_with(tokenPrefix)) << code;
+    ASSERT_GE(verifier.size(), 43u);
+    EXPECT_EQ(form->queryValue("client_secret"), clientSecret);
+    secrets.push_back({ "the Google authorization code", formsOf(code, code) });
+    secrets.push_back({ "the PKCE verifier", formsOf(verifier, verifier.substr(4, 24)) });
+
+    std::set<std::string> read;
+    expectNoSecretInFiles(read, "");
+    EXPECT_TRUE(read.contains("config/Corvelle/settings.json"));
+    EXPECT_TRUE(read.contains("data/Corvelle/quorrel.sqlite"));
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+    expectNoSecretInFiles(read, " after the program ended");
+    expectNoSecretInOutputs();
+    EXPECT_NE(readFile(output("stderr")).find("Corvelle quit: flushed"), std::string::npos);
+    // The stand-in browser was one of the program's children, its consent address its argument.
+    const auto commandLines = processes.commandLines();
+    EXPECT_TRUE(std::any_of(commandLines.begin(), commandLines.end(), [&](const auto& entry) {
+        return entry.second.find(google.url("/o/oauth2/v2/auth").string()) != std::string::npos;
+    })) << "the browser was never seen";
+    expectNoSecretInCommandLines(processes, app->pid(), -1);
+    expectTheClientSecretOnlyInTheSettings(processes);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithTheSpeechKey, EndToEndGoogleSecrets,
+    ::testing::Values(FakeSpeechService::Realtime::refused),
+    [](const ::testing::TestParamInfo<FakeSpeechService::Realtime>& info) {
+        return ::testing::PrintToString(info.param);
+    });
 
 // The batch route: the access token goes to every function ("realtime-token", "llm-transcribe"
 // and "llm-chat").

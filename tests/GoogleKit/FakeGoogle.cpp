@@ -395,12 +395,11 @@ public:
         std::size_t offset = 0;
         if (token) {
             pageTokens.push_back(*token);
-            bool found = false;
-            for (std::size_t candidate = 0; candidate <= people.size() && !found; candidate += 1)
-                if (pageToken(candidate) == *token) {
-                    offset = candidate;
-                    found = true;
-                }
+            // The token names its offset: read it, and take the token only as the fake wrote it.
+            const auto digits = token->starts_with("pg+") ? token->substr(3, token->find('/') - 3) : std::string();
+            const bool found = !digits.empty() && digits.size() < 10
+                && digits.find_first_not_of("0123456789") == std::string::npos
+                && (offset = std::stoul(digits)) <= people.size() && pageToken(offset) == *token;
             if (!found)
                 return reply(response, 400, { { "error", "bad page token" } });
         }

@@ -45,6 +45,109 @@ TEST(GoogleContactsClient, ReadsAPageOfPeopleIntoNamesAndAddresses)
         EXPECT_THROW(GoogleContactsClient::decodePage(bad, 203), GoogleAuthError) << bad;
 }
 
+TEST(GoogleContactsClient, ReadsOnlyTheFieldsItUsesButJudgesThemWhereverTheyStand)
+{
+    struct Case {
+        const char* body;
+        std::vector<GoogleContact> contacts;
+        std::optional<std::string> next;
+    };
+    const Case cases[] = {
+        // Real pages carry more: resource names, etags, metadata, other fields of each address.
+        { R"({"connections":[{"resourceName":"people/c1","etag":"%E","metadata":{"sources":[{"type":"CONTACT",)"
+          R"("emailAddresses":7,"names":{}}],"value":3},"names":[{"metadata":{"primary":true},"displayName":"Ada",)"
+          R"("givenName":"Ada"}],"emailAddresses":[{"metadata":{"value":[1]},"value":"a@x","type":"home"}]}],)"
+          R"("totalPeople":1,"totalItems":1.5e3,"nextSyncToken":null,"x":[[{"connections":1}]]})",
+            { contact("Ada", { "a@x" }) }, std::nullopt },
+        // Nulls stand for nothing.
+        { R"({"connections":null,"nextPageToken":null})", {}, std::nullopt },
+        { R"({"connections":[{"names":null,"emailAddresses":[{"value":null},{"value":"b@x"}]}]})",
+            { contact(std::nullopt, { "b@x" }) }, std::nullopt },
+        { R"({"connections":[{"names":[{"displayName":null},{"displayName":"Later"}],"emailAddresses":[{"value":"c@x"}]}]})",
+            { contact(std::nullopt, { "c@x" }) }, std::nullopt },
+        { R"({"connections":[{"emailAddresses":null},{"names":[],"emailAddresses":[]}]})", {}, std::nullopt },
+        // A key given twice counts with its last value, as in a parsed object.
+        { R"({"nextPageToken":5,"connections":7,"nextPageToken":"t2","connections":[{"emailAddresses":[{"value":"d@x"}]}]})",
+            { contact(std::nullopt, { "d@x" }) }, "t2" },
+        { R"({"connections":[{"emailAddresses":[{"value":"e@x"}],"names":[{"displayName":"E"}],)"
+          R"("emailAddresses":[{"value":1,"value":"f@x"}],"names":[{"displayName":2,"displayName":"F"}]}]})",
+            { contact("F", { "f@x" }) }, std::nullopt },
+        { R"({"connections":[{"emailAddresses":[{"value":"g@x"}]}],"connections":[]})", {}, std::nullopt },
+        // Text as JSON gives it: escapes decoded, the order of addresses kept.
+        { R"({"connections":[{"names":[{"displayName":"Z\u00e9 \"Q\""}],"emailAddresses":[{"value":"h\/1@x"},{"value":"H@x"}]}]})",
+            { contact("Z\u00E9 \"Q\"", { "h/1@x", "H@x" }) }, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        const auto page = GoogleContactsClient::decodePage(c.body, 200);
+        EXPECT_EQ(page.contacts, c.contacts) << c.body;
+        EXPECT_EQ(page.nextPageToken, c.next) << c.body;
+    }
+    const char* const bad[] = {
+        // Not one JSON object.
+        "",
+        "null",
+        "\"text\"",
+        "7",
+        R"({"connections":[]} {})",
+        R"({"connections":[)",
+        R"({"a":1,})",
+        R"({"a":"\ud800"})",
+        "{\"a\":\"\xff\"}",
+        R"({"a":1e999})",
+        // A field used, of another type, even on a person without an address or in a later entry.
+        R"({"connections":"none"})",
+        R"({"connections":[null]})",
+        R"({"connections":[[]]})",
+        R"({"nextPageToken":{"t":1}})",
+        R"({"nextPageToken":true})",
+        R"({"connections":[{"names":[{"displayName":"Ada"}],"emailAddresses":{}}]})",
+        R"({"connections":[{"names":"Ada"}]})",
+        R"({"connections":[{"names":[{"displayName":"A"},7]}]})",
+        R"({"connections":[{"names":[{"displayName":"A"},{"displayName":[]}],"emailAddresses":[{"value":"a@x"}]}]})",
+        R"({"connections":[{"emailAddresses":[{"value":"a@x"},"b@x"]}]})",
+        R"({"connections":[{"emailAddresses":[{"value":{"v":"a@x"}}]}]})",
+        // The last of a key given twice is the wrong type.
+        R"({"nextPageToken":"t","nextPageToken":1})",
+        R"({"connections":[{"emailAddresses":[{"value":"a@x","value":false}]}]})",
+        R"({"connections":[],"connections":{}})",
+    };
+    for (const auto* body : bad)
+        EXPECT_THROW(GoogleContactsClient::decodePage(body, 203), GoogleAuthError) << body;
+}
+
+TEST(GoogleContactsClient, ReadsAPlainPageAsItReadsOneWithEscapesOrFractions)
+{
+    // Each page as Google writes it, and again with a field that only the general reading takes
+    // (a fraction, an escape, a number of 19 digits, a byte-order mark): the same contacts.
+    const std::string pages[] = {
+        R"({"connections":[{"names":[{"displayName":"Ada"}],"emailAddresses":[{"value":"a@x"}]}],"nextPageToken":"t"})",
+        "{\"connections\":[{\"names\":[{\"displayName\":\"Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x91\x8D\"}],"
+        "\"emailAddresses\":[{\"value\":\"j\xC3\xA9@x\"}]}]}",
+        R"({ "connections" : [ { "emailAddresses" : [ { "value" : "b@x" } ] , "n" : [ true , false , null , -0 , 12 ] } ] })",
+    };
+    const std::string unusual[]
+        = { R"({"pad":1.5,)", R"({"pad":"\n",)", R"({"pad":1234567890123456789,)", "\xEF\xBB\xBF{" };
+    for (const auto& page : pages) {
+        const auto plain = GoogleContactsClient::decodePage(page, 200);
+        EXPECT_FALSE(plain.contacts.empty()) << page;
+        for (const auto& head : unusual) {
+            const auto other = GoogleContactsClient::decodePage(head + page.substr(1), 200);
+            EXPECT_EQ(other.contacts, plain.contacts) << head << page;
+            EXPECT_EQ(other.nextPageToken, plain.nextPageToken) << head << page;
+        }
+    }
+    EXPECT_EQ(
+        GoogleContactsClient::decodePage(pages[1], 200).contacts[0].name, "Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x91\x8D");
+    // Text that is not UTF-8 is no page, on either reading: a stray continuation byte, an overlong
+    // form, a surrogate, past U+10FFFF, a sequence cut short.
+    for (const char* bytes : { "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82" }) {
+        const std::string name = std::string(R"({"connections":[{"names":[{"displayName":"a)") + bytes
+            + R"("}],"emailAddresses":[{"value":"a@x"}]}]})";
+        EXPECT_THROW(GoogleContactsClient::decodePage(name, 200), GoogleAuthError) << name;
+        EXPECT_THROW(GoogleContactsClient::decodePage(R"({"pad":1.5,)" + name.substr(1), 200), GoogleAuthError) << name;
+    }
+}
+
 TEST(GoogleContactsClient, EncodesThePageTokenAsAQueryValue)
 {
     const GoogleContactsClient client([](std::stop_token) { return std::string("t"); }, {},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -112,4 +113,38 @@ TEST_F(ALoopbackRedirectServer, TheCallersStopTokenCancelsTheWait)
     std::this_thread::sleep_for(50ms);
     source.request_stop();
     EXPECT_THROW(wait.get(), GoogleOperationCancelled);
+}
+
+TEST_F(ALoopbackRedirectServer, RefusesConnectionsToEveryAddressButTheOneItListensOn)
+{
+    ASSERT_EQ(connectionErrorTo("127.0.0.1", port), 0) << "the listener itself accepts";
+    // On Linux the whole of 127/8 is this machine, but only 127.0.0.1 is bound.
+    EXPECT_EQ(connectionErrorTo("127.0.0.2", port), ECONNREFUSED);
+    EXPECT_EQ(connectionErrorTo("127.1.2.3", port), ECONNREFUSED);
+    // Every other address of the machine's interfaces: ::1 and whatever the network gave.
+    const auto others = otherAddressesOfThisMachine();
+    for (const auto& [address, interface] : others)
+        EXPECT_EQ(connectionErrorTo(address, port), ECONNREFUSED) << address << " on " << interface;
+    RecordProperty("other addresses", static_cast<int>(others.size()));
+
+    // None of those reached it: the listener still serves the browser on 127.0.0.1.
+    EXPECT_EQ(getFromListener(port, "/callback?code=abc&state=S"), successReply);
+    EXPECT_EQ(server.waitForCallback(300), LoopbackOutcome::makeCode("abc", "S"));
+}
+
+TEST(ALoopbackRedirectServerThatCannotBind, FailsWithListenerFailedAndStopsCleanly)
+{
+    const TakenPort taken;
+    LoopbackRedirectServer server("S", std::make_shared<Support::ManualClock>(), taken.port());
+    try {
+        server.start();
+        FAIL() << "the bind should have failed";
+    } catch (const GoogleAuthError& error) {
+        EXPECT_EQ(error, GoogleAuthError::network("listener_failed"));
+    }
+    EXPECT_NO_THROW(server.stop());
+    EXPECT_NO_THROW(server.stop());
+    EXPECT_THROW(server.waitForCallback(300), GoogleOperationCancelled);
+    // The port's owner is untouched.
+    EXPECT_TRUE(somethingListensOn(taken.port()));
 }

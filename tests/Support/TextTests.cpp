@@ -122,6 +122,22 @@ TEST(Text, MapsCaseFullyInTheRootLocale)
     EXPECT_EQ(Text::caseFolded("\u00C9"), "\u00E9");
 }
 
+TEST(Text, LowerCasesPlainASCIIAsTheFullMappingDoes)
+{
+    // Each ASCII character alone, and beside a character outside ASCII that the mapping keeps
+    // ("é"), lower-cases the same way.
+    std::string all;
+    for (int c = 0; c < 0x80; ++c) {
+        const std::string alone(1, static_cast<char>(c));
+        all += alone;
+        const auto lower = Text::lowercased(alone);
+        EXPECT_EQ(Text::lowercased(alone + "\u00E9"), lower + "\u00E9") << "character " << c;
+        EXPECT_EQ(lower.size(), 1u) << "character " << c;
+    }
+    EXPECT_EQ(Text::lowercased(all + "\u00C9"), Text::lowercased(all) + "\u00E9");
+    EXPECT_EQ(Text::lowercased("MiXeD@Example.COM"), "mixed@example.com");
+}
+
 TEST(Text, ConvertsBetweenUtf8AndCodePoints)
 {
     const std::string text = "\u00E9" + decomposedE + "\u00DF" + thumbsUpMedium;
