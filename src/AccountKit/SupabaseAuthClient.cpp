@@ -141,9 +141,14 @@ struct SupabaseAuthClient::Shared {
         return decodeSession(*blob);
     }
 
+    // The stored session; `notSignedIn` when none is stored, `network` when the store could not
+    // be read (whether one is stored is not known).
     AuthSession currentOrNotSignedIn() const
     {
-        if (auto session = currentSession())
+        const auto reading = store->readReporting();
+        if (reading.failed)
+            throw SupabaseAuthError(Kind::network);
+        if (auto session = reading.blob ? decodeSession(*reading.blob) : std::nullopt)
             return *session;
         throw SupabaseAuthError(Kind::notSignedIn);
     }
@@ -341,6 +346,14 @@ std::optional<AuthSession> SupabaseAuthClient::currentSession() const
     return shared_->currentSession();
 }
 
+SupabaseAuthClient::StoredSession SupabaseAuthClient::storedSession() const
+{
+    const auto reading = shared_->store->readReporting();
+    if (reading.failed)
+        return { std::nullopt, true };
+    return { reading.blob ? decodeSession(*reading.blob) : std::nullopt, false };
+}
+
 void SupabaseAuthClient::clearSession()
 {
     shared_->store->remove();
@@ -356,7 +369,10 @@ std::string SupabaseAuthClient::fetchUserEmail(std::stop_token stop)
 AuthSession SupabaseAuthClient::validSession(std::stop_token stop)
 {
     for (;;) {
-        const auto blob = shared_->store->read();
+        const auto reading = shared_->store->readReporting();
+        if (reading.failed)
+            throw SupabaseAuthError(Kind::network);
+        const auto& blob = reading.blob;
         const auto session = blob ? decodeSession(*blob) : std::nullopt;
         if (!session)
             throw SupabaseAuthError(Kind::notSignedIn);
