@@ -118,11 +118,10 @@ AccountKit::AccessTokenProvider noticingReadableSession(AccountKit::AccessTokenP
 
 } // namespace
 
-AccountKit::AccessTokenProvider AccountsArea::accessTokenProvider() const
+AccountKit::AccessTokenProvider AccountsArea::accessTokenProvider()
 {
-    auto weak = std::weak_ptr<AccountsArea>(std::const_pointer_cast<AccountsArea>(shared_from_this()));
     return noticingReadableSession(
-        AccountKit::accessTokenProvider(client_), sessionUnread_, dependencies_.mainQueue, [weak] {
+        AccountKit::accessTokenProvider(client_), sessionUnread_, dependencies_.mainQueue, [weak = weak_from_this()] {
             if (const auto self = weak.lock()) {
                 self->rereadUnreadSession();
             }

@@ -147,7 +147,7 @@ public:
 
     // The providers of the backend clients (blocking, off the UI thread). The refreshing one
     // shows the session-expired notice when the user turns out to be signed out.
-    AccountKit::AccessTokenProvider accessTokenProvider() const;
+    AccountKit::AccessTokenProvider accessTokenProvider();
     AccountKit::AccessTokenProvider refreshingAccessTokenProvider();
 
     // Launch: the account scope for the stored session's user, the account model with its

@@ -569,9 +569,11 @@ TEST(AccountsArea, NothingItDoesOnTheUIThreadWaitsOnTheKeyring)
 // backend client asking for a token, and the user is signed in and armed.
 TEST(AccountsArea, ALaunchWhileTheKeyringIsLockedSignsInOnceTheKeyringAnswers)
 {
-    enum class Notice { activation, tokenProvider };
-    for (const auto notice : { Notice::activation, Notice::tokenProvider }) {
-        SCOPED_TRACE(notice == Notice::activation ? "activation" : "token provider");
+    enum class Notice { activation, refreshingProvider, plainProvider };
+    for (const auto notice : { Notice::activation, Notice::refreshingProvider, Notice::plainProvider }) {
+        SCOPED_TRACE(notice == Notice::activation      ? "activation"
+                : notice == Notice::refreshingProvider ? "refreshing token provider"
+                                                       : "plain token provider");
         auto secrets = std::make_shared<Support::MemorySecretStore>();
         auto keychain = std::make_shared<AccountKit::KeychainSessionStore>(
             secrets, AccountKit::KeychainSessionStore::programService, "tester");
@@ -587,7 +589,8 @@ TEST(AccountsArea, ALaunchWhileTheKeyringIsLockedSignsInOnceTheKeyringAnswers)
         EXPECT_TRUE(fixture.area->isSessionUnread());
         fixture.area->launch(stored);
         fixture.area->finishLaunch();
-        const auto provider = fixture.area->refreshingAccessTokenProvider();
+        const auto provider = notice == Notice::plainProvider ? fixture.area->accessTokenProvider()
+                                                              : fixture.area->refreshingAccessTokenProvider();
         std::optional<std::string> token;
         std::thread([&] { token = provider(); }).join();
         EXPECT_EQ(token, std::nullopt);
