@@ -2,17 +2,23 @@
 // threads beside decoding the stored blob alone (no keyring round trip and no request per call),
 // and a burst of 100 callers on 8 threads as the session expires (exactly one refresh request per
 // burst) beside two floors: one bare refresh request to the same local fake backend, and the same
-// burst given the new token the cheapest way (one request on a caller's own thread, one atomic word
-// to wake the rest). The bare request alone leaves out starting the eight threads and the hundred
-// calls, which on a loaded machine cost more than the request itself: the burst's own floor is the
-// one that does the same work.
+// burst given the new token the cheapest way (one request on a caller's own thread, the rest
+// awake watching one atomic word). A burst's time runs from the moment its eight threads are all
+// running to the moment the last caller holds its token. Five repetitions of each, interleaved at
+// random so that all meet the same load; the medians and their ratios are printed at the end.
 #include <AccountKit/FakeBackend.h>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <barrier>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +28,7 @@
 
 #include "AccountKit/KeychainSessionStore.h"
 #include "AccountKit/SupabaseAuthClient.h"
+#include "MedianCollector.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
@@ -87,7 +94,11 @@ void FloorDecodeTheStoredBlob(benchmark::State& state)
 }
 BENCHMARK(FloorDecodeTheStoredBlob)->Threads(8)->UseRealTime();
 
-// Eight threads that each run their share of the callers once per round.
+// Eight threads that each run their share of the callers once per round. Between rounds they
+// sleep; a round first wakes them and waits until all eight are running, and only then lets them
+// go and starts its clock, so that no round counts the time the scheduler takes to wake a thread
+// from sleep (on a busy machine several hundred microseconds, more than the refresh itself). A
+// round's time runs from that go to the moment the last caller holds its token.
 class Burst {
 public:
     explicit Burst(std::function<void(int caller)> call)
@@ -95,12 +106,16 @@ public:
     {
         for (int t = 0; t < threads; ++t) {
             workers_.emplace_back([this, t] {
-                for (;;) {
+                for (std::uint64_t round = 1;; ++round) {
                     start_.arrive_and_wait();
                     if (stopping_)
                         return;
+                    ready_.fetch_add(1, std::memory_order_acq_rel);
+                    while (go_.load(std::memory_order_acquire) != round)
+                        pause();
                     for (int i = t; i < callers; i += threads)
                         call_(i);
+                    ends_[t] = Clock::now();
                     done_.arrive_and_wait();
                 }
             });
@@ -113,20 +128,37 @@ public:
         for (auto& worker : workers_)
             worker.join();
     }
-    void round()
+    // One round; its time in seconds from the go to the last caller's end.
+    double round()
     {
+        ready_.store(0, std::memory_order_relaxed);
         start_.arrive_and_wait();
+        while (ready_.load(std::memory_order_acquire) != threads)
+            pause();
+        const auto go = Clock::now();
+        go_.store(++round_, std::memory_order_release);
         done_.arrive_and_wait();
+        const auto last = *std::max_element(ends_.begin(), ends_.end());
+        return std::chrono::duration<double>(last - go).count();
     }
 
     static constexpr int threads = 8;
     static constexpr int callers = 100;
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // A running thread that looks again and again, giving its processor to any other thread
+    // that is ready in between.
+    static void pause() { std::this_thread::yield(); }
+
     std::function<void(int)> call_;
     std::barrier<> start_ { threads + 1 };
     std::barrier<> done_ { threads + 1 };
     std::atomic<bool> stopping_ { false };
+    std::atomic<int> ready_ { 0 };
+    std::atomic<std::uint64_t> go_ { 0 };
+    std::uint64_t round_ = 0;
+    std::array<Clock::time_point, threads> ends_ {};
     std::vector<std::thread> workers_;
 };
 
@@ -141,26 +173,22 @@ void BurstOfCallersAsTheSessionExpires(benchmark::State& state)
     Burst burst([&](int caller) { tokens[caller] = b.client->validSession().accessToken; });
     const auto before = b.fake.countRefreshGrants();
     for (auto _ : state) {
-        state.PauseTiming();
         auto session = AccountKit::decodeSession(b.store->read().value()).value();
         session.expiresAt = b.clock->now().addingSeconds(30);
         b.store->write(AccountKit::encodeSession(session));
         const auto grants = b.fake.countRefreshGrants();
-        state.ResumeTiming();
-        burst.round();
-        state.PauseTiming();
+        state.SetIterationTime(burst.round());
         if (b.fake.countRefreshGrants() != grants + 1)
             state.SkipWithError("not exactly one refresh request in a burst");
         const auto renewed = AccountKit::decodeSession(b.store->read().value()).value().accessToken;
         for (const auto& token : tokens)
             wrongTokens += token == renewed ? 0 : 1;
-        state.ResumeTiming();
     }
     state.counters["refreshesPerBurst"] = benchmark::Counter(
         static_cast<double>(b.fake.countRefreshGrants() - before) / static_cast<double>(state.iterations()));
     state.counters["wrongTokens"] = wrongTokens;
 }
-BENCHMARK(BurstOfCallersAsTheSessionExpires)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BurstOfCallersAsTheSessionExpires)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same burst on a session that is not expiring: no refresh, so what it measures is the cost
 // of starting the eight threads and of the hundred calls themselves, the part of the burst that
@@ -173,11 +201,11 @@ void BurstOfCallersOnAFreshSession(benchmark::State& state)
     Burst burst([&](int caller) { tokens[caller] = b.client->validSession().accessToken; });
     const auto before = b.fake.countRefreshGrants();
     for (auto _ : state)
-        burst.round();
+        state.SetIterationTime(burst.round());
     state.counters["refreshesPerBurst"] = benchmark::Counter(
         static_cast<double>(b.fake.countRefreshGrants() - before) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BurstOfCallersOnAFreshSession)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BurstOfCallersOnAFreshSession)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One refresh request as the fake answers it, sent from the calling thread on a kept-alive
 // connection; the reply's tokens, or none when it was refused. Its own chain of tokens, so the
@@ -226,10 +254,11 @@ BENCHMARK(FloorOneBareRefreshRequest)->UseRealTime()->Unit(benchmark::kMicroseco
 
 // The floor of the burst: the same hundred callers on the same eight threads, started the same
 // way, given the new token the cheapest way there is. The first caller sends the one refresh
-// request itself, on its own thread and without a stop token; every other caller waits on one
-// atomic word and then copies the token. What the burst costs beyond this is the client's own:
-// the hop to the executor, the waiters' condition variable and stop callbacks, and reading the
-// stored session in every call.
+// request itself, on its own thread and without a stop token; every other caller stays awake
+// watching one atomic word (never sleeping, so never waiting to be woken) and then copies the
+// token. What the burst costs beyond this is the client's own: the hop to the executor, the
+// waiters' stop callbacks and their sleep when the refresh outlasts their bounded watch, and
+// reading the stored session in every call.
 void FloorBurstOneRequestThenWakeTheCallers(benchmark::State& state)
 {
     BareRefresh refresh("burst-floor@example.com");
@@ -248,25 +277,54 @@ void FloorBurstOneRequestThenWakeTheCallers(benchmark::State& state)
             phase.store(answered, std::memory_order_release);
             phase.notify_all();
         } else {
-            while ((seen = phase.load(std::memory_order_acquire)) != answered)
-                phase.wait(seen, std::memory_order_acquire);
+            // Awake and looking until the answer is there, as the cheapest wake there is.
+            while (phase.load(std::memory_order_acquire) != answered)
+                std::this_thread::yield();
         }
         tokens[caller] = token;
     });
     for (auto _ : state) {
-        state.PauseTiming();
         phase = idle;
-        state.ResumeTiming();
-        burst.round();
-        state.PauseTiming();
+        state.SetIterationTime(burst.round());
         if (refused)
             state.SkipWithError("the bare refresh was refused");
         for (const auto& held : tokens)
             wrongTokens += held == token ? 0 : 1;
-        state.ResumeTiming();
     }
     state.counters["wrongTokens"] = wrongTokens;
 }
-BENCHMARK(FloorBurstOneRequestThenWakeTheCallers)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(FloorBurstOneRequestThenWakeTheCallers)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, { repetitions.data(), interleave.data() });
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+    MedianCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto median = [&](const char* name) {
+        const auto found = reporter.medians.find(name);
+        return found == reporter.medians.end() ? 0.0 : found->second;
+    };
+    const auto ratio = [&](const char* what, const char* ours, const char* floor, const char* unit) {
+        const double result = median(ours);
+        const double bottom = median(floor);
+        if (result > 0 && bottom > 0)
+            std::printf(
+                "median: %s %.1f %s, floor %.1f %s, ratio %.2fx\n", what, result, unit, bottom, unit, result / bottom);
+    };
+    std::printf("\n");
+    ratio("validSession on a fresh session", "ValidSessionOnAFreshSession", "FloorDecodeTheStoredBlob", "ns");
+    ratio("burst as the session expires", "BurstOfCallersAsTheSessionExpires", "FloorOneBareRefreshRequest", "us");
+    ratio("burst as the session expires", "BurstOfCallersAsTheSessionExpires", "FloorBurstOneRequestThenWakeTheCallers",
+        "us");
+    benchmark::Shutdown();
+    return 0;
+}

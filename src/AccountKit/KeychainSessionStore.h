@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "AccountKit/SessionSecretStore.h"
 #include "Support/KeyringItem.h"
@@ -13,7 +14,8 @@ namespace AccountKit {
 // The session as one item of the desktop's keyring, identified by (`service`, `account`): the
 // program uses the service "com.corvelle.supabase.session" and the login name as account. The
 // blob is kept with a written-through copy (`Support::KeyringItem`): after the first successful
-// read, which the launch makes off the UI thread, reads never wait on the keyring.
+// read, which the launch makes off the UI thread, reads never wait on the keyring. A keyring that
+// could not be read (locked at launch) leaves no copy: the next read asks it again.
 class KeychainSessionStore final : public SessionSecretStore {
 public:
     static constexpr const char* programService = "com.corvelle.supabase.session";
@@ -24,6 +26,11 @@ public:
     const std::string& account() const { return item_.account(); }
 
     std::optional<Blob> read() override { return item_.read(); }
+    Reading readReporting() override
+    {
+        auto reading = item_.readReporting();
+        return { std::move(reading.blob), reading.failed };
+    }
     void write(const Blob& blob) override { item_.write(blob); }
     void remove() override { item_.remove(); }
     bool replaceIf(const Condition& condition, const std::optional<Blob>& replacement) override

@@ -1,7 +1,9 @@
 #include "AccountKit/SupabaseAuthClient.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -53,6 +55,21 @@ struct SupabaseAuthClient::RefreshTask {
     std::optional<AuthSession> session;
     std::optional<SupabaseAuthError> error;
 
+    // A waiter that sleeps is woken by the scheduler, which can take longer than a refresh
+    // against a near backend. Waiters therefore watch the done bit for a short, bounded while
+    // before they sleep, giving the processor to others between looks.
+    static constexpr auto spinBound = std::chrono::microseconds(300);
+
+    void spinBeforeParking(const std::stop_token& stop) const
+    {
+        const auto until = std::chrono::steady_clock::now() + spinBound;
+        for (int look = 1; (signal.load(std::memory_order_acquire) & 1) == 0 && !stop.stop_requested(); ++look) {
+            if (look % 16 == 0 && std::chrono::steady_clock::now() >= until)
+                return;
+            std::this_thread::yield();
+        }
+    }
+
     void finish(std::optional<AuthSession> result, std::optional<SupabaseAuthError> failure)
     {
         session = std::move(result);
@@ -72,6 +89,7 @@ struct SupabaseAuthClient::RefreshTask {
             signal.fetch_add(2, std::memory_order_release);
             signal.notify_all();
         });
+        spinBeforeParking(stop);
         for (auto seen = signal.load(std::memory_order_acquire); (seen & 1) == 0;
              seen = signal.load(std::memory_order_acquire)) {
             if (stop.stop_requested())
@@ -141,9 +159,14 @@ struct SupabaseAuthClient::Shared {
         return decodeSession(*blob);
     }
 
+    // The stored session; `notSignedIn` when none is stored, `network` when the store could not
+    // be read (whether one is stored is not known).
     AuthSession currentOrNotSignedIn() const
     {
-        if (auto session = currentSession())
+        const auto reading = store->readReporting();
+        if (reading.failed)
+            throw SupabaseAuthError(Kind::network);
+        if (auto session = reading.blob ? decodeSession(*reading.blob) : std::nullopt)
             return *session;
         throw SupabaseAuthError(Kind::notSignedIn);
     }
@@ -341,6 +364,14 @@ std::optional<AuthSession> SupabaseAuthClient::currentSession() const
     return shared_->currentSession();
 }
 
+SupabaseAuthClient::StoredSession SupabaseAuthClient::storedSession() const
+{
+    const auto reading = shared_->store->readReporting();
+    if (reading.failed)
+        return { std::nullopt, true };
+    return { reading.blob ? decodeSession(*reading.blob) : std::nullopt, false };
+}
+
 void SupabaseAuthClient::clearSession()
 {
     shared_->store->remove();
@@ -356,7 +387,10 @@ std::string SupabaseAuthClient::fetchUserEmail(std::stop_token stop)
 AuthSession SupabaseAuthClient::validSession(std::stop_token stop)
 {
     for (;;) {
-        const auto blob = shared_->store->read();
+        const auto reading = shared_->store->readReporting();
+        if (reading.failed)
+            throw SupabaseAuthError(Kind::network);
+        const auto& blob = reading.blob;
         const auto session = blob ? decodeSession(*blob) : std::nullopt;
         if (!session)
             throw SupabaseAuthError(Kind::notSignedIn);

@@ -45,8 +45,18 @@ struct SignUpOutcome {
 // caller's wait with `network`. Errors are `SupabaseAuthError`s. `currentSession` and
 // `clearSession` only touch the store (whose reads answer from its copy once the launch has read
 // it). Any thread may call any operation; nothing here logs a token, a password or an e-mail.
+//
+// A store that cannot be read (a locked keyring) is not a signed-out user: the operations that
+// need the session fail with `network` then, and nothing is written over the unread session.
 class SupabaseAuthClient {
 public:
+    // The stored session, or none; `unreadable` when the store could not be read, so that it is
+    // not known yet whether a session is stored.
+    struct StoredSession {
+        std::optional<AuthSession> session;
+        bool unreadable = false;
+    };
+
     static constexpr const char* oauthRedirect = "voxlet://auth-callback";
     // A session is renewed when it expires within this many seconds.
     static constexpr double refreshMargin = 60;
@@ -85,6 +95,7 @@ public:
     void signOut(std::stop_token stop = {});
 
     std::optional<AuthSession> currentSession() const;
+    StoredSession storedSession() const;
     void clearSession();
 
     // The address the backend holds for the signed-in user (the session's own when the reply
@@ -95,7 +106,8 @@ public:
     // flight: however many callers ask, one refresh request runs and every caller gets its
     // result. A stop request ends only this caller's wait; the refresh itself runs on and stores
     // its session. Fails with `notSignedIn` when nothing is stored, `sessionExpired` when the
-    // backend refused the refresh (the session is then deleted), else the refresh's own error.
+    // backend refused the refresh (the session is then deleted), `network` when the store cannot
+    // be read, else the refresh's own error.
     AuthSession validSession(std::stop_token stop = {});
     // Renews the stored session now, or joins the renewal already running.
     AuthSession forceRefresh(std::stop_token stop = {});

@@ -180,7 +180,10 @@ void AccountsArea::redeemHandoff(const std::string& token, const std::optional<s
         } catch (...) {
             error = std::current_exception();
         }
-        mainQueue->post([weak, redeemed = std::move(redeemed), error, stateHeld] {
+        // Who is signed in now, read here: a keyring without a copy (locked at launch) is a
+        // round trip the UI thread must not wait on.
+        auto stored = redeemed ? client->storedSession() : AccountKit::SupabaseAuthClient::StoredSession {};
+        mainQueue->post([weak, redeemed = std::move(redeemed), error, stateHeld, stored = std::move(stored)] {
             const auto self = weak.lock();
             if (!self) {
                 return;
@@ -191,10 +194,11 @@ void AccountsArea::redeemHandoff(const std::string& token, const std::optional<s
                 self->showHub(signedIn ? HubSection::current : HubSection::home, !signedIn);
                 return;
             }
-            const auto current = self->client_->currentSession();
+            const auto& current = stored.session;
             if (current && current->userID == redeemed->userID) {
                 self->takeHandoff(*redeemed, std::nullopt);
-            } else if (stateHeld && !current) {
+            } else if (stateHeld && !current && !stored.unreadable) {
+                // (A session that could not be read may be another user's: then the user is asked.)
                 self->takeHandoff(*redeemed, std::nullopt);
             } else {
                 self->askToConfirm(*redeemed, current);

@@ -93,22 +93,85 @@ AccountsArea::AccountsArea(Dependencies dependencies)
 
 std::optional<AuthSession> AccountsArea::readStoredSession() const
 {
-    return client_->currentSession();
+    auto stored = client_->storedSession();
+    sessionUnread_->store(stored.unreadable);
+    return std::move(stored.session);
 }
 
-AccountKit::AccessTokenProvider AccountsArea::accessTokenProvider() const
+namespace {
+
+// A provider that, when it got a token while the area still counts the session as unread (the
+// keyring was locked at launch and has answered since), has the area read it again.
+AccountKit::AccessTokenProvider noticingReadableSession(AccountKit::AccessTokenProvider provider,
+    std::shared_ptr<std::atomic<bool>> unread, std::shared_ptr<Support::MainQueue> mainQueue,
+    std::function<void()> reread)
 {
-    return AccountKit::accessTokenProvider(client_);
+    return [provider = std::move(provider), unread = std::move(unread), mainQueue = std::move(mainQueue),
+               reread = std::move(reread)]() -> std::optional<std::string> {
+        auto token = provider();
+        if (token && unread->load()) {
+            mainQueue->post(reread);
+        }
+        return token;
+    };
+}
+
+} // namespace
+
+AccountKit::AccessTokenProvider AccountsArea::accessTokenProvider()
+{
+    return noticingReadableSession(
+        AccountKit::accessTokenProvider(client_), sessionUnread_, dependencies_.mainQueue, [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->rereadUnreadSession();
+            }
+        });
 }
 
 AccountKit::AccessTokenProvider AccountsArea::refreshingAccessTokenProvider()
 {
-    return AccountKit::refreshingAccessTokenProvider(
+    auto provider = AccountKit::refreshingAccessTokenProvider(
         client_, [weak = weak_from_this(), mainQueue = dependencies_.mainQueue] {
             mainQueue->post([weak] {
                 if (const auto self = weak.lock()) {
                     self->showSessionExpiredNudge();
                 }
+            });
+        });
+    return noticingReadableSession(
+        std::move(provider), sessionUnread_, dependencies_.mainQueue, [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->rereadUnreadSession();
+            }
+        });
+}
+
+void AccountsArea::rereadUnreadSession()
+{
+    if (!sessionUnread_->load() || rereading_ || !model_ || model_->isSignedIn()) {
+        return;
+    }
+    rereading_ = true;
+    dependencies_.executor->spawn(
+        [weak = weak_from_this(), mainQueue = dependencies_.mainQueue, client = client_](std::stop_token) {
+            auto stored = client->storedSession();
+            mainQueue->post([weak, stored = std::move(stored)] {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                self->rereading_ = false;
+                if (stored.unreadable) {
+                    // Still locked: the next activation or token asks again.
+                    return;
+                }
+                self->sessionUnread_->store(false);
+                if (!stored.session || !self->model_ || self->model_->isSignedIn()) {
+                    return;
+                }
+                Support::Log::info("Corvelle session store: the session was read once the keyring answered");
+                self->model_->markSignedIn(stored.session->email);
+                self->model_->validateSession();
             });
         });
 }
@@ -264,6 +327,7 @@ void AccountsArea::reArmIfPartial()
 
 void AccountsArea::refreshOnActivation()
 {
+    rereadUnreadSession();
     if (syncHooks_.becameActive) {
         syncHooks_.becameActive(model_ && model_->isSignedIn());
     }

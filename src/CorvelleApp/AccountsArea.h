@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -137,11 +138,16 @@ public:
     const std::shared_ptr<AccountKit::SupabaseAuthClient>& authClient() const { return client_; }
     const AccountKit::SupabaseConfig& config() const { return config_; }
     // The first read of the stored session: a keyring round trip. Blocking; off the UI thread.
+    // A keyring that could not be read (locked) gives none here, but it is not taken for "no
+    // session": the session is read again when the application becomes active or a backend
+    // client gets a token, and found then once the keyring answers.
     std::optional<AccountKit::AuthSession> readStoredSession() const;
+    // Whether the last read of the stored session could not be read and none was found since.
+    bool isSessionUnread() const { return sessionUnread_->load(); }
 
     // The providers of the backend clients (blocking, off the UI thread). The refreshing one
     // shows the session-expired notice when the user turns out to be signed out.
-    AccountKit::AccessTokenProvider accessTokenProvider() const;
+    AccountKit::AccessTokenProvider accessTokenProvider();
     AccountKit::AccessTokenProvider refreshingAccessTokenProvider();
 
     // Launch: the account scope for the stored session's user, the account model with its
@@ -221,6 +227,9 @@ private:
         const std::shared_ptr<Support::MainQueue>& mainQueue,
         const std::shared_ptr<AccountKit::SupabaseAuthClient>& client);
     void continueSignedIn();
+    // Reads the session again, off the UI thread, after a read that failed; signs the model in
+    // when one is found then.
+    void rereadUnreadSession();
     void askToConfirm(AccountKit::AuthSession pending, std::optional<AccountKit::AuthSession> previous);
     void answerConfirmation(bool signIn);
     void takeHandoff(AccountKit::AuthSession session, std::optional<AccountKit::AuthSession> previous);
@@ -243,6 +252,9 @@ private:
     std::unique_ptr<PendingCallback> pendingCallback_;
     std::unique_ptr<PendingHandoff> pendingHandoff_;
     std::uint64_t nextWaitID_ = 1;
+    // Set by a failed read on any thread; shared with the token providers.
+    std::shared_ptr<std::atomic<bool>> sessionUnread_ = std::make_shared<std::atomic<bool>>(false);
+    bool rereading_ = false;
 };
 
 } // namespace CorvelleApp

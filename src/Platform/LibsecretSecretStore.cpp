@@ -18,6 +18,9 @@ struct SecretLibrary {
     decltype(&::secret_value_new) value_new = nullptr;
     decltype(&::secret_value_get) value_get = nullptr;
     decltype(&::secret_value_unref) value_unref = nullptr;
+    decltype(&::secret_service_search_sync) service_search_sync = nullptr;
+    decltype(&::secret_item_get_locked) item_get_locked = nullptr;
+    decltype(&::g_object_unref) object_unref = nullptr;
 
     static SecretLibrary load()
     {
@@ -37,6 +40,9 @@ struct SecretLibrary {
         bind(library.value_new, "secret_value_new");
         bind(library.value_get, "secret_value_get");
         bind(library.value_unref, "secret_value_unref");
+        bind(library.service_search_sync, "secret_service_search_sync");
+        bind(library.item_get_locked, "secret_item_get_locked");
+        bind(library.object_unref, "g_object_unref");
         if (!complete)
             throw Support::SecretStoreError("secret service: the secret library could not be loaded");
         return library;
@@ -74,6 +80,34 @@ const SecretSchema* schema()
     throw Support::SecretStoreError(message);
 }
 
+// Whether an item with this service and account is there but locked. The lookup and the clear
+// answer "nothing" for such an item (they would need a prompt to unlock it), which must not be
+// taken for "none stored": this search neither unlocks nor loads secrets, and sees locked items.
+bool lockedItemExists(const std::string& service, const std::string& account)
+{
+    GHashTable* attributes = ::g_hash_table_new(::g_str_hash, ::g_str_equal);
+    ::g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
+    ::g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(account.c_str()));
+    GError* error = nullptr;
+    GList* items
+        = secretLibrary().service_search_sync(nullptr, schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    ::g_hash_table_unref(attributes);
+    if (error != nullptr)
+        fail("search", error);
+    bool locked = false;
+    for (GList* item = items; item != nullptr; item = item->next) {
+        locked = locked || secretLibrary().item_get_locked(static_cast<SecretItem*>(item->data));
+        secretLibrary().object_unref(item->data);
+    }
+    ::g_list_free(items);
+    return locked;
+}
+
+[[noreturn]] void failLocked(const char* action)
+{
+    throw Support::SecretStoreError(std::string("secret service: ") + action + " failed: the keyring is locked");
+}
+
 } // namespace
 
 std::optional<std::string> LibsecretSecretStore::read(std::string_view service, std::string_view account)
@@ -85,8 +119,11 @@ std::optional<std::string> LibsecretSecretStore::read(std::string_view service, 
         schema(), nullptr, &error, "service", serviceText.c_str(), "account", accountText.c_str(), nullptr);
     if (error != nullptr)
         fail("lookup", error);
-    if (value == nullptr)
+    if (value == nullptr) {
+        if (lockedItemExists(serviceText, accountText))
+            failLocked("lookup");
         return std::nullopt;
+    }
     gsize length = 0;
     const gchar* bytes = secretLibrary().value_get(value, &length);
     std::string secret(bytes, length);
@@ -113,11 +150,13 @@ void LibsecretSecretStore::remove(std::string_view service, std::string_view acc
     const std::string serviceText(service);
     const std::string accountText(account);
     GError* error = nullptr;
-    // False without an error means there was nothing to delete.
-    secretLibrary().password_clear_sync(
+    // False without an error means nothing was deleted: none there, or the item is locked.
+    const gboolean cleared = secretLibrary().password_clear_sync(
         schema(), nullptr, &error, "service", serviceText.c_str(), "account", accountText.c_str(), nullptr);
     if (error != nullptr)
         fail("clear", error);
+    if (!cleared && lockedItemExists(serviceText, accountText))
+        failLocked("clear");
 }
 
 } // namespace Platform

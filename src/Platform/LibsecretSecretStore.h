@@ -12,7 +12,8 @@ namespace Platform {
 // the session bus of $DBUS_SESSION_BUS_ADDRESS. Items carry the schema "com.corvelle.Secret"
 // with the attributes "service" and "account", and are written to the default collection (the
 // login keyring). Every call is a blocking D-Bus round trip; any thread but the UI thread.
-// A locked collection may make the service ask the user to unlock it.
+// A locked collection may make the service ask the user to unlock it; an item that stays locked
+// is a failure (SecretStoreError), never "none stored", and is never deleted or replaced unseen.
 class LibsecretSecretStore final : public Support::SecretStore {
 public:
     // The schema name every item carries.

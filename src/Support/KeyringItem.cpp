@@ -16,18 +16,18 @@ KeyringItem::KeyringItem(
 {
 }
 
-std::optional<KeyringItem::Blob> KeyringItem::readLocked()
+KeyringItem::Reading KeyringItem::readLocked()
 {
     if (copy_)
-        return *copy_;
+        return { *copy_ };
     try {
         auto blob = secrets_->read(service_, account_);
         copy_ = blob;
-        return blob;
+        return { std::move(blob) };
     } catch (const SecretStoreError& error) {
-        // The error's text never holds the secret.
+        // The error's text never holds the secret. No copy: the next read asks again.
         Log::error("Corvelle {}: keyring read failed: {}", logName_, error.what());
-        return std::nullopt;
+        return { std::nullopt, true };
     }
 }
 
@@ -45,12 +45,12 @@ void KeyringItem::writeLocked(const std::optional<Blob>& blob)
     }
 }
 
-std::optional<KeyringItem::Blob> KeyringItem::read()
+KeyringItem::Reading KeyringItem::readReporting()
 {
     {
         std::shared_lock shared(lock_);
         if (copy_)
-            return *copy_;
+            return { *copy_ };
     }
     std::lock_guard guard(lock_);
     return readLocked();
@@ -71,7 +71,8 @@ void KeyringItem::remove()
 bool KeyringItem::replaceIf(const Condition& condition, const std::optional<Blob>& replacement)
 {
     std::lock_guard guard(lock_);
-    if (!condition(readLocked()))
+    const auto stored = readLocked();
+    if (stored.failed || !condition(stored.blob))
         return false;
     writeLocked(replacement);
     return true;

@@ -17,11 +17,18 @@ namespace Support {
 // wrote, written through: after the first successful read, reads answer from the copy, side by
 // side, and never wait on the keyring. A failed keyring call is swallowed with one log line that
 // names the item (`logName`) and the operation, never the blob; it drops the copy, so the next
-// read shows what the keyring really holds. A keyring that cannot be read reads as holding
-// nothing.
+// read shows what the keyring really holds. A keyring that cannot be read (locked, or not
+// answering) is not a keyring holding nothing: no copy is kept from a failed read, the next read
+// asks the keyring again, and no conditional write goes ahead over a blob that could not be read.
 class KeyringItem {
 public:
     using Blob = std::string;
+    // What a read found: the blob or none stored, or (`failed`) that the keyring did not answer,
+    // in which case `blob` is none and whether anything is stored is not known.
+    struct Reading {
+        std::optional<Blob> blob;
+        bool failed = false;
+    };
     // Decides, from the blob stored now (none when nothing is), whether a conditional write goes
     // ahead. Called with the item's lock held: it must only look at the blob.
     using Condition = std::function<bool(const std::optional<Blob>& stored)>;
@@ -33,18 +40,21 @@ public:
     const std::string& service() const { return service_; }
     const std::string& account() const { return account_; }
 
-    std::optional<Blob> read();
+    // The blob, or none when nothing is stored or the keyring could not be read.
+    std::optional<Blob> read() { return readReporting().blob; }
+    Reading readReporting();
     void write(const Blob& blob);
     void remove();
     // One compare-and-write under the lock: when `condition` holds for the stored blob, writes
-    // `replacement` (or removes the blob when it is none) and returns true.
+    // `replacement` (or removes the blob when it is none) and returns true. When the stored blob
+    // cannot be read, `condition` is not asked and nothing is written.
     bool replaceIf(const Condition& condition, const std::optional<Blob>& replacement);
 
     // Whether a read would answer from the copy (no keyring call).
     bool holdsCopy() const;
 
 private:
-    std::optional<Blob> readLocked();
+    Reading readLocked();
     void writeLocked(const std::optional<Blob>& blob);
 
     std::shared_ptr<SecretStore> secrets_;

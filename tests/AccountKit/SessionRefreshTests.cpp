@@ -8,6 +8,8 @@
 
 #include "AccountKit/AccessTokenProviders.h"
 #include "AccountKit/AuthTestFixture.h"
+#include "AccountKit/KeychainSessionStore.h"
+#include "Support/MemorySecretStore.h"
 
 using AccountKit::AuthSession;
 using AccountKit::SupabaseAuthError;
@@ -37,12 +39,13 @@ public:
     // Called once, as the first compare-and-write begins.
     std::function<void()> beforeReplace;
 
-    std::optional<Blob> read() override
+    std::optional<Blob> read() override { return readReporting().blob; }
+    Reading readReporting() override
     {
-        auto blob = inner_->read();
+        auto reading = inner_->readReporting();
         if (auto hook = std::exchange(afterFirstRead, nullptr))
             hook();
-        return blob;
+        return reading;
     }
     void write(const Blob& blob) override { inner_->write(blob); }
     void remove() override { inner_->remove(); }
@@ -292,4 +295,68 @@ TEST(AccessTokenProviders, YieldATokenOrNoneAndTellTheProgramWhenSignedOut)
     EXPECT_EQ(plain(), std::nullopt);
     EXPECT_EQ(refreshing(), std::nullopt);
     EXPECT_EQ(signedOutCalls, 1);
+}
+
+// A launch while the keyring is locked: the session is there but cannot be read. The callers
+// are not told they are signed out (no session-expired notice), no request goes out and nothing
+// is written; once the keyring answers, the same client finds the session and renews it.
+TEST(SessionRefresh, ALockedKeyringIsNotASignedOutUserAndTheSessionIsFoundOnceItAnswers)
+{
+    SignedIn f;
+    f.storeExpiringIn(30);
+    const auto blob = f.store->read().value();
+    auto keyring = std::make_shared<Support::MemorySecretStore>();
+    keyring->write(AccountKit::KeychainSessionStore::programService, "ada", blob);
+    keyring->setFailing(true);
+    auto store = std::make_shared<AccountKit::KeychainSessionStore>(
+        keyring, AccountKit::KeychainSessionStore::programService, "ada");
+    const auto client = f.makeClient(store, std::chrono::seconds(5));
+    int signedOutCalls = 0;
+    const auto refreshing = AccountKit::refreshingAccessTokenProvider(client, [&] { ++signedOutCalls; });
+
+    const auto atLaunch = client->storedSession();
+    EXPECT_TRUE(atLaunch.unreadable);
+    EXPECT_EQ(atLaunch.session, std::nullopt);
+    EXPECT_EQ(failureOf([&] { client->validSession(); }), SupabaseAuthError(Kind::network));
+    EXPECT_EQ(failureOf([&] { client->forceRefresh(); }), SupabaseAuthError(Kind::network));
+    EXPECT_EQ(refreshing(), std::nullopt);
+    EXPECT_EQ(AccountKit::accessTokenProvider(client)(), std::nullopt);
+    EXPECT_EQ(signedOutCalls, 0);
+    EXPECT_EQ(f.backend.countRefreshGrants(), 0u);
+
+    keyring->setFailing(false);
+    EXPECT_EQ(keyring->read(AccountKit::KeychainSessionStore::programService, "ada"), blob) << "written over";
+    const auto found = client->storedSession();
+    EXPECT_FALSE(found.unreadable);
+    EXPECT_EQ(found.session, AccountKit::decodeSession(blob));
+    const auto renewed = refreshing();
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
+    EXPECT_EQ(client->currentSession().value().accessToken, *renewed);
+    EXPECT_EQ(signedOutCalls, 0);
+}
+
+// The keyring stops answering while a refresh is out: the renewed session cannot be compared
+// with what is stored, so it is not written, and the callers hear of a failure, not a sign-out.
+TEST(SessionRefresh, ARefreshThatCannotReadTheStoreWritesNothing)
+{
+    SignedIn f;
+    auto keyring = std::make_shared<Support::MemorySecretStore>();
+    auto store = std::make_shared<AccountKit::KeychainSessionStore>(
+        keyring, AccountKit::KeychainSessionStore::programService, "ada");
+    auto hooked = std::make_shared<HookedStore>(store);
+    const auto client = f.makeClient(hooked, std::chrono::seconds(5));
+    auto session = f.original;
+    session.expiresAt = f.clock->now().addingSeconds(30);
+    const auto blob = AccountKit::encodeSession(session);
+    store->write(blob);
+    // The store's copy is dropped (a failed call) and the keyring then stays locked.
+    hooked->beforeReplace = [&] {
+        keyring->setFailing(true);
+        store->write("dropping the copy");
+    };
+    EXPECT_EQ(failureOf([&] { client->validSession(); }), SupabaseAuthError(Kind::network));
+    EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
+    keyring->setFailing(false);
+    EXPECT_EQ(keyring->read(AccountKit::KeychainSessionStore::programService, "ada"), blob);
 }

@@ -134,3 +134,50 @@ TEST(KeychainSessionStore, WritesConditionallyUnderItsLock)
     EXPECT_EQ(secrets->read(service, "ada"), std::nullopt);
     EXPECT_EQ(store.read(), std::nullopt);
 }
+
+// A keyring that does not answer (locked at launch) is not an empty one: the read says so, keeps
+// no copy, and no conditional write goes ahead, whatever the condition would say of nothing.
+TEST(KeychainSessionStore, AKeyringThatCannotBeReadIsNotAnEmptyOne)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;
+    };
+    for (const auto& c : { Case { "a session stored", std::string("stored-SECRET") }, Case { "none stored", {} } }) {
+        SCOPED_TRACE(c.name);
+        auto secrets = std::make_shared<Support::MemorySecretStore>();
+        if (c.stored)
+            secrets->write(service, "ada", *c.stored);
+        KeychainSessionStore store(secrets, service, "ada");
+        Support::Log::Capture log;
+        secrets->setFailing(true);
+
+        const auto locked = store.readReporting();
+        EXPECT_TRUE(locked.failed);
+        EXPECT_EQ(locked.blob, std::nullopt);
+        EXPECT_EQ(store.read(), std::nullopt);
+        EXPECT_FALSE(store.holdsCopy());
+        EXPECT_FALSE(store.replaceIf(always, std::string("over-it")));
+        EXPECT_FALSE(
+            store.replaceIf([](const std::optional<std::string>& blob) { return !blob; }, std::string("over-it")))
+            << "a condition that holds for no blob must not be asked of a blob that was not read";
+        for (const auto& line : log.lines())
+            EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+
+        // Once the keyring answers, the same store reads what it holds, untouched.
+        secrets->setFailing(false);
+        const auto answered = store.readReporting();
+        EXPECT_FALSE(answered.failed);
+        EXPECT_EQ(answered.blob, c.stored);
+        EXPECT_TRUE(store.holdsCopy());
+        EXPECT_EQ(secrets->read(service, "ada"), c.stored);
+    }
+}
+
+TEST(MemorySessionSecretStore, IsAlwaysReadable)
+{
+    MemorySessionSecretStore store(std::string("blob"));
+    const auto reading = store.readReporting();
+    EXPECT_FALSE(reading.failed);
+    EXPECT_EQ(reading.blob, "blob");
+}

@@ -563,3 +563,94 @@ TEST(AccountsArea, NothingItDoesOnTheUIThreadWaitsOnTheKeyring)
 }
 
 } // namespace
+
+// A launch while the keyring is locked: signed out for now, nothing armed and no notice; once the
+// keyring answers, the session is found without a restart, by the next activation or by the next
+// backend client asking for a token, and the user is signed in and armed.
+TEST(AccountsArea, ALaunchWhileTheKeyringIsLockedSignsInOnceTheKeyringAnswers)
+{
+    enum class Notice { activation, refreshingProvider, plainProvider };
+    for (const auto notice : { Notice::activation, Notice::refreshingProvider, Notice::plainProvider }) {
+        SCOPED_TRACE(notice == Notice::activation      ? "activation"
+                : notice == Notice::refreshingProvider ? "refreshing token provider"
+                                                       : "plain token provider");
+        auto secrets = std::make_shared<Support::MemorySecretStore>();
+        auto keychain = std::make_shared<AccountKit::KeychainSessionStore>(
+            secrets, AccountKit::KeychainSessionStore::programService, "tester");
+        AccountsFixture fixture(nullptr, nullptr, keychain);
+        const auto session = fixture.sessionFor("ada@example.com");
+        const auto blob = AccountKit::encodeSession(session);
+        secrets->write(AccountKit::KeychainSessionStore::programService, "tester", blob);
+        secrets->setFailing(true);
+
+        std::optional<AccountKit::AuthSession> stored;
+        std::thread([&] { stored = fixture.area->readStoredSession(); }).join();
+        EXPECT_EQ(stored, std::nullopt);
+        EXPECT_TRUE(fixture.area->isSessionUnread());
+        fixture.area->launch(stored);
+        fixture.area->finishLaunch();
+        const auto provider = notice == Notice::plainProvider ? fixture.area->accessTokenProvider()
+                                                              : fixture.area->refreshingAccessTokenProvider();
+        std::optional<std::string> token;
+        std::thread([&] { token = provider(); }).join();
+        EXPECT_EQ(token, std::nullopt);
+        fixture.area->refreshOnActivation();
+        fixture.settle();
+        EXPECT_FALSE(fixture.area->model()->isSignedIn());
+        EXPECT_TRUE(fixture.area->isSessionUnread());
+        EXPECT_TRUE(fixture.calls.empty());
+        EXPECT_EQ(fixture.nudges, 0) << "a locked keyring is not an expired session";
+
+        secrets->setFailing(false);
+        if (notice == Notice::activation) {
+            fixture.area->refreshOnActivation();
+        } else {
+            std::thread([&] { token = provider(); }).join();
+            EXPECT_EQ(token, session.accessToken);
+        }
+        ASSERT_TRUE(fixture.until([&] { return fixture.area->model()->isSignedIn(); }));
+        fixture.settle();
+        EXPECT_EQ(fixture.area->model()->signedInEmail(), "ada@example.com");
+        EXPECT_FALSE(fixture.area->isSessionUnread());
+        EXPECT_EQ(fixture.calls, allStarts);
+        EXPECT_EQ(fixture.menu.back(), "ada@example.com");
+        EXPECT_EQ(secrets->read(AccountKit::KeychainSessionStore::programService, "tester"), blob)
+            << "the session was written over";
+        EXPECT_TRUE(fixture.log.contains("Corvelle session store: keyring read failed"));
+        for (const auto& line : fixture.log.lines()) {
+            EXPECT_EQ(line.find(session.accessToken), std::string::npos) << line;
+            EXPECT_EQ(line.find(session.refreshToken), std::string::npos) << line;
+        }
+    }
+}
+
+// A hand-off link that carries a state this program issued signs in without asking only when it
+// is known that nobody is signed in: a session that could not be read may be another user's.
+TEST(AccountsArea, AHandoffWithAStateAsksWhileTheStoredSessionCannotBeRead)
+{
+    auto secrets = std::make_shared<Support::MemorySecretStore>();
+    auto keychain = std::make_shared<AccountKit::KeychainSessionStore>(
+        secrets, AccountKit::KeychainSessionStore::programService, "tester");
+    AccountsFixture fixture(nullptr, nullptr, keychain);
+    const auto bob = AccountKit::encodeSession(fixture.sessionFor("bob@example.com"));
+    secrets->write(AccountKit::KeychainSessionStore::programService, "tester", bob);
+    secrets->setFailing(true);
+    std::optional<AccountKit::AuthSession> stored;
+    std::thread([&] { stored = fixture.area->readStoredSession(); }).join();
+    fixture.area->launch(stored);
+    fixture.area->finishLaunch();
+    fixture.area->createAccountOnWebsite();
+    ASSERT_TRUE(fixture.until([&] { return !fixture.opened.empty(); }));
+    const auto state = fixture.opened.back().queryItems();
+    const auto held = std::find_if(state.begin(), state.end(), [](const auto& item) { return item.name == "state"; });
+    ASSERT_NE(held, state.end());
+    ASSERT_TRUE(held->value);
+
+    fixture.handoff("ada@example.com", *held->value);
+    ASSERT_TRUE(fixture.until([&] { return fixture.area->isAskingToConfirm(); }));
+    fixture.confirmation->answer(false);
+    fixture.settle();
+    EXPECT_FALSE(fixture.area->model()->isSignedIn());
+    secrets->setFailing(false);
+    EXPECT_EQ(secrets->read(AccountKit::KeychainSessionStore::programService, "tester"), bob);
+}

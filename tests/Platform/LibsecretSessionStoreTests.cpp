@@ -15,6 +15,7 @@
 #include "AccountKit/AuthSession.h"
 #include "AccountKit/KeychainSessionStore.h"
 #include "Platform/LibsecretSecretStore.h"
+#include "Support/Log.h"
 
 using AccountKit::KeychainSessionStore;
 
@@ -106,6 +107,52 @@ TEST(LibsecretSessionStore, ReadsNothingWhileTheKeyringIsLockedAndKeepsTheItemFo
     KeychainSessionStore later(keyring, KeychainSessionStore::programService, account);
     EXPECT_EQ(later.read(), blob);
     later.remove();
+}
+
+// Locked at launch, unlocked later: the store says it could not read the item (not that none is
+// stored), deletes and replaces nothing while locked, and the same store, without a restart,
+// finds the session once the keyring is unlocked. The failure lines hold no secret.
+TEST(LibsecretSessionStore, ALaunchWhileLockedFindsTheSessionOnceTheKeyringIsUnlocked)
+{
+    auto keyring = std::make_shared<Platform::LibsecretSecretStore>();
+    const auto account = testAccount();
+    const std::string blob
+        = R"({"accessToken":"a-SECRET","refreshToken":"r-SECRET","expiresAt":1,"userID":"u","email":"e"})";
+    KeychainSessionStore(keyring, KeychainSessionStore::programService, account).write(blob);
+    KeychainSessionStore launch(keyring, KeychainSessionStore::programService, account);
+    const auto always = [](const std::optional<std::string>&) { return true; };
+    {
+        Support::Log::Capture log;
+        LockedKeyring locked;
+        ASSERT_TRUE(locked.locked());
+        const auto reading = launch.readReporting();
+        EXPECT_TRUE(reading.failed);
+        EXPECT_EQ(reading.blob, std::nullopt);
+        EXPECT_FALSE(launch.holdsCopy());
+        EXPECT_FALSE(launch.replaceIf(always, std::string("replaced-SECRET")));
+        launch.remove();
+        launch.write("written-SECRET");
+        EXPECT_TRUE(launch.readReporting().failed) << "still locked";
+        EXPECT_GE(log.count("Corvelle session store: keyring read failed"), 2u);
+        EXPECT_EQ(log.count("Corvelle session store: keyring delete failed"), 1u);
+        EXPECT_EQ(log.count("Corvelle session store: keyring write failed"), 1u);
+        for (const auto& line : log.lines())
+            EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+        ASSERT_TRUE(locked.unlock());
+    }
+    const auto reading = launch.readReporting();
+    EXPECT_FALSE(reading.failed);
+    EXPECT_EQ(reading.blob, blob);
+    EXPECT_TRUE(launch.holdsCopy());
+    EXPECT_EQ(keyring->read(KeychainSessionStore::programService, account), blob);
+    launch.remove();
+    EXPECT_EQ(keyring->read(KeychainSessionStore::programService, account), std::nullopt);
+    // With the keyring locked and nothing stored, the store knows there is nothing.
+    LockedKeyring locked;
+    ASSERT_TRUE(locked.locked());
+    const auto empty = KeychainSessionStore(keyring, KeychainSessionStore::programService, account).readReporting();
+    EXPECT_FALSE(empty.failed);
+    EXPECT_EQ(empty.blob, std::nullopt);
 }
 
 TEST(LibsecretSessionStore, KeepsTheSessionInTheKeyringAcrossStores)
