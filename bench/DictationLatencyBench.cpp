@@ -397,7 +397,8 @@ void BM_ReleaseToLastCharacterInAGtkField(benchmark::State& state)
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        if (std::system(("paplay -d micfeed '" + bench.speech.string() + "'").c_str()) != 0) {
+        // A sound server that stalls fails the take instead of holding the run.
+        if (std::system(("timeout 30 paplay -d micfeed '" + bench.speech.string() + "'").c_str()) != 0) {
             bench.keys->release({ "Super_R" });
             state.SkipWithError("paplay could not play into the virtual microphone");
             return;
@@ -408,6 +409,13 @@ void BM_ReleaseToLastCharacterInAGtkField(benchmark::State& state)
 
         const auto landed = bench.changes->waitForText(expectedText, released, std::chrono::seconds(20));
         if (!landed) {
+            if (explainTakes) {
+                for (const auto& line : bench.log->lines()) {
+                    if (line.at >= released) {
+                        std::fprintf(stderr, "  %8.1f %s\n", msBetween(released, line.at), line.text.c_str());
+                    }
+                }
+            }
             state.SkipWithError(("the take did not land; the field holds: " + bench.changes->lastText()).c_str());
             return;
         }
