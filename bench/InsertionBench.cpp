@@ -2,7 +2,10 @@
 // each beside its floor in the same run:
 //   - the accessibility path (AXTextInserter, ax-verified) beside the same sequence of
 //     accessibility calls made bare with libatspi (states, process, text, selection and caret,
-//     InsertText at the caret, the text read back and compared);
+//     InsertText at the caret, the text read back and compared); libatspi allows one user per
+//     process, so besides a phase of each in this process one after the other, short phases of
+//     each alternate in child processes of their own, and each pair gives a ratio under the same
+//     load ("x_floor_min", "x_floor_med", "x_floor_max");
 //   - typing (CGEventTyper on XTest) beside `xdotool type` of the same text, at its default delay
 //     between keys and at `--delay 1`, with the characters each lost ("lost_chars");
 //   - the verified paste (AXTextInserter on a field that refuses accessibility writes: clipboard,
@@ -293,6 +296,187 @@ void BM_AccessibilityPath_AXTextInserter(benchmark::State& state)
     reportCharacters(state);
 }
 BENCHMARK(BM_AccessibilityPath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// ---------------------------------------------------------------------------------------------
+// The accessibility path and its bare sequence under the same load: libatspi allows one user per
+// process, so each phase runs in a child process of this program (`--insert-phase=floor|path`),
+// on the field of one GTK window that the parent keeps open, and the phases alternate. A child
+// finds the field and warms with one untimed insert, then times `insertPhaseTakes` inserts and
+// prints their median; each pair of phases gives one ratio, path over floor. Which phase comes
+// first alternates from pair to pair, so a load that rises or falls through a pair favours
+// neither.
+
+constexpr int insertPhaseTakes = 20;
+
+std::string reportText(const std::string& report)
+{
+    std::ifstream stream(report, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+struct InsertPhase {
+    std::string phase;
+    pid_t pid = -1;
+    std::string report;
+};
+
+// Waits, polling every 0.2 ms, until the window's report file holds `expected`; false after 20 s.
+bool waitForReport(const std::string& report, const std::string& expected, const std::function<void()>& pump = {})
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+        if (pump) {
+            pump();
+        }
+        if (reportText(report) == expected) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// The child's side: prints "median_ms=…" on standard output and returns 0, or prints why not
+// on standard error and returns 1.
+int runInsertPhase(const InsertPhase& phase)
+{
+    const auto& text = insertedText();
+    std::function<bool()> clear;
+    std::function<bool()> insert;
+    std::function<void()> pump;
+    std::unique_ptr<InsertionBench::AtspiInsertFloor> floor;
+    std::unique_ptr<X11DictationDesktop> desktop;
+    std::shared_ptr<DictationCore::AccessibleElement> field;
+    std::shared_ptr<DictationCore::AXTextInserter> inserter;
+    std::optional<std::string> identifier;
+    if (phase.phase == "floor") {
+        if (!PlatformTests::waitUntil(
+                [&] { return (floor = InsertionBench::AtspiInsertFloor::open(phase.pid)) != nullptr; })) {
+            std::fprintf(stderr, "insert phase: no focused GTK field for the bare sequence\n");
+            return 1;
+        }
+        clear = [&] { return floor->clear(); };
+        insert = [&] { return floor->insertAtCaretAndConfirm(text); };
+    } else if (phase.phase == "path") {
+        desktop = std::make_unique<X11DictationDesktop>();
+        field = desktop->focusedFieldOf(phase.pid);
+        if (!field) {
+            std::fprintf(stderr, "insert phase: no focused GTK field for the path\n");
+            return 1;
+        }
+        const auto app = desktop->frontmost->frontmost();
+        identifier = app ? app->identifier : std::nullopt;
+        inserter = desktop->inserter();
+        pump = [&] { desktop->pump(); };
+        clear = [&] { return field->setValue(""); };
+        insert = [&] {
+            return inserter->insert(text) == DictationCore::InsertionOutcome::inserted(identifier)
+                && desktop->lastRecord("insert").back().second == "ax-verified";
+        };
+    } else {
+        std::fprintf(stderr, "insert phase: no phase %s\n", phase.phase.c_str());
+        return 1;
+    }
+    Times times;
+    for (int take = 0; take <= insertPhaseTakes; ++take) {
+        // A clear may time out while the window is still busy (on a loaded machine): repeated
+        // until the window reports an empty field.
+        if (!PlatformTests::waitUntil(
+                [&] { return clear() && waitForReport(phase.report, "", pump); }, std::chrono::seconds(20), pump)) {
+            std::fprintf(stderr, "insert phase: could not clear the field\n");
+            return 1;
+        }
+        const auto start = Clock::now();
+        const bool accepted = insert();
+        const bool landed = accepted && waitForReport(phase.report, text, pump);
+        const double seconds = secondsSince(start);
+        if (!landed) {
+            std::fprintf(stderr, "insert phase %s: the text did not land (accepted=%d); the field holds: %s\n",
+                phase.phase.c_str(), accepted ? 1 : 0, reportText(phase.report).c_str());
+            return 1;
+        }
+        // The first insert warms the connection and the field.
+        if (take > 0) {
+            times.add(seconds);
+        }
+    }
+    std::printf("median_ms=%.6f\n", times.median() * 1000);
+    return 0;
+}
+
+// The parent's side: runs one phase in a child and returns its median in milliseconds, or 0
+// when it failed.
+double insertPhaseMedianMs(const std::string& phase, const TestTextWindow& window)
+{
+    char self[4096];
+    const auto length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        return 0;
+    }
+    self[length] = '\0';
+    const std::string command = std::string("'") + self + "' --insert-phase=" + phase
+        + " --insert-pid=" + std::to_string(window.processId()) + " '--insert-report=" + window.reportFile() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return 0;
+    }
+    std::string output;
+    char chunk[256];
+    while (std::size_t read = std::fread(chunk, 1, sizeof chunk, pipe)) {
+        output.append(chunk, read);
+    }
+    const int status = ::pclose(pipe);
+    const auto at = output.find("median_ms=");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
+        return 0;
+    }
+    return std::stod(output.substr(at + 10));
+}
+
+void BM_AccessibilityPaired_PathOverBareSequence(benchmark::State& state)
+{
+    TestTextWindow window(TestTextWindow::Toolkit::gtk);
+    if (!window.waitUntilFocused()) {
+        state.SkipWithError("no focused GTK field");
+        return;
+    }
+    std::vector<double> ratios;
+    std::vector<double> floors;
+    std::vector<double> paths;
+    for (auto _ : state) {
+        const bool floorFirst = ratios.size() % 2 == 0;
+        const double first = insertPhaseMedianMs(floorFirst ? "floor" : "path", window);
+        const double second = first > 0 ? insertPhaseMedianMs(floorFirst ? "path" : "floor", window) : 0;
+        if (first <= 0 || second <= 0) {
+            state.SkipWithError("a phase failed (its reason is on standard error)");
+            return;
+        }
+        const double floor = floorFirst ? first : second;
+        const double path = floorFirst ? second : first;
+        ratios.push_back(path / floor);
+        floors.push_back(floor);
+        paths.push_back(path);
+        state.SetIterationTime(path / 1000);
+    }
+    const auto spread = [&](std::vector<double> values, const std::string& name) {
+        std::sort(values.begin(), values.end());
+        const auto middle = values.size() / 2;
+        state.counters[name + "_min"] = values.front();
+        state.counters[name + "_med"]
+            = values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+        state.counters[name + "_max"] = values.back();
+    };
+    spread(ratios, "x_floor");
+    spread(floors, "floor_ms");
+    spread(paths, "path_ms");
+    state.counters["pairs"] = static_cast<double>(ratios.size());
+}
+BENCHMARK(BM_AccessibilityPaired_PathOverBareSequence)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
 
 // `xdotool type` at its default delay between keys (`delayMs` 0: no --delay) or at --delay N.
 void BM_TypingFloor_XdotoolType(benchmark::State& state, int delayMs)
@@ -830,6 +1014,21 @@ private:
 
 int main(int argc, char** argv)
 {
+    // A child of the paired accessibility case runs its phase on the parent's desktop and ends.
+    InsertPhase phase;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument.starts_with("--insert-phase=")) {
+            phase.phase = argument.substr(15);
+        } else if (argument.starts_with("--insert-pid=")) {
+            phase.pid = static_cast<pid_t>(std::stol(argument.substr(13)));
+        } else if (argument.starts_with("--insert-report=")) {
+            phase.report = argument.substr(16);
+        }
+    }
+    if (!phase.phase.empty()) {
+        return runInsertPhase(phase);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

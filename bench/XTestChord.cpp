@@ -17,24 +17,62 @@ XTestChord::~XTestChord()
     }
 }
 
-bool XTestChord::press(const std::vector<std::string>& keysymNames)
+std::vector<unsigned char> XTestChord::codesOf(const std::vector<std::string>& keysymNames)
 {
     auto* display = static_cast<Display*>(display_);
     if (display == nullptr) {
-        return false;
+        return {};
     }
-    std::vector<KeyCode> codes;
+    std::vector<unsigned char> codes;
     for (const auto& name : keysymNames) {
         const KeySym sym = XStringToKeysym(name.c_str());
         const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(display, sym) : 0;
         if (code == 0) {
-            return false;
+            return {};
         }
         codes.push_back(code);
     }
+    return codes;
+}
+
+bool XTestChord::press(const std::vector<std::string>& keysymNames)
+{
+    const auto codes = codesOf(keysymNames);
+    if (codes.empty()) {
+        return false;
+    }
+    auto* display = static_cast<Display*>(display_);
     for (const auto code : codes) {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
     }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+    }
+    XSync(display, False);
+    return true;
+}
+
+bool XTestChord::hold(const std::vector<std::string>& keysymNames)
+{
+    const auto codes = codesOf(keysymNames);
+    if (codes.empty()) {
+        return false;
+    }
+    auto* display = static_cast<Display*>(display_);
+    for (const auto code : codes) {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    }
+    XSync(display, False);
+    return true;
+}
+
+bool XTestChord::release(const std::vector<std::string>& keysymNames)
+{
+    const auto codes = codesOf(keysymNames);
+    if (codes.empty()) {
+        return false;
+    }
+    auto* display = static_cast<Display*>(display_);
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
         XTestFakeKeyEvent(display, *code, False, CurrentTime);
     }

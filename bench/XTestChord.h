@@ -17,11 +17,17 @@ public:
     // Presses the keys (by keysym name) in order and releases them in reverse; false when the
     // display or a key is missing.
     bool press(const std::vector<std::string>& keysymNames);
+    // The two halves of `press`, for a key held while something happens: the keys go down in
+    // order, and up in reverse. Each returns once the server has taken the events.
+    bool hold(const std::vector<std::string>& keysymNames);
+    bool release(const std::vector<std::string>& keysymNames);
 
     // The window that owns the selection ("PRIMARY", "CLIPBOARD"), 0 for none.
     unsigned long selectionOwner(const std::string& selection);
 
 private:
+    // The key codes of the keys, empty when the display or a key is missing.
+    std::vector<unsigned char> codesOf(const std::vector<std::string>& keysymNames);
     void* display_;
 };
 

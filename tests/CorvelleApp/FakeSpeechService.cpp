@@ -206,6 +206,31 @@ std::vector<std::string> FakeSpeechService::mintedCredentials() const
     return minted_;
 }
 
+void FakeSpeechService::setReplyTimes(ReplyTimes times)
+{
+    std::lock_guard lock(mutex_);
+    replyTimes_ = times;
+}
+
+FakeSpeechService::ReplyTimes FakeSpeechService::replyTimes() const
+{
+    std::lock_guard lock(mutex_);
+    return replyTimes_;
+}
+
+std::vector<FakeSpeechService::AnswerSpan> FakeSpeechService::answerSpans() const
+{
+    std::lock_guard lock(mutex_);
+    return answerSpans_;
+}
+
+void FakeSpeechService::noteAnswer(AnswerSpan::Kind kind, std::chrono::steady_clock::time_point asked)
+{
+    const auto answered = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex_);
+    answerSpans_.push_back({ kind, asked, answered });
+}
+
 FakeSpeechService::Take FakeSpeechService::take() const
 {
     std::lock_guard lock(mutex_);
@@ -239,7 +264,10 @@ LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketSe
         return { 200, "application/json", json { { "text", nextTranscription() } }.dump() };
     }
     if (chat) {
+        const auto asked = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(asked + replyTimes().rewrite);
         const auto content = nextChat();
+        noteAnswer(AnswerSpan::Kind::rewrite, asked);
         if (request.body.find("\"stream\":true") != std::string::npos) {
             const json chunk = { { "choices", { { { "delta", { { "content", content } } } } } } };
             return { 200, "text/event-stream", "data: " + chunk.dump() + "\n\ndata: [DONE]\n\n" };
@@ -256,7 +284,9 @@ LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketSe
 
 std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMessage& message)
 {
+    const auto asked = std::chrono::steady_clock::now();
     const auto [transcript, enhanced] = take();
+    const auto times = replyTimes();
     const auto parsed = json::parse(message.data, nullptr, false);
     const std::string kind = parsed.is_object() ? parsed.value("type", "") : "";
     if (kind == "session.update") {
@@ -274,6 +304,7 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
         const auto words = deltaSplit(transcript);
         return {
             WebSocketStep::text(json { { "type", "input_audio_buffer.committed" }, { "item_id", "item_take" } }.dump()),
+            WebSocketStep::pause(times.transcription),
             WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
                 { "item_id", "item_take" }, { "delta", transcript.substr(0, words) } }
                                     .dump()),
@@ -281,9 +312,9 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
                 { "item_id", "item_take" }, { "delta", transcript.substr(words) } }
                                     .dump()),
             WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
-                { "item_id", "item_take" },
-                { "transcript",
-                    transcript } }.dump()),
+                { "item_id", "item_take" }, { "transcript", transcript } }
+                                    .dump())
+                .then([this, asked] { noteAnswer(AnswerSpan::Kind::transcription, asked); }),
         };
     }
     if (kind == "response.create") {
@@ -294,13 +325,15 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
         }
         return {
             WebSocketStep::text(json { { "type", "response.created" }, { "response", response } }.dump()),
+            WebSocketStep::pause(times.rewrite),
             WebSocketStep::text(
                 json { { "type", "response.output_text.delta" }, { "response_id", id }, { "delta", enhanced } }.dump()),
             WebSocketStep::text(
                 json { { "type", "response.output_text.done" }, { "response_id", id }, { "text", enhanced } }.dump()),
             WebSocketStep::text(
                 json { { "type", "response.done" }, { "response", { { "id", id }, { "status", "completed" } } } }
-                    .dump()),
+                    .dump())
+                .then([this, asked] { noteAnswer(AnswerSpan::Kind::rewrite, asked); }),
         };
     }
     return {};

@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,27 @@ public:
     bool waitUntilHolding(std::chrono::milliseconds timeout);
     void releaseHeld();
 
+    // How long the service takes to answer, from the message or request that asks to its answer:
+    // a realtime commit's transcript (after "input_audio_buffer.committed"), a text session's
+    // response (after "response.created") and a chat request, plain or streamed. A slow chat
+    // request holds the whole service, as a held transcription does. Zero for both by default.
+    struct ReplyTimes {
+        std::chrono::milliseconds transcription { 0 };
+        std::chrono::milliseconds rewrite { 0 };
+    };
+    void setReplyTimes(ReplyTimes times);
+
+    // One answer the service gave, as its own clock saw it: from the asking message's arrival to
+    // the answer's last frame written (the chat's reply handed to the server).
+    struct AnswerSpan {
+        enum class Kind { transcription, rewrite };
+        Kind kind;
+        std::chrono::steady_clock::time_point asked;
+        std::chrono::steady_clock::time_point answered;
+    };
+    // The answers finished so far, in the order they finished.
+    std::vector<AnswerSpan> answerSpans() const;
+
     // Requests answered, by route (failed ones included).
     std::atomic<int> transcriptions { 0 };
     std::atomic<int> chats { 0 };
@@ -104,6 +126,8 @@ private:
     std::vector<TestPeers::WebSocketStep> answer(const Support::WebSocketMessage& message);
 
     Take take() const;
+    ReplyTimes replyTimes() const;
+    void noteAnswer(AnswerSpan::Kind kind, std::chrono::steady_clock::time_point asked);
 
     std::atomic<Failure> failure_ { Failure::none };
     std::string nextTranscription();
@@ -117,6 +141,8 @@ private:
     std::deque<std::string> transcriptionScript_;
     std::deque<std::string> chatScript_;
     std::vector<std::string> chatBodies_;
+    ReplyTimes replyTimes_;
+    std::vector<AnswerSpan> answerSpans_;
     std::condition_variable holdChanged_;
     enum class Hold { none, asked, holding, released } hold_ = Hold::none;
     TestPeers::LocalWebSocketServer server_;

@@ -32,6 +32,8 @@ public:
     // Waits (bounded) until the window reports exactly `expected`; the last report otherwise.
     std::string waitForText(const std::string& expected, const std::function<void()>& pump = {}) const;
     pid_t processId() const { return pid_; }
+    // The file the window writes its text to (what `text` reads), for a reader in another process.
+    const std::string& reportFile() const { return report_; }
 
 private:
     TestSupport::ScratchFolder folder_ { "window", "/tmp" };

@@ -1,5 +1,6 @@
 #include <Support/BeastWebSocket.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -153,6 +154,39 @@ TEST(BeastWebSocket, RoundTripsTextAndBinaryFramesWithTheUpgradeHeaders)
     EXPECT_EQ(upgrades[0].headers.value("OpenAI-Beta"), "realtime=v1");
     EXPECT_EQ(upgrades[0].headers.value("Host"), "127.0.0.1:" + std::to_string(server.port()));
     EXPECT_EQ(client.socket->closure(), std::nullopt);
+}
+
+TEST(BeastWebSocket, APauseOfTheServerHoldsOnlyItsOwnConnectionsLaterFramesAndReportsWhenItEnded)
+{
+    std::atomic<bool> pauseEnded = false;
+    std::atomic<bool> heldWritten = false;
+    LocalWebSocketServer server;
+    server.onMessage([&](const WebSocketMessage& message) {
+        if (message.data == "slow") {
+            return std::vector { WebSocketStep::text("before"),
+                WebSocketStep::pause(3s).then([&] { pauseEnded = true; }),
+                WebSocketStep::text("held").then([&] { heldWritten = true; }) };
+        }
+        return std::vector { WebSocketStep::text("quick") };
+    });
+    server.start();
+
+    Client slow(server.url("/"));
+    slow.socket->sendText("slow");
+    EXPECT_EQ(slow.nextMessage(), text("before"));
+    // Another connection is answered while the first one's pause runs.
+    Client quick(server.url("/"));
+    quick.socket->sendText("quick?");
+    EXPECT_EQ(quick.nextMessage(), text("quick"));
+    EXPECT_FALSE(pauseEnded);
+    // The frame after the pause comes once the pause has ended, and its own hook runs after it.
+    EXPECT_EQ(slow.nextMessage(), text("held"));
+    EXPECT_TRUE(pauseEnded);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!heldWritten && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(heldWritten);
 }
 
 TEST(BeastWebSocket, DeliversTheServersCloseCodeAndReasonAfterItsMessages)

@@ -471,6 +471,23 @@ private:
             ws_.async_write(asio::buffer(current_.data), [this](boost::system::error_code ec, std::size_t) {
                 writing_ = false;
                 if (!ec) {
+                    if (current_.done) {
+                        current_.done();
+                    }
+                    pump();
+                }
+            });
+            return;
+        case WebSocketStep::Kind::pause:
+            // The handshake's delay is long over once steps run, so its timer holds the pause.
+            writing_ = true;
+            delay_.expires_after(current_.wait);
+            delay_.async_wait([this](boost::system::error_code ec) {
+                writing_ = false;
+                if (!ec && open_) {
+                    if (current_.done) {
+                        current_.done();
+                    }
                     pump();
                 }
             });

@@ -19,20 +19,33 @@
 
 namespace TestPeers {
 
-// One thing the server does on a connection: send a frame, close with a code, or drop the
-// TCP connection without a close frame.
+// One thing the server does on a connection: send a frame, close with a code, drop the TCP
+// connection without a close frame, or wait before the steps after it (a service that takes its
+// time to answer). Each connection runs its steps in order; a pause holds only its own.
 struct WebSocketStep {
-    enum class Kind { text, binary, close, drop };
+    enum class Kind { text, binary, close, drop, pause };
 
     Kind kind = Kind::text;
     // The payload, or the close reason.
     std::string data;
     int code = Support::WebSocketCloseCode::normalClosure;
+    // How long a pause waits.
+    std::chrono::milliseconds wait { 0 };
+    // Runs on the server thread once a text or binary frame has been written, or a pause has
+    // ended; a peer that reports when it answered stamps its time here.
+    std::function<void()> done;
 
     static WebSocketStep text(std::string text) { return { Kind::text, std::move(text), 0 }; }
     static WebSocketStep binary(std::string bytes) { return { Kind::binary, std::move(bytes), 0 }; }
     static WebSocketStep close(int code, std::string reason = {}) { return { Kind::close, std::move(reason), code }; }
     static WebSocketStep drop() { return { Kind::drop, {}, 0 }; }
+    static WebSocketStep pause(std::chrono::milliseconds wait) { return { Kind::pause, {}, 0, wait }; }
+    // This step, with `done` to run after it.
+    WebSocketStep then(std::function<void()> after) &&
+    {
+        done = std::move(after);
+        return std::move(*this);
+    }
 };
 
 // A real websocket server on 127.0.0.1 and an ephemeral port, for suites that run their client
