@@ -52,8 +52,9 @@ template <class Show> double toFirstFrame(CorvelleUI::QuickPanelHost& host, Show
 
 // The floor of a panel's first frame: an empty Qt Quick window of the panels' kind and the
 // panel's size, made and shown once before, shown again, its first frame timed at each
-// iteration (a panel's window, too, is made once and shown again).
-inline void timeEmptyQuickWindows(benchmark::State& state, const QRect& geometry)
+// iteration (a panel's window, too, is made once and shown again). Between two shows the event
+// loop runs for `idleMs` milliseconds, as it does in the panel's own measurement.
+inline void timeEmptyQuickWindows(benchmark::State& state, const QRect& geometry, int idleMs = 0)
 {
     const auto window = emptyPanelKindWindow(geometry);
     bool swapped = false;
@@ -71,6 +72,7 @@ inline void timeEmptyQuickWindows(benchmark::State& state, const QRect& geometry
         state.PauseTiming();
         window->hide();
         QCoreApplication::processEvents();
+        pumpFor(idleMs);
         state.ResumeTiming();
     }
 }
