@@ -52,8 +52,9 @@ template <class Show> double toFirstFrame(CorvelleUI::QuickPanelHost& host, Show
 
 // The floor of a panel's first frame: an empty Qt Quick window of the panels' kind and the
 // panel's size, made and shown once before, shown again, its first frame timed at each
-// iteration (a panel's window, too, is made once and shown again).
-inline void timeEmptyQuickWindows(benchmark::State& state, const QRect& geometry)
+// iteration (a panel's window, too, is made once and shown again). Between two shows the event
+// loop runs for `idleMs` milliseconds, as it does in the panel's own measurement.
+inline void timeEmptyQuickWindows(benchmark::State& state, const QRect& geometry, int idleMs = 0)
 {
     const auto window = emptyPanelKindWindow(geometry);
     bool swapped = false;
@@ -71,21 +72,27 @@ inline void timeEmptyQuickWindows(benchmark::State& state, const QRect& geometry
         state.PauseTiming();
         window->hide();
         QCoreApplication::processEvents();
+        pumpFor(idleMs);
         state.ResumeTiming();
     }
 }
 
 // 100 opens and closes of one panel (`cycle(i)`, each with the event loop run): what the first
-// added and what all of them added, as the counters "first_cycle_MB" and "hundred_cycles_MB".
+// added and what all of them added, as the counters "first_cycle_MB" and "hundred_cycles_MB";
+// the same in anonymous memory alone ("…_anonymous_MB"), which file pages the system takes back
+// under memory pressure do not disturb.
 template <class Cycle> void countCycleGrowth(benchmark::State& state, Cycle cycle)
 {
     const double before = residentMB();
+    const double anonymousBefore = memorySnapshot().anonymousMB;
     cycle(0);
     state.counters["first_cycle_MB"] = residentMB() - before;
+    state.counters["first_cycle_anonymous_MB"] = memorySnapshot().anonymousMB - anonymousBefore;
     for (int i = 1; i < 100; ++i) {
         cycle(i);
     }
     state.counters["hundred_cycles_MB"] = residentMB() - before;
+    state.counters["hundred_cycles_anonymous_MB"] = memorySnapshot().anonymousMB - anonymousBefore;
 }
 
 // A panel benchmark's timing: 20 timed runs, repeated five times, reported as aggregates.

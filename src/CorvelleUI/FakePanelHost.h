@@ -19,6 +19,8 @@ public:
 
     void show(PanelContent content, const PanelPlacement& place) override;
     void close() override;
+    // Only noted: nothing is made ahead here.
+    void prepare(const QString& view) override { prepared.push_back(view); }
     bool isShown() const override { return current.has_value(); }
     std::optional<CharacterKit::Rect> frame() const override;
 
@@ -33,6 +35,8 @@ public:
     std::optional<Shown> current;
     int showCount = 0;
     int closeCount = 0;
+    // The views asked to be made ahead, in order.
+    std::vector<QString> prepared;
 };
 
 } // namespace CorvelleUI

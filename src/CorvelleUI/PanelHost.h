@@ -42,6 +42,10 @@ public:
     virtual void show(PanelContent content, const PanelPlacement& place) = 0;
     // Hides the window and lets the content go; nothing when nothing is shown.
     virtual void close() = 0;
+    // Makes `view` ahead, once nothing else waits, for the next show of that view to take
+    // instead of making it then; the show gives it its properties, model and actions. Nothing by
+    // default.
+    virtual void prepare(const QString& view) { (void)view; }
     virtual bool isShown() const = 0;
     // The plate's frame on screen now (desktop coordinates); none while nothing is shown.
     virtual std::optional<CharacterKit::Rect> frame() const = 0;

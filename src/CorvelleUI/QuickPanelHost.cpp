@@ -1,13 +1,16 @@
 #include "CorvelleUI/QuickPanelHost.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 #include "CorvelleUI/GhostTheme.h"
 #include "CorvelleUI/PanelViews.h"
@@ -66,6 +69,8 @@ QuickPanelHost::~QuickPanelHost()
         delete item_;
         item_ = nullptr;
     }
+    delete prepared_;
+    prepared_ = nullptr;
 }
 
 QQuickWindow* QuickPanelHost::window() const
@@ -117,10 +122,76 @@ void QuickPanelHost::releaseItem()
     }
 }
 
+void QuickPanelHost::prepare(const QString& view)
+{
+    if (!window_ || (prepared_ != nullptr && preparedView_ == view)) {
+        return;
+    }
+    const bool scheduled = !pendingPrepare_.isEmpty();
+    pendingPrepare_ = view;
+    if (scheduled) {
+        return;
+    }
+    QTimer::singleShot(0, window_.get(), [this] {
+        const QString pending = std::exchange(pendingPrepare_, QString());
+        if (!pending.isEmpty()) {
+            makePrepared(pending);
+        }
+    });
+}
+
+void QuickPanelHost::makePrepared(const QString& view)
+{
+    if (prepared_ != nullptr) {
+        if (preparedView_ == view) {
+            return;
+        }
+        dropPrepared();
+    }
+    QQmlComponent* component = views_->component(view);
+    if (component == nullptr) {
+        return;
+    }
+    QObject* object = component->createWithInitialProperties({
+        { QStringLiteral("actions"), QVariant::fromValue(static_cast<QObject*>(nullptr)) },
+        { QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(nullptr)) },
+    });
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item == nullptr) {
+        Support::Log::error("Corvelle panels: view={} made no item ahead: {}", view.toStdString(),
+            component->errorString().toStdString());
+        delete object;
+        return;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    prepared_ = item;
+    preparedView_ = view;
+}
+
+void QuickPanelHost::dropPrepared()
+{
+    if (prepared_ != nullptr) {
+        prepared_->deleteLater();
+        prepared_ = nullptr;
+        preparedView_.clear();
+    }
+}
+
+QQuickItem* QuickPanelHost::takePrepared(const QString& view)
+{
+    if (prepared_ == nullptr || preparedView_ != view) {
+        return nullptr;
+    }
+    preparedView_.clear();
+    return std::exchange(prepared_, nullptr);
+}
+
 void QuickPanelHost::show(PanelContent content, const PanelPlacement& place)
 {
     ensureWindow();
     releaseItem();
+    // A prepare asked for before this show would only hold memory while the panel is open.
+    pendingPrepare_.clear();
     const auto generation = ++generation_;
 
     QQmlComponent* component = views_->component(content.view);
@@ -150,8 +221,14 @@ void QuickPanelHost::show(PanelContent content, const PanelPlacement& place)
         QQmlEngine::setObjectOwnership(content.model.get(), QQmlEngine::CppOwnership);
         properties.insert(QStringLiteral("model"), QVariant::fromValue(content.model.get()));
     }
-    QObject* object = component->createWithInitialProperties(properties);
-    auto* item = qobject_cast<QQuickItem*>(object);
+    QQuickItem* item = takePrepared(content.view);
+    if (item != nullptr) {
+        for (auto property = properties.cbegin(); property != properties.cend(); ++property) {
+            QQmlProperty(item, property.key(), &views_->engine()).write(property.value());
+        }
+    }
+    QObject* object = item != nullptr ? item : component->createWithInitialProperties(properties);
+    item = qobject_cast<QQuickItem*>(object);
     if (item == nullptr) {
         Support::Log::error("Corvelle panels: view={} made no item: {}", content.view.toStdString(),
             component->errorString().toStdString());

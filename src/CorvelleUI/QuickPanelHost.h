@@ -35,12 +35,18 @@ public:
 
     void show(PanelContent content, const PanelPlacement& place) override;
     void close() override;
+    // Made on the window's event loop after the caller returns, without a window, actions or
+    // model (the view's `actions` and `model` are null until its show); kept, one at a time, until
+    // a show of that view takes it. Nothing before the window is made.
+    void prepare(const QString& view) override;
     bool isShown() const override { return shown_; }
     std::optional<CharacterKit::Rect> frame() const override;
 
     // The window (null before the first show) and the current show's view (null when closed).
     QQuickWindow* window() const;
     QQuickItem* item() const { return item_; }
+    // The view made ahead and not yet shown (null when none).
+    QQuickItem* preparedItem() const { return prepared_; }
     std::uint64_t generation() const { return generation_; }
     // Called after each frame of the window is swapped, on the main thread (benchmarks).
     void setOnFrameSwapped(std::function<void()> callback);
@@ -50,12 +56,20 @@ private:
     void applyShapes();
     void takeFocus(std::uint64_t generation);
     void releaseItem();
+    void makePrepared(const QString& view);
+    void dropPrepared();
+    // The prepared view when it is `view`, taken out of the host; else null.
+    QQuickItem* takePrepared(const QString& view);
 
     std::shared_ptr<PanelViews> views_;
     PanelWindowSystem system_;
     int level_;
     std::unique_ptr<PanelWindow> window_;
     QQuickItem* item_ = nullptr;
+    QQuickItem* prepared_ = nullptr;
+    QString preparedView_;
+    // The view a pending prepare will make; empty when none is pending.
+    QString pendingPrepare_;
     class PanelActions* actions_ = nullptr;
     bool shown_ = false;
     bool shadowed_ = false;

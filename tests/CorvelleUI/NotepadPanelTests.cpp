@@ -251,6 +251,17 @@ TEST_F(NotepadFixture, ClosingSavesTheTypingStartsANewNoteAndTheOldOneGetsTheMod
     EXPECT_EQ(notepad->body(), "next");
 }
 
+TEST_F(NotepadFixture, AClosedNotepadHasItsNextViewMadeAheadAndAnOpenOneDoesNot)
+{
+    notepad->appendDictation("first");
+    notepad->appendDictation("second");
+    EXPECT_TRUE(host->prepared.empty()) << "nothing is made ahead while the notepad is open";
+    ASSERT_TRUE(host->trigger("onClose"));
+    EXPECT_EQ(host->prepared, std::vector<QString> { QStringLiteral("NotepadPanelView") });
+    notepad->appendDictation("third");
+    EXPECT_EQ(host->prepared.size(), 1U);
+}
+
 TEST_F(NotepadFixture, AFailedEmptyOrBlankTitleAnswerLeavesTheDerivedTitle)
 {
     for (const std::optional<std::string>& answer :

@@ -4,13 +4,16 @@
 #include "CorvelleUI/CallPromptPanel.h"
 #include "CorvelleUI/KeyPanel.h"
 #include "CorvelleUI/PanelViews.h"
+#include "CorvelleUI/Panels/NotepadNoteModel.h"
 #include "CorvelleUI/QuickPanelHost.h"
 #include "CorvelleUI/ResizeGripItem.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <unistd.h>
 
@@ -257,6 +260,99 @@ TEST(X11CallPrompt, AClickOnRecordRunsItsActionWhileTheTextWindowKeepsTheFocus)
     EXPECT_FALSE(host->isShown());
     waitUntil([] { return false; }, std::chrono::milliseconds(300), [] { QCoreApplication::processEvents(); });
     EXPECT_EQ(GhostX11::activeWindow(), textWindow);
+}
+
+// The notepad's content for one show: `body` is the note's text, `closes` counts the close
+// cross's action.
+CorvelleUI::PanelContent notepadContent(std::string& body, const QString& title, int& closes)
+{
+    CorvelleUI::PanelContent content;
+    content.view = QStringLiteral("NotepadPanelView");
+    content.properties.insert(QStringLiteral("title"), title);
+    content.model = std::make_shared<CorvelleUI::NotepadNoteModel>(
+        [&body] { return body; }, [&body](std::string text) { body = std::move(text); });
+    content.actions.emplace(QStringLiteral("onClose"), [&closes] { ++closes; });
+    return content;
+}
+
+QString textOf(QQuickItem* view, const char* objectName)
+{
+    auto* item = view->findChild<QQuickItem*>(QString::fromUtf8(objectName));
+    return item != nullptr ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+TEST(X11KeyPanelMadeAhead, TheNextShowTakesTheViewMadeAheadWithItsOwnNoteTitleAndActionsAndLooksTheSame)
+{
+    int argc = 1;
+    char name[] = "PlatformTests";
+    char* argv[] = { name, nullptr };
+    QGuiApplication application(argc, argv);
+    auto host
+        = std::make_shared<CorvelleUI::QuickPanelHost>(std::make_shared<CorvelleUI::PanelViews>(), floatingPanels());
+    const CorvelleUI::PanelPlacement place = [](const CharacterKit::Size&) { return CharacterKit::Point { 300, 300 }; };
+    const auto settle = [] {
+        waitUntil([] { return false; }, std::chrono::milliseconds(300),
+            [] {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            });
+    };
+
+    host->prepare(QStringLiteral("NotepadPanelView"));
+    settle();
+    EXPECT_EQ(host->preparedItem(), nullptr) << "nothing is made before the window is";
+
+    // A view made at its show, as it looks.
+    std::string made = "milk and eggs";
+    int madeCloses = 0;
+    host->show(notepadContent(made, QStringLiteral("Groceries"), madeCloses), place);
+    ASSERT_NE(host->item(), nullptr);
+    ASSERT_TRUE(waitWithEvents([&] { return GhostX11::readBack(host->window()->winId()).viewable; }));
+    settle();
+    const QImage madeAtShow = host->window()->grabWindow();
+    host->close();
+
+    host->prepare(QStringLiteral("NotepadPanelView"));
+    EXPECT_EQ(host->preparedItem(), nullptr) << "made once the caller has returned";
+    ASSERT_TRUE(waitWithEvents([&] { return host->preparedItem() != nullptr; }));
+    QQuickItem* const ahead = host->preparedItem();
+
+    std::string note = "milk and eggs";
+    int closes = 0;
+    host->show(notepadContent(note, QStringLiteral("Groceries"), closes), place);
+    EXPECT_EQ(host->item(), ahead);
+    EXPECT_EQ(host->preparedItem(), nullptr);
+    EXPECT_EQ(textOf(ahead, "notepad-title"), QStringLiteral("Groceries"));
+    EXPECT_EQ(textOf(ahead, "notepad-editor"), QStringLiteral("milk and eggs"));
+    ASSERT_TRUE(waitWithEvents([&] { return GhostX11::readBack(host->window()->winId()).viewable; }));
+    settle();
+    const QImage takenAhead = host->window()->grabWindow();
+    ASSERT_FALSE(takenAhead.isNull());
+    EXPECT_EQ(takenAhead.size(), madeAtShow.size());
+    EXPECT_TRUE(takenAhead == madeAtShow) << "a view made ahead looks as one made at its show";
+
+    // Its editor and its close cross belong to this show.
+    auto* editor = ahead->findChild<QQuickItem*>(QStringLiteral("notepad-editor"));
+    ASSERT_NE(editor, nullptr);
+    editor->setProperty("text", QStringLiteral("milk, eggs and bread"));
+    EXPECT_EQ(note, "milk, eggs and bread");
+    EXPECT_EQ(made, "milk and eggs");
+    auto* actions = QQmlProperty::read(ahead, QStringLiteral("actions")).value<QObject*>();
+    ASSERT_NE(actions, nullptr);
+    QMetaObject::invokeMethod(actions, "trigger", Q_ARG(QString, QStringLiteral("onClose")));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(madeCloses, 0);
+    host->close();
+
+    // A show that comes before the view is made ahead leaves nothing made ahead behind it.
+    host->prepare(QStringLiteral("NotepadPanelView"));
+    std::string next = "next";
+    int nextCloses = 0;
+    host->show(notepadContent(next, QStringLiteral("Next"), nextCloses), place);
+    settle();
+    EXPECT_EQ(host->preparedItem(), nullptr);
+    EXPECT_EQ(textOf(host->item(), "notepad-editor"), QStringLiteral("next"));
+    host->close();
 }
 
 } // namespace

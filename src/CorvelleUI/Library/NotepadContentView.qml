@@ -20,6 +20,8 @@ Item {
     // The user pressed into the editor: the window should take the keyboard now.
     signal editorPressed()
     readonly property alias editor: editor
+    // A view made ahead gets its note only when it is shown.
+    onNoteChanged: editor.load()
 
     Item {
         id: heading

@@ -197,6 +197,9 @@ void NotepadPanel::close()
 void NotepadPanel::closed()
 {
     model_.reset();
+    // The next note's view is made while nothing waits, so that routed text has less to do
+    // before the notepad is on screen.
+    services_.host->prepare(QStringLiteral("NotepadPanelView"));
     if (!persist()) {
         // The note stays open: the next append or show brings it back, and the next save
         // writes it again.
