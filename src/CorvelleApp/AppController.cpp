@@ -64,13 +64,37 @@ std::shared_ptr<AppController> AppController::create(Environment environment)
     return std::shared_ptr<AppController>(new AppController(std::move(environment)));
 }
 
+AppController::EarlyWork AppController::startEarlyWork(const LaunchArguments& arguments)
+{
+    EarlyWork work { .executor = std::make_shared<Support::ThreadPoolExecutor>(),
+        .keyStore = SpeechServices::openKeyStore() };
+    // The secret store answers over D-Bus, off the UI thread; the launch waits for this read
+    // before it chooses the transport, as it waits for the stored session.
+    if (!arguments.contains("--mock")) {
+        work.keyFound = std::make_shared<bool>(false);
+        work.keyRead = work.executor->spawn([keyStore = work.keyStore, found = work.keyFound](std::stop_token) {
+            *found = keyStore->apiKey().has_value();
+        });
+    }
+    auto made = std::make_shared<std::promise<std::shared_ptr<Support::CurlHttpTransport>>>();
+    work.http = made->get_future().share();
+    work.executor->spawn([made](std::stop_token) {
+        try {
+            made->set_value(Support::CurlHttpTransport::create());
+        } catch (...) {
+            made->set_exception(std::current_exception());
+        }
+    });
+    return work;
+}
+
 AppController::AppController(Environment environment)
     : environment_(std::move(environment))
     , mainQueue_(std::make_shared<QtMainQueue>())
-    , executor_(std::make_shared<Support::ThreadPoolExecutor>())
+    , early_(environment_.early ? std::move(*environment_.early) : startEarlyWork(environment_.arguments))
+    , executor_(early_.executor)
     , clock_(std::make_shared<Support::SystemClock>())
     , sleeper_(std::make_shared<Support::SystemSleeper>())
-    , http_(Support::CurlHttpTransport::create())
 {
     if (!environment_.ghostDesktop) {
         throw std::invalid_argument("AppController needs a ghost desktop");
@@ -84,6 +108,11 @@ AppController::AppController(Environment environment)
 // The areas go in the reverse order of the launch: the dictation road first, which stops the
 // talk key before anything it reads is let go.
 AppController::~AppController() = default;
+
+std::shared_ptr<Support::CurlHttpTransport> AppController::http() const
+{
+    return early_.http.get();
+}
 
 std::string AppController::speechAPIBaseURL(const Support::UserDefaults& defaults)
 {
@@ -171,19 +200,21 @@ void AppController::applicationDidFinishLaunching()
     makeAccounts();
     makeGoogle();
 
-    auto keyStore = SpeechServices::openKeyStore();
-    const bool mock = environment_.arguments.contains("--mock");
-    if (mock && !accounts_) {
-        chooseTransport(std::move(keyStore), false);
+    const auto keyStore = early_.keyStore;
+    if (environment_.arguments.contains("--mock") && !accounts_) {
+        chooseTransport(keyStore, false);
         continueLaunch(std::nullopt);
         return;
     }
-    // The secret store answers over D-Bus: the key and the stored session are read off the UI
-    // thread, and the launch goes on when both are known. After this first read the session
-    // store answers from its copy, so the UI thread never waits on the keyring.
-    executor_->spawn([weak, keyStore, mock, accounts = accounts_, mainQueue = mainQueue_](std::stop_token) {
-        const bool hasKey = !mock && keyStore->apiKey().has_value();
+    // The secret store answers over D-Bus: the stored session is read off the UI thread beside
+    // the key's read (started before Qt, see EarlyWork), and the launch goes on when both are known.
+    // After this first read the session store answers from its copy, so the UI thread never
+    // waits on the keyring.
+    executor_->spawn([weak, keyStore, keyRead = early_.keyRead, keyFound = early_.keyFound, accounts = accounts_,
+                         mainQueue = mainQueue_](std::stop_token) {
         auto stored = accounts ? accounts->readStoredSession() : std::nullopt;
+        keyRead.wait();
+        const bool hasKey = keyFound && *keyFound;
         mainQueue->post([weak, keyStore, hasKey, stored = std::move(stored)] {
             if (const auto self = weak.lock()) {
                 self->chooseTransport(keyStore, hasKey);
@@ -229,7 +260,7 @@ void AppController::makeGoogle()
         .apiBases = std::move(apiBases),
         .secrets = GoogleArea::openKeyring(),
         .account = GoogleArea::loginName(),
-        .http = http_->transport(),
+        .http = http()->transport(),
         // Asked from the connecting thread; the application opener starts xdg-open off the UI thread.
         .openInBrowser =
             [weak, mainQueue = mainQueue_](const Support::Url& url) {
@@ -336,7 +367,7 @@ void AppController::makeAccounts()
     accounts_ = AccountsArea::create(AccountsArea::Dependencies {
         .config = *config,
         .sessionStore = environment_.sessionStore ? environment_.sessionStore : AccountsArea::openSessionStore(),
-        .http = http_->transport(),
+        .http = http()->transport(),
         .settings = library_->settingsStore(),
         .resetLibrary = library_->accountScopeReset(),
         .dataFolder = environment_.dataHome / "Corvelle",
@@ -405,7 +436,7 @@ void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStor
         .proxy = accounts_ && !environment_.arguments.contains("--byok") ? std::optional(SpeechServices::ProxyRoute {
                      accounts_->config().functionsBaseURL, accounts_->refreshingAccessTokenProvider() })
                                                                          : std::nullopt,
-        .http = http_,
+        .http = http(),
     });
 }
 

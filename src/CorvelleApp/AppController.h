@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "CorvelleApp/ShowNotice.h"
 #include "CorvelleUI/PanelWindowSystem.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
+#include "Support/Executor.h"
 
 namespace AccountKit {
 struct AuthSession;
@@ -81,10 +83,26 @@ class SyncArea;
 // everything handed to a service holds the controller (or the area) weakly.
 class AppController : public std::enable_shared_from_this<AppController> {
 public:
+    // The launch's work that needs no Qt, started off the UI thread before the application
+    // object exists so that it runs while Qt starts: the first read of the speech API key
+    // (none with "--mock", which uses no key) and the loading of the HTTP library. The launch
+    // waits for each where it needs it.
+    struct EarlyWork {
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore;
+        Support::TaskHandle keyRead;
+        // Written by the key's read; read once `keyRead` is done. Absent without a read.
+        std::shared_ptr<bool> keyFound;
+        std::shared_future<std::shared_ptr<Support::CurlHttpTransport>> http;
+    };
+    static EarlyWork startEarlyWork(const LaunchArguments& arguments);
+
     // What the controller takes from the process: the arguments, the user's preferences, the
     // data folder ($XDG_DATA_HOME/Corvelle's parent) and a reader of the environment.
     struct Environment {
         LaunchArguments arguments;
+        // Started by `startEarlyWork`; `create` starts it when absent.
+        std::optional<EarlyWork> early;
         std::shared_ptr<Support::UserDefaults> defaults;
         std::filesystem::path dataHome;
         std::function<std::optional<std::string>(const std::string& name)> variable;
@@ -103,7 +121,8 @@ public:
     };
 
     // Builds the objects that exist before the launch (the character controller on the
-    // environment's ghost desktop among them): no window, no timer, no file. Throws
+    // environment's ghost desktop among them): no window, no timer, no file; the early work
+    // runs on from the environment's, or starts here. Throws
     // std::invalid_argument when the environment gives no ghost desktop, or one with a part
     // missing.
     static std::shared_ptr<AppController> create(Environment environment);
@@ -216,11 +235,14 @@ private:
     Environment environment_;
     // Created with the controller and shared by every area.
     std::shared_ptr<Support::MainQueue> mainQueue_;
+    // The key's store and its first read, and the HTTP client (see EarlyWork).
+    EarlyWork early_;
     std::shared_ptr<Support::Executor> executor_;
     std::shared_ptr<Support::Clock> clock_;
     std::shared_ptr<Support::Sleeper> sleeper_;
-    // The application's one HTTP client (the accounts and the speech services).
-    std::shared_ptr<Support::CurlHttpTransport> http_;
+    // The application's one HTTP client (the accounts and the speech services), from the early
+    // work: waits until it is made, and rethrows a failure to load the HTTP library.
+    std::shared_ptr<Support::CurlHttpTransport> http() const;
     // The ghost and its desktop, from the controller's creation on.
     CharacterKit::GhostDesktop ghostDesktop_;
     std::shared_ptr<CharacterKit::CharacterController> character_;

@@ -25,7 +25,7 @@ void AppController::makeSync()
         .config = accounts_->config(),
         .authClient = accounts_->authClient(),
         .store = library_->sqliteStore(),
-        .http = http_->transport(),
+        .http = http()->transport(),
         .appVersion = CORVELLE_VERSION,
         .hostName = LibrarySync::prettyHostName(),
         .repeatEvery = [](double seconds, std::function<void()> tick) -> std::function<void()> {

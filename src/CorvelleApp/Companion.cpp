@@ -139,15 +139,12 @@ void Companion::recomputeDailyMood()
     }
     const auto now = now_();
     const auto cutoff = now.addingSeconds(-dailyMoodWindowSeconds);
+    // One recording made since the cutoff is enough: the store stops at the first, so the mood
+    // costs the same with a library of any size (it runs on the UI thread at launch).
     bool recentActivity = false;
     if (progression_->recordings) {
         try {
-            for (const auto& recording : progression_->recordings->allRecordings()) {
-                if (recording.createdAt >= cutoff) {
-                    recentActivity = true;
-                    break;
-                }
-            }
+            recentActivity = !progression_->recordings->recordingsInPeriod(cutoff, std::nullopt, {}, 1).empty();
         } catch (const std::exception&) {
         }
     }

@@ -86,6 +86,8 @@ int main(int argc, char** argv)
         break;
     }
 
+    // The launch's first reads (the speech key, the HTTP library) run while Qt starts.
+    auto earlyWork = CorvelleApp::AppController::startEarlyWork(arguments);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvelle"));
     QApplication::setDesktopFileName(QStringLiteral("corvelle"));
@@ -121,6 +123,7 @@ int main(int argc, char** argv)
 
     CorvelleApp::AppController::Environment environment;
     environment.arguments = arguments;
+    environment.early = std::move(earlyWork);
     environment.defaults = std::make_shared<Support::UserDefaults>(Support::UserDefaults::defaultPath());
     environment.dataHome = dataHome();
     environment.variable = [](const std::string& name) -> std::optional<std::string> {

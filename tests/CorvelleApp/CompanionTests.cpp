@@ -47,6 +47,71 @@ AppCore::Recording dictation(const std::string& id, Support::Date createdAt)
     };
 }
 
+// The library in memory, counting every recording it hands out, by whatever read.
+class CountingRecordingStore final : public Store::RecordingStore {
+public:
+    explicit CountingRecordingStore(std::shared_ptr<Store::MemoryStore> library)
+        : library_(std::move(library))
+    {
+    }
+    std::size_t handedOut() const { return handedOut_; }
+
+    void saveRecording(const AppCore::Recording& recording) override { library_->saveRecording(recording); }
+    std::vector<AppCore::Recording> allRecordings() override { return count(library_->allRecordings()); }
+    std::vector<AppCore::Recording> recordingsInPeriod(const std::optional<Support::Date>& earliest,
+        const std::optional<Support::Date>& latest, const std::vector<AppCore::Recording::Kind>& kinds,
+        std::int64_t limit) override
+    {
+        return count(library_->recordingsInPeriod(earliest, latest, kinds, limit));
+    }
+    std::optional<AppCore::Recording> recording(const std::string& id) override
+    {
+        return count(library_->recording(id));
+    }
+    std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override
+    {
+        return count(library_->latestRecording(kind));
+    }
+    std::vector<AppCore::Recording> searchRecordings(const std::string& query) override
+    {
+        return count(library_->searchRecordings(query));
+    }
+    std::vector<AppCore::Recording> recordingPage(const Store::RecordingPageRequest& request) override
+    {
+        return count(library_->recordingPage(request));
+    }
+    void deleteRecording(const std::string& id) override { library_->deleteRecording(id); }
+    std::vector<Store::NoteFolder> noteFolders() override { return library_->noteFolders(); }
+    Store::NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt) override
+    {
+        return library_->createNoteFolder(id, name, createdAt);
+    }
+    void renameNoteFolder(const std::string& id, const std::string& name) override
+    {
+        library_->renameNoteFolder(id, name);
+    }
+    void deleteNoteFolder(const std::string& id) override { library_->deleteNoteFolder(id); }
+    void moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID) override
+    {
+        library_->moveRecording(recordingID, folderID);
+    }
+
+private:
+    std::vector<AppCore::Recording> count(std::vector<AppCore::Recording> recordings)
+    {
+        handedOut_ += recordings.size();
+        return recordings;
+    }
+    std::optional<AppCore::Recording> count(std::optional<AppCore::Recording> recording)
+    {
+        handedOut_ += recording ? 1 : 0;
+        return recording;
+    }
+
+    std::shared_ptr<Store::MemoryStore> library_;
+    std::size_t handedOut_ = 0;
+};
+
 std::optional<AppCore::MissionRow> firstDictationRow(Store::MemoryStore& store)
 {
     for (const auto& row : store.missions()) {
@@ -63,6 +128,9 @@ struct CompanionRig {
     CharacterKit::Testing::GhostFixture ghost;
     std::shared_ptr<Store::MemoryStore> store = std::make_shared<Store::MemoryStore>();
     std::shared_ptr<Store::MemoryModeStore> flags = std::make_shared<Store::MemoryModeStore>();
+    // The library the companion reads recordings from: the store above unless a test puts
+    // another in front of it.
+    std::shared_ptr<Store::RecordingStore> recordings = store;
     std::shared_ptr<Support::Executor> executor = std::make_shared<Support::InlineExecutor>();
     // A Wednesday, 09:00 UTC: a morning on a working day.
     Support::Date now = utc.date(2026, 3, 4, 9);
@@ -93,7 +161,7 @@ struct CompanionRig {
             .events = store,
             .skins = store,
             .missions = store,
-            .recordings = store,
+            .recordings = recordings,
             .identity = store,
             .flags = flags,
             .catalog = AppCore::SkinCatalog::loadFromBundle(AppCore::ResourceBundle::folder()),
@@ -190,6 +258,40 @@ TEST(CompanionDailyMood, ARecordingExactlyFortyEightHoursOldStillCountsAsRecentA
         rig.character().dailyMood = AppCore::DailyMood::proud;
         rig.companion->recomputeDailyMood();
         EXPECT_EQ(rig.character().dailyMood, c.expected);
+    }
+}
+
+TEST(CompanionDailyMood, ReadsOneRecordingHoweverLargeTheLibrary)
+{
+    // The launch and every wake compute the mood on the UI thread: with years of takes it must
+    // not decode the library to find one recent take, nor miss that take among older ones.
+    struct Case {
+        const char* name;
+        bool recentTake;
+        AppCore::DailyMood expected;
+    };
+    const std::vector<Case> cases {
+        { "one take an hour ago among 2 000 older ones", true, AppCore::DailyMood::energetic },
+        { "only the 2 000 older ones", false, AppCore::DailyMood::calm },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompanionRig rig;
+        for (int index = 0; index < 2'000; ++index) {
+            rig.store->saveRecording(
+                dictation("old-" + std::to_string(index), rig.now.addingSeconds(-200'000.0 - index * 60.0)));
+        }
+        if (c.recentTake) {
+            rig.store->saveRecording(dictation("recent", rig.now.addingSeconds(-3'600)));
+        }
+        const auto counting = std::make_shared<CountingRecordingStore>(rig.store);
+        rig.recordings = counting;
+        rig.start();
+        const auto before = counting->handedOut();
+        rig.character().dailyMood = AppCore::DailyMood::proud;
+        rig.companion->recomputeDailyMood();
+        EXPECT_EQ(rig.character().dailyMood, c.expected);
+        EXPECT_LE(counting->handedOut() - before, 1U);
     }
 }
 
