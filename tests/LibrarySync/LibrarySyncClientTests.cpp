@@ -153,15 +153,23 @@ TEST_F(SyncFixture, PullsAWholeInstantOfRowsAcrossPagesAndEnds)
     EXPECT_EQ(here.store->allRecordings().size(), 450u);
     EXPECT_EQ(fixture.backend.tables().count("GET", "library_recordings"), 3u);
 
-    // A second pull asks once from the keyset and finds nothing.
+    EXPECT_EQ(here.client->currentCursors().pull.at("recordings"), (KeysetCursor { t0, "x1449" }));
+
+    // A second pull reads the hour before the cursor again: from its time, then by the keyset,
+    // and ends there with the cursor where it was.
     here.pull();
-    EXPECT_EQ(fixture.backend.tables().count("GET", "library_recordings"), 4u);
-    const auto last = fixture.backend.tables().requests("library_recordings").back();
-    const auto url = Support::Url::parse("http://127.0.0.1" + last.target);
-    ASSERT_TRUE(url);
-    EXPECT_EQ(url->queryValue("or"), keysetFilter({ t0, "x1449" }));
-    EXPECT_EQ(url->queryValue("order"), "updated_at.asc,id.asc");
-    EXPECT_EQ(url->queryValue("limit"), "200");
+    const auto requests = fixture.backend.tables().requests("library_recordings");
+    ASSERT_EQ(requests.size(), 6u);
+    const auto first = Support::Url::parse("http://127.0.0.1" + requests[3].target);
+    const auto last = Support::Url::parse("http://127.0.0.1" + requests.back().target);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->queryValue("updated_at"),
+        "gt." + writeTimestamp(t0.addingSeconds(-LibrarySyncClient::pullLookBackSeconds)));
+    EXPECT_EQ(last->queryValue("or"), keysetFilter({ t0, "x1399" }));
+    EXPECT_EQ(last->queryValue("order"), "updated_at.asc,id.asc");
+    EXPECT_EQ(last->queryValue("limit"), "200");
+    EXPECT_EQ(here.client->currentCursors().pull.at("recordings"), (KeysetCursor { t0, "x1449" }));
+    EXPECT_EQ(here.store->allRecordings().size(), 450u);
 }
 
 TEST_F(SyncFixture, RefusesABadPageWholeAndAsksForItAgain)

@@ -328,13 +328,10 @@ TEST_F(TwoComputers, RowsSharingOneChangeTimeCrossBatchesAndPagesAndAllArrive)
 
 // Changes on both computers, then the four halves of their cycles in every order, then each
 // syncs twice: both libraries should end equal to the backend's live rows, whatever the order was.
-//
-// Disabled: it shows a fault still open. A pull walks the backend by change time, and a change
-// time is the editing computer's clock. In the orders where "there" pulls its own later rows
-// before "here" pushes a row it created earlier, that row reaches the backend behind the cursor of
-// "there" and never reaches "there". Mending it needs an order the backend gives each row as it
-// arrives, for the pull to walk by; every other expectation here holds in every order.
-TEST_F(TwoComputers, DISABLED_AfterEveryInterleavingOfCyclesBothLibrariesEqualTheBackend)
+// In the orders where "there" pulls its own later rows before "here" pushes a row it changed
+// earlier, that row reaches the backend behind the cursor of "there": the next pull's look-back
+// reads it.
+TEST_F(TwoComputers, AfterEveryInterleavingOfCyclesBothLibrariesEqualTheBackend)
 {
     std::array<int, 4> order { 0, 1, 2, 3 };
     int round = 0;
