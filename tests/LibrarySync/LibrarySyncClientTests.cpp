@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "LibrarySync/RestRequest.h"
 #include "SyncTestFixture.h"
 
 namespace {
@@ -218,9 +219,26 @@ TEST_F(SyncFixture, ReadsAndWritesNothingOfAnotherUsersLibrary)
     bobs.signIn("bob@example.com", fixture.bob);
     bobs.store->saveRecording(makeRecording("bobs", t0));
     bobs.sync();
+    bobs.reconcile();
     EXPECT_FALSE(bobs.store->recording("alices"));
     EXPECT_EQ(backendRecordings(fixture.alice).size(), 1u);
     ASSERT_EQ(backendRecordings(fixture.bob).size(), 1u);
+    // Asked by id, with or without a column list, another user's row is not there for bob.
+    for (const auto& query : std::vector<std::vector<Support::QueryItem>> {
+             { { "id", std::string(R"(in.("alices","bobs"))") } },
+             { { "select", std::string("id,updated_at,deleted") }, { "id", std::string("in.(alices,bobs)") } } }) {
+        const auto url = fixture.restURL().appendingPathComponent("library_recordings").withQueryItems(query);
+        std::string body;
+        EXPECT_EQ(sendForStatus(fixture.curl->transport(),
+                      restRequest(url, "GET", fixture.backend.publishableKey(), fixture.tokenOf("bob@example.com"),
+                          std::nullopt, std::nullopt),
+                      {}, &body),
+            200);
+        const auto rows = Json::parse(body);
+        ASSERT_EQ(rows.size(), 1u) << body;
+        EXPECT_EQ(rows[0]["id"], "bobs");
+        EXPECT_EQ(rows[0].contains("transcript"), query.size() == 1) << body;
+    }
 
     // A row id another user holds is refused, and the cursor stays before it.
     here.clock->setNow(t0.addingSeconds(5));
