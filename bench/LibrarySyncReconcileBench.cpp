@@ -16,8 +16,8 @@
 #include <malloc.h>
 #include <nlohmann/json.hpp>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,8 +58,8 @@ using Request = TestPeers::LocalHttpServer::Request;
 using Reply = TestPeers::LocalHttpServer::Reply;
 
 constexpr std::string_view serveFlag = "--serve-stamps=";
-const char* const otherTables[]
-    = { "library_chat_conversations", "library_chat_messages", "library_folders", "library_dictionary", "library_meta" };
+const char* const otherTables[] = { "library_chat_conversations", "library_chat_messages", "library_folders",
+    "library_dictionary", "library_meta" };
 
 // ---- The backend, run as `LibrarySyncReconcileBench --serve-stamps=N,K` ---------------------
 
@@ -94,7 +94,8 @@ int serveStamps(int count, int burst)
         const Date last = rows.back().updatedAt;
         const std::size_t first = rows.size() - std::min<std::size_t>(burst, rows.size());
         for (std::size_t i = first; i < rows.size(); ++i) {
-            rows[i].updatedAt = last.addingSeconds(-3600.0 + 3600.0 * double(i - first + 1) / double(rows.size() - first));
+            rows[i].updatedAt
+                = last.addingSeconds(-3600.0 + 3600.0 * double(i - first + 1) / double(rows.size() - first));
             auto json = nlohmann::json::parse(rows[i].text);
             json["updated_at"] = writeTimestamp(rows[i].updatedAt);
             rows[i].text = json.dump();
@@ -104,9 +105,9 @@ int serveStamps(int count, int burst)
     }
     std::unordered_map<std::string, std::size_t> byID;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].stamp = nlohmann::json { { "id", rows[i].id }, { "updated_at", writeTimestamp(rows[i].updatedAt) },
-            { "deleted", false } }
-                            .dump();
+        rows[i].stamp = nlohmann::json {
+            { "id", rows[i].id }, { "updated_at", writeTimestamp(rows[i].updatedAt) }, { "deleted", false }
+        }.dump();
         byID.emplace(rows[i].id, i);
     }
 
@@ -293,7 +294,10 @@ std::unique_ptr<LibrarySyncClient> clientOf(BackendProcess& backend, Support::Cu
     return std::make_unique<LibrarySyncClient>(LibrarySyncClient::Dependencies {
         .restBaseURL = restURL(backend),
         .apikey = "bench-key",
-        .tokenProvider = [] { return std::optional(SessionToken { "bench-token", "bench-user" }); },
+        .tokenProvider =
+            [] {
+                return std::optional(SessionToken { "bench-token", "bench-user" });
+            },
         .localStore = std::make_shared<LibrarySyncStoreAdapter>(store),
         .persistCursors = [store](const std::string& text) { store->setSetting(text, LibrarySyncClient::cursorsKey); },
         .loadCursors = [store] { return store->setting(LibrarySyncClient::cursorsKey); },
@@ -380,8 +384,8 @@ std::size_t floorCompareTheSamePages(
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "SELECT id, changed_at FROM recordings;", -1, &statement, nullptr);
         while (sqlite3_step(statement) == SQLITE_ROW)
-            local.emplace(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
-                sqlite3_column_double(statement, 1));
+            local.emplace(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), sqlite3_column_double(statement, 1));
         sqlite3_finalize(statement);
         sqlite3_close(db);
     }
@@ -395,9 +399,9 @@ std::size_t floorCompareTheSamePages(
         query.push_back({ "order", std::string("updated_at.asc,id.asc") });
         query.push_back({ "limit", std::to_string(LibrarySyncClient::reconcilePageSize) });
         std::string body;
-        const auto request = restRequest(
-            restURL(backend).appendingPathComponent("library_recordings").withQueryItems(query), "GET", "bench-key",
-            "bench-token", std::nullopt, std::nullopt);
+        const auto request
+            = restRequest(restURL(backend).appendingPathComponent("library_recordings").withQueryItems(query), "GET",
+                "bench-key", "bench-token", std::nullopt, std::nullopt);
         if (sendForStatus(transport, request, {}, &body) != 200)
             throw std::runtime_error("the floor's page failed");
         const auto page = nlohmann::json::parse(body);
@@ -457,20 +461,23 @@ void printSummary()
     for (const auto& [name, run] : figures)
         std::printf("%s: client %s ms; peak added %s MB; requests: %zu pages of stamps, %zu fetches by id, %zu "
                     "other GETs\n",
-            name.c_str(), spread([&] {
-                auto ms = run.clientSeconds;
-                for (auto& value : ms)
-                    value *= 1000;
-                return ms;
-            }(),
-                              2)
-                              .c_str(),
+            name.c_str(),
+            spread(
+                [&] {
+                    auto ms = run.clientSeconds;
+                    for (auto& value : ms)
+                        value *= 1000;
+                    return ms;
+                }(),
+                2)
+                .c_str(),
             spread(run.peakAddedMB, 2).c_str(), run.requests[0], run.requests[1], run.requests[2]);
     for (const auto& [name, run] : figures) {
         const auto floorName = name.ends_with(", looking back an hour")
-            ? name.substr(0, name.size() - std::string_view(", looking back an hour").size()) + ", from the cursor (floor)"
+            ? name.substr(0, name.size() - std::string_view(", looking back an hour").size())
+                + ", from the cursor (floor)"
             : name.starts_with("reconcile") && !name.ends_with(", floor") ? name + ", floor"
-                                                                            : std::string();
+                                                                          : std::string();
         const auto floor = figures.find(floorName);
         if (!floorName.empty() && floor != figures.end())
             std::printf("%s against its floor: %.2fx (medians %.2f ms / %.2f ms)\n", name.c_str(),

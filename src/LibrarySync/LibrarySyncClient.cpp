@@ -433,8 +433,9 @@ template <class Row> bool LibrarySyncClient::applyRows(const std::vector<Row>& r
             advanced.pull[cursorKey] = furthest(from, KeysetCursor { rows.back().updatedAt, rows.back().id });
         bool applied = false;
         try {
-            applied = cursorKey.empty() ? dependencies_.localStore->applyRecordingPage(rows, {}, {})
-                                        : dependencies_.localStore->applyRecordingPage(rows, cursorsKey, advanced.encode());
+            applied = cursorKey.empty()
+                ? dependencies_.localStore->applyRecordingPage(rows, {}, {})
+                : dependencies_.localStore->applyRecordingPage(rows, cursorsKey, advanced.encode());
         } catch (...) {
             return false; // rolled back whole: the next pull asks for this page again
         }

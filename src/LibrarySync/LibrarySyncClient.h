@@ -88,8 +88,9 @@ public:
     std::shared_future<void> pushAll();
     std::shared_future<void> pullAll();
     // Walks every table's ids and change times at the backend in pages (the companion's name needs
-    // none) and fetches the rows this computer lacks or holds older, applied as the pull applies them (the sign-in's, after its
-    // full cycle). A pull also runs one when it is due. One that fails is due again at once.
+    // none) and fetches the rows this computer lacks or holds older, applied as the pull applies
+    // them: the sign-in's, after its full cycle. A pull also runs one when one is due, a day after
+    // the last that ended well; one that ended early is due again at once.
     std::shared_future<void> reconcile();
     // Another account takes this computer: the cursors, `startedEmpty` and `didFullSync` are
     // dropped on the queue (after the cycles already queued), and the next sign-in runs the

@@ -138,8 +138,8 @@ template <class Row> bool LibrarySyncClient::reconcileTable(Cycle& cycle)
                 wanted.push_back(stamps[i].id);
         for (std::size_t from = 0; from < wanted.size(); from += reconcileFetchSize) {
             const auto to = std::min(wanted.size(), from + reconcileFetchSize);
-            const std::vector<std::string> chunk(wanted.begin() + static_cast<std::ptrdiff_t>(from),
-                wanted.begin() + static_cast<std::ptrdiff_t>(to));
+            const std::vector<std::string> chunk(
+                wanted.begin() + static_cast<std::ptrdiff_t>(from), wanted.begin() + static_cast<std::ptrdiff_t>(to));
             const auto rows = fetch<Row>(cycle,
                 { { "id", idListFilter(chunk) }, { "order", std::string("updated_at.asc,id.asc") },
                     { "limit", std::to_string(chunk.size()) } });

@@ -286,8 +286,8 @@ std::vector<std::optional<Support::Date>> SQLiteStore::syncChangeTimes(
         const std::string queueTable = queueName(table);
         bool queuedDeletions = false;
         {
-            SQLiteStatement statement(connection(), statements(),
-                "SELECT EXISTS (SELECT 1 FROM sync_tombstones WHERE table_name = ?);");
+            SQLiteStatement statement(
+                connection(), statements(), "SELECT EXISTS (SELECT 1 FROM sync_tombstones WHERE table_name = ?);");
             statement.bindText(1, queueTable);
             queuedDeletions = statement.step() && statement.int64(0) != 0;
         }

@@ -224,9 +224,9 @@ TEST_F(SyncFixture, ReadsAndWritesNothingOfAnotherUsersLibrary)
     EXPECT_EQ(backendRecordings(fixture.alice).size(), 1u);
     ASSERT_EQ(backendRecordings(fixture.bob).size(), 1u);
     // Asked by id, with or without a column list, another user's row is not there for bob.
-    for (const auto& query : std::vector<std::vector<Support::QueryItem>> {
-             { { "id", std::string(R"(in.("alices","bobs"))") } },
-             { { "select", std::string("id,updated_at,deleted") }, { "id", std::string("in.(alices,bobs)") } } }) {
+    for (const auto& query :
+        std::vector<std::vector<Support::QueryItem>> { { { "id", std::string(R"(in.("alices","bobs"))") } },
+            { { "select", std::string("id,updated_at,deleted") }, { "id", std::string("in.(alices,bobs)") } } }) {
         const auto url = fixture.restURL().appendingPathComponent("library_recordings").withQueryItems(query);
         std::string body;
         EXPECT_EQ(sendForStatus(fixture.curl->transport(),

@@ -482,8 +482,8 @@ TEST_F(OfflineForTwoDays, AFailedReconciliationIsDueAgainAtTheNextPullAndLosesNo
     fixture.backend.tables().failNext(7, 503);
     there.pull();
     expectChangesThere(false);
-    EXPECT_NE(std::find(there.logLines.begin(), there.logLines.end(),
-                  "Corvelle library-sync path=reconcile outcome=ended"),
+    EXPECT_NE(
+        std::find(there.logLines.begin(), there.logLines.end(), "Corvelle library-sync path=reconcile outcome=ended"),
         there.logLines.end());
     there.pull();
     expectChangesThere(true);

@@ -174,8 +174,8 @@ TEST_F(LibrarySyncQueries, LooksUpManyChangeTimesAsTheSingleLookupDoes)
             single.push_back(store->syncChangeTime(c.table, key.id, key.scope));
         EXPECT_EQ(store->syncChangeTimes(c.table, c.keys), single) << Store::queueName(c.table);
     }
-    const auto conversations = store->syncChangeTimes(
-        SyncTable::conversations, { { "c1", "" }, { "missing", "" }, { "c2", "" } });
+    const auto conversations
+        = store->syncChangeTimes(SyncTable::conversations, { { "c1", "" }, { "missing", "" }, { "c2", "" } });
     EXPECT_EQ(conversations[0], seconds(5));
     EXPECT_EQ(conversations[1], std::nullopt);
     ASSERT_TRUE(conversations[2]);
