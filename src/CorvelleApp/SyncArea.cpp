@@ -134,6 +134,8 @@ void SyncArea::signedIn()
         return;
     client_->initialSyncIfNeeded();
     client_->sync();
+    // Rows that reached the backend later than the pull looks back for, since the last one.
+    client_->reconcile();
     if (stopPushTimer_ || !dependencies_.repeatEvery)
         return;
     stopPushTimer_ = dependencies_.repeatEvery(pushIntervalSeconds, [weak = weak_from_this()] {

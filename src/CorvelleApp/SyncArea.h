@@ -71,8 +71,8 @@ public:
     // The metrics surface's stop is a flush; its loop keeps running (it posts nothing signed out).
     void flushMetrics();
 
-    // The account phase: signed in runs the initial cycle, then a full one, then arms the push
-    // timer (once); signed out stops the timer and drops the samples still buffered.
+    // The account phase: signed in runs the initial cycle, then a full one, then a reconciliation,
+    // then arms the push timer (once); signed out stops the timer and drops the samples still buffered.
     void signedIn();
     void signedOut();
     // The application became active: a pull, and a heartbeat while signed in.

@@ -1,5 +1,6 @@
 #include "LibrarySync/LibrarySyncClient.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -12,31 +13,25 @@ namespace {
 
 const KeysetCursor epochCursor {};
 
-} // namespace
+// The later of two positions in (time, id) order.
+const KeysetCursor& furthest(const KeysetCursor& a, const KeysetCursor& b)
+{
+    return a.precedes(b.time, b.id) ? b : a;
+}
 
-struct LibrarySyncClient::Cycle {
-    std::optional<std::string> user;
-    bool ended = false;
-};
+} // namespace
 
 std::string keysetFilter(const KeysetCursor& cursor)
 {
-    std::string quoted;
-    quoted.reserve(cursor.id.size() + 2);
-    quoted.push_back('"');
-    for (char c : cursor.id) {
-        if (c == '"' || c == '\\')
-            quoted.push_back('\\');
-        quoted.push_back(c);
-    }
-    quoted.push_back('"');
     const auto time = writeTimestamp(cursor.time);
-    return "(updated_at.gt." + time + ",and(updated_at.eq." + time + ",id.gt." + quoted + "))";
+    return "(updated_at.gt." + time + ",and(updated_at.eq." + time + ",id.gt." + quotedFilterValue(cursor.id) + "))";
 }
 
 LibrarySyncClient::LibrarySyncClient(Dependencies dependencies)
     : dependencies_(std::move(dependencies))
     , addressAllowed_(dependencies_.restBaseURL.isSecureOrLoopback())
+    , clock_(dependencies_.clock ? dependencies_.clock : std::make_shared<Support::SystemClock>())
+    , nextReconcile_(clock_->now().addingSeconds(reconcileIntervalSeconds))
     , queue_(std::make_unique<Support::SerialQueue>("com.corvelle.library-sync"))
 {
     if (!addressAllowed_)
@@ -360,53 +355,177 @@ bool LibrarySyncClient::upsert(Cycle& cycle, LibrarySyncTable table, std::string
 void LibrarySyncClient::runPullAll(Cycle& cycle)
 {
     loadCursorsIfNeeded();
-    auto& store = *dependencies_.localStore;
-    pullTable<LibraryFolderDTO>(
-        cycle, [&](const LibraryFolderDTO& row) { return store.folderUpdatedAt(row.id, row.scope); },
-        [&](const LibraryFolderDTO& row) {
-            row.deleted ? store.applyFolderTombstone(row.id, row.scope) : store.applyRemoteFolder(row);
-        });
-    pullTable<LibraryChatConversationDTO>(
-        cycle, [&](const LibraryChatConversationDTO& row) { return store.conversationUpdatedAt(row.id); },
-        [&](const LibraryChatConversationDTO& row) {
-            row.deleted ? store.applyConversationTombstone(row.id) : store.applyRemoteConversation(row);
-        });
-    pullTable<LibraryChatMessageDTO>(
-        cycle, [&](const LibraryChatMessageDTO& row) { return store.messageUpdatedAt(row.id); },
-        [&](const LibraryChatMessageDTO& row) {
-            row.deleted ? store.applyMessageTombstone(row.id) : store.applyRemoteMessage(row);
-        });
-    pullTable<LibraryRecordingDTO>(
-        cycle, [&](const LibraryRecordingDTO& row) { return store.recordingUpdatedAt(row.id); },
-        [&](const LibraryRecordingDTO& row) {
-            row.deleted ? store.applyRecordingTombstone(row.id) : store.applyRemoteRecording(row);
-        });
-    pullTable<LibraryDictionaryDTO>(
-        cycle, [&](const LibraryDictionaryDTO& row) { return store.dictionaryEntryUpdatedAt(row.id); },
-        [&](const LibraryDictionaryDTO& row) {
-            row.deleted ? store.applyDictionaryEntryTombstone(row.id) : store.applyRemoteDictionaryEntry(row);
-        });
+    pullTable<LibraryFolderDTO>(cycle);
+    pullTable<LibraryChatConversationDTO>(cycle);
+    pullTable<LibraryChatMessageDTO>(cycle);
+    pullTable<LibraryRecordingDTO>(cycle);
+    pullTable<LibraryDictionaryDTO>(cycle);
     pullMeta(cycle);
+    if (reconcileDue())
+        runReconcile(cycle);
 }
 
-template <class Row>
-std::optional<std::vector<Row>> LibrarySyncClient::fetch(Cycle& cycle, const std::vector<Support::QueryItem>& query)
+std::optional<Date> LibrarySyncClient::localTimeOf(const LibraryFolderDTO& row)
+{
+    return dependencies_.localStore->folderUpdatedAt(row.id, row.scope);
+}
+
+std::optional<Date> LibrarySyncClient::localTimeOf(const LibraryChatConversationDTO& row)
+{
+    return dependencies_.localStore->conversationUpdatedAt(row.id);
+}
+
+std::optional<Date> LibrarySyncClient::localTimeOf(const LibraryChatMessageDTO& row)
+{
+    return dependencies_.localStore->messageUpdatedAt(row.id);
+}
+
+std::optional<Date> LibrarySyncClient::localTimeOf(const LibraryRecordingDTO& row)
+{
+    return dependencies_.localStore->recordingUpdatedAt(row.id);
+}
+
+std::optional<Date> LibrarySyncClient::localTimeOf(const LibraryDictionaryDTO& row)
+{
+    return dependencies_.localStore->dictionaryEntryUpdatedAt(row.id);
+}
+
+void LibrarySyncClient::applyRow(const LibraryFolderDTO& row)
+{
+    auto& store = *dependencies_.localStore;
+    row.deleted ? store.applyFolderTombstone(row.id, row.scope) : store.applyRemoteFolder(row);
+}
+
+void LibrarySyncClient::applyRow(const LibraryChatConversationDTO& row)
+{
+    auto& store = *dependencies_.localStore;
+    row.deleted ? store.applyConversationTombstone(row.id) : store.applyRemoteConversation(row);
+}
+
+void LibrarySyncClient::applyRow(const LibraryChatMessageDTO& row)
+{
+    auto& store = *dependencies_.localStore;
+    row.deleted ? store.applyMessageTombstone(row.id) : store.applyRemoteMessage(row);
+}
+
+void LibrarySyncClient::applyRow(const LibraryRecordingDTO& row)
+{
+    auto& store = *dependencies_.localStore;
+    row.deleted ? store.applyRecordingTombstone(row.id) : store.applyRemoteRecording(row);
+}
+
+void LibrarySyncClient::applyRow(const LibraryDictionaryDTO& row)
+{
+    auto& store = *dependencies_.localStore;
+    row.deleted ? store.applyDictionaryEntryTombstone(row.id) : store.applyRemoteDictionaryEntry(row);
+}
+
+template <class Row> bool LibrarySyncClient::applyRows(const std::vector<Row>& rows, const std::string& cursorKey)
+{
+    if (rows.empty())
+        return true;
+    const auto held = cursors_.pull.find(cursorKey);
+    const KeysetCursor from = held != cursors_.pull.end() ? held->second : epochCursor;
+    if constexpr (std::is_same_v<Row, LibraryRecordingDTO>) {
+        // The bulk of a library: the whole page and its cursor in one transaction.
+        auto advanced = cursors_;
+        if (!cursorKey.empty())
+            advanced.pull[cursorKey] = furthest(from, KeysetCursor { rows.back().updatedAt, rows.back().id });
+        bool applied = false;
+        try {
+            applied = cursorKey.empty()
+                ? dependencies_.localStore->applyRecordingPage(rows, {}, {})
+                : dependencies_.localStore->applyRecordingPage(rows, cursorsKey, advanced.encode());
+        } catch (...) {
+            return false; // rolled back whole: the next pull asks for this page again
+        }
+        if (applied) {
+            cursors_ = std::move(advanced);
+            return true;
+        }
+    }
+    // Rows are applied up to the first one the store cannot take; the cursor stops before it,
+    // so the next pull asks for it again.
+    KeysetCursor reached = from;
+    bool failed = false;
+    for (const auto& row : rows) {
+        try {
+            const auto local = localTimeOf(row);
+            if (!local || *local < row.updatedAt)
+                applyRow(row);
+        } catch (...) {
+            failed = true;
+            break;
+        }
+        reached = furthest(reached, KeysetCursor { row.updatedAt, row.id });
+    }
+    if (!cursorKey.empty() && reached != from) {
+        cursors_.pull[cursorKey] = reached;
+        persist();
+    }
+    return !failed;
+}
+
+template bool LibrarySyncClient::applyRows(const std::vector<LibraryFolderDTO>&, const std::string&);
+template bool LibrarySyncClient::applyRows(const std::vector<LibraryChatConversationDTO>&, const std::string&);
+template bool LibrarySyncClient::applyRows(const std::vector<LibraryChatMessageDTO>&, const std::string&);
+template bool LibrarySyncClient::applyRows(const std::vector<LibraryRecordingDTO>&, const std::string&);
+template bool LibrarySyncClient::applyRows(const std::vector<LibraryDictionaryDTO>&, const std::string&);
+
+bool LibrarySyncClient::applyMeta(const LibraryMetaDTO& row)
+{
+    auto& store = *dependencies_.localStore;
+    try {
+        const auto local = store.metaUpdatedAt();
+        if (!local || *local < row.updatedAt)
+            store.applyRemoteMeta(row);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> LibrarySyncClient::fetchBody(
+    Cycle& cycle, LibrarySyncTable table, const std::vector<Support::QueryItem>& query)
 {
     const auto accessToken = token(cycle);
     if (!accessToken)
         return std::nullopt;
-    const auto url = dependencies_.restBaseURL.appendingPathComponent(info(Row::table).restTable).withQueryItems(query);
+    const auto url = dependencies_.restBaseURL.appendingPathComponent(info(table).restTable).withQueryItems(query);
     const auto request = restRequest(url, "GET", dependencies_.apikey, *accessToken, std::nullopt, std::nullopt);
     std::string body;
     const int status = sendForStatus(dependencies_.transport, request, stop_.get_token(), &body);
     if (status < 200 || status > 299 || !stillBound(cycle))
         return std::nullopt;
+    return body;
+}
+
+template <class Row>
+std::optional<std::vector<Row>> LibrarySyncClient::fetch(Cycle& cycle, const std::vector<Support::QueryItem>& query)
+{
+    const auto body = fetchBody(cycle, Row::table, query);
+    if (!body)
+        return std::nullopt;
     try {
-        return decodeReply<Row>(body);
+        return decodeReply<Row>(*body);
     } catch (const RowDecodeError&) {
         return std::nullopt;
     }
 }
+
+// The reconciliation (LibrarySyncReconcile.cpp) fetches whole rows as the pull does.
+template std::optional<std::vector<LibraryFolderDTO>> LibrarySyncClient::fetch(
+    Cycle&, const std::vector<Support::QueryItem>&);
+template std::optional<std::vector<LibraryChatConversationDTO>> LibrarySyncClient::fetch(
+    Cycle&, const std::vector<Support::QueryItem>&);
+template std::optional<std::vector<LibraryChatMessageDTO>> LibrarySyncClient::fetch(
+    Cycle&, const std::vector<Support::QueryItem>&);
+template std::optional<std::vector<LibraryRecordingDTO>> LibrarySyncClient::fetch(
+    Cycle&, const std::vector<Support::QueryItem>&);
+template std::optional<std::vector<LibraryDictionaryDTO>> LibrarySyncClient::fetch(
+    Cycle&, const std::vector<Support::QueryItem>&);
+template std::optional<std::vector<LibraryMetaDTO>> LibrarySyncClient::fetch(
+    Cycle&, const std::vector<Support::QueryItem>&);
 
 template <class Row> bool LibrarySyncClient::endsAfter(const KeysetCursor& cursor, const Row& last) const
 {
@@ -417,66 +536,35 @@ template <class Row> bool LibrarySyncClient::endsAfter(const KeysetCursor& curso
     return false;
 }
 
-template <class Row, class LocalTime, class Apply>
-void LibrarySyncClient::pullTable(Cycle& cycle, LocalTime&& localTime, Apply&& apply)
+template <class Row> void LibrarySyncClient::pullTable(Cycle& cycle)
 {
     const std::string key = info(Row::table).cursorKey;
+    const auto stored = cursors_.pull.find(key);
+    const KeysetCursor held = stored != cursors_.pull.end() ? stored->second : epochCursor;
+    // A row stamped before the cursor may have reached the backend after it (its computer pushed
+    // late): the pull starts the window before the cursor, and rows already held as late or later
+    // are passed over by the rule. The stored cursor never moves back.
+    const bool looksBack = held != epochCursor && dependencies_.pullLookBackSeconds > 0;
+    KeysetCursor position
+        = looksBack ? KeysetCursor { held.time.addingSeconds(-dependencies_.pullLookBackSeconds), {} } : held;
+    bool fromTime = looksBack || position == epochCursor;
     while (canContinue(cycle)) {
-        const auto found = cursors_.pull.find(key);
-        const KeysetCursor cursor = found != cursors_.pull.end() ? found->second : epochCursor;
         std::vector<Support::QueryItem> query;
         // The first page of a table asks from its time alone; every later one by the keyset, so
         // rows sharing one instant are neither asked again for ever nor passed over.
-        if (cursor == epochCursor)
-            query.push_back({ "updated_at", "gt." + writeTimestamp(cursor.time) });
+        if (fromTime)
+            query.push_back({ "updated_at", "gt." + writeTimestamp(position.time) });
         else
-            query.push_back({ "or", keysetFilter(cursor) });
+            query.push_back({ "or", keysetFilter(position) });
         query.push_back({ "order", std::string("updated_at.asc,id.asc") });
         query.push_back({ "limit", std::to_string(pullPageSize) });
         const auto rows = fetch<Row>(cycle, query);
-        if (!rows || rows->empty())
+        if (!rows || rows->empty() || !applyRows(*rows, key))
             return;
-
-        if constexpr (std::is_same_v<Row, LibraryRecordingDTO>) {
-            // The bulk of a library: the whole page and its cursor in one transaction.
-            auto advanced = cursors_;
-            advanced.pull[key] = KeysetCursor { rows->back().updatedAt, rows->back().id };
-            bool applied = false;
-            try {
-                applied = dependencies_.localStore->applyRecordingPage(*rows, cursorsKey, advanced.encode());
-            } catch (...) {
-                return; // rolled back whole: the next pull asks for this page again
-            }
-            if (applied) {
-                cursors_ = std::move(advanced);
-                if (rows->size() < pullPageSize || !endsAfter(cursor, rows->back()))
-                    return;
-                continue;
-            }
-        }
-        // Rows are applied up to the first one the store cannot take; the cursor stops before it,
-        // so the next pull asks for it again.
-        KeysetCursor reached = cursor;
-        bool failed = false;
-        for (const auto& row : *rows) {
-            try {
-                const auto local = localTime(row);
-                if (!local || *local < row.updatedAt)
-                    apply(row);
-            } catch (...) {
-                failed = true;
-                break;
-            }
-            reached = KeysetCursor { row.updatedAt, row.id };
-        }
-        if (reached != cursor) {
-            cursors_.pull[key] = reached;
-            persist();
-        }
-        if (failed || rows->size() < pullPageSize)
+        if (rows->size() < pullPageSize || !endsAfter(position, rows->back()))
             return;
-        if (!endsAfter(cursor, rows->back()))
-            return;
+        position = KeysetCursor { rows->back().updatedAt, rows->back().id };
+        fromTime = false;
     }
 }
 
@@ -487,22 +575,19 @@ void LibrarySyncClient::pullMeta(Cycle& cycle)
     const std::string key = info(LibrarySyncTable::meta).cursorKey;
     const auto found = cursors_.pull.find(key);
     const Date since = found != cursors_.pull.end() ? found->second.time : Date {};
+    const Date from = found != cursors_.pull.end() && dependencies_.pullLookBackSeconds > 0
+        ? since.addingSeconds(-dependencies_.pullLookBackSeconds)
+        : since;
     const auto rows = fetch<LibraryMetaDTO>(cycle,
-        { { "updated_at", "gt." + writeTimestamp(since) }, { "order", std::string("updated_at.asc") },
+        { { "updated_at", "gt." + writeTimestamp(from) }, { "order", std::string("updated_at.asc") },
             { "limit", std::to_string(pullPageSize) } });
     if (!rows || rows->empty())
         return;
-    auto& store = *dependencies_.localStore;
     Date reached = since;
     for (const auto& row : *rows) {
-        try {
-            const auto local = store.metaUpdatedAt();
-            if (!local || *local < row.updatedAt)
-                store.applyRemoteMeta(row);
-        } catch (...) {
+        if (!applyMeta(row))
             break;
-        }
-        reached = row.updatedAt;
+        reached = std::max(reached, row.updatedAt);
     }
     if (reached != since) {
         cursors_.pull[key] = KeysetCursor { reached, {} };

@@ -13,6 +13,7 @@
 
 #include "LibrarySync/LibrarySyncLocalStore.h"
 #include "LibrarySync/SyncCursors.h"
+#include "Support/Clock.h"
 #include "Support/Http.h"
 #include "Support/SerialQueue.h"
 
@@ -32,6 +33,10 @@ using SessionTokenProvider = std::function<std::optional<SessionToken>()>;
 // walk rows in (change time, id) order and persist after every accepted batch and every applied
 // page.
 //
+// A change time is the editing computer's clock, so a row can reach the backend after rows stamped
+// later: each pull reads the window before its cursor again, and a reconciliation (see
+// `reconcile`) walks every row's id and change time for the rows that arrived later still.
+//
 // Every cycle runs on the client's own serial queue, one at a time and never interleaved; a cycle
 // asked for while an equal one still waits to start joins that one. The public operations return
 // at once with a future that becomes ready when the cycle has ended; they never fail. A cycle is
@@ -42,6 +47,13 @@ public:
     static constexpr const char* cursorsKey = "library.sync.cursors";
     static constexpr std::size_t pushBatchSize = 50;
     static constexpr std::size_t pullPageSize = 200;
+    // How far before its cursor each table's pull starts reading.
+    static constexpr double pullLookBackSeconds = 3600;
+    // A reconciliation is due this long after the last one that ended well.
+    static constexpr double reconcileIntervalSeconds = 24 * 3600;
+    // Rows of a reconciliation's page of ids and change times, and ids per fetch of whole rows.
+    static constexpr std::size_t reconcilePageSize = 1000;
+    static constexpr std::size_t reconcileFetchSize = 50;
 
     struct Dependencies {
         // The REST base address; the token is only sent when it is https (or loopback).
@@ -56,6 +68,10 @@ public:
         Support::HttpTransport transport;
         // Diagnostic lines (none holds anything of a row); Support::Log when empty.
         std::function<void(const std::string& line)> log;
+        // Reads when a reconciliation is due; the system clock when empty.
+        std::shared_ptr<Support::Clock> clock;
+        // The pull's window before its cursor; 0 reads from the cursor itself.
+        double pullLookBackSeconds = LibrarySyncClient::pullLookBackSeconds;
     };
 
     explicit LibrarySyncClient(Dependencies dependencies);
@@ -71,6 +87,11 @@ public:
     // Folders, conversations, messages, recordings, dictionary, then the companion's name.
     std::shared_future<void> pushAll();
     std::shared_future<void> pullAll();
+    // Walks every table's ids and change times at the backend in pages (the companion's name needs
+    // none) and fetches the rows this computer lacks or holds older, applied as the pull applies
+    // them: the sign-in's, after its full cycle. A pull also runs one when one is due, a day after
+    // the last that ended well; one that ended early is due again at once.
+    std::shared_future<void> reconcile();
     // Another account takes this computer: the cursors, `startedEmpty` and `didFullSync` are
     // dropped on the queue (after the cycles already queued), and the next sign-in runs the
     // initial cycle again.
@@ -82,8 +103,12 @@ public:
     SyncCursors currentCursors();
 
 private:
-    enum class CycleKind { sync, initial, push, pull, reset };
-    struct Cycle;
+    enum class CycleKind { sync, initial, push, pull, reset, reconcile };
+    // One cycle's binding: the user of its first token, and whether it has ended.
+    struct Cycle {
+        std::optional<std::string> user;
+        bool ended = false;
+    };
 
     std::shared_future<void> enqueue(CycleKind kind, std::function<void()> body);
 
@@ -101,11 +126,34 @@ private:
     bool markDeleted(Cycle& cycle, const LocalTombstone& tombstone);
     void pushMeta(Cycle& cycle);
     bool upsert(Cycle& cycle, LibrarySyncTable table, std::string body);
+    std::optional<std::string> fetchBody(
+        Cycle& cycle, LibrarySyncTable table, const std::vector<Support::QueryItem>& query);
     template <class Row>
     std::optional<std::vector<Row>> fetch(Cycle& cycle, const std::vector<Support::QueryItem>& query);
-    template <class Row, class LocalTime, class Apply>
-    void pullTable(Cycle& cycle, LocalTime&& localTime, Apply&& apply);
+    template <class Row> void pullTable(Cycle& cycle);
     void pullMeta(Cycle& cycle);
+    // The pull's rule for one remote row: the local change time it is compared with, and the write
+    // of a row whose time is later (a tombstone deletes).
+    std::optional<Date> localTimeOf(const LibraryFolderDTO& row);
+    std::optional<Date> localTimeOf(const LibraryChatConversationDTO& row);
+    std::optional<Date> localTimeOf(const LibraryChatMessageDTO& row);
+    std::optional<Date> localTimeOf(const LibraryRecordingDTO& row);
+    std::optional<Date> localTimeOf(const LibraryDictionaryDTO& row);
+    void applyRow(const LibraryFolderDTO& row);
+    void applyRow(const LibraryChatConversationDTO& row);
+    void applyRow(const LibraryChatMessageDTO& row);
+    void applyRow(const LibraryRecordingDTO& row);
+    void applyRow(const LibraryDictionaryDTO& row);
+    // Applies remote rows under that rule, in order, up to the first one the store cannot take.
+    // With a cursor key, that pull cursor moves to the last row applied, never back, and is stored.
+    // Whether every row was applied.
+    template <class Row> bool applyRows(const std::vector<Row>& rows, const std::string& cursorKey);
+    // The companion's name under the same rule; false when the store failed.
+    bool applyMeta(const LibraryMetaDTO& row);
+    // Reconciliation (LibrarySyncReconcile.cpp). Each step is false when it ended early.
+    void runReconcile(Cycle& cycle);
+    bool reconcileDue() const;
+    template <class Row> bool reconcileTable(Cycle& cycle);
     // Whether a full page ended after the cursor it was asked from (else one line: the table ends).
     template <class Row> bool endsAfter(const KeysetCursor& cursor, const Row& last) const;
     bool canContinue(const Cycle& cycle) const;
@@ -123,6 +171,9 @@ private:
     bool cursorsLoaded_ = false;
     bool startedEmpty_ = false;
     bool didFullSync_ = false;
+    std::shared_ptr<Support::Clock> clock_;
+    // When the next reconciliation is due.
+    Date nextReconcile_;
 
     // Last: destroyed first, so queued work never outlives the state above.
     std::unique_ptr<Support::SerialQueue> queue_;

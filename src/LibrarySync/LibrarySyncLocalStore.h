@@ -17,6 +17,12 @@ struct SentRow {
     Date updatedAt;
 };
 
+// One row of a table by its id; `scope` is a folder's.
+struct LocalRowKey {
+    std::string id;
+    std::string scope;
+};
+
 // A deletion made on this computer, waiting until the backend has it.
 struct LocalTombstone {
     LibrarySyncTable table = LibrarySyncTable::recordings;
@@ -64,6 +70,10 @@ public:
     virtual std::optional<Date> folderUpdatedAt(const std::string& id, const std::string& scope) = 0;
     virtual std::optional<Date> dictionaryEntryUpdatedAt(const std::string& id) = 0;
     virtual std::optional<Date> metaUpdatedAt() = 0;
+    // The local change times of many rows of one table, each as the lookups above give it, in the
+    // keys' order (none for the meta table). This one asks row by row; a store that can look them
+    // up together overrides it.
+    virtual std::vector<std::optional<Date>> changeTimes(LibrarySyncTable table, const std::vector<LocalRowKey>& keys);
 
     virtual void applyRemoteRecording(const LibraryRecordingDTO& row) = 0;
     virtual void applyRemoteConversation(const LibraryChatConversationDTO& row) = 0;

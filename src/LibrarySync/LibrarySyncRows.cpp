@@ -316,4 +316,15 @@ template <> LibraryMetaDTO rowFromJson<LibraryMetaDTO>(const Json& o)
     return row;
 }
 
+template <> LibraryRowStamp rowFromJson<LibraryRowStamp>(const Json& o)
+{
+    requireObject(o);
+    LibraryRowStamp row;
+    row.id = required<std::string>(o, "id");
+    row.scope = optional<std::string>(o, "scope");
+    row.updatedAt = requiredDate(o, "updated_at");
+    row.deleted = required<bool>(o, "deleted");
+    return row;
+}
+
 } // namespace LibrarySync

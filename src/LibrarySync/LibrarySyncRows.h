@@ -131,6 +131,17 @@ struct LibraryMetaDTO {
     bool operator==(const LibraryMetaDTO&) const = default;
 };
 
+// A row as a reconciliation's page of ids names it (`select=id,updated_at,deleted`, with `scope`
+// for folders): which row, its change time at the backend and whether it is a tombstone.
+struct LibraryRowStamp {
+    std::string id;
+    std::optional<std::string> scope;
+    Date updatedAt;
+    bool deleted = false;
+
+    bool operator==(const LibraryRowStamp&) const = default;
+};
+
 // Wire form: snake_case keys; every optional written as null, except the meta row's name, which is
 // left out when absent. Writing throws RowEncodeError for a duration that is not a finite number.
 class RowEncodeError : public std::runtime_error {
@@ -152,6 +163,7 @@ template <> LibraryChatMessageDTO rowFromJson<LibraryChatMessageDTO>(const Json&
 template <> LibraryFolderDTO rowFromJson<LibraryFolderDTO>(const Json& object);
 template <> LibraryDictionaryDTO rowFromJson<LibraryDictionaryDTO>(const Json& object);
 template <> LibraryMetaDTO rowFromJson<LibraryMetaDTO>(const Json& object);
+template <> LibraryRowStamp rowFromJson<LibraryRowStamp>(const Json& object);
 
 // A whole reply body: a JSON array of rows of one table. Throws RowDecodeError for text that is
 // not JSON, a value that is not an array, or the first row that does not decode.

@@ -224,6 +224,19 @@ std::optional<Date> LibrarySyncStoreAdapter::metaUpdatedAt()
     return meta.updatedAt;
 }
 
+std::vector<std::optional<Date>> LibrarySyncStoreAdapter::changeTimes(
+    LibrarySyncTable table, const std::vector<LocalRowKey>& keys)
+{
+    const auto target = storeTable(table);
+    if (!target)
+        return std::vector<std::optional<Date>>(keys.size());
+    std::vector<Store::SyncKey> rows;
+    rows.reserve(keys.size());
+    for (const auto& key : keys)
+        rows.push_back({ key.id, key.scope });
+    return store_->syncChangeTimes(*target, rows);
+}
+
 namespace {
 
 // The local record of a remote row; the audio reference is the caller's to keep.

@@ -33,6 +33,7 @@ public:
     std::optional<Date> folderUpdatedAt(const std::string& id, const std::string& scope) override;
     std::optional<Date> dictionaryEntryUpdatedAt(const std::string& id) override;
     std::optional<Date> metaUpdatedAt() override;
+    std::vector<std::optional<Date>> changeTimes(LibrarySyncTable table, const std::vector<LocalRowKey>& keys) override;
 
     void applyRemoteRecording(const LibraryRecordingDTO& row) override;
     void applyRemoteConversation(const LibraryChatConversationDTO& row) override;

@@ -23,6 +23,20 @@ Support::HttpRequest restRequest(const Support::Url& url, std::string method, st
     return request;
 }
 
+std::string quotedFilterValue(std::string_view value)
+{
+    std::string quoted;
+    quoted.reserve(value.size() + 2);
+    quoted.push_back('"');
+    for (char c : value) {
+        if (c == '"' || c == '\\')
+            quoted.push_back('\\');
+        quoted.push_back(c);
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
 int sendForStatus(const Support::HttpTransport& transport, const Support::HttpRequest& request, std::stop_token stop,
     std::string* body)
 {

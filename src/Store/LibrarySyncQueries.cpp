@@ -277,6 +277,49 @@ std::optional<Support::Date> SQLiteStore::syncChangeTime(
     return serial([&] { return localSyncTime(connection(), table, id, scope); });
 }
 
+std::vector<std::optional<Support::Date>> SQLiteStore::syncChangeTimes(
+    SyncTable table, const std::vector<SyncKey>& keys)
+{
+    return serial([&] {
+        std::vector<std::optional<Support::Date>> times;
+        times.reserve(keys.size());
+        const std::string queueTable = queueName(table);
+        bool queuedDeletions = false;
+        {
+            SQLiteStatement statement(
+                connection(), statements(), "SELECT EXISTS (SELECT 1 FROM sync_tombstones WHERE table_name = ?);");
+            statement.bindText(1, queueTable);
+            queuedDeletions = statement.step() && statement.int64(0) != 0;
+        }
+        // The text of each lookup made once: a folder's names its table by the key's scope.
+        const auto lookup = [&](const SyncKey& key) -> std::string {
+            if (table == SyncTable::messages)
+                return "SELECT created_at FROM chat_messages WHERE id = ? LIMIT 1;";
+            return std::string("SELECT changed_at FROM ") + rowTable(table, key.scope) + " WHERE id = ? LIMIT 1;";
+        };
+        const std::string noteLookup = lookup({ {}, "note" });
+        const std::string otherLookup = lookup({ {}, {} });
+        for (const auto& key : keys) {
+            std::optional<Support::Date> time;
+            {
+                SQLiteStatement statement(connection(), statements(),
+                    table == SyncTable::folders && key.scope == "note" ? noteLookup : otherLookup);
+                statement.bindText(1, key.id);
+                time = firstDate(statement);
+            }
+            if (queuedDeletions) {
+                SQLiteStatement statement(connection(), statements(),
+                    "SELECT deleted_at FROM sync_tombstones WHERE table_name = ? AND id = ? LIMIT 1;");
+                statement.bindText(1, queueTable);
+                statement.bindText(2, key.id);
+                time = later(time, firstDate(statement));
+            }
+            times.push_back(time);
+        }
+        return times;
+    });
+}
+
 std::vector<SyncTombstone> SQLiteStore::syncTombstones(SyncTable table, std::int64_t limit)
 {
     return serial([&] {

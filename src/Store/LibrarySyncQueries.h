@@ -49,6 +49,12 @@ struct SentChange {
     Support::Date changedAt;
 };
 
+// One row named by its id; `scope` names a folder's table ("note", else chat).
+struct SyncKey {
+    std::string id;
+    std::string scope;
+};
+
 // A deletion made here that the backend does not have yet.
 struct SyncTombstone {
     SyncTable table = SyncTable::recordings;

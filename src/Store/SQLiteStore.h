@@ -173,6 +173,9 @@ public:
     // time of a queued deletion of its id; none when there is neither. `scope` names the folder
     // table ("note", else chat). One row looked up by id in each.
     std::optional<Support::Date> syncChangeTime(SyncTable table, const std::string& id, const std::string& scope = {});
+    // The same for many rows of one table in one hop onto the serial path: one time (or none) per
+    // key, in the keys' order.
+    std::vector<std::optional<Support::Date>> syncChangeTimes(SyncTable table, const std::vector<SyncKey>& keys);
     // The queued deletions of one table, oldest first, at most `limit` of them.
     std::vector<SyncTombstone> syncTombstones(SyncTable table, std::int64_t limit);
     // Takes a tombstone out of the queue once the backend has it; a later deletion of the same id

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <Support/Date.h>
@@ -61,6 +62,64 @@ std::optional<std::pair<Support::Date, std::string>> parseKeyset(const std::stri
     if (value.substr(at) != "\"))")
         return std::nullopt;
     return std::pair { *time, id };
+}
+
+// `in.("a","b",c)` → the ids: quoted ones with a backslash before `"` and `\`, unquoted ones up to
+// the next comma. None for any other form.
+std::optional<std::set<std::string>> parseIdList(const std::string& value)
+{
+    static const std::string head = "in.(";
+    if (value.rfind(head, 0) != 0 || value.size() < head.size() + 1 || value.back() != ')')
+        return std::nullopt;
+    std::set<std::string> ids;
+    const std::string list = value.substr(head.size(), value.size() - head.size() - 1);
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::string id;
+        if (list[at] == '"') {
+            ++at;
+            for (; at < list.size() && list[at] != '"'; ++at) {
+                if (list[at] == '\\' && at + 1 < list.size())
+                    ++at;
+                id.push_back(list[at]);
+            }
+            if (at >= list.size())
+                return std::nullopt; // unterminated
+            ++at;
+        } else {
+            for (; at < list.size() && list[at] != ','; ++at) {
+                if (list[at] == '"' || list[at] == '(' || list[at] == ')')
+                    return std::nullopt; // reserved outside quotes
+                id.push_back(list[at]);
+            }
+        }
+        ids.insert(std::move(id));
+        if (at < list.size()) {
+            if (list[at] != ',')
+                return std::nullopt;
+            ++at;
+            if (at == list.size())
+                return std::nullopt; // a trailing comma
+        }
+    }
+    return ids;
+}
+
+// "id,updated_at" → the column names; none for an empty name.
+std::optional<std::vector<std::string>> parseColumns(const std::string& value)
+{
+    std::vector<std::string> columns;
+    std::size_t start = 0;
+    while (true) {
+        const auto comma = value.find(',', start);
+        auto name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (name.empty())
+            return std::nullopt;
+        columns.push_back(std::move(name));
+        if (comma == std::string::npos)
+            return columns;
+        start = comma + 1;
+    }
 }
 
 } // namespace
@@ -247,6 +306,8 @@ public:
     {
         std::optional<Support::Date> after;
         std::optional<std::pair<Support::Date, std::string>> keyset;
+        std::optional<std::set<std::string>> ids;
+        std::optional<std::vector<std::string>> columns;
         std::size_t limit = SIZE_MAX;
         for (const auto& item : query(request)) {
             const auto value = item.value.value_or("");
@@ -263,6 +324,14 @@ public:
                     return status(400, "bad order");
             } else if (item.name == "limit") {
                 limit = std::stoul(value);
+            } else if (item.name == "id") {
+                ids = parseIdList(value);
+                if (!ids)
+                    return status(400, "bad id list");
+            } else if (item.name == "select") {
+                columns = parseColumns(value);
+                if (!columns)
+                    return status(400, "bad select");
             } else {
                 return status(400, "unknown query item");
             }
@@ -278,6 +347,8 @@ public:
             if (keyset
                 && !(stored.updatedAt > keyset->first || (stored.updatedAt == keyset->first && id > keyset->second)))
                 continue;
+            if (ids && !ids->contains(id))
+                continue;
             matching.push_back(&stored);
         }
         std::sort(matching.begin(), matching.end(), [](const Stored* a, const Stored* b) {
@@ -285,8 +356,20 @@ public:
                                                 : a->row.value("id", std::string()) < b->row.value("id", std::string());
         });
         Json out = Json::array();
-        for (std::size_t i = 0; i < matching.size() && i < limit; ++i)
-            out.push_back(matching[i]->row);
+        for (std::size_t i = 0; i < matching.size() && i < limit; ++i) {
+            if (!columns) {
+                out.push_back(matching[i]->row);
+                continue;
+            }
+            Json picked = Json::object();
+            for (const auto& column : *columns) {
+                const auto found = matching[i]->row.find(column);
+                if (found == matching[i]->row.end())
+                    return status(400, "column " + column + " does not exist");
+                picked[column] = *found;
+            }
+            out.push_back(std::move(picked));
+        }
         Reply reply { .status = 200, .body = out.dump() };
         if (const auto replaced = nextBodies.find(table); replaced != nextBodies.end()) {
             reply.body = std::move(replaced->second);

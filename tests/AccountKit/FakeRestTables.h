@@ -19,8 +19,9 @@ namespace TestPeers {
 // - the six library tables: upserts by POST with `on_conflict` and "Prefer:
 //   resolution=merge-duplicates", where a row replaces the stored one only when its `updated_at`
 //   is later (equal or earlier leaves the stored row); GET with `updated_at=gt.T` or the keyset
-//   `or=(updated_at.gt.T,and(updated_at.eq.T,id.gt."ID"))`, `order` and `limit`; the tombstone
-//   PATCH `id=eq.ID&updated_at=lt.T`, which changes the row only when it is older than T;
+//   `or=(updated_at.gt.T,and(updated_at.eq.T,id.gt."ID"))`, `id=in.("A","B")` (ids quoted with a
+//   backslash before `"` and `\`, or bare), `select=` a list of columns, `order` and `limit`; the
+//   tombstone PATCH `id=eq.ID&updated_at=lt.T`, which changes the row only when it is older than T;
 // - "devices" (upsert by id) and "dictation_metrics" (appended).
 // Every row belongs to the user of the request's token (a token that is not valid gets 401); a row
 // or device id held by another user is refused with 403 and nothing of the request is stored.

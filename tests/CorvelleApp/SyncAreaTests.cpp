@@ -2,6 +2,8 @@
 // the real sync client, heartbeat and reporter over the real transport against the local fake
 // backend, a SQLite library in a scratch folder, a recorded push timer and a manual sleeper.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "AccountsFixture.h"
@@ -87,6 +89,12 @@ TEST_F(SyncAreaFixture, SigningInRunsTheCatchUpAndArmsOnePushTimerThatSigningOut
     const auto user = *accounts.backend.userID("ada@example.com");
     EXPECT_EQ(tables().rows("library_recordings", user).size(), 1u);
     EXPECT_EQ(timersArmed, 1);
+    // After the sign-in's full cycle, a reconciliation read the pages of ids and change times.
+    const auto requests = tables().requests("library_recordings");
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+        return Support::Url::parse("http://127.0.0.1" + request.target)->queryValue("select")
+            == std::optional<std::string>("id,updated_at,deleted");
+    }));
 
     sync->signedIn();
     EXPECT_EQ(timersArmed, 1) << "a second sign-in adds no timer";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "LibrarySync/RestRequest.h"
 #include "SyncTestFixture.h"
 
 namespace {
@@ -153,15 +154,23 @@ TEST_F(SyncFixture, PullsAWholeInstantOfRowsAcrossPagesAndEnds)
     EXPECT_EQ(here.store->allRecordings().size(), 450u);
     EXPECT_EQ(fixture.backend.tables().count("GET", "library_recordings"), 3u);
 
-    // A second pull asks once from the keyset and finds nothing.
+    EXPECT_EQ(here.client->currentCursors().pull.at("recordings"), (KeysetCursor { t0, "x1449" }));
+
+    // A second pull reads the hour before the cursor again: from its time, then by the keyset,
+    // and ends there with the cursor where it was.
     here.pull();
-    EXPECT_EQ(fixture.backend.tables().count("GET", "library_recordings"), 4u);
-    const auto last = fixture.backend.tables().requests("library_recordings").back();
-    const auto url = Support::Url::parse("http://127.0.0.1" + last.target);
-    ASSERT_TRUE(url);
-    EXPECT_EQ(url->queryValue("or"), keysetFilter({ t0, "x1449" }));
-    EXPECT_EQ(url->queryValue("order"), "updated_at.asc,id.asc");
-    EXPECT_EQ(url->queryValue("limit"), "200");
+    const auto requests = fixture.backend.tables().requests("library_recordings");
+    ASSERT_EQ(requests.size(), 6u);
+    const auto first = Support::Url::parse("http://127.0.0.1" + requests[3].target);
+    const auto last = Support::Url::parse("http://127.0.0.1" + requests.back().target);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->queryValue("updated_at"),
+        "gt." + writeTimestamp(t0.addingSeconds(-LibrarySyncClient::pullLookBackSeconds)));
+    EXPECT_EQ(last->queryValue("or"), keysetFilter({ t0, "x1399" }));
+    EXPECT_EQ(last->queryValue("order"), "updated_at.asc,id.asc");
+    EXPECT_EQ(last->queryValue("limit"), "200");
+    EXPECT_EQ(here.client->currentCursors().pull.at("recordings"), (KeysetCursor { t0, "x1449" }));
+    EXPECT_EQ(here.store->allRecordings().size(), 450u);
 }
 
 TEST_F(SyncFixture, RefusesABadPageWholeAndAsksForItAgain)
@@ -210,9 +219,26 @@ TEST_F(SyncFixture, ReadsAndWritesNothingOfAnotherUsersLibrary)
     bobs.signIn("bob@example.com", fixture.bob);
     bobs.store->saveRecording(makeRecording("bobs", t0));
     bobs.sync();
+    bobs.reconcile();
     EXPECT_FALSE(bobs.store->recording("alices"));
     EXPECT_EQ(backendRecordings(fixture.alice).size(), 1u);
     ASSERT_EQ(backendRecordings(fixture.bob).size(), 1u);
+    // Asked by id, with or without a column list, another user's row is not there for bob.
+    for (const auto& query :
+        std::vector<std::vector<Support::QueryItem>> { { { "id", std::string(R"(in.("alices","bobs"))") } },
+            { { "select", std::string("id,updated_at,deleted") }, { "id", std::string("in.(alices,bobs)") } } }) {
+        const auto url = fixture.restURL().appendingPathComponent("library_recordings").withQueryItems(query);
+        std::string body;
+        EXPECT_EQ(sendForStatus(fixture.curl->transport(),
+                      restRequest(url, "GET", fixture.backend.publishableKey(), fixture.tokenOf("bob@example.com"),
+                          std::nullopt, std::nullopt),
+                      {}, &body),
+            200);
+        const auto rows = Json::parse(body);
+        ASSERT_EQ(rows.size(), 1u) << body;
+        EXPECT_EQ(rows[0]["id"], "bobs");
+        EXPECT_EQ(rows[0].contains("transcript"), query.size() == 1) << body;
+    }
 
     // A row id another user holds is refused, and the cursor stays before it.
     here.clock->setNow(t0.addingSeconds(5));

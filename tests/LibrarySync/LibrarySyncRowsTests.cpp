@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LibrarySync/LibrarySyncClient.h"
+#include "LibrarySync/LibrarySyncReconcile.h"
 #include "LibrarySync/LibrarySyncRows.h"
 #include "LibrarySync/SyncCursors.h"
 
@@ -191,6 +192,63 @@ TEST(LibrarySyncClient, QuotesTheIdOfTheContinuationFilter)
 {
     EXPECT_EQ(keysetFilter({ at("2025-01-31T08:15:00Z"), R"(a"b\c,)" }),
         R"((updated_at.gt.2025-01-31T08:15:00.000000Z,and(updated_at.eq.2025-01-31T08:15:00.000000Z,id.gt."a\"b\\c,")))");
+}
+
+TEST(LibrarySyncReconcile, NamesIdsInAListNoIdCanSplitOrEnd)
+{
+    struct Case {
+        std::vector<std::string> ids;
+        const char* filter;
+    };
+    const Case cases[] = {
+        { { "r1" }, R"(in.("r1"))" },
+        { { "a,b", "c" }, R"(in.("a,b","c"))" },
+        { { R"(q"x)", R"(back\slash)" }, R"(in.("q\"x","back\\slash"))" },
+        { { "p)", "(", "in.(x)" }, R"f(in.("p)","(","in.(x)"))f" },
+        { { "", " " }, R"(in.(""," "))" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(idListFilter(c.ids), c.filter);
+}
+
+TEST(LibrarySyncReconcile, FetchesARowThisComputerLacksOrHoldsOlder)
+{
+    const Date time = at("2025-01-31T08:15:00Z");
+    struct Case {
+        const char* name;
+        bool deleted;
+        std::optional<Date> local;
+        bool fetched;
+    };
+    const Case cases[] = {
+        { "a live row missing here", false, std::nullopt, true },
+        { "a tombstone of a row missing here", true, std::nullopt, false },
+        { "a live row held older", false, time.addingSeconds(-0.000001), true },
+        { "a tombstone of a row held older", true, time.addingSeconds(-1), true },
+        { "a row held at the same time", false, time, false },
+        { "a tombstone held at the same time", true, time, false },
+        { "a row changed here later", false, time.addingSeconds(0.000001), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(needsFetch({ "r1", std::nullopt, time, c.deleted }, c.local), c.fetched) << c.name;
+}
+
+TEST(LibrarySyncReconcile, ReadsAPageOfStampsStrictly)
+{
+    EXPECT_EQ(stampColumns(LibrarySyncTable::folders), "id,updated_at,deleted,scope");
+    EXPECT_EQ(stampColumns(LibrarySyncTable::recordings), "id,updated_at,deleted");
+    const auto stamps = decodeReply<LibraryRowStamp>(
+        R"([{"id":"f1","updated_at":"2025-01-31T08:15:00.5Z","deleted":false,"scope":"note"},)"
+        R"({"id":"r1","updated_at":"2025-01-31T09:15:00+01:00","deleted":true,"other":1}])");
+    ASSERT_EQ(stamps.size(), 2u);
+    EXPECT_EQ(stamps[0], (LibraryRowStamp { "f1", "note", at("2025-01-31T08:15:00.5Z"), false }));
+    EXPECT_EQ(stamps[1], (LibraryRowStamp { "r1", std::nullopt, at("2025-01-31T08:15:00Z"), true }));
+    for (const char* bad : { R"([{"updated_at":"2025-01-31T08:15:00Z","deleted":false}])",
+             R"([{"id":"r1","updated_at":"2025-01-31","deleted":false}])",
+             R"([{"id":"r1","updated_at":"2025-01-31T08:15:00Z"}])",
+             R"([{"id":"r1","updated_at":"2025-01-31T08:15:00Z","deleted":null}])",
+             R"([{"id":7,"updated_at":"2025-01-31T08:15:00Z","deleted":false}])", R"({"id":"r1"})" })
+        EXPECT_THROW(decodeReply<LibraryRowStamp>(bad), RowDecodeError) << bad;
 }
 
 } // namespace

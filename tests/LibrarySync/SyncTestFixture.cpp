@@ -62,6 +62,7 @@ Computer::Computer(BackendFixture& f, const std::string& name)
                 std::lock_guard lock(logMutex);
                 logLines.push_back(line);
             },
+        .clock = clock,
     });
 }
 

@@ -45,8 +45,9 @@ private:
 };
 
 // One computer: its own SQLite file in a scratch folder, its own manual clock (standing at
-// `startTime` until a test moves it) stamping the store's local changes, the adapter and a sync
-// client whose cursors live in the store's settings.
+// `startTime` until a test moves it) stamping the store's local changes and telling the sync
+// client when a reconciliation is due, the adapter and a sync client whose cursors live in the
+// store's settings.
 struct Computer {
     Computer(BackendFixture& fixture, const std::string& name);
     ~Computer();
@@ -56,6 +57,15 @@ struct Computer {
     void sync() { client->sync().wait(); }
     void push() { client->pushAll().wait(); }
     void pull() { client->pullAll().wait(); }
+    void reconcile() { client->reconcile().wait(); }
+    // What the application does at a sign-in: the initial cycle when due, a full one, then a
+    // reconciliation.
+    void signInCycles()
+    {
+        client->initialSyncIfNeeded();
+        client->sync();
+        reconcile();
+    }
 
     BackendFixture& fixture;
     static constexpr std::int64_t startTime = 1'700'000'000;

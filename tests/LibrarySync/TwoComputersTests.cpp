@@ -328,13 +328,10 @@ TEST_F(TwoComputers, RowsSharingOneChangeTimeCrossBatchesAndPagesAndAllArrive)
 
 // Changes on both computers, then the four halves of their cycles in every order, then each
 // syncs twice: both libraries should end equal to the backend's live rows, whatever the order was.
-//
-// Disabled: it shows a fault still open. A pull walks the backend by change time, and a change
-// time is the editing computer's clock. In the orders where "there" pulls its own later rows
-// before "here" pushes a row it created earlier, that row reaches the backend behind the cursor of
-// "there" and never reaches "there". Mending it needs an order the backend gives each row as it
-// arrives, for the pull to walk by; every other expectation here holds in every order.
-TEST_F(TwoComputers, DISABLED_AfterEveryInterleavingOfCyclesBothLibrariesEqualTheBackend)
+// In the orders where "there" pulls its own later rows before "here" pushes a row it changed
+// earlier, that row reaches the backend behind the cursor of "there": the next pull's look-back
+// reads it.
+TEST_F(TwoComputers, AfterEveryInterleavingOfCyclesBothLibrariesEqualTheBackend)
 {
     std::array<int, 4> order { 0, 1, 2, 3 };
     int round = 0;
@@ -374,6 +371,203 @@ TEST_F(TwoComputers, DISABLED_AfterEveryInterleavingOfCyclesBothLibrariesEqualTh
         EXPECT_EQ(library.at("folders/folder" + n), "note|Renamed there");
         EXPECT_TRUE(library.contains("recordings/doomed" + n)) << "the later move brings the row back";
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+} // namespace
+
+namespace {
+
+// One computer ("here") changes rows while offline, stamped at its own time; two days later, after
+// "there" has synced past that time, it comes back and pushes them. They lie far behind the
+// cursors of "there": its pulls do not read them, its next reconciliation does.
+struct OfflineForTwoDays : TwoComputers {
+    std::string n;
+
+    void changeOfflineThenComeBackAfterTheOther()
+    {
+        n = std::to_string(round++);
+        advance(10);
+        here.store->saveRecording(makeRecording("kept" + n, t0, "base"));
+        here.store->saveRecording(makeRecording("doomed" + n, t0, "base"));
+        here.store->createNoteFolder("folder" + n, "Folder", t0);
+        here.sync();
+        there.sync();
+
+        // Offline here: every kind of change, each stamped now.
+        advance(10);
+        here.store->saveRecording(makeRecording("kept" + n, t0, "edited offline"));
+        here.store->deleteRecording("doomed" + n);
+        here.store->saveRecording(makeRecording("offline" + n, t0, "made offline"));
+        here.store->renameNoteFolder("folder" + n, "Renamed offline");
+        here.store->createConversation("talk" + n, t0);
+        here.store->appendMessage(
+            { "said" + n, "talk" + n, Store::ZibboMessage::Role::user, "offline words", t0.addingSeconds(1), {} });
+        here.store->saveDictionaryEntry(Entry("word" + n, std::nullopt, "Offline" + n, Entry::Kind::vocab,
+            Entry::Source::manual, 0, 0, false, false, t0, std::nullopt));
+
+        // Two days on, the other computer works and syncs (a reconciliation being due, its pull runs
+        // one) before this one is back.
+        advance(2 * 24 * 3600);
+        // Its own rows of every table, so that every cursor there passes the offline changes.
+        there.store->saveRecording(makeRecording("there" + n, t0, "made there"));
+        there.store->createChatFolder("there-folder" + n, "There", t0);
+        there.store->createConversation("there-talk" + n, t0);
+        there.store->appendMessage({ "there-said" + n, "there-talk" + n, Store::ZibboMessage::Role::user, "there",
+            t0.addingSeconds(3 * 24 * 3600), {} });
+        there.store->saveDictionaryEntry(Entry("there-word" + n, std::nullopt, "There" + n, Entry::Kind::vocab,
+            Entry::Source::manual, 0, 0, false, false, t0, std::nullopt));
+        there.sync();
+        there.sync();
+        here.sync();
+        ASSERT_EQ(fixture.backend.tables().liveRows("library_recordings", fixture.alice).size(), expectedRecordings());
+    }
+
+    std::size_t expectedRecordings() const { return 3 * (std::stoul(n) + 1); }
+
+    // Whether "there" holds each change made offline.
+    void expectChangesThere(bool arrived)
+    {
+        const auto library = localLibrary(there);
+        const auto has = [&](const std::string& key, const std::string& value) {
+            const auto found = library.find(key);
+            return found != library.end() && found->second == value;
+        };
+        EXPECT_EQ(has("recordings/kept" + n, "edited offline|-|-"), arrived);
+        EXPECT_EQ(!library.contains("recordings/doomed" + n), arrived);
+        EXPECT_EQ(has("recordings/offline" + n, "made offline|-|-"), arrived);
+        EXPECT_EQ(has("folders/folder" + n, "note|Renamed offline"), arrived);
+        EXPECT_EQ(library.contains("conversations/talk" + n), arrived);
+        EXPECT_EQ(has("messages/said" + n, "talk" + n + "|offline words"), arrived);
+        EXPECT_EQ(has("dictionary/word" + n, "-|Offline" + n + "|0|0"), arrived);
+        if (arrived)
+            expectBothEqualTheBackend();
+    }
+
+    int round = 0;
+};
+
+TEST_F(OfflineForTwoDays, RowsPushedLateArriveAtTheNextDueReconciliationAndNotBefore)
+{
+    changeOfflineThenComeBackAfterTheOther();
+    there.pull();
+    expectChangesThere(false);
+    advance(23 * 3600);
+    there.pull();
+    expectChangesThere(false);
+
+    advance(3600);
+    there.pull();
+    expectChangesThere(true);
+    // Once more: the reconciliation "there" ran before these rows were pushed makes the next one
+    // due a day after it.
+    changeOfflineThenComeBackAfterTheOther();
+    there.pull();
+    expectChangesThere(false);
+}
+
+TEST_F(OfflineForTwoDays, RowsPushedLateArriveAtOnceAfterASignIn)
+{
+    changeOfflineThenComeBackAfterTheOther();
+    there.pull();
+    expectChangesThere(false);
+    there.signInCycles();
+    expectChangesThere(true);
+}
+
+TEST_F(OfflineForTwoDays, AFailedReconciliationIsDueAgainAtTheNextPullAndLosesNothing)
+{
+    changeOfflineThenComeBackAfterTheOther();
+    advance(24 * 3600);
+    // Every table's pull, then the reconciliation's first page, refused.
+    fixture.backend.tables().failNext(7, 503);
+    there.pull();
+    expectChangesThere(false);
+    EXPECT_NE(
+        std::find(there.logLines.begin(), there.logLines.end(), "Corvelle library-sync path=reconcile outcome=ended"),
+        there.logLines.end());
+    there.pull();
+    expectChangesThere(true);
+}
+
+TEST_F(OfflineForTwoDays, AReconciliationKeepsALaterLocalEdit)
+{
+    changeOfflineThenComeBackAfterTheOther();
+    // "there" edits the row after "here" did offline (its clock is two days on), and reconciles
+    // before pushing: its edit stays, and wins everywhere once pushed.
+    advance(10);
+    there.store->saveRecording(makeRecording("kept" + n, t0, "edited there later"));
+    there.reconcile();
+    EXPECT_EQ(localLibrary(there).at("recordings/kept" + n), "edited there later|-|-");
+    EXPECT_EQ(localLibrary(there).at("recordings/offline" + n), "made offline|-|-");
+    there.sync();
+    here.sync();
+    EXPECT_EQ(localLibrary(there).at("recordings/kept" + n), "edited there later|-|-");
+    EXPECT_EQ(localLibrary(here).at("recordings/kept" + n), "edited there later|-|-");
+    expectBothEqualTheBackend();
+}
+
+// What a reconciliation asks: only pages of ids and change times when nothing is missing, in keyset
+// pages of 1 000; by id, in chunks, for rows that are, whatever characters their ids hold.
+TEST_F(TwoComputers, AReconciliationWithNothingToFetchSendsOnlyTheIdPages)
+{
+    auto& tables = fixture.backend.tables();
+    for (int i = 0; i < 2000; ++i)
+        here.store->saveRecording(makeRecording("r" + std::to_string(10000 + i), t0, "words"));
+    here.store->createNoteFolder("nf", "Notes", t0);
+    here.sync();
+    there.sync();
+    ASSERT_EQ(there.store->allRecordings().size(), 2000u);
+
+    const auto before = tables.requests("library_recordings").size();
+    there.reconcile();
+    const auto all = tables.requests("library_recordings");
+    std::vector<Support::Url> asked;
+    for (auto i = before; i < all.size(); ++i)
+        asked.push_back(*Support::Url::parse("http://127.0.0.1" + all[i].target));
+    ASSERT_EQ(asked.size(), 3u) << "1 000, 1 000 and none";
+    for (const auto& url : asked) {
+        EXPECT_EQ(url.queryValue("select"), "id,updated_at,deleted");
+        EXPECT_EQ(url.queryValue("order"), "updated_at.asc,id.asc");
+        EXPECT_EQ(url.queryValue("limit"), "1000");
+        EXPECT_EQ(url.queryValue("id"), std::nullopt);
+    }
+    EXPECT_EQ(asked[0].queryValue("or"), std::nullopt);
+    const auto pageEnd = tables.rows("library_recordings", fixture.alice)[999];
+    EXPECT_EQ(asked[1].queryValue("or"),
+        keysetFilter({ *parseTimestamp(pageEnd["updated_at"].get<std::string>()), pageEnd["id"].get<std::string>() }));
+    const auto folders = tables.requests("library_folders");
+    EXPECT_EQ(*Support::Url::parse("http://127.0.0.1" + folders.back().target)->queryValue("select"),
+        "id,updated_at,deleted,scope");
+    for (const char* table : { "library_chat_conversations", "library_chat_messages", "library_dictionary" })
+        EXPECT_EQ(*Support::Url::parse("http://127.0.0.1" + tables.requests(table).back().target)->queryValue("select"),
+            "id,updated_at,deleted")
+            << table;
+
+    // Rows the backend holds and "there" lacks, stamped long before its cursor, with ids that a
+    // list would split or end: fetched by id, 50 to a request, and applied.
+    const std::vector<std::string> odd { "a,b", "q\"x", "back\\slash", "p)", "(", "in.(x)", " space " };
+    std::vector<std::string> ids = odd;
+    for (int i = 0; i < 60; ++i)
+        ids.push_back("late" + std::to_string(i));
+    for (const auto& id : ids)
+        here.store->saveRecording(makeRecording(id, t0, "late " + id));
+    here.push();
+    const auto metaBefore = tables.count("GET", "library_meta");
+    const auto fetchesBefore = tables.requests("library_recordings").size();
+    there.reconcile();
+    const auto after = tables.requests("library_recordings");
+    std::size_t byID = 0;
+    for (auto i = fetchesBefore; i < after.size(); ++i)
+        if (Support::Url::parse("http://127.0.0.1" + after[i].target)->queryValue("id"))
+            ++byID;
+    EXPECT_EQ(byID, 2u) << "67 ids, 50 to a request";
+    for (const auto& id : ids) {
+        const auto recording = there.store->recording(id);
+        ASSERT_TRUE(recording) << id;
+        EXPECT_EQ(recording->transcript, "late " + id);
+    }
+    EXPECT_EQ(tables.count("GET", "library_meta"), metaBefore) << "the companion's name needs no reconciliation";
+    expectBothEqualTheBackend();
 }
 
 } // namespace

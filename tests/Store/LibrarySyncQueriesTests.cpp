@@ -144,4 +144,44 @@ TEST_F(LibrarySyncQueries, RollsBackARemoteNameWhenItsTimeCannotBeStored)
     EXPECT_EQ(raw.integer("SELECT count(*) FROM ghost_identity;"), 0);
 }
 
+TEST_F(LibrarySyncQueries, LooksUpManyChangeTimesAsTheSingleLookupDoes)
+{
+    using Store::SyncKey;
+    using Store::SyncTable;
+    store->upsertConversation("c1", std::nullopt, std::nullopt, seconds(1), seconds(5), seconds(5));
+    store->upsertConversation("c2", std::nullopt, std::nullopt, seconds(1), seconds(6), seconds(6));
+    store->upsertMessage("m1", "c1", "user", "hi", seconds(7), std::nullopt);
+    store->upsertNoteFolder("f", "Notes", seconds(1), seconds(8));
+    store->upsertChatFolder("f", "Chats", seconds(1), seconds(9));
+    store->upsertChatFolder("g", "Chats", seconds(1), seconds(10));
+    // A deletion made here stands for its row until it is sent, later than the row was.
+    store->deleteConversation("c2");
+    store->deleteChatFolder("g");
+    struct Case {
+        SyncTable table;
+        std::vector<SyncKey> keys;
+    };
+    const Case cases[] = {
+        { SyncTable::conversations, { { "c1", "" }, { "missing", "" }, { "c2", "" }, { "c1", "" } } },
+        { SyncTable::messages, { { "m1", "" }, { "c1", "" } } },
+        { SyncTable::folders, { { "f", "note" }, { "f", "chat" }, { "g", "chat" }, { "g", "note" }, { "f", "" } } },
+        { SyncTable::recordings, { { "c1", "" } } },
+        { SyncTable::dictionary, {} },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::optional<Support::Date>> single;
+        for (const auto& key : c.keys)
+            single.push_back(store->syncChangeTime(c.table, key.id, key.scope));
+        EXPECT_EQ(store->syncChangeTimes(c.table, c.keys), single) << Store::queueName(c.table);
+    }
+    const auto conversations
+        = store->syncChangeTimes(SyncTable::conversations, { { "c1", "" }, { "missing", "" }, { "c2", "" } });
+    EXPECT_EQ(conversations[0], seconds(5));
+    EXPECT_EQ(conversations[1], std::nullopt);
+    ASSERT_TRUE(conversations[2]);
+    EXPECT_GT(*conversations[2], seconds(6));
+    EXPECT_EQ(store->syncChangeTimes(SyncTable::folders, { { "f", "note" }, { "f", "chat" } }),
+        (std::vector<std::optional<Support::Date>> { seconds(8), seconds(9) }));
+}
+
 } // namespace

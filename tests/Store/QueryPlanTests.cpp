@@ -135,6 +135,8 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
     store.syncChangeTime(Store::SyncTable::conversations, "c1");
     store.syncChangeTime(Store::SyncTable::messages, "m1");
     store.syncChangeTime(Store::SyncTable::folders, "nf2", "note");
+    store.syncChangeTimes(Store::SyncTable::folders, { { "nf2", "note" }, { "cf1", "chat" } });
+    store.syncChangeTimes(Store::SyncTable::messages, { { "m1", "" } });
     store.upsertConversation("c2", "T", std::nullopt, testDate(1), testDate(2), testDate(2));
     store.upsertMessage("m2", "c2", "assistant", "oi", testDate(3), std::nullopt);
     store.upsertChatFolder("cf2", "F", testDate(1), testDate(1));

@@ -1,0 +1,516 @@
+// What the sync's two guards against rows that reach the backend late cost when there is nothing
+// to bring: a pull that reads the hour before its cursor again, beside the same pull reading from
+// the cursor itself (the floor: the pull as it was); and a reconciliation of a whole library,
+// beside the least that finds the same answer (the same pages of ids and change times through the
+// same transport, parsed, and compared with the local change times read in one scan).
+//
+// The backend runs in a process of its own (this program with `--serve-stamps=N,K`): N generated
+// recordings (the store benchmark's generator, one every 15 minutes), the last K of them moved
+// into the final hour (a burst of edits), each row's JSON text and its stamp made once. It times
+// its own handlers; the client's time is the wall time minus that. The library is brought in by a
+// first pull before anything is measured.
+//
+// Run by hand: build/release/bench/LibrarySyncReconcileBench (a few minutes).
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <malloc.h>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "GeneratedLibrary.h"
+#include "LibrarySync/LibrarySyncClient.h"
+#include "LibrarySync/LibrarySyncReconcile.h"
+#include "LibrarySync/LibrarySyncRows.h"
+#include "LibrarySync/LibrarySyncStoreAdapter.h"
+#include "LibrarySync/RestRequest.h"
+#include "Store/SQLiteStore.h"
+#include "Support/CurlHttpTransport.h"
+#include "TestSupport/ScratchFolder.h"
+#include <Support/LocalHttpServer.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace LibrarySync;
+using Support::Date;
+using Request = TestPeers::LocalHttpServer::Request;
+using Reply = TestPeers::LocalHttpServer::Reply;
+
+constexpr std::string_view serveFlag = "--serve-stamps=";
+const char* const otherTables[] = { "library_chat_conversations", "library_chat_messages", "library_folders",
+    "library_dictionary", "library_meta" };
+
+// ---- The backend, run as `LibrarySyncReconcileBench --serve-stamps=N,K` ---------------------
+
+// One user's library_recordings in (updated_at, id) order; the other tables are empty. A GET
+// answers `updated_at=gt.T`, the keyset `or=(…)`, `select=…` (the stamps), `id=in.(…)` and
+// `limit`. stdin takes "handled" (nanoseconds in handlers so far) and "requests" (pages of stamps,
+// fetches by id, other GETs); its end stops the server.
+int serveStamps(int count, int burst)
+{
+    struct Row {
+        Date updatedAt;
+        std::string id;
+        std::string text;
+        std::string stamp;
+    };
+    std::vector<Row> rows;
+    rows.reserve(count);
+    Bench::WordSource words(42);
+    for (int index = 0; index < count; ++index) {
+        const auto recording = Bench::makeRecording(words, index, fmt::format("lib-{:06}", index));
+        rows.push_back({ recording.updatedAt, recording.id, {}, {} });
+        LibraryRecordingDTO dto { recording.id, AppCore::toString(recording.kind), recording.title,
+            recording.transcript, recording.rawTranscript, recording.summary, recording.notes, recording.liveNotes,
+            Store::SQLiteStore::encodeHighlights(recording.highlights), recording.lensID, recording.folderID,
+            recording.mood ? std::optional(AppCore::toString(*recording.mood)) : std::nullopt, recording.appTarget,
+            recording.modeUsed, recording.durationSeconds, recording.createdAt, recording.updatedAt, false };
+        rows.back().text = toJson(dto).dump();
+    }
+    std::sort(rows.begin(), rows.end(),
+        [](const Row& a, const Row& b) { return std::tie(a.updatedAt, a.id) < std::tie(b.updatedAt, b.id); });
+    if (burst > 0 && !rows.empty()) {
+        const Date last = rows.back().updatedAt;
+        const std::size_t first = rows.size() - std::min<std::size_t>(burst, rows.size());
+        for (std::size_t i = first; i < rows.size(); ++i) {
+            rows[i].updatedAt
+                = last.addingSeconds(-3600.0 + 3600.0 * double(i - first + 1) / double(rows.size() - first));
+            auto json = nlohmann::json::parse(rows[i].text);
+            json["updated_at"] = writeTimestamp(rows[i].updatedAt);
+            rows[i].text = json.dump();
+        }
+        std::sort(rows.begin(), rows.end(),
+            [](const Row& a, const Row& b) { return std::tie(a.updatedAt, a.id) < std::tie(b.updatedAt, b.id); });
+    }
+    std::unordered_map<std::string, std::size_t> byID;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].stamp = nlohmann::json {
+            { "id", rows[i].id }, { "updated_at", writeTimestamp(rows[i].updatedAt) }, { "deleted", false }
+        }.dump();
+        byID.emplace(rows[i].id, i);
+    }
+
+    std::mutex mutex;
+    std::chrono::nanoseconds handled { 0 };
+    std::size_t pages = 0, fetches = 0, others = 0;
+    auto json = [](std::string body) {
+        Reply reply { .status = 200, .body = std::move(body) };
+        reply.headers.set("Content-Type", "application/json");
+        return reply;
+    };
+    TestPeers::LocalHttpServer server;
+    server.on("GET", "/rest/v1/library_recordings", [&](const Request& request) {
+        const auto began = std::chrono::steady_clock::now();
+        const auto url = Support::Url::parse("http://127.0.0.1" + request.target);
+        Date after = Date::earliest();
+        std::string afterID;
+        std::size_t limit = rows.size();
+        bool stamps = false;
+        std::optional<std::string> idList;
+        for (const auto& item : url->queryItems()) {
+            const auto value = item.value.value_or("");
+            if (item.name == "updated_at" && value.rfind("gt.", 0) == 0) {
+                after = parseTimestamp(value.substr(3)).value();
+                afterID = std::string(1, '\x7f'); // every id of that instant is passed
+            } else if (item.name == "or") {
+                const std::string_view head = "(updated_at.gt.";
+                after = parseTimestamp(value.substr(head.size(), value.find(',') - head.size())).value();
+                const auto quote = value.find("id.gt.\"") + 7;
+                afterID = value.substr(quote, value.find('"', quote) - quote); // ids here need no unquoting
+            } else if (item.name == "limit") {
+                limit = std::stoul(value);
+            } else if (item.name == "select") {
+                stamps = true;
+            } else if (item.name == "id") {
+                idList = value;
+            }
+        }
+        std::string body = "[";
+        if (idList) {
+            // in.("a","b"): the ids here need no unquoting.
+            std::size_t at = 0;
+            while ((at = idList->find('"', at)) != std::string::npos) {
+                const auto end = idList->find('"', at + 1);
+                if (const auto found = byID.find(idList->substr(at + 1, end - at - 1)); found != byID.end()) {
+                    if (body.size() > 1)
+                        body += ',';
+                    body += rows[found->second].text;
+                }
+                at = end + 1;
+            }
+        } else {
+            auto from = std::upper_bound(rows.begin(), rows.end(), std::tie(after, afterID),
+                [](const auto& key, const Row& row) { return key < std::tie(row.updatedAt, row.id); });
+            for (std::size_t n = 0; from != rows.end() && n < limit; ++from, ++n) {
+                if (n > 0)
+                    body += ',';
+                body += stamps ? from->stamp : from->text;
+            }
+        }
+        body += ']';
+        std::lock_guard lock(mutex);
+        (idList ? fetches : stamps ? pages : others) += 1;
+        handled += std::chrono::steady_clock::now() - began;
+        return json(std::move(body));
+    });
+    for (const char* table : otherTables)
+        server.on("GET", std::string("/rest/v1/") + table, [&](const Request&) {
+            const auto began = std::chrono::steady_clock::now();
+            std::lock_guard lock(mutex);
+            ++others;
+            handled += std::chrono::steady_clock::now() - began;
+            return json("[]");
+        });
+    server.start();
+    std::cout << server.port() << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::lock_guard lock(mutex);
+        if (line == "handled")
+            std::cout << handled.count() << std::endl;
+        else if (line == "requests")
+            std::cout << pages << ' ' << fetches << ' ' << others << std::endl;
+    }
+    server.stop();
+    return 0;
+}
+
+// ---- This process's side -------------------------------------------------------------------
+
+// The backend's process: started from this very program, asked and stopped through its pipes.
+class BackendProcess {
+public:
+    BackendProcess(int count, int burst)
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string flag = fmt::format("{}{},{}", serveFlag, count, burst);
+        char* argv[] = { self.data(), flag.data(), nullptr };
+        if (posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv, environ) != 0)
+            throw std::runtime_error("cannot start the backend's process");
+        posix_spawn_file_actions_destroy(&actions);
+        close(toChild[0]);
+        close(fromChild[1]);
+        in_ = fdopen(toChild[1], "w");
+        out_ = fdopen(fromChild[0], "r");
+        port_ = std::stoi(readLine());
+    }
+    ~BackendProcess()
+    {
+        fclose(in_);
+        fclose(out_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+    std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
+    std::string ask(const char* question)
+    {
+        std::fputs(question, in_);
+        std::fputc('\n', in_);
+        std::fflush(in_);
+        return readLine();
+    }
+    std::chrono::nanoseconds handled() { return std::chrono::nanoseconds(std::stoll(ask("handled"))); }
+    // Pages of stamps, fetches by id and other GETs so far.
+    std::array<std::size_t, 3> requests()
+    {
+        std::array<std::size_t, 3> counts {};
+        std::sscanf(ask("requests").c_str(), "%zu %zu %zu", &counts[0], &counts[1], &counts[2]);
+        return counts;
+    }
+
+private:
+    std::string readLine()
+    {
+        char buffer[64];
+        if (!std::fgets(buffer, sizeof buffer, out_))
+            throw std::runtime_error("the backend's process ended");
+        return buffer;
+    }
+
+    pid_t pid_ = -1;
+    int port_ = 0;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+};
+
+double statusMB(std::string_view field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(field.size())) / 1024.0;
+    throw std::runtime_error("no " + std::string(field) + " in /proc/self/status");
+}
+
+// Hands freed memory back and makes the peak the present resident size.
+double resetPeakMB()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusMB("VmHWM:");
+}
+
+Support::Url restURL(BackendProcess& backend)
+{
+    return *Support::Url::parse(fmt::format("http://127.0.0.1:{}/rest/v1", backend.port()));
+}
+
+std::unique_ptr<LibrarySyncClient> clientOf(BackendProcess& backend, Support::CurlHttpTransport& curl,
+    std::shared_ptr<Store::SQLiteStore> store, double lookBack)
+{
+    return std::make_unique<LibrarySyncClient>(LibrarySyncClient::Dependencies {
+        .restBaseURL = restURL(backend),
+        .apikey = "bench-key",
+        .tokenProvider =
+            [] {
+                return std::optional(SessionToken { "bench-token", "bench-user" });
+            },
+        .localStore = std::make_shared<LibrarySyncStoreAdapter>(store),
+        .persistCursors = [store](const std::string& text) { store->setSetting(text, LibrarySyncClient::cursorsKey); },
+        .loadCursors = [store] { return store->setting(LibrarySyncClient::cursorsKey); },
+        .transport = curl.transport(),
+        .log = [](const std::string&) {},
+        .clock = {},
+        .pullLookBackSeconds = lookBack,
+    });
+}
+
+// A library brought in by a first pull, in a scratch folder.
+struct PulledLibrary {
+    PulledLibrary(BackendProcess& backend, Support::CurlHttpTransport& curl, int count)
+        : folder("reconcile-bench")
+        , store(std::make_shared<Store::SQLiteStore>((folder / "library.sqlite").string()))
+    {
+        clientOf(backend, curl, store, 0)->pullAll().wait();
+        if (store->allRecordings().size() != static_cast<std::size_t>(count))
+            throw std::logic_error("the first pull did not bring every row");
+    }
+    TestSupport::ScratchFolder folder;
+    std::shared_ptr<Store::SQLiteStore> store;
+};
+
+struct Figures {
+    std::vector<double> clientSeconds;
+    std::vector<double> peakAddedMB;
+    std::array<std::size_t, 3> requests {};
+};
+std::map<std::string, Figures> figures;
+
+template <class Work> void measure(const std::string& name, BackendProcess& backend, Work&& work)
+{
+    const auto handledBefore = backend.handled();
+    const auto requestsBefore = backend.requests();
+    const double base = resetPeakMB();
+    const auto began = std::chrono::steady_clock::now();
+    work();
+    const auto wall = std::chrono::steady_clock::now() - began;
+    const double peak = statusMB("VmHWM:") - base;
+    auto& run = figures[name];
+    run.clientSeconds.push_back(std::chrono::duration<double>(wall - (backend.handled() - handledBefore)).count());
+    run.peakAddedMB.push_back(peak);
+    const auto requestsAfter = backend.requests();
+    for (std::size_t i = 0; i < 3; ++i)
+        run.requests[i] = requestsAfter[i] - requestsBefore[i];
+}
+
+constexpr int runs = 3;
+
+// A pull with nothing new, with and without the look-back, turn about on one library.
+void PullWithNothingNew(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int burst = static_cast<int>(state.range(1));
+    BackendProcess backend(count, burst);
+    auto curl = Support::CurlHttpTransport::create();
+    PulledLibrary library(backend, *curl, count);
+    const std::string key = fmt::format("pull, {} rows, {} in the last hour", count, burst);
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            for (const double lookBack : { 0.0, LibrarySyncClient::pullLookBackSeconds }) {
+                auto client = clientOf(backend, *curl, library.store, lookBack);
+                measure(key + (lookBack > 0 ? ", looking back an hour" : ", from the cursor (floor)"), backend,
+                    [&] { client->pullAll().wait(); });
+            }
+        }
+    }
+    if (library.store->allRecordings().size() != static_cast<std::size_t>(count))
+        throw std::logic_error("a pull with nothing new changed the library");
+}
+
+// The least work that gives the same answer: the local change times of the whole table read in one
+// scan, then the same pages of stamps through the same transport, parsed, and each compared with
+// its local time. How many rows it would fetch.
+std::size_t floorCompareTheSamePages(
+    BackendProcess& backend, Support::CurlHttpTransport& curl, const std::filesystem::path& path)
+{
+    std::unordered_map<std::string, double> local;
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the library");
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id, changed_at FROM recordings;", -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            local.emplace(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), sqlite3_column_double(statement, 1));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    const auto transport = curl.transport();
+    std::size_t wanted = 0;
+    std::optional<KeysetCursor> position;
+    while (true) {
+        std::vector<Support::QueryItem> query { { "select", std::string("id,updated_at,deleted") } };
+        if (position)
+            query.push_back({ "or", keysetFilter(*position) });
+        query.push_back({ "order", std::string("updated_at.asc,id.asc") });
+        query.push_back({ "limit", std::to_string(LibrarySyncClient::reconcilePageSize) });
+        std::string body;
+        const auto request
+            = restRequest(restURL(backend).appendingPathComponent("library_recordings").withQueryItems(query), "GET",
+                "bench-key", "bench-token", std::nullopt, std::nullopt);
+        if (sendForStatus(transport, request, {}, &body) != 200)
+            throw std::runtime_error("the floor's page failed");
+        const auto page = nlohmann::json::parse(body);
+        for (const auto& stamp : page) {
+            const auto time = parseTimestamp(stamp["updated_at"].get_ref<const std::string&>());
+            const auto found = local.find(stamp["id"].get_ref<const std::string&>());
+            if (found == local.end() || found->second < time->secondsSince1970())
+                ++wanted;
+        }
+        if (page.size() < LibrarySyncClient::reconcilePageSize)
+            return wanted;
+        position = KeysetCursor { *parseTimestamp(page.back()["updated_at"].get_ref<const std::string&>()),
+            page.back()["id"].get<std::string>() };
+    }
+}
+
+// A reconciliation that finds nothing to fetch, beside its floor, turn about on one library.
+void ReconcileWithNothingToFetch(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    BackendProcess backend(count, 0);
+    auto curl = Support::CurlHttpTransport::create();
+    PulledLibrary library(backend, *curl, count);
+    const std::string key = fmt::format("reconcile {} rows", count);
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            auto client = clientOf(backend, *curl, library.store, LibrarySyncClient::pullLookBackSeconds);
+            measure(key, backend, [&] { client->reconcile().wait(); });
+            if (figures[key].requests[1] != 0)
+                throw std::logic_error("a reconciliation of a library in step fetched rows");
+            std::size_t wanted = 1;
+            measure(key + ", floor", backend,
+                [&] { wanted = floorCompareTheSamePages(backend, *curl, library.folder / "library.sqlite"); });
+            if (wanted != 0)
+                throw std::logic_error("the floor found rows to fetch");
+        }
+    }
+}
+
+std::string spread(std::vector<double> values, int digits)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? "-"
+                          : fmt::format("{:.{}f} / {:.{}f} / {:.{}f}", values.front(), digits,
+                              values[values.size() / 2], digits, values.back(), digits);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void printSummary()
+{
+    std::printf("\nSummary (min / median / max of %d runs; client time is wall minus the backend's handlers)\n", runs);
+    for (const auto& [name, run] : figures)
+        std::printf("%s: client %s ms; peak added %s MB; requests: %zu pages of stamps, %zu fetches by id, %zu "
+                    "other GETs\n",
+            name.c_str(),
+            spread(
+                [&] {
+                    auto ms = run.clientSeconds;
+                    for (auto& value : ms)
+                        value *= 1000;
+                    return ms;
+                }(),
+                2)
+                .c_str(),
+            spread(run.peakAddedMB, 2).c_str(), run.requests[0], run.requests[1], run.requests[2]);
+    for (const auto& [name, run] : figures) {
+        const auto floorName = name.ends_with(", looking back an hour")
+            ? name.substr(0, name.size() - std::string_view(", looking back an hour").size())
+                + ", from the cursor (floor)"
+            : name.starts_with("reconcile") && !name.ends_with(", floor") ? name + ", floor"
+                                                                          : std::string();
+        const auto floor = figures.find(floorName);
+        if (!floorName.empty() && floor != figures.end())
+            std::printf("%s against its floor: %.2fx (medians %.2f ms / %.2f ms)\n", name.c_str(),
+                median(run.clientSeconds) / median(floor->second.clientSeconds), median(run.clientSeconds) * 1000,
+                median(floor->second.clientSeconds) * 1000);
+    }
+}
+
+BENCHMARK(PullWithNothingNew)
+    ->Args({ 100000, 0 })
+    ->Args({ 100000, 10000 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(ReconcileWithNothingToFetch)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string_view(argv[1]).starts_with(serveFlag)) {
+        const std::string spec(std::string_view(argv[1]).substr(serveFlag.size()));
+        const auto comma = spec.find(',');
+        return serveStamps(std::stoi(spec.substr(0, comma)), std::stoi(spec.substr(comma + 1)));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
+    benchmark::Shutdown();
+    return 0;
+}
