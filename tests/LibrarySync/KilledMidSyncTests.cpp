@@ -294,8 +294,10 @@ TEST(KilledMidSync, AComputerKilledAtAnyMomentFinishesOnRestartWithTheSameRowsAs
         kills.push_back({ "at a random moment", Moment::random, std::uniform_int_distribution<int>(0, 400)(random) });
     RecordProperty("seed", std::to_string(seed));
 
-    for (const auto& kill : kills) {
-        const auto context = fmt::format("killed {} ({}), seed {}", kill.name, kill.at, seed);
+    for (std::size_t n = 0; n < kills.size(); ++n) {
+        const auto& kill = kills[n];
+        const auto context
+            = fmt::format("kill {} of {}: killed {} ({}), seed {}", n + 1, kills.size(), kill.name, kill.at, seed);
         SCOPED_TRACE(context);
         Scenario scenario;
         scenario.killAt(kill);
