@@ -339,7 +339,7 @@ TEST_F(SyncChangeTimes, APageIsComparedWithEachLocalRowAndQueuedDeletionItNames)
         std::optional<std::string> audioRef = std::nullopt;
     };
     const std::string quoted = "id \"with\" \\quotes\\ and ] , '";
-    const std::string control = std::string("id\twith\x01" "control\n");
+    const std::string control = std::string("id\twith") + '\x01' + "control\n";
     const std::string unicode = "idé☕📞";
     using Then = Local::Then;
     const std::vector<Local> locals {
