@@ -302,6 +302,8 @@ struct RunFigures {
     std::vector<double> outsideSQLitePeakAddedMB;
     std::vector<double> sqlitePeakAddedMB;
     std::vector<double> residentPeakAddedMB;
+    // What the work left live outside SQLite once it ended.
+    std::vector<double> outsideSQLiteLeftMB;
 };
 
 // The peak of a part of the heap since the reset, less its live bytes then, in megabytes.
@@ -332,6 +334,9 @@ void measure(benchmark::State& state, const char* what, int count, BackendProces
     const double heapAdded = peakAddedMB(Part::all, heapBase);
     const double outsideAdded = peakAddedMB(Part::outsideSQLite, outsideBase);
     const double sqliteAdded = peakAddedMB(Part::sqlite, sqliteBase);
+    const double outsideLeft
+        = (static_cast<double>(Bench::Heap::liveBytes(Part::outsideSQLite)) - static_cast<double>(outsideBase))
+        / megabyte;
     const double residentAdded = statusMB("VmHWM:") - residentBase;
     const double client = std::chrono::duration<double>(wall - (backend.handled() - handledBefore)).count();
     auto& run = figures[{ what, count }];
@@ -340,11 +345,13 @@ void measure(benchmark::State& state, const char* what, int count, BackendProces
     run.outsideSQLitePeakAddedMB.push_back(outsideAdded);
     run.sqlitePeakAddedMB.push_back(sqliteAdded);
     run.residentPeakAddedMB.push_back(residentAdded);
+    run.outsideSQLiteLeftMB.push_back(outsideLeft);
     state.counters["clientSeconds"] = client;
     state.counters["heapPeakAddedMB"] = heapAdded;
     state.counters["outsideSQLitePeakAddedMB"] = outsideAdded;
     state.counters["sqlitePeakAddedMB"] = sqliteAdded;
     state.counters["residentPeakAddedMB"] = residentAdded;
+    state.counters["outsideSQLiteLeftMB"] = outsideLeft;
 }
 
 void FirstPullFromTheBackend(benchmark::State& state)
@@ -494,10 +501,10 @@ void printSummary()
                 continue;
             const auto& run = found->second;
             std::printf("first %s of %d rows: client time %s s\n  heap peak added %s MB (outside SQLite %s MB, "
-                        "SQLite's own %s MB); VmHWM peak added %s MB\n",
+                        "SQLite's own %s MB); VmHWM peak added %s MB; left live outside SQLite %s MB\n",
                 what, count, spread(run.seconds, 3).c_str(), spread(run.heapPeakAddedMB, 3).c_str(),
                 spread(run.outsideSQLitePeakAddedMB, 3).c_str(), spread(run.sqlitePeakAddedMB, 3).c_str(),
-                spread(run.residentPeakAddedMB, 2).c_str());
+                spread(run.residentPeakAddedMB, 2).c_str(), spread(run.outsideSQLiteLeftMB, 4).c_str());
             const auto floor = figures.find({ "floor", count });
             if (floor != figures.end() && std::string_view(what) == "pull")
                 std::printf("  floor (the same rows in one transaction, one prepared statement) %s s; "
