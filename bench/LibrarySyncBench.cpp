@@ -6,9 +6,19 @@
 // Floor, in the same run: inserting the same rows into the same schema (full-text triggers
 // included) in one transaction with one prepared statement.
 //
-// Memory: the peak the pull or the push adds to this process (VmHWM after resetting it through
-// /proc/self/clear_refs); it should be the same for 10 000 and 100 000 rows, bounded by a page or
-// a batch rather than by the library.
+// Memory: the peak the pull or the push adds to this process, two ways. The heap's: the live bytes
+// of every allocation of this process, counted by the allocator this program puts in place of the
+// C library's (HeapCounter.cpp), peak during the work minus the live bytes before it; exact, and
+// the same from run to run. It is given whole and in two parts counted apart: SQLite's own (its
+// page cache, which grows to its fixed size as pages are first read, statements, full-text
+// buffers) and everything else (the client, the transport, the decoded pages). The resident's:
+// VmHWM after resetting it through /proc/self/clear_refs, which also holds the database's mapped
+// shared-memory index and whatever the allocator keeps back, so it moves by a few megabytes
+// between runs. Both should be the same for 10 000 and 100 000 rows, bounded by a page or a batch
+// rather than by the library; the summary sets them beside the largest page or batch.
+//
+// The summary at the end prints, per size, the client time beside the floor and their ratio, and
+// the memory figures of 10 000 against 100 000 rows with their ratio.
 //
 // Run by hand: build/release/bench/LibrarySyncBench (a few minutes: three runs of each size).
 #include <benchmark/benchmark.h>
@@ -26,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -36,6 +47,7 @@
 #include <vector>
 
 #include "GeneratedLibrary.h"
+#include "HeapCounter.h"
 #include "LibrarySync/LibrarySyncClient.h"
 #include "LibrarySync/LibrarySyncRows.h"
 #include "LibrarySync/LibrarySyncStoreAdapter.h"
@@ -280,20 +292,66 @@ std::unique_ptr<LibrarySyncClient> clientOf(
     });
 }
 
-// Runs `work` timed, and adds its client time (wall minus the backend's handlers) and the peak
-// memory it added to the sums.
+constexpr double megabyte = 1024.0 * 1024.0;
+
+// Every run's figures by what was measured ("pull", "push", "floor") and the library's size, for
+// the summary.
+struct RunFigures {
+    std::vector<double> seconds;
+    std::vector<double> heapPeakAddedMB;
+    std::vector<double> outsideSQLitePeakAddedMB;
+    std::vector<double> sqlitePeakAddedMB;
+    std::vector<double> residentPeakAddedMB;
+    // What the work left live outside SQLite once it ended.
+    std::vector<double> outsideSQLiteLeftMB;
+};
+
+// The peak of a part of the heap since the reset, less its live bytes then, in megabytes.
+double peakAddedMB(Bench::Heap::Part part, std::size_t base)
+{
+    return static_cast<double>(Bench::Heap::peakBytes(part) - base) / megabyte;
+}
+
+std::map<std::pair<std::string, int>, RunFigures> figures;
+
+// Runs `work` timed, and records its client time (wall minus the backend's handlers) and the peak
+// memory it added, by the heap's count and by VmHWM.
 template <class Work>
-void measure(benchmark::State& state, BackendProcess& backend, Work&& work, double& clientSeconds, double& peakAdded)
+void measure(benchmark::State& state, const char* what, int count, BackendProcess& backend, Work&& work)
 {
     const auto handledBefore = backend.handled();
-    const double base = resetPeakMB();
+    const double residentBase = resetPeakMB();
+    using Bench::Heap::Part;
+    Bench::Heap::resetPeaks();
+    const std::size_t heapBase = Bench::Heap::liveBytes(Part::all);
+    const std::size_t outsideBase = Bench::Heap::liveBytes(Part::outsideSQLite);
+    const std::size_t sqliteBase = Bench::Heap::liveBytes(Part::sqlite);
     state.ResumeTiming();
     const auto began = std::chrono::steady_clock::now();
     work();
     const auto wall = std::chrono::steady_clock::now() - began;
     state.PauseTiming();
-    peakAdded = std::max(peakAdded, statusMB("VmHWM:") - base);
-    clientSeconds += std::chrono::duration<double>(wall - (backend.handled() - handledBefore)).count();
+    const double heapAdded = peakAddedMB(Part::all, heapBase);
+    const double outsideAdded = peakAddedMB(Part::outsideSQLite, outsideBase);
+    const double sqliteAdded = peakAddedMB(Part::sqlite, sqliteBase);
+    const double outsideLeft
+        = (static_cast<double>(Bench::Heap::liveBytes(Part::outsideSQLite)) - static_cast<double>(outsideBase))
+        / megabyte;
+    const double residentAdded = statusMB("VmHWM:") - residentBase;
+    const double client = std::chrono::duration<double>(wall - (backend.handled() - handledBefore)).count();
+    auto& run = figures[{ what, count }];
+    run.seconds.push_back(client);
+    run.heapPeakAddedMB.push_back(heapAdded);
+    run.outsideSQLitePeakAddedMB.push_back(outsideAdded);
+    run.sqlitePeakAddedMB.push_back(sqliteAdded);
+    run.residentPeakAddedMB.push_back(residentAdded);
+    run.outsideSQLiteLeftMB.push_back(outsideLeft);
+    state.counters["clientSeconds"] = client;
+    state.counters["heapPeakAddedMB"] = heapAdded;
+    state.counters["outsideSQLitePeakAddedMB"] = outsideAdded;
+    state.counters["sqlitePeakAddedMB"] = sqliteAdded;
+    state.counters["residentPeakAddedMB"] = residentAdded;
+    state.counters["outsideSQLiteLeftMB"] = outsideLeft;
 }
 
 void FirstPullFromTheBackend(benchmark::State& state)
@@ -301,22 +359,18 @@ void FirstPullFromTheBackend(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     BackendProcess backend(count);
     auto curl = Support::CurlHttpTransport::create();
-    double clientSeconds = 0;
-    double peakAdded = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TestSupport::ScratchFolder folder("sync-bench");
-        auto store = std::make_shared<Store::SQLiteStore>((folder / "library.sqlite").string());
+        auto store = std::make_shared<Store::SQLiteStore>(
+            (folder / "library.sqlite").string(), Store::SQLiteStore::IndexCheck::onRequest);
         auto client = clientOf(backend, *curl, store);
-        measure(
-            state, backend, [&] { client->pullAll().wait(); }, clientSeconds, peakAdded);
+        measure(state, "pull", count, backend, [&] { client->pullAll().wait(); });
         if (store->allRecordings().size() != static_cast<std::size_t>(count))
             throw std::logic_error("the first sync did not bring every row");
         client.reset();
         state.ResumeTiming();
     }
-    state.counters["clientSeconds"] = clientSeconds / static_cast<double>(state.iterations());
-    state.counters["peakAddedMB"] = peakAdded;
 }
 
 void FirstPushOfAnAdoptedLibrary(benchmark::State& state)
@@ -324,8 +378,6 @@ void FirstPushOfAnAdoptedLibrary(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     BackendProcess backend(0);
     auto curl = Support::CurlHttpTransport::create();
-    double clientSeconds = 0;
-    double peakAdded = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TestSupport::ScratchFolder folder("sync-bench");
@@ -338,18 +390,17 @@ void FirstPushOfAnAdoptedLibrary(benchmark::State& state)
             Bench::fillLibrary(db, count, words);
             sqlite3_close(db);
         }
-        auto store = std::make_shared<Store::SQLiteStore>(path);
+        // Opened as the application opens it: the full-text check is left for later, so the work
+        // measured starts with SQLite's page cache as empty at every size.
+        auto store = std::make_shared<Store::SQLiteStore>(path, Store::SQLiteStore::IndexCheck::onRequest);
         auto client = clientOf(backend, *curl, store);
         backend.ask("reset");
-        measure(
-            state, backend, [&] { client->pushAll().wait(); }, clientSeconds, peakAdded);
+        measure(state, "push", count, backend, [&] { client->pushAll().wait(); });
         if (std::stoi(backend.ask("stored")) != count)
             throw std::logic_error("the first push did not send every row");
         client.reset();
         state.ResumeTiming();
     }
-    state.counters["clientSeconds"] = clientSeconds / static_cast<double>(state.iterations());
-    state.counters["peakAddedMB"] = peakAdded;
 }
 
 void FloorInsertTheSameRowsInOneTransaction(benchmark::State& state)
@@ -367,6 +418,7 @@ void FloorInsertTheSameRowsInOneTransaction(benchmark::State& state)
         if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
             throw std::runtime_error("cannot open the floor's database");
         state.ResumeTiming();
+        const auto began = std::chrono::steady_clock::now();
         sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
         {
             // One placeholder per column the store writes, however many the schema has.
@@ -385,9 +437,101 @@ void FloorInsertTheSameRowsInOneTransaction(benchmark::State& state)
         }
         if (sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
+        figures[{ "floor", count }].seconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         state.PauseTiming();
         sqlite3_close(db);
         state.ResumeTiming();
+    }
+}
+
+// "min / median / max" of the figures, with `digits` decimals.
+std::string spread(std::vector<double> values, int digits)
+{
+    if (values.empty())
+        return "-";
+    std::sort(values.begin(), values.end());
+    return fmt::format("{:.{}f} / {:.{}f} / {:.{}f}", values.front(), digits, values[values.size() / 2], digits,
+        values.back(), digits);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The JSON text of each row of the generated library, in its order, which is both the pull's
+// (updated_at, id) order and the push's order of an adopted library; made once, for the largest
+// size run.
+const std::vector<std::size_t>& rowTextSizes(int count)
+{
+    static std::vector<std::size_t> sizes;
+    if (sizes.size() < static_cast<std::size_t>(count)) {
+        sizes.clear();
+        for (const auto& recording : generated(count))
+            sizes.push_back(toJson(rowOf(recording)).dump().size());
+    }
+    return sizes;
+}
+
+// The largest JSON text of one page or batch (`group` rows in a row, from the start) among the
+// library's first `count` rows, in megabytes: what a bounded pull or push holds at its peak grows
+// with this, and with nothing else of the library.
+double largestGroupMB(int count, std::size_t group)
+{
+    const auto& sizes = rowTextSizes(100000);
+    std::size_t largest = 0;
+    for (std::size_t start = 0; start < static_cast<std::size_t>(count); start += group) {
+        std::size_t total = 0;
+        for (std::size_t row = start; row < std::min(start + group, static_cast<std::size_t>(count)); ++row)
+            total += sizes[row];
+        largest = std::max(largest, total);
+    }
+    return static_cast<double>(largest) / megabyte;
+}
+
+void printSummary()
+{
+    std::printf("\nSummary (min / median / max of the runs)\n");
+    for (const char* what : { "pull", "push" }) {
+        for (const int count : { 1000, 10000, 100000 }) {
+            const auto found = figures.find({ what, count });
+            if (found == figures.end())
+                continue;
+            const auto& run = found->second;
+            std::printf("first %s of %d rows: client time %s s\n  heap peak added %s MB (outside SQLite %s MB, "
+                        "SQLite's own %s MB); VmHWM peak added %s MB; left live outside SQLite %s MB\n",
+                what, count, spread(run.seconds, 3).c_str(), spread(run.heapPeakAddedMB, 3).c_str(),
+                spread(run.outsideSQLitePeakAddedMB, 3).c_str(), spread(run.sqlitePeakAddedMB, 3).c_str(),
+                spread(run.residentPeakAddedMB, 2).c_str(), spread(run.outsideSQLiteLeftMB, 4).c_str());
+            const auto floor = figures.find({ "floor", count });
+            if (floor != figures.end() && std::string_view(what) == "pull")
+                std::printf("  floor (the same rows in one transaction, one prepared statement) %s s; "
+                            "client / floor %.2f (goal 1.5)\n",
+                    spread(floor->second.seconds, 3).c_str(), median(run.seconds) / median(floor->second.seconds));
+        }
+        const auto small = figures.find({ what, 10000 });
+        const auto large = figures.find({ what, 100000 });
+        if (small != figures.end() && large != figures.end()) {
+            const auto ratio = [&](const char* name, std::vector<double> RunFigures::*values, int digits) {
+                const double a = median(large->second.*values);
+                const double b = median(small->second.*values);
+                std::printf("    %s: %.*f MB / %.*f MB = %.3f\n", name, digits, a, digits, b, a / b);
+            };
+            std::printf("  %s memory, 100 000 rows against 10 000 (goal: within 10 %%), medians:\n", what);
+            ratio("heap peak added", &RunFigures::heapPeakAddedMB, 3);
+            ratio("of it outside SQLite", &RunFigures::outsideSQLitePeakAddedMB, 3);
+            ratio("of it SQLite's own", &RunFigures::sqlitePeakAddedMB, 3);
+            ratio("VmHWM peak added", &RunFigures::residentPeakAddedMB, 2);
+            const std::size_t group
+                = std::string_view(what) == "pull" ? LibrarySyncClient::pullPageSize : LibrarySyncClient::pushBatchSize;
+            const double largeGroup = largestGroupMB(100000, group);
+            const double smallGroup = largestGroupMB(10000, group);
+            std::printf("    the largest %s of %zu rows, as JSON text: %.3f MB / %.3f MB = %.3f\n",
+                std::string_view(what) == "pull" ? "page" : "batch", group, largeGroup, smallGroup,
+                largeGroup / smallGroup);
+        }
     }
 }
 
@@ -424,8 +568,13 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::string_view(argv[1]).starts_with(serveFlag))
         return serveLibrary(std::stoi(std::string(std::string_view(argv[1]).substr(serveFlag.size()))));
+    if (!Bench::Heap::counting() || !Bench::Heap::countSQLiteApart()) {
+        std::fprintf(stderr, "the heap is not counted: HeapCounter.cpp is not this program's allocator\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 #include <utility>
 
 #include "Store/SQLiteStore.h"
@@ -348,43 +349,93 @@ void SQLiteStore::removeSyncTombstone(const SyncTombstone& tombstone)
     });
 }
 
+namespace {
+
+// The ids as a JSON array of strings for `json_each`, each cut at its first NUL character as a
+// bound text is, so that the array names exactly the rows a lookup by bound id would find. Bytes
+// are passed through as they are: SQLite's JSON reader gives them back unchanged.
+std::string idArray(const std::vector<SQLiteStore::RemoteRecording>& page)
+{
+    std::string text = "[";
+    for (const auto& remote : page) {
+        if (text.size() > 1)
+            text += ',';
+        text += '"';
+        for (const char c : remote.recording.id) {
+            if (c == '\0')
+                break;
+            if (c == '"' || c == '\\') {
+                text += '\\';
+                text += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                static constexpr char hex[] = "0123456789abcdef";
+                text += "\\u00";
+                text += hex[(c >> 4) & 0xf];
+                text += hex[c & 0xf];
+            } else {
+                text += c;
+            }
+        }
+        text += '"';
+    }
+    text += ']';
+    return text;
+}
+
+// What the pull compares a remote recording with: its local row's change time and audio
+// reference, and a queued deletion of its id.
+struct LocalRecordingState {
+    std::optional<Support::Date> changedAt;
+    std::optional<std::string> audioRef;
+    std::optional<Support::Date> deletedAt;
+};
+
+} // namespace
+
 void SQLiteStore::applyRemoteRecordingPage(
     const std::vector<RemoteRecording>& page, const std::string& key, const std::string& value)
 {
     serial([&] {
         transaction([&] {
-            // Most pages meet no deletion waiting to be sent: then no row looks for one.
-            const bool queuedDeletions
-                = scalarInt64("SELECT EXISTS (SELECT 1 FROM sync_tombstones WHERE table_name = 'recordings');");
-            for (const auto& remote : page) {
+            // The whole page's local state in one query, by the page's positions; each id is found
+            // through the primary keys of the recordings and of the deletion queue.
+            std::vector<LocalRecordingState> before(page.size());
+            if (!page.empty()) {
+                SQLiteStatement statement(connection(), statements(),
+                    "SELECT p.key, r.changed_at, r.audio_ref, t.deleted_at FROM json_each(?1) AS p "
+                    "LEFT JOIN recordings AS r ON r.id = p.value "
+                    "LEFT JOIN sync_tombstones AS t ON t.table_name = 'recordings' AND t.id = p.value;");
+                statement.bindText(1, idArray(page));
+                while (statement.step()) {
+                    const auto position = statement.int64(0);
+                    if (position < 0 || static_cast<std::size_t>(position) >= before.size())
+                        continue;
+                    before[static_cast<std::size_t>(position)]
+                        = { statement.optionalDate(1), statement.optionalText(2), statement.optionalDate(3) };
+                }
+            }
+            // A page that names an id twice compares its later row with what the earlier one wrote.
+            std::unordered_map<std::string, LocalRecordingState> written;
+            for (std::size_t position = 0; position < page.size(); ++position) {
+                const auto& remote = page[position];
                 const auto& incoming = remote.recording;
-                std::optional<Support::Date> localTime;
-                std::optional<std::string> audioRef;
-                {
-                    SQLiteStatement statement(connection(), statements(),
-                        "SELECT changed_at, audio_ref FROM recordings WHERE id = ? LIMIT 1;");
-                    statement.bindText(1, incoming.id);
-                    if (statement.step()) {
-                        localTime = statement.date(0);
-                        audioRef = statement.optionalText(1);
-                    }
-                }
-                if (queuedDeletions) {
-                    SQLiteStatement statement(connection(), statements(),
-                        "SELECT deleted_at FROM sync_tombstones WHERE table_name = 'recordings' AND id = ? LIMIT 1;");
-                    statement.bindText(1, incoming.id);
-                    localTime = later(localTime, firstDate(statement));
-                }
+                const auto rewritten = written.find(incoming.id);
+                auto& local = rewritten != written.end() ? rewritten->second : before[position];
+                const auto localTime = later(local.changedAt, local.deletedAt);
                 if (localTime && *localTime >= incoming.updatedAt)
                     continue;
+                auto& state = written.try_emplace(incoming.id, local).first->second;
                 if (remote.deleted) {
                     SQLiteStatement statement(connection(), statements(), "DELETE FROM recordings WHERE id = ?;");
                     statement.bindText(1, incoming.id);
                     statement.run();
+                    state.changedAt.reset();
+                    state.audioRef.reset();
                     continue;
                 }
                 auto stored = incoming;
-                stored.audioRef = audioRef;
+                stored.audioRef = state.audioRef;
+                state.changedAt = incoming.updatedAt;
                 SQLiteStatement statement(connection(), statements(),
                     "INSERT INTO recordings (" + recordingColumns()
                         + ", changed_at, backend_changed_at) "

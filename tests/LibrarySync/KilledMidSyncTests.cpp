@@ -102,8 +102,17 @@ enum class Moment { betweenPages, whileAPageIsApplied, batchStoredReplyHeld, ran
 struct Kill {
     const char* name;
     Moment moment;
-    // The page or batch (1-based) the kill waits for; for random kills the delay in ms.
+    // The page or batch (1-based) the kill waits for; for random kills the delay in ms after the
+    // child's start.
     int at;
+};
+
+// Where a kill fell: whether the child was still running, and the recordings' batches and pages
+// the backend had been asked for by then.
+struct KillOutcome {
+    bool landed = false;
+    std::size_t batches = 0;
+    std::size_t pages = 0;
 };
 
 // One computer's file and the backend, fresh for every kill: the backend holds three pages of the
@@ -171,15 +180,29 @@ public:
         return true;
     }
 
+    // How long one whole cycle takes here, from the child's start to its end, with the replies
+    // as slow as the kills make them.
+    std::chrono::milliseconds cycleLength()
+    {
+        backend.tables().delayReplies(replyDelay);
+        const auto began = std::chrono::steady_clock::now();
+        const int status = waitForExit(startChild(), std::chrono::seconds(60));
+        backend.tables().delayReplies(std::chrono::milliseconds(0));
+        EXPECT_EQ(status, 0) << childLog();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    }
+
     // Starts the child and kills it at the moment.
-    void killAt(const Kill& kill)
+    KillOutcome killAt(const Kill& kill)
     {
         // Every reply waits a little, so that the kill can fall between a page and the next.
         backend.tables().delayReplies(replyDelay);
         if (kill.moment == Moment::batchStoredReplyHeld)
             backend.tables().holdNextWrite(); // the first batch is stored, its reply never sent
         const pid_t pid = startChild();
-        ASSERT_GT(pid, 0);
+        EXPECT_GT(pid, 0);
+        if (pid <= 0)
+            return {};
         switch (kill.moment) {
         case Moment::betweenPages:
             // Page `at` was applied; the request for the next one waits for its reply.
@@ -198,14 +221,20 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(kill.at));
             break;
         }
+        KillOutcome outcome;
+        outcome.batches = backend.tables().count("POST", "library_recordings");
+        outcome.pages = backend.tables().count("GET", "library_recordings");
         int status = 0;
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
+        outcome.landed = WIFSIGNALED(status);
         backend.tables().releaseHeld();
         backend.tables().delayReplies(std::chrono::milliseconds(0));
         // A kill that came after the child had already finished shows nothing: say so.
-        if (kill.moment != Moment::random)
-            EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended before the kill";
+        if (kill.moment != Moment::random) {
+            EXPECT_TRUE(outcome.landed) << "the child ended before the kill";
+        }
+        return outcome;
     }
 
     // The file after the finishing run: sound, the same rows as the backend, one index entry each.
@@ -290,20 +319,45 @@ TEST(KilledMidSync, AComputerKilledAtAnyMomentFinishesOnRestartWithTheSameRowsAs
     std::mt19937_64 random(seed);
     const char* countText = std::getenv("CORVELLE_SYNC_RANDOM_KILLS");
     const int randomKills = countText != nullptr ? std::stoi(countText) : 4;
+    // Random moments span the whole cycle as long as it takes on this machine, and a little past
+    // its end; the seed fixes each moment's place in the cycle.
+    const auto cycle = Scenario().cycleLength();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::uniform_real_distribution<double> place(0.0, 1.1);
     for (int n = 0; n < randomKills; ++n)
-        kills.push_back({ "at a random moment", Moment::random, std::uniform_int_distribution<int>(0, 400)(random) });
+        kills.push_back({ "at a random moment", Moment::random,
+            static_cast<int>(place(random) * static_cast<double>(cycle.count())) });
     RecordProperty("seed", std::to_string(seed));
+    RecordProperty("cycle ms", std::to_string(cycle.count()));
 
-    for (const auto& kill : kills) {
-        const auto context = fmt::format("killed {} ({}), seed {}", kill.name, kill.at, seed);
+    // Where the random kills fell, for a run by hand to say what it covered.
+    std::map<std::string, int> fell;
+    for (std::size_t n = 0; n < kills.size(); ++n) {
+        const auto& kill = kills[n];
+        const auto context
+            = fmt::format("kill {} of {}: killed {} ({}), seed {}", n + 1, kills.size(), kill.name, kill.at, seed);
         SCOPED_TRACE(context);
         Scenario scenario;
-        scenario.killAt(kill);
+        const auto outcome = scenario.killAt(kill);
+        if (kill.moment == Moment::random) {
+            if (!outcome.landed)
+                ++fell["after the child had finished"];
+            else if (outcome.batches == 0)
+                ++fell["before the first batch of recordings"];
+            else if (outcome.pages == 0)
+                ++fell["among the batches and deletions"];
+            else
+                ++fell["among the pages"];
+        }
         // Started again, the computer finishes the cycle.
         ASSERT_EQ(Scenario::waitForExit(scenario.startChild(), std::chrono::seconds(60)), 0) << scenario.childLog();
         scenario.expectInStepWithTheBackend();
         if (::testing::Test::HasFailure())
             return;
+    }
+    for (const auto& [where, count] : fell) {
+        std::cout << "random kills " << where << ": " << count << "\n";
+        RecordProperty("random kills " + where, std::to_string(count));
     }
 }
 

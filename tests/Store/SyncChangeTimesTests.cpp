@@ -314,4 +314,107 @@ TEST(SyncChangeTimesStep, GivesAnOlderFilesRowsTheirChangeTimesAndKeepsOlderBuil
     EXPECT_EQ(rows[0].changedAt, seconds(0));
 }
 
+// A page of remote recordings is compared with the local rows and the queued deletions it names,
+// whatever bytes its ids hold, and a page naming one id twice compares the second row with what
+// the first one wrote.
+TEST_F(SyncChangeTimes, APageIsComparedWithEachLocalRowAndQueuedDeletionItNames)
+{
+    struct Local {
+        std::string id;
+        double changedAt;
+        enum class Then { stays, isDeleted } then = Then::stays;
+        std::optional<std::string> audioRef = std::nullopt;
+    };
+    struct Remote {
+        std::string id;
+        double updatedAt;
+        bool deleted = false;
+        const char* transcript = "remote words";
+    };
+    struct Outcome {
+        std::string id;
+        // The transcript left, or none when the row is gone; and its change time.
+        std::optional<std::string> transcript;
+        double changedAt = 0;
+        std::optional<std::string> audioRef = std::nullopt;
+    };
+    const std::string quoted = "id \"with\" \\quotes\\ and ] , '";
+    const std::string control = std::string("id\twith") + '\x01' + "control\n";
+    const std::string unicode = "idé☕📞";
+    using Then = Local::Then;
+    const std::vector<Local> locals {
+        { "older", 100, Then::stays, std::string("/audio/older.wav") },
+        { "later", 900 },
+        { "equal", 500 },
+        { "deleted-later", 900, Then::isDeleted },
+        { "deleted-earlier", 100, Then::isDeleted },
+        { "tombstoned", 100 },
+        { quoted, 900 },
+        { control, 900 },
+        { unicode, 900 },
+        { "twice-newer-first", 100 },
+    };
+    const std::vector<Remote> page {
+        { "new", 500 },
+        { "older", 500 },
+        { "later", 500 },
+        { "equal", 500 },
+        { "deleted-later", 500 },
+        { "deleted-earlier", 500 },
+        { "tombstoned", 500, true },
+        { quoted, 500 },
+        { control, 500 },
+        { unicode, 500 },
+        { "twice-newer-first", 700, false, "newer" },
+        { "twice-newer-first", 600, false, "older" },
+        { "twice-deleted-then-back", 600, true },
+        { "twice-deleted-then-back", 700, false, "back" },
+    };
+    const std::vector<Outcome> expected {
+        { "new", "remote words", 500 },
+        { "older", "remote words", 500, std::string("/audio/older.wav") },
+        { "later", "local words", 900 },
+        { "equal", "local words", 500 },
+        { "deleted-later", std::nullopt },
+        { "deleted-earlier", "remote words", 500 },
+        { "tombstoned", std::nullopt },
+        { quoted, "local words", 900 },
+        { control, "local words", 900 },
+        { unicode, "local words", 900 },
+        { "twice-newer-first", "newer", 700 },
+        { "twice-deleted-then-back", "back", 700 },
+    };
+
+    for (const auto& local : locals) {
+        clock->setNow(seconds(local.changedAt));
+        auto recording = bareRecording(local.id, Recording::Kind::note, "local words", seconds(1));
+        recording.audioRef = local.audioRef;
+        store->saveRecording(recording);
+        if (local.then == Then::isDeleted)
+            store->deleteRecording(local.id);
+    }
+    std::vector<SQLiteStore::RemoteRecording> remote;
+    for (const auto& row : page) {
+        auto recording = bareRecording(row.id, Recording::Kind::note, row.transcript, seconds(1));
+        recording.updatedAt = seconds(row.updatedAt);
+        remote.push_back({ recording, row.deleted });
+    }
+    store->applyRemoteRecordingPage(remote, "cursor", "after the page");
+
+    for (const auto& outcome : expected) {
+        SCOPED_TRACE(outcome.id);
+        const auto found = store->recording(outcome.id);
+        ASSERT_EQ(found.has_value(), outcome.transcript.has_value());
+        if (!found)
+            continue;
+        EXPECT_EQ(found->transcript, *outcome.transcript);
+        EXPECT_EQ(found->audioRef, outcome.audioRef);
+        EXPECT_EQ(store->syncChangeTime(SyncTable::recordings, outcome.id), seconds(outcome.changedAt));
+    }
+    EXPECT_EQ(store->allRecordings().size(), expected.size() - 2);
+    EXPECT_EQ(store->setting("cursor"), "after the page");
+    RawConnection raw(path());
+    raw.checkFullTextIndex();
+}
+
 } // namespace
