@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "GeneratedLibrary.h"
+#include "ServedBackend.h"
 #include "HeapCounter.h"
 #include "LibrarySync/LibrarySyncClient.h"
 #include "LibrarySync/LibrarySyncRows.h"
@@ -195,66 +196,6 @@ int serveLibrary(int count)
 
 // ---- This process's side -------------------------------------------------------------------
 
-// The backend's process: started from this very program, asked and stopped through its pipes.
-class BackendProcess {
-public:
-    explicit BackendProcess(int count)
-    {
-        int toChild[2];
-        int fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, toChild[1]);
-        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string flag = std::string(serveFlag) + std::to_string(count);
-        char* argv[] = { self.data(), flag.data(), nullptr };
-        if (posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv, environ) != 0)
-            throw std::runtime_error("cannot start the backend's process");
-        posix_spawn_file_actions_destroy(&actions);
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = fdopen(toChild[1], "w");
-        out_ = fdopen(fromChild[0], "r");
-        port_ = std::stoi(readLine());
-    }
-    ~BackendProcess()
-    {
-        fclose(in_);
-        fclose(out_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-
-    std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
-    std::string ask(const char* question)
-    {
-        std::fputs(question, in_);
-        std::fputc('\n', in_);
-        std::fflush(in_);
-        return readLine();
-    }
-    std::chrono::nanoseconds handled() { return std::chrono::nanoseconds(std::stoll(ask("handled"))); }
-
-private:
-    std::string readLine()
-    {
-        char buffer[64];
-        if (!std::fgets(buffer, sizeof buffer, out_))
-            throw std::runtime_error("the backend's process ended");
-        return buffer;
-    }
-
-    pid_t pid_ = -1;
-    int port_ = 0;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
-};
-
 double statusMB(std::string_view field)
 {
     std::ifstream status("/proc/self/status");
@@ -275,7 +216,7 @@ double resetPeakMB()
 }
 
 std::unique_ptr<LibrarySyncClient> clientOf(
-    BackendProcess& backend, Support::CurlHttpTransport& curl, std::shared_ptr<Store::SQLiteStore> store)
+    Bench::ServedBackend& backend, Support::CurlHttpTransport& curl, std::shared_ptr<Store::SQLiteStore> store)
 {
     return std::make_unique<LibrarySyncClient>(LibrarySyncClient::Dependencies {
         .restBaseURL = *Support::Url::parse(fmt::format("http://127.0.0.1:{}/rest/v1", backend.port())),
@@ -317,7 +258,7 @@ std::map<std::pair<std::string, int>, RunFigures> figures;
 // Runs `work` timed, and records its client time (wall minus the backend's handlers) and the peak
 // memory it added, by the heap's count and by VmHWM.
 template <class Work>
-void measure(benchmark::State& state, const char* what, int count, BackendProcess& backend, Work&& work)
+void measure(benchmark::State& state, const char* what, int count, Bench::ServedBackend& backend, Work&& work)
 {
     const auto handledBefore = backend.handled();
     const double residentBase = resetPeakMB();
@@ -357,7 +298,7 @@ void measure(benchmark::State& state, const char* what, int count, BackendProces
 void FirstPullFromTheBackend(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    BackendProcess backend(count);
+    Bench::ServedBackend backend(std::string(serveFlag) + std::to_string(count));
     auto curl = Support::CurlHttpTransport::create();
     for (auto _ : state) {
         state.PauseTiming();
@@ -376,7 +317,7 @@ void FirstPullFromTheBackend(benchmark::State& state)
 void FirstPushOfAnAdoptedLibrary(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    BackendProcess backend(0);
+    Bench::ServedBackend backend(std::string(serveFlag) + "0");
     auto curl = Support::CurlHttpTransport::create();
     for (auto _ : state) {
         state.PauseTiming();

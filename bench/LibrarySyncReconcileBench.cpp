@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "GeneratedLibrary.h"
+#include "ServedBackend.h"
 #include "LibrarySync/LibrarySyncClient.h"
 #include "LibrarySync/LibrarySyncReconcile.h"
 #include "LibrarySync/LibrarySyncRows.h"
@@ -198,72 +199,13 @@ int serveStamps(int count, int burst)
 
 // ---- This process's side -------------------------------------------------------------------
 
-// The backend's process: started from this very program, asked and stopped through its pipes.
-class BackendProcess {
-public:
-    BackendProcess(int count, int burst)
-    {
-        int toChild[2];
-        int fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, toChild[1]);
-        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string flag = fmt::format("{}{},{}", serveFlag, count, burst);
-        char* argv[] = { self.data(), flag.data(), nullptr };
-        if (posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv, environ) != 0)
-            throw std::runtime_error("cannot start the backend's process");
-        posix_spawn_file_actions_destroy(&actions);
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = fdopen(toChild[1], "w");
-        out_ = fdopen(fromChild[0], "r");
-        port_ = std::stoi(readLine());
-    }
-    ~BackendProcess()
-    {
-        fclose(in_);
-        fclose(out_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-
-    std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
-    std::string ask(const char* question)
-    {
-        std::fputs(question, in_);
-        std::fputc('\n', in_);
-        std::fflush(in_);
-        return readLine();
-    }
-    std::chrono::nanoseconds handled() { return std::chrono::nanoseconds(std::stoll(ask("handled"))); }
-    // Pages of stamps, fetches by id and other GETs so far.
-    std::array<std::size_t, 3> requests()
-    {
-        std::array<std::size_t, 3> counts {};
-        std::sscanf(ask("requests").c_str(), "%zu %zu %zu", &counts[0], &counts[1], &counts[2]);
-        return counts;
-    }
-
-private:
-    std::string readLine()
-    {
-        char buffer[64];
-        if (!std::fgets(buffer, sizeof buffer, out_))
-            throw std::runtime_error("the backend's process ended");
-        return buffer;
-    }
-
-    pid_t pid_ = -1;
-    int port_ = 0;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
-};
+// Pages of stamps, fetches by id and other GETs so far.
+std::array<std::size_t, 3> requests(Bench::ServedBackend& backend)
+{
+    std::array<std::size_t, 3> counts {};
+    std::sscanf(backend.ask("requests").c_str(), "%zu %zu %zu", &counts[0], &counts[1], &counts[2]);
+    return counts;
+}
 
 double statusMB(std::string_view field)
 {
@@ -283,12 +225,12 @@ double resetPeakMB()
     return statusMB("VmHWM:");
 }
 
-Support::Url restURL(BackendProcess& backend)
+Support::Url restURL(Bench::ServedBackend& backend)
 {
     return *Support::Url::parse(fmt::format("http://127.0.0.1:{}/rest/v1", backend.port()));
 }
 
-std::unique_ptr<LibrarySyncClient> clientOf(BackendProcess& backend, Support::CurlHttpTransport& curl,
+std::unique_ptr<LibrarySyncClient> clientOf(Bench::ServedBackend& backend, Support::CurlHttpTransport& curl,
     std::shared_ptr<Store::SQLiteStore> store, double lookBack)
 {
     return std::make_unique<LibrarySyncClient>(LibrarySyncClient::Dependencies {
@@ -310,7 +252,7 @@ std::unique_ptr<LibrarySyncClient> clientOf(BackendProcess& backend, Support::Cu
 
 // A library brought in by a first pull, in a scratch folder.
 struct PulledLibrary {
-    PulledLibrary(BackendProcess& backend, Support::CurlHttpTransport& curl, int count)
+    PulledLibrary(Bench::ServedBackend& backend, Support::CurlHttpTransport& curl, int count)
         : folder("reconcile-bench")
         , store(std::make_shared<Store::SQLiteStore>((folder / "library.sqlite").string()))
     {
@@ -329,10 +271,10 @@ struct Figures {
 };
 std::map<std::string, Figures> figures;
 
-template <class Work> void measure(const std::string& name, BackendProcess& backend, Work&& work)
+template <class Work> void measure(const std::string& name, Bench::ServedBackend& backend, Work&& work)
 {
     const auto handledBefore = backend.handled();
-    const auto requestsBefore = backend.requests();
+    const auto requestsBefore = requests(backend);
     const double base = resetPeakMB();
     const auto began = std::chrono::steady_clock::now();
     work();
@@ -341,7 +283,7 @@ template <class Work> void measure(const std::string& name, BackendProcess& back
     auto& run = figures[name];
     run.clientSeconds.push_back(std::chrono::duration<double>(wall - (backend.handled() - handledBefore)).count());
     run.peakAddedMB.push_back(peak);
-    const auto requestsAfter = backend.requests();
+    const auto requestsAfter = requests(backend);
     for (std::size_t i = 0; i < 3; ++i)
         run.requests[i] = requestsAfter[i] - requestsBefore[i];
 }
@@ -353,7 +295,7 @@ void PullWithNothingNew(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const int burst = static_cast<int>(state.range(1));
-    BackendProcess backend(count, burst);
+    Bench::ServedBackend backend(fmt::format("{}{},{}", serveFlag, count, burst));
     auto curl = Support::CurlHttpTransport::create();
     PulledLibrary library(backend, *curl, count);
     const std::string key = fmt::format("pull, {} rows, {} in the last hour", count, burst);
@@ -374,7 +316,7 @@ void PullWithNothingNew(benchmark::State& state)
 // scan, then the same pages of stamps through the same transport, parsed, and each compared with
 // its local time. How many rows it would fetch.
 std::size_t floorCompareTheSamePages(
-    BackendProcess& backend, Support::CurlHttpTransport& curl, const std::filesystem::path& path)
+    Bench::ServedBackend& backend, Support::CurlHttpTransport& curl, const std::filesystem::path& path)
 {
     std::unordered_map<std::string, double> local;
     {
@@ -422,7 +364,7 @@ std::size_t floorCompareTheSamePages(
 void ReconcileWithNothingToFetch(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    BackendProcess backend(count, 0);
+    Bench::ServedBackend backend(fmt::format("{}{},{}", serveFlag, count, 0));
     auto curl = Support::CurlHttpTransport::create();
     PulledLibrary library(backend, *curl, count);
     const std::string key = fmt::format("reconcile {} rows", count);
