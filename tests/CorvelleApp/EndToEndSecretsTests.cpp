@@ -608,8 +608,10 @@ TEST_P(EndToEndSignInSecrets, TheSessionsTokensAndTheHandoffTokenAreFoundNowhere
 
 // The desktop's browser, played by a stand-in "xdg-open" first on the PATH: it asks for the
 // consent page, and follows its redirect to the program's loopback listener as a browser does.
+// It then stays a second, as a browser would, so that the process watch, which looks every
+// 10 ms, sees its command line however quickly the pages answer.
 const char* const browserStandIn = R"(#!/usr/bin/python3
-import http.client, sys, urllib.parse
+import http.client, sys, time, urllib.parse
 def get(address):
     parts = urllib.parse.urlsplit(address)
     connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=20)
@@ -620,6 +622,7 @@ def get(address):
 location = get(sys.argv[1]).getheader("Location")
 if location:
     get(location)
+time.sleep(1)
 )";
 
 // Google configured by the settings, every address the local fake's, with a client secret the
