@@ -1,0 +1,107 @@
+# Precompiled headers for the modules and the suites (g++ only; the fuzz build has none).
+#
+# Nearly every translation unit parses the same outside headers before its own code: the
+# standard library, nlohmann/json and {fmt}, in the suites GoogleTest, in the Qt modules QtCore
+# and QtGui. Parsing them took 2.5 to 4 s of the 5 to 15 s a sanitized object costs. Each kind of
+# code (the product's and the tests', which are compiled with other flags) and each side of Qt
+# (Qt's targets are compiled position-independent, which a precompiled header must match) has one
+# header, compiled once by a small target of its own and reused by every target of that kind, so
+# no target waits for a whole module to finish. The two largest Qt modules parse QtQml in most of
+# their sources and compile a header of their own with it.
+#
+# A header that would not fit a target's flags is refused by the compiler with an "invalid PCH"
+# warning (-Winvalid-pch), and the target then parses the headers as text: slower, never wrong.
+# With ccache, objects built on a precompiled header are cached only under the sloppiness that the
+# top-level CMakeLists.txt gives the launcher.
+
+option(CORVELLE_PRECOMPILE_HEADERS "Compile the outside headers shared by most sources once per kind of code" ON)
+
+set(CORVELLE_PCH_STANDARD
+  <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <deque> <filesystem> <functional>
+  <map> <memory> <mutex> <optional> <set> <string> <string_view> <thread> <unordered_map>
+  <utility> <variant> <vector>
+  <fmt/format.h> <nlohmann/json.hpp>)
+set(CORVELLE_PCH_TESTS <gtest/gtest.h>)
+set(CORVELLE_PCH_QT
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QTimer>
+  <QtCore/QPointer> <QtGui/QColor> <QtGui/QGuiApplication> <QtGui/QImage>)
+set(CORVELLE_PCH_QML <QtQml/QQmlEngine>)
+# The modules that compile their own header, with QtQml.
+set(CORVELLE_PCH_QML_MODULES CorvelleUI CorvelleApp)
+
+# Every build system target defined in `dir` and below.
+function(_corvelle_targets_below dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _corvelle_targets_below("${subdir}" below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# TRUE when `target` links Qt, directly or through what it links.
+function(_corvelle_links_qt target out)
+  _corvelle_link_closure("${target}" roads)
+  set(result FALSE)
+  foreach(road IN LISTS roads)
+    if(road MATCHES "^Qt6::")
+      set(result TRUE)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The target that compiles the header of one kind of code ("product" or "test", with or without
+# Qt): an object library of one empty source, with the same flags as the targets that reuse it.
+function(_corvelle_pch_owner kind qt out)
+  set(owner CorvellePrecompiled_${kind})
+  if(qt)
+    string(APPEND owner _qt)
+  endif()
+  if(NOT TARGET ${owner})
+    set(source "${CMAKE_BINARY_DIR}/CorvellePrecompiled/${owner}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// The precompiled header's own translation unit.\n")
+    add_library(${owner} OBJECT "${source}")
+    target_link_libraries(${owner} PRIVATE nlohmann_json::nlohmann_json fmt::fmt Threads::Threads)
+    set(headers ${CORVELLE_PCH_STANDARD})
+    if(kind STREQUAL "test")
+      target_link_libraries(${owner} PRIVATE GTest::gtest)
+      list(APPEND headers ${CORVELLE_PCH_TESTS})
+      corvelle_apply_test_code_flags(${owner})
+    else()
+      corvelle_apply_product_code_flags(${owner})
+    endif()
+    if(qt)
+      target_link_libraries(${owner} PRIVATE Qt6::Core Qt6::Gui)
+      list(APPEND headers ${CORVELLE_PCH_QT})
+    endif()
+    corvelle_apply_common(${owner})
+    target_precompile_headers(${owner} PRIVATE ${headers})
+  endif()
+  set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+
+# Gives every module and every suite (the targets whose flags corvelle_apply_product_code_flags or
+# corvelle_apply_test_code_flags set) its kind's precompiled header. Called once, after every
+# target is defined, since whether a target is compiled for Qt depends on all it links.
+function(corvelle_precompile_headers)
+  if(NOT CORVELLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  _corvelle_targets_below("${PROJECT_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(kind ${target} CORVELLE_CODE_KIND)
+    if(NOT kind)
+      continue()
+    endif()
+    _corvelle_links_qt(${target} qt)
+    if(target IN_LIST CORVELLE_PCH_QML_MODULES)
+      target_precompile_headers(${target} PRIVATE ${CORVELLE_PCH_STANDARD} ${CORVELLE_PCH_QT} ${CORVELLE_PCH_QML})
+    else()
+      _corvelle_pch_owner(${kind} ${qt} owner)
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+    endif()
+  endforeach()
+endfunction()
