@@ -7,7 +7,9 @@
 # (Qt's targets are compiled position-independent, which a precompiled header must match) has one
 # header, compiled once by a small target of its own and reused by every target of that kind, so
 # no target waits for a whole module to finish. The two largest Qt modules parse QtQml in most of
-# their sources and compile a header of their own with it.
+# their sources and compile a header of their own with it; Platform compiles its own because the
+# desktop libraries' flags (-pthread, -D_REENTRANT) are in each of its sources and a header built
+# without them is refused.
 #
 # A header that would not fit a target's flags is refused by the compiler with an "invalid PCH"
 # warning (-Winvalid-pch), and the target then parses the headers as text: slower, never wrong.
@@ -26,8 +28,9 @@ set(CORVELLE_PCH_QT
   <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QTimer>
   <QtCore/QPointer> <QtGui/QColor> <QtGui/QGuiApplication> <QtGui/QImage>)
 set(CORVELLE_PCH_QML <QtQml/QQmlEngine>)
-# The modules that compile their own header, with QtQml.
+# The modules that compile their own header: with QtQml, and with their own flags.
 set(CORVELLE_PCH_QML_MODULES CorvelleUI CorvelleApp)
+set(CORVELLE_PCH_OWN_FLAGS_MODULES Platform)
 
 # Every build system target defined in `dir` and below.
 function(_corvelle_targets_below dir out)
@@ -67,8 +70,11 @@ function(_corvelle_pch_owner kind qt out)
     target_link_libraries(${owner} PRIVATE nlohmann_json::nlohmann_json fmt::fmt Threads::Threads)
     set(headers ${CORVELLE_PCH_STANDARD})
     if(kind STREQUAL "test")
-      target_link_libraries(${owner} PRIVATE GTest::gtest)
-      list(APPEND headers ${CORVELLE_PCH_TESTS})
+      # The benchmarks' builds have the test helpers' libraries but no GoogleTest.
+      if(TARGET GTest::gtest)
+        target_link_libraries(${owner} PRIVATE GTest::gtest)
+        list(APPEND headers ${CORVELLE_PCH_TESTS})
+      endif()
       corvelle_apply_test_code_flags(${owner})
     else()
       corvelle_apply_product_code_flags(${owner})
@@ -99,6 +105,8 @@ function(corvelle_precompile_headers)
     _corvelle_links_qt(${target} qt)
     if(target IN_LIST CORVELLE_PCH_QML_MODULES)
       target_precompile_headers(${target} PRIVATE ${CORVELLE_PCH_STANDARD} ${CORVELLE_PCH_QT} ${CORVELLE_PCH_QML})
+    elseif(target IN_LIST CORVELLE_PCH_OWN_FLAGS_MODULES)
+      target_precompile_headers(${target} PRIVATE ${CORVELLE_PCH_STANDARD} ${CORVELLE_PCH_QT})
     else()
       _corvelle_pch_owner(${kind} ${qt} owner)
       target_precompile_headers(${target} REUSE_FROM ${owner})
