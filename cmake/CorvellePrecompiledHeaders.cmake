@@ -7,9 +7,10 @@
 # (Qt's targets are compiled position-independent, which a precompiled header must match) has one
 # header, compiled once by a small target of its own and reused by every target of that kind, so
 # no target waits for a whole module to finish. The two largest Qt modules parse QtQml in most of
-# their sources and compile a header of their own with it; Platform compiles its own because the
-# desktop libraries' flags (-pthread, -D_REENTRANT) are in each of its sources and a header built
-# without them is refused.
+# their sources and compile a header of their own with it. Platform has none: the desktop
+# libraries' flags (-pthread, -D_REENTRANT) make it refuse the shared header, and a header of its
+# own cost its sources as much to load as it saved (most include little beyond the desktop's C
+# headers).
 #
 # A header that would not fit a target's flags is refused by the compiler with an "invalid PCH"
 # warning (-Winvalid-pch), and the target then parses the headers as text: slower, never wrong.
@@ -28,9 +29,9 @@ set(CORVELLE_PCH_QT
   <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QTimer>
   <QtCore/QPointer> <QtGui/QColor> <QtGui/QGuiApplication> <QtGui/QImage>)
 set(CORVELLE_PCH_QML <QtQml/QQmlEngine>)
-# The modules that compile their own header: with QtQml, and with their own flags.
+# The modules that compile their own header, with QtQml, and those without one.
 set(CORVELLE_PCH_QML_MODULES CorvelleUI CorvelleApp)
-set(CORVELLE_PCH_OWN_FLAGS_MODULES Platform)
+set(CORVELLE_PCH_NONE Platform)
 
 # Every build system target defined in `dir` and below.
 function(_corvelle_targets_below dir out)
@@ -93,7 +94,7 @@ function(corvelle_precompile_headers)
   _corvelle_targets_below("${PROJECT_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
     get_target_property(kind ${target} CORVELLE_CODE_KIND)
-    if(NOT kind)
+    if(NOT kind OR target IN_LIST CORVELLE_PCH_NONE)
       continue()
     endif()
     _corvelle_linked(${target} linked)
@@ -108,8 +109,6 @@ function(corvelle_precompile_headers)
     endif()
     if(target IN_LIST CORVELLE_PCH_QML_MODULES)
       target_precompile_headers(${target} PRIVATE ${CORVELLE_PCH_STANDARD} ${CORVELLE_PCH_QT} ${CORVELLE_PCH_QML})
-    elseif(target IN_LIST CORVELLE_PCH_OWN_FLAGS_MODULES)
-      target_precompile_headers(${target} PRIVATE ${CORVELLE_PCH_STANDARD} ${CORVELLE_PCH_QT})
     else()
       _corvelle_pch_owner(${kind} ${qt} owner)
       target_precompile_headers(${target} REUSE_FROM ${owner})
