@@ -2,7 +2,9 @@
 #
 # Nearly every translation unit parses the same outside headers before its own code: the
 # standard library, nlohmann/json and {fmt}, in the suites GoogleTest, in the Qt modules QtCore
-# and QtGui. Parsing them took 2.5 to 4 s of the 5 to 15 s a sanitized object costs. Each kind of
+# and QtGui: parsed alone under the sanitized flags they take 1.5 to 4 s of CPU, and a sanitized
+# object costs 2 to 18 s; on the precompiled header a suite's object or a module's costs about 1 to
+# 2 s less (a few very small sources pay more to load the header than they save). Each kind of
 # code (the product's and the tests', which are compiled with other flags) and each side of Qt
 # (Qt's targets are compiled position-independent, which a precompiled header must match) has one
 # header, compiled once by a small target of its own and reused by every target of that kind, so
