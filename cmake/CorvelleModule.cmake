@@ -64,6 +64,8 @@ endfunction()
 # compile in 15 % less time than at -O1 (GCC 12, every module built side by side both ways without
 # ccache: 2 446 s of CPU at -O1, 2 067 s at -Og; the template-heavy sources gain most).
 function(corvelle_apply_product_code_flags target)
+  # The kind of code picks the precompiled header (CorvellePrecompiledHeaders.cmake).
+  set_property(TARGET ${target} PROPERTY CORVELLE_CODE_KIND product)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-Og>)
   endif()
@@ -82,6 +84,7 @@ endfunction()
 # the size. The product's own code keeps its optimisation (corvelle_apply_product_code_flags), full
 # debug information and every check, so each check still runs on the code under test.
 function(corvelle_apply_test_code_flags target)
+  set_property(TARGET ${target} PROPERTY CORVELLE_CODE_KIND test)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
   if(CORVELLE_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
