@@ -92,6 +92,9 @@ public:
 
     // On the AT-SPI thread: one round trip, whatever `use` asks for.
     FocusLook lookForFocus(Use use);
+    // The role as a look has read it, asking nothing of the application: absent when no look was
+    // answered yet. On the AT-SPI thread.
+    std::optional<AtspiRole> roleAsRead() const { return rawRole_; }
     // Keeps what a look for a write read, for the reads that follow at once. Any thread.
     void keepForWrite(FocusLook&& look);
 
