@@ -34,9 +34,9 @@ bool hasState(AtspiAccessible* object, AtspiStateType type)
 // A window's frame or pane: some toolkits (LibreOffice's) report the focus on it last when
 // their window becomes active, while the element the keys go to, inside it, keeps the focused
 // state. The focus is then looked for inside it.
-bool isContainer(AtspiAccessible* object)
+bool isContainerRole(AtspiRole role)
 {
-    switch (atspi_accessible_get_role(object, nullptr)) {
+    switch (role) {
     case ATSPI_ROLE_ROOT_PANE:
     case ATSPI_ROLE_FRAME:
     case ATSPI_ROLE_WINDOW:
@@ -50,6 +50,11 @@ bool isContainer(AtspiAccessible* object)
     default:
         return false;
     }
+}
+
+bool isContainer(AtspiAccessible* object)
+{
+    return isContainerRole(atspi_accessible_get_role(object, nullptr));
 }
 
 } // namespace
@@ -215,7 +220,11 @@ std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(
             return {};
         }
         auto look = last->lookForFocus(use);
-        if (isContainer(last->object())) {
+        // The role comes with the look just made. A call of its own, made by libatspi, can wait
+        // out its timeout more than once on a busy desktop while the first chunk of a take waits
+        // for this lookup; an unanswered role counts as no container, as a timed-out call would.
+        const auto role = last->roleAsRead();
+        if (role && isContainerRole(*role)) {
             return {}; // the element inside it is looked for below
         }
         return { std::move(last), std::move(look) };

@@ -109,6 +109,13 @@ AtspiCallBatch::Call AtspiCallBatch::getToolkitName()
     return queue(rootPath, propertiesInterface, "Get", DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property);
 }
 
+AtspiCallBatch::Call AtspiCallBatch::getApplicationName()
+{
+    const char* interface = accessibleInterface;
+    const char* property = "Name";
+    return queue(rootPath, propertiesInterface, "Get", DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property);
+}
+
 AtspiCallBatch::Call AtspiCallBatch::getText(long start, long end)
 {
     const dbus_int32_t from = toInt32(start);

@@ -32,8 +32,10 @@ public:
     Call getState();
     Call getRole();
     Call getInterfaces();
-    // Application (asked of the application's root object): the toolkit's name.
+    // Application (asked of the application's root object): the toolkit's name, the
+    // application's own name.
     Call getToolkitName();
+    Call getApplicationName();
     // Text: the text between two offsets (an end of -1 is the end of the text), the number of
     // selections, one selection's range, the caret offset, the number of characters.
     Call getText(long start, long end);

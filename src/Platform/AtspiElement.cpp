@@ -76,6 +76,12 @@ long toToolkit(const std::vector<char32_t>& points, std::size_t codePointOffset,
 
 // LibreOffice names its toolkit after the desktop's (gtk with its GTK 3 plugin) but keeps the
 // UTF-16 offsets of its own text model. Asked once per application.
+bool isLibreOfficeName(const char* name)
+{
+    return name != nullptr
+        && (g_ascii_strcasecmp(name, "soffice") == 0 || g_ascii_strncasecmp(name, "libreoffice", 11) == 0);
+}
+
 bool isLibreOffice(AtspiAccessible* object)
 {
     GError* error = nullptr;
@@ -87,8 +93,7 @@ bool isLibreOffice(AtspiAccessible* object)
         return false;
     }
     gchar* name = atspi_accessible_get_name(application, nullptr);
-    const bool libreOffice = name != nullptr
-        && (g_ascii_strcasecmp(name, "soffice") == 0 || g_ascii_strncasecmp(name, "libreoffice", 11) == 0);
+    const bool libreOffice = isLibreOfficeName(name);
     g_free(name);
     g_object_unref(application);
     return libreOffice;
@@ -418,7 +423,7 @@ AtspiElement::Look AtspiElement::lookAt(Use use)
     // The text is asked for while it is not known whether there is any (then unanswered).
     const bool readText = use == Use::write && (!interfaces_ || interfaces_->text);
     const auto reads = readText ? queueValueAndSelection(batch) : ValueAndSelection {};
-    const auto toolkitCall = readText && !knownTextUnit() ? batch.getToolkitName() : AtspiCallBatch::none;
+    const auto toolkitCalls = readText && !knownTextUnit() ? queueToolkit(batch) : ToolkitCalls {};
     batch.run();
     Look look;
     look.states = batch.states(statesCall);
@@ -430,9 +435,7 @@ AtspiElement::Look AtspiElement::lookAt(Use use)
             = [&](std::string_view name) { return std::find(names->begin(), names->end(), name) != names->end(); };
         interfaces_ = Interfaces { lists("org.a11y.atspi.Text"), lists("org.a11y.atspi.EditableText") };
     }
-    if (toolkitCall != AtspiCallBatch::none) {
-        learnTextUnit(batch.string(toolkitCall));
-    }
+    learnToolkitFrom(batch, toolkitCalls);
     if (readText && hasTextInterface()) {
         look.value = batch.string(reads.value);
         look.selection = selectionFrom(batch, reads);
@@ -464,15 +467,23 @@ std::optional<std::pair<long, long>> AtspiElement::selectionFrom(
     return std::nullopt;
 }
 
-AtspiCallBatch::Call AtspiElement::queueToolkitIfUnknown(AtspiCallBatch& batch)
+AtspiElement::ToolkitCalls AtspiElement::queueToolkit(AtspiCallBatch& batch)
 {
-    return knownTextUnit() ? AtspiCallBatch::none : batch.getToolkitName();
+    ToolkitCalls calls;
+    calls.toolkit = batch.getToolkitName();
+    calls.application = batch.getApplicationName();
+    return calls;
 }
 
-void AtspiElement::learnToolkitFrom(const AtspiCallBatch& batch, AtspiCallBatch::Call call)
+AtspiElement::ToolkitCalls AtspiElement::queueToolkitIfUnknown(AtspiCallBatch& batch)
 {
-    if (call != AtspiCallBatch::none) {
-        learnTextUnit(batch.string(call));
+    return knownTextUnit() ? ToolkitCalls {} : queueToolkit(batch);
+}
+
+void AtspiElement::learnToolkitFrom(const AtspiCallBatch& batch, const ToolkitCalls& calls)
+{
+    if (calls.toolkit != AtspiCallBatch::none) {
+        learnTextUnit(batch.string(calls.toolkit), batch.string(calls.application));
     }
 }
 
@@ -715,11 +726,14 @@ std::optional<TextUnit> AtspiElement::knownTextUnit()
     return unit_;
 }
 
-void AtspiElement::learnTextUnit(const std::optional<std::string>& toolkit)
+void AtspiElement::learnTextUnit(const std::optional<std::string>& toolkit, const std::optional<std::string>& application)
 {
+    // The application's name comes with the toolkit's: a libatspi call of its own for it can wait
+    // out its timeout more than once on a busy desktop, before the first write into the
+    // application.
     if (toolkit && g_ascii_strncasecmp(toolkit->c_str(), "qt", 2) == 0) {
         unit_ = TextUnit::utf16;
-    } else if (toolkit && isLibreOffice(object_)) {
+    } else if (toolkit && (application ? isLibreOfficeName(application->c_str()) : isLibreOffice(object_))) {
         unit_ = TextUnit::utf16WithByteLengths;
     } else {
         unit_ = TextUnit::codePoint;
@@ -733,9 +747,9 @@ TextUnit AtspiElement::textUnit()
 {
     if (!knownTextUnit()) {
         AtspiCallBatch batch(object_, timeoutMilliseconds());
-        const auto toolkitCall = batch.getToolkitName();
+        const auto toolkitCalls = queueToolkit(batch);
         batch.run();
-        learnTextUnit(batch.string(toolkitCall));
+        learnTextUnit(batch.string(toolkitCalls.toolkit), batch.string(toolkitCalls.application));
     }
     return *unit_;
 }

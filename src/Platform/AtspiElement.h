@@ -92,6 +92,9 @@ public:
 
     // On the AT-SPI thread: one round trip, whatever `use` asks for.
     FocusLook lookForFocus(Use use);
+    // The role as a look has read it, asking nothing of the application: absent when no look was
+    // answered yet. On the AT-SPI thread.
+    std::optional<AtspiRole> roleAsRead() const { return rawRole_; }
     // Keeps what a look for a write read, for the reads that follow at once. Any thread.
     void keepForWrite(FocusLook&& look);
 
@@ -137,9 +140,15 @@ private:
         AtspiCallBatch::Call caret = AtspiCallBatch::none;
     };
     static ValueAndSelection queueValueAndSelection(AtspiCallBatch& batch);
+    // The toolkit's name and the application's, asked together: what tells the text unit.
+    struct ToolkitCalls {
+        AtspiCallBatch::Call toolkit = AtspiCallBatch::none;
+        AtspiCallBatch::Call application = AtspiCallBatch::none;
+    };
+    static ToolkitCalls queueToolkit(AtspiCallBatch& batch);
     // Queues the toolkit's name when it is not known yet; afterwards, learns it from the answer.
-    AtspiCallBatch::Call queueToolkitIfUnknown(AtspiCallBatch& batch);
-    void learnToolkitFrom(const AtspiCallBatch& batch, AtspiCallBatch::Call call);
+    ToolkitCalls queueToolkitIfUnknown(AtspiCallBatch& batch);
+    void learnToolkitFrom(const AtspiCallBatch& batch, const ToolkitCalls& calls);
     // Whether offsets need the text to become code points (not known yet counts as needing it).
     bool offsetsNeedText();
     // The first selection when there is a non-empty one, else the caret as an empty range.
@@ -187,7 +196,9 @@ private:
 
     // The unit of the element's application, when it is known already.
     std::optional<TextUnit> knownTextUnit();
-    void learnTextUnit(const std::optional<std::string>& toolkit);
+    // From the toolkit's name and the application's (absent: unanswered; the application's is
+    // then asked on its own).
+    void learnTextUnit(const std::optional<std::string>& toolkit, const std::optional<std::string>& application);
     TextUnit textUnit();
     // An application's toolkit, by its bus name, for the life of the process.
     static std::map<std::string, TextUnit>& unitsByApplication();
