@@ -356,15 +356,24 @@ std::string diacriticAndCaseFolded(std::string_view text, const char* locale)
 
 std::string wordKey(std::string_view word)
 {
-    const std::u32string points = codePoints(lowercased(word));
     auto alphanumeric = [](char32_t c) { return isLetter(c) || isMark(c) || isNumber(c); };
-    std::size_t begin = 0;
-    std::size_t end = points.size();
-    while (begin < end && !alphanumeric(points[begin]))
-        ++begin;
-    while (end > begin && !alphanumeric(points[end - 1]))
-        --end;
-    return nfc(utf8(std::u32string_view(points).substr(begin, end - begin)));
+    // The ends are cut in composed text, and again until composing changes nothing: a mark kept
+    // at an end can compose with what stands before it into a character that is neither letter,
+    // mark nor number ("<" and U+0338 make "≮"), which would otherwise end the key.
+    std::string key = nfc(lowercased(word));
+    for (;;) {
+        const std::u32string points = codePoints(key);
+        std::size_t begin = 0;
+        std::size_t end = points.size();
+        while (begin < end && !alphanumeric(points[begin]))
+            ++begin;
+        while (end > begin && !alphanumeric(points[end - 1]))
+            --end;
+        std::string cut = nfc(utf8(std::u32string_view(points).substr(begin, end - begin)));
+        if (cut == key)
+            return key;
+        key = std::move(cut);
+    }
 }
 
 // --- Regular expressions -------------------------------------------------------------------

@@ -93,9 +93,13 @@ TEST(Text, KeysAWordByItsLettersAndNumbersInLowerCase)
         { "don't", "don't" }, // only the ends are cut
         { "...", "" },
         { thumbsUpMedium, "" },
+        { "a<\u0338", "a" }, // "<" and its overlay compose into "\u226E", which is not a letter
+        { "\u0338a", "\u0338a" }, // a mark with nothing to compose with stays
     };
-    for (const auto& [word, key] : cases)
+    for (const auto& [word, key] : cases) {
         EXPECT_EQ(Text::wordKey(word), key) << word;
+        EXPECT_EQ(Text::wordKey(key), key) << "a key is its own key: " << word;
+    }
 }
 
 TEST(Text, MapsCaseFullyInTheRootLocale)
