@@ -47,8 +47,9 @@
 #include <vector>
 
 #include "GeneratedLibrary.h"
-#include "ServedBackend.h"
 #include "HeapCounter.h"
+#include "ResidentMemory.h"
+#include "ServedBackend.h"
 #include "LibrarySync/LibrarySyncClient.h"
 #include "LibrarySync/LibrarySyncRows.h"
 #include "LibrarySync/LibrarySyncStoreAdapter.h"
@@ -195,25 +196,6 @@ int serveLibrary(int count)
 }
 
 // ---- This process's side -------------------------------------------------------------------
-
-double statusMB(std::string_view field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(field.size())) / 1024.0;
-    throw std::runtime_error("no " + std::string(field) + " in /proc/self/status");
-}
-
-// Hands freed memory back and makes the peak the present resident size, so that the next reading
-// of VmHWM shows what the work in between added.
-double resetPeakMB()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusMB("VmHWM:");
-}
 
 std::unique_ptr<LibrarySyncClient> clientOf(
     Bench::ServedBackend& backend, Support::CurlHttpTransport& curl, std::shared_ptr<Store::SQLiteStore> store)

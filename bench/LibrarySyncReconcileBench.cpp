@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "GeneratedLibrary.h"
+#include "ResidentMemory.h"
 #include "ServedBackend.h"
 #include "LibrarySync/LibrarySyncClient.h"
 #include "LibrarySync/LibrarySyncReconcile.h"
@@ -205,24 +206,6 @@ std::array<std::size_t, 3> requests(Bench::ServedBackend& backend)
     std::array<std::size_t, 3> counts {};
     std::sscanf(backend.ask("requests").c_str(), "%zu %zu %zu", &counts[0], &counts[1], &counts[2]);
     return counts;
-}
-
-double statusMB(std::string_view field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(field.size())) / 1024.0;
-    throw std::runtime_error("no " + std::string(field) + " in /proc/self/status");
-}
-
-// Hands freed memory back and makes the peak the present resident size.
-double resetPeakMB()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusMB("VmHWM:");
 }
 
 Support::Url restURL(Bench::ServedBackend& backend)

@@ -1,9 +1,31 @@
 #pragma once
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <malloc.h>
+
+// A field of /proc/self/status given in kB ("VmHWM:"), in megabytes; throws when it is missing.
+inline double statusMB(std::string_view field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(field.size())) / 1024.0;
+    throw std::runtime_error("no " + std::string(field) + " in /proc/self/status");
+}
+
+// Hands freed memory back and makes the peak the present resident size, so that the next reading
+// of VmHWM shows what the work in between added.
+inline double resetPeakMB()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusMB("VmHWM:");
+}
 
 // This process's resident memory in megabytes (VmRSS of /proc/self/status); 0 when unreadable.
 inline double residentMB()

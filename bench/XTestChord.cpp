@@ -37,19 +37,7 @@ std::vector<unsigned char> XTestChord::codesOf(const std::vector<std::string>& k
 
 bool XTestChord::press(const std::vector<std::string>& keysymNames)
 {
-    const auto codes = codesOf(keysymNames);
-    if (codes.empty()) {
-        return false;
-    }
-    auto* display = static_cast<Display*>(display_);
-    for (const auto code : codes) {
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-    }
-    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
-        XTestFakeKeyEvent(display, *code, False, CurrentTime);
-    }
-    XSync(display, False);
-    return true;
+    return hold(keysymNames) && release(keysymNames);
 }
 
 bool XTestChord::hold(const std::vector<std::string>& keysymNames)
