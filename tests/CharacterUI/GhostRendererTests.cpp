@@ -694,6 +694,10 @@ TEST_F(GhostRendering, PaintedOnAPoolThreadEveryFrameIsThePictureOfTheCallingThr
             for (const auto& c : frameTable()) {
                 SCOPED_TRACE(skin.name + " " + c.name + (mode == Transparency::silhouette ? " silhouette" : ""));
                 const QImage expected = renderer.renderFrame(c.frame, skin.style, panel, 1);
+                // That frame handed some of its fills to the pool, whose threads may still be
+                // finishing them: with as few pool threads as a two-core machine has, none would
+                // be free yet and the painting would stay on this thread, as it is meant to.
+                pool->waitForDone();
                 const auto [image, thread] = paintElsewhere(c.frame, skin.style);
                 EXPECT_NE(thread, QThread::currentThread());
                 EXPECT_TRUE(pool->contains(thread));
