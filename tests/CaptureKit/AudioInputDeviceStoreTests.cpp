@@ -144,7 +144,7 @@ struct StoreFixture : ::testing::Test {
             subscribe = [](std::function<void()>) { return std::function<void()>([] {}); };
         }
         return AudioInputDeviceStore::create(
-            hardwarePtr->enumerate(), std::move(subscribe),
+            [hardware = hardwarePtr] { return hardware->enumerate()(); }, std::move(subscribe),
             [deliveries = deliveriesPtr](std::function<void()> work) { deliveries->deliver()(std::move(work)); }, 3.0,
             [lines = linesPtr](const std::string& line) { lines->log()(line); }, clock);
     }
