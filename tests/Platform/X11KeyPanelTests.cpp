@@ -8,6 +8,8 @@
 #include "CorvelleUI/QuickPanelHost.h"
 #include "CorvelleUI/ResizeGripItem.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -42,6 +44,19 @@ namespace {
         .suitePrefixes = { "X11KeyPanel", "X11CallPrompt" },
         .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS" },
         .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } }));
+
+// The text window's field reports its focus a moment before the window manager names the window
+// active: the active window once it is one of the text window's, 0 if it never becomes one.
+GhostX11::Window activeWindowOf(const TestTextWindow& text)
+{
+    GhostX11::Window active = 0;
+    const bool found = waitUntil([&] {
+        active = GhostX11::activeWindow();
+        const auto windows = GhostX11::windowsOfProcess(text.processId());
+        return std::find(windows.begin(), windows.end(), active) != windows.end();
+    });
+    return found ? active : 0;
+}
 
 // A key panel of 420 × 300 holding the resize container with an editor that takes the focus
 // when pressed, as the larger panels' editors do.
@@ -128,7 +143,7 @@ TEST_F(X11KeyPanelTest, TakesTheFocusOnlyWhenTheUserPressesIntoItsEditor)
 {
     TestTextWindow text(TestTextWindow::Toolkit::gtk, "org.corvelle.KeyPanelProbe");
     ASSERT_TRUE(text.waitUntilFocused());
-    const GhostX11::Window textWindow = GhostX11::activeWindow();
+    const GhostX11::Window textWindow = activeWindowOf(text);
     ASSERT_NE(textWindow, 0U);
     auto source
         = std::make_shared<Platform::X11FrontmostApplicationSource>(std::make_shared<Support::ManualMainQueue>());
@@ -216,7 +231,12 @@ TEST_F(X11KeyPanelTest, TheGripResizesAroundTheTopLeftCornerNeverBelowTheMinimum
     releaseLeftButton();
     ASSERT_TRUE(waitFor([&] { return ended == 1; }));
 
-    const GhostX11::Geometry onScreen = GhostX11::geometry(panel_->winId());
+    // The window manager applies the last size a moment after Qt asked for it.
+    GhostX11::Geometry onScreen;
+    waitFor([&] {
+        onScreen = GhostX11::geometry(panel_->winId());
+        return onScreen.width == 400 && onScreen.height == 260;
+    });
     EXPECT_EQ(onScreen.width, 400);
     EXPECT_EQ(onScreen.height, 260);
     EXPECT_EQ(onScreen.x, before.x());
@@ -231,7 +251,8 @@ TEST(X11CallPrompt, AClickOnRecordRunsItsActionWhileTheTextWindowKeepsTheFocus)
     QGuiApplication application(argc, argv);
     TestTextWindow text(TestTextWindow::Toolkit::gtk, "org.corvelle.CallPromptProbe");
     ASSERT_TRUE(text.waitUntilFocused());
-    const GhostX11::Window textWindow = GhostX11::activeWindow();
+    const GhostX11::Window textWindow = activeWindowOf(text);
+    ASSERT_NE(textWindow, 0U);
 
     auto host
         = std::make_shared<CorvelleUI::QuickPanelHost>(std::make_shared<CorvelleUI::PanelViews>(), floatingPanels());
