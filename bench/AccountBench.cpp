@@ -1,5 +1,6 @@
 // The access token that every backend client asks for: `validSession` on a fresh session from 8
-// threads beside decoding the stored blob alone (no keyring round trip and no request per call),
+// threads beside decoding the stored blob alone (no keyring round trip and no request per call)
+// and beside only reading the blob from the keyring item's copy (what every call must do),
 // and a burst of 100 callers on 8 threads as the session expires (exactly one refresh request per
 // burst) beside two floors: one bare refresh request to the same local fake backend, and the same
 // burst given the new token the cheapest way (one request on a caller's own thread, the rest
@@ -94,18 +95,32 @@ void FloorDecodeTheStoredBlob(benchmark::State& state)
 }
 BENCHMARK(FloorDecodeTheStoredBlob)->Threads(8)->UseRealTime();
 
-// Eight threads that each run their share of the callers once per round. Between rounds they
-// sleep; a round first wakes them and waits until all eight are running, and only then lets them
-// go and starts its clock, so that no round counts the time the scheduler takes to wake a thread
-// from sleep (on a busy machine several hundred microseconds, more than the refresh itself). A
-// round's time runs from that go to the moment the last caller holds its token.
+// The least a call must do to answer from the truth: copy the blob out of the keyring item's
+// copy. A call that reuses the decoded session does this and compares the blob with the one it
+// decoded.
+void FloorReadTheStoredBlob(benchmark::State& state)
+{
+    auto& b = backend();
+    if (state.thread_index() == 0)
+        b.store->write(freshBlob());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.store->read());
+}
+BENCHMARK(FloorReadTheStoredBlob)->Threads(8)->UseRealTime();
+
+// Eight threads that each run their share of the callers once per round. They are spawned work
+// of a pool of their own, as the program's callers of `validSession` are background work of its
+// executor. Between rounds they sleep; a round first wakes them and waits until all eight are
+// running, and only then lets them go and starts its clock, so that no round counts the time the scheduler takes to
+// wake a thread from sleep (on a busy machine several hundred microseconds, more than the refresh itself). A round's
+// time runs from that go to the moment the last caller holds its token.
 class Burst {
 public:
     explicit Burst(std::function<void(int caller)> call)
         : call_(std::move(call))
     {
         for (int t = 0; t < threads; ++t) {
-            workers_.emplace_back([this, t] {
+            workers_.push_back(pool_.spawn([this, t](std::stop_token) {
                 for (std::uint64_t round = 1;; ++round) {
                     start_.arrive_and_wait();
                     if (stopping_)
@@ -118,7 +133,7 @@ public:
                     ends_[t] = Clock::now();
                     done_.arrive_and_wait();
                 }
-            });
+            }));
         }
     }
     ~Burst()
@@ -126,7 +141,7 @@ public:
         stopping_ = true;
         start_.arrive_and_wait();
         for (auto& worker : workers_)
-            worker.join();
+            worker.wait();
     }
     // One round; its time in seconds from the go to the last caller's end.
     double round()
@@ -159,7 +174,8 @@ private:
     std::atomic<std::uint64_t> go_ { 0 };
     std::uint64_t round_ = 0;
     std::array<Clock::time_point, threads> ends_ {};
-    std::vector<std::thread> workers_;
+    Support::ThreadPoolExecutor pool_ { threads };
+    std::vector<Support::TaskHandle> workers_;
 };
 
 void BurstOfCallersAsTheSessionExpires(benchmark::State& state)
@@ -256,9 +272,9 @@ BENCHMARK(FloorOneBareRefreshRequest)->UseRealTime()->Unit(benchmark::kMicroseco
 // way, given the new token the cheapest way there is. The first caller sends the one refresh
 // request itself, on its own thread and without a stop token; every other caller stays awake
 // watching one atomic word (never sleeping, so never waiting to be woken) and then copies the
-// token. What the burst costs beyond this is the client's own: the hop to the executor, the
+// token. What the burst costs beyond this is the client's own: the single-flight's lock, the
 // waiters' stop callbacks and their sleep when the refresh outlasts their bounded watch, and
-// reading the stored session in every call.
+// reading the stored blob (and comparing it with the one last decoded) in every call.
 void FloorBurstOneRequestThenWakeTheCallers(benchmark::State& state)
 {
     BareRefresh refresh("burst-floor@example.com");
@@ -322,6 +338,7 @@ int main(int argc, char** argv)
     };
     std::printf("\n");
     ratio("validSession on a fresh session", "ValidSessionOnAFreshSession", "FloorDecodeTheStoredBlob", "ns");
+    ratio("validSession on a fresh session", "ValidSessionOnAFreshSession", "FloorReadTheStoredBlob", "ns");
     ratio("burst as the session expires", "BurstOfCallersAsTheSessionExpires", "FloorOneBareRefreshRequest", "us");
     ratio("burst as the session expires", "BurstOfCallersAsTheSessionExpires", "FloorBurstOneRequestThenWakeTheCallers",
         "us");

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AccountKit/TokenResponse.h"
+#include "Support/ExecutorShutdown.h"
 #include "Support/Text.h"
 
 namespace AccountKit {
@@ -29,17 +30,6 @@ std::string jsonBody(const nlohmann::ordered_json& body)
     } catch (const nlohmann::json::exception&) {
         throw SupabaseAuthError::server("request text is not valid UTF-8");
     }
-}
-
-// Whether the stored blob is the session that holds this refresh token.
-SessionSecretStore::Condition holdsRefreshToken(std::string refreshToken)
-{
-    return [refreshToken = std::move(refreshToken)](const std::optional<std::string>& stored) {
-        if (!stored)
-            return false;
-        const auto session = decodeSession(*stored);
-        return session && session->refreshToken == refreshToken;
-    };
 }
 
 } // namespace
@@ -111,6 +101,15 @@ struct SupabaseAuthClient::Shared {
     std::shared_ptr<Support::Executor> executor;
     std::chrono::milliseconds timeout;
 
+    // The stored blob last decoded here and its session. The store stays the truth: a call
+    // decodes again whenever the blob it reads differs from this one, so the copy is dropped
+    // exactly when the stored session changes.
+    struct Decoded {
+        SessionSecretStore::Blob blob;
+        AuthSession session;
+    };
+    mutable std::atomic<std::shared_ptr<const Decoded>> lastDecoded;
+
     // Guards the two fields below; taken before the store's lock, never after it.
     std::mutex refreshLock;
     std::shared_ptr<RefreshTask> inFlightRefresh;
@@ -151,12 +150,33 @@ struct SupabaseAuthClient::Shared {
         return *session;
     }
 
+    std::optional<AuthSession> decodeStored(const SessionSecretStore::Blob& blob) const
+    {
+        if (const auto seen = lastDecoded.load(std::memory_order_acquire); seen && seen->blob == blob)
+            return seen->session;
+        auto session = decodeSession(blob);
+        if (session)
+            lastDecoded.store(std::make_shared<const Decoded>(Decoded { blob, *session }), std::memory_order_release);
+        return session;
+    }
+
+    // Whether the stored blob is the session that holds this refresh token.
+    SessionSecretStore::Condition holdsRefreshToken(std::string refreshToken) const
+    {
+        return [this, refreshToken = std::move(refreshToken)](const std::optional<std::string>& stored) {
+            if (!stored)
+                return false;
+            const auto session = decodeStored(*stored);
+            return session && session->refreshToken == refreshToken;
+        };
+    }
+
     std::optional<AuthSession> currentSession() const
     {
         const auto blob = store->read();
         if (!blob)
             return std::nullopt;
-        return decodeSession(*blob);
+        return decodeStored(*blob);
     }
 
     // The stored session; `notSignedIn` when none is stored, `network` when the store could not
@@ -166,7 +186,7 @@ struct SupabaseAuthClient::Shared {
         const auto reading = store->readReporting();
         if (reading.failed)
             throw SupabaseAuthError(Kind::network);
-        if (auto session = reading.blob ? decodeSession(*reading.blob) : std::nullopt)
+        if (auto session = reading.blob ? decodeStored(*reading.blob) : std::nullopt)
             return *session;
         throw SupabaseAuthError(Kind::notSignedIn);
     }
@@ -192,9 +212,13 @@ struct SupabaseAuthClient::Shared {
             auto fresh = sessionFromBody(response.body, presented.email);
             // Only over the session that was renewed: a sign-out, or another user's sign-in,
             // made while the request was out is never overwritten by the old user's session.
-            if (store->replaceIf(holdsRefreshToken(presented.refreshToken), encodeSession(fresh)))
+            auto blob = encodeSession(fresh);
+            if (store->replaceIf(holdsRefreshToken(presented.refreshToken), blob)) {
+                // The callers that read the store after this find the renewed session decoded.
+                lastDecoded.store(
+                    std::make_shared<const Decoded>(Decoded { std::move(blob), fresh }), std::memory_order_release);
                 result = std::move(fresh);
-            else
+            } else
                 result = currentOrNotSignedIn();
         } catch (const SupabaseAuthError& error) {
             failure = error;
@@ -369,7 +393,7 @@ SupabaseAuthClient::StoredSession SupabaseAuthClient::storedSession() const
     const auto reading = shared_->store->readReporting();
     if (reading.failed)
         return { std::nullopt, true };
-    return { reading.blob ? decodeSession(*reading.blob) : std::nullopt, false };
+    return { reading.blob ? shared_->decodeStored(*reading.blob) : std::nullopt, false };
 }
 
 void SupabaseAuthClient::clearSession()
@@ -391,7 +415,7 @@ AuthSession SupabaseAuthClient::validSession(std::stop_token stop)
         if (reading.failed)
             throw SupabaseAuthError(Kind::network);
         const auto& blob = reading.blob;
-        const auto session = blob ? decodeSession(*blob) : std::nullopt;
+        const auto session = blob ? shared_->decodeStored(*blob) : std::nullopt;
         if (!session)
             throw SupabaseAuthError(Kind::notSignedIn);
         if (!session->isExpiring(shared_->clock->now(), refreshMargin))
@@ -437,8 +461,19 @@ std::optional<AuthSession> SupabaseAuthClient::refresh(
         }
     }
     if (generation != 0) {
-        // The request runs on its own, not on the caller's stop token: a caller that stops
-        // waiting leaves it to finish and store its session.
+        // A caller on an executor's thread with no stop token of its own would wait for the
+        // whole refresh anyway: it sends the request itself, saving the hop to another thread,
+        // and the request stops only when that executor shuts down (at quit, as a request on
+        // the executor does), so a quit never waits out its timeout. A caller that may stop
+        // waiting early, or that no executor would stop at quit, leaves the request to the
+        // executor, where it runs on to its end and stores its session whoever stops waiting.
+        if (const auto quit = Support::executorShutdownToken(); quit && !stop.stop_possible()) {
+            // Counted among the waiters while its request is out, as a caller that hopped is.
+            task->waiters.fetch_add(1, std::memory_order_relaxed);
+            shared_->runRefresh(session, *task, generation, *quit);
+            task->waiters.fetch_sub(1, std::memory_order_relaxed);
+            return task->wait(stop);
+        }
         shared_->executor->spawn([shared = shared_, task, session, generation](std::stop_token workStop) {
             shared->runRefresh(session, *task, generation, workStop);
         });

@@ -39,7 +39,8 @@ struct SignUpOutcome {
 // The program's one way into the backend's authentication service: accounts, sign-in by
 // password, by Google through the backend (PKCE) and by a hand-off token from the web site,
 // recovery mail, sign-out, and a valid access token for every other backend client. The session
-// lives only in the store; the client keeps no copy of it.
+// lives only in the store; the client keeps only the decoded form of the blob it last read, which
+// it uses while the store holds that same blob.
 //
 // Every network operation blocks its caller: call it off the UI thread. A stop request ends the
 // caller's wait with `network`. Errors are `SupabaseAuthError`s. `currentSession` and
@@ -105,9 +106,11 @@ public:
     // The stored session, renewed first when it expires within a minute. Renewals are single-
     // flight: however many callers ask, one refresh request runs and every caller gets its
     // result. A stop request ends only this caller's wait; the refresh itself runs on and stores
-    // its session. Fails with `notSignedIn` when nothing is stored, `sessionExpired` when the
-    // backend refused the refresh (the session is then deleted), `network` when the store cannot
-    // be read, else the refresh's own error.
+    // its session. The request goes out on the executor, or on the first caller's own thread
+    // when that caller runs on an executor's thread without a stop token of its own; there it
+    // stops only when that executor shuts down. Fails with `notSignedIn` when nothing is
+    // stored, `sessionExpired` when the backend refused the refresh (the session is then
+    // deleted), `network` when the store cannot be read, else the refresh's own error.
     AuthSession validSession(std::stop_token stop = {});
     // Renews the stored session now, or joins the renewal already running.
     AuthSession forceRefresh(std::stop_token stop = {});

@@ -1,4 +1,5 @@
 #include "Support/Executor.h"
+#include "Support/ExecutorShutdown.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -76,8 +78,23 @@ bool TaskHandle::isDone() const
     return state_->done;
 }
 
+namespace {
+// On a pool's thread, the token its pool stops when it shuts down.
+thread_local const std::stop_token* poolShutdown = nullptr;
+} // namespace
+
+std::optional<std::stop_token> executorShutdownToken()
+{
+    if (poolShutdown == nullptr) {
+        return std::nullopt;
+    }
+    return *poolShutdown;
+}
+
 struct ThreadPoolExecutor::Pool {
     std::mutex mutex;
+    // Stopped once, when the pool starts shutting down; a task's own stop requests leave it alone.
+    std::stop_source shutdown;
     std::condition_variable workArrived;
     std::deque<std::shared_ptr<Detail::TaskState>> queued;
     std::vector<std::shared_ptr<Detail::TaskState>> running;
@@ -89,6 +106,8 @@ struct ThreadPoolExecutor::Pool {
 
     static void work(const std::shared_ptr<Pool>& pool)
     {
+        const auto shutdownToken = pool->shutdown.get_token();
+        poolShutdown = &shutdownToken;
         std::unique_lock lock(pool->mutex);
         for (;;) {
             if (!pool->queued.empty()) {
@@ -109,6 +128,7 @@ struct ThreadPoolExecutor::Pool {
             --pool->idle;
         }
         pool->exited.push_back(std::this_thread::get_id());
+        poolShutdown = nullptr;
     }
 
     // Called with the lock held: takes out the threads that have returned, to be joined
@@ -139,6 +159,7 @@ ThreadPoolExecutor::~ThreadPoolExecutor()
     {
         std::lock_guard lock(pool_->mutex);
         pool_->stopping = true;
+        pool_->shutdown.request_stop();
         for (const auto& task : pool_->queued) {
             task->stop.request_stop();
         }

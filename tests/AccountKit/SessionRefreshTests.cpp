@@ -3,8 +3,12 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "AccountKit/AccessTokenProviders.h"
 #include "AccountKit/AuthTestFixture.h"
@@ -359,4 +363,158 @@ TEST(SessionRefresh, ARefreshThatCannotReadTheStoreWritesNothing)
     EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
     keyring->setFailing(false);
     EXPECT_EQ(keyring->read(AccountKit::KeychainSessionStore::programService, "ada"), blob);
+}
+
+// Callers of two kinds: plain threads, and background work of the program's kind (spawned on an
+// executor, with no stop token of their own), whose first caller sends the request itself.
+TEST(SessionRefresh, CallersOfEitherKindShareOneRequestAndItsResultWhetherRenewedOrRefused)
+{
+    for (const bool asSpawnedWork : { false, true }) {
+        for (const bool refused : { false, true }) {
+            SCOPED_TRACE(std::string(asSpawnedWork ? "spawned work" : "threads") + (refused ? ", refused" : ""));
+            SignedIn f;
+            std::mutex seenLock;
+            std::set<std::thread::id> callerThreads;
+            std::vector<std::thread::id> requestThreads;
+            auto transport = f.curl->transport();
+            // The request waits at this gate until every caller waits on it.
+            std::promise<void> gate;
+            auto opened = gate.get_future().share();
+            auto client = std::make_shared<AccountKit::SupabaseAuthClient>(
+                f.backend.authURL(), f.backend.publishableKey(), f.store, f.clock,
+                [&, transport](const Support::HttpRequest& request, std::stop_token stop) {
+                    {
+                        std::lock_guard guard(seenLock);
+                        requestThreads.push_back(std::this_thread::get_id());
+                    }
+                    opened.wait();
+                    return transport(request, stop);
+                },
+                f.executor);
+            if (refused) {
+                auto forged = f.stored().value();
+                forged.refreshToken = "a refresh token the backend never issued";
+                f.store->write(AccountKit::encodeSession(forged));
+            }
+            f.storeExpiringIn(30);
+            constexpr int count = 10;
+            std::vector<std::promise<AuthSession>> answers(count);
+            auto call = [&](int i) {
+                {
+                    std::lock_guard guard(seenLock);
+                    callerThreads.insert(std::this_thread::get_id());
+                }
+                try {
+                    answers[i].set_value(client->validSession());
+                } catch (...) {
+                    answers[i].set_exception(std::current_exception());
+                }
+            };
+            auto callersPool = std::make_shared<Support::ThreadPoolExecutor>(count);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < count; ++i) {
+                if (asSpawnedWork)
+                    callersPool->spawn([&call, i](std::stop_token) { call(i); });
+                else
+                    threads.emplace_back(call, i);
+            }
+            ASSERT_TRUE(eventually([&] { return client->refreshWaiters() == count; }));
+            gate.set_value();
+            std::vector<AuthSession> results;
+            for (auto& answer : answers) {
+                auto future = answer.get_future();
+                if (refused)
+                    EXPECT_EQ(failureOf([&] { future.get(); }), SupabaseAuthError(Kind::sessionExpired));
+                else
+                    results.push_back(future.get());
+            }
+            for (auto& thread : threads)
+                thread.join();
+            EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
+            ASSERT_EQ(requestThreads.size(), 1u);
+            EXPECT_EQ(callerThreads.count(requestThreads.front()), asSpawnedWork ? 1u : 0u)
+                << "spawned work sends the request on its own thread, any other caller on the executor";
+            if (refused) {
+                EXPECT_EQ(f.client->currentSession(), std::nullopt);
+                continue;
+            }
+            EXPECT_NE(results.front().refreshToken, f.original.refreshToken);
+            for (const auto& result : results)
+                EXPECT_EQ(result, results.front());
+            EXPECT_EQ(f.stored(), results.front());
+        }
+    }
+}
+
+TEST(SessionRefresh, QuittingWhileSpawnedWorkSendsTheRefreshEndsItsRequestAndEveryWait)
+{
+    SignedIn f; // the request's time-out is 30 s
+    f.storeExpiringIn(30);
+    const auto before = f.stored();
+    f.backend.holdRefreshes(true);
+    auto workers = std::make_unique<Support::ThreadPoolExecutor>(2);
+    std::promise<std::optional<SupabaseAuthError>> starter;
+    std::promise<std::optional<SupabaseAuthError>> joiner;
+    workers->spawn([&](std::stop_token) { starter.set_value(failureOf([&] { f.client->validSession(); })); });
+    ASSERT_TRUE(f.backend.waitForHeldRefreshes(1));
+    // A joiner on its work's own token, as the sync's workers pass it.
+    workers->spawn([&](std::stop_token stop) { joiner.set_value(failureOf([&] { f.client->validSession(stop); })); });
+    ASSERT_TRUE(eventually([&] { return f.client->refreshWaiters() == 2; }));
+    auto quit = std::async(std::launch::async, [&] { workers.reset(); });
+    EXPECT_EQ(quit.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "quitting waited for the refresh request";
+    f.backend.releaseHeldRefreshes();
+    quit.get();
+    EXPECT_EQ(starter.get_future().get(), SupabaseAuthError(Kind::network));
+    EXPECT_EQ(joiner.get_future().get(), SupabaseAuthError(Kind::network));
+    EXPECT_EQ(f.stored(), before) << "a stopped request stores nothing";
+}
+
+TEST(SessionRefresh, ACallReadsTheSessionTheStoreHoldsNowHoweverItChanged)
+{
+    SignedIn f;
+    auto other = f.original;
+    other.email = "ada.lovelace@example.com";
+    auto renewedElsewhere = f.original;
+    renewedElsewhere.accessToken += "-renewed-by-another-copy";
+    EXPECT_EQ(f.client->validSession(), f.original);
+    const struct {
+        const char* label;
+        std::optional<AuthSession> stored;
+    } steps[] = {
+        { "another address", other },
+        { "the first again", f.original },
+        { "another access token", renewedElsewhere },
+        { "removed", std::nullopt },
+        { "stored again", f.original },
+    };
+    for (const auto& step : steps) {
+        if (step.stored)
+            f.store->write(AccountKit::encodeSession(*step.stored));
+        else
+            f.store->remove();
+        EXPECT_EQ(f.client->currentSession(), step.stored) << step.label;
+        if (step.stored)
+            EXPECT_EQ(f.client->validSession(), *step.stored) << step.label;
+        else
+            EXPECT_EQ(failureOf([&] { f.client->validSession(); }), SupabaseAuthError(Kind::notSignedIn)) << step.label;
+    }
+    EXPECT_EQ(f.backend.countRefreshGrants(), 0u);
+}
+
+TEST(SessionRefresh, StoppingTheWorkOfTheCallerThatSendsTheRefreshLeavesTheRequestToFinishAndStore)
+{
+    SignedIn f;
+    f.storeExpiringIn(30);
+    f.backend.holdRefreshes(true);
+    Support::ThreadPoolExecutor workers(1);
+    std::promise<AuthSession> answer;
+    auto work = workers.spawn([&](std::stop_token) { answer.set_value(f.client->validSession()); });
+    ASSERT_TRUE(f.backend.waitForHeldRefreshes(1));
+    work.requestStop();
+    f.backend.releaseHeldRefreshes();
+    const auto renewed = answer.get_future().get();
+    EXPECT_NE(renewed.refreshToken, f.original.refreshToken);
+    EXPECT_EQ(f.stored(), renewed);
+    EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
 }

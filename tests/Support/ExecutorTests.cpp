@@ -1,10 +1,13 @@
 #include "Support/Executor.h"
+#include "Support/ExecutorShutdown.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -139,4 +142,33 @@ TEST(TaskHandle, AnEmptyHandleIsDoneAndIgnoresStopRequests)
     empty.requestStop();
     empty.wait();
     EXPECT_TRUE(empty.isDone());
+}
+
+TEST(ThreadPoolExecutor, ItsThreadsFindATokenThatOnlyItsShutdownStops)
+{
+    EXPECT_FALSE(Support::executorShutdownToken().has_value()) << "a thread of no pool";
+    std::promise<std::optional<std::stop_token>> inline_;
+    InlineExecutor().spawn([&](std::stop_token) { inline_.set_value(Support::executorShutdownToken()); });
+    EXPECT_FALSE(inline_.get_future().get().has_value()) << "inline work runs on the caller's thread";
+
+    std::promise<bool> stillRunningAfterItsOwnStop;
+    std::promise<bool> stoppedAtShutdown;
+    std::latch ownStopSeen(1);
+    std::latch shuttingDown(1);
+    {
+        ThreadPoolExecutor pool(2);
+        auto task = pool.spawn([&](std::stop_token own) {
+            const auto shutdown = Support::executorShutdownToken();
+            waitForStop(own);
+            stillRunningAfterItsOwnStop.set_value(shutdown && !shutdown->stop_requested());
+            ownStopSeen.count_down();
+            shuttingDown.wait();
+            stoppedAtShutdown.set_value(shutdown && waitForStop(*shutdown));
+        });
+        task.requestStop();
+        ownStopSeen.wait();
+        EXPECT_TRUE(stillRunningAfterItsOwnStop.get_future().get()) << "a task's own stop";
+        shuttingDown.count_down();
+    }
+    EXPECT_TRUE(stoppedAtShutdown.get_future().get());
 }
