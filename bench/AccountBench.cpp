@@ -111,9 +111,10 @@ BENCHMARK(FloorReadTheStoredBlob)->Threads(8)->UseRealTime();
 // Eight threads that each run their share of the callers once per round. They are spawned work
 // of a pool of their own, as the program's callers of `validSession` are background work of its
 // executor. Between rounds they sleep; a round first wakes them and waits until all eight are
-// running, and only then lets them go and starts its clock, so that no round counts the time the scheduler takes to
-// wake a thread from sleep (on a busy machine several hundred microseconds, more than the refresh itself). A round's
-// time runs from that go to the moment the last caller holds its token.
+// running, and only then lets them go and starts its clock, so that no round counts the time the
+// scheduler takes to wake a thread from sleep (on a busy machine several hundred microseconds,
+// more than the refresh itself). A round's time runs from that go to the moment the last caller
+// holds its token.
 class Burst {
 public:
     explicit Burst(std::function<void(int caller)> call)
