@@ -6,14 +6,12 @@
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,7 +23,6 @@
 #include "Store/SQLiteStatement.h"
 #include "Store/SQLiteStore.h"
 
-namespace fs = std::filesystem;
 using AppCore::Recording;
 
 namespace {
@@ -56,27 +53,18 @@ Recording recording(const std::string& id, const std::string& transcript)
     };
 }
 
+// One database in memory for the whole run: the library is saved once, and each input only
+// replaces its own two rows, so every input searches the same library.
 struct Database {
-    fs::path folder;
     std::shared_ptr<Store::SQLiteStore> store;
     std::unique_ptr<Store::RecordingSearcher> searcher;
 
     Database()
     {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        folder = base / ("corvelle-fts-" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        store = std::make_shared<Store::SQLiteStore>((folder / "store.sqlite").string());
+        store = std::make_shared<Store::SQLiteStore>(":memory:");
         for (const auto& [id, text] : library)
             store->saveRecording(recording(id, text));
         searcher = std::make_unique<Store::RecordingSearcher>(store);
-    }
-    ~Database()
-    {
-        searcher.reset();
-        store.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 };
 

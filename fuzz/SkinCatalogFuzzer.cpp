@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,6 +39,8 @@ struct Bundle {
     {
         const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         folder = base / ("corvelle-skin-catalog-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "Skins");
         Support::Log::setSink(std::make_shared<Silence>());
     }
     ~Bundle()
@@ -71,9 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Up to six manifests, each "<place byte><name byte><text up to NUL>": the place byte picks
     // "Skins" or the top level, the name byte one of four file names.
+    // The bundle holds nothing but these eight names, so removing them empties it for the input
+    // without making its folders again.
     const fs::path& root = bundle();
-    fs::remove_all(root);
-    fs::create_directories(root / "Skins");
+    for (const char* place : { "Skins/", "" }) {
+        for (char letter = 'a'; letter < 'a' + 4; ++letter)
+            std::remove((root / (std::string(place) + "skin_" + letter + ".json")).c_str());
+    }
     Fuzz::Reader input(Fuzz::bytes(data, size));
     std::map<std::string, std::string> inSkins, atTop;
     for (int i = 0; i < 6 && !input.empty(); ++i) {

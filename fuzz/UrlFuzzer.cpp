@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,8 +90,11 @@ void checkAddress(const Url& url)
     Fuzz::check(rewritten.queryItems() == kept, "query items written and read back differ");
     const auto reparsed = Url::parse(rewritten.string());
     Fuzz::check(reparsed && *reparsed == rewritten, "an address with rewritten items does not read back");
-    // The value of a name is that of its first item.
+    // The value of a name is that of its first item; a name met again asks the same question.
+    std::set<std::string_view> asked;
     for (const auto& item : kept) {
+        if (!asked.insert(item.name).second)
+            continue;
         const auto first
             = std::find_if(kept.begin(), kept.end(), [&](const QueryItem& k) { return k.name == item.name; });
         Fuzz::check(rewritten.queryValue(item.name) == first->value, "a name's value is not that of its first item");

@@ -101,7 +101,9 @@ std::vector<std::string> words(std::string_view text)
     return result;
 }
 
-bool isCovered(std::string_view item, std::string_view transcript)
+namespace {
+
+bool isCoveredBy(std::string_view item, const std::set<std::string>& spoken)
 {
     std::set<std::string> significant;
     for (std::string& word : words(item))
@@ -109,18 +111,29 @@ bool isCovered(std::string_view item, std::string_view transcript)
             significant.insert(std::move(word));
     if (significant.empty())
         return false;
-    std::set<std::string> spoken = wordSet(transcript);
     std::size_t matched = 0;
     for (const auto& word : significant)
         matched += spoken.count(word);
     return static_cast<double>(matched) / static_cast<double>(significant.size()) >= coverageThreshold;
 }
 
+} // namespace
+
+bool isCovered(std::string_view item, std::string_view transcript)
+{
+    return isCoveredBy(item, wordSet(transcript));
+}
+
 std::pair<std::size_t, std::size_t> score(const std::vector<std::string>& items, std::string_view transcript)
 {
+    // The transcript's words are read once for all items: a long agenda against a long call
+    // would otherwise fold and split the whole transcript again for every item.
+    if (items.empty())
+        return { 0, 0 };
+    const std::set<std::string> spoken = wordSet(transcript);
     std::size_t covered = 0;
     for (const auto& item : items)
-        covered += isCovered(item, transcript) ? 1 : 0;
+        covered += isCoveredBy(item, spoken) ? 1 : 0;
     return { covered, items.size() };
 }
 

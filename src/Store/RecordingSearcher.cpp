@@ -3,6 +3,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cctype>
+#include <set>
+
 #include "Store/SQLiteStore.h"
 
 namespace Store {
@@ -51,15 +55,40 @@ bool matchesAtMost(sqlite3* db, StatementCache& cache, const std::string& expres
     return count <= limit;
 }
 
+// What decides whether two pieces search for the same words. An ASCII piece is read as the
+// tokenizer reads it, lower-cased runs of letters and digits, so "Budget," and "budget" are one
+// piece; any other piece is only the same as itself. A repeated piece changes nothing a search
+// finds, but the snippet weighs every match of every piece against every other, so twenty
+// copies of one word in a long transcript cost four hundred times as much.
+std::string sameWordsKey(const std::string& piece)
+{
+    if (!std::all_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return "\x01" + piece;
+    std::string key;
+    bool inWord = false;
+    for (char c : piece) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            if (!inWord && !key.empty())
+                key += ' ';
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            inWord = true;
+        } else {
+            inWord = false;
+        }
+    }
+    return key;
+}
+
 } // namespace
 
 std::optional<std::string> RecordingSearcher::ftsExpression(const std::string& text)
 {
     // Binding cuts a text at its first NUL; cutting here first keeps every closing quote.
     std::string expression;
+    std::set<std::string> written;
     for (std::string piece : splitAtWhiteSpace(textUpToNul(text))) {
         std::erase(piece, '"');
-        if (piece.empty())
+        if (piece.empty() || !written.insert(sameWordsKey(piece)).second)
             continue;
         if (!expression.empty())
             expression += " OR ";

@@ -30,8 +30,9 @@ public:
 
     // The user's text as an FTS5 expression in which nothing the user typed is read as
     // syntax: the text is split at Unicode white space, double quotes are removed, and each
-    // remaining piece becomes a quoted string; the strings are joined with " OR ". Absent
-    // when no piece remains.
+    // remaining piece becomes a quoted string; the strings are joined with " OR ". A piece that
+    // searches for the same words as an earlier one (an ASCII piece equal to it but for case
+    // and punctuation, any other piece byte for byte) is left out. Absent when no piece remains.
     static std::optional<std::string> ftsExpression(const std::string& text);
 
     std::shared_ptr<SQLiteStore> store;

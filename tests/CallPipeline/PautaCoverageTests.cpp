@@ -50,7 +50,12 @@ class PautaCoverageTest : public ::testing::TestWithParam<CoverageCase> { };
 
 TEST_P(PautaCoverageTest, CoversAnItemWhenMostOfItsLongWordsWereSaid)
 {
-    EXPECT_EQ(PautaCoverage::isCovered(GetParam().item, GetParam().transcript), GetParam().covered);
+    const auto& c = GetParam();
+    EXPECT_EQ(PautaCoverage::isCovered(c.item, c.transcript), c.covered);
+    // Scored among other items against the same transcript, the item counts the same.
+    const std::size_t alone = c.covered ? 1 : 0;
+    EXPECT_EQ(PautaCoverage::score({ c.item, "KPI", c.item, "transcript words" }, c.transcript),
+        (std::pair<std::size_t, std::size_t> { 2 * alone, 4 }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PautaCoverageTest,

@@ -57,6 +57,10 @@ TEST(RecordingSearcherExpression, QuotesEveryWordAndJoinsThemWithOr)
         { "  \"\" \t \" ", std::nullopt },
         { "", std::nullopt },
         { std::string("word\0\" more", 11), "\"word\"" },
+        // A piece that searches for the same words as an earlier one is written once.
+        { "b B b. (b) \"b\" b,b B.B budget", "\"b\" OR \"b,b\" OR \"budget\"" },
+        { "café Café café", "\"café\" OR \"Café\"" },
+        { ". , ...", "\".\"" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(RecordingSearcher::ftsExpression(c.text), c.expression) << c.text;
@@ -72,6 +76,8 @@ TEST_F(RecordingSearcherTest, FindsAnyOfTheWordsNewestFirst)
     EXPECT_EQ(found("budget review"), (std::vector<std::string> { "new", "both", "old" }));
     // Quotes do not make a phrase: the two words are still searched separately.
     EXPECT_EQ(found("\"budget review\""), (std::vector<std::string> { "new", "both", "old" }));
+    // Repeated words find what the words once find.
+    EXPECT_EQ(found("budget Budget, review budget review."), (std::vector<std::string> { "new", "both", "old" }));
 }
 
 TEST_F(RecordingSearcherTest, MatchesWordsWithAccentsAndCaseDifferences)
