@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "CharacterKit/CharacterController.h"
+#include "CharacterUI/GhostSymbols.h"
 #include "CorvelleApp/AppController.h"
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/PanelWindows.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv)
     // The launch's first reads (the speech key, the HTTP library) run while Qt starts.
     auto earlyWork = CorvelleApp::AppController::startEarlyWork(arguments);
     QApplication application(argc, argv);
+    // The font database is read on the executor while the launch goes on: the ghost's first
+    // frame measures its bubble's text with it.
+    earlyWork.executor->spawn([](std::stop_token) { CharacterUI::warmInterfaceFont(); });
     QApplication::setApplicationName(QStringLiteral("Corvelle"));
     QApplication::setDesktopFileName(QStringLiteral("corvelle"));
     QApplication::setQuitOnLastWindowClosed(false);
