@@ -17,6 +17,7 @@
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/SmokeHarness.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
+#include "Platform/AtspiAccessibilityTree.h"
 #include "Platform/QtGhostDesktop.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv)
 
     // The launch's first reads (the speech key, the HTTP library) run while Qt starts.
     auto earlyWork = CorvelleApp::AppController::startEarlyWork(arguments);
+    // So does the accessibility thread's start (its bus connection and hooks), which the
+    // dictation road would otherwise wait for on the UI thread.
+    earlyWork.executor->spawn([](std::stop_token) { Platform::AtspiAccessibilityTree::startThread(); });
     QApplication application(argc, argv);
     // The font database is read on the executor while the launch goes on: the ghost's first
     // frame measures its bubble's text with it.
