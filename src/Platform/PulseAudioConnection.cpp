@@ -57,7 +57,8 @@ PulseAudioConnection::PulseAudioConnection(const std::string& clientName, const 
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
-            reply.finish(pulse().context_errno(context) != PA_OK ? pulse().context_errno(context) : PA_ERR_CONNECTIONREFUSED);
+            reply.finish(
+                pulse().context_errno(context) != PA_OK ? pulse().context_errno(context) : PA_ERR_CONNECTIONREFUSED);
             break;
         default:
             break;
@@ -165,7 +166,8 @@ PulseAudioServerDescription PulseAudioConnection::server() const
         }
         reply.finish(PA_OK);
     };
-    return await(*this, reply, "server info", [&] { return pulse().context_get_server_info(context_, collect, &reply); });
+    return await(
+        *this, reply, "server info", [&] { return pulse().context_get_server_info(context_, collect, &reply); });
 }
 
 void PulseAudioConnection::subscribe(EventHandler handler)
