@@ -18,6 +18,7 @@
 #include "CorvelleApp/SmokeHarness.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
 #include "Platform/AtspiAccessibilityTree.h"
+#include "Platform/FontConfiguration.h"
 #include "Platform/QtGhostDesktop.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
@@ -93,10 +94,17 @@ int main(int argc, char** argv)
     // So does the accessibility thread's start (its bus connection and hooks), which the
     // dictation road would otherwise wait for on the UI thread.
     earlyWork.executor->spawn([](std::stop_token) { Platform::AtspiAccessibilityTree::startThread(); });
+    // And the desktop's font configuration, which the ghost's first frame needs.
+    const auto fontConfiguration
+        = earlyWork.executor->spawn([](std::stop_token) { Platform::readFontConfiguration(); });
     QApplication application(argc, argv);
-    // The font database is read on the executor while the launch goes on: the ghost's first
+    // Then the font database is read on the executor while the launch goes on (after the
+    // configuration, which it would otherwise read a second time beside it): the ghost's first
     // frame measures its bubble's text with it.
-    earlyWork.executor->spawn([](std::stop_token) { CharacterUI::warmInterfaceFont(); });
+    earlyWork.executor->spawn([fontConfiguration](std::stop_token) {
+        fontConfiguration.wait();
+        CharacterUI::warmInterfaceFont();
+    });
     QApplication::setApplicationName(QStringLiteral("Corvelle"));
     QApplication::setDesktopFileName(QStringLiteral("corvelle"));
     QApplication::setQuitOnLastWindowClosed(false);
