@@ -114,6 +114,13 @@ QFont interfaceFont(int pixelSize, QFont::Weight weight, double letterSpacing)
     return font;
 }
 
+void warmInterfaceFont()
+{
+    QFontDatabase::families();
+    const QFontMetricsF metrics(interfaceFont(11, QFont::DemiBold));
+    metrics.horizontalAdvance(QStringLiteral("Cursor 0:00"));
+}
+
 double drawTabularText(QPainter& painter, const QFont& font, const QString& text, double x, double midY)
 {
     const QFontMetricsF metrics(font);

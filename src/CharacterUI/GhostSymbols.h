@@ -32,6 +32,11 @@ double width(GhostSymbol symbol, double pixelSize);
 // letter spacing. The rounded design is the plain one.
 QFont interfaceFont(int pixelSize, QFont::Weight weight, double letterSpacing = 0);
 
+// Reads the font database (the desktop's font configuration and every family) and resolves the
+// interface font the ghost's bubble measures, so that the ghost's first frame does not wait for
+// them. Any thread, once the application object exists: the font database is thread-safe.
+void warmInterfaceFont();
+
 // Draws `text` with its left end at `x` and its line centred on `midY`, every digit in a cell
 // as wide as the font's widest digit, so that a running clock does not jiggle. Returns the width.
 double drawTabularText(QPainter& painter, const QFont& font, const QString& text, double x, double midY);

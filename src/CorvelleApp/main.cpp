@@ -11,11 +11,14 @@
 #include <QTimer>
 
 #include "CharacterKit/CharacterController.h"
+#include "CharacterUI/GhostSymbols.h"
 #include "CorvelleApp/AppController.h"
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/SmokeHarness.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
+#include "Platform/AtspiAccessibilityTree.h"
+#include "Platform/FontConfiguration.h"
 #include "Platform/QtGhostDesktop.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
@@ -88,7 +91,20 @@ int main(int argc, char** argv)
 
     // The launch's first reads (the speech key, the HTTP library) run while Qt starts.
     auto earlyWork = CorvelleApp::AppController::startEarlyWork(arguments);
+    // So does the accessibility thread's start (its bus connection and hooks), which the
+    // dictation road would otherwise wait for on the UI thread.
+    earlyWork.executor->spawn([](std::stop_token) { Platform::AtspiAccessibilityTree::startThread(); });
+    // And the desktop's font configuration, which the ghost's first frame needs.
+    const auto fontConfiguration
+        = earlyWork.executor->spawn([](std::stop_token) { Platform::readFontConfiguration(); });
     QApplication application(argc, argv);
+    // Then the font database is read on the executor while the launch goes on (after the
+    // configuration, which it would otherwise read a second time beside it): the ghost's first
+    // frame measures its bubble's text with it.
+    earlyWork.executor->spawn([fontConfiguration](std::stop_token) {
+        fontConfiguration.wait();
+        CharacterUI::warmInterfaceFont();
+    });
     QApplication::setApplicationName(QStringLiteral("Corvelle"));
     QApplication::setDesktopFileName(QStringLiteral("corvelle"));
     QApplication::setQuitOnLastWindowClosed(false);

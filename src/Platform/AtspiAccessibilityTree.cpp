@@ -145,6 +145,13 @@ AtspiAccessibilityTree::AtspiAccessibilityTree(
 {
     state_->mainQueue = std::move(mainQueue);
     state_->frontmost = std::move(frontmost);
+    startThread();
+    std::lock_guard lock(treesMutex);
+    trees.push_back(state_);
+}
+
+void AtspiAccessibilityTree::startThread()
+{
     auto& thread = AtspiThread::shared();
     thread.call([&thread] {
         if (!thread.onFocus) {
@@ -152,8 +159,6 @@ AtspiAccessibilityTree::AtspiAccessibilityTree(
         }
         return true;
     });
-    std::lock_guard lock(treesMutex);
-    trees.push_back(state_);
 }
 
 AtspiAccessibilityTree::~AtspiAccessibilityTree()

@@ -36,6 +36,9 @@ public:
         std::shared_ptr<DictationCore::FrontmostApplicationSource> frontmost);
     ~AtspiAccessibilityTree() override;
     AtspiAccessibilityTree(const AtspiAccessibilityTree&) = delete;
+    // Starts the one AT-SPI thread (its connection to the accessibility bus) and its event
+    // hooks, which the first tree otherwise starts; any thread, at most one start happens.
+    static void startThread();
     AtspiAccessibilityTree& operator=(const AtspiAccessibilityTree&) = delete;
 
     bool isTrusted() override;

@@ -2,6 +2,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "Platform/PulseAudioLibrary.h"
+
 #include "Platform/PulseAudioRequest.h"
 
 namespace Platform {
@@ -33,12 +35,12 @@ constexpr auto collectSources = collectList<pa_source_info, describe>;
 
 PulseAudioConnection::PulseAudioConnection(const std::string& clientName, const std::string& threadName)
 {
-    mainloop_ = pa_threaded_mainloop_new();
+    mainloop_ = pulse().threaded_mainloop_new();
     if (mainloop_ == nullptr) {
         throw pulseError(PA_ERR_INTERNAL, "main loop");
     }
-    pa_threaded_mainloop_set_name(mainloop_, threadName.c_str());
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), clientName.c_str());
+    pulse().threaded_mainloop_set_name(mainloop_, threadName.c_str());
+    context_ = pulse().context_new(pulse().threaded_mainloop_get_api(mainloop_), clientName.c_str());
     if (context_ == nullptr) {
         release();
         throw pulseError(PA_ERR_INTERNAL, "context");
@@ -49,27 +51,28 @@ PulseAudioConnection::PulseAudioConnection(const std::string& clientName, const 
     // for the connection to be lost.
     static constexpr auto awaitingReady = [](pa_context* context, void* userdata) {
         auto& reply = *static_cast<Answer*>(userdata);
-        switch (pa_context_get_state(context)) {
+        switch (pulse().context_get_state(context)) {
         case PA_CONTEXT_READY:
             reply.finish(PA_OK);
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
-            reply.finish(pa_context_errno(context) != PA_OK ? pa_context_errno(context) : PA_ERR_CONNECTIONREFUSED);
+            reply.finish(
+                pulse().context_errno(context) != PA_OK ? pulse().context_errno(context) : PA_ERR_CONNECTIONREFUSED);
             break;
         default:
             break;
         }
     };
-    pa_context_set_state_callback(context_, awaitingReady, &ready);
-    if (pa_threaded_mainloop_start(mainloop_) < 0) {
+    pulse().context_set_state_callback(context_, awaitingReady, &ready);
+    if (pulse().threaded_mainloop_start(mainloop_) < 0) {
         release();
         throw pulseError(PA_ERR_INTERNAL, "main loop thread");
     }
     {
         Lock lock(*this);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            ready.finish(pa_context_errno(context_));
+        if (pulse().context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            ready.finish(pulse().context_errno(context_));
         }
     }
     ready.wait();
@@ -77,7 +80,7 @@ PulseAudioConnection::PulseAudioConnection(const std::string& clientName, const 
     {
         Lock lock(*this);
         // From here on `ready` goes out of scope: the callback must not see it again.
-        pa_context_set_state_callback(context_, &PulseAudioConnection::onContextState, this);
+        pulse().context_set_state_callback(context_, &PulseAudioConnection::onContextState, this);
         error = ready.result();
         wasReady_ = error == PA_OK;
     }
@@ -97,19 +100,19 @@ void PulseAudioConnection::release()
     if (context_ != nullptr) {
         {
             Lock lock(*this);
-            pa_context_set_state_callback(context_, nullptr, nullptr);
-            pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+            pulse().context_set_state_callback(context_, nullptr, nullptr);
+            pulse().context_set_subscribe_callback(context_, nullptr, nullptr);
             handler_ = nullptr;
-            pa_context_disconnect(context_);
+            pulse().context_disconnect(context_);
         }
         // Stopping the loop joins its thread, so no callback runs once the context is gone.
-        pa_threaded_mainloop_stop(mainloop_);
-        pa_context_unref(context_);
+        pulse().threaded_mainloop_stop(mainloop_);
+        pulse().context_unref(context_);
         context_ = nullptr;
     }
     if (mainloop_ != nullptr) {
-        pa_threaded_mainloop_stop(mainloop_);
-        pa_threaded_mainloop_free(mainloop_);
+        pulse().threaded_mainloop_stop(mainloop_);
+        pulse().threaded_mainloop_free(mainloop_);
         mainloop_ = nullptr;
     }
 }
@@ -117,34 +120,34 @@ void PulseAudioConnection::release()
 bool PulseAudioConnection::isReady() const
 {
     Lock lock(*this);
-    return pa_context_get_state(context_) == PA_CONTEXT_READY;
+    return pulse().context_get_state(context_) == PA_CONTEXT_READY;
 }
 
 int PulseAudioConnection::lastError() const
 {
     Lock lock(*this);
-    return pa_context_errno(context_);
+    return pulse().context_errno(context_);
 }
 
 std::vector<PulseAudioSourceDescription> PulseAudioConnection::sources() const
 {
     Reply<SourceList> reply;
     return await(*this, reply, "list sources",
-        [&] { return pa_context_get_source_info_list(context_, collectSources, &reply); });
+        [&] { return pulse().context_get_source_info_list(context_, collectSources, &reply); });
 }
 
 std::optional<PulseAudioSourceDescription> PulseAudioConnection::source(std::uint32_t index) const
 {
     Reply<SourceList> reply;
     return awaitFirst(*this, reply, "source by index",
-        [&] { return pa_context_get_source_info_by_index(context_, index, collectSources, &reply); });
+        [&] { return pulse().context_get_source_info_by_index(context_, index, collectSources, &reply); });
 }
 
 std::optional<PulseAudioSourceDescription> PulseAudioConnection::source(const std::string& name) const
 {
     Reply<SourceList> reply;
     return awaitFirst(*this, reply, "source by name",
-        [&] { return pa_context_get_source_info_by_name(context_, name.c_str(), collectSources, &reply); });
+        [&] { return pulse().context_get_source_info_by_name(context_, name.c_str(), collectSources, &reply); });
 }
 
 PulseAudioServerDescription PulseAudioConnection::server() const
@@ -163,7 +166,8 @@ PulseAudioServerDescription PulseAudioConnection::server() const
         }
         reply.finish(PA_OK);
     };
-    return await(*this, reply, "server info", [&] { return pa_context_get_server_info(context_, collect, &reply); });
+    return await(
+        *this, reply, "server info", [&] { return pulse().context_get_server_info(context_, collect, &reply); });
 }
 
 void PulseAudioConnection::subscribe(EventHandler handler)
@@ -175,7 +179,7 @@ void PulseAudioConnection::subscribe(EventHandler handler)
             = [](pa_context*, pa_subscription_event_type_t event, std::uint32_t index, void* self) {
                   static_cast<PulseAudioConnection*>(self)->onSubscriptionEvent(event, index);
               };
-        pa_context_set_subscribe_callback(context_, dispatch, this);
+        pulse().context_set_subscribe_callback(context_, dispatch, this);
     }
     PulseAudioRequest::subscribe(*this, PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
 }
@@ -183,14 +187,14 @@ void PulseAudioConnection::subscribe(EventHandler handler)
 void PulseAudioConnection::unsubscribe()
 {
     Lock lock(*this);
-    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+    pulse().context_set_subscribe_callback(context_, nullptr, nullptr);
     handler_ = nullptr;
 }
 
 void PulseAudioConnection::onContextState(pa_context* context, void* userdata)
 {
     auto& self = *static_cast<PulseAudioConnection*>(userdata);
-    const auto state = pa_context_get_state(context);
+    const auto state = pulse().context_get_state(context);
     if ((state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) && self.wasReady_) {
         self.wasReady_ = false;
         if (self.handler_) {
@@ -223,12 +227,12 @@ void PulseAudioConnection::onSubscriptionEvent(int facilityAndType, std::uint32_
 PulseAudioConnection::Lock::Lock(const PulseAudioConnection& connection)
     : mainloop_(connection.mainloop_)
 {
-    pa_threaded_mainloop_lock(mainloop_);
+    pulse().threaded_mainloop_lock(mainloop_);
 }
 
 PulseAudioConnection::Lock::~Lock()
 {
-    pa_threaded_mainloop_unlock(mainloop_);
+    pulse().threaded_mainloop_unlock(mainloop_);
 }
 
 } // namespace Platform

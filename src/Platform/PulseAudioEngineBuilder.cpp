@@ -4,6 +4,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "Platform/PulseAudioLibrary.h"
+
 #include "Platform/PulseAudioConnection.h"
 #include "Platform/PulseAudioRequest.h"
 #include "Support/Log.h"
@@ -33,11 +35,11 @@ struct PulseAudioEngineBuilder::Stream {
     {
         auto& self = *static_cast<Stream*>(userdata);
         auto& owner = *self.owner;
-        switch (pa_stream_get_state(stream)) {
+        switch (pulse().stream_get_state(stream)) {
         case PA_STREAM_READY: {
             {
                 std::lock_guard lock(owner.deviceMutex_);
-                owner.currentDeviceID_ = pa_stream_get_device_index(stream);
+                owner.currentDeviceID_ = pulse().stream_get_device_index(stream);
             }
             owner.running_ = true;
             self.connected.settle(PA_OK);
@@ -46,7 +48,7 @@ struct PulseAudioEngineBuilder::Stream {
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED: {
             const bool wasRunning = owner.running_.exchange(false);
-            const int error = pa_context_errno(pa_stream_get_context(stream));
+            const int error = pulse().context_errno(pulse().stream_get_context(stream));
             self.connected.settle(error != PA_OK ? error : PA_ERR_KILLED);
             if (wasRunning) {
                 owner.notifyChange();
@@ -192,11 +194,11 @@ void PulseAudioEngineBuilder::startEngine()
     for (std::size_t channel = 0; channel < source->channelPositions.size() && channel < PA_CHANNELS_MAX; ++channel) {
         map.map[channel] = static_cast<pa_channel_position_t>(source->channelPositions[channel]);
     }
-    if (!pa_sample_spec_valid(&spec)) {
+    if (!pulse().sample_spec_valid(&spec)) {
         throw pulseError(PA_ERR_INVALID, "sample spec");
     }
-    if (!pa_channel_map_valid(&map) || map.channels != spec.channels) {
-        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    if (!pulse().channel_map_valid(&map) || map.channels != spec.channels) {
+        pulse().channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
     }
 
     auto stream = std::make_unique<Stream>();
@@ -204,19 +206,19 @@ void PulseAudioEngineBuilder::startEngine()
     stream->channels = spec.channels;
     {
         PulseAudioConnection::Lock lock(*connection_);
-        stream->stream = pa_stream_new(connection_->context(), "Microphone", &spec, &map);
+        stream->stream = pulse().stream_new(connection_->context(), "Microphone", &spec, &map);
         if (stream->stream == nullptr) {
-            throw pulseError(pa_context_errno(connection_->context()), "new stream");
+            throw pulseError(pulse().context_errno(connection_->context()), "new stream");
         }
-        pa_stream_set_state_callback(stream->stream, &Stream::onState, stream.get());
-        pa_stream_set_read_callback(stream->stream, &Stream::onReadable, stream.get());
+        pulse().stream_set_state_callback(stream->stream, &Stream::onState, stream.get());
+        pulse().stream_set_read_callback(stream->stream, &Stream::onReadable, stream.get());
         const auto attributes = PulseAudioRequest::recordBufferAttributes(
-            static_cast<std::uint32_t>(framesPerBuffer * pa_frame_size(&spec)));
+            static_cast<std::uint32_t>(framesPerBuffer * pulse().frame_size(&spec)));
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
         pending_.clear();
         stream_ = std::move(stream);
-        if (pa_stream_connect_record(stream_->stream, source->name.c_str(), &attributes, flags) < 0) {
-            stream_->connected.settle(pa_context_errno(connection_->context()));
+        if (pulse().stream_connect_record(stream_->stream, source->name.c_str(), &attributes, flags) < 0) {
+            stream_->connected.settle(pulse().context_errno(connection_->context()));
         }
     }
 

@@ -4,6 +4,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "Platform/PulseAudioLibrary.h"
+
 #include "CaptureKit/MicCaptureError.h"
 #include "Platform/PulseAudioConnection.h"
 #include "Support/Log.h"
@@ -21,8 +23,8 @@ struct PulseAudioInputMute::State {
 
     void readServer()
     {
-        if (pa_operation* operation = pa_context_get_server_info(context, onServer, this)) {
-            pa_operation_unref(operation);
+        if (pa_operation* operation = pulse().context_get_server_info(context, onServer, this)) {
+            pulse().operation_unref(operation);
         }
     }
 
@@ -39,11 +41,11 @@ struct PulseAudioInputMute::State {
         state.lastMute.reset();
         if (name.empty()) {
             Support::Log::error(
-                "MuteWatcher: no default input device ({})", info ? PA_ERR_NOENTITY : pa_context_errno(context));
+                "MuteWatcher: no default input device ({})", info ? PA_ERR_NOENTITY : pulse().context_errno(context));
             return;
         }
-        if (pa_operation* operation = pa_context_get_source_info_by_name(context, name.c_str(), onAttach, data)) {
-            pa_operation_unref(operation);
+        if (pa_operation* operation = pulse().context_get_source_info_by_name(context, name.c_str(), onAttach, data)) {
+            pulse().operation_unref(operation);
         }
     }
 
@@ -51,7 +53,7 @@ struct PulseAudioInputMute::State {
     {
         auto& state = *static_cast<State*>(data);
         if (eol < 0) {
-            Support::Log::error("MuteWatcher: no default input device ({})", pa_context_errno(context));
+            Support::Log::error("MuteWatcher: no default input device ({})", pulse().context_errno(context));
             return;
         }
         if (info == nullptr || info->name == nullptr || state.sourceName != std::string(info->name)) {
@@ -70,8 +72,8 @@ struct PulseAudioInputMute::State {
 
     void readSource(std::uint32_t index)
     {
-        if (pa_operation* operation = pa_context_get_source_info_by_index(context, index, onSource, this)) {
-            pa_operation_unref(operation);
+        if (pa_operation* operation = pulse().context_get_source_info_by_index(context, index, onSource, this)) {
+            pulse().operation_unref(operation);
         }
     }
 
@@ -79,7 +81,7 @@ struct PulseAudioInputMute::State {
     {
         auto& state = *static_cast<State*>(data);
         if (eol < 0) {
-            Support::Log::error("MuteWatcher: mute read failed ({})", pa_context_errno(context));
+            Support::Log::error("MuteWatcher: mute read failed ({})", pulse().context_errno(context));
             return;
         }
         if (info == nullptr || info->index != state.sourceIndex) {

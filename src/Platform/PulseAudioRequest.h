@@ -12,6 +12,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "Platform/PulseAudioLibrary.h"
+
 #include "CaptureKit/MicCaptureError.h"
 #include "Platform/PulseAudioConnection.h"
 
@@ -19,7 +21,7 @@ namespace Platform::PulseAudioRequest {
 
 inline CaptureKit::AudioSystemError pulseError(int code, const std::string& what)
 {
-    return { "pulse", code, what + ": " + pa_strerror(code) };
+    return { "pulse", code, what + ": " + pulse().strerror(code) };
 }
 
 // The outcome of something the loop thread answers (a request, a context or a stream getting
@@ -91,16 +93,16 @@ Value await(const PulseAudioConnection& connection, Reply<Value>& reply, const c
         PulseAudioConnection::Lock lock(connection);
         operation = issue();
         if (operation == nullptr) {
-            throw pulseError(pa_context_errno(connection.context()), what);
+            throw pulseError(pulse().context_errno(connection.context()), what);
         }
     }
     reply.wait();
     {
         PulseAudioConnection::Lock lock(connection);
         if (!reply.hasAnswer()) {
-            pa_operation_cancel(operation);
+            pulse().operation_cancel(operation);
         }
-        pa_operation_unref(operation);
+        pulse().operation_unref(operation);
     }
     if (const int error = reply.result(); error != PA_OK) {
         throw pulseError(error, what);
@@ -137,7 +139,7 @@ template <class Info, auto describe> void collectList(pa_context* context, const
     using Value = decltype(describe(*info));
     auto& reply = *static_cast<Reply<std::vector<Value>>*>(userdata);
     if (eol < 0) {
-        reply.finish(pa_context_errno(context));
+        reply.finish(pulse().context_errno(context));
     } else if (eol > 0) {
         reply.finish(PA_OK);
     } else if (info != nullptr) {
@@ -150,7 +152,7 @@ template <class Info, auto describe> void collectList(pa_context* context, const
 // whose `userdata` is an `Answer`.
 inline void acknowledge(pa_context* context, int success, void* userdata)
 {
-    static_cast<Answer*>(userdata)->finish(success ? PA_OK : pa_context_errno(context));
+    static_cast<Answer*>(userdata)->finish(success ? PA_OK : pulse().context_errno(context));
 }
 
 // Asks the server for the events of `mask` (a `pa_subscription_mask_t`), replacing the earlier
@@ -159,7 +161,7 @@ inline void subscribe(const PulseAudioConnection& connection, int mask)
 {
     Reply<int> reply;
     await(connection, reply, "subscribe", [&] {
-        return pa_context_subscribe(
+        return pulse().context_subscribe(
             connection.context(), static_cast<pa_subscription_mask_t>(mask), acknowledge, static_cast<Answer*>(&reply));
     });
 }
@@ -184,16 +186,16 @@ inline pa_buffer_attr recordBufferAttributes(std::uint32_t fragmentBytes)
 // From a read callback, on the loop thread with the loop locked.
 template <class Consume> void drainReadable(pa_stream* stream, Consume consume)
 {
-    while (pa_stream_readable_size(stream) > 0) {
+    while (pulse().stream_readable_size(stream) > 0) {
         const void* data = nullptr;
         std::size_t bytes = 0;
-        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) {
+        if (pulse().stream_peek(stream, &data, &bytes) < 0 || bytes == 0) {
             return;
         }
         if (data != nullptr) {
             consume(data, bytes);
         }
-        pa_stream_drop(stream);
+        pulse().stream_drop(stream);
     }
 }
 
@@ -201,12 +203,12 @@ template <class Consume> void drainReadable(pa_stream* stream, Consume consume)
 // reference; no callback of it runs afterwards. With the loop locked.
 inline void releaseStream(pa_stream* stream)
 {
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_set_read_callback(stream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        pa_stream_disconnect(stream);
+    pulse().stream_set_state_callback(stream, nullptr, nullptr);
+    pulse().stream_set_read_callback(stream, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pulse().stream_get_state(stream))) {
+        pulse().stream_disconnect(stream);
     }
-    pa_stream_unref(stream);
+    pulse().stream_unref(stream);
 }
 
 } // namespace Platform::PulseAudioRequest

@@ -4,6 +4,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "Platform/PulseAudioLibrary.h"
+
 #include "Platform/PulseAudioConnection.h"
 #include "Platform/PulseAudioRequest.h"
 
@@ -15,7 +17,7 @@ using namespace PulseAudioRequest;
 
 std::string property(const pa_proplist* properties, const char* key)
 {
-    const char* value = properties != nullptr ? pa_proplist_gets(properties, key) : nullptr;
+    const char* value = properties != nullptr ? pulse().proplist_gets(properties, key) : nullptr;
     return value != nullptr ? value : "";
 }
 
@@ -67,35 +69,35 @@ std::vector<SinkInput> sinkInputs(const PulseAudioConnection& connection)
 {
     Reply<std::vector<SinkInput>> reply;
     return await(connection, reply, "list sink inputs",
-        [&] { return pa_context_get_sink_input_info_list(connection.context(), collectSinkInput, &reply); });
+        [&] { return pulse().context_get_sink_input_info_list(connection.context(), collectSinkInput, &reply); });
 }
 
 std::optional<SinkInput> sinkInput(const PulseAudioConnection& connection, std::uint32_t index)
 {
     Reply<std::vector<SinkInput>> reply;
     return awaitFirst(connection, reply, "sink input",
-        [&] { return pa_context_get_sink_input_info(connection.context(), index, collectSinkInput, &reply); });
+        [&] { return pulse().context_get_sink_input_info(connection.context(), index, collectSinkInput, &reply); });
 }
 
 std::vector<SourceOutput> sourceOutputs(const PulseAudioConnection& connection)
 {
     Reply<std::vector<SourceOutput>> reply;
     return await(connection, reply, "list source outputs",
-        [&] { return pa_context_get_source_output_info_list(connection.context(), collectSourceOutput, &reply); });
+        [&] { return pulse().context_get_source_output_info_list(connection.context(), collectSourceOutput, &reply); });
 }
 
 std::optional<Sink> sink(const PulseAudioConnection& connection, std::uint32_t index)
 {
     Reply<std::vector<Sink>> reply;
     return awaitFirst(connection, reply, "sink by index",
-        [&] { return pa_context_get_sink_info_by_index(connection.context(), index, collectSink, &reply); });
+        [&] { return pulse().context_get_sink_info_by_index(connection.context(), index, collectSink, &reply); });
 }
 
 std::optional<Sink> sink(const PulseAudioConnection& connection, const std::string& name)
 {
     Reply<std::vector<Sink>> reply;
     return awaitFirst(connection, reply, "sink by name",
-        [&] { return pa_context_get_sink_info_by_name(connection.context(), name.c_str(), collectSink, &reply); });
+        [&] { return pulse().context_get_sink_info_by_name(connection.context(), name.c_str(), collectSink, &reply); });
 }
 
 } // namespace Platform::PulseAudioServerQueries

@@ -7,6 +7,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "Platform/PulseAudioLibrary.h"
+
 #include "CallCapture/PCM16Mixer.h"
 #include "CaptureKit/MicCaptureError.h"
 #include "Platform/PulseAudioConnection.h"
@@ -52,7 +54,7 @@ public:
         queue_ = std::make_shared<Support::SerialQueue>("com.corvelle.calltap");
         {
             PulseAudioConnection::Lock lock(*connection_);
-            pa_context_set_subscribe_callback(connection_->context(), &Session::onEvent, this);
+            pulse().context_set_subscribe_callback(connection_->context(), &Session::onEvent, this);
         }
         std::optional<TapError> failure;
         try {
@@ -78,7 +80,7 @@ public:
         stopping_ = true;
         {
             PulseAudioConnection::Lock lock(*connection_);
-            pa_context_set_subscribe_callback(connection_->context(), nullptr, nullptr);
+            pulse().context_set_subscribe_callback(connection_->context(), nullptr, nullptr);
         }
         // Lets work that already runs finish; work queued after it sees `stopping_` and does nothing.
         if (queue_ && !queue_->isCurrent()) {
@@ -140,13 +142,13 @@ private:
     static void onStreamState(pa_stream* stream, void* userdata)
     {
         auto& entry = *static_cast<Stream*>(userdata);
-        switch (pa_stream_get_state(stream)) {
+        switch (pulse().stream_get_state(stream)) {
         case PA_STREAM_READY:
             entry.connected.settle(PA_OK);
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED: {
-            const int error = pa_context_errno(pa_stream_get_context(stream));
+            const int error = pulse().context_errno(pulse().stream_get_context(stream));
             entry.connected.settle(error != PA_OK ? error : PA_ERR_KILLED);
             auto& session = *entry.session;
             // What the stream still held is mixed out; the stream itself is released on the queue.
@@ -219,25 +221,25 @@ private:
             spec.format = PA_SAMPLE_S16LE;
             spec.rate = trackRate;
             spec.channels = 1;
-            auto* stream = pa_stream_new(connection_->context(), "System audio", &spec, nullptr);
+            auto* stream = pulse().stream_new(connection_->context(), "System audio", &spec, nullptr);
             if (stream == nullptr) {
-                return TapError(TapError::Kind::ioProc, pa_context_errno(connection_->context()));
+                return TapError(TapError::Kind::ioProc, pulse().context_errno(connection_->context()));
             }
-            if (sinkInput && pa_stream_set_monitor_stream(stream, *sinkInput) < 0) {
-                const int error = pa_context_errno(connection_->context());
-                pa_stream_unref(stream);
+            if (sinkInput && pulse().stream_set_monitor_stream(stream, *sinkInput) < 0) {
+                const int error = pulse().context_errno(connection_->context());
+                pulse().stream_unref(stream);
                 return TapError(TapError::Kind::ioProc, error);
             }
             entry->stream = stream;
-            pa_stream_set_state_callback(stream, &Session::onStreamState, raw);
-            pa_stream_set_read_callback(stream, &Session::onStreamReadable, raw);
+            pulse().stream_set_state_callback(stream, &Session::onStreamState, raw);
+            pulse().stream_set_read_callback(stream, &Session::onStreamReadable, raw);
             const auto attributes = PulseAudioRequest::recordBufferAttributes(fragmentBytes);
             // We follow devices ourselves; a stream the server moved would tap the wrong sink.
             const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
             streams_[key] = std::move(entry);
             mixer_.addInput(key);
-            if (pa_stream_connect_record(stream, source.c_str(), &attributes, flags) < 0) {
-                raw->connected.settle(pa_context_errno(connection_->context()));
+            if (pulse().stream_connect_record(stream, source.c_str(), &attributes, flags) < 0) {
+                raw->connected.settle(pulse().context_errno(connection_->context()));
             }
         }
         raw->connected.wait();

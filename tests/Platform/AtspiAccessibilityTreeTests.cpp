@@ -235,6 +235,27 @@ TEST(AtspiAccessibilityTree, FollowsTheFocusToTheActiveWindowsProcessAndWalksUpT
     EXPECT_EQ(roles.back(), "AXApplication");
 }
 
+// A suite of its own, so that its process starts the AT-SPI thread here: the program starts
+// it on a worker before its first tree exists, and two starts may race.
+TEST(AtspiThreadStartedEarly, ATreeMadeAfterTheThreadWasStartedFromTwoThreadsAtOnceHearsTheFocus)
+{
+    std::thread first([] { AtspiAccessibilityTree::startThread(); });
+    std::thread second([] { AtspiAccessibilityTree::startThread(); });
+    first.join();
+    second.join();
+
+    Desktop desktop;
+    EXPECT_TRUE(desktop.tree.isTrusted());
+    std::vector<std::shared_ptr<AccessibleElement>> announced;
+    auto subscription = desktop.tree.observeFocus([&](const auto& element) { announced.push_back(element); });
+    TestTextWindow gtk(Toolkit::gtk);
+    ASSERT_TRUE(gtk.waitUntilFocused());
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(
+        waitUntil([&] { return !announced.empty(); }, std::chrono::seconds(5), [&] { desktop.mainQueue->drain(); }));
+}
+
 TEST(AtspiAccessibilityTree, ForgetsTheFocusedFieldOfAnApplicationThatClosed)
 {
     Desktop desktop;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/PulseAudioLibrary.h"
 #include "Platform/PulseAudioTestTools.h"
 
 using namespace std::chrono_literals;
@@ -21,6 +22,30 @@ bool lists(const std::vector<RawDevice>& devices, const std::string& uid)
 }
 
 } // namespace
+
+// libpulse is loaded at the first connection: the table binds every function the connections
+// call, or nothing at all.
+TEST(PulseAudioLibrary, BindsEveryFunctionOfLibpulseOrIsNotLoaded)
+{
+    const auto library = Platform::PulseAudioLibrary::open("libpulse.so.0");
+    ASSERT_NE(library, nullptr);
+    // The table is function pointers only: none of them is left unbound.
+    static_assert(sizeof(Platform::PulseAudioLibrary) % sizeof(void (*)()) == 0);
+    const auto* functions = reinterpret_cast<void (*const*)()>(library.get());
+    for (std::size_t index = 0; index < sizeof(Platform::PulseAudioLibrary) / sizeof(void (*)()); ++index) {
+        EXPECT_NE(functions[index], nullptr) << "function " << index;
+    }
+    EXPECT_STREQ(library->strerror(PA_ERR_TIMEOUT), "Timeout");
+    pa_sample_spec spec { PA_SAMPLE_FLOAT32LE, 48000, 2 };
+    EXPECT_EQ(library->frame_size(&spec), 8U);
+    // The program's own table is the same library.
+    ASSERT_NE(Platform::PulseAudioLibrary::load(), nullptr);
+    EXPECT_EQ(Platform::pulse().strerror, library->strerror);
+
+    EXPECT_EQ(Platform::PulseAudioLibrary::open("libcorvelle-no-such-library.so.0"), nullptr);
+    // A library that loads but is not libpulse lacks the functions.
+    EXPECT_EQ(Platform::PulseAudioLibrary::open("libm.so.6"), nullptr);
+}
 
 TEST(PulseAudioDeviceSystem, ListsTheMicrophonesButNoMonitorOfASink)
 {
