@@ -11,6 +11,9 @@
 #include "AccountKit/KeychainSessionStore.h"
 #include "Support/MemorySecretStore.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace SessionRefreshTests {
+
 using AccountKit::AuthSession;
 using AccountKit::SupabaseAuthError;
 using AccountKitTests::AuthFixture;
@@ -360,3 +363,5 @@ TEST(SessionRefresh, ARefreshThatCannotReadTheStoreWritesNothing)
     keyring->setFailing(false);
     EXPECT_EQ(keyring->read(AccountKit::KeychainSessionStore::programService, "ada"), blob);
 }
+
+} // namespace SessionRefreshTests
