@@ -311,7 +311,8 @@ public:
                 json claims = { { "sub", "1" }, { "aud", clientID } };
                 if (idTokenWithEmail)
                     claims["email"] = email;
-                body["id_token"] = encodeBase64url(R"({"alg":"RS256"})") + "." + encodeBase64url(claims.dump()) + ".c2ln";
+                body["id_token"]
+                    = encodeBase64url(R"({"alg":"RS256"})") + "." + encodeBase64url(claims.dump()) + ".c2ln";
             }
             return reply(response, 200, body);
         }
