@@ -59,10 +59,12 @@ function(corvelle_qml_module name)
 endfunction()
 
 # The product's own code in a Debug build (the test preset) is optimised for debugging (-Og): GCC
-# runs nearly every pass of -O1 but keeps variables and lines intact, so the sanitized suites run
-# at about the same speed with full debug information and every check, and the sanitized modules
-# compile in 15 % less time than at -O1 (GCC 12, every module built side by side both ways without
-# ccache: 2 446 s of CPU at -O1, 2 067 s at -Og; the template-heavy sources gain most).
+# runs nearly every pass of -O1 but keeps lines intact, so the sanitized suites run at about the
+# same speed with every check, and the sanitized modules compile in 15 % less time than at -O1
+# (GCC 12, every module built side by side both ways without ccache: 2 446 s of CPU at -O1, 2 067 s
+# at -Og; the template-heavy sources gain most). The test preset gives it line tables only (-g1):
+# sanitizer reports, gdb backtraces and core files keep every function, file and line, and the
+# modules compile in about a fifth less time than with full debug information.
 function(corvelle_apply_product_code_flags target)
   # The kind of code picks the precompiled header (CorvellePrecompiledHeaders.cmake).
   set_property(TARGET ${target} PROPERTY CORVELLE_CODE_KIND product)
@@ -81,8 +83,8 @@ endfunction()
 # Test code (the suites, their peers and fixtures) is compiled unoptimised, with line tables only
 # and without the sanitizers' dynamic-type check: the sanitizers' reports and backtraces keep
 # their files and lines, and the template-heavy suites compile in half the time into objects half
-# the size. The product's own code keeps its optimisation (corvelle_apply_product_code_flags), full
-# debug information and every check, so each check still runs on the code under test.
+# the size. The product's own code keeps its optimisation (corvelle_apply_product_code_flags) and
+# every check, so each check still runs on the code under test.
 function(corvelle_apply_test_code_flags target)
   set_property(TARGET ${target} PROPERTY CORVELLE_CODE_KIND test)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)

@@ -15,6 +15,9 @@
 #include "AccountKit/KeychainSessionStore.h"
 #include "Support/MemorySecretStore.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace SessionRefreshTests {
+
 using AccountKit::AuthSession;
 using AccountKit::SupabaseAuthError;
 using AccountKitTests::AuthFixture;
@@ -518,3 +521,4 @@ TEST(SessionRefresh, StoppingTheWorkOfTheCallerThatSendsTheRefreshLeavesTheReque
     EXPECT_EQ(f.stored(), renewed);
     EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
 }
+} // namespace SessionRefreshTests

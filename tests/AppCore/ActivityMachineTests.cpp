@@ -6,6 +6,9 @@
 
 #include "AppCore/CharacterStatePrinting.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace ActivityMachineTests {
+
 using namespace AppCore;
 
 namespace {
@@ -126,3 +129,5 @@ TEST(ActivityMachine, DecayMoodLowersTheIntensityAndTurnsNeutralAtZero)
             << c.from << " - " << c.amount;
     }
 }
+
+} // namespace ActivityMachineTests

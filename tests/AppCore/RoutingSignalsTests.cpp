@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace RoutingSignalsTests {
+
 using AppCore::ModelRole;
 using AppCore::ModeWeight;
 using AppCore::RoutingSignals;
@@ -150,3 +153,5 @@ TEST(ModelRole, MatchesIdentifiersExactlyAndCaseSensitively)
     EXPECT_FALSE(Support::Json::decode<ModelRole>(json("GPT-5.4")).has_value());
     EXPECT_EQ(Support::Json::decode<ModelRole>(json("chat-agent")), ModelRole::chatAgent);
 }
+
+} // namespace RoutingSignalsTests

@@ -12,6 +12,9 @@
 #include "CharacterKit/ProgressionFakes.h"
 #include "Support/Log.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace CeremonyDirectorTests {
+
 using CharacterKit::CeremonyDirector;
 using CharacterKit::CeremonyID;
 using CharacterKitTesting::eventProps;
@@ -261,3 +264,5 @@ TEST(CeremonyDirector, AnUnreadableQueueStartsWithNothingWaiting)
 
     EXPECT_FALSE(director.hasPending());
 }
+
+} // namespace CeremonyDirectorTests

@@ -8,6 +8,9 @@
 #include "CharacterKit/RecordingBarLayout.h"
 #include "GhostFixture.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace CharacterControllerFrameLoopTests {
+
 using AppCore::Activity;
 using AppCore::CharacterState;
 using AppCore::Mood;
@@ -574,3 +577,5 @@ TEST(CharacterControllerFrameLoop, TheBarHasPriorityOverThePerch)
     EXPECT_EQ(f.panel().frame().size, (Size { 220, 90 }));
     EXPECT_TRUE(f.controller->prePerchFrame()) << "the perch waits for the scene to end";
 }
+
+} // namespace CharacterControllerFrameLoopTests

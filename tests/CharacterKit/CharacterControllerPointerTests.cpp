@@ -6,6 +6,9 @@
 #include "CharacterKit/RecordingBarLayout.h"
 #include "GhostFixture.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace CharacterControllerPointerTests {
+
 using AppCore::Activity;
 using AppCore::CharacterState;
 using AppCore::Mood;
@@ -509,3 +512,5 @@ TEST(CharacterControllerPointer, ABarThatIsNotCompleteHasNoTargets)
     EXPECT_EQ(stops, 0);
     EXPECT_EQ(f.controller->pokeGate().counter, 1) << "an ordinary click";
 }
+
+} // namespace CharacterControllerPointerTests

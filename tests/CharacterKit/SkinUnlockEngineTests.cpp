@@ -11,6 +11,9 @@
 #include "Store/MemoryStore.h"
 #include "Support/Log.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace SkinUnlockEngineTests {
+
 using AppCore::SkinFamily;
 using AppCore::UnlockCriterion;
 using CharacterKit::CeremonyDirector;
@@ -261,3 +264,5 @@ TEST(SkinUnlockEngine, DictationsIntoThreeAppsEndInAWaitingCeremony)
     EXPECT_EQ(next->first.cerID, "cer_founding");
     EXPECT_EQ(next->second.size(), 2u);
 }
+
+} // namespace SkinUnlockEngineTests

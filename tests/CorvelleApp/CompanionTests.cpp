@@ -15,6 +15,9 @@
 #include "Store/MemoryStore.h"
 #include "Support/Log.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace CompanionTests {
+
 using CorvelleApp::Companion;
 using CorvelleApp::PreviewMove;
 
@@ -554,3 +557,5 @@ TEST(CompanionPreviewMoves, NothingFiresOnceTheCompanionIsGone)
     EXPECT_TRUE(hub->sleepOn());
     EXPECT_TRUE(rig.character().pendingGlow);
 }
+
+} // namespace CompanionTests

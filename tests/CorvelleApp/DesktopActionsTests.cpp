@@ -15,6 +15,9 @@
 #include "Support/Url.h"
 #include "TestSupport/ScratchFolder.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace DesktopActionsTests {
+
 using namespace CorvelleApp;
 using Platform::DesktopHandlerLauncher;
 
@@ -388,3 +391,5 @@ TEST(AssistantActions, AsksForTheCalendarOnceAndUsesTheStoredAddress)
     EXPECT_EQ(
         mail->composed(), (std::vector<MockEmailComposer::Call> { { email, "me@x.org" }, { email, "me@x.org" } }));
 }
+
+} // namespace DesktopActionsTests

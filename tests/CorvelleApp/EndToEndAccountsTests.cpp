@@ -41,6 +41,9 @@
 #include "Support/Executor.h"
 #include "TestSupport/ScratchFolder.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace EndToEndAccountsTests {
+
 namespace {
 
 using CorvelleAppTests::FakeSpeechService;
@@ -327,3 +330,5 @@ INSTANTIATE_TEST_SUITE_P(OnBothRoutes, EndToEndProxyTake,
     ::testing::Values(FakeSpeechService::Realtime::speaks, FakeSpeechService::Realtime::refused), routeName);
 
 } // namespace
+
+} // namespace EndToEndAccountsTests

@@ -29,6 +29,9 @@
 #include "Store/ModeCatalog.h"
 #include "TestApplication.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace EndToEndGhostMenuTests {
+
 namespace {
 
 namespace GhostX11 = PlatformTests::GhostX11;
@@ -264,3 +267,5 @@ TEST_F(EndToEndGhostMenu, CtrlQWAndMReachTheCommandsAndTheEditingKeysStayTheText
     tap("w", "Control_L");
     EXPECT_TRUE(pumpUntil([&] { return !plain.isVisible(); }));
 }
+
+} // namespace EndToEndGhostMenuTests

@@ -32,6 +32,9 @@
 #include "Store/SQLiteStore.h"
 #include "TestSupport/ScratchFolder.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace EndToEndLibrarySyncTests {
+
 namespace {
 
 using CorvelleAppTests::FakeSpeechService;
@@ -228,3 +231,5 @@ TEST_F(EndToEndLibrarySync, AStoredSessionPullsTheLibraryReportsTheDeviceAndSend
 }
 
 } // namespace
+
+} // namespace EndToEndLibrarySyncTests

@@ -5,6 +5,9 @@
 #include "CorvelleApp/SmokeHarness.h"
 #include "Store/MemoryStore.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace MissionFeedTests {
+
 using CorvelleApp::feedLatestDictationToMissions;
 
 namespace {
@@ -68,3 +71,5 @@ TEST(MissionFeed, FeedsNothingWithoutADictation)
     EXPECT_EQ(feedLatestDictationToMissions(*rig.store, std::nullopt, rig.missions, nullptr), std::nullopt);
     EXPECT_EQ(firstDictationRow(*rig.store), std::nullopt);
 }
+
+} // namespace MissionFeedTests

@@ -22,6 +22,9 @@
 #include "VoiceClient/RealtimeTextEnhancer.h"
 #include "VoiceClient/RealtimeTextStream.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace SocketEnhancerTests {
+
 using CorvelleApp::SocketEnhancer;
 using Support::Json::json;
 using VoiceClient::RealtimeEnhanceError;
@@ -354,3 +357,5 @@ TEST(SocketEnhancer, TheFirstTakeAfterTheServerEndedIdleSocketsGoesOverAFreshSes
         EXPECT_FALSE(log.contains("Corvelle realtime enhance stall"));
     }
 }
+
+} // namespace SocketEnhancerTests

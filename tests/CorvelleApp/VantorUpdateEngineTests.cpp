@@ -14,6 +14,9 @@
 #include "Support/MainQueue.h"
 #include "TestSupport/ScratchFolder.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace VantorUpdateEngineTests {
+
 using namespace CorvelleApp;
 using TestPeers::LocalHttpServer;
 
@@ -496,3 +499,5 @@ TEST(UpdateInstallerDownload, StopsReadingAtTheStatedSizeWithoutWaitingForTheRes
     EXPECT_LE(std::filesystem::file_size(file), piece.size());
     server.release();
 }
+
+} // namespace VantorUpdateEngineTests

@@ -12,6 +12,8 @@
 #include "CorvelleApp/ZibboOverlayController.h"
 
 namespace CorvelleAppTests {
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace ZibboOverlayTests {
 namespace {
 
 using CharacterKit::Rect;
@@ -298,4 +300,5 @@ TEST(ZibboOverlayController, PlacesThePanelBesideTheGhostInsideTheScreen)
 }
 
 } // namespace
+} // namespace ZibboOverlayTests
 } // namespace CorvelleAppTests

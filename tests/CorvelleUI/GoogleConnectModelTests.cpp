@@ -8,6 +8,9 @@
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace GoogleConnectModelTests {
+
 namespace {
 
 using CorvelleUI::GoogleConnectModel;
@@ -134,3 +137,5 @@ TEST(GoogleConnectModel, RefusesBothOperationsWhileOneRuns)
         EXPECT_FALSE(fixture.model->isConnecting());
     }
 }
+
+} // namespace GoogleConnectModelTests

@@ -4,6 +4,9 @@
 
 #include "DictationCore/FakeGlobalKeySource.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace GlobalHotkeyTests {
+
 using namespace DictationCore;
 using Source = DictationCore::GlobalKeySource;
 
@@ -99,3 +102,5 @@ TEST(GlobalHotkey, UnregisterIsSafeWhenNeverRegisteredAndSilencesTheChord)
     // A freed chord can be claimed again.
     EXPECT_TRUE(hotkey->registerHotKey());
 }
+
+} // namespace GlobalHotkeyTests

@@ -30,7 +30,7 @@ std::string base64(std::string_view bytes)
     return out;
 }
 
-std::string base64url(std::string_view bytes)
+std::string encodeBase64url(std::string_view bytes)
 {
     auto text = base64(bytes);
     for (auto& c : text)
@@ -60,11 +60,11 @@ std::optional<std::string> decodeBase64url(std::string text)
     return out;
 }
 
-std::string s256(const std::string& verifier)
+std::string s256Challenge(const std::string& verifier)
 {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
-    return base64url(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+    return encodeBase64url(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
 const char* const expectedScopes = "https://www.googleapis.com/auth/calendar.events "
@@ -296,7 +296,7 @@ public:
         const auto grant = request.get_param_value("grant_type");
         if (grant == "authorization_code") {
             const auto it = codes.find(request.get_param_value("code"));
-            if (it == codes.end() || s256(request.get_param_value("code_verifier")) != it->second.challenge
+            if (it == codes.end() || s256Challenge(request.get_param_value("code_verifier")) != it->second.challenge
                 || request.get_param_value("redirect_uri") != it->second.redirectURI)
                 return reply(response, 400, { { "error", "invalid_grant" } });
             const auto email = it->second.email;
@@ -311,7 +311,8 @@ public:
                 json claims = { { "sub", "1" }, { "aud", clientID } };
                 if (idTokenWithEmail)
                     claims["email"] = email;
-                body["id_token"] = base64url(R"({"alg":"RS256"})") + "." + base64url(claims.dump()) + ".c2ln";
+                body["id_token"]
+                    = encodeBase64url(R"({"alg":"RS256"})") + "." + encodeBase64url(claims.dump()) + ".c2ln";
             }
             return reply(response, 200, body);
         }

@@ -10,6 +10,9 @@
 #include "Support/Log.h"
 #include "Support/MemorySecretStore.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace GoogleOAuthServiceTests {
+
 using namespace GoogleKit;
 using namespace GoogleKitTests;
 using namespace std::chrono_literals;
@@ -263,3 +266,5 @@ TEST_F(AGoogleConnect, LeavesNoTokenInAnyLogLineOrError)
             EXPECT_EQ(error.find(secret), std::string::npos) << error;
     }
 }
+
+} // namespace GoogleOAuthServiceTests

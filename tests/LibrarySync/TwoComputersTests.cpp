@@ -10,6 +10,9 @@
 
 #include "SyncTestFixture.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace TwoComputersTests {
+
 namespace {
 
 using namespace LibrarySync;
@@ -571,3 +574,5 @@ TEST_F(TwoComputers, AReconciliationWithNothingToFetchSendsOnlyTheIdPages)
 }
 
 } // namespace
+
+} // namespace TwoComputersTests

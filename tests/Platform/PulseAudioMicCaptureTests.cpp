@@ -12,6 +12,9 @@
 #include "Platform/PulseAudioEngineBuilder.h"
 #include "Platform/PulseAudioTestTools.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace PulseAudioMicCaptureTests {
+
 using namespace std::chrono_literals;
 using CaptureKit::AudioChunk;
 using CaptureKit::CaptureMode;
@@ -145,3 +148,5 @@ TEST(PulseAudioMicCapture, StopsCleanlyWhenTheChosenMicrophoneIsUnpluggedAndFall
     capture->stop();
     EXPECT_EQ(lost.calls(), 1);
 }
+
+} // namespace PulseAudioMicCaptureTests

@@ -14,6 +14,9 @@
 #include "Platform/PulseAudioClientListing.h"
 #include "Platform/PulseAudioTestTools.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace PulseAudioSystemAudioTapTests {
+
 using namespace std::chrono_literals;
 using namespace PlatformTests;
 
@@ -147,3 +150,5 @@ TEST(PulseAudioSystemAudioTap, GlobalFollowsTheDefaultSink)
         EXPECT_NEAR(capturedFrequency(afterSwitch.samples(), 0.6), 800, 15);
     }
 }
+
+} // namespace PulseAudioSystemAudioTapTests

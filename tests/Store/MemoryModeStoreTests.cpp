@@ -10,6 +10,9 @@
 #include "AppCore/Mode.h"
 #include "Store/MemoryModeStore.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace MemoryModeStoreTests {
+
 namespace {
 
 using AppCore::Mode;
@@ -132,3 +135,5 @@ TEST(MemoryModeStore, ConcurrentWritersLoseNothing)
 }
 
 } // namespace
+
+} // namespace MemoryModeStoreTests

@@ -9,6 +9,9 @@
 #include "StoreFixture.h"
 #include "Support/Clock.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace SyncChangeTimesTests {
+
 namespace {
 
 using AppCore::DictionaryEntry;
@@ -418,3 +421,5 @@ TEST_F(SyncChangeTimes, APageIsComparedWithEachLocalRowAndQueuedDeletionItNames)
 }
 
 } // namespace
+
+} // namespace SyncChangeTimesTests

@@ -9,6 +9,8 @@
 #include "TestSupport/FakeSpeechApi.h"
 
 namespace VoiceClientTests {
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace LiveTransportTests {
 namespace {
 
 using VoiceClient::VoiceTransportError;
@@ -301,4 +303,5 @@ TEST(LiveTransport, PrewarmsInTheBackgroundAndLosesOnlyTheLogLineWhenTheTranspor
 }
 
 } // namespace
+} // namespace LiveTransportTests
 } // namespace VoiceClientTests

@@ -7,6 +7,8 @@
 #include "TestSupport/FakeSpeechApi.h"
 
 namespace VoiceClientTests {
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace LiveTransportTranscriptionTests {
 namespace {
 
 using VoiceClient::LiveTransport;
@@ -171,4 +173,5 @@ TEST(LiveTransportTranscription, BuildsTheVocabularyPromptOnlyWithALanguageHint)
 }
 
 } // namespace
+} // namespace LiveTransportTranscriptionTests
 } // namespace VoiceClientTests

@@ -2,6 +2,9 @@
 
 #include "VoiceClient/MockTransport.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace MockTransportTests {
+
 using AppCore::ModeWeight;
 using VoiceClient::MockTransport;
 using Kind = VoiceClient::MockTransport::OutputKind;
@@ -128,3 +131,5 @@ TEST(MockTransport, AnswersChatTurnsThroughItsSharedAgent)
 }
 
 } // namespace
+
+} // namespace MockTransportTests

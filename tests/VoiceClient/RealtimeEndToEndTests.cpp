@@ -22,6 +22,9 @@
 #include "VoiceClient/RealtimeTextEnhancer.h"
 #include "VoiceClient/VoiceTransportError.h"
 
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace RealtimeEndToEndTests {
+
 using RealtimeFakes::FakeAuth;
 using Support::WebSocketMessage;
 using Support::Json::json;
@@ -523,3 +526,5 @@ TEST_F(IdleDropEndToEnd, AKeptTextSessionTheServerEndsFailsTheNextRewriteAtOnceW
 }
 
 } // namespace
+
+} // namespace RealtimeEndToEndTests

@@ -6,9 +6,12 @@
 #include <ZibboCore/InlineMarkdown.h>
 
 namespace ZibboTests {
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace InlineMarkdownTests {
 namespace {
 
 using namespace ZibboCore::InlineMarkdown;
+using ZibboCore::InlineMarkdown::parse;
 
 std::string tag(const StyledRange& range)
 {
@@ -181,4 +184,5 @@ TEST(InlineMarkdown, CacheKeepsWithinItsByteBudget)
 }
 
 } // namespace
+} // namespace InlineMarkdownTests
 } // namespace ZibboTests

@@ -1,0 +1,112 @@
+# Unity builds of the suites: a suite's sources are compiled a few to an object, so the headers
+# they share (GoogleTest, the fixtures, the modules under test) are parsed once per batch instead
+# of once per source. Parsing is most of a suite object's time.
+#
+# CMake's own UNITY_BUILD writes each batch as `#include "/absolute/path/File.cpp"`; ccache hashes
+# that text, so a clone in another folder would miss every batch (CCACHE_BASEDIR rewrites only the
+# command line). The batches here name each source relative to the folder the target already has
+# on its include path (tests/ or src/), so they are the same text in every clone.
+#
+# A source with compile definitions, options or include directories of its own, or marked
+# SKIP_UNITY_BUILD_INCLUSION, is compiled alone, as is every source of a target with AUTOMOC.
+# A batch puts several sources in one translation unit, so two of them must not define the same
+# file-local name (an anonymous namespace or `static`): name such a helper after its file, or put
+# it in a named namespace.
+
+option(CORVELLE_UNITY_BUILD "Compile the suites' sources a few to an object" OFF)
+set(CORVELLE_UNITY_BATCH_SIZE 8 CACHE STRING "How many sources of a suite one unity object compiles")
+# The kinds of code (CORVELLE_CODE_KIND) whose targets are built in batches.
+set(CORVELLE_UNITY_KINDS test CACHE STRING "The kinds of code compiled in batches (test, product)")
+
+# The folder (tests/ or src/) that `target` includes and `source` is under, or "" if none.
+function(_corvelle_unity_root target source out)
+  set(${out} "" PARENT_SCOPE)
+  get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+  if(NOT includes)
+    return()
+  endif()
+  foreach(root IN ITEMS "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
+    if(root IN_LIST includes AND source MATCHES "^${root}/")
+      set(${out} "${root}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+function(_corvelle_unity_target target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    return()
+  endif()
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(batchable "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE OUTPUT_VARIABLE path)
+    set(own "")
+    foreach(property IN ITEMS COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                              SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY GENERATED)
+      get_source_file_property(value "${path}" TARGET_DIRECTORY ${target} ${property})
+      if(value)
+        set(own TRUE)
+      endif()
+    endforeach()
+    _corvelle_unity_root(${target} "${path}" root)
+    if(own OR root STREQUAL "")
+      continue()
+    endif()
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${root}" OUTPUT_VARIABLE relative)
+    list(APPEND batchable "${path}|${relative}")
+  endforeach()
+  list(LENGTH batchable count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(folder "${CMAKE_BINARY_DIR}/CorvelleUnity/${target}")
+  set(batch 0)
+  set(content "")
+  set(in_batch 0)
+  set(absorbed "")
+  set(batches "")
+  foreach(entry IN LISTS batchable)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 path)
+    list(GET entry 1 relative)
+    string(APPEND content "#include \"${relative}\"\n")
+    list(APPEND absorbed "${path}")
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL CORVELLE_UNITY_BATCH_SIZE)
+      file(CONFIGURE OUTPUT "${folder}/${target}_${batch}.cpp" CONTENT "${content}")
+      list(APPEND batches "${folder}/${target}_${batch}.cpp")
+      math(EXPR batch "${batch} + 1")
+      set(content "")
+      set(in_batch 0)
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    file(CONFIGURE OUTPUT "${folder}/${target}_${batch}.cpp" CONTENT "${content}")
+    list(APPEND batches "${folder}/${target}_${batch}.cpp")
+  endif()
+  # The sources stay in the target (their changes rebuild the batch through its dependencies)
+  # but are no longer compiled on their own.
+  set_source_files_properties(${absorbed} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batches})
+endfunction()
+
+# Called once, after every target is defined (a source's own properties may be set after its
+# target is).
+function(corvelle_unity_build)
+  if(NOT CORVELLE_UNITY_BUILD)
+    return()
+  endif()
+  _corvelle_targets_below("${PROJECT_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(kind ${target} CORVELLE_CODE_KIND)
+    if(kind AND kind IN_LIST CORVELLE_UNITY_KINDS)
+      _corvelle_unity_target(${target})
+    endif()
+  endforeach()
+endfunction()
