@@ -521,4 +521,5 @@ TEST(SessionRefresh, StoppingTheWorkOfTheCallerThatSendsTheRefreshLeavesTheReque
     EXPECT_EQ(f.stored(), renewed);
     EXPECT_EQ(f.backend.countRefreshGrants(), 1u);
 }
+
 } // namespace SessionRefreshTests
