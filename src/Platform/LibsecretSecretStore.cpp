@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <libsecret/secret.h>
 
-#include <type_traits>
+#include "Support/LibrarySymbols.h"
 
 namespace Platform {
 
@@ -29,11 +29,7 @@ struct SecretLibrary {
         if (handle == nullptr)
             throw Support::SecretStoreError("secret service: the secret library could not be loaded");
         SecretLibrary library;
-        bool complete = true;
-        const auto bind = [handle, &complete](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-            complete = complete && function != nullptr;
-        };
+        Support::LibrarySymbols bind(handle);
         bind(library.password_lookup_binary_sync, "secret_password_lookup_binary_sync");
         bind(library.password_store_binary_sync, "secret_password_store_binary_sync");
         bind(library.password_clear_sync, "secret_password_clear_sync");
@@ -43,7 +39,7 @@ struct SecretLibrary {
         bind(library.service_search_sync, "secret_service_search_sync");
         bind(library.item_get_locked, "secret_item_get_locked");
         bind(library.object_unref, "g_object_unref");
-        if (!complete)
+        if (!bind.complete())
             throw Support::SecretStoreError("secret service: the secret library could not be loaded");
         return library;
     }

@@ -2,9 +2,8 @@
 
 #include <dlfcn.h>
 
-#include <type_traits>
-
 #include "CaptureKit/MicCaptureError.h"
+#include "Support/LibrarySymbols.h"
 
 namespace Platform {
 
@@ -16,11 +15,7 @@ std::unique_ptr<const PulseAudioLibrary> PulseAudioLibrary::open(const char* son
     }
     auto opened = std::make_unique<PulseAudioLibrary>();
     auto& library = *opened;
-    bool complete = true;
-    const auto bind = [handle, &complete](auto& function, const char* name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-        complete = complete && function != nullptr;
-    };
+    Support::LibrarySymbols bind(handle);
     bind(library.channel_map_init_extend, "pa_channel_map_init_extend");
     bind(library.channel_map_valid, "pa_channel_map_valid");
     bind(library.context_connect, "pa_context_connect");
@@ -68,7 +63,7 @@ std::unique_ptr<const PulseAudioLibrary> PulseAudioLibrary::open(const char* son
     bind(library.threaded_mainloop_start, "pa_threaded_mainloop_start");
     bind(library.threaded_mainloop_stop, "pa_threaded_mainloop_stop");
     bind(library.threaded_mainloop_unlock, "pa_threaded_mainloop_unlock");
-    if (!complete) {
+    if (!bind.complete()) {
         ::dlclose(handle);
         return nullptr;
     }

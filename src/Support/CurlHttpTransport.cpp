@@ -1,4 +1,5 @@
 #include <Support/CurlHttpTransport.h>
+#include <Support/LibrarySymbols.h>
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -13,7 +14,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace Support {
@@ -53,11 +53,7 @@ struct CurlLibrary {
             throw HttpError(HttpErrorCode::unknown, "The HTTP library could not be loaded.");
         }
         CurlLibrary library;
-        bool complete = true;
-        const auto bind = [handle, &complete](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-            complete = complete && function != nullptr;
-        };
+        Support::LibrarySymbols bind(handle);
         bind(library.global_init, "curl_global_init");
         bind(library.slist_append, "curl_slist_append");
         bind(library.slist_free_all, "curl_slist_free_all");
@@ -76,7 +72,7 @@ struct CurlLibrary {
         bind(library.share_init, "curl_share_init");
         bind(library.share_setopt, "curl_share_setopt");
         bind(library.share_cleanup, "curl_share_cleanup");
-        if (!complete) {
+        if (!bind.complete()) {
             throw HttpError(HttpErrorCode::unknown, "The HTTP library could not be loaded.");
         }
         return library;
