@@ -140,9 +140,20 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
     EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
 
     // The question appears; until it is answered nothing is stored.
+    // The button's place is taken once two readings a moment apart agree: the window manager may
+    // still be placing the question's window when its button first answers.
     std::string centre;
-    ASSERT_TRUE(
-        PlatformTests::waitUntil([&] { return !(centre = buttonCentre("Sign in")).empty(); }, std::chrono::seconds(30)))
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const std::string before = centre;
+            centre = buttonCentre("Sign in");
+            if (centre.empty() || centre != before) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                return false;
+            }
+            return true;
+        },
+        std::chrono::seconds(30)))
         << log() << app.stacks();
     EXPECT_FALSE(buttonCentre("Not now").empty());
     EXPECT_EQ(commandOutput(sessionLookup), "");
@@ -156,7 +167,8 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
     ASSERT_EQ(
         std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str()), 0);
 
-    EXPECT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y live=7 held=N")) << log();
+    EXPECT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y live=7 held=N"))
+        << log() << "the click went to " << centre << "; the button is now at \"" << buttonCentre("Sign in") << "\"";
     EXPECT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
     EXPECT_TRUE(app.logContains("Corvelle ghost: shown"));
 
