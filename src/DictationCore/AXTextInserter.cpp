@@ -24,6 +24,10 @@ using Codes = DictationCore::GlobalKeySource::KeyCodes;
 constexpr double standardRestoreDelay = 0.7;
 constexpr double slowRestoreDelay = 1.5;
 constexpr auto terminalAskLimit = std::chrono::milliseconds(250);
+// How long a terminal that asked what the new clipboard offers is given to take in the answer
+// before the paste chord arrives: it enables its paste command only once it has, and a chord that
+// comes first is dropped (seen with GNOME Terminal on a busy two-core machine).
+constexpr auto terminalAnswerSettle = std::chrono::milliseconds(100);
 constexpr auto webAreaPollTotal = std::chrono::milliseconds(200);
 constexpr auto webAreaPollStep = std::chrono::milliseconds(15);
 constexpr int ancestorLimit = 12;
@@ -417,8 +421,11 @@ bool AXTextInserter::postPaste(const std::string& text, double restoreDelay, Pas
     }
     if (route.chord == Chord::controlShiftV) {
         // A terminal with a paste command of its own may enable it only once it has asked what
-        // the new clipboard offers; the chord waits for that question, briefly.
-        services_.pasteboard->waitUntilAskedForTargets(terminalAskLimit);
+        // the new clipboard offers; the chord waits for that question, briefly, and then for the
+        // terminal to take in the answer.
+        if (services_.pasteboard->waitUntilAskedForTargets(terminalAskLimit)) {
+            services_.sleeper->sleep(terminalAnswerSettle, {});
+        }
     }
     if (!services_.keys->postPasteChord(route.chord)) {
         restoreAll();

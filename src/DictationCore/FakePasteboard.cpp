@@ -89,6 +89,18 @@ void FakePasteboard::setClipboardManager(bool present)
     clipboardManager_ = present;
 }
 
+void FakePasteboard::setAskedForTargets(bool asked)
+{
+    std::lock_guard lock(mutex_);
+    askedForTargets_ = asked;
+}
+
+bool FakePasteboard::waitUntilAskedForTargets(std::chrono::milliseconds)
+{
+    std::lock_guard lock(mutex_);
+    return askedForTargets_;
+}
+
 void FakePasteboard::changed()
 {
     ++changeCount_;

@@ -29,6 +29,9 @@ public:
     // With a clipboard manager, every write of ours is followed at once by the manager taking
     // the selection over with the same contents: one more change that is not a new content.
     void setClipboardManager(bool present);
+    // Whether another program asks what a string we set offers (a terminal enabling its paste).
+    void setAskedForTargets(bool asked);
+    bool waitUntilAskedForTargets(std::chrono::milliseconds limit) override;
 
 private:
     mutable std::mutex mutex_;
@@ -36,6 +39,7 @@ private:
     std::int64_t changeCount_ = 0;
     bool refusesStrings_ = false;
     bool clipboardManager_ = false;
+    bool askedForTargets_ = false;
     bool isPrimary_ = false;
     std::shared_ptr<FakePasteboard> primary_;
     void changed();

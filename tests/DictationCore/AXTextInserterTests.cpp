@@ -185,6 +185,26 @@ TEST(AXTextInserter, AValueReadableOnlyAfterTheWriteConfirmsIt)
     EXPECT_EQ(desktop.lastPath(), "ax-verified");
 }
 
+// A terminal enables its paste command once it has taken in what the new clipboard offers, and
+// drops a chord that comes before: once it has asked, the chord waits a moment more; a terminal
+// that never asks costs nothing more than the bounded wait for its question.
+TEST(AXTextInserter, ATerminalThatAskedWhatTheClipboardOffersGetsAMomentBeforeThePasteChord)
+{
+    const auto timeToPaste = [](bool asked) {
+        DictationDesktop desktop;
+        desktop.front("org.gnome.Terminal");
+        auto terminal = FakeAccessibleElement::textArea("$ ");
+        desktop.tree->focus(terminal);
+        desktop.pasteboard->setAskedForTargets(asked);
+        const auto before = desktop.clock->monotonicNow();
+        EXPECT_EQ(desktop.inserter->insert("git add .\ngit commit"), InsertionOutcome::inserted("org.gnome.Terminal"));
+        EXPECT_EQ(desktop.keys->postedChords(), std::vector<Chord> { Chord::controlShiftV });
+        EXPECT_EQ(terminal->trueValue(), "$ git add .\ngit commit");
+        return desktop.clock->monotonicNow() - before;
+    };
+    EXPECT_EQ(timeToPaste(true) - timeToPaste(false), std::chrono::milliseconds(100));
+}
+
 TEST(AXTextInserter, ATerminalGetsOneLineAsKeysAndALineBreakOnlyByItsOwnPaste)
 {
     // A terminal known by its application, and one known only by its screen.
