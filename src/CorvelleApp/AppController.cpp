@@ -31,7 +31,7 @@
 #include "CorvelleApp/NotepadArea.h"
 #include "CorvelleApp/PermissionsArea.h"
 #include "CorvelleApp/QtMainQueue.h"
-#include "CorvelleApp/QuickHandoffConfirmation.h"
+#include "CorvelleApp/QuickViews.h"
 #include "CorvelleApp/SignedInSurfaces.h"
 #include "CorvelleApp/SpeechServices.h"
 #include "CorvelleApp/StatusIcon.h"
@@ -58,6 +58,33 @@
 #endif
 
 namespace CorvelleApp {
+
+namespace {
+
+// The hand-off question in the program's own window, made through the Qt Quick half when it is
+// first asked.
+class DeferredHandoffConfirmation final : public HandoffConfirmation {
+public:
+    void ask(const std::string& email, const std::optional<std::string>& signedOutEmail,
+        std::function<void(bool signIn)> answer) override
+    {
+        if (!made_) {
+            made_ = quickViews().makeHandoffConfirmation();
+        }
+        made_->ask(email, signedOutEmail, std::move(answer));
+    }
+    void dismiss() override
+    {
+        if (made_) {
+            made_->dismiss();
+        }
+    }
+
+private:
+    std::shared_ptr<HandoffConfirmation> made_;
+};
+
+} // namespace
 
 std::shared_ptr<AppController> AppController::create(Environment environment)
 {
@@ -362,7 +389,7 @@ void AppController::makeAccounts()
     std::weak_ptr<AppController> weak = weak_from_this();
     std::shared_ptr<HandoffConfirmation> confirmation = environment_.handoffConfirmation;
     if (!confirmation) {
-        confirmation = std::make_shared<QuickHandoffConfirmation>();
+        confirmation = std::make_shared<DeferredHandoffConfirmation>();
     }
     accounts_ = AccountsArea::create(AccountsArea::Dependencies {
         .config = *config,

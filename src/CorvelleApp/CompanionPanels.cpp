@@ -2,20 +2,15 @@
 
 #include "AppCore/CharacterStateHub.h"
 #include "CharacterKit/CharacterController.h"
+#include "CorvelleApp/QuickViews.h"
+#include "CorvelleUI/DeferredPanelHost.h"
 #include "CorvelleUI/FakePanelHost.h"
 #include "CorvelleUI/GhostName.h"
-#include "CorvelleUI/PanelViews.h"
 #include "CorvelleUI/Panels/DictationRecoveryPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
-#include "CorvelleUI/QuickPanelHost.h"
-#include "CorvelleUI/QuickWindowWarmUp.h"
 #include "Support/Log.h"
 
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
-
-// The static QML module of the panels' views, registered with every QML engine of the program.
-Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
 namespace CorvelleApp {
 
@@ -53,11 +48,11 @@ std::shared_ptr<CorvelleUI::PanelHost> CompanionPanels::makeHost()
     if (!windowSystem_) {
         return std::make_shared<CorvelleUI::FakePanelHost>();
     }
-    if (!views_) {
-        // Only an object: the engine inside is made at the first show.
-        views_ = std::make_shared<CorvelleUI::PanelViews>();
-    }
-    return std::make_shared<CorvelleUI::QuickPanelHost>(views_, *windowSystem_);
+    // The panels are made at launch; their Qt Quick windows and views only at their first show.
+    return std::make_shared<CorvelleUI::DeferredPanelHost>(
+        [views = views_, system = *windowSystem_]() -> std::shared_ptr<CorvelleUI::PanelHost> {
+            return quickViews().makePanelHost(views->get(), system);
+        });
 }
 
 void CompanionPanels::warmUpOnce()
@@ -66,12 +61,10 @@ void CompanionPanels::warmUpOnce()
         return;
     }
     warmUpStarted_ = true;
-    if (!views_) {
-        views_ = std::make_shared<CorvelleUI::PanelViews>();
-    }
-    QTimer::singleShot(0, [views = std::weak_ptr<CorvelleUI::PanelViews>(views_)] {
+    // The Qt Quick half is loaded here, on the event loop's next turn after the launch.
+    QTimer::singleShot(0, [views = std::weak_ptr<LazyPanelViews>(views_)] {
         if (const auto strong = views.lock()) {
-            CorvelleUI::warmFirstQuickWindow(strong, [](double ms) {
+            quickViews().warmFirstQuickWindow(strong->get(), [](double ms) {
                 Support::Log::info("Corvelle panels: first Qt Quick window warmed in {} ms", static_cast<long>(ms));
             });
         }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/BalloonPanel.h"
 #include "CorvelleUI/PanelWindowSystem.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
@@ -24,7 +25,6 @@ class DeafMicPanel;
 class DictationRecoveryPanel;
 class EmptyTakePanel;
 class GhostName;
-class PanelViews;
 class SessionExpiredPanel;
 } // namespace CorvelleUI
 namespace Store {
@@ -120,7 +120,8 @@ private:
     std::shared_ptr<CharacterKit::MainThreadTimers> timers_;
     std::shared_ptr<CharacterKit::ScreenList> screens_;
     std::optional<CorvelleUI::PanelWindowSystem> windowSystem_;
-    std::shared_ptr<CorvelleUI::PanelViews> views_;
+    // Shared with the hosts it makes, which make it at the first show of any of them.
+    std::shared_ptr<LazyPanelViews> views_ = std::make_shared<LazyPanelViews>();
     CorvelleUI::TransientBalloons transientBalloons_;
     std::shared_ptr<CorvelleUI::GhostName> ghostName_;
     CorvelleUI::RecoveryPasteboard recoveryPasteboard_;

@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "CharacterKit/CharacterController.h"
-#include "CorvelleApp/QuickPanelWindows.h"
-#include "CorvelleUI/PanelViews.h"
+#include "CorvelleApp/QuickViews.h"
 #include "Store/SettingsStore.h"
 #include "Support/Log.h"
 
@@ -30,21 +29,55 @@ private:
     std::shared_ptr<CharacterKit::CharacterController> character_;
 };
 
+// The overlays' windows, made at launch as factories only: the Qt Quick half gives the real
+// factories, with their QML engine, at the first window asked for.
+struct LazyOverlayWindows {
+    QuickPanelWindows windows;
+    LazyPanelViews views;
+    std::optional<LiveCallWindowFactory> liveCall;
+    std::function<std::shared_ptr<ZibboOverlayWindow>(const CharacterKit::Rect&)> overlay;
+
+    QuickPanelWindows made()
+    {
+        QuickPanelWindows ready = windows;
+        ready.views = views.get();
+        return ready;
+    }
+    const LiveCallWindowFactory& liveCallWindows()
+    {
+        if (!liveCall) {
+            liveCall = quickViews().liveCallWindows(made());
+        }
+        return *liveCall;
+    }
+    const std::function<std::shared_ptr<ZibboOverlayWindow>(const CharacterKit::Rect&)>& overlayWindows()
+    {
+        if (!overlay) {
+            overlay = quickViews().overlayWindows(made());
+        }
+        return overlay;
+    }
+};
+
 } // namespace
 
 FloatingOverlays::FloatingOverlays(Dependencies dependencies)
-    : views_(std::make_shared<CorvelleUI::PanelViews>())
-    , liveCallView_(std::make_shared<std::function<QQmlComponent*()>>())
+    : liveCallView_(std::make_shared<std::function<QQmlComponent*()>>())
     , assistantView_(std::make_shared<std::function<QQmlComponent*()>>())
 {
-    QuickPanelWindows windows;
-    windows.views = views_;
-    windows.system = dependencies.windowSystem.value_or(CorvelleUI::PanelWindowSystem {});
-    windows.liveCallView = [view = liveCallView_] { return *view ? (*view)() : nullptr; };
-    windows.overlayView = [view = assistantView_] { return *view ? (*view)() : nullptr; };
+    auto lazy = std::make_shared<LazyOverlayWindows>();
+    lazy->windows.system = dependencies.windowSystem.value_or(CorvelleUI::PanelWindowSystem {});
+    lazy->windows.liveCallView = [view = liveCallView_] { return *view ? (*view)() : nullptr; };
+    lazy->windows.overlayView = [view = assistantView_] { return *view ? (*view)() : nullptr; };
+    const LiveCallWindowFactory liveCallWindows {
+        [lazy](const CharacterKit::Rect& frame, const CharacterKit::Size& minimum) {
+            return lazy->liveCallWindows().makePanel(frame, minimum);
+        },
+        [lazy](const CharacterKit::Rect& frame) { return lazy->liveCallWindows().makeChip(frame); },
+    };
 
     liveTranscript_
-        = LiveTranscriptOverlay::create({ windows.liveCallWindows(), dependencies.screens, dependencies.timers });
+        = LiveTranscriptOverlay::create({ liveCallWindows, dependencies.screens, dependencies.timers });
     std::weak_ptr<CharacterKit::CharacterController> character = dependencies.character;
     liveTranscript_->barFrame = [character]() -> std::optional<CharacterKit::Rect> {
         auto ghost = character.lock();
@@ -89,7 +122,7 @@ FloatingOverlays::FloatingOverlays(Dependencies dependencies)
         return ghost && ghost->callRecordingActive();
     };
     services.now = [] { return Support::Date::now(); };
-    services.makeWindow = windows.overlayWindows();
+    services.makeWindow = [lazy](const CharacterKit::Rect& frame) { return lazy->overlayWindows()(frame); };
     services.screens = dependencies.screens;
     services.timers = dependencies.timers;
     assistant_ = ZibboOverlayController::create(std::move(services));

@@ -16,10 +16,6 @@ class MainThreadTimers;
 class ScreenList;
 } // namespace CharacterKit
 
-namespace CorvelleUI {
-class PanelViews;
-}
-
 namespace Store {
 class SettingsStore;
 }
@@ -55,7 +51,6 @@ public:
     void setAssistantView(std::function<QQmlComponent*()> view) { *assistantView_ = std::move(view); }
 
 private:
-    std::shared_ptr<CorvelleUI::PanelViews> views_;
     std::shared_ptr<std::function<QQmlComponent*()>> liveCallView_;
     std::shared_ptr<std::function<QQmlComponent*()>> assistantView_;
     std::shared_ptr<LiveTranscriptOverlay> liveTranscript_;

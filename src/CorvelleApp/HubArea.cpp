@@ -3,10 +3,10 @@
 #include <utility>
 
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QTimer>
 
 #include "CorvelleApp/AccountsArea.h"
+#include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/Hub/HubPalette.h"
 
 namespace CorvelleApp {
@@ -49,7 +49,7 @@ std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
     services.shell = area->shell_;
     services.makeWindow = [weak]() -> std::shared_ptr<HubPresentedWindow> {
         const auto self = weak.lock();
-        return self ? self->makeWindow() : nullptr;
+        return self ? quickViews().makeHubWindow(*self) : nullptr;
     };
     services.environment = {
         [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
@@ -106,30 +106,6 @@ std::function<void()> HubArea::opener(Section section)
             self->showHub(section, false);
         }
     };
-}
-
-std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
-{
-    engine_ = std::make_unique<QQmlEngine>();
-    // The static module's qmldir is at qrc:/CorvelleUI/.
-    engine_->addImportPath(QStringLiteral("qrc:/"));
-    QObject* account = dependencies_.account ? dependencies_.account() : nullptr;
-    if (account != nullptr) {
-        QQmlEngine::setObjectOwnership(account, QQmlEngine::CppOwnership);
-    }
-    QQmlEngine::setObjectOwnership(shell_.get(), QQmlEngine::CppOwnership);
-    const QVariantMap properties {
-        { QStringLiteral("account"), QVariant::fromValue(account) },
-        { QStringLiteral("shellModel"), QVariant::fromValue(static_cast<QObject*>(shell_.get())) },
-        { QStringLiteral("onboarding"), QVariant::fromValue(static_cast<QObject*>(nullptr)) },
-    };
-    window_ = std::make_shared<QtHubWindow>(engine_.get(), dependencies_.rootView, properties, dependencies_.desktop);
-    if (dependencies_.attachKeys) {
-        QWindow& view = window_->view();
-        // Ctrl+W is the user's close: the hub hides.
-        dependencies_.attachKeys(view, [&view] { view.close(); });
-    }
-    return window_;
 }
 
 } // namespace CorvelleApp

@@ -12,7 +12,6 @@
 #include "CorvelleApp/WindowManager.h"
 #include "CorvelleUI/Hub/HubShell.h"
 
-class QQmlEngine;
 class QWindow;
 
 namespace CorvelleApp {
@@ -79,13 +78,18 @@ public:
     std::shared_ptr<QtHubWindow> window() const { return window_; }
     InterimHubShell& shell() const { return *shell_; }
 
+    // Makes the window and its QML engine; the manager asks for it through the program's Qt
+    // Quick half (QuickViews::makeHubWindow), where this is compiled.
+    std::shared_ptr<HubPresentedWindow> makeWindow();
+
 private:
     explicit HubArea(Dependencies dependencies);
-    std::shared_ptr<HubPresentedWindow> makeWindow();
 
     Dependencies dependencies_;
     std::shared_ptr<InterimHubShell> shell_ = std::make_shared<InterimHubShell>();
-    std::unique_ptr<QQmlEngine> engine_;
+    // The window's QML engine, held as a plain object: it is made and used only in
+    // HubAreaWindow.cpp, the Qt Quick half.
+    std::unique_ptr<QObject> engine_;
     std::shared_ptr<QtHubWindow> window_;
     std::shared_ptr<WindowManager> manager_;
 };

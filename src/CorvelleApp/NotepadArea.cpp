@@ -2,12 +2,11 @@
 
 #include <chrono>
 
-#include <QQuickWindow>
+#include <QWindow>
 
 #include "CorvelleApp/CompanionPanels.h"
 #include "CorvelleUI/Panels/CallNotepadPanel.h"
 #include "CorvelleUI/Panels/NotepadPanel.h"
-#include "CorvelleUI/QuickPanelHost.h"
 #include "DictationCore/TextInserting.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "Platform/X11WindowActivation.h"
@@ -76,12 +75,12 @@ void NotepadArea::build()
 void NotepadArea::appendDictation(const std::string& text)
 {
     notepad_->appendDictation(text);
-    const auto* quick = dynamic_cast<CorvelleUI::QuickPanelHost*>(notepadHost_.get());
-    if (keysAttached_ || !dependencies_.attachKeys || quick == nullptr || quick->window() == nullptr) {
+    QWindow* window = notepadHost_ ? notepadHost_->panelWindow() : nullptr;
+    if (keysAttached_ || !dependencies_.attachKeys || window == nullptr) {
         return;
     }
     keysAttached_ = true;
-    dependencies_.attachKeys(*quick->window(), [weak = weak_from_this()] {
+    dependencies_.attachKeys(*window, [weak = weak_from_this()] {
         if (const auto self = weak.lock()) {
             self->closeNotepad();
         }
@@ -122,8 +121,8 @@ void NotepadArea::insertAtCursor(const std::string& text)
         activation_ = std::make_shared<Platform::X11WindowActivation>();
     }
     std::uint32_t ourWindow = 0;
-    if (const auto* quick = dynamic_cast<CorvelleUI::QuickPanelHost*>(notepadHost_.get()); quick && quick->window()) {
-        ourWindow = static_cast<std::uint32_t>(quick->window()->winId());
+    if (QWindow* window = notepadHost_ ? notepadHost_->panelWindow() : nullptr) {
+        ourWindow = static_cast<std::uint32_t>(window->winId());
     }
     const std::weak_ptr<NotepadArea> weak = weak_from_this();
     dependencies_.executor->spawn(

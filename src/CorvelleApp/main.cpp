@@ -15,6 +15,7 @@
 #include "CorvelleApp/AppController.h"
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/PanelWindows.h"
+#include "CorvelleApp/QuickViews.h"
 #include "CorvelleApp/SmokeHarness.h"
 #include "CorvelleApp/UpdateInstallLayout.h"
 #include "Platform/AtspiAccessibilityTree.h"
@@ -87,6 +88,14 @@ int main(int argc, char** argv)
         return 1;
     case HandOff::noInstance:
         break;
+    }
+
+    // Every panel is drawn by the views library, loaded at the first one: a program without it
+    // could show nothing but the ghost.
+    if (!CorvelleApp::findViewsLibrary()) {
+        Support::Log::error("Corvelle views: cannot load the views library path={} reason=missing",
+            CorvelleApp::viewsLibraryName);
+        return 1;
     }
 
     // The launch's first reads (the speech key, the HTTP library) run while Qt starts.

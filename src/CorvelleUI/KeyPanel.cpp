@@ -47,3 +47,6 @@ void KeyPanel::takeFocus()
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_KeyPanel.cpp"

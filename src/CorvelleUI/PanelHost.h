@@ -12,6 +12,8 @@
 
 #include "CharacterKit/Geometry.h"
 
+class QWindow;
+
 namespace CorvelleUI {
 
 // One show of a panel: which view, what it is given, and what its controls do.
@@ -49,6 +51,9 @@ public:
     virtual bool isShown() const = 0;
     // The plate's frame on screen now (desktop coordinates); none while nothing is shown.
     virtual std::optional<CharacterKit::Rect> frame() const = 0;
+    // The native window the content shows in: null before the first show and for a host without
+    // one.
+    virtual QWindow* panelWindow() const { return nullptr; }
 };
 
 // What a view calls: `actions.trigger("onTap")` for a control's action, and

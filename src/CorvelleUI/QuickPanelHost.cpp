@@ -78,6 +78,11 @@ QQuickWindow* QuickPanelHost::window() const
     return window_.get();
 }
 
+QWindow* QuickPanelHost::panelWindow() const
+{
+    return window_.get();
+}
+
 void QuickPanelHost::setOnFrameSwapped(std::function<void()> callback)
 {
     onFrameSwapped_ = std::move(callback);

@@ -41,6 +41,7 @@ public:
     void prepare(const QString& view) override;
     bool isShown() const override { return shown_; }
     std::optional<CharacterKit::Rect> frame() const override;
+    QWindow* panelWindow() const override;
 
     // The window (null before the first show) and the current show's view (null when closed).
     QQuickWindow* window() const;

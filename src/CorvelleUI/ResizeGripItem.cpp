@@ -82,3 +82,6 @@ void ResizeGripItem::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_ResizeGripItem.cpp"

@@ -19,6 +19,7 @@
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleUI/Panels/NotepadPanel.h"
+#include "CorvelleUI/DeferredPanelHost.h"
 #include "CorvelleUI/QuickPanelHost.h"
 #include "DictationCore/TextInserting.h"
 #include "Platform/CompositorMonitor.h"
@@ -101,7 +102,7 @@ TEST(EndToEndNotepadWindows, RoutedTextLeavesTheQtFieldFocusedAndInsertAtCursorT
 
     // Routed text opens the notepad; the field keeps the keyboard.
     area->appendDictation("note");
-    auto* host = dynamic_cast<CorvelleUI::QuickPanelHost*>(area->notepadHost().get());
+    auto* host = dynamic_cast<CorvelleUI::QuickPanelHost*>(CorvelleUI::DeferredPanelHost::behind(area->notepadHost().get()));
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return host->window() && GhostX11::readBack(host->window()->winId()).viewable; }));
     for (int i = 0; i < 30; ++i) {

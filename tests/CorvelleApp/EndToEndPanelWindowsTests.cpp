@@ -18,6 +18,7 @@
 #include "CorvelleUI/GhostTheme.h"
 #include "CorvelleUI/Panels/DictationRecoveryPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
+#include "CorvelleUI/DeferredPanelHost.h"
 #include "CorvelleUI/QuickPanelHost.h"
 #include "Platform/CompositorMonitor.h"
 #include "Platform/DesktopCoordinates.h"
@@ -75,7 +76,8 @@ protected:
     }
     QQuickWindow* windowOf(const CorvelleUI::BalloonPanel& balloon) const
     {
-        return static_cast<CorvelleUI::QuickPanelHost&>(*balloon.host()).window();
+        auto* host = dynamic_cast<CorvelleUI::QuickPanelHost*>(CorvelleUI::DeferredPanelHost::behind(balloon.host().get()));
+        return host != nullptr ? host->window() : nullptr;
     }
 
     int argc_ = 1;
@@ -174,7 +176,9 @@ TEST_F(EndToEndPanelWindows, TheRecoveryPanelsTextTakesTheKeyboardOnlyWhenPresse
     pump(std::chrono::milliseconds(300));
     EXPECT_EQ(GhostX11::activeWindow(), active);
 
-    auto* host = static_cast<CorvelleUI::QuickPanelHost*>(panels_->recovery()->balloon().host().get());
+    auto* host = dynamic_cast<CorvelleUI::QuickPanelHost*>(
+        CorvelleUI::DeferredPanelHost::behind(panels_->recovery()->balloon().host().get()));
+    ASSERT_NE(host, nullptr);
     auto* text = host->item()->findChild<QQuickItem*>(QStringLiteral("recovery-text-body"));
     ASSERT_NE(text, nullptr);
     const QPoint inText = text->mapToGlobal(QPointF(10, text->height() / 2)).toPoint();

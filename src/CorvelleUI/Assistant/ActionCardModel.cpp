@@ -82,3 +82,6 @@ QString ActionCardModel::joined(const std::vector<std::string>& entries)
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_ActionCardModel.cpp"

@@ -104,3 +104,6 @@ bool EmailActionCardModel::send()
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_EmailActionCardModel.cpp"

@@ -155,3 +155,6 @@ bool EventActionCardModel::addToCalendar()
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_EventActionCardModel.cpp"

@@ -67,3 +67,6 @@ void NoteDraftCard::dismiss()
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_NoteDraftCard.cpp"

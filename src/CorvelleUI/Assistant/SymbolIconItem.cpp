@@ -69,3 +69,6 @@ void SymbolIconItem::paint(QPainter* painter)
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_SymbolIconItem.cpp"

@@ -27,3 +27,6 @@ bool ZibboOverlayPanel::event(QEvent* event)
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_ZibboOverlayPanel.cpp"

@@ -421,3 +421,6 @@ void ZibboStyledText::hoverMoveEvent(QHoverEvent* event)
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_ZibboStyledText.cpp"

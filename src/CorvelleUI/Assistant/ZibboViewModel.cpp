@@ -192,3 +192,6 @@ bool ZibboViewModel::attendeesNeedReview(
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_ZibboViewModel.cpp"

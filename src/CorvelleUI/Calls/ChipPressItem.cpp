@@ -52,3 +52,6 @@ void ChipPressItem::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_ChipPressItem.cpp"

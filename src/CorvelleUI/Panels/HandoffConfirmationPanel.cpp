@@ -75,3 +75,6 @@ void HandoffConfirmationPanel::answer(bool signIn)
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_HandoffConfirmationPanel.cpp"

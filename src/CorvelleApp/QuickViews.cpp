@@ -1,0 +1,94 @@
+#include "CorvelleApp/QuickViews.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+
+#include <dlfcn.h>
+
+#include "Support/Log.h"
+
+// Defined by the Qt Quick half (QuickViewsLibrary.cpp): present here when it is linked in (the
+// suites), looked up in the views library otherwise (the program).
+extern "C" CorvelleApp::QuickViews* corvelle_quick_views() __attribute__((weak));
+
+namespace CorvelleApp {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> viewsLibraryCandidates(const fs::path& executable)
+{
+    const fs::path folder = executable.parent_path();
+    return { folder / viewsLibraryName, (folder / ".." / "lib" / "corvelle" / viewsLibraryName).lexically_normal() };
+}
+
+std::optional<fs::path> findViewsLibrary()
+{
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::nullopt;
+    }
+    for (const auto& candidate : viewsLibraryCandidates(executable)) {
+        if (fs::is_regular_file(candidate, error)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+[[noreturn]] void cannotLoad(const std::string& path, const std::string& reason)
+{
+    Support::Log::error("Corvelle views: cannot load the views library path={} reason={}", path, reason);
+    // Nothing but the ghost could be shown from here on. The store keeps every committed write
+    // through an abrupt end, as through a kill.
+    std::_Exit(1);
+}
+
+QuickViews& load()
+{
+    if (corvelle_quick_views != nullptr) {
+        return *corvelle_quick_views();
+    }
+    const auto path = findViewsLibrary();
+    if (!path) {
+        cannotLoad(viewsLibraryName, "missing");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    // Every symbol bound now: a library that does not fit this executable fails here, not at
+    // some later call.
+    void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = ::dlerror();
+        cannotLoad(path->string(), reason != nullptr ? reason : "unknown");
+    }
+    using Entry = QuickViews* (*)();
+    const auto entry = reinterpret_cast<Entry>(::dlsym(handle, "corvelle_quick_views"));
+    QuickViews* views = entry != nullptr ? entry() : nullptr;
+    if (views == nullptr) {
+        cannotLoad(path->string(), "no views in the library");
+    }
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    Support::Log::info("Corvelle views: loaded path={} ms={}", path->string(), static_cast<long>(ms));
+    return *views;
+}
+
+} // namespace
+
+const std::shared_ptr<CorvelleUI::PanelViews>& LazyPanelViews::get()
+{
+    if (!views_) {
+        views_ = quickViews().makePanelViews();
+    }
+    return views_;
+}
+
+QuickViews& quickViews()
+{
+    static QuickViews& views = load();
+    return views;
+}
+
+} // namespace CorvelleApp

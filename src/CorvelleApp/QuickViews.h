@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvelleApp/LiveCallWindows.h"
+#include "CorvelleApp/QuickPanelWindows.h"
+#include "CorvelleApp/ZibboOverlayController.h"
+#include "CorvelleUI/PanelWindowSystem.h"
+
+namespace CorvelleUI {
+class PanelHost;
+class PanelViews;
+} // namespace CorvelleUI
+
+namespace CorvelleApp {
+
+class HandoffConfirmation;
+class HubArea;
+class HubPresentedWindow;
+
+// The program's Qt Quick half: the panels' hosts and their QML engine, the floating overlays'
+// windows, the hub's window and the sign-in hand-off's question. The program loads it from its
+// own library (`viewsLibraryName`, beside the executable or under <prefix>/lib/corvelle) at its
+// first use, so that Qt Quick and QML are not among the libraries loaded before the launch; the
+// suites and benchmarks have it linked in. UI thread only.
+class QuickViews {
+public:
+    virtual ~QuickViews() = default;
+
+    // The panels' QML engine, made at its first use.
+    virtual std::shared_ptr<CorvelleUI::PanelViews> makePanelViews() = 0;
+    virtual std::shared_ptr<CorvelleUI::PanelHost> makePanelHost(
+        std::shared_ptr<CorvelleUI::PanelViews> views, const CorvelleUI::PanelWindowSystem& system)
+        = 0;
+    // See CorvelleUI::warmFirstQuickWindow.
+    virtual void warmFirstQuickWindow(
+        const std::shared_ptr<CorvelleUI::PanelViews>& views, std::function<void(double ms)> done)
+        = 0;
+    virtual LiveCallWindowFactory liveCallWindows(const QuickPanelWindows& windows) = 0;
+    virtual std::function<std::shared_ptr<ZibboOverlayWindow>(const CharacterKit::Rect&)> overlayWindows(
+        const QuickPanelWindows& windows)
+        = 0;
+    virtual std::shared_ptr<HandoffConfirmation> makeHandoffConfirmation() = 0;
+    // The hub's window with its QML engine, for `area` (HubArea::makeWindow).
+    virtual std::shared_ptr<HubPresentedWindow> makeHubWindow(HubArea& area) = 0;
+};
+
+// One owner's panels' QML engine, made through the Qt Quick half at its first use and shared by
+// the owner's hosts. UI thread.
+class LazyPanelViews {
+public:
+    const std::shared_ptr<CorvelleUI::PanelViews>& get();
+
+private:
+    std::shared_ptr<CorvelleUI::PanelViews> views_;
+};
+
+inline constexpr const char* viewsLibraryName = "libcorvelle-views.so";
+
+// Where the views library may be for an executable at `executable`, in order.
+std::vector<std::filesystem::path> viewsLibraryCandidates(const std::filesystem::path& executable);
+// The first candidate that exists for the running executable; none when the library is missing.
+std::optional<std::filesystem::path> findViewsLibrary();
+
+// The Qt Quick half of this process: the linked one, or the library loaded at the first call
+// ("Corvelle views: loaded path=… ms=…"). A library that is missing or cannot be loaded leaves
+// the program unable to show anything but the ghost: it says why ("Corvelle views: cannot load
+// the views library path=… reason=…") and the process ends with status 1, as when its resources
+// are missing. UI thread.
+QuickViews& quickViews();
+
+} // namespace CorvelleApp
