@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "AccountKit/AuthSession.h"
 #include "AccountKit/SessionSecretStore.h"
@@ -713,10 +714,14 @@ void AppController::armSurfaces()
         surfaces_->armAndLog();
     }
     launchComplete_ = true;
-    // A freshly installed version has proved itself: it is no longer rolled back.
-    if (const auto layout = UpdateInstallLayout::detect(
+    // A freshly installed version has proved itself once its views library is loaded too (a
+    // library that does not fit ends the program at its first panel): it is no longer rolled back.
+    if (auto layout = UpdateInstallLayout::detect(
             UpdateInstallLayout::runningExecutable(), UpdateInstallLayout::defaultRoot(environment_.dataHome))) {
-        layout->recordLaunchComplete();
+        QTimer::singleShot(0, [layout = std::move(*layout)] {
+            quickViews();
+            layout.recordLaunchComplete();
+        });
     }
 }
 

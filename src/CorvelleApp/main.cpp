@@ -90,14 +90,6 @@ int main(int argc, char** argv)
         break;
     }
 
-    // Every panel is drawn by the views library, loaded at the first one: a program without it
-    // could show nothing but the ghost.
-    if (!CorvelleApp::findViewsLibrary()) {
-        Support::Log::error("Corvelle views: cannot load the views library path={} reason=missing",
-            CorvelleApp::viewsLibraryName);
-        return 1;
-    }
-
     // The launch's first reads (the speech key, the HTTP library) run while Qt starts.
     auto earlyWork = CorvelleApp::AppController::startEarlyWork(arguments);
     // So does the accessibility thread's start (its bus connection and hooks), which the
@@ -110,10 +102,16 @@ int main(int argc, char** argv)
     // Then the font database is read on the executor while the launch goes on (after the
     // configuration, which it would otherwise read a second time beside it): the ghost's first
     // frame measures its bubble's text with it.
-    earlyWork.executor->spawn([fontConfiguration](std::stop_token) {
+    const auto fontWarm = earlyWork.executor->spawn([fontConfiguration](std::stop_token) {
         fontConfiguration.wait();
         CharacterUI::warmInterfaceFont();
     });
+    // A return before the launch waits for that first: the font database must not outlive the
+    // application object.
+    const auto endEarly = [&fontWarm](int status) {
+        fontWarm.wait();
+        return status;
+    };
     QApplication::setApplicationName(QStringLiteral("Corvelle"));
     QApplication::setDesktopFileName(QStringLiteral("corvelle"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -128,12 +126,12 @@ int main(int argc, char** argv)
         // Another copy is starting at this very moment: give it a little time to listen.
         for (int attempt = 0; attempt < 20; ++attempt) {
             if (Platform::SingleInstance::handOff(socket, requests) == HandOff::delivered) {
-                return 0;
+                return endEarly(0);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         Support::Log::error("Corvelle instance: cannot claim the instance socket path={}", socket.string());
-        return 1;
+        return endEarly(1);
     }
 
     // A freshly installed version whose earlier start never completed goes back to the one before.
@@ -144,6 +142,15 @@ int main(int argc, char** argv)
             instance.reset();
             ::execv(previous->c_str(), argv);
         }
+    }
+
+    // Every panel is drawn by the views library, loaded at the first one: a program without it
+    // could show nothing but the ghost. (After the start is recorded: a fresh version without it
+    // goes back to the one before at its next start.)
+    if (!CorvelleApp::findViewsLibrary()) {
+        Support::Log::error("Corvelle views: cannot load the views library path={} reason=missing",
+            CorvelleApp::viewsLibraryName);
+        return endEarly(1);
     }
 
     CorvelleApp::AppController::Environment environment;

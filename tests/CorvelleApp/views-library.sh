@@ -1,11 +1,13 @@
 #!/bin/sh
 # The program's two files, run on the built executable and views library:
-#   views-library.sh EXECUTABLE LIBRARY SERVICES-SCRIPT libraries|missing|installed|broken
+#   views-library.sh EXECUTABLE LIBRARY SERVICES-SCRIPT libraries|missing|installed|broken|rollback
 # "libraries": Qt Quick and QML are among the views library's libraries and not the executable's.
 # "missing": an executable without its views library says so and does not start.
 # "installed": in an installed layout (<prefix>/bin, <prefix>/lib/corvelle) the library is found
 #   and loaded after the launch, on a private desktop.
 # "broken": a file in the library's place that cannot be loaded ends the program with its reason.
+# "rollback": a freshly installed version whose library cannot be loaded has not completed its
+#   launch: its next start goes back to the version before.
 set -u
 program=$1
 library=$2
@@ -20,6 +22,7 @@ fail() {
 scratch=$(mktemp -d) || exit 1
 folder=
 program_pid=
+status=
 cleanup() {
   test -n "$program_pid" && kill "$program_pid" 2>/dev/null
   test -n "$folder" && "$services" stop "$folder" >/dev/null 2>&1
@@ -71,11 +74,12 @@ libraries)
 missing)
   private_folders
   cp "$program" "$scratch/corvelle"
-  "$scratch/corvelle" --mock >"$scratch/out" 2>"$scratch/err"
-  status=$?
-  test $status -eq 1 || fail "exited with $status"
-  grep -q 'Corvelle views: cannot load the views library path=libcorvelle-views.so reason=missing' "$scratch/err" ||
-    fail "stderr: $(cat "$scratch/err")"
+  run_program="$scratch/corvelle"
+  run_until "a line no program writes"
+  test -z "$program_pid" && test "$status" -eq 1 || fail "exited with ${status:-nothing}: $(tail -n 20 "$scratch/log")"
+  grep -q 'Corvelle views: cannot load the views library path=libcorvelle-views.so reason=missing' "$scratch/log" ||
+    fail "log: $(cat "$scratch/log")"
+  if grep -q 'Corvelle talk key armed' "$scratch/log"; then fail "it started: $(cat "$scratch/log")"; fi
   ;;
 installed)
   private_folders
@@ -102,6 +106,30 @@ broken)
   test "$status" -eq 1 || fail "exited with $status: $(tail -n 20 "$scratch/log")"
   grep -q "Corvelle views: cannot load the views library path=$scratch/libcorvelle-views.so reason=.*libcorvelle-views.so" "$scratch/log" ||
     fail "no reason: $(grep 'Corvelle views' "$scratch/log")"
+  ;;
+rollback)
+  private_folders
+  root="$XDG_DATA_HOME/Corvelle/app"
+  for version in 1.0 2.0; do
+    mkdir -p "$root/versions/$version/bin" "$root/versions/$version/lib/corvelle"
+    cp "$program" "$root/versions/$version/bin/corvelle"
+  done
+  cp "$library" "$root/versions/1.0/lib/corvelle/libcorvelle-views.so"
+  printf 'not a library\n' >"$root/versions/2.0/lib/corvelle/libcorvelle-views.so"
+  ln -s versions/2.0 "$root/current"
+  printf '{"pending":"2.0","previous":"1.0","pendingStarted":false,"refused":[]}' >"$root/update-state.json"
+  run_program="$root/current/bin/corvelle"
+  run_until "a line no program writes"
+  test -z "$program_pid" && test "$status" -eq 1 || fail "the fresh version did not end ($status)"
+  grep -q '"pendingStarted":true' "$root/update-state.json" || fail "state: $(cat "$root/update-state.json")"
+  "$services" stop "$folder" >/dev/null 2>&1
+  folder=
+  run_until "Corvelle views: loaded"
+  test -n "$program_pid" || fail "the start after did not run ($status): $(tail -n 20 "$scratch/log")"
+  test "$(readlink "$root/current")" = "versions/1.0" || fail "current is $(readlink "$root/current")"
+  grep -q '"refused":\["2.0"\]' "$root/update-state.json" || fail "state: $(cat "$root/update-state.json")"
+  grep -q "Corvelle views: loaded path=$root/versions/1.0/lib/corvelle/libcorvelle-views.so" "$scratch/log" ||
+    fail "$(grep 'Corvelle views' "$scratch/log")"
   ;;
 *)
   fail "no such case"
