@@ -1,11 +1,11 @@
 // The store's two full-text query builders (the library's phrase search and the assistant's
 // any-word search) on a small database: no input ever reaches SQLite as FTS5 syntax. Every
-// query runs without error; a text always finds itself; and for ASCII text the recordings
-// found are exactly those a literal reading of its words finds (FTS5 operators, column filters,
-// prefixes and groups in the input are just words and punctuation).
+// query runs without error; a text with a word in it (as SQLite's tokenizer reads words) always
+// finds itself; and for ASCII text the recordings found are exactly those a literal reading of
+// its words finds (FTS5 operators, column filters, prefixes and groups in the input are just
+// words and punctuation).
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -99,20 +99,33 @@ bool containsPhrase(const std::vector<std::string>& document, const std::vector<
         && std::search(document.begin(), document.end(), phrase.begin(), phrase.end()) != document.end();
 }
 
-// Whether the text holds a character the tokenizer keeps (general categories L, N and Co).
-bool hasTokenCharacter(std::string_view text)
+// Whether SQLite's own tokenizer (the one the recordings' full-text table uses) finds a word in the
+// text: asked of a table of its own, since its character classes follow the Unicode version
+// SQLite was built with, not ICU's (the vowel signs of New Tai Lue are letters to one and marks to
+// the other).
+bool tokenizerFindsAWord(const std::string& text)
 {
-    std::int32_t offset = 0;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    while (offset < length) {
-        UChar32 c;
-        U8_NEXT(data, offset, length, c);
-        const auto mask = U_GET_GC_MASK(c);
-        if (c >= 0 && (mask & (U_GC_L_MASK | U_GC_N_MASK | U_GC_CO_MASK)))
-            return true;
-    }
-    return false;
+    static sqlite3* db = [] {
+        sqlite3* made = nullptr;
+        sqlite3_open(":memory:", &made);
+        sqlite3_exec(made,
+            "CREATE VIRTUAL TABLE probe USING fts5(t);"
+            "CREATE VIRTUAL TABLE probe_words USING fts5vocab(probe, 'row');",
+            nullptr, nullptr, nullptr);
+        return made;
+    }();
+    sqlite3_exec(db, "DELETE FROM probe", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO probe(t) VALUES (?)", -1, &insert, nullptr);
+    sqlite3_bind_text(insert, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    const int inserted = sqlite3_step(insert);
+    sqlite3_finalize(insert);
+    Fuzz::check(inserted == SQLITE_DONE, "the tokenizer's probe took no text");
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM probe_words", -1, &count, nullptr);
+    const bool found = sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int(count, 0) > 0;
+    sqlite3_finalize(count);
+    return found;
 }
 
 std::set<std::string> libraryIds(const std::vector<std::string>& ids)
@@ -149,11 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fuzz::check(false, "a search query reached SQLite as syntax");
     }
 
-    if (Fuzz::isWellFormedUtf8(cut) && hasTokenCharacter(cut)) {
-        Fuzz::check(std::count(phraseHits.begin(), phraseHits.end(), "self") == 1, "a text does not find itself");
-        if (hasTokenCharacter(unquoted))
-            Fuzz::check(
-                std::count(wordHits.begin(), wordHits.end(), "self-unquoted") == 1, "a text's words do not find it");
+    // The tokenizer is asked only when a text did not find itself: a text without a word finds
+    // nothing.
+    if (Fuzz::isWellFormedUtf8(cut)) {
+        Fuzz::check(std::count(phraseHits.begin(), phraseHits.end(), "self") == 1 || !tokenizerFindsAWord(cut),
+            "a text does not find itself");
+        Fuzz::check(std::count(wordHits.begin(), wordHits.end(), "self-unquoted") == 1 || !tokenizerFindsAWord(unquoted),
+            "a text's words do not find it");
     }
 
     if (std::all_of(cut.begin(), cut.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
