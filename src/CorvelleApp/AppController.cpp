@@ -165,12 +165,6 @@ void AppController::applicationDidFinishLaunching()
         .timers = ghostDesktop_.timers,
         .mainQueue = mainQueue_,
         .executor = executor_,
-        // The status icon and its menu stand in for the main menu.
-        .statusIcon = std::make_unique<StatusIcon>([weak] {
-            if (const auto self = weak.lock()) {
-                self->quit();
-            }
-        }),
     });
     // The clipboard is made on the first Copy: nothing of it runs at launch.
     auto clipboard = std::make_shared<std::shared_ptr<Platform::QtPasteboard>>();
@@ -418,8 +412,8 @@ void AppController::makeAccounts()
             },
         .accountMenu =
             [companion = std::weak_ptr<Companion>(companion_)](const std::optional<std::string>& email) {
-                if (const auto strong = companion.lock(); strong && strong->statusIcon()) {
-                    strong->statusIcon()->showAccount(email);
+                if (const auto strong = companion.lock()) {
+                    strong->showAccount(email);
                 }
             },
         .showHub =
@@ -434,20 +428,18 @@ void AppController::makeAccounts()
         .clock = clock_,
     });
     makeSync();
-    if (auto* icon = companion_->statusIcon()) {
-        const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
-            return [accounts, step] {
-                if (const auto strong = accounts.lock()) {
-                    (strong.get()->*step)();
-                }
-            };
+    const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
+        return [accounts, step] {
+            if (const auto strong = accounts.lock()) {
+                (strong.get()->*step)();
+            }
         };
-        icon->setAccountActions(StatusIcon::AccountActions {
-            .signInWithGoogle = onAccounts(&AccountsArea::signInWithGoogle),
-            .createAccount = onAccounts(&AccountsArea::createAccountOnWebsite),
-            .signOut = onAccounts(&AccountsArea::signOut),
-        });
-    }
+    };
+    companion_->setAccountActions(StatusIcon::AccountActions {
+        .signInWithGoogle = onAccounts(&AccountsArea::signInWithGoogle),
+        .createAccount = onAccounts(&AccountsArea::createAccountOnWebsite),
+        .signOut = onAccounts(&AccountsArea::signOut),
+    });
 }
 
 void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey)
@@ -592,6 +584,17 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         handleURLEvent(url);
     }
     armSurfaces();
+    // The status icon and its menu stand in for the main menu. Made on the next turn of the event
+    // loop: its widgets' setup would otherwise come before the talk key is armed.
+    QTimer::singleShot(0, [weak] {
+        if (const auto self = weak.lock(); self && self->companion_) {
+            self->companion_->showStatusIcon(std::make_unique<StatusIcon>([weak] {
+                if (const auto owner = weak.lock()) {
+                    owner->quit();
+                }
+            }));
+        }
+    });
     if (environment_.arguments.contains("--demo-listening")) {
         companion_->scheduleDemoListening();
     }

@@ -33,8 +33,7 @@ std::shared_ptr<Companion> Companion::create(Dependencies dependencies)
 }
 
 Companion::Companion(Dependencies dependencies)
-    : statusIcon_(std::move(dependencies.statusIcon))
-    , character_(std::move(dependencies.character))
+    : character_(std::move(dependencies.character))
     , stateHub_(std::make_shared<AppCore::CharacterStateHub>(
           std::vector<std::shared_ptr<AppCore::CharacterRendering>> { character_ }, dependencies.now))
     , timers_(std::move(dependencies.timers))
@@ -49,8 +48,42 @@ Companion::~Companion() = default;
 
 void Companion::setStatus(const std::string& text)
 {
+    status_ = text;
     if (statusIcon_) {
         statusIcon_->setStatus(text);
+    }
+}
+
+void Companion::setAccountActions(StatusIcon::AccountActions actions)
+{
+    accountActions_ = actions;
+    if (statusIcon_) {
+        statusIcon_->setAccountActions(std::move(actions));
+    }
+}
+
+void Companion::showAccount(const std::optional<std::string>& signedInEmail)
+{
+    account_ = signedInEmail;
+    if (statusIcon_) {
+        statusIcon_->showAccount(signedInEmail);
+    }
+}
+
+void Companion::showStatusIcon(std::unique_ptr<StatusIcon> icon)
+{
+    statusIcon_ = std::move(icon);
+    if (!statusIcon_) {
+        return;
+    }
+    if (status_) {
+        statusIcon_->setStatus(*status_);
+    }
+    if (accountActions_) {
+        statusIcon_->setAccountActions(*accountActions_);
+    }
+    if (account_) {
+        statusIcon_->showAccount(*account_);
     }
 }
 

@@ -69,8 +69,6 @@ public:
         std::shared_ptr<Support::Executor> executor;
         std::function<Support::Date()> now = [] { return Support::Date::now(); };
         Support::Calendar calendar = Support::Calendar::current();
-        // The tray's icon with the status line and Quit; none without a tray.
-        std::unique_ptr<StatusIcon> statusIcon;
     };
 
     // What the companion keeps of the library, handed over once the stores are open.
@@ -95,10 +93,13 @@ public:
     Companion(const Companion&) = delete;
     Companion& operator=(const Companion&) = delete;
 
-    // The status icon's state line.
+    // The status icon's state line and account entries (see StatusIcon). Kept until the icon is
+    // shown, which then shows the latest of each.
     void setStatus(const std::string& text);
-    // The status icon (its account entries); none without one.
-    StatusIcon* statusIcon() const { return statusIcon_.get(); }
+    void setAccountActions(StatusIcon::AccountActions actions);
+    void showAccount(const std::optional<std::string>& signedInEmail);
+    // The tray's icon with the status line and Quit, made once the talk key is armed.
+    void showStatusIcon(std::unique_ptr<StatusIcon> icon);
 
     // Every claim on the ghost's state goes through the hub; the character is its one receiver.
     const std::shared_ptr<AppCore::CharacterStateHub>& stateHub() const { return stateHub_; }
@@ -156,6 +157,9 @@ private:
     std::unique_ptr<CharacterKit::OneShotTimer> scheduleOnSelf(double seconds, void (Companion::*action)());
 
     std::unique_ptr<StatusIcon> statusIcon_;
+    std::optional<std::string> status_;
+    std::optional<StatusIcon::AccountActions> accountActions_;
+    std::optional<std::optional<std::string>> account_;
     std::shared_ptr<CharacterKit::CharacterController> character_;
     std::shared_ptr<AppCore::CharacterStateHub> stateHub_;
     std::shared_ptr<CharacterKit::MainThreadTimers> timers_;

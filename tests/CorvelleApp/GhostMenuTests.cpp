@@ -17,6 +17,7 @@
 
 #include "CharacterKit/CharacterController.h"
 #include "CharacterKit/GhostFixture.h"
+#include "CorvelleApp/Companion.h"
 #include "CorvelleApp/GhostMenuArea.h"
 #include "CorvelleApp/GhostMenuWidget.h"
 #include "CorvelleApp/ShareVisibility.h"
@@ -25,6 +26,7 @@
 #include "Platform/QtQuickMenu.h"
 #include "Store/MemoryModeStore.h"
 #include "Store/ModeCatalog.h"
+#include "Support/Executor.h"
 #include "TestApplication.h"
 
 using CorvelleApp::GhostMenu;
@@ -328,4 +330,34 @@ TEST_F(StatusIconMenu, OffersAboutWithTheNameAndVersionAboveQuit)
 
     entry(icon.menu(), "Quit voxlet")->trigger();
     EXPECT_EQ(quits, 1);
+}
+
+// The icon is made after the launch: what the companion was told before then is on it once shown.
+TEST_F(StatusIconMenu, ShownLateItHasTheLatestAccountEntriesAndTheirActions)
+{
+    CharacterKit::Testing::GhostFixture ghost;
+    auto companion = CorvelleApp::Companion::create({
+        .character = ghost.controller,
+        .timers = ghost.timers,
+        .mainQueue = ghost.queue,
+        .executor = std::make_shared<Support::InlineExecutor>(),
+    });
+    int signIns = 0;
+    companion->setStatus("Ready");
+    companion->setAccountActions({ .signInWithGoogle = [&] { ++signIns; }, .createAccount = [] {}, .signOut = [] {} });
+    companion->showAccount(std::nullopt);
+    companion->showAccount(std::string("ada@example.com"));
+
+    auto icon = std::make_unique<CorvelleApp::StatusIcon>([] {});
+    QMenu& menu = icon->menu();
+    companion->showStatusIcon(std::move(icon));
+    EXPECT_EQ(entries(menu),
+        (std::vector<std::string> { "About voxlet", "---", "ada@example.com (off)", "Sign out", "---", "Quit voxlet" }));
+
+    companion->showAccount(std::nullopt);
+    EXPECT_EQ(entries(menu),
+        (std::vector<std::string> {
+            "About voxlet", "---", "Sign in with Google…", "Create account…", "---", "Quit voxlet" }));
+    entry(menu, "Sign in with Google…")->trigger();
+    EXPECT_EQ(signIns, 1);
 }
