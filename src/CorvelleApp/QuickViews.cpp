@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <dlfcn.h>
@@ -14,22 +16,21 @@ extern "C" CorvelleApp::QuickViews* corvelle_quick_views() __attribute__((weak))
 
 namespace CorvelleApp {
 
+namespace {
+
 namespace fs = std::filesystem;
 
-std::vector<fs::path> viewsLibraryCandidates(const fs::path& executable)
-{
-    const fs::path folder = executable.parent_path();
-    return { folder / viewsLibraryName, (folder / ".." / "lib" / "corvelle" / viewsLibraryName).lexically_normal() };
-}
-
+// The views library beside the running executable, else under <prefix>/lib/corvelle; none when
+// it is in neither place.
 std::optional<fs::path> findViewsLibrary()
 {
     std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    const fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
     if (error) {
         return std::nullopt;
     }
-    for (const auto& candidate : viewsLibraryCandidates(executable)) {
+    for (const fs::path& candidate :
+        { folder / viewsLibraryName, (folder / ".." / "lib" / "corvelle" / viewsLibraryName).lexically_normal() }) {
         if (fs::is_regular_file(candidate, error)) {
             return candidate;
         }
@@ -37,11 +38,14 @@ std::optional<fs::path> findViewsLibrary()
     return std::nullopt;
 }
 
-namespace {
+void sayCannotLoad(const std::string& path, const std::string& reason)
+{
+    Support::Log::error("Corvelle views: cannot load the views library path={} reason={}", path, reason);
+}
 
 [[noreturn]] void cannotLoad(const std::string& path, const std::string& reason)
 {
-    Support::Log::error("Corvelle views: cannot load the views library path={} reason={}", path, reason);
+    sayCannotLoad(path, reason);
     // Nothing but the ghost could be shown from here on. The store keeps every committed write
     // through an abrupt end, as through a kill.
     std::_Exit(1);
@@ -83,6 +87,15 @@ const std::shared_ptr<CorvelleUI::PanelViews>& LazyPanelViews::get()
         views_ = quickViews().makePanelViews();
     }
     return views_;
+}
+
+bool hasQuickViews()
+{
+    if (corvelle_quick_views != nullptr || findViewsLibrary()) {
+        return true;
+    }
+    sayCannotLoad(viewsLibraryName, "missing");
+    return false;
 }
 
 QuickViews& quickViews()

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "CorvelleApp/LiveCallWindows.h"
 #include "CorvelleApp/QuickPanelWindows.h"
@@ -62,10 +59,10 @@ private:
 
 inline constexpr const char* viewsLibraryName = "libcorvelle-views.so";
 
-// Where the views library may be for an executable at `executable`, in order.
-std::vector<std::filesystem::path> viewsLibraryCandidates(const std::filesystem::path& executable);
-// The first candidate that exists for the running executable; none when the library is missing.
-std::optional<std::filesystem::path> findViewsLibrary();
+// Whether this process has its Qt Quick half: linked in, or a views library where the program
+// looks for it (beside the executable, then <prefix>/lib/corvelle). Without one it says so, as
+// `quickViews()` would ("… path=libcorvelle-views.so reason=missing").
+bool hasQuickViews();
 
 // The Qt Quick half of this process: the linked one, or the library loaded at the first call
 // ("Corvelle views: loaded path=… ms=…"). A library that is missing or cannot be loaded leaves

@@ -147,9 +147,7 @@ int main(int argc, char** argv)
     // Every panel is drawn by the views library, loaded at the first one: a program without it
     // could show nothing but the ghost. (After the start is recorded: a fresh version without it
     // goes back to the one before at its next start.)
-    if (!CorvelleApp::findViewsLibrary()) {
-        Support::Log::error("Corvelle views: cannot load the views library path={} reason=missing",
-            CorvelleApp::viewsLibraryName);
+    if (!CorvelleApp::hasQuickViews()) {
         return endEarly(1);
     }
 

@@ -22,8 +22,6 @@ public:
     std::optional<CharacterKit::Rect> frame() const override;
     QWindow* panelWindow() const override;
 
-    // The real host once made; null before.
-    const std::shared_ptr<PanelHost>& host() const { return host_; }
     // The host doing the work behind `host`: the real one of a deferred host (null before it is
     // made), else `host` itself.
     static PanelHost* behind(PanelHost* host);
