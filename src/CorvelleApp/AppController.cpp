@@ -104,15 +104,6 @@ AppController::EarlyWork AppController::startEarlyWork(const LaunchArguments& ar
             *found = keyStore->apiKey().has_value();
         });
     }
-    auto made = std::make_shared<std::promise<std::shared_ptr<Support::CurlHttpTransport>>>();
-    work.http = made->get_future().share();
-    work.executor->spawn([made](std::stop_token) {
-        try {
-            made->set_value(Support::CurlHttpTransport::create());
-        } catch (...) {
-            made->set_exception(std::current_exception());
-        }
-    });
     return work;
 }
 
@@ -123,6 +114,7 @@ AppController::AppController(Environment environment)
     , executor_(early_.executor)
     , clock_(std::make_shared<Support::SystemClock>())
     , sleeper_(std::make_shared<Support::SystemSleeper>())
+    , http_(Support::CurlHttpTransport::create())
 {
     if (!environment_.ghostDesktop) {
         throw std::invalid_argument("AppController needs a ghost desktop");
@@ -136,11 +128,6 @@ AppController::AppController(Environment environment)
 // The areas go in the reverse order of the launch: the dictation road first, which stops the
 // talk key before anything it reads is let go.
 AppController::~AppController() = default;
-
-std::shared_ptr<Support::CurlHttpTransport> AppController::http() const
-{
-    return early_.http.get();
-}
 
 std::string AppController::speechAPIBaseURL(const Support::UserDefaults& defaults)
 {

@@ -85,15 +85,13 @@ class AppController : public std::enable_shared_from_this<AppController> {
 public:
     // The launch's work that needs no Qt, started off the UI thread before the application
     // object exists so that it runs while Qt starts: the first read of the speech API key
-    // (none with "--mock", which uses no key) and the loading of the HTTP library. The launch
-    // waits for each where it needs it.
+    // (none with "--mock", which uses no key). The launch waits for it where it needs the key.
     struct EarlyWork {
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore;
         Support::TaskHandle keyRead;
         // Written by the key's read; read once `keyRead` is done. Absent without a read.
         std::shared_ptr<bool> keyFound;
-        std::shared_future<std::shared_ptr<Support::CurlHttpTransport>> http;
     };
     static EarlyWork startEarlyWork(const LaunchArguments& arguments);
 
@@ -240,9 +238,9 @@ private:
     std::shared_ptr<Support::Executor> executor_;
     std::shared_ptr<Support::Clock> clock_;
     std::shared_ptr<Support::Sleeper> sleeper_;
-    // The application's one HTTP client (the accounts and the speech services), from the early
-    // work: waits until it is made, and rethrows a failure to load the HTTP library.
-    std::shared_ptr<Support::CurlHttpTransport> http() const;
+    // The application's one HTTP client (the accounts and the speech services).
+    std::shared_ptr<Support::CurlHttpTransport> http() const { return http_; }
+    std::shared_ptr<Support::CurlHttpTransport> http_;
     // The ghost and its desktop, from the controller's creation on.
     CharacterKit::GhostDesktop ghostDesktop_;
     std::shared_ptr<CharacterKit::CharacterController> character_;

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         break;
     }
 
-    // The launch's first reads (the speech key, the HTTP library) run while Qt starts.
+    // The launch's first read (the speech key) runs while Qt starts.
     auto earlyWork = CorvelleApp::AppController::startEarlyWork(arguments);
     // So does the accessibility thread's start (its bus connection and hooks), which the
     // dictation road would otherwise wait for on the UI thread.

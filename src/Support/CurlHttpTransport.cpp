@@ -23,8 +23,9 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 // libcurl and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH, IDN...) are loaded
-// when the first HTTP transport is made, not at every start of the program: most starts never
-// make a request. Loaded with its own symbols kept local, so nothing else binds to it.
+// at the first request, on the thread that sends it, not when a transport is made: the program
+// makes its transport at launch, and loading them there would hold the dynamic loader beside
+// the launch's own loading. Loaded with its own symbols kept local, so nothing else binds to it.
 struct CurlLibrary {
     decltype(&::curl_global_init) global_init = nullptr;
     decltype(&::curl_slist_append) slist_append = nullptr;
@@ -79,7 +80,7 @@ struct CurlLibrary {
     }
 };
 
-// Loaded by the first transport (initialiseCurlOnce); every later call finds it loaded.
+// Loaded by the first request (initialiseCurlOnce); every later call finds it loaded.
 const CurlLibrary& curl()
 {
     static const CurlLibrary library = CurlLibrary::load();
@@ -613,8 +614,18 @@ void CurlHttpTransport::State::run(Transfer& transfer)
 }
 
 CurlHttpTransport::CurlHttpTransport(Options options)
-    : state_(std::make_unique<State>(options))
+    : options_(options)
 {
+}
+
+CurlHttpTransport::State& CurlHttpTransport::state() const
+{
+    // A library that cannot be loaded fails this request; the next one tries again.
+    std::call_once(stateMade_, [this] {
+        initialiseCurlOnce();
+        state_ = std::make_unique<State>(options_);
+    });
+    return *state_;
 }
 
 CurlHttpTransport::~CurlHttpTransport() = default;
@@ -626,7 +637,6 @@ std::shared_ptr<CurlHttpTransport> CurlHttpTransport::create()
 
 std::shared_ptr<CurlHttpTransport> CurlHttpTransport::create(Options options)
 {
-    initialiseCurlOnce();
     return std::shared_ptr<CurlHttpTransport>(new CurlHttpTransport(options));
 }
 
@@ -634,7 +644,7 @@ HttpResponse CurlHttpTransport::perform(const HttpRequest& request, std::stop_to
 {
     validate(request);
     Transfer transfer(request, std::move(stop), TransferKind::blocking);
-    state_->run(transfer);
+    state().run(transfer);
     return HttpResponse { transfer.status, std::move(transfer.headers), std::move(transfer.body) };
 }
 
@@ -644,7 +654,7 @@ void CurlHttpTransport::stream(
     validate(request);
     Transfer transfer(request, std::move(stop), TransferKind::streaming);
     transfer.callbacks = &callbacks;
-    state_->run(transfer);
+    state().run(transfer);
 }
 
 HttpTransport CurlHttpTransport::transport() const

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 
@@ -43,6 +44,7 @@ public:
         std::optional<std::filesystem::path> extraTrustedCertificates;
     };
 
+    // Cheap: the library is loaded at the first request (an HttpError there when it cannot be).
     static std::shared_ptr<CurlHttpTransport> create();
     static std::shared_ptr<CurlHttpTransport> create(Options options);
     ~CurlHttpTransport();
@@ -70,8 +72,12 @@ public:
 private:
     struct State;
     explicit CurlHttpTransport(Options options);
+    // Made at the first request, with the library.
+    State& state() const;
 
-    std::unique_ptr<State> state_;
+    Options options_;
+    mutable std::once_flag stateMade_;
+    mutable std::unique_ptr<State> state_;
 };
 
 } // namespace Support
