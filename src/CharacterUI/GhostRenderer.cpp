@@ -54,11 +54,22 @@ BubbleContent bubbleContent(const CharacterFrame& frame)
 
 } // namespace
 
-GhostRenderer::Impl::Impl()
-    : labelFont(interfaceFont(static_cast<int>(BubbleLayout::labelPixelSize), QFont::DemiBold, 0.5))
-    , clockFont(interfaceFont(11, QFont::DemiBold))
+GhostRenderer::Impl::Impl() = default;
+
+const QFont& GhostRenderer::Impl::labelFont()
 {
-    setLabel({});
+    if (!labelFontMade) {
+        labelFontMade = interfaceFont(static_cast<int>(BubbleLayout::labelPixelSize), QFont::DemiBold, 0.5);
+    }
+    return *labelFontMade;
+}
+
+const QFont& GhostRenderer::Impl::clockFont()
+{
+    if (!clockFontMade) {
+        clockFontMade = interfaceFont(11, QFont::DemiBold);
+    }
+    return *clockFontMade;
 }
 
 void GhostRenderer::Impl::useSkin(const ResolvedSkinStyle& style)
@@ -108,7 +119,7 @@ void GhostRenderer::Impl::setLabel(std::string_view label)
         return;
     labelSource = std::string(label);
     labelText = QString::fromStdString(BubbleLayout::arrowText(label));
-    labelWidth = QFontMetricsF(labelFont).horizontalAdvance(labelText);
+    labelWidth = QFontMetricsF(labelFont()).horizontalAdvance(labelText);
 }
 
 void GhostRenderer::Impl::paintBubble(QPainter& painter, const CharacterFrame& frame, QSizeF size)
@@ -162,8 +173,8 @@ void GhostRenderer::Impl::paintBubble(QPainter& painter, const CharacterFrame& f
                                                        .translated(paddingX + checkWidth / 2, mid);
                         lp.fillPath(check, accent(skin));
                         lp.setPen(toQColor(skin.ink, 0.65));
-                        lp.setFont(labelFont);
-                        const QFontMetricsF metrics(labelFont);
+                        lp.setFont(labelFont());
+                        const QFontMetricsF metrics(labelFont());
                         lp.drawText(
                             QPointF(paddingX + checkWidth + labelGap, mid + (metrics.ascent() - metrics.descent()) / 2),
                             labelText);

@@ -52,8 +52,12 @@ struct GhostRenderer::Impl {
     std::size_t depth = 0;
     double dpr = 1; // of the picture being drawn
 
-    QFont labelFont; // the delivered label
-    QFont clockFont; // "REC 1:05" and "PAUSED"
+    // Made at their first text: a font is the first use of the desktop's font configuration,
+    // which a ghost without a label or a clock does not need.
+    std::optional<QFont> labelFontMade; // the delivered label
+    std::optional<QFont> clockFontMade; // "REC 1:05" and "PAUSED"
+    const QFont& labelFont();
+    const QFont& clockFont();
     std::string labelSource; // the label whose text and width are below
     QString labelText;
     double labelWidth = 0;

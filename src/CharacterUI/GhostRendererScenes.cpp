@@ -447,7 +447,7 @@ void GhostRenderer::Impl::paintRecordingBar(QPainter& painter, const GhostFace& 
             p.setClipRect(QRectF(layout.labelOrigin.x, middle - 10, labelRight - layout.labelOrigin.x, 20));
             if (!paused) {
                 p.setPen(toQColor(skin.ink));
-                drawTabularText(p, clockFont,
+                drawTabularText(p, clockFont(),
                     QStringLiteral("REC ")
                         + QString::fromStdString(CharacterKit::ElapsedFormat::clock(face.recordingSeconds)),
                     layout.labelOrigin.x, middle);
@@ -458,7 +458,7 @@ void GhostRenderer::Impl::paintRecordingBar(QPainter& painter, const GhostFace& 
                                .translated(layout.labelOrigin.x + symbolWidth / 2, middle),
                     color);
                 p.setPen(color);
-                drawTabularText(p, clockFont, QStringLiteral("PAUSED"), layout.labelOrigin.x + symbolWidth + 4, middle);
+                drawTabularText(p, clockFont(), QStringLiteral("PAUSED"), layout.labelOrigin.x + symbolWidth + 4, middle);
             }
             p.restore();
 

@@ -574,7 +574,11 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     // The status icon and its menu stand in for the main menu. Made on the next turn of the event
     // loop: its widgets' setup would otherwise come before the talk key is armed.
     QTimer::singleShot(0, [weak] {
-        if (const auto self = weak.lock(); self && self->companion_) {
+        const auto self = weak.lock();
+        if (self && self->environment_.launched) {
+            self->environment_.launched();
+        }
+        if (self && self->companion_) {
             self->companion_->showStatusIcon(std::make_unique<StatusIcon>([weak] {
                 if (const auto owner = weak.lock()) {
                     owner->quit();

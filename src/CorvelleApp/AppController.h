@@ -106,6 +106,9 @@ public:
         std::function<std::optional<std::string>(const std::string& name)> variable;
         // Ends the event loop (QCoreApplication::quit in the application).
         std::function<void()> quitEventLoop;
+        // Called once, on the event loop's turn after the talk key is armed: the work the launch
+        // leaves until then (the application reads the desktop's fonts there).
+        std::function<void()> launched;
         // The desktop the ghost lives on: its panels, screens, frame ticker, main-thread timers
         // and reduced-motion setting. Called once, by `create`, with the controller's main
         // queue; the character controller is built on what it returns.

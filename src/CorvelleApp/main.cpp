@@ -95,23 +95,7 @@ int main(int argc, char** argv)
     // So does the accessibility thread's start (its bus connection and hooks), which the
     // dictation road would otherwise wait for on the UI thread.
     earlyWork.executor->spawn([](std::stop_token) { Platform::AtspiAccessibilityTree::startThread(); });
-    // And the desktop's font configuration, which the ghost's first frame needs.
-    const auto fontConfiguration
-        = earlyWork.executor->spawn([](std::stop_token) { Platform::readFontConfiguration(); });
     QApplication application(argc, argv);
-    // Then the font database is read on the executor while the launch goes on (after the
-    // configuration, which it would otherwise read a second time beside it): the ghost's first
-    // frame measures its bubble's text with it.
-    const auto fontWarm = earlyWork.executor->spawn([fontConfiguration](std::stop_token) {
-        fontConfiguration.wait();
-        CharacterUI::warmInterfaceFont();
-    });
-    // A return before the launch waits for that first: the font database must not outlive the
-    // application object.
-    const auto endEarly = [&fontWarm](int status) {
-        fontWarm.wait();
-        return status;
-    };
     QApplication::setApplicationName(QStringLiteral("Corvelle"));
     QApplication::setDesktopFileName(QStringLiteral("corvelle"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -126,12 +110,12 @@ int main(int argc, char** argv)
         // Another copy is starting at this very moment: give it a little time to listen.
         for (int attempt = 0; attempt < 20; ++attempt) {
             if (Platform::SingleInstance::handOff(socket, requests) == HandOff::delivered) {
-                return endEarly(0);
+                return 0;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         Support::Log::error("Corvelle instance: cannot claim the instance socket path={}", socket.string());
-        return endEarly(1);
+        return 1;
     }
 
     // A freshly installed version whose earlier start never completed goes back to the one before.
@@ -148,7 +132,7 @@ int main(int argc, char** argv)
     // could show nothing but the ghost. (After the start is recorded: a fresh version without it
     // goes back to the one before at its next start.)
     if (!CorvelleApp::hasQuickViews()) {
-        return endEarly(1);
+        return 1;
     }
 
     CorvelleApp::AppController::Environment environment;
@@ -161,6 +145,16 @@ int main(int argc, char** argv)
         return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     };
     environment.quitEventLoop = [] { QCoreApplication::quit(); };
+    // The desktop's font configuration and Qt's font database are read on the executor once the
+    // talk key is armed: nothing drawn before needs a font, and they are the largest reads of
+    // the launch. Waited for before the application object goes, which the font database needs.
+    Support::TaskHandle fontWarm;
+    environment.launched = [&fontWarm, executor = environment.early->executor] {
+        fontWarm = executor->spawn([](std::stop_token) {
+            Platform::readFontConfiguration();
+            CharacterUI::warmInterfaceFont();
+        });
+    };
     // The ghost's window on this desktop, drawing the frames of the character it is built for.
     const auto ghostDesktop = std::make_shared<Platform::QtGhostDesktop>();
     environment.ghostDesktop = [ghostDesktop](std::shared_ptr<Support::MainQueue> mainQueue) {
@@ -181,6 +175,7 @@ int main(int argc, char** argv)
 
     QTimer::singleShot(0, [&controller] { controller->applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
+    fontWarm.wait();
     signalWatcher.reset();
     instance.reset();
     controller.reset();
