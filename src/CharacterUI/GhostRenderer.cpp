@@ -54,8 +54,6 @@ BubbleContent bubbleContent(const CharacterFrame& frame)
 
 } // namespace
 
-GhostRenderer::Impl::Impl() = default;
-
 const QFont& GhostRenderer::Impl::labelFont()
 {
     if (!labelFontMade) {

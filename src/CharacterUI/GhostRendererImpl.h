@@ -62,8 +62,6 @@ struct GhostRenderer::Impl {
     QString labelText;
     double labelWidth = 0;
 
-    Impl();
-
     bool shadows() const { return transparency == Transparency::perPixelAlpha; }
     const CharacterKit::ResolvedSkinStyle& style() const { return *skin; }
     // Takes `style` as the skin, dropping every cached image when it changed.

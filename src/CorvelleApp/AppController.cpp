@@ -571,8 +571,9 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         handleURLEvent(url);
     }
     armSurfaces();
-    // The status icon and its menu stand in for the main menu. Made on the next turn of the event
-    // loop: its widgets' setup would otherwise come before the talk key is armed.
+    // On the next turn of the event loop, so that none of it comes before the talk key is armed:
+    // the work the process left until then (`launched`), and the status icon and its menu, which
+    // stand in for the main menu.
     QTimer::singleShot(0, [weak] {
         const auto self = weak.lock();
         if (self && self->environment_.launched) {
