@@ -572,12 +572,15 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     }
     armSurfaces();
     // On the next turn of the event loop, so that none of it comes before the talk key is armed:
-    // the work the process left until then (`launched`), and the status icon and its menu, which
-    // stand in for the main menu.
+    // the work the process left until then (`launched`), the first measurement of the
+    // permissions, and the status icon and its menu, which stand in for the main menu.
     QTimer::singleShot(0, [weak] {
         const auto self = weak.lock();
         if (self && self->environment_.launched) {
             self->environment_.launched();
+        }
+        if (self && self->permissions_) {
+            self->permissions_->startMeasuring();
         }
         if (self && self->companion_) {
             self->companion_->showStatusIcon(std::make_unique<StatusIcon>([weak] {

@@ -10,9 +10,8 @@ namespace CorvelleApp {
 PermissionsArea::PermissionsArea(std::shared_ptr<Support::Executor> executor, ShowNotice showNotice)
     : permissionAsks_(std::make_shared<PermissionAskLatch>())
 {
-    auto permissions = std::make_shared<Platform::LinuxPermissions>(executor);
-    permissions->refresh();
-    permissions_ = permissions;
+    linux_ = std::make_shared<Platform::LinuxPermissions>(executor);
+    permissions_ = linux_;
     // The calendar's ask is the calendar writer's own (DesktopServicesArea's consent); here it answers false.
     requester_ = std::make_shared<PermissionRecorder>(SystemPermissionRequester::forDesktop(permissions_, nullptr));
     pointOfUse_ = std::make_shared<PointOfUsePermission>(
@@ -26,5 +25,10 @@ PermissionsArea::PermissionsArea(std::shared_ptr<Support::Executor> executor, Sh
 }
 
 PermissionsArea::~PermissionsArea() = default;
+
+void PermissionsArea::startMeasuring()
+{
+    linux_->refresh();
+}
 
 } // namespace CorvelleApp

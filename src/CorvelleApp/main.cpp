@@ -23,6 +23,7 @@
 #include "Platform/QtGhostDesktop.h"
 #include "Platform/SignalWatcher.h"
 #include "Platform/SingleInstance.h"
+#include "Support/Date.h"
 #include "Support/Log.h"
 #include "Support/UserDefaults.h"
 
@@ -95,6 +96,9 @@ int main(int argc, char** argv)
     // So does the accessibility thread's start (its bus connection and hooks), which the
     // dictation road would otherwise wait for on the UI thread.
     earlyWork.executor->spawn([](std::stop_token) { Platform::AtspiAccessibilityTree::startThread(); });
+    // And so does the time-zone database's first read (a walk over the system's zone files),
+    // which the desktop watchers' sleep schedule would otherwise make on the UI thread.
+    earlyWork.executor->spawn([](std::stop_token) { Support::Calendar::current(); });
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvelle"));
     QApplication::setDesktopFileName(QStringLiteral("corvelle"));
