@@ -20,6 +20,7 @@
 #include "CorvelleApp/Companion.h"
 #include "CorvelleApp/CompanionPanels.h"
 #include "CorvelleApp/DeepLinkRoute.h"
+#include "CorvelleApp/DesktopConnections.h"
 #include "CorvelleApp/DesktopServicesArea.h"
 #include "CorvelleApp/DesktopWatchersArea.h"
 #include "CorvelleApp/DictationRoad.h"
@@ -140,6 +141,7 @@ void AppController::applicationDidFinishLaunching()
         return;
     }
     launchStarted_ = true;
+    desktopConnections_ = DesktopConnections::openAhead(*executor_, mainQueue_);
     std::weak_ptr<AppController> weak = weak_from_this();
     mainMenu_ = MainMenu::create([weak] {
         if (const auto self = weak.lock()) {
@@ -212,6 +214,14 @@ void AppController::applicationDidFinishLaunching()
     const auto keyStore = early_.keyStore;
     if (environment_.arguments.contains("--mock") && !accounts_) {
         chooseTransport(keyStore, false);
+        continueLaunch(std::nullopt);
+        return;
+    }
+    // Without accounts there is no stored session to read, and the key's read has mostly
+    // finished by now: then the launch goes on in this turn, not behind the events queued
+    // meanwhile (the accessibility bridge's bus traffic among them).
+    if (!accounts_ && early_.keyRead.isDone()) {
+        chooseTransport(keyStore, early_.keyFound && *early_.keyFound);
         continueLaunch(std::nullopt);
         return;
     }
@@ -475,6 +485,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
 
     dictation_ = DictationRoad::create(DictationRoad::Dependencies {
         .dataHome = environment_.dataHome,
+        .desktop = desktopConnections_->takeDictation(),
         .defaults = environment_.defaults,
         .recordings = library_->recordingStore(),
         .dictionary = library_->dictionaryStore(),
@@ -615,7 +626,7 @@ void AppController::startDesktopWatchers()
             .executor = executor_,
             .mainQueue = mainQueue_,
         },
-        DesktopWatchersArea::desktop());
+        DesktopWatchersArea::desktop(desktopConnections_->takeWatching()));
     watchers_->start();
 }
 

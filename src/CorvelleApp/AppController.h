@@ -58,6 +58,7 @@ class CallsArea;
 class Companion;
 class CompanionPanels;
 class FloatingOverlays;
+class DesktopConnections;
 class DesktopServicesArea;
 class HandoffConfirmation;
 class SignedInSurfaces;
@@ -248,6 +249,9 @@ private:
     CharacterKit::GhostDesktop ghostDesktop_;
     std::shared_ptr<CharacterKit::CharacterController> character_;
 
+    // The X readers of the dictation road and the desktop watchers, opened from the launch's
+    // start until those areas take them.
+    std::shared_ptr<DesktopConnections> desktopConnections_;
     // The areas, filled by the launch in this order (and let go in the reverse one).
     std::shared_ptr<Companion> companion_;
     std::shared_ptr<CompanionPanels> panels_;

@@ -13,9 +13,6 @@
 #include "CorvelleApp/WakeGreeter.h"
 #include "Platform/DBusWakeNotices.h"
 #include "Platform/PulseAudioInputMute.h"
-#include "Platform/X11ActiveWindowProbe.h"
-#include "Platform/X11IdleTimeSource.h"
-#include "Support/Log.h"
 
 namespace CorvelleApp {
 
@@ -34,23 +31,13 @@ std::vector<AppCore::DesktopFrame> rootScreens()
     return frames;
 }
 
-template <class Reading> std::shared_ptr<Reading> openOrNone(const char* what)
-{
-    try {
-        return std::make_shared<Reading>();
-    } catch (const std::exception& error) {
-        Support::Log::error("Corvelle watchers: no {} ({})", what, error.what());
-        return nullptr;
-    }
-}
-
 } // namespace
 
-DesktopWatchersArea::Readings DesktopWatchersArea::desktop()
+DesktopWatchersArea::Readings DesktopWatchersArea::desktop(DesktopConnections::Watching opened)
 {
     return Readings {
-        .idle = openOrNone<Platform::X11IdleTimeSource>("idle time"),
-        .activeWindow = openOrNone<Platform::X11ActiveWindowProbe>("active window"),
+        .idle = std::move(opened.idle),
+        .activeWindow = std::move(opened.activeWindow),
         // The D-Bus notices are Qt's: none without the application's event loop.
         .wake = QCoreApplication::instance() ? std::make_shared<Platform::DBusWakeNotices>() : nullptr,
         .mute = std::make_shared<Platform::PulseAudioInputMute>(),

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "CorvelleApp/DesktopConnections.h"
+
 namespace AppCore {
 class ActiveWindowProbe;
 class CharacterStateHub;
@@ -50,14 +52,14 @@ public:
         std::shared_ptr<Support::MainQueue> mainQueue;
     };
     // The desktop's readings; a missing one (no X display, no sound server) leaves its watcher
-    // without it. `desktop()` gives the real ones.
+    // without it. `desktop()` gives the real ones, with the X readings opened ahead.
     struct Readings {
         std::shared_ptr<AppCore::IdleTimeSource> idle;
         std::shared_ptr<AppCore::ActiveWindowProbe> activeWindow;
         std::shared_ptr<AppCore::WakeNotices> wake;
         std::shared_ptr<AppCore::DefaultInputMute> mute;
     };
-    static Readings desktop();
+    static Readings desktop(DesktopConnections::Watching opened);
 
     DesktopWatchersArea(Dependencies dependencies, Readings readings);
     ~DesktopWatchersArea();

@@ -24,8 +24,6 @@
 #include "Platform/PulseAudioEngineBuilder.h"
 #include "Platform/QtPasteboard.h"
 #include "Platform/X11FrontmostApplicationSource.h"
-#include "Platform/X11GlobalKeySource.h"
-#include "Platform/XTestKeyEventSynthesizer.h"
 #include "Store/ModeCatalog.h"
 #include "Store/SettingsStore.h"
 #include "Support/Log.h"
@@ -128,10 +126,10 @@ void DictationRoad::build(Dependencies dependencies)
 {
     std::weak_ptr<DictationRoad> weak = weak_from_this();
 
-    frontmostSource_ = std::make_shared<Platform::X11FrontmostApplicationSource>(mainQueue_);
+    frontmostSource_ = std::move(dependencies.desktop.frontmost);
     frontmost_ = DictationCore::WorkspaceFrontmostProvider::create(ownApplicationID, frontmostSource_);
     accessibility_ = std::make_shared<Platform::AtspiAccessibilityTree>(mainQueue_, frontmostSource_);
-    globalKeys_ = std::make_shared<Platform::X11GlobalKeySource>(mainQueue_);
+    globalKeys_ = std::move(dependencies.desktop.globalKeys);
     pasteboard_ = std::make_shared<Platform::QtPasteboard>();
     background_ = std::make_shared<Support::SerialQueue>("corvelle.insert", clock_);
 
@@ -162,7 +160,7 @@ void DictationRoad::build(Dependencies dependencies)
         [] { Support::Log::info("Corvelle mic-notice path=device-lost surface=dictation"); });
 
     diagLog_ = std::make_shared<DictationCore::FNDiagLog>(dependencies.dataHome / "Corvelle", clock_);
-    const auto keySynthesizer = std::make_shared<Platform::XTestKeyEventSynthesizer>();
+    const auto keySynthesizer = std::move(dependencies.desktop.keySynthesizer);
     inserter_ = std::make_shared<DictationCore::AXTextInserter>(
         DictationCore::AXTextInserter::Services { accessibility_, keySynthesizer, pasteboard_, frontmostSource_,
             globalKeys_, diagLog_, clock_, sleeper_, mainQueue_, background_, executor_ });

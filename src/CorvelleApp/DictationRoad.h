@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "CorvelleApp/DesktopConnections.h"
 #include "CorvelleApp/ShowNotice.h"
 #include "Support/Executor.h"
 
@@ -76,6 +77,8 @@ public:
     struct Dependencies {
         // $XDG_DATA_HOME (the diagnostic log lives in its "Corvelle" folder).
         std::filesystem::path dataHome;
+        // The frontmost application, the global keys and the key synthesizer, opened ahead.
+        DesktopConnections::Dictation desktop;
         // "dictation.progressive" and "dictation.enhanceGate".
         std::shared_ptr<Support::UserDefaults> defaults;
 

@@ -1,6 +1,7 @@
 #include "Platform/X11PanelTraits.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -24,6 +25,18 @@ Atom atom(Display* display, const char* name)
 
 const char* const panelStates[]
     = { "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER" };
+
+// Asks for every atom that showing a panel uses in one round trip: Xlib keeps the answers in the
+// display's atom cache, where each later `atom` finds its own instead of asking the server.
+void internShowingAtoms(Display* display)
+{
+    char* names[] = { const_cast<char*>("WM_TAKE_FOCUS"), const_cast<char*>("_NET_WM_DESKTOP"),
+        const_cast<char*>("_NET_WM_STATE"), const_cast<char*>(panelStates[0]), const_cast<char*>(panelStates[1]),
+        const_cast<char*>(panelStates[2]), const_cast<char*>(panelStates[3]),
+        const_cast<char*>("_NET_RESTACK_WINDOW"), const_cast<char*>("_NET_SUPPORTED") };
+    Atom atoms[std::size(names)] = {};
+    XInternAtoms(display, names, static_cast<int>(std::size(names)), False, atoms);
+}
 
 // The 32-bit items of a property (as Xlib hands them: one long each).
 std::vector<unsigned long> longProperty(Display* display, Window window, Atom property, Atom type)
@@ -118,6 +131,7 @@ std::vector<PixelRect> region(Display* display, Window window, int kind)
 
 void applyBeforeMapping(Display* display, Window window)
 {
+    internShowingAtoms(display);
     XWMHints* existing = XGetWMHints(display, window);
     XWMHints hints {};
     if (existing != nullptr) {

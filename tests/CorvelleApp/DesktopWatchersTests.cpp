@@ -21,6 +21,7 @@
 
 #include "AppCore/CharacterStateHub.h"
 #include "CharacterKit/FakeGhostDesktop.h"
+#include "CorvelleApp/DesktopConnections.h"
 #include "CorvelleApp/FullscreenSentry.h"
 #include "CorvelleApp/MuteWatcher.h"
 #include "Platform/DBusWakeNotices.h"
@@ -31,6 +32,7 @@
 #include "Platform/X11IdleTimeSource.h"
 #include "Store/MemoryStore.h"
 #include "Support/Executor.h"
+#include "DictationCore/KeyEventSynthesizer.h"
 #include "Support/MainQueue.h"
 
 namespace {
@@ -41,7 +43,7 @@ using PlatformTests::waitUntil;
 [[maybe_unused]] ::testing::Environment* const desktop
     = ::testing::AddGlobalTestEnvironment(new TestServicesEnvironment({ .name = "desktop",
         .description = "the private desktop",
-        .suitePrefixes = { "DesktopIdleTime", "DesktopFullscreen", "DesktopWake" },
+        .suitePrefixes = { "DesktopIdleTime", "DesktopFullscreen", "DesktopWake", "DesktopOpenedAhead" },
         .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS" },
         .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } }));
 [[maybe_unused]] ::testing::Environment* const systemBus
@@ -101,6 +103,40 @@ TEST(DesktopIdleTime, GrowsWhileNobodyTouchesAnythingAndXTestInputResetsIt)
     move(260);
     EXPECT_LT(idle.idleSeconds(), 0.5);
     XCloseDisplay(display);
+}
+
+// The readers the launch opens on the executor answer on the thread that takes them, and each
+// part is handed over once.
+TEST(DesktopOpenedAhead, ReadersOpenedOnTheExecutorAnswerTheTakerAndAreHandedOverOnce)
+{
+    Support::ThreadPoolExecutor executor;
+    const auto connections
+        = CorvelleApp::DesktopConnections::openAhead(executor, std::make_shared<Support::ManualMainQueue>());
+    auto watching = connections->takeWatching();
+    auto dictation = connections->takeDictation();
+    ASSERT_NE(watching.idle, nullptr);
+    ASSERT_NE(watching.activeWindow, nullptr);
+    ASSERT_NE(dictation.frontmost, nullptr);
+    ASSERT_NE(dictation.globalKeys, nullptr);
+    ASSERT_NE(dictation.keySynthesizer, nullptr);
+    EXPECT_TRUE(dictation.keySynthesizer->canPost());
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XTestFakeMotionEvent(display, -1, 240, 310, CurrentTime);
+    XSync(display, False);
+    EXPECT_LT(watching.idle->idleSeconds(), 0.5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_GE(watching.idle->idleSeconds(), 0.5);
+    XCloseDisplay(display);
+
+    const auto again = connections->takeWatching();
+    EXPECT_EQ(again.idle, nullptr);
+    EXPECT_EQ(again.activeWindow, nullptr);
+    const auto dictationAgain = connections->takeDictation();
+    EXPECT_EQ(dictationAgain.frontmost, nullptr);
+    EXPECT_EQ(dictationAgain.globalKeys, nullptr);
+    EXPECT_EQ(dictationAgain.keySynthesizer, nullptr);
 }
 
 // Asks the window manager to put the active window in or out of full screen, as a pager does.
