@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace Platform::FloatingPanels {
 
@@ -36,7 +37,8 @@ void forget(QWindow* window)
         panels.end());
 }
 
-void restackAll()
+// With `throughWindowManager` none, the window manager is asked whether it restacks.
+void restackAll(std::optional<bool> throughWindowManager = std::nullopt)
 {
     _XDisplay* x = display();
     if (x == nullptr) {
@@ -49,7 +51,11 @@ void restackAll()
     for (const auto& panel : panels) {
         windows.push_back(static_cast<X11PanelTraits::Window>(panel.window->winId()));
     }
-    X11PanelTraits::restack(x, windows);
+    if (throughWindowManager) {
+        X11PanelTraits::restack(x, windows, *throughWindowManager);
+    } else {
+        X11PanelTraits::restack(x, windows);
+    }
 }
 
 } // namespace
@@ -72,10 +78,14 @@ void show(QWindow& window, int level)
 {
     _XDisplay* x = display();
     const bool wasVisible = window.isVisible();
+    // Asked before the window is mapped: once it is, the window manager holds the server while it
+    // takes the window in, and a read waits for that.
+    std::optional<bool> restacking;
     if (!wasVisible) {
         window.create();
         if (x != nullptr) {
             X11PanelTraits::applyBeforeMapping(x, static_cast<X11PanelTraits::Window>(window.winId()));
+            restacking = X11PanelTraits::restackingSupported(x);
         }
         window.show();
         if (x != nullptr) {
@@ -95,7 +105,7 @@ void show(QWindow& window, int level)
             QObject::connect(&window, &QObject::destroyed, [pointer = &window] { forget(pointer); });
         }
     }
-    restackAll();
+    restackAll(restacking);
 }
 
 void setLevel(QWindow& window, int level)

@@ -190,13 +190,25 @@ void askAfterMapping(Display* display, Window window)
     XFlush(display);
 }
 
+bool restackingSupported(Display* display)
+{
+    return windowManagerSupports(display, atom(display, "_NET_RESTACK_WINDOW"));
+}
+
 void restack(Display* display, const std::vector<Window>& bottomToTop)
+{
+    if (!bottomToTop.empty()) {
+        restack(display, bottomToTop, restackingSupported(display));
+    }
+}
+
+void restack(Display* display, const std::vector<Window>& bottomToTop, bool throughWindowManager)
 {
     if (bottomToTop.empty()) {
         return;
     }
-    const Atom restackWindow = atom(display, "_NET_RESTACK_WINDOW");
-    if (windowManagerSupports(display, restackWindow)) {
+    if (throughWindowManager) {
+        const Atom restackWindow = atom(display, "_NET_RESTACK_WINDOW");
         // The lowest goes to the top of its layer; each next one right above the one before.
         Window below = None;
         for (const Window window : bottomToTop) {
