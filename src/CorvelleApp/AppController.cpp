@@ -584,7 +584,8 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     armSurfaces();
     // On the next turn of the event loop, so that none of it comes before the talk key is armed:
     // the work the process left until then (`launched`), the first measurement of the
-    // permissions, and the status icon and its menu, which stand in for the main menu.
+    // permissions, the watchers that listen to services, and the status icon and its menu, which
+    // stand in for the main menu.
     QTimer::singleShot(0, [weak] {
         const auto self = weak.lock();
         if (self && self->environment_.launched) {
@@ -592,6 +593,9 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         }
         if (self && self->permissions_) {
             self->permissions_->startMeasuring();
+        }
+        if (self && self->watchers_) {
+            self->watchers_->startListening();
         }
         if (self && self->companion_) {
             self->companion_->showStatusIcon(std::make_unique<StatusIcon>([weak] {

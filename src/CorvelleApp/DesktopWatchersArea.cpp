@@ -108,8 +108,12 @@ void DesktopWatchersArea::start()
 {
     idleMonitor_->start();
     sleepScheduler_->start();
-    wakeGreeter_->observe();
     fullscreenSentry_->start();
+}
+
+void DesktopWatchersArea::startListening()
+{
+    wakeGreeter_->observe();
     muteWatcher_->start();
 }
 

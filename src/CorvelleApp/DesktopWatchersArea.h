@@ -66,8 +66,13 @@ public:
     DesktopWatchersArea(const DesktopWatchersArea&) = delete;
     DesktopWatchersArea& operator=(const DesktopWatchersArea&) = delete;
 
-    // Starts them in order: idle, sleep, wake, full screen, mute.
+    // Starts the watchers that read the desktop: idle, sleep, full screen.
     void start();
+    // Starts the two that subscribe to services, once the launch has armed the talk key: the wake
+    // notices (their bus connections) and the microphone's mute (its connection to the sound
+    // server loads the PulseAudio library, whose loading holds the dynamic loader's lock while the
+    // UI thread shows the ghost).
+    void startListening();
 
     const std::shared_ptr<IdleMonitor>& idleMonitor() const { return idleMonitor_; }
     const std::shared_ptr<SleepScheduler>& sleepScheduler() const { return sleepScheduler_; }
