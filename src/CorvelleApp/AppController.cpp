@@ -212,14 +212,9 @@ void AppController::applicationDidFinishLaunching()
     makeGoogle();
 
     const auto keyStore = early_.keyStore;
-    if (environment_.arguments.contains("--mock") && !accounts_) {
-        chooseTransport(keyStore, false);
-        continueLaunch(std::nullopt);
-        return;
-    }
     // Without accounts there is no stored session to read, and the key's read has mostly
-    // finished by now: then the launch goes on in this turn, not behind the events queued
-    // meanwhile (the accessibility bridge's bus traffic among them).
+    // finished by now (with "--mock" there is none): then the launch goes on in this turn, not
+    // behind the events queued meanwhile (the accessibility bridge's bus traffic among them).
     if (!accounts_ && early_.keyRead.isDone()) {
         chooseTransport(keyStore, early_.keyFound && *early_.keyFound);
         continueLaunch(std::nullopt);

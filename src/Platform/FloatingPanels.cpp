@@ -51,10 +51,9 @@ void restackAll(std::optional<bool> throughWindowManager = std::nullopt)
     for (const auto& panel : panels) {
         windows.push_back(static_cast<X11PanelTraits::Window>(panel.window->winId()));
     }
-    if (throughWindowManager) {
-        X11PanelTraits::restack(x, windows, *throughWindowManager);
-    } else {
-        X11PanelTraits::restack(x, windows);
+    if (!windows.empty()) {
+        X11PanelTraits::restack(
+            x, windows, throughWindowManager ? *throughWindowManager : X11PanelTraits::restackingSupported(x));
     }
 }
 

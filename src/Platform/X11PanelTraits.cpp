@@ -195,13 +195,6 @@ bool restackingSupported(Display* display)
     return windowManagerSupports(display, atom(display, "_NET_RESTACK_WINDOW"));
 }
 
-void restack(Display* display, const std::vector<Window>& bottomToTop)
-{
-    if (!bottomToTop.empty()) {
-        restack(display, bottomToTop, restackingSupported(display));
-    }
-}
-
 void restack(Display* display, const std::vector<Window>& bottomToTop, bool throughWindowManager)
 {
     if (bottomToTop.empty()) {

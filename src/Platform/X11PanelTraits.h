@@ -34,13 +34,13 @@ void applyBeforeMapping(_XDisplay* display, Window window);
 // managed (and the toolkit rewrote _NET_WM_STATE when it mapped).
 void askAfterMapping(_XDisplay* display, Window window);
 
-// Our panels from bottom to top, each raised above the one before: _NET_RESTACK_WINDOW when the
-// window manager lists it in _NET_SUPPORTED, else a raise of each in that order.
-void restack(_XDisplay* display, const std::vector<Window>& bottomToTop);
-// The same with the window manager's answer read beforehand (`restackingSupported`): a window
-// manager managing a window just mapped holds the server, and a read then waits for it.
+// Our panels from bottom to top, each raised above the one before: _NET_RESTACK_WINDOW when
+// `throughWindowManager` (the window manager's answer, `restackingSupported`), else a raise of
+// each in that order.
 void restack(_XDisplay* display, const std::vector<Window>& bottomToTop, bool throughWindowManager);
-// Whether the window manager lists _NET_RESTACK_WINDOW in _NET_SUPPORTED (one round trip).
+// Whether the window manager lists _NET_RESTACK_WINDOW in _NET_SUPPORTED (one round trip). Asked
+// before a window is mapped: a window manager taking in a window just mapped holds the server,
+// and a read then waits for it.
 bool restackingSupported(_XDisplay* display);
 
 // The input region (XShape ShapeInput): the given rectangles, or the whole window for none.
