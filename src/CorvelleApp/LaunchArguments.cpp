@@ -43,9 +43,11 @@ LaunchArguments LaunchArguments::from(int argc, char** argv)
             && std::none_of(
                 options().begin(), options().end(), [&](const Option& option) { return option.name == value; })) {
             arguments.unknownOption = value;
+        } else if (!value.empty() && (!value.starts_with('-') || value == "-") && arguments.strayArgument.empty()) {
+            arguments.strayArgument = value;
         }
     }
-    if (!arguments.unknownOption.empty()) {
+    if (!arguments.unknownOption.empty() || !arguments.strayArgument.empty()) {
         arguments.request = Request::usageError;
     } else if (arguments.contains("--help")) {
         arguments.request = Request::help;
@@ -69,6 +71,15 @@ std::string LaunchArguments::usage() const
     }
     text += "\nA voxlet: link is handed to the copy that is already running, or opens a new one.\n";
     return text;
+}
+
+std::string LaunchArguments::usageErrorText() const
+{
+    const auto problem = !unknownOption.empty()
+        ? fmt::format("{}: unknown option '{}'\n", programName, unknownOption)
+        : fmt::format("{}: unexpected argument '{}' (only options and voxlet: links are taken)\n", programName,
+            strayArgument);
+    return problem + usage();
 }
 
 std::string LaunchArguments::versionText()

@@ -18,8 +18,9 @@ struct LaunchArguments {
         help,
         // "--version": print the version to standard output and exit 0.
         version,
-        // An option the program does not take: print it and the usage to standard error and
-        // exit 2, without starting or handing anything to a running copy.
+        // An option the program does not take, or a word that is neither an option nor a
+        // "voxlet:" URL: print it and the usage to standard error and exit 2, without starting
+        // or handing anything to a running copy.
         usageError,
     };
 
@@ -37,11 +38,13 @@ struct LaunchArguments {
     Request request = Request::run;
     // The first argument that looks like an option (begins with "-") and is none of `options`.
     std::string unknownOption;
+    // The first argument that is neither an option nor a "voxlet:" URL (an empty one, which a
+    // desktop entry's empty %u can leave, is no argument).
+    std::string strayArgument;
     // The executable's base name as the command line gave it ("corvelle" when it gave none).
     std::string programName = "corvelle";
 
-    // An unknown option wins over "--help", which wins over "--version". Arguments that are
-    // neither options nor "voxlet:" URLs are ignored.
+    // An unknown option or a stray word wins over "--help", which wins over "--version".
     static LaunchArguments from(int argc, char** argv);
 
     bool contains(const std::string& argument) const { return values.count(argument) != 0; }
@@ -50,6 +53,9 @@ struct LaunchArguments {
 
     // "Usage: corvelle [OPTION]... [voxlet:URL]..." with one line per option, ending in a newline.
     std::string usage() const;
+    // The usage error's text for standard error: what was refused (the unknown option when there
+    // is one, else the stray word) on a line of its own, then the usage.
+    std::string usageErrorText() const;
     // "Corvelle <version>", the project's version, ending in a newline.
     static std::string versionText();
 };

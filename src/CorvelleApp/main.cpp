@@ -64,8 +64,7 @@ int main(int argc, char** argv)
         std::fputs(CorvelleApp::LaunchArguments::versionText().c_str(), stdout);
         return 0;
     case Request::usageError:
-        std::fprintf(stderr, "%s: unknown option '%s'\n%s", arguments.programName.c_str(),
-            arguments.unknownOption.c_str(), arguments.usage().c_str());
+        std::fputs(arguments.usageErrorText().c_str(), stderr);
         return 2;
     case Request::run:
         break;
@@ -81,6 +80,10 @@ int main(int argc, char** argv)
     using HandOff = Platform::SingleInstance::HandOff;
     const auto socket = Platform::SingleInstance::defaultSocketPath();
     const auto requests = instanceRequests(arguments);
+    if (const auto problem = Platform::SingleInstance::prepareFolder(socket)) {
+        Support::Log::error("{}", Platform::SingleInstance::unfitFolderMessage(socket, *problem));
+        return 1;
+    }
     switch (Platform::SingleInstance::handOff(socket, requests)) {
     case HandOff::delivered:
         return 0;

@@ -13,6 +13,8 @@
 
 #include <QSocketNotifier>
 
+#include <fmt/format.h>
+
 #include "Support/Log.h"
 
 namespace Platform {
@@ -21,21 +23,58 @@ namespace {
 
 constexpr int handOffTimeoutMs = 2000;
 
-// The folder must be ours and closed to everyone else; a missing one is made so.
-bool ensurePrivateFolder(const std::filesystem::path& folder)
+// Whether others may add to or rename entries of the folder (the sticky /tmp included): a folder
+// of ours found there may have been made, or filled, by someone else.
+bool isSharedFolder(const std::filesystem::path& folder)
 {
+    struct stat info { };
+    return ::stat(folder.c_str(), &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 022) != 0;
+}
+
+} // namespace
+
+std::optional<std::string> SingleInstance::prepareFolder(const std::filesystem::path& socket)
+{
+    const auto folder = socket.parent_path();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return false;
+        return fmt::format("cannot make it: {}", std::strerror(errno));
     }
     struct stat info { };
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-        return false;
+    if (::lstat(folder.c_str(), &info) != 0) {
+        return fmt::format("cannot read it: {}", std::strerror(errno));
     }
-    if ((info.st_mode & 077) != 0) {
-        return ::chmod(folder.c_str(), 0700) == 0;
+    if (S_ISLNK(info.st_mode)) {
+        return "it is a symbolic link";
     }
-    return true;
+    if (!S_ISDIR(info.st_mode)) {
+        return "it is not a folder";
+    }
+    if (info.st_uid != ::geteuid()) {
+        return fmt::format("it belongs to another user (uid {})", info.st_uid);
+    }
+    if ((info.st_mode & 077) == 0) {
+        return std::nullopt;
+    }
+    // Inside a folder only this user can change (the runtime folder), a folder of ours that is
+    // open to others can only be our own doing: closing it is enough. In a shared one it may hold
+    // what others put there while it was open.
+    if (isSharedFolder(folder.parent_path())) {
+        return fmt::format("others may read or write it (mode {:04o})", info.st_mode & 07777);
+    }
+    if (::chmod(folder.c_str(), 0700) != 0) {
+        return fmt::format("cannot close it to others: {}", std::strerror(errno));
+    }
+    return std::nullopt;
 }
+
+std::string SingleInstance::unfitFolderMessage(const std::filesystem::path& socket, const std::string& problem)
+{
+    return fmt::format("Corvelle instance: the instance socket's folder is not a private folder of this user — "
+                       "not starting: {} path={} (remove it, or set XDG_RUNTIME_DIR to a private folder of yours)",
+        problem, socket.parent_path().string());
+}
+
+namespace {
 
 bool fillAddress(const std::filesystem::path& socket, sockaddr_un& address)
 {
@@ -149,9 +188,12 @@ std::unique_ptr<SingleInstance> SingleInstance::listen(
     const std::filesystem::path& socket, std::function<void(const std::string&)> onRequest)
 {
     sockaddr_un address {};
-    if (!fillAddress(socket, address) || !ensurePrivateFolder(socket.parent_path())) {
-        Support::Log::error(
-            "Corvelle instance: no private folder for the instance socket path={}", socket.parent_path().string());
+    if (!fillAddress(socket, address)) {
+        Support::Log::error("Corvelle instance: the instance socket's path is too long path={}", socket.string());
+        return nullptr;
+    }
+    if (const auto problem = prepareFolder(socket)) {
+        Support::Log::error("{}", unfitFolderMessage(socket, *problem));
         return nullptr;
     }
     const auto lockPath = socket.parent_path() / "instance.lock";

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ public:
     // under /tmp ("/tmp/corvelle-<uid>").
     static std::filesystem::path defaultSocketPath();
 
+    // Makes the socket's folder (mode 0700) when it is missing, and checks it: it must be a
+    // folder, not a link, of this user, closed to everyone else. A folder of ours open to others
+    // is closed when the folder above it is this user's alone (the runtime folder), refused in a
+    // folder others may write to (/tmp). None when it is fit, else why not ("it belongs to
+    // another user (uid 1001)"). Called before the first hand-off, so that nothing is handed to
+    // a socket in a folder someone else controls.
+    static std::optional<std::string> prepareFolder(const std::filesystem::path& socket);
+    // The log line of a folder `prepareFolder` refused: says that the program does not start,
+    // the reason, the folder and what to do.
+    static std::string unfitFolderMessage(const std::filesystem::path& socket, const std::string& problem);
+
     enum class HandOff {
         delivered, // a running copy took every request
         noInstance, // nothing listens: this copy is the first
@@ -36,7 +48,8 @@ public:
     static HandOff handOff(const std::filesystem::path& socket, const std::vector<std::string>& requests);
 
     // The running copy's side: takes the instance lock beside the socket and listens. Null when
-    // another copy holds the lock (hand off to it instead) or the socket cannot be made. Requests
+    // another copy holds the lock (hand off to it instead), the folder is unfit (`prepareFolder`,
+    // logged) or the socket cannot be made. Requests
     // reach `onRequest` on the UI thread, in the order they were written. Lives on the UI thread
     // (it uses the Qt event loop); the socket and the lock go away with the object.
     static std::unique_ptr<SingleInstance> listen(

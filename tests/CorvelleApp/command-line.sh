@@ -1,8 +1,8 @@
 #!/bin/sh
 # The program's command line, run on the built executable:
-#   command-line.sh EXECUTABLE VERSION help|version|unknown
+#   command-line.sh EXECUTABLE VERSION help|version|unknown|folder
 # "unknown" listens on the instance socket of a scratch runtime folder as a running copy would,
-# and checks that an unknown option hands nothing over (a plain voxlet: link, run the same way
+# and checks that an unknown option or a stray word hands nothing over (a plain voxlet: link, run the same way
 # first, shows that the listener sees a hand-off).
 set -u
 program=$1
@@ -67,13 +67,47 @@ PY
   grep -q 'voxlet://auth-callback?probe=1' "$scratch/received" 2>/dev/null || fail "the listener saw no hand-off"
   : >"$scratch/received"
 
-  "$program" --bogus voxlet://auth-callback?probe=2 >"$scratch/out" 2>"$scratch/err"
-  status=$?
-  test $status -eq 2 || fail "exited with $status"
-  test -s "$scratch/out" && fail "wrote to standard output: $(cat "$scratch/out")"
-  head -n 1 "$scratch/err" | grep -qx "corvelle: unknown option '--bogus'" || fail "stderr: $(cat "$scratch/err")"
-  grep -q '^Usage: corvelle ' "$scratch/err" || fail "no usage on standard error"
-  test -s "$scratch/received" && fail "handed over: $(cat "$scratch/received")"
+  # An unknown option and a stray word are refused alike: status 2, the reason and the usage on
+  # standard error, nothing handed over.
+  for refused in "--bogus|corvelle: unknown option '--bogus'" \
+    "stray|corvelle: unexpected argument 'stray' (only options and voxlet: links are taken)"; do
+    word=${refused%%|*}
+    line=${refused#*|}
+    "$program" "$word" voxlet://auth-callback?probe=2 >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    test $status -eq 2 || fail "$word: exited with $status"
+    test -s "$scratch/out" && fail "$word: wrote to standard output: $(cat "$scratch/out")"
+    head -n 1 "$scratch/err" | grep -qxF -- "$line" || fail "$word: stderr: $(cat "$scratch/err")"
+    grep -q '^Usage: corvelle ' "$scratch/err" || fail "$word: no usage on standard error"
+    test -s "$scratch/received" && fail "$word: handed over: $(cat "$scratch/received")"
+  done
+  ;;
+folder)
+  # The instance socket's folder in a runtime folder others may write to: one open to them, a
+  # link, or another user's is refused before anything starts, with the reason and the folder.
+  export XDG_RUNTIME_DIR="$scratch/run"
+  mkdir -p "$XDG_RUNTIME_DIR" "$scratch/elsewhere"
+  chmod 1777 "$XDG_RUNTIME_DIR"
+  chmod 700 "$scratch/elsewhere"
+  for found in open link others; do
+    rm -rf "$XDG_RUNTIME_DIR/corvelle"
+    case $found in
+    open) mkdir -m 777 "$XDG_RUNTIME_DIR/corvelle" && chmod 777 "$XDG_RUNTIME_DIR/corvelle" ;;
+    link) ln -s "$scratch/elsewhere" "$XDG_RUNTIME_DIR/corvelle" ;;
+    others)
+      test "$(id -u)" -eq 0 || continue
+      mkdir -m 700 "$XDG_RUNTIME_DIR/corvelle" && chown 65534 "$XDG_RUNTIME_DIR/corvelle"
+      ;;
+    esac
+    "$program" >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    test $status -eq 1 || fail "$found: exited with $status: $(cat "$scratch/err")"
+    grep -qF "the instance socket's folder is not a private folder of this user — not starting" "$scratch/err" ||
+      fail "$found: stderr: $(cat "$scratch/err")"
+    grep -qF "path=$XDG_RUNTIME_DIR/corvelle " "$scratch/err" || fail "$found: no folder named: $(cat "$scratch/err")"
+    test -e "$XDG_RUNTIME_DIR/corvelle/instance.socket" && fail "$found: a socket was made"
+    test -e "$scratch/elsewhere/instance.lock" && fail "$found: the link was followed"
+  done
   ;;
 *)
   fail "no such case"

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/SingleInstance.h"
+#include "Support/Log.h"
 #include "TestSupport/ScratchFolder.h"
 
 namespace {
@@ -116,6 +117,93 @@ TEST_F(SingleInstanceTest, AFolderOpenToOthersIsClosedBeforeListening)
     struct stat info { };
     ::stat(socket.parent_path().c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// The instance folder as it may be found where others can write (the /tmp of a start without
+// XDG_RUNTIME_DIR), or in a folder of this user's alone: a private folder is taken, anything
+// another user could have made or filled is refused with the reason, and no socket is made.
+TEST_F(SingleInstanceTest, AFolderSomeoneElseCouldControlIsRefusedWithTheReason)
+{
+    enum class Parent { shared, own };
+    enum class Found { nothing, privateFolder, openFolder, readableFolder, linkToPrivate, file, otherUsers };
+    struct Case {
+        Parent parent;
+        Found found;
+        // Empty: the folder is fit, and ends up private.
+        std::string problem;
+    };
+    const Case cases[] = {
+        { Parent::shared, Found::nothing, "" },
+        { Parent::shared, Found::privateFolder, "" },
+        { Parent::shared, Found::openFolder, "others may read or write it (mode 0777)" },
+        { Parent::shared, Found::readableFolder, "others may read or write it (mode 0755)" },
+        { Parent::shared, Found::linkToPrivate, "it is a symbolic link" },
+        { Parent::shared, Found::file, "it is not a folder" },
+        { Parent::shared, Found::otherUsers, "it belongs to another user" },
+        // In a folder only this user can change, an open folder can only be our own doing.
+        { Parent::own, Found::openFolder, "" },
+        { Parent::own, Found::linkToPrivate, "it is a symbolic link" },
+        { Parent::own, Found::otherUsers, "it belongs to another user" },
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const auto parent = folder / ("parent-" + std::to_string(index++));
+        std::filesystem::create_directory(parent);
+        ::chmod(parent.c_str(), c.parent == Parent::shared ? 01777 : 0700);
+        const auto instanceFolder = parent / "corvelle";
+        const auto caseSocket = instanceFolder / "instance.socket";
+        const auto shown = instanceFolder.string() + " " + std::to_string(static_cast<int>(c.found));
+        switch (c.found) {
+        case Found::nothing:
+            break;
+        case Found::privateFolder:
+        case Found::openFolder:
+        case Found::readableFolder:
+            std::filesystem::create_directory(instanceFolder);
+            ::chmod(instanceFolder.c_str(),
+                c.found == Found::privateFolder ? 0700 : (c.found == Found::openFolder ? 0777 : 0755));
+            break;
+        case Found::linkToPrivate:
+            std::filesystem::create_directory(parent / "elsewhere");
+            ::chmod((parent / "elsewhere").c_str(), 0700);
+            std::filesystem::create_directory_symlink(parent / "elsewhere", instanceFolder);
+            break;
+        case Found::file:
+            std::ofstream(instanceFolder.string()) << "";
+            break;
+        case Found::otherUsers:
+            std::filesystem::create_directory(instanceFolder);
+            ::chmod(instanceFolder.c_str(), 0700);
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(instanceFolder.c_str(), 65534, 65534), 0);
+            }
+            break;
+        }
+        if (c.found == Found::otherUsers && ::geteuid() != 0) {
+            // Without the right to give a folder away, a folder of root's stands for another user's.
+            EXPECT_EQ(Platform::SingleInstance::prepareFolder("/usr/instance.socket"),
+                "it belongs to another user (uid 0)");
+            continue;
+        }
+
+        const auto problem = Platform::SingleInstance::prepareFolder(caseSocket);
+        Support::Log::Capture log;
+        auto running = Platform::SingleInstance::listen(caseSocket, [](const std::string&) {});
+        if (c.problem.empty()) {
+            EXPECT_EQ(problem, std::nullopt) << shown;
+            EXPECT_NE(running, nullptr) << shown;
+            struct stat info { };
+            ASSERT_EQ(::lstat(instanceFolder.c_str(), &info), 0) << shown;
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << shown;
+            continue;
+        }
+        ASSERT_TRUE(problem.has_value()) << shown;
+        EXPECT_TRUE(problem->starts_with(c.problem)) << *problem;
+        EXPECT_EQ(running, nullptr) << shown;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(caseSocket))) << shown;
+        EXPECT_TRUE(log.contains("not a private folder of this user — not starting: " + *problem)) << shown;
+        EXPECT_TRUE(log.contains("path=" + instanceFolder.string())) << shown;
+    }
 }
 
 } // namespace
