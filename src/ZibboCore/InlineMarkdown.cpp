@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Support/Text.h"
+#include "Support/Url.h"
 
 namespace ZibboCore::InlineMarkdown {
 
@@ -486,6 +487,35 @@ bool isOpenableTarget(std::string_view target)
 {
     const std::string lowered = Support::Text::lowercased(target.substr(0, 8));
     return lowered.starts_with("http://") || lowered.starts_with("https://") || lowered.starts_with("mailto:");
+}
+
+std::optional<std::string> openableLink(std::string_view target)
+{
+    if (!isOpenableTarget(target))
+        return std::nullopt;
+    if (!Support::Text::lowercased(target.substr(0, 7)).starts_with("mailto:"))
+        return std::string(target);
+    target = target.substr(0, target.find('#'));
+    const auto queryStart = target.find('?');
+    std::string out(target.substr(0, queryStart));
+    if (queryStart == std::string_view::npos)
+        return out;
+    static constexpr std::array<std::string_view, 5> kept { "to", "cc", "bcc", "subject", "body" };
+    char separator = '?';
+    for (std::size_t begin = queryStart + 1;;) {
+        const auto end = target.find('&', begin);
+        const std::string_view field = target.substr(begin, end == std::string_view::npos ? end : end - begin);
+        const std::string name = Support::Text::lowercased(Support::percentDecode(field.substr(0, field.find('='))));
+        if (std::find(kept.begin(), kept.end(), name) != kept.end()) {
+            out += separator;
+            out += field;
+            separator = '&';
+        }
+        if (end == std::string_view::npos)
+            break;
+        begin = end + 1;
+    }
+    return out;
 }
 
 Run parse(std::string_view text)

@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +43,11 @@ Run parse(std::string_view text);
 
 // Whether a link target may be opened: http, https or mailto, any letter case.
 bool isOpenableTarget(std::string_view target);
+// The address a link target opens: none when it may not be opened. A mailto address keeps only
+// its "to", "cc", "bcc", "subject" and "body" fields, in their order (a field's name compared in
+// any letter case with its escapes decoded), and no fragment, so that a link the model wrote can
+// neither attach a file nor add a header; any other target is kept as it is.
+std::optional<std::string> openableLink(std::string_view target);
 
 // Parsed runs by their raw text, the least recently used dropped first once the cache holds more
 // than `maxEntries` runs or more than `maxBytes` of raw and display text. A run larger than the

@@ -154,6 +154,35 @@ TEST(InlineMarkdown, OpensOnlyWebAndMailTargets)
         EXPECT_EQ(isOpenableTarget(target), openable) << target;
 }
 
+TEST(InlineMarkdown, AMailLinkKeepsOnlyItsRecipientsSubjectAndBody)
+{
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases {
+        { "mailto:ana@example.com", "mailto:ana@example.com" },
+        { "mailto:ana@example.com?subject=Hi&body=See%20you", "mailto:ana@example.com?subject=Hi&body=See%20you" },
+        { "mailto:?to=a@b.c&cc=c@d.e&bcc=f@g.h&subject=s&body=b", "mailto:?to=a@b.c&cc=c@d.e&bcc=f@g.h&subject=s&body=b" },
+        // A file to attach, a header of its own or a field without a value never reach the client.
+        { "mailto:ana@example.com?attach=/etc/passwd", "mailto:ana@example.com" },
+        { "mailto:ana@example.com?subject=Hi&attach=file:///home/u/.ssh/id_rsa&body=x",
+            "mailto:ana@example.com?subject=Hi&body=x" },
+        { "mailto:ana@example.com?attach=%2Fetc%2Fpasswd&subject=Hi", "mailto:ana@example.com?subject=Hi" },
+        { "mailto:a@b.c?In-Reply-To=%3Cx%40y%3E&X-Mailer=z&attachment=f", "mailto:a@b.c" },
+        { "mailto:a@b.c?attach&subject", "mailto:a@b.c?subject" },
+        // Names in any letter case and with escapes are read as the client would read them.
+        { "mailto:a@b.c?SUBJECT=Hi&Body=x&ATTACH=f", "mailto:a@b.c?SUBJECT=Hi&Body=x" },
+        { "mailto:a@b.c?%61ttach=f&%73ubject=Hi", "mailto:a@b.c?%73ubject=Hi" },
+        // Empty fields and a fragment go too.
+        { "mailto:a@b.c?&&subject=Hi&", "mailto:a@b.c?subject=Hi" },
+        { "mailto:a@b.c?subject=Hi#attach=f", "mailto:a@b.c?subject=Hi" },
+        { "MailTo:a@b.c?Attach=f", "MailTo:a@b.c" },
+        // Web addresses are kept as they are; other schemes are not opened at all.
+        { "https://example.com/p?attach=1#top", "https://example.com/p?attach=1#top" },
+        { "javascript:alert(1)", std::nullopt },
+        { "file:///etc/passwd", std::nullopt },
+    };
+    for (const auto& [target, opened] : cases)
+        EXPECT_EQ(openableLink(target), opened) << target;
+}
+
 TEST(InlineMarkdown, CacheSharesRunsAndDropsTheLeastRecentlyUsed)
 {
     Cache cache(2, 1024);

@@ -381,9 +381,10 @@ QVariantList ZibboStyledText::tailWords() const
 
 bool ZibboStyledText::activateLink(const QString& target)
 {
-    if (!Inline::isOpenableTarget(target.toStdString()))
+    const auto link = Inline::openableLink(target.toStdString());
+    if (!link)
         return false;
-    const QUrl url(target, QUrl::StrictMode);
+    const QUrl url(QString::fromStdString(*link), QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")))

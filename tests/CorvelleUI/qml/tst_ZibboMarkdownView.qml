@@ -251,6 +251,9 @@ Rectangle {
             verify(!text.activateLink("file:///etc/passwd"))
             verify(!text.activateLink("data:text/html,hi"))
             compare(fakeOpener.opened.length, 2)
+            // A written mail link reaches the mail client without a file to attach.
+            verify(text.activateLink("mailto:ana@example.com?subject=Hi&attach=/etc/passwd&body=Ok"))
+            compare(fakeOpener.opened[2], "mailto:ana@example.com?subject=Hi&body=Ok")
         }
 
         function test_theNoteCardSavesFailsRetriesAndDismisses() {
