@@ -42,6 +42,8 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
 
     calendar_ = std::make_shared<EventKitCalendarWriter>(
         EventKitCalendarWriter::Options { .launcher = launcher_, .folder = ICSInvite::defaultFolder(), .now = {} });
+    // Files an earlier run opened and had no time left to remove.
+    executor->spawn([calendar = calendar_](std::stop_token) { calendar->removeUsedFiles(); });
     mail_ = std::make_shared<NSSharingEmailComposer>(launcher_);
     consent_ = std::make_shared<CalendarConsent>(
         [calendar = calendar_] { return calendar->requestWriteAccess(); }, executor);

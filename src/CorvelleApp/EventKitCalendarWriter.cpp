@@ -1,5 +1,7 @@
 #include "CorvelleApp/EventKitCalendarWriter.h"
 
+#include <unistd.h>
+
 #include "CorvelleApp/ICSInvite.h"
 #include "Platform/DesktopHandlerLauncher.h"
 #include "Support/Text.h"
@@ -27,11 +29,16 @@ ScheduleResult EventKitCalendarWriter::schedule(const EventDraft& draft, const s
         return ActionError { ActionError::Kind::invalidTime, {} };
     }
     const Support::Date stamp = options_.now();
+    removeUsedFiles();
 
     if (!draft.attendees.empty()) {
         if (const auto text = ICSInvite::text(draft, organizer, stamp)) {
-            if (const auto file = ICSInvite::write(*text, draft.id, options_.folder); file && openICS(*file)) {
-                return "ics:" + file->filename().string();
+            if (const auto file = ICSInvite::write(*text, draft.id, options_.folder)) {
+                if (openICS(*file)) {
+                    removeLater(*file);
+                    return "ics:" + file->filename().string();
+                }
+                ::unlink(file->c_str());
             }
         }
     }
@@ -47,10 +54,32 @@ ScheduleResult EventKitCalendarWriter::schedule(const EventDraft& draft, const s
         return ActionError { ActionError::Kind::failed, couldNotWrite };
     }
     if (!openICS(*file)) {
+        ::unlink(file->c_str());
         return ActionError { ActionError::Kind::failed, couldNotOpen };
     }
+    removeLater(*file);
     // The calendar application gives no identifier back.
     return draft.id;
+}
+
+void EventKitCalendarWriter::removeUsedFiles() const
+{
+    const auto before = std::filesystem::file_time_type::clock::now()
+        - std::chrono::duration_cast<std::filesystem::file_time_type::duration>(options_.keepFor);
+    ICSInvite::removeFilesWrittenBefore(options_.folder, before);
+}
+
+void EventKitCalendarWriter::removeLater(const std::filesystem::path& file) const
+{
+    std::shared_ptr<Support::SerialQueue> queue;
+    {
+        std::lock_guard guard(cleanupLock_);
+        if (!cleanup_) {
+            cleanup_ = std::make_shared<Support::SerialQueue>("corvelle.invites", options_.clock);
+        }
+        queue = cleanup_;
+    }
+    queue->asyncAfter(options_.keepFor, [file] { ::unlink(file.c_str()); });
 }
 
 bool EventKitCalendarWriter::requestWriteAccess() const

@@ -43,10 +43,10 @@ std::vector<std::string> openingLines(const EventDraft& draft, const std::string
         "DTSTAMP:" + formatDate(stamp),
         "DTSTART:" + formatDate(start),
         "DTEND:" + formatDate(end),
-        "SUMMARY:" + escapeText(draft.title),
+        "SUMMARY:" + escapeText(withoutControlCharacters(draft.title)),
     };
-    if (!notes.empty()) {
-        lines.push_back("DESCRIPTION:" + escapeText(notes));
+    if (const auto description = withoutControlCharacters(notes); !description.empty()) {
+        lines.push_back("DESCRIPTION:" + escapeText(description));
     }
     return lines;
 }
@@ -88,7 +88,36 @@ bool ensurePrivateFolder(const std::filesystem::path& folder)
     return true;
 }
 
+bool isOwnFile(const std::string& name)
+{
+    const bool calendarFile = (name.starts_with("invite-") || name.starts_with("event-")) && name.ends_with(".ics");
+    return calendarFile || name.starts_with(".invite-");
+}
+
 } // namespace
+
+std::size_t removeFilesWrittenBefore(const std::filesystem::path& folder, std::filesystem::file_time_type before)
+{
+    struct stat info { };
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        return 0;
+    }
+    std::size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const auto status = entry->symlink_status(error);
+        if (error || !std::filesystem::is_regular_file(status) || !isOwnFile(entry->path().filename().string())) {
+            error.clear();
+            continue;
+        }
+        const auto written = std::filesystem::last_write_time(entry->path(), error);
+        if (!error && written < before && ::unlink(entry->path().c_str()) == 0) {
+            ++removed;
+        }
+        error.clear();
+    }
+    return removed;
+}
 
 std::optional<std::string> text(
     const EventDraft& draft, const std::optional<std::string>& organizer, Support::Date stamp)
@@ -184,13 +213,28 @@ std::string foldLine(std::string_view line)
 {
     std::string out;
     std::size_t count = 0;
-    for (const auto& character : Support::Text::graphemes(line)) {
-        if (count + character.size() >= 75) {
+    const auto append = [&](std::string_view piece) {
+        if (count + piece.size() >= 75) {
             out += "\r\n ";
             count = 1;
         }
-        out += character;
-        count += character.size();
+        out += piece;
+        count += piece.size();
+    };
+    for (const auto& character : Support::Text::graphemes(line)) {
+        // A cluster longer than a continuation line holds (a letter under dozens of marks) is
+        // folded between its code points: never inside a UTF-8 sequence.
+        if (character.size() <= 73) {
+            append(character);
+            continue;
+        }
+        std::size_t begin = 0;
+        for (std::size_t at = 1; at <= character.size(); ++at) {
+            if (at == character.size() || (static_cast<unsigned char>(character[at]) & 0xC0) != 0x80) {
+                append(std::string_view(character).substr(begin, at - begin));
+                begin = at;
+            }
+        }
     }
     return out;
 }
@@ -204,6 +248,18 @@ std::string escapeText(std::string_view text)
     replaceAll(out, "\r\n", "\\n");
     replaceAll(out, "\n", "\\n");
     return out;
+}
+
+std::string withoutControlCharacters(std::string_view text)
+{
+    std::u32string kept;
+    const auto codePoints = Support::Text::codePoints(text);
+    for (const char32_t codePoint : codePoints) {
+        if (codePoint == U'\t' || codePoint == U'\n' || !(codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F))) {
+            kept.push_back(codePoint);
+        }
+    }
+    return Support::Text::utf8(kept);
 }
 
 std::string formatDate(Support::Date date)

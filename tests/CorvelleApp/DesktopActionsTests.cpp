@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <algorithm>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include "CorvelleApp/EventKitCalendarWriter.h"
 #include "CorvelleApp/NSSharingEmailComposer.h"
 #include "Platform/DesktopHandlerLauncher.h"
+#include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
 #include "Support/Url.h"
@@ -92,11 +95,26 @@ protected:
         return std::make_shared<DesktopHandlerLauncher>(std::chrono::seconds(5));
     }
 
-    EventKitCalendarWriter writer() const
+    EventKitCalendarWriter writer(std::shared_ptr<Support::Clock> clock = nullptr) const
     {
-        return EventKitCalendarWriter({ .launcher = launcher(), .folder = folder(), .now = [] {
-                                           return Support::Date::fromSecondsSince1970(1741000000);
-                                       } });
+        return EventKitCalendarWriter({ .launcher = launcher(),
+            .folder = folder(),
+            .now = [] { return Support::Date::fromSecondsSince1970(1741000000); },
+            .clock = std::move(clock) });
+    }
+
+    // The calendar files left in the folder, by name.
+    std::vector<std::string> calendarFiles() const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder(), error)) {
+            if (entry.path().extension() == ".ics") {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     static EventDraft draft()
@@ -235,6 +253,69 @@ TEST_F(EventKitCalendarWriterTest, LaunchesNothingForADraftWithoutAStart)
     EXPECT_TRUE(calls("xdg-open").empty());
     EXPECT_TRUE(calls("xdg-mime").empty());
     EXPECT_FALSE(std::filesystem::exists(folder()));
+}
+
+// The calendar application reads the file xdg-open handed it as it starts: an opened file stays
+// for a while, then goes; a file nothing opened goes at once, and so do the files an earlier run
+// left behind once they are old enough.
+TEST_F(EventKitCalendarWriterTest, RemovesEachFileOnceTheCalendarApplicationHasHadTimeToReadIt)
+{
+    standIn("xdg-mime", "echo calendar.desktop");
+    const struct {
+        std::string xdgOpen;
+        bool attendees;
+        std::vector<std::string> leftAtOnce;
+    } cases[] = {
+        { "exit 0", true, { "invite--2.ics" } },
+        { "exit 0", false, { "event--2.ics" } },
+        // The invite could not be opened: it goes, and the plain event is opened instead.
+        { "case \"$1\" in */invite-*) exit 1;; esac\nexit 0", true, { "event--2.ics" } },
+        // Nothing could be opened: nothing stays.
+        { "exit 1", true, {} },
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder());
+        standIn("xdg-open", c.xdgOpen);
+        const auto clock = std::make_shared<Support::ManualClock>();
+        auto calendar = writer(clock);
+        auto event = draft();
+        if (!c.attendees) {
+            event.attendees.clear();
+        }
+        calendar.schedule(event, std::string("me@example.com"));
+        EXPECT_EQ(calendarFiles(), c.leftAtOnce) << c.xdgOpen;
+        clock->advance(std::chrono::minutes(5));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!calendarFiles().empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(calendarFiles(), std::vector<std::string> {}) << c.xdgOpen;
+    }
+}
+
+TEST_F(EventKitCalendarWriterTest, RemovesTheFilesAnEarlierRunLeftOnceTheyAreOldEnough)
+{
+    standIn("xdg-open", "exit 0");
+    standIn("xdg-mime", "echo calendar.desktop");
+    std::filesystem::create_directories(folder());
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& [name, age] : std::vector<std::pair<std::string, std::chrono::minutes>> {
+             { "invite-old.ics", std::chrono::minutes(6) },
+             { "event-old.ics", std::chrono::minutes(60 * 24) },
+             { "invite-recent.ics", std::chrono::minutes(1) },
+         }) {
+        std::ofstream(folder() / name) << "x";
+        std::filesystem::last_write_time(folder() / name, now - age);
+    }
+    // At launch.
+    writer().removeUsedFiles();
+    EXPECT_EQ(calendarFiles(), std::vector<std::string> { "invite-recent.ics" });
+    // And before each schedule.
+    std::filesystem::last_write_time(folder() / "invite-recent.ics", now - std::chrono::minutes(6));
+    auto event = draft();
+    event.attendees.clear();
+    writer().schedule(event, std::nullopt);
+    EXPECT_EQ(calendarFiles(), std::vector<std::string> { "event--2.ics" });
 }
 
 using NSSharingEmailComposerTest = StandIns;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvelleApp/ICSInvite.h"
+#include "Support/Text.h"
 #include "TestSupport/ScratchFolder.h"
 
 using CorvelleApp::EventDraft;
@@ -100,7 +101,60 @@ TEST(ICSInvite, EscapesSummaryAndDescriptionText)
     event.notes = "one\r\ntwo\nthree\rfour";
     const auto all = lines(*ICSInvite::text(event, std::nullopt, stamp));
     EXPECT_NE(std::find(all.begin(), all.end(), "SUMMARY:Plan\\, review\\; ship\\\\"), all.end());
-    EXPECT_NE(std::find(all.begin(), all.end(), "DESCRIPTION:one\\ntwo\\nthree\rfour"), all.end());
+    // A lone CR is no line break: it goes with the other control characters.
+    EXPECT_NE(std::find(all.begin(), all.end(), "DESCRIPTION:one\\ntwo\\nthreefour"), all.end());
+}
+
+TEST(ICSInvite, RemovesEveryControlCharacterButTheTabFromTheTitleAndTheNotes)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        { "Sync\0now"s, "Syncnow" },
+        { "a\rb", "ab" },
+        { "a\r\nb", "a\nb" },
+        { "a\r\r\nb\n\rc", "a\nb\nc" },
+        { "tab\there", "tab\there" },
+        { "\x01\x07\x08\x0B\x0C\x1B[31mred\x1F\x7F", "[31mred" },
+        // C1 controls (NEL, CSI) go, other characters stay, ill-formed bytes read as U+FFFD.
+        { "a\u0085b\u009Bc\u00A0d", "abc\u00A0d" },
+        { "caf\xC3\xA9 \xFF", "café \uFFFD" },
+        { "\u2028", "\u2028" },
+        { "", "" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ICSInvite::withoutControlCharacters(c.in), c.out) << ::testing::PrintToString(c.in);
+    }
+
+    // In the invite and in the plain event, every text property is written clean: a NUL in the
+    // title made a calendar reader find no event at all.
+    auto event = draft();
+    event.title = "Sync\0\x1B\rnow\tthen"s;
+    event.notes = "one\rtwo\x7F\u0085\r\nthree\0"s;
+    const auto invite = *ICSInvite::text(event, std::nullopt, stamp);
+    const auto plain = *ICSInvite::eventText(event, event.notes + "\n\nInvitees: a\0@x.org"s, stamp);
+    for (const auto& text : { invite, plain }) {
+        const auto all = lines(text);
+        EXPECT_NE(std::find(all.begin(), all.end(), "SUMMARY:Syncnow\tthen"), all.end()) << text;
+        const auto description = std::find_if(all.begin(), all.end(), [](const auto& l) { return l.starts_with("DESCRIPTION:"); });
+        ASSERT_NE(description, all.end());
+        EXPECT_TRUE(description->starts_with("DESCRIPTION:onetwo\\nthree")) << *description;
+        // Nothing but the line ends' CR LF pairs and the tab is a control character.
+        std::string rest = text;
+        for (auto at = rest.find("\r\n"); at != std::string::npos; at = rest.find("\r\n", at)) {
+            rest.erase(at, 2);
+        }
+        std::erase(rest, '\t');
+        EXPECT_FALSE(ICSInvite::hasControlCharacter(rest)) << ::testing::PrintToString(rest);
+    }
+    EXPECT_NE(lines(plain).end(),
+        std::find(lines(plain).begin(), lines(plain).end(), "DESCRIPTION:onetwo\\nthree\\n\\nInvitees: a@x.org"));
+    // Notes of control characters alone write no description.
+    event.notes = "\r\x7F"s;
+    const auto bare = lines(*ICSInvite::text(event, std::nullopt, stamp));
+    EXPECT_EQ(std::count_if(bare.begin(), bare.end(), [](const auto& l) { return l.starts_with("DESCRIPTION"); }), 0);
 }
 
 TEST(ICSInvite, FoldsAt74OctetsWithoutSplittingACharacter)
@@ -125,6 +179,52 @@ TEST(ICSInvite, FoldsAt74OctetsWithoutSplittingACharacter)
     for (const auto& c : cases) {
         EXPECT_EQ(ICSInvite::foldLine(c.line), c.folded) << c.line.size();
     }
+}
+
+TEST(ICSInvite, FoldsALongClusterBetweenItsCodePointsAndNeverInsideOne)
+{
+    std::string marks;
+    for (int i = 0; i < 40; ++i) {
+        marks += "\xCC\x81"; // a combining acute accent, two octets
+    }
+    std::string family;
+    for (int i = 0; i < 12; ++i) {
+        family += i == 0 ? "👩" : "\u200D👩"; // one cluster of 4 + 11 × 7 octets
+    }
+    const std::string lines[] = {
+        "e" + marks,
+        std::string(70, 'a') + "e" + marks + "b",
+        "SUMMARY:" + family + family,
+        std::string(3, 'x') + "e" + marks + marks + marks,
+    };
+    for (const auto& line : lines) {
+        const auto folded = ICSInvite::foldLine(line);
+        std::string joined;
+        std::size_t begin = 0;
+        int physical = 0;
+        while (begin <= folded.size()) {
+            const auto end = std::min(folded.find("\r\n", begin), folded.size());
+            const auto piece = folded.substr(begin, end - begin);
+            EXPECT_LE(piece.size(), 74u) << line.size();
+            EXPECT_FALSE(piece.empty()) << line.size();
+            // Each physical line is whole UTF-8: it never starts on a continuation octet.
+            const auto content = physical == 0 ? piece : piece.substr(1);
+            ASSERT_FALSE(content.empty());
+            EXPECT_NE(static_cast<unsigned char>(content.front()) & 0xC0, 0x80) << physical;
+            EXPECT_EQ(Support::Text::utf8(Support::Text::codePoints(content)), content) << physical;
+            if (physical > 0) {
+                EXPECT_EQ(piece.front(), ' ');
+            }
+            joined += content;
+            ++physical;
+            begin = end + 2;
+        }
+        EXPECT_EQ(joined, line);
+        EXPECT_GT(physical, 1);
+    }
+    // A cluster that fits on a line of its own still moves whole.
+    const std::string short_cluster = "e\xCC\x81\xCC\x81";
+    EXPECT_EQ(ICSInvite::foldLine(std::string(70, 'a') + short_cluster), std::string(70, 'a') + "\r\n " + short_cluster);
 }
 
 TEST(ICSInvite, MakesAUidTokenOfLettersAndNumbers)
@@ -234,6 +334,45 @@ TEST(ICSInvite, WritingTheSameDraftTwiceReplacesOnePrivateFile)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(ICSInvite, RemovesOnlyItsOwnFilesWrittenBeforeTheGivenTime)
+{
+    TestSupport::ScratchFolder scratch("ics");
+    const auto folder = scratch / "voxlet-invites";
+    ASSERT_TRUE(ICSInvite::write("x", "fresh", folder));
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const auto old = now - std::chrono::minutes(10);
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        { "invite-old.ics", true },
+        { "event-old.ics", true },
+        { ".invite-Ab12Cd", true },
+        { "notes.txt", false },
+        { "invite-old.ics.seen", false },
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder / c.name) << "x";
+        std::filesystem::last_write_time(folder / c.name, old);
+    }
+    std::filesystem::create_directory(scratch / "elsewhere");
+    std::ofstream(scratch / "elsewhere" / "target.ics") << "x";
+    std::filesystem::last_write_time(scratch / "elsewhere" / "target.ics", old);
+    std::filesystem::create_symlink(scratch / "elsewhere" / "target.ics", folder / "invite-link.ics");
+
+    EXPECT_EQ(ICSInvite::removeFilesWrittenBefore(folder, now - std::chrono::minutes(5)), 3u);
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(folder / c.name), !c.removed) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "invite-fresh.ics"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "invite-link.ics"));
+    EXPECT_TRUE(std::filesystem::exists(scratch / "elsewhere" / "target.ics"));
+    // A folder that is a link is not looked into.
+    std::filesystem::create_directory_symlink(folder, scratch / "linked-invites");
+    EXPECT_EQ(ICSInvite::removeFilesWrittenBefore(scratch / "linked-invites", now + std::chrono::hours(1)), 0u);
+    EXPECT_TRUE(std::filesystem::exists(folder / "invite-fresh.ics"));
 }
 
 TEST(ICSInvite, RefusesAFolderThatIsALink)
