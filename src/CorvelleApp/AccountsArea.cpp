@@ -25,7 +25,7 @@ using CorvelleUI::AccountModel;
 
 namespace {
 
-constexpr const char* ownerKey = "account.cache.owner";
+constexpr const char* ownerKey = AccountsArea::libraryOwnerKey;
 constexpr const char* onboardingDoneKey = "onboarding.done";
 
 std::string loginName()
@@ -272,7 +272,8 @@ void AccountsArea::applyAccountPhase(const AccountModel::Phase& phase)
         const auto session = client_->currentSession();
         invalidateAccountScope(session ? std::optional(session->userID) : std::nullopt, [weak = weak_from_this()] {
             if (const auto self = weak.lock()) {
-                if (self->syncHooks_.signedIn && self->model_ && self->model_->isSignedIn()) {
+                // A library still the previous account's is never synced into this one.
+                if (self->syncHooks_.signedIn && self->model_ && self->model_->isSignedIn() && !self->libraryHeld_) {
                     self->syncHooks_.signedIn();
                 }
                 self->continueSignedIn();
@@ -313,6 +314,7 @@ void AccountsArea::armSignedInSurfaces()
         return;
     }
     surfaces->armAndLog();
+    showHeldNoticeWhenSeen();
 }
 
 void AccountsArea::reArmIfPartial()
@@ -328,6 +330,7 @@ void AccountsArea::reArmIfPartial()
 void AccountsArea::refreshOnActivation()
 {
     rereadUnreadSession();
+    showHeldNoticeWhenSeen();
     if (syncHooks_.becameActive) {
         syncHooks_.becameActive(model_ && model_->isSignedIn());
     }
@@ -353,6 +356,9 @@ void AccountsArea::invalidateAccountScope(const std::optional<std::string>& user
     }
     switch (decideAccountScope(owner, userID)) {
     case AccountScopeDecision::keep:
+        // Signed in again as the library's owner, or signed out: nothing is held for anyone.
+        libraryHeld_ = false;
+        heldNoticePending_ = false;
         finish();
         return;
     case AccountScopeDecision::adopt:
@@ -402,11 +408,19 @@ void AccountsArea::invalidateAccountScope(const std::optional<std::string>& user
             if (!self) {
                 return;
             }
+            const bool wasHeld = std::exchange(self->libraryHeld_, !reset_ok);
             if (reset_ok) {
+                self->heldNoticePending_ = false;
                 Support::Log::info("Corvelle account-scope path=invalidated");
                 if (self->syncHooks_.scopeReset) {
                     self->syncHooks_.scopeReset();
                 }
+            } else {
+                // Kept as it is, the library is still the previous account's: it stays out of the
+                // sync until a later sign-in or launch sets it aside.
+                Support::Log::error("Corvelle account-scope path=held — no sync until the library is set aside");
+                // Told once per sign-in: the launch's attempt and its first phase's are one.
+                self->heldNoticePending_ = self->heldNoticePending_ || !wasHeld;
             }
             if (--self->scopeResets_ == 0) {
                 self->resettingFor_.reset();
@@ -421,6 +435,7 @@ void AccountsArea::invalidateAccountScope(const std::optional<std::string>& user
                 && self->model_->isSignedIn()) {
                 self->armSignedInSurfaces();
             }
+            self->showHeldNoticeWhenSeen();
         });
     });
 }
@@ -443,6 +458,16 @@ void AccountsArea::showSessionExpiredNudge()
             }
         });
     }
+}
+
+void AccountsArea::showHeldNoticeWhenSeen()
+{
+    if (!heldNoticePending_ || !libraryHeld_ || !dependencies_.showNotice || !dependencies_.ghostOnScreen
+        || !dependencies_.ghostOnScreen()) {
+        return;
+    }
+    heldNoticePending_ = false;
+    dependencies_.showNotice(libraryHeldNotice, "exclamationmark.icloud", nullptr);
 }
 
 void AccountsArea::signInWithGoogle()

@@ -14,6 +14,7 @@
 #include "AccountKit/SupabaseConfig.h"
 #include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/DeepLinkRoute.h"
+#include "CorvelleApp/ShowNotice.h"
 #include "CorvelleUI/Hub/AccountModel.h"
 #include "Support/Date.h"
 #include "Support/Http.h"
@@ -93,6 +94,9 @@ public:
         // Shows the session-expired notice beside the ghost; `onOpenSettings` opens the account
         // settings.
         std::function<void(std::function<void()> onOpenSettings)> showSessionExpired;
+        // A notice next to the companion (the library that could not be set aside); shown once
+        // the ghost is on screen.
+        ShowNotice showNotice;
         // The status icon's account entries: the signed-in e-mail, or none when signed out.
         std::function<void(const std::optional<std::string>& signedInEmail)> accountMenu;
         // Brings the hub forward on a section, floating or not; none until the hub exists.
@@ -203,6 +207,15 @@ public:
     // A quit: a pending hand-off is logged out at the backend (best effort) and dropped.
     void quit();
 
+    // Whether the library still belongs to the previous account because setting it aside failed:
+    // no sync runs for the user signed in until a later sign-in or launch sets it aside.
+    bool isLibraryHeld() const { return libraryHeld_; }
+    // The notice of a library that could not be set aside.
+    static constexpr const char* libraryHeldNotice
+        = "Couldn't set the previous account's library aside — syncing waits until your next sign-in or launch.";
+    // The setting that names the account whose library this is.
+    static constexpr const char* libraryOwnerKey = "account.cache.owner";
+
     // Where the library of a previous account is copied.
     static std::filesystem::path previousAccountCopy(const std::filesystem::path& dataFolder, const std::string& owner);
 
@@ -235,6 +248,8 @@ private:
     void takeHandoff(AccountKit::AuthSession session, std::optional<AccountKit::AuthSession> previous);
     void declinePending();
     void showHub(HubSection section, bool floating) const;
+    // Shows the held-library notice once the ghost is on screen.
+    void showHeldNoticeWhenSeen();
 
     Dependencies dependencies_;
     SyncHooks syncHooks_;
@@ -248,6 +263,8 @@ private:
     std::optional<std::string> resettingFor_;
     std::vector<std::function<void()>> afterReset_;
     bool armAfterReset_ = false;
+    bool libraryHeld_ = false;
+    bool heldNoticePending_ = false;
     std::optional<Support::Date> lastSessionNudge_;
     std::unique_ptr<PendingCallback> pendingCallback_;
     std::unique_ptr<PendingHandoff> pendingHandoff_;

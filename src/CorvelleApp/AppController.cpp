@@ -402,6 +402,7 @@ void AppController::makeAccounts()
                     strong->offerSessionExpired(now, std::move(onOpenSettings));
                 }
             },
+        .showNotice = noticesOnCompanion(),
         .accountMenu =
             [companion = std::weak_ptr<Companion>(companion_)](const std::optional<std::string>& email) {
                 if (const auto strong = companion.lock()) {

@@ -104,7 +104,8 @@ std::size_t removeFilesWrittenBefore(const std::filesystem::path& folder, std::f
     }
     std::size_t removed = 0;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
         const auto status = entry->symlink_status(error);
         if (error || !std::filesystem::is_regular_file(status) || !isOwnFile(entry->path().filename().string())) {
             error.clear();
@@ -255,7 +256,8 @@ std::string withoutControlCharacters(std::string_view text)
     std::u32string kept;
     const auto codePoints = Support::Text::codePoints(text);
     for (const char32_t codePoint : codePoints) {
-        if (codePoint == U'\t' || codePoint == U'\n' || !(codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F))) {
+        if (codePoint == U'\t' || codePoint == U'\n'
+            || !(codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F))) {
             kept.push_back(codePoint);
         }
     }

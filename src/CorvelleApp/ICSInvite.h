@@ -16,9 +16,9 @@ namespace ICSInvite {
 
 // The whole calendar text, CRLF line ends included; nothing when the draft has no start.
 // `stamp` is the moment of writing (DTSTAMP). The title and the notes are written without their
-// control characters (`withoutControlCharacters`), the notes' line breaks as "\n". An organizer or attendee address holding a control
-// character (a line break, a tab, any other) is left out, so model-written text cannot add a
-// property to the file; other addresses are written as they are.
+// control characters (`withoutControlCharacters`), the notes' line breaks as "\n". An organizer
+// or attendee address holding a control character (a line break, a tab, any other) is left out,
+// so model-written text cannot add a property to the file; other addresses are written as they are.
 std::optional<std::string> text(
     const EventDraft& draft, const std::optional<std::string>& organizer, Support::Date stamp);
 

@@ -77,8 +77,8 @@ std::string LaunchArguments::usageErrorText() const
 {
     const auto problem = !unknownOption.empty()
         ? fmt::format("{}: unknown option '{}'\n", programName, unknownOption)
-        : fmt::format("{}: unexpected argument '{}' (only options and voxlet: links are taken)\n", programName,
-            strayArgument);
+        : fmt::format(
+            "{}: unexpected argument '{}' (only options and voxlet: links are taken)\n", programName, strayArgument);
     return problem + usage();
 }
 

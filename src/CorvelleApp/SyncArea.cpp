@@ -4,6 +4,7 @@
 
 #include "AccountKit/AccessTokenProviders.h"
 #include "AccountKit/SupabaseAuthClient.h"
+#include "CorvelleApp/AccountsArea.h"
 #include "CorvelleApp/SurfaceSwitch.h"
 #include "LibrarySync/DeviceIdentity.h"
 #include "LibrarySync/DictationMetricsReporter.h"
@@ -43,9 +44,19 @@ SyncArea::SyncArea(Dependencies dependencies)
     client_ = std::make_shared<LibrarySyncClient>(LibrarySyncClient::Dependencies {
         .restBaseURL = config.restBaseURL,
         .apikey = config.publishableKey,
-        .tokenProvider = [client = dependencies_.authClient]() -> std::optional<LibrarySync::SessionToken> {
+        .tokenProvider = [client = dependencies_.authClient, store]() -> std::optional<LibrarySync::SessionToken> {
             try {
                 auto session = client->validSession();
+                // The library goes only to the account it belongs to: after a switch whose copy of
+                // the previous account's library failed, it is still that account's.
+                std::optional<std::string> owner;
+                try {
+                    owner = store->setting(AccountsArea::libraryOwnerKey);
+                } catch (...) {
+                }
+                if (!owner || *owner != session.userID) {
+                    return std::nullopt;
+                }
                 return LibrarySync::SessionToken { std::move(session.accessToken), std::move(session.userID) };
             } catch (...) {
                 return std::nullopt;

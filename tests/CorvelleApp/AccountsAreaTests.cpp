@@ -489,6 +489,121 @@ TEST(AccountsArea, AnotherUserGetsAnEmptyLibraryAfterACopyOfThePreviousOne)
     EXPECT_EQ(kept.setting("device.id"), "5D3C8B2E-0000-4000-8000-000000000000");
 }
 
+// A switch whose copy of the previous account's library fails keeps that library as it is and
+// its own: nothing syncs for the new account, the user is told once, and the next sign-in tries
+// the copy again.
+TEST(AccountsArea, ASwitchWhoseCopyFailsKeepsThePreviousLibraryAndSyncsNothingUntilTheNextSignIn)
+{
+    TestSupport::ScratchFolder data("held");
+    auto sqlite = std::make_shared<Store::SQLiteStore>((data.path() / "corvelle.sqlite").string());
+    AppCore::Recording recording;
+    recording.id = "7A0F4A34-1A8B-4F3C-9B11-2C3D4E5F6A7B";
+    recording.transcript = "previous user's words";
+    recording.createdAt = Support::Date::now();
+    sqlite->saveRecording(recording);
+
+    std::atomic<bool> copyFails { true };
+    AccountsFixture fixture(sqlite, [&](const std::filesystem::path& copy) {
+        if (copyFails) {
+            throw std::runtime_error("No space left on device");
+        }
+        sqlite->resetAccountScope(copy);
+    });
+    int signedIn = 0;
+    int scopeResets = 0;
+    fixture.area->setSyncHooks({ .signedIn = [&] { ++signedIn; }, .scopeReset = [&] { ++scopeResets; } });
+    const auto bob = fixture.sessionFor("bob@example.com");
+    fixture.storeSession(bob);
+    fixture.launch();
+    ASSERT_TRUE(fixture.until([&] { return signedIn == 1; }));
+    EXPECT_EQ(sqlite->setting("account.cache.owner"), bob.userID);
+
+    // Ada signs in: the copy fails.
+    fixture.area->model()->markSignedOut();
+    fixture.calls.clear();
+    const auto ada = fixture.sessionFor("ada@example.com");
+    fixture.storeSession(ada);
+    fixture.area->model()->markSignedIn(ada.email);
+    ASSERT_TRUE(fixture.until([&] { return fixture.calls.size() == 7; })) << "dictation still arms";
+    fixture.settle();
+    EXPECT_TRUE(fixture.area->isLibraryHeld());
+    EXPECT_EQ(signedIn, 1) << "the sync started for the new account";
+    EXPECT_EQ(scopeResets, 0);
+    EXPECT_EQ(sqlite->setting("account.cache.owner"), bob.userID);
+    ASSERT_EQ(sqlite->allRecordings().size(), 1u) << "the library was emptied";
+    EXPECT_EQ(fixture.notices,
+        (std::vector<std::string> { std::string(AccountsArea::libraryHeldNotice) + " [exclamationmark.icloud]" }));
+    EXPECT_EQ(std::string(AccountsArea::libraryHeldNotice),
+        "Couldn't set the previous account's library aside — syncing waits until your next sign-in or launch.");
+    EXPECT_TRUE(fixture.log.contains("Corvelle account-scope path=copy-failed — the library is kept: No space left"));
+    EXPECT_TRUE(fixture.log.contains("Corvelle account-scope path=held"));
+    EXPECT_FALSE(fixture.log.contains("Corvelle account-scope path=invalidated"));
+
+    // Becoming active tells nobody again.
+    fixture.area->refreshOnActivation();
+    fixture.settle();
+    EXPECT_EQ(fixture.notices.size(), 1u);
+
+    // The next sign-in tries again; the copy works now, and the sync starts on an empty library.
+    copyFails = false;
+    fixture.area->model()->markSignedOut();
+    fixture.area->model()->markSignedIn(ada.email);
+    ASSERT_TRUE(fixture.until([&] { return signedIn == 2; }));
+    EXPECT_FALSE(fixture.area->isLibraryHeld());
+    EXPECT_EQ(scopeResets, 1);
+    EXPECT_EQ(sqlite->setting("account.cache.owner"), ada.userID);
+    EXPECT_TRUE(sqlite->allRecordings().empty());
+    EXPECT_TRUE(fixture.log.contains("Corvelle account-scope path=invalidated"));
+    EXPECT_EQ(fixture.notices.size(), 1u);
+    Store::SQLiteStore kept(AccountsArea::previousAccountCopy(fixture.folder.path() / "Corvelle", bob.userID).string());
+    ASSERT_EQ(kept.allRecordings().size(), 1u);
+    EXPECT_EQ(kept.allRecordings()[0].transcript, "previous user's words");
+}
+
+// At launch the copy fails with the ghost not yet shown: the notice waits for it, and the next
+// launch tries the copy again.
+TEST(AccountsArea, ALaunchWhoseCopyFailsToldOnceTheGhostShowsAndTheNextLaunchTriesAgain)
+{
+    TestSupport::ScratchFolder data("held-launch");
+    const auto database = data.path() / "corvelle.sqlite";
+    auto sqlite = std::make_shared<Store::SQLiteStore>(database.string());
+    sqlite->setSetting("an-earlier-user", "account.cache.owner");
+    AppCore::Recording recording;
+    recording.id = "7A0F4A34-1A8B-4F3C-9B11-2C3D4E5F6A7C";
+    recording.transcript = "earlier words";
+    recording.createdAt = Support::Date::now();
+    sqlite->saveRecording(recording);
+    {
+        int signedIn = 0;
+        AccountsFixture fixture(sqlite, [](const std::filesystem::path&) { throw std::runtime_error("read-only"); });
+        fixture.area->setSyncHooks({ .signedIn = [&] { ++signedIn; } });
+        fixture.ghostOnScreen = false;
+        fixture.storeSession(fixture.sessionFor("ada@example.com"));
+        fixture.launch();
+        ASSERT_TRUE(fixture.until([&] { return fixture.area->isLibraryHeld() && !fixture.area->isResettingScope(); }));
+        fixture.settle();
+        EXPECT_TRUE(fixture.notices.empty()) << "told beside no ghost";
+        fixture.ghostOnScreen = true;
+        fixture.area->refreshOnActivation();
+        EXPECT_EQ(fixture.notices.size(), 1u);
+        EXPECT_EQ(signedIn, 0);
+        EXPECT_EQ(sqlite->setting("account.cache.owner"), "an-earlier-user");
+        EXPECT_EQ(sqlite->allRecordings().size(), 1u);
+    }
+    // The next launch.
+    int signedIn = 0;
+    AccountsFixture fixture(sqlite, [&](const std::filesystem::path& copy) { sqlite->resetAccountScope(copy); });
+    fixture.area->setSyncHooks({ .signedIn = [&] { ++signedIn; } });
+    const auto ada = fixture.sessionFor("ada@example.com");
+    fixture.storeSession(ada);
+    fixture.launch();
+    ASSERT_TRUE(fixture.until([&] { return signedIn == 1; }));
+    EXPECT_FALSE(fixture.area->isLibraryHeld());
+    EXPECT_EQ(sqlite->setting("account.cache.owner"), ada.userID);
+    EXPECT_TRUE(sqlite->allRecordings().empty());
+    EXPECT_TRUE(fixture.notices.empty());
+}
+
 // The keyring as the program's session store sees it, noting the thread of every call: each one
 // is a D-Bus round trip in the program.
 class ThreadNotingSecrets final : public Support::SecretStore {

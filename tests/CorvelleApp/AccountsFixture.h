@@ -113,6 +113,8 @@ struct AccountsFixture {
             .openInBrowser = [this](const Support::Url& url) { opened.push_back(url); },
             .ghostOnScreen = [this] { return ghostOnScreen; },
             .showSessionExpired = [this](std::function<void()>) { ++nudges; },
+            .showNotice = [this](const std::string& text, const std::string& symbol,
+                              std::function<void()>) { notices.push_back(text + " [" + symbol + "]"); },
             .accountMenu = [this](const std::optional<std::string>& email) { menu.push_back(email); },
             .showHub = nullptr,
             .websiteHost = "corvelle.example",
@@ -196,6 +198,7 @@ struct AccountsFixture {
     bool ghostShows = true;
     bool ghostOnScreen = true;
     int nudges = 0;
+    std::vector<std::string> notices;
     Support::Date now = Support::Date::now();
 };
 

@@ -1,9 +1,9 @@
-#include <cstdlib>
 #include <algorithm>
-#include <thread>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 

@@ -36,6 +36,7 @@
 #include "Platform/GhostWindowTestTools.h"
 #include "Platform/SingleInstance.h"
 #include "ProgramRun.h"
+#include "Store/SQLiteStore.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
@@ -234,6 +235,82 @@ TEST_F(EndToEndAccounts, GoogleSignInThroughTheBrowserEndsSignedIn)
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+}
+
+// Signed in at launch as another account than the library's, with the copy of the previous
+// account's library impossible (a file where its folder goes): the program says so, keeps that
+// library as it is, and nothing of it reaches the backend, nor anything of the account signed in;
+// the next launch, with the way clear, sets it aside and syncs the empty library.
+TEST_F(EndToEndAccounts, ASwitchWhoseCopyFailsSendsNothingOfThePreviousLibraryAndTheNextLaunchSetsItAside)
+{
+    const auto data = folder / "data" / "Corvelle";
+    std::filesystem::create_directories(data);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+    {
+        Store::SQLiteStore library((data / "quorrel.sqlite").string());
+        AppCore::Recording recording;
+        recording.id = "5B1E6C2A-0000-4000-8000-000000000001";
+        recording.transcript = "the earlier account's private words";
+        recording.createdAt = recording.updatedAt = Support::Date::now();
+        library.saveRecording(recording);
+        library.setSetting("an-earlier-account", CorvelleApp::AccountsArea::libraryOwnerKey);
+    }
+    std::ofstream(data / "previous-accounts") << "in the way\n";
+    {
+        const auto store = CorvelleApp::AccountsArea::openSessionStore();
+        AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(), store,
+            std::make_shared<Support::SystemClock>(), Support::CurlHttpTransport::create()->transport(),
+            std::make_shared<Support::ThreadPoolExecutor>(2));
+        client.signIn(email, "a long password");
+    }
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    const auto socket = folder / "runtime" / "corvelle" / "instance.socket";
+    const auto libraryRequests = [&] {
+        std::size_t count = 0;
+        for (const char* table : { "library_recordings", "library_folders", "library_dictionary" }) {
+            count += backend.tables().requests(table).size();
+        }
+        return count;
+    };
+    {
+        ProgramRun app({ "--mock" }, environment, folder / "corvelle.log");
+        ASSERT_TRUE(app.started());
+        ASSERT_TRUE(app.waitForLog("Corvelle account-scope path=held", std::chrono::seconds(40))) << log();
+        ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << log();
+        ASSERT_TRUE(app.waitForLog(std::string("Corvelle notice: ") + CorvelleApp::AccountsArea::libraryHeldNotice))
+            << log();
+        // The push timer's tick, now.
+        EXPECT_EQ(Platform::SingleInstance::handOff(socket, { "debug push-now" }),
+            Platform::SingleInstance::HandOff::delivered);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_EQ(libraryRequests(), 0u) << log();
+        EXPECT_TRUE(backend.tables().rows("library_recordings", userID).empty());
+        app.terminate();
+        EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+    }
+    {
+        Store::SQLiteStore library((data / "quorrel.sqlite").string());
+        ASSERT_EQ(library.allRecordings().size(), 1u);
+        EXPECT_EQ(library.setting(CorvelleApp::AccountsArea::libraryOwnerKey), "an-earlier-account");
+    }
+
+    std::filesystem::remove(data / "previous-accounts");
+    ProgramRun app({ "--mock" }, environment, folder / "second.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle account-scope path=invalidated", std::chrono::seconds(40)))
+        << readFile(folder / "second.log");
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return libraryRequests() > 0; }, std::chrono::seconds(30)))
+        << readFile(folder / "second.log");
+    EXPECT_EQ(
+        Platform::SingleInstance::handOff(socket, { "debug push-now" }), Platform::SingleInstance::HandOff::delivered);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(backend.tables().rows("library_recordings", userID).empty());
+    EXPECT_FALSE(app.logContains("Corvelle notice: " + std::string(CorvelleApp::AccountsArea::libraryHeldNotice)));
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+    Store::SQLiteStore kept(CorvelleApp::AccountsArea::previousAccountCopy(data, "an-earlier-account").string());
+    ASSERT_EQ(kept.allRecordings().size(), 1u);
+    EXPECT_EQ(kept.allRecordings()[0].transcript, "the earlier account's private words");
 }
 
 // The route of the take, for test names.

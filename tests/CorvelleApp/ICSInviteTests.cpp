@@ -138,7 +138,8 @@ TEST(ICSInvite, RemovesEveryControlCharacterButTheTabFromTheTitleAndTheNotes)
     for (const auto& text : { invite, plain }) {
         const auto all = lines(text);
         EXPECT_NE(std::find(all.begin(), all.end(), "SUMMARY:Syncnow\tthen"), all.end()) << text;
-        const auto description = std::find_if(all.begin(), all.end(), [](const auto& l) { return l.starts_with("DESCRIPTION:"); });
+        const auto description
+            = std::find_if(all.begin(), all.end(), [](const auto& l) { return l.starts_with("DESCRIPTION:"); });
         ASSERT_NE(description, all.end());
         EXPECT_TRUE(description->starts_with("DESCRIPTION:onetwo\\nthree")) << *description;
         // Nothing but the line ends' CR LF pairs and the tab is a control character.
@@ -224,7 +225,8 @@ TEST(ICSInvite, FoldsALongClusterBetweenItsCodePointsAndNeverInsideOne)
     }
     // A cluster that fits on a line of its own still moves whole.
     const std::string short_cluster = "e\xCC\x81\xCC\x81";
-    EXPECT_EQ(ICSInvite::foldLine(std::string(70, 'a') + short_cluster), std::string(70, 'a') + "\r\n " + short_cluster);
+    EXPECT_EQ(
+        ICSInvite::foldLine(std::string(70, 'a') + short_cluster), std::string(70, 'a') + "\r\n " + short_cluster);
 }
 
 TEST(ICSInvite, MakesAUidTokenOfLettersAndNumbers)

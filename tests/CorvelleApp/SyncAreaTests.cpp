@@ -22,7 +22,13 @@ struct SyncAreaFixture : ::testing::Test {
     TestSupport::ScratchFolder libraryFolder { "sync-area" };
     std::shared_ptr<Store::SQLiteStore> library
         = std::make_shared<Store::SQLiteStore>((libraryFolder / "library.sqlite").string());
-    AccountsFixture accounts { library };
+    // What setting the previous account's library aside does (nothing by default).
+    std::function<void(const std::filesystem::path&)> resetLibrary;
+    AccountsFixture accounts { library, [this](const std::filesystem::path& copy) {
+                                  if (resetLibrary) {
+                                      resetLibrary(copy);
+                                  }
+                              } };
     std::shared_ptr<Support::ManualClock> clock = std::make_shared<Support::ManualClock>();
     std::shared_ptr<Support::ManualSleeper> sleeper = std::make_shared<Support::ManualSleeper>(clock);
     int timersArmed = 0;
@@ -115,6 +121,58 @@ TEST_F(SyncAreaFixture, SigningInRunsTheCatchUpAndArmsOnePushTimerThatSigningOut
     ASSERT_TRUE(accounts.until([&] { return !accounts.area->model()->isSignedIn(); }));
     EXPECT_EQ(timersStopped, 1);
     EXPECT_FALSE(sync->isPushTimerArmed());
+}
+
+// The previous account's library could not be set aside: whatever asks for a cycle, none of its
+// rows goes to the account signed in now, and nothing of that account comes into it; once a
+// later sign-in has set it aside, the sync runs on the empty library.
+TEST_F(SyncAreaFixture, ALibraryStillThePreviousAccountsIsNeitherPushedNorPulled)
+{
+    library->saveRecording([] {
+        AppCore::Recording recording;
+        recording.id = "r1";
+        recording.transcript = "the previous account's words";
+        recording.createdAt = recording.updatedAt = Support::Date::now();
+        return recording;
+    }());
+    library->setSetting("the-previous-account", "account.cache.owner");
+    bool copyFails = true;
+    resetLibrary = [&](const std::filesystem::path& copy) {
+        if (copyFails) {
+            throw std::runtime_error("No space left on device");
+        }
+        library->resetAccountScope(copy);
+    };
+    const auto ada = accounts.sessionFor("ada@example.com");
+    accounts.storeSession(ada);
+    accounts.launch();
+    ASSERT_TRUE(accounts.until([&] { return accounts.area->isLibraryHeld(); }));
+    accounts.settle();
+    EXPECT_EQ(timersArmed, 0) << "the sign-in's cycles started";
+
+    // Every way a cycle starts: the sign-in's, the push timer's, an activation's, a sign-out's.
+    sync->signedIn();
+    sync->pushNow();
+    accounts.area->refreshOnActivation();
+    sync->settleBeforeSignOut();
+    drainCycles();
+    EXPECT_TRUE(tables().requests("library_recordings").empty());
+    EXPECT_TRUE(tables().rows("library_recordings", ada.userID).empty());
+    EXPECT_EQ(tables().count("GET", "library_folders"), 0u);
+    EXPECT_EQ(library->allRecordings().size(), 1u);
+
+    // Set aside at the next sign-in: the sync runs, with nothing of the previous account.
+    copyFails = false;
+    accounts.area->model()->markSignedOut();
+    accounts.area->model()->markSignedIn(ada.email);
+    ASSERT_TRUE(accounts.until(
+        [&] { return !accounts.area->isLibraryHeld() && library->setting("account.cache.owner") == ada.userID; }));
+    accounts.settle();
+    drainCycles();
+    EXPECT_TRUE(accounts.log.contains("Corvelle account-scope path=invalidated"));
+    EXPECT_GT(tables().count("GET", "library_folders"), 0u);
+    EXPECT_TRUE(tables().rows("library_recordings", ada.userID).empty());
+    EXPECT_TRUE(library->allRecordings().empty());
 }
 
 TEST_F(SyncAreaFixture, SignOutPostsTheLastTimingsWithTheLeavingUsersToken)

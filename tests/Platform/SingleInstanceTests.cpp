@@ -181,8 +181,8 @@ TEST_F(SingleInstanceTest, AFolderSomeoneElseCouldControlIsRefusedWithTheReason)
         }
         if (c.found == Found::otherUsers && ::geteuid() != 0) {
             // Without the right to give a folder away, a folder of root's stands for another user's.
-            EXPECT_EQ(Platform::SingleInstance::prepareFolder("/usr/instance.socket"),
-                "it belongs to another user (uid 0)");
+            EXPECT_EQ(
+                Platform::SingleInstance::prepareFolder("/usr/instance.socket"), "it belongs to another user (uid 0)");
             continue;
         }
 

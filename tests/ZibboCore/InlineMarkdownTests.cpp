@@ -159,7 +159,8 @@ TEST(InlineMarkdown, AMailLinkKeepsOnlyItsRecipientsSubjectAndBody)
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases {
         { "mailto:ana@example.com", "mailto:ana@example.com" },
         { "mailto:ana@example.com?subject=Hi&body=See%20you", "mailto:ana@example.com?subject=Hi&body=See%20you" },
-        { "mailto:?to=a@b.c&cc=c@d.e&bcc=f@g.h&subject=s&body=b", "mailto:?to=a@b.c&cc=c@d.e&bcc=f@g.h&subject=s&body=b" },
+        { "mailto:?to=a@b.c&cc=c@d.e&bcc=f@g.h&subject=s&body=b",
+            "mailto:?to=a@b.c&cc=c@d.e&bcc=f@g.h&subject=s&body=b" },
         // A file to attach, a header of its own or a field without a value never reach the client.
         { "mailto:ana@example.com?attach=/etc/passwd", "mailto:ana@example.com" },
         { "mailto:ana@example.com?subject=Hi&attach=file:///home/u/.ssh/id_rsa&body=x",
