@@ -40,8 +40,9 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
     const auto& mainQueue = dependencies_.mainQueue;
     const auto log = [](const std::string& line) { Support::Log::info("Corvelle {}", line); };
 
-    calendar_ = std::make_shared<EventKitCalendarWriter>(
-        EventKitCalendarWriter::Options { .launcher = launcher_, .folder = ICSInvite::defaultFolder(), .now = {} });
+    calendar_ = std::make_shared<EventKitCalendarWriter>(EventKitCalendarWriter::Options { .launcher = launcher_,
+        .folder = dependencies_.calendarFolder.empty() ? ICSInvite::defaultFolder() : dependencies_.calendarFolder,
+        .now = {} });
     // Files an earlier run opened and had no time left to remove.
     executor->spawn([calendar = calendar_](std::stop_token) { calendar->removeUsedFiles(); });
     mail_ = std::make_shared<NSSharingEmailComposer>(launcher_);

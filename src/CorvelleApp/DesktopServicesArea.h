@@ -53,6 +53,8 @@ public:
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Sleeper> sleeper;
+        // Where calendar files go; ICSInvite::defaultFolder() when empty.
+        std::filesystem::path calendarFolder;
     };
 
     explicit DesktopServicesArea(Dependencies dependencies);

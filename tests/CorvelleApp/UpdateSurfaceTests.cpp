@@ -132,6 +132,13 @@ protected:
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         ::setenv("PATH", (scratch / "bin").c_str(), 1);
 
+        // A calendar file an earlier run handed over and had no time left to remove.
+        std::filesystem::create_directories(scratch / "invites");
+        std::filesystem::permissions(scratch / "invites", std::filesystem::perms::owner_all);
+        std::ofstream(scratch / "invites" / "invite-earlier.ics") << "BEGIN:VCALENDAR\r\n";
+        std::filesystem::last_write_time(scratch / "invites" / "invite-earlier.ics",
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+
         defaults = std::make_shared<Support::UserDefaults>(scratch / "defaults.json");
         defaults->set(UpdateChecker::manifestURLSetting, server.url("/download/version.json").string());
         area = std::make_unique<DesktopServicesArea>(DesktopServicesArea::Dependencies {
@@ -146,6 +153,7 @@ protected:
             .executor = executor,
             .mainQueue = mainQueue,
             .sleeper = sleeper,
+            .calendarFolder = scratch / "invites",
         });
     }
     void TearDown() override
@@ -194,6 +202,16 @@ TEST_F(UpdateSurface, OffersTheUpdateOnThePillWhoseLinkOpensInTheBrowserWithoutA
     EXPECT_FALSE(area->hasUpdateEngine());
     area->openURL(*model.offeredURL());
     EXPECT_EQ(opened(), "https://corvelle.app/download\n");
+}
+
+TEST_F(UpdateSurface, TheCalendarFilesAnEarlierRunLeftGoAtLaunch)
+{
+    const auto leftover = scratch / "invites" / "invite-earlier.ics";
+    for (int i = 0; i < 1000 && std::filesystem::exists(leftover); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::is_directory(scratch / "invites"));
 }
 
 TEST_F(UpdateSurface, AStopAndAStartRightAfterItLeaveTheCheckRunning)
