@@ -3,8 +3,9 @@
 // Markdown of every run and the reveal's schedule. Nothing escapes, the same text gives the same
 // blocks, "\r\n" reads as "\n", every block keeps the shape the parser's header promises, a date
 // read back from its own text is the same date, styled ranges lie inside their display string on
-// character boundaries, the schedule never goes back and ends by 8 s, a revealed text is a prefix
-// of the reply, and every opacity lies between 0 and 1.
+// character boundaries, a link opens as itself or (a mail link) with no more than it had, the
+// schedule never goes back and ends by 8 s, a revealed text is a prefix of the reply, and every
+// opacity lies between 0 and 1.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,12 @@ void checkRun(std::string_view text)
         Fuzz::check(range.begin >= previousBegin, "styled ranges out of order");
         Fuzz::check(range.style != Inline::Style::link || Inline::isOpenableTarget(range.target),
             "a link to a target that may not be opened");
+        if (range.style == Inline::Style::link) {
+            const auto opened = Inline::openableLink(range.target);
+            Fuzz::check(opened.has_value(), "an openable link that opens nothing");
+            Fuzz::check(Inline::openableLink(*opened) == opened, "a mail link whose kept fields change when read again");
+            Fuzz::check(opened->size() <= range.target.size(), "a link that grew on its way to be opened");
+        }
         previousBegin = range.begin;
     }
 }
