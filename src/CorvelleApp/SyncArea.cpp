@@ -20,6 +20,21 @@ using LibrarySync::DictationMetricsReporter;
 using LibrarySync::LibrarySyncClient;
 using LibrarySync::PresenceHeartbeat;
 
+namespace {
+
+// The library goes only to the account it belongs to: after a switch whose copy of the previous
+// account's library failed, it is still that account's.
+bool ownsLibrary(Store::SQLiteStore& store, const std::string& userID)
+{
+    try {
+        return store.setting(AccountsArea::libraryOwnerKey) == std::optional<std::string>(userID);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 std::shared_ptr<SyncArea> SyncArea::create(Dependencies dependencies)
 {
     return std::shared_ptr<SyncArea>(new SyncArea(std::move(dependencies)));
@@ -47,14 +62,7 @@ SyncArea::SyncArea(Dependencies dependencies)
         .tokenProvider = [client = dependencies_.authClient, store]() -> std::optional<LibrarySync::SessionToken> {
             try {
                 auto session = client->validSession();
-                // The library goes only to the account it belongs to: after a switch whose copy of
-                // the previous account's library failed, it is still that account's.
-                std::optional<std::string> owner;
-                try {
-                    owner = store->setting(AccountsArea::libraryOwnerKey);
-                } catch (...) {
-                }
-                if (!owner || *owner != session.userID) {
+                if (!ownsLibrary(*store, session.userID)) {
                     return std::nullopt;
                 }
                 return LibrarySync::SessionToken { std::move(session.accessToken), std::move(session.userID) };
@@ -102,7 +110,15 @@ SyncArea::SyncArea(Dependencies dependencies)
             },
         .restBaseURL = config.restBaseURL,
         .apikey = config.publishableKey,
-        .tokenProvider = tokens,
+        // The device's id is a setting of the library: it is reported only for its owner.
+        .tokenProvider = [tokens, store, client = dependencies_.authClient]() -> std::optional<std::string> {
+            auto token = tokens();
+            const auto session = token ? client->currentSession() : std::nullopt;
+            if (!session || !ownsLibrary(*store, session->userID)) {
+                return std::nullopt;
+            }
+            return token;
+        },
         .hostName = dependencies_.hostName,
         .appVersion = dependencies_.appVersion,
         .transport = dependencies_.http,

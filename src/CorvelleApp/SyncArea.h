@@ -32,8 +32,9 @@ namespace CorvelleApp {
 // The library sync, the device presence heartbeat and the dictation metrics of a signed-in user:
 // built at launch when a backend is configured (the sync client and the heartbeat only with the
 // SQLite store), started and stopped by the accounts area's phase and the signed-in surfaces.
-// The library is pushed and pulled only for the account that owns it (the settings'
-// "account.cache.owner"): never into another user's account, whatever asks for a cycle.
+// The library is pushed and pulled, and the device (an id of the library's) reported, only for the
+// account that owns it (the settings' "account.cache.owner"): never for another user's account,
+// whatever asks for a cycle or a beat.
 //
 // UI thread only, except where a member says otherwise. Nothing here blocks the UI thread: the
 // cycles run on the sync client's own queue, the heartbeat and the metrics posts on the executor.

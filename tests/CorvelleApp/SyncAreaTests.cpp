@@ -136,6 +136,7 @@ TEST_F(SyncAreaFixture, ALibraryStillThePreviousAccountsIsNeitherPushedNorPulled
         return recording;
     }());
     library->setSetting("the-previous-account", "account.cache.owner");
+    library->setSetting("5D3C8B2E-0000-4000-8000-00000000000A", "device.id");
     bool copyFails = true;
     resetLibrary = [&](const std::filesystem::path& copy) {
         if (copyFails) {
@@ -155,7 +156,10 @@ TEST_F(SyncAreaFixture, ALibraryStillThePreviousAccountsIsNeitherPushedNorPulled
     sync->pushNow();
     accounts.area->refreshOnActivation();
     sync->settleBeforeSignOut();
+    sync->presence()->beat();
     drainCycles();
+    // Nor is the computer reported under the previous account's device id.
+    EXPECT_TRUE(tables().devices().empty());
     EXPECT_TRUE(tables().requests("library_recordings").empty());
     EXPECT_TRUE(tables().rows("library_recordings", ada.userID).empty());
     EXPECT_EQ(tables().count("GET", "library_folders"), 0u);
@@ -173,6 +177,8 @@ TEST_F(SyncAreaFixture, ALibraryStillThePreviousAccountsIsNeitherPushedNorPulled
     EXPECT_GT(tables().count("GET", "library_folders"), 0u);
     EXPECT_TRUE(tables().rows("library_recordings", ada.userID).empty());
     EXPECT_TRUE(library->allRecordings().empty());
+    sync->presence()->beat();
+    EXPECT_EQ(tables().devices().size(), 1u);
 }
 
 TEST_F(SyncAreaFixture, SignOutPostsTheLastTimingsWithTheLeavingUsersToken)
