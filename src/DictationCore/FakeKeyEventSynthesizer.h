@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,8 @@ public:
     bool canPost() override;
     bool postUnicodeString(std::u16string_view chunk) override;
     bool postPasteChord(PasteChord chord) override;
+    // Delivers a line feed to the focused fake element, as a field takes either key.
+    bool postLineBreak(LineBreak key) override;
 
     // --- Test controls ------------------------------------------------------------------------
     void connect(std::shared_ptr<FakeAccessibilityTree> tree, std::shared_ptr<FakePasteboard> pasteboard);
@@ -33,8 +36,17 @@ public:
     void failTextAfter(std::size_t chunks);
     std::vector<std::u16string> postedChunks() const;
     std::vector<PasteChord> postedChords() const;
+    std::vector<LineBreak> postedLineBreaks() const;
+    // Everything posted so far in order as text: chunks as they were, a Return as "⏎" and a
+    // Shift+Return as "⇧⏎".
+    std::string postedKeys() const;
+    // Runs `hook` once `chunks` more chunks have been posted, right after the last of them: a
+    // user moving the focus while the keys are typed.
+    void afterChunks(std::size_t chunks, std::function<void()> hook);
 
 private:
+    bool deliverChunk(std::u16string_view chunk);
+
     mutable std::mutex mutex_;
     std::shared_ptr<FakeAccessibilityTree> tree_;
     std::shared_ptr<FakePasteboard> pasteboard_;
@@ -43,6 +55,10 @@ private:
     std::optional<std::size_t> textBudget_;
     std::vector<std::u16string> chunks_;
     std::vector<PasteChord> chords_;
+    std::vector<LineBreak> lineBreaks_;
+    std::string keys_;
+    std::size_t chunksSinceHook_ = 0;
+    std::optional<std::pair<std::size_t, std::function<void()>>> hook_;
 };
 
 } // namespace DictationCore

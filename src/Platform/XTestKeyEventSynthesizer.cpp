@@ -40,21 +40,20 @@ char32_t decodeOne(std::u16string_view text, std::size_t& index)
     return unit;
 }
 
+// The keysym that types the character; NoSymbol for a control character, which is never typed.
+// A tab or a line break is a space here: the keys Tab and Return act (they move the focus, send a
+// form, run a command), and a line break is only ever posted on purpose by postLineBreak.
 KeySym keysymFor(char32_t codePoint)
 {
-    switch (codePoint) {
-    case U'\n':
-    case U'\r':
-        return XK_Return;
-    case U'\t':
-        return XK_Tab;
-    case U'\b':
-        return XK_BackSpace;
-    default:
-        break;
+    if (codePoint == U'\t' || codePoint == U'\n' || codePoint == U'\r' || codePoint == 0x2028
+        || codePoint == 0x2029) {
+        return XK_space;
+    }
+    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
+        return NoSymbol;
     }
     // Latin-1 keysyms equal their code points; every other character has its Unicode keysym.
-    if ((codePoint >= 0x20 && codePoint <= 0x7E) || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+    if (codePoint <= 0xFF) {
         return codePoint;
     }
     return 0x1000000 | codePoint;
@@ -358,6 +357,9 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
     bool complete = true;
     for (std::size_t index = 0; index < chunk.size();) {
         const KeySym sym = keysymFor(decodeOne(chunk, index));
+        if (sym == NoSymbol) {
+            continue;
+        }
         auto place = connection.findInLayout(xkb, currentGroup, sym);
         if (!place) {
             place = connection.bindSpare(sym, callStart);
@@ -380,6 +382,34 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
     XSync(connection.display, False);
     connection.drainEvents();
     return complete;
+}
+
+bool XTestKeyEventSynthesizer::postLineBreak(LineBreak lineBreak)
+{
+    std::lock_guard lock(mutex_);
+    auto& connection = *connection_;
+    if (connection.display == nullptr || !connection.hasXTest) {
+        return false;
+    }
+    connection.drainEvents();
+    const KeyCode returnKey = XKeysymToKeycode(connection.display, XK_Return);
+    const KeyCode shift = XKeysymToKeycode(connection.display, XK_Shift_L);
+    if (returnKey == 0 || (lineBreak == LineBreak::shiftReturn && shift == 0)) {
+        return false;
+    }
+    const auto state = connection.neutralise();
+    if (lineBreak == LineBreak::shiftReturn) {
+        connection.key(shift, true);
+    }
+    connection.key(returnKey, true);
+    connection.key(returnKey, false);
+    if (lineBreak == LineBreak::shiftReturn) {
+        connection.key(shift, false);
+    }
+    connection.restore(state);
+    XSync(connection.display, False);
+    connection.drainEvents();
+    return true;
 }
 
 bool XTestKeyEventSynthesizer::postPasteChord(PasteChord chord)

@@ -17,6 +17,9 @@ namespace Platform {
 // (least recently used first), so a client that reads the keyboard map late still finds it. The
 // spare keycodes are cleared when the synthesizer is destroyed.
 //
+// No character typed presses Tab, Return or BackSpace: a tab or line break in a chunk is typed as
+// a space, other control characters are skipped; a line break key comes only from postLineBreak.
+//
 // Modifiers the user holds (and Caps Lock) are released for the moment of each call and restored
 // after, so they never change what is typed. Thread-safe: one mutex serialises every call.
 class XTestKeyEventSynthesizer final : public DictationCore::KeyEventSynthesizer {
@@ -30,6 +33,7 @@ public:
     bool canPost() override;
     bool postUnicodeString(std::u16string_view chunk) override;
     bool postPasteChord(PasteChord chord) override;
+    bool postLineBreak(LineBreak lineBreak) override;
 
 private:
     struct Connection;

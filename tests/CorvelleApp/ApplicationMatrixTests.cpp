@@ -67,11 +67,11 @@ const std::string& textOf(Take take)
     return take == Take::oneLine ? oneLineTake : lineBreakTake;
 }
 
-// What the field must hold after the take: a single-line field gets a space for each line break;
-// everything else the text as it was said.
+// What the field must hold after the take: a single-line field and a terminal (where a Return
+// would run the line) get a space for each line break; everything else the text as it was said.
 std::string expectedIn(Field field, const std::string& text)
 {
-    if (field != Field::input) {
+    if (field != Field::input && field != Field::terminal) {
         return text;
     }
     std::string flattened = text;
@@ -655,6 +655,7 @@ public:
     {
         const auto input = decodeTerminalInput(received());
         EXPECT_EQ(input.bareLineBreaks, 0) << "a Return reached the terminal as a key: " << visible(received());
+        EXPECT_EQ(input.pastes, 0) << "the terminal got a paste: " << visible(received());
     }
 
     std::string evidence(Field) override
@@ -995,12 +996,72 @@ TEST(EndToEndClosedApplication, ALineBreakTakeIntoTheTerminalBehindAClosedWindow
 
     const auto input = decodeTerminalInput(terminal.received());
     EXPECT_EQ(input.bareLineBreaks, 0) << "a Return reached the terminal as a key\n" << evidence;
-    // Either the whole reply arrived (by paste) or none of it did: never its first line alone.
-    EXPECT_TRUE(received.empty() || received == reply) << "the terminal got \"" << visible(received) << "\"\n"
-                                                       << evidence;
+    EXPECT_EQ(input.pastedLineBreaks, 0) << "a line break reached the terminal by paste\n" << evidence;
+    // Either the whole reply arrived on one line or none of it did: never its first line alone.
+    EXPECT_TRUE(received.empty() || received == expectedIn(Field::terminal, reply))
+        << "the terminal got \"" << visible(received) << "\"\n"
+        << evidence;
     EXPECT_TRUE(saved) << "the reply was not saved whole; saved dictations:\n"
                        << program.savedTranscripts() << evidence;
     RecordProperty("delivered", received == reply ? "whole" : "nothing");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A shell that never turns bracketed paste on
+
+// dash reads every line break it is given as the end of a command, pasted or typed: a take with
+// line breaks must reach it on one line, run nothing, and wait whole in the recovery panel.
+TEST(EndToEndTerminalShell, ALineBreakTakeIntoDashRunsNothingAndNoLineBreakByteReachesIt)
+{
+    const TestSupport::ScratchFolder scratch = scratchFolder("dash");
+    const auto& folder = scratch.path();
+    const auto workFolder = folder / "work";
+    fs::create_directories(workFolder);
+    const auto bytes = folder / "shell.bytes";
+    Processes processes;
+    FocusSink sink;
+    const auto before = windowIds();
+    // `script` logs every byte the terminal passes to the shell, as it comes.
+    const auto started = processes.spawn({ "/usr/bin/xterm", "-e", "/bin/sh", "-c",
+                                             "cd '" + workFolder.string() + "' && exec script -q -f -I '"
+                                                 + bytes.string() + "' -c /usr/bin/dash /dev/null" },
+        profileEnvironment(folder / "xterm"), folder / "xterm.log");
+    ASSERT_GT(started, 0);
+    const auto xterm = waitForNewWindow(before, "XTerm", 20s);
+    ASSERT_TRUE(xterm) << readFile(folder / "xterm.log");
+    processes.adopt(xterm->processId);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return fs::exists(bytes); }, 10s)) << "script did not start";
+
+    Program program(folder / "corvelle");
+    const auto armed = program.start();
+    ASSERT_TRUE(armed.empty()) << armed;
+    ASSERT_TRUE(sink.waitUntilListed() && activateWindow(sink.window()) && activateWindow(xterm->id));
+
+    const std::string take = "echo one\ntouch FILE\n";
+    program.setTake(take);
+    const auto logOffset = program.log().size();
+    dictate();
+    const bool finished = waitForTakeEnd(program, logOffset);
+    const auto received = readUntilSettled([&] { return readFile(bytes); }, "echo one touch FILE");
+    const auto evidence = "  the program's log of the take:\n" + insertionEvidence(program.log(), logOffset)
+        + "  bytes the shell got: " + visible(received) + "\n";
+
+    EXPECT_TRUE(finished) << evidence;
+    EXPECT_EQ(received.find_first_of("\r\n"), std::string::npos) << "a line break reached dash\n" << evidence;
+    EXPECT_NE(received.find("echo one touch FILE"), std::string::npos) << evidence;
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(fs::exists(workFolder / "FILE")) << "the shell ran the take's second line\n" << evidence;
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return program.log().find("Corvelle dictation kept reason=lineBreaks", logOffset) != std::string::npos; },
+        5s))
+        << "the take's own text was not kept\n"
+        << evidence;
+    EXPECT_NE(program.log().find("Corvelle notice: Zib typed it on one line", logOffset), std::string::npos)
+        << evidence;
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return program.savedTranscripts().find("echo one\\ntouch FILE") != std::string::npos; }, 5s))
+        << "the take was not saved with its line breaks; saved dictations:\n"
+        << program.savedTranscripts();
 }
 
 } // namespace

@@ -190,7 +190,7 @@ bool RecordingTyper::typeText(std::string_view text)
         whileTyping();
     }
     if ((failFromCall > 0 && calls >= failFromCall)
-        || (refusesLineBreaks && text.find('\n') != std::string_view::npos)) {
+        || (terminal && text.find('\n') != std::string_view::npos)) {
         return false;
     }
     typed.emplace_back(text);
@@ -215,6 +215,8 @@ std::string toString(DictationCoordinator::DictationCoordinator::KeptText why)
         return "superseded";
     case KeptText::retranscribed:
         return "retranscribed";
+    case KeptText::lineBreaks:
+        return "lineBreaks";
     }
     return "?";
 }
