@@ -50,7 +50,7 @@ namespace fs = std::filesystem;
 // The cases
 
 enum class Application { xterm, gnomeTerminal, konsole, chromium, firefox, gedit, kate, writer };
-enum class Field { terminal, input, textarea, contentEditable, document };
+enum class Field { terminal, input, textarea, contentEditable, document, password };
 enum class Take { oneLine, lineBreak };
 
 struct MatrixCase {
@@ -111,6 +111,8 @@ std::string nameOf(Field field)
         return "Textarea_";
     case Field::contentEditable:
         return "ContentEditable_";
+    case Field::password:
+        return "Password_";
     case Field::terminal:
     case Field::document:
         return "";
@@ -128,6 +130,8 @@ std::string pageFieldOf(Field field)
         return "textarea";
     case Field::contentEditable:
         return "editable";
+    case Field::password:
+        return "password";
     default:
         return "";
     }
@@ -355,6 +359,9 @@ public:
     }
 
     void setTake(const std::string& text) { api_.setTake({ text, text }); }
+    // What the service hears, and what its rewrite of that makes (streamed, and so typed
+    // progressively where the field takes keys).
+    void setTake(const std::string& transcript, const std::string& enhanced) { api_.setTake({ transcript, enhanced }); }
     std::string log() const { return run_ ? run_->log() : std::string(); }
 
     // The dictations saved with exactly this transcript.
@@ -732,14 +739,14 @@ public:
     }
 
     std::string readBack(Field field) override { return page_.value(pageFieldOf(field)); }
+    const FieldsPage& page() const { return page_; }
 
     void checkKeys(Field field, Take) override
     {
-        if (field != Field::input) {
-            return;
-        }
+        // No field of a page gets a bare Return: it submits a form, and sends a web chat's message.
         for (const auto& event : page_.events()) {
-            EXPECT_FALSE(event.kind == "keydown" && event.detail == "Enter") << "a Return key reached the <input>";
+            EXPECT_FALSE(event.kind == "keydown" && event.detail == "Enter")
+                << "a Return key reached the " << pageFieldOf(field);
             EXPECT_NE(event.kind, "submit") << "the <input>'s form was submitted";
         }
     }
@@ -1024,13 +1031,23 @@ TEST(EndToEndTerminalShell, ALineBreakTakeIntoDashRunsNothingAndNoLineBreakByteR
     // `script` logs every byte the terminal passes to the shell, as it comes.
     const auto started = processes.spawn({ "/usr/bin/xterm", "-e", "/bin/sh", "-c",
                                              "cd '" + workFolder.string() + "' && exec script -q -f -I '"
-                                                 + bytes.string() + "' -c /usr/bin/dash /dev/null" },
+                                                 + bytes.string() + "' -O /dev/null -c /usr/bin/dash" },
         profileEnvironment(folder / "xterm"), folder / "xterm.log");
     ASSERT_GT(started, 0);
     const auto xterm = waitForNewWindow(before, "XTerm", 20s);
     ASSERT_TRUE(xterm) << readFile(folder / "xterm.log");
     processes.adopt(xterm->processId);
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return fs::exists(bytes); }, 10s)) << "script did not start";
+    // The log begins, with the first input, with a line of its own about the session
+    // ("Script started on … ]"); the shell's input is what follows.
+    const auto shellInput = [&] {
+        auto all = readFile(bytes);
+        if (all.starts_with("Script started")) {
+            const auto end = all.find("]\n");
+            all = end == std::string::npos ? std::string() : all.substr(end + 2);
+        }
+        return all;
+    };
 
     Program program(folder / "corvelle");
     const auto armed = program.start();
@@ -1042,7 +1059,7 @@ TEST(EndToEndTerminalShell, ALineBreakTakeIntoDashRunsNothingAndNoLineBreakByteR
     const auto logOffset = program.log().size();
     dictate();
     const bool finished = waitForTakeEnd(program, logOffset);
-    const auto received = readUntilSettled([&] { return readFile(bytes); }, "echo one touch FILE");
+    const auto received = readUntilSettled(shellInput, "echo one touch FILE");
     const auto evidence = "  the program's log of the take:\n" + insertionEvidence(program.log(), logOffset)
         + "  bytes the shell got: " + visible(received) + "\n";
 
@@ -1062,6 +1079,81 @@ TEST(EndToEndTerminalShell, ALineBreakTakeIntoDashRunsNothingAndNoLineBreakByteR
         [&] { return program.savedTranscripts().find("echo one\\ntouch FILE") != std::string::npos; }, 5s))
         << "the take was not saved with its line breaks; saved dictations:\n"
         << program.savedTranscripts();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys that would act in a web page
+
+// Chromium's fields offer no editable text, so keys are how a take reaches them: a tab in the
+// reply must not move the focus (to the form's "Delete" button), a line break in a <textarea> is
+// Shift+Return (a new line; a bare Return sends a web chat's message), and a password goes in as
+// keys, never by a paste.
+TEST(EndToEndBrowserKeys, ATabMovesNoFocusALineBreakIsShiftReturnAndAPasswordIsNeverPasted)
+{
+    Group current(Application::chromium);
+    ASSERT_TRUE(current.failure.empty()) << "Chromium could not be reached: " << current.failure;
+    auto& browser = dynamic_cast<Browser&>(*current.subject);
+    struct Case {
+        const char* name;
+        Field field;
+        // What was said, and the service's rewrite of it.
+        std::string transcript;
+        std::string reply;
+        std::string expected;
+    } cases[] = {
+        { "a tab in an <input>", Field::input, "um so the name on the form should be ada lovelace please uh",
+            "Name:\tAda\tLovelace", "Name: Ada Lovelace" },
+        { "a line break in a <textarea>", Field::textarea, "um first line of the note uh second line of it",
+            "First line of the note.\nSecond line of it.", "First line of the note.\nSecond line of it." },
+        { "a password field", Field::password, "Correct horse battery staple.", "Correct horse battery staple.",
+            "Correct horse battery staple." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        current.program.setTake(c.transcript, c.reply);
+        const auto logOffset = current.program.log().size();
+        const auto prepared = browser.prepare(c.field);
+        ASSERT_TRUE(prepared.empty()) << prepared;
+        dictate();
+        const bool finished = waitForTakeEnd(current.program, logOffset);
+        const auto received = readUntilSettled([&] { return browser.readBack(c.field); }, c.expected);
+        const auto evidence = "  the program's log of the take:\n"
+            + insertionEvidence(current.program.log(), logOffset) + browser.evidence(c.field);
+        EXPECT_TRUE(finished) << evidence;
+        EXPECT_EQ(received, c.expected) << evidence;
+        browser.checkKeys(c.field, Take::lineBreak);
+        bool focused = false; // the page has focused the case's field
+        for (const auto& event : browser.page().events()) {
+            EXPECT_FALSE(event.kind == "keydown" && event.detail == "Tab") << "a Tab key reached the page\n"
+                                                                           << evidence;
+            EXPECT_FALSE(focused && event.kind == "focusin" && event.detail != pageFieldOf(c.field))
+                << "the focus moved to " << event.detail << "\n"
+                << evidence;
+            focused = focused || event.kind == "focused";
+            EXPECT_NE(event.kind, "pressed") << "the Delete button was pressed\n" << evidence;
+            if (c.field == Field::password) {
+                EXPECT_FALSE(event.kind == "input" && event.detail == "insertFromPaste")
+                    << "the password was pasted\n"
+                    << evidence;
+            }
+        }
+        // Every case reached the page as keys, the route where a tab or a line break could act.
+        const auto events = browser.page().events();
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+            [](const auto& event) { return event.kind == "keydown" && event.detail == "e"; }))
+            << "the reply did not come as keys\n"
+            << evidence;
+        if (c.field == Field::textarea) {
+            EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                [](const auto& event) { return event.kind == "keydown" && event.detail == "Shift+Enter"; }))
+                << "the line break did not come as Shift+Return\n"
+                << evidence;
+        }
+        if (c.field == Field::password) {
+            const auto log = current.program.log().substr(logOffset);
+            EXPECT_EQ(log.find("path=paste"), std::string::npos) << evidence;
+        }
+    }
 }
 
 } // namespace
