@@ -381,10 +381,11 @@ AXTextInserter::KeysTyped AXTextInserter::typeKeys(std::string_view text, const 
         }
         return true;
     };
-    if (CGEventTyper::typeAsKeys(*services_.keys, text, CGEventTyper::LineBreaks::spaces, stillThere)) {
+    if (CGEventTyper::typeAsKeys(*services_.keys, text, CGEventTyper::LineBreaks::spaces, window, stillThere)) {
         return KeysTyped::all;
     }
-    return moved ? KeysTyped::focusMoved : KeysTyped::failed;
+    // The synthesizer also refuses a chunk when the keyboard focus has just left the window.
+    return moved || !stillThere() ? KeysTyped::focusMoved : KeysTyped::failed;
 }
 
 bool AXTextInserter::postPaste(const std::string& text, double restoreDelay)

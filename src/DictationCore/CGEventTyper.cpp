@@ -103,7 +103,7 @@ bool CGEventTyper::insideWebArea(const std::shared_ptr<AccessibleElement>& eleme
 }
 
 bool CGEventTyper::typeAsKeys(KeyEventSynthesizer& keys, std::string_view rawText, LineBreaks lineBreaks,
-    const std::function<bool()>& stillThere)
+    std::optional<std::uint32_t> window, const std::function<bool()>& stillThere)
 {
     std::string text = DeliveryText::tabsAsSpaces(rawText);
     if (lineBreaks == LineBreaks::spaces) {
@@ -113,7 +113,7 @@ bool CGEventTyper::typeAsKeys(KeyEventSynthesizer& keys, std::string_view rawTex
     while (true) {
         const auto at = DeliveryText::firstLineBreak(rest);
         for (const auto& chunk : chunks(rest.substr(0, at))) {
-            if (!stillThere() || !keys.postUnicodeString(chunk)) {
+            if (!stillThere() || !keys.postUnicodeString(chunk, window)) {
                 return false;
             }
         }
@@ -122,7 +122,7 @@ bool CGEventTyper::typeAsKeys(KeyEventSynthesizer& keys, std::string_view rawTex
         }
         const auto key = lineBreaks == LineBreaks::shiftReturn ? KeyEventSynthesizer::LineBreak::shiftReturn
                                                                : KeyEventSynthesizer::LineBreak::returnKey;
-        if (!stillThere() || !keys.postLineBreak(key)) {
+        if (!stillThere() || !keys.postLineBreak(key, window)) {
             return false;
         }
         const bool pair = rest[at] == '\r' && at + 1 < rest.size() && rest[at + 1] == '\n';
@@ -165,7 +165,8 @@ bool CGEventTyper::typeText(std::string_view rawText)
         return false;
     }
     typed_ = after;
-    return typeAsKeys(*services_.keys, text, lineBreaks_, [this] { return targetStillFocusedLocked(); });
+    return typeAsKeys(
+        *services_.keys, text, lineBreaks_, targetWindow_, [this] { return targetStillFocusedLocked(); });
 }
 
 void CGEventTyper::endSession()

@@ -59,11 +59,13 @@ public:
 
     // How a line break is typed as keys.
     enum class LineBreaks { returnKey, shiftReturn, spaces };
-    // Types text (already free of control characters) as keys: tabs as spaces, line breaks as
-    // `lineBreaks` says. `stillThere` is asked before every chunk and every line break key; when
-    // it answers false nothing more is typed. False when typing stopped before the end.
+    // Types text (already free of control characters) as keys into `window`: tabs as spaces,
+    // line breaks as `lineBreaks` says. `stillThere` is asked before every chunk and every line
+    // break key, and each is posted only while the keyboard focus is inside `window`
+    // (KeyEventSynthesizer's `onlyInto`); when either says no, nothing more is typed. False when
+    // typing stopped before the end.
     static bool typeAsKeys(KeyEventSynthesizer& keys, std::string_view text, LineBreaks lineBreaks,
-        const std::function<bool()>& stillThere);
+        std::optional<std::uint32_t> window, const std::function<bool()>& stillThere);
 
     // Whether the element lies in a web page: it is a web area, or one is among its nearest
     // ancestors. May block for the accessibility reads.

@@ -43,9 +43,9 @@ bool FakeKeyEventSynthesizer::canPost()
     return canPost_;
 }
 
-bool FakeKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
+bool FakeKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto)
 {
-    const bool posted = deliverChunk(chunk);
+    const bool posted = deliverChunk(chunk, onlyInto);
     std::function<void()> hook;
     {
         std::lock_guard lock(mutex_);
@@ -60,13 +60,13 @@ bool FakeKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
     return posted;
 }
 
-bool FakeKeyEventSynthesizer::deliverChunk(std::u16string_view chunk)
+bool FakeKeyEventSynthesizer::deliverChunk(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto)
 {
     std::shared_ptr<FakeAccessibleElement> target;
     std::string text;
     {
         std::lock_guard lock(mutex_);
-        if (!canPost_) {
+        if (!canPost_ || !focusedInto(onlyInto)) {
             return false;
         }
         if (textBudget_) {
@@ -95,12 +95,12 @@ bool FakeKeyEventSynthesizer::deliverChunk(std::u16string_view chunk)
     return true;
 }
 
-bool FakeKeyEventSynthesizer::postLineBreak(LineBreak key)
+bool FakeKeyEventSynthesizer::postLineBreak(LineBreak key, std::optional<std::uint32_t> onlyInto)
 {
     std::shared_ptr<FakeAccessibleElement> target;
     {
         std::lock_guard lock(mutex_);
-        if (!canPost_) {
+        if (!canPost_ || !focusedInto(onlyInto)) {
             return false;
         }
         lineBreaks_.push_back(key);
@@ -173,6 +173,17 @@ void FakeKeyEventSynthesizer::setCanPost(bool canPost)
 {
     std::lock_guard lock(mutex_);
     canPost_ = canPost;
+}
+
+void FakeKeyEventSynthesizer::setFocusedWindow(std::optional<std::uint32_t> window)
+{
+    std::lock_guard lock(mutex_);
+    focusedWindow_ = window;
+}
+
+bool FakeKeyEventSynthesizer::focusedInto(std::optional<std::uint32_t> window) const
+{
+    return !window || !focusedWindow_ || *focusedWindow_ == *window;
 }
 
 void FakeKeyEventSynthesizer::setPasteLands(bool lands)

@@ -12,6 +12,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Platform/X11ErrorTrap.h"
+
 namespace Platform {
 
 namespace {
@@ -88,6 +90,7 @@ struct XTestKeyEventSynthesizer::Connection {
             }
         }
         XSync(display, False);
+        X11ErrorTrap::unwatch(display);
         XCloseDisplay(display);
     }
 
@@ -223,6 +226,68 @@ struct XTestKeyEventSynthesizer::Connection {
 
     void key(KeyCode code, bool down) { XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime); }
 
+    // The child of the root window that holds `window` (its frame, or itself without one); 0
+    // when it cannot be read (the window has gone).
+    ::Window topLevelOf(::Window window)
+    {
+        for (int depth = 0; window != 0 && depth < 64; ++depth) {
+            ::Window root = 0;
+            ::Window parent = 0;
+            ::Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+                return 0;
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            if (parent == root || parent == 0) {
+                return window;
+            }
+            window = parent;
+        }
+        return 0;
+    }
+
+    // Whether the keyboard focus is inside the top-level window that holds `target`. Called with
+    // the server grabbed.
+    bool focusWithin(::Window target)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == None || focus == PointerRoot) {
+            return false;
+        }
+        const ::Window focused = topLevelOf(focus);
+        const bool within = focused != 0 && focused == topLevelOf(target);
+        return X11ErrorTrap::syncAndTakeLastError(display) == 0 && within;
+    }
+
+    // Runs `post` with the server grabbed when the keys must go into one window, after checking
+    // that the focus is in it; without a window, just runs it. False when the focus was elsewhere.
+    template <typename Post>
+    bool postOnlyInto(std::optional<std::uint32_t> window, Post&& post)
+    {
+        if (!window) {
+            post();
+            XSync(display, False);
+            return true;
+        }
+        X11ErrorTrap::syncAndTakeLastError(display);
+        XGrabServer(display);
+        const bool within = focusWithin(static_cast<::Window>(*window));
+        if (within) {
+            post();
+        }
+        // The keys are processed, and delivered to the focus of this moment, before anyone else's
+        // request (a window manager's focus change) is.
+        XSync(display, False);
+        XUngrabServer(display);
+        XSync(display, False);
+        return within;
+    }
+
     // Releases what the user holds and unlocks Caps Lock; `restore` undoes it.
     struct Neutralised {
         std::vector<KeyCode> held;
@@ -314,6 +379,7 @@ XTestKeyEventSynthesizer::XTestKeyEventSynthesizer()
         return;
     }
     connection_->display = display;
+    X11ErrorTrap::watch(display);
     int eventBase = 0;
     int errorBase = 0;
     int xtestMajor = 0;
@@ -331,7 +397,7 @@ bool XTestKeyEventSynthesizer::canPost()
     return connection_->display != nullptr && connection_->hasXTest;
 }
 
-bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
+bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto)
 {
     std::lock_guard lock(mutex_);
     auto& connection = *connection_;
@@ -374,17 +440,18 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
     XSync(connection.display, False);
 
     const auto modifierKeyCodes = connection.modifierKeys();
-    const auto state = connection.neutralise();
-    for (const auto& place : places) {
-        connection.tap(place, modifierKeyCodes, currentGroup);
-    }
-    connection.restore(state);
-    XSync(connection.display, False);
+    const bool posted = connection.postOnlyInto(onlyInto, [&] {
+        const auto state = connection.neutralise();
+        for (const auto& place : places) {
+            connection.tap(place, modifierKeyCodes, currentGroup);
+        }
+        connection.restore(state);
+    });
     connection.drainEvents();
-    return complete;
+    return posted && complete;
 }
 
-bool XTestKeyEventSynthesizer::postLineBreak(LineBreak lineBreak)
+bool XTestKeyEventSynthesizer::postLineBreak(LineBreak lineBreak, std::optional<std::uint32_t> onlyInto)
 {
     std::lock_guard lock(mutex_);
     auto& connection = *connection_;
@@ -397,19 +464,20 @@ bool XTestKeyEventSynthesizer::postLineBreak(LineBreak lineBreak)
     if (returnKey == 0 || (lineBreak == LineBreak::shiftReturn && shift == 0)) {
         return false;
     }
-    const auto state = connection.neutralise();
-    if (lineBreak == LineBreak::shiftReturn) {
-        connection.key(shift, true);
-    }
-    connection.key(returnKey, true);
-    connection.key(returnKey, false);
-    if (lineBreak == LineBreak::shiftReturn) {
-        connection.key(shift, false);
-    }
-    connection.restore(state);
-    XSync(connection.display, False);
+    const bool posted = connection.postOnlyInto(onlyInto, [&] {
+        const auto state = connection.neutralise();
+        if (lineBreak == LineBreak::shiftReturn) {
+            connection.key(shift, true);
+        }
+        connection.key(returnKey, true);
+        connection.key(returnKey, false);
+        if (lineBreak == LineBreak::shiftReturn) {
+            connection.key(shift, false);
+        }
+        connection.restore(state);
+    });
     connection.drainEvents();
-    return true;
+    return posted;
 }
 
 bool XTestKeyEventSynthesizer::postPasteChord(PasteChord chord)

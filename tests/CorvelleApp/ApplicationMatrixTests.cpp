@@ -362,6 +362,7 @@ public:
     // What the service hears, and what its rewrite of that makes (streamed, and so typed
     // progressively where the field takes keys).
     void setTake(const std::string& transcript, const std::string& enhanced) { api_.setTake({ transcript, enhanced }); }
+    void setReplyTimes(FakeSpeechService::ReplyTimes times) { api_.setReplyTimes(times); }
     std::string log() const { return run_ ? run_->log() : std::string(); }
 
     // The dictations saved with exactly this transcript.
@@ -1154,6 +1155,62 @@ TEST(EndToEndBrowserKeys, ATabMovesNoFocusALineBreakIsShiftReturnAndAPasswordIsN
             EXPECT_EQ(log.find("path=paste"), std::string::npos) << evidence;
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A switch of windows while a long reply is typed
+
+// The user switches from the terminal the reply is being typed into to another one: from the
+// next chunk on nothing more is typed, and the other window gets nothing at all.
+TEST(EndToEndFocusSwitch, ALongReplyStopsAtTheSwitchAndTheOtherWindowGetsNothing)
+{
+    const TestSupport::ScratchFolder scratch = scratchFolder("focus-switch");
+    const auto& folder = scratch.path();
+    Terminal target(Application::gnomeTerminal);
+    const auto targetStarted = target.start(folder / "gnome-terminal");
+    ASSERT_TRUE(targetStarted.empty()) << targetStarted;
+    Terminal other(Application::xterm);
+    const auto otherStarted = other.start(folder / "xterm");
+    ASSERT_TRUE(otherStarted.empty()) << otherStarted;
+    Program program(folder / "corvelle");
+    const auto armed = program.start();
+    ASSERT_TRUE(armed.empty()) << armed;
+
+    // 150 lines of about 40 characters: far more than a screenful.
+    std::string reply;
+    for (int line = 1; line <= 150; ++line) {
+        reply += "Line " + std::to_string(line) + " of the long reply goes here now.\n";
+    }
+    std::string said = "um so";
+    for (const char c : reply) {
+        said += c == '\n' || c == '.' ? ' ' : c;
+    }
+    const auto prepared = target.prepare(Field::terminal);
+    ASSERT_TRUE(prepared.empty()) << prepared;
+    program.setTake(said, reply);
+    // The model writes its answer line by line, as a long one comes.
+    program.setReplyTimes({ .betweenLines = 20ms });
+    const auto logOffset = program.log().size();
+    dictate();
+
+    // The first keys arrive; the user switches to the other terminal.
+    const bool typing = PlatformTests::waitUntil([&] { return !target.received().empty(); }, 20s);
+    const auto switched = other.prepare(Field::terminal);
+    const bool finished = waitForTakeEnd(program, logOffset);
+    std::this_thread::sleep_for(2s);
+    const auto evidence = "  the program's log of the take:\n" + insertionEvidence(program.log(), logOffset)
+        + "  the first terminal got " + std::to_string(target.received().size()) + " bytes\n"
+        + "  the other terminal got: " + visible(other.received()) + "\n";
+
+    ASSERT_TRUE(typing) << "nothing was typed into the first terminal\n" << evidence;
+    EXPECT_TRUE(switched.empty()) << switched;
+    EXPECT_TRUE(finished) << evidence;
+    EXPECT_EQ(other.received(), "") << "keys reached the window the user switched to\n" << evidence;
+    EXPECT_LT(target.received().size(), reply.size()) << evidence;
+    EXPECT_EQ(decodeTerminalInput(target.received()).bareLineBreaks, 0) << evidence;
+    EXPECT_EQ(decodeTerminalInput(target.received()).pastes, 0) << evidence;
+    // The reply is not lost: it waits in the recovery panel and is saved.
+    EXPECT_NE(program.log().find("Corvelle dictation kept reason=", logOffset), std::string::npos) << evidence;
 }
 
 } // namespace

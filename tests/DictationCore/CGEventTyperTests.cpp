@@ -203,6 +203,9 @@ TEST(CGEventTyper, TheFocusIsCheckedBeforeEveryChunkAndTypingStopsAtTheFirstThat
     } cases[] = {
         { "another window", [](Rig& rig) { rig.front("debian-xterm", 5151, 0x500001); } },
         { "another field", [](Rig& rig) { rig.tree->focus(FakeAccessibleElement::textField()); } },
+        // The window manager moved the keyboard focus before the active window reads as changed:
+        // the keys are posted only into the session's window.
+        { "the keyboard focus in another window", [](Rig& rig) { rig.keys->setFocusedWindow(0x500001); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
