@@ -271,7 +271,8 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
                                    "not typed)",
                     orQuestionMark(app));
             } else {
-                Support::Log::info("Corvelle insert path=typed-failed app={} (keys could not post)", orQuestionMark(app));
+                Support::Log::info(
+                    "Corvelle insert path=typed-failed app={} (keys could not post)", orQuestionMark(app));
             }
             return InsertionOutcome::pasteFailed();
         }

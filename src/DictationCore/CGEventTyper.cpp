@@ -165,8 +165,7 @@ bool CGEventTyper::typeText(std::string_view rawText)
         return false;
     }
     typed_ = after;
-    return typeAsKeys(
-        *services_.keys, text, lineBreaks_, targetWindow_, [this] { return targetStillFocusedLocked(); });
+    return typeAsKeys(*services_.keys, text, lineBreaks_, targetWindow_, [this] { return targetStillFocusedLocked(); });
 }
 
 void CGEventTyper::endSession()

@@ -46,10 +46,7 @@ struct Extent {
     {
         return { characters + other.characters, lineBreaks + other.lineBreaks };
     }
-    bool isLongerThanAScreenful() const
-    {
-        return characters > screenfulCharacters || lineBreaks + 1 > screenfulLines;
-    }
+    bool isLongerThanAScreenful() const { return characters > screenfulCharacters || lineBreaks + 1 > screenfulLines; }
 };
 Extent extent(std::string_view text);
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <sys/types.h>
 
-
 namespace DictationCore {
 
 // Where text typed as keys, or a paste chord, may go right now. Keys go to whichever window has

@@ -47,8 +47,7 @@ char32_t decodeOne(std::u16string_view text, std::size_t& index)
 // form, run a command), and a line break is only ever posted on purpose by postLineBreak.
 KeySym keysymFor(char32_t codePoint)
 {
-    if (codePoint == U'\t' || codePoint == U'\n' || codePoint == U'\r' || codePoint == 0x2028
-        || codePoint == 0x2029) {
+    if (codePoint == U'\t' || codePoint == U'\n' || codePoint == U'\r' || codePoint == 0x2028 || codePoint == 0x2029) {
         return XK_space;
     }
     if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
@@ -266,8 +265,7 @@ struct XTestKeyEventSynthesizer::Connection {
 
     // Runs `post` with the server grabbed when the keys must go into one window, after checking
     // that the focus is in it; without a window, just runs it. False when the focus was elsewhere.
-    template <typename Post>
-    bool postOnlyInto(std::optional<std::uint32_t> window, Post&& post)
+    template <typename Post> bool postOnlyInto(std::optional<std::uint32_t> window, Post&& post)
     {
         if (!window) {
             post();

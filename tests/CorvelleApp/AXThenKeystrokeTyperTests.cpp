@@ -128,9 +128,8 @@ TEST(AXThenKeystrokeTyper, TypesIntoATerminalByKeysOnlyAndNeverPressesReturnTabO
     EXPECT_EQ(rig.desktop.pasteboard->changeCount(), 0);
 
     // Gone to another window part-way: nothing more is typed.
-    rig.desktop.keys->afterChunks(1, [&rig] {
-        rig.desktop.front("org.gnome.TextEditor", FakeAccessibleElement::defaultProcessId, 0x700001);
-    });
+    rig.desktop.keys->afterChunks(
+        1, [&rig] { rig.desktop.front("org.gnome.TextEditor", FakeAccessibleElement::defaultProcessId, 0x700001); });
     EXPECT_FALSE(rig.typer.typeText(std::string(40, 'x')));
     EXPECT_EQ(screen->trueValue(), "$ echo one touch FILE now " + std::string(16, 'x'));
 

@@ -1118,8 +1118,8 @@ TEST(EndToEndBrowserKeys, ATabMovesNoFocusALineBreakIsShiftReturnAndAPasswordIsN
         dictate();
         const bool finished = waitForTakeEnd(current.program, logOffset);
         const auto received = readUntilSettled([&] { return browser.readBack(c.field); }, c.expected);
-        const auto evidence = "  the program's log of the take:\n"
-            + insertionEvidence(current.program.log(), logOffset) + browser.evidence(c.field);
+        const auto evidence = "  the program's log of the take:\n" + insertionEvidence(current.program.log(), logOffset)
+            + browser.evidence(c.field);
         EXPECT_TRUE(finished) << evidence;
         EXPECT_EQ(received, c.expected) << evidence;
         browser.checkKeys(c.field, Take::lineBreak);
@@ -1133,9 +1133,8 @@ TEST(EndToEndBrowserKeys, ATabMovesNoFocusALineBreakIsShiftReturnAndAPasswordIsN
             focused = focused || event.kind == "focused";
             EXPECT_NE(event.kind, "pressed") << "the Delete button was pressed\n" << evidence;
             if (c.field == Field::password) {
-                EXPECT_FALSE(event.kind == "input" && event.detail == "insertFromPaste")
-                    << "the password was pasted\n"
-                    << evidence;
+                EXPECT_FALSE(event.kind == "input" && event.detail == "insertFromPaste") << "the password was pasted\n"
+                                                                                         << evidence;
             }
         }
         // Every case reached the page as keys, the route where a tab or a line break could act.

@@ -234,11 +234,11 @@ TEST(DictationCoordinatorDelivery, AFocusLostMidTypingSavesTheWholeTakeAndOffers
     Support::Log::Capture log;
     h.take(*coordinator);
     // The opening words wait for the sanity rule, then go in as one chunk.
-    EXPECT_EQ(h.typer->typed, std::vector<std::string> { "So we need to ship the build today and then tell the whole" });
+    EXPECT_EQ(
+        h.typer->typed, std::vector<std::string> { "So we need to ship the build today and then tell the whole" });
     EXPECT_TRUE(log.contains("Corvelle progressive stopped: focus moved"));
     EXPECT_FALSE(std::any_of(h.events.begin(), h.events.end(), [](auto& e) { return e.rfind("inserted:", 0) == 0; }));
-    EXPECT_EQ(h.eventsStartingWith("kept:"),
-        std::vector<std::string> { "kept:restOfTake:team." });
+    EXPECT_EQ(h.eventsStartingWith("kept:"), std::vector<std::string> { "kept:restOfTake:team." });
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].transcript, "So we need to ship the build today and then tell the whole team.");
     EXPECT_EQ(h.saved()[0].rawTranscript, rawText);
@@ -265,15 +265,15 @@ TEST(DictationCoordinatorDelivery, APressWhileTypingAbortsTheOldTakeWithoutWaiti
     const bool done = h.take(*coordinator);
     EXPECT_TRUE(done);
     // The opening words wait for the sanity rule, then go in as one chunk.
-    EXPECT_EQ(h.typer->typed, std::vector<std::string> { "So we need to ship the build today and then tell the whole" });
+    EXPECT_EQ(
+        h.typer->typed, std::vector<std::string> { "So we need to ship the build today and then tell the whole" });
     EXPECT_EQ(h.typer->ends, 1);
     EXPECT_TRUE(h.inserter->texts.empty());
     EXPECT_TRUE(h.samples.empty());
     // The whole answer is saved, and what the newer press kept out of the field is offered.
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].transcript, "So we need to ship the build today and then tell the whole team.");
-    EXPECT_EQ(h.eventsStartingWith("kept:"),
-        std::vector<std::string> { "kept:restOfTake:team." });
+    EXPECT_EQ(h.eventsStartingWith("kept:"), std::vector<std::string> { "kept:restOfTake:team." });
     EXPECT_EQ(h.diagnostics->lines().back(), "take path=batch voiced=n empty=n");
     EXPECT_EQ(coordinator->activity(), Activity::listening);
     EXPECT_TRUE(coordinator->hasLiveTake());
@@ -426,7 +426,8 @@ TEST(DictationCoordinatorDelivery, ASocketStreamFailingPartWayIsReconciledAndTim
     Support::Log::Capture log;
     h.take(*coordinator);
     EXPECT_EQ(h.typer->typed,
-        (std::vector<std::string> { "Um so we need to ship the", " build today and uh then tell the whole team about it" }));
+        (std::vector<std::string> {
+            "Um so we need to ship the", " build today and uh then tell the whole team about it" }));
     EXPECT_TRUE(log.contains("Corvelle progressive reconciled degraded=n"));
     EXPECT_TRUE(log.contains("release_to_first_char=40ms enhance_ttft=40ms"));
     EXPECT_TRUE(log.contains("enhance=100ms"));
@@ -488,14 +489,14 @@ TEST(DictationCoordinatorDelivery, AStreamedReplyThatStraysFromTheSpokenWordsIsN
         h.transport->transcripts = { std::optional<std::string>(rawText) };
         auto deps = h.dependencies();
         if (socket) {
-            deps.socketEnhance = [&](const std::string&, const AppCore::Mode&, const AppCore::RoutingSignals&,
-                                     const DictationCoordinator::DictationCoordinator::PieceHandler& onPiece,
-                                     std::stop_token) {
-                for (const auto& piece : streaming->pieces) {
-                    onPiece(piece);
-                }
-                return true;
-            };
+            deps.socketEnhance
+                = [&](const std::string&, const AppCore::Mode&, const AppCore::RoutingSignals&,
+                      const DictationCoordinator::DictationCoordinator::PieceHandler& onPiece, std::stop_token) {
+                      for (const auto& piece : streaming->pieces) {
+                          onPiece(piece);
+                      }
+                      return true;
+                  };
         }
         auto coordinator = h.make(std::move(deps));
         Support::Log::Capture log;

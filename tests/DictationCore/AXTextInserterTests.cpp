@@ -281,8 +281,8 @@ TEST(AXTextInserter, MoreThanAScreenfulIsNeverTypedAsKeys)
     } cases[] = {
         { "2 001 characters into xterm", "debian-xterm", nullptr, longLine, InsertionOutcome::pasteFailed(),
             "too-long-for-keys" },
-        { "41 lines into a terminal's screen", "org.gnome.Terminal", FakeAccessibleElement::terminalScreen(),
-            manyLines, InsertionOutcome::pasteFailed(), "too-long-for-keys" },
+        { "41 lines into a terminal's screen", "org.gnome.Terminal", FakeAccessibleElement::terminalScreen(), manyLines,
+            InsertionOutcome::pasteFailed(), "too-long-for-keys" },
         { "41 lines into a password field", "org.gnome.TextEditor", FakeAccessibleElement::secureField(), manyLines,
             InsertionOutcome::pasteFailed(), "too-long-for-keys" },
         { "2 000 characters into xterm are typed", "debian-xterm", nullptr, std::string(2000, 'x'),
@@ -311,8 +311,12 @@ TEST(AXTextInserter, APasswordFieldGetsKeysOnlyAndTheClipboardIsNeverWritten)
         const char* name;
         FakeAccessibleElement::Setup field;
     } cases[] = {
-        { "a secure field that hides its value", { .role = "AXTextField", .subrole = "AXSecureTextField",
-                                                     .value = std::nullopt, .settable = true, .valueHidden = true } },
+        { "a secure field that hides its value",
+            { .role = "AXTextField",
+                .subrole = "AXSecureTextField",
+                .value = std::nullopt,
+                .settable = true,
+                .valueHidden = true } },
         { "a secure field whose accessible writes would land",
             { .role = "AXTextField", .subrole = "AXSecureTextField", .value = "", .settable = true } },
         { "a browser's <input type=password> without an editable text",

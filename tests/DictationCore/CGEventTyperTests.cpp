@@ -152,7 +152,8 @@ TEST(CGEventTyper, NoKeyThatActsIsTypedAndEachFieldGetsTheLineBreakItTakes)
         std::vector<LineBreak> lineBreaks;
     } cases[] = {
         { "a native text view: Return", "org.gnome.gedit", FakeAccessibleElement::textArea(),
-            "one two\u23CEthree\u23CE\u23CEfour", { LineBreak::returnKey, LineBreak::returnKey, LineBreak::returnKey } },
+            "one two\u23CEthree\u23CE\u23CEfour",
+            { LineBreak::returnKey, LineBreak::returnKey, LineBreak::returnKey } },
         { "a textarea in a page: Shift+Return", "org.example.Electron", inPage({ .role = "AXTextArea", .value = "" }),
             "one two\u21E7\u23CEthree\u21E7\u23CE\u21E7\u23CEfour",
             { LineBreak::shiftReturn, LineBreak::shiftReturn, LineBreak::shiftReturn } },
@@ -162,8 +163,8 @@ TEST(CGEventTyper, NoKeyThatActsIsTypedAndEachFieldGetsTheLineBreakItTakes)
         { "any field of a browser: Shift+Return", "chromium", FakeAccessibleElement::textArea(),
             "one two\u21E7\u23CEthree\u21E7\u23CE\u21E7\u23CEfour",
             { LineBreak::shiftReturn, LineBreak::shiftReturn, LineBreak::shiftReturn } },
-        { "a field of one line: spaces", "org.gnome.gedit", FakeAccessibleElement::textField(),
-            "one two three  four", {} },
+        { "a field of one line: spaces", "org.gnome.gedit", FakeAccessibleElement::textField(), "one two three  four",
+            {} },
         { "an <input> in a page: spaces", "chromium",
             inPage({ .role = "AXTextField", .value = "", .singleLine = true }), "one two three  four", {} },
         { "a terminal known by name: spaces", "org.kde.konsole", FakeAccessibleElement::textArea(),

@@ -103,10 +103,10 @@ TEST(EnhanceSanityRule, AStreamIsHeldUntilItsOpeningWordsCanBeJudgedAndARefusedO
             { "Hello there ", "friend." }, { "", "" }, "", true },
         { "raw weight is never held", raw, ModeWeight::raw, { "Anything ", "at all" }, { "Anything ", "at all" }, "",
             false },
-        { "no raw token of four letters: nothing to judge", "ok so we go", ModeWeight::light,
-            { "Okay, so ", "we go." }, { "Okay, so ", "we go." }, "", false },
-        { "a word still growing is not judged yet", "ship the build today", ModeWeight::heavy,
-            { "Ship the buil" }, { "" }, "Ship the buil", false },
+        { "no raw token of four letters: nothing to judge", "ok so we go", ModeWeight::light, { "Okay, so ", "we go." },
+            { "Okay, so ", "we go." }, "", false },
+        { "a word still growing is not judged yet", "ship the build today", ModeWeight::heavy, { "Ship the buil" },
+            { "" }, "Ship the buil", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -87,34 +87,42 @@ TEST(DeliveryText, ATabBecomesASpaceAndAScreenfulIsTwoThousandCharactersOrFortyL
     } cases[] = {
         { "2 000 characters", std::string(2000, 'a'), false },
         { "2 001 characters", std::string(2001, 'a'), true },
-        { "2 000 accented letters of two bytes", [] {
-             std::string t;
-             for (int i = 0; i < 2000; ++i) {
-                 t += "\u00E9";
-             }
-             return t;
-         }(), false },
-        { "40 lines", [] {
-             std::string t = "x";
-             for (int i = 1; i < 40; ++i) {
-                 t += "\nx";
-             }
-             return t;
-         }(), false },
-        { "41 lines", [] {
-             std::string t = "x";
-             for (int i = 1; i < 41; ++i) {
-                 t += "\nx";
-             }
-             return t;
-         }(), true },
-        { "41 lines with CR LF", [] {
-             std::string t = "x";
-             for (int i = 1; i < 41; ++i) {
-                 t += "\r\nx";
-             }
-             return t;
-         }(), true },
+        { "2 000 accented letters of two bytes",
+            [] {
+                std::string t;
+                for (int i = 0; i < 2000; ++i) {
+                    t += "\u00E9";
+                }
+                return t;
+            }(),
+            false },
+        { "40 lines",
+            [] {
+                std::string t = "x";
+                for (int i = 1; i < 40; ++i) {
+                    t += "\nx";
+                }
+                return t;
+            }(),
+            false },
+        { "41 lines",
+            [] {
+                std::string t = "x";
+                for (int i = 1; i < 41; ++i) {
+                    t += "\nx";
+                }
+                return t;
+            }(),
+            true },
+        { "41 lines with CR LF",
+            [] {
+                std::string t = "x";
+                for (int i = 1; i < 41; ++i) {
+                    t += "\r\nx";
+                }
+                return t;
+            }(),
+            true },
         { "empty", "", false },
     };
     for (const auto& c : cases) {
