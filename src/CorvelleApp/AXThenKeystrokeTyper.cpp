@@ -2,7 +2,6 @@
 
 #include "DictationCore/AXTextInserter.h"
 #include "DictationCore/CGEventTyper.h"
-#include "Support/Log.h"
 
 namespace CorvelleApp {
 
@@ -105,21 +104,6 @@ bool AXThenKeystrokeTyper::typesLineBreaks()
         keysLive = keysLive_;
     }
     return !keysLive || keys_->typesLineBreaks();
-}
-
-bool AXThenKeystrokeTyper::deliverRest(std::string_view text)
-{
-    bool keysLive = false;
-    {
-        std::lock_guard guard(lock_);
-        keysLive = keysLive_;
-    }
-    if (!keysLive || !keys_->targetStillFocused()) {
-        Support::Log::info(
-            "Corvelle progressive rest not pasted: keys={} (the typing target is not in front)", keysLive ? "y" : "n");
-        return false;
-    }
-    return ax_->pasteIntoTerminal(text);
 }
 
 } // namespace CorvelleApp

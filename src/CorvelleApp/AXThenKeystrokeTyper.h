@@ -20,7 +20,8 @@ namespace CorvelleApp {
 // synthetic key events when that session cannot start, or when its first append fails before
 // anything went in. Once a chunk went in through accessibility the session never switches to
 // keystrokes. A terminal is typed into by keys only (the inserter refuses its append session),
-// and what follows a line break reaches it by its paste.
+// and never gets a line break (see `typesLineBreaks`). Every chunk checks the focus first, on
+// either route.
 //
 // Called from whatever thread runs the progressive insert engine, under the engine's lock. The
 // own mutex guards only the flags below and is never held while `ax` or `keys` work, so the lock
@@ -35,9 +36,6 @@ public:
     void endSession() override;
     // A keystroke session into a terminal takes no line break; an accessibility session does.
     bool typesLineBreaks() override;
-    // Pastes the rest into the keystroke session's terminal with its own paste chord, while the
-    // session's element still has the focus in its window. UI thread.
-    bool deliverRest(std::string_view text) override;
 
 private:
     const std::shared_ptr<DictationCore::AXTextInserter> ax_;

@@ -39,6 +39,9 @@ namespace {
 // This application's own identifier among the desktop's applications (its desktop entry).
 constexpr const char* ownApplicationID = "corvelle";
 
+// What the user is told when a take went in on one line (a terminal, where a Return would run it).
+constexpr const char* lineBreaksNotice = "Zib typed it on one line — the line breaks are in the panel.";
+
 // What the user is told when an upload gave no text: the cause, and that the take waits for
 // another try (a click on the notice) when its audio could be kept.
 std::string uploadFailureNotice(DictationCoordinator::UploadFailure cause, bool kept)
@@ -80,6 +83,8 @@ std::string_view toString(DictationCoordinator::DictationCoordinator::KeptText w
         return "superseded";
     case KeptText::retranscribed:
         return "retranscribed";
+    case KeptText::lineBreaks:
+        return "lineBreaks";
     }
     return "unknown";
 }
@@ -228,6 +233,10 @@ void DictationRoad::build(Dependencies dependencies)
         if (const auto self = weak.lock()) {
             Support::Log::info("Corvelle dictation kept reason={}", toString(why));
             self->offerForRecovery(text);
+            // The field got the take on one line: the notice says where the line breaks went.
+            if (why == DictationCoordinator::DictationCoordinator::KeptText::lineBreaks) {
+                self->notify(lineBreaksNotice, "doc.on.clipboard");
+            }
         }
     };
     deps.onTranscriptionFailure = [weak](const DictationCoordinator::DictationCoordinator::FailedTake& failure) {

@@ -68,7 +68,6 @@ public:
     bool typeText(std::string_view text) override { return desktop_->typeText(text); }
     void endSession() override { desktop_->endSession(); }
     bool typesLineBreaks() override { return desktop_->typesLineBreaks(); }
-    bool deliverRest(std::string_view text) override { return desktop_->deliverRest(text); }
 
 private:
     std::shared_ptr<DictationCore::IncrementalTextTyping> desktop_;

@@ -73,6 +73,9 @@ public:
         superseded,
         // A saved take transcribed again: never typed into whatever window is in front by then.
         retranscribed,
+        // The text went in on one line (a terminal, or a window whose field is unknown, where a
+        // Return would run or submit something): the take's own text keeps its line breaks.
+        lineBreaks,
     };
     // An upload gave no transcript. `recordingID` names the saved take holding its audio, for
     // `retranscribe`; none when the audio could not be kept.
@@ -221,6 +224,8 @@ private:
     void edgeRoute(std::shared_ptr<TakeFinish> take);
     void blockingRoute(std::shared_ptr<TakeFinish> take);
     void progressiveOutcome(std::shared_ptr<TakeFinish> take, DictationCore::ProgressiveInsertOutcome outcome);
+    // A streamed answer the sanity rule refused before any of it was typed: the raw text goes in.
+    void deliverRefused(std::shared_ptr<TakeFinish> take);
     void deliver(std::shared_ptr<TakeFinish> take);
     void delivered(std::shared_ptr<TakeFinish> take, DictationCore::InsertionOutcome outcome);
     void settleThenIdle(std::shared_ptr<TakeFinish> take);

@@ -48,6 +48,8 @@ struct StreamResult {
     Kind kind = Kind::noStream;
     std::string text;
     DictationCore::ProgressiveInsertOutcome outcome;
+    // The sanity rule refused the answer before any of it was typed.
+    bool refused = false;
 };
 
 // A take whose typing stopped part-way: its whole text and what typing did not reach. The whole
@@ -150,26 +152,45 @@ void DictationCoordinator::socketRoute(std::shared_ptr<TakeFinish> take)
                               std::stop_token stop) {
         StreamResult result;
         std::string socketText;
+        // Nothing is typed until the sanity rule has seen enough of the answer.
+        DictationCore::EnhanceSanityRule::StreamCheck check(take->transcription.replaced, take->context.mode.weight);
         const PieceHandler onPiece = [&](std::string_view piece) {
             const auto now = clock->monotonicNow();
             take->timings.firstChar->stamp(now);
             take->timings.firstToken->stamp(now);
             socketText += piece;
-            engine->feed(DictationCore::DeliveryText::withoutControlCharacters(piece));
+            if (const auto pass = check.feed(DictationCore::DeliveryText::withoutControlCharacters(piece));
+                !pass.empty()) {
+                engine->feed(pass);
+            }
         };
         try {
             if (socketEnhance(
                     take->transcription.replaced, take->context.mode, *take->release.signals, onPiece, stop)) {
                 result.kind = StreamResult::Kind::ended;
                 result.text = Support::Text::trimmed(socketText);
+                if (const auto pass = check.finish(); !pass.empty()) {
+                    engine->feed(pass);
+                }
+                result.refused = check.refused();
                 result.outcome = engine->finish();
             }
         } catch (...) {
+            // What came before the failure is judged too; the field is then completed from the
+            // raw words as usual.
+            if (const auto pass = check.finish(); !pass.empty()) {
+                engine->feed(pass);
+            }
             result.kind = StreamResult::Kind::failed;
+            result.refused = check.refused();
             result.outcome = engine->reconcile();
         }
         onMain([take, engine, result = std::move(result)](DictationCoordinator& self) {
             self.clearEngine(engine);
+            if (result.refused) {
+                self.deliverRefused(take);
+                return;
+            }
             const bool streams
                 = std::dynamic_pointer_cast<VoiceClient::StreamingEnhancing>(self.deps_.transport) != nullptr;
             if (result.kind == StreamResult::Kind::noStream
@@ -204,23 +225,42 @@ void DictationCoordinator::edgeRoute(std::shared_ptr<TakeFinish> take)
     auto streaming = std::dynamic_pointer_cast<VoiceClient::StreamingEnhancing>(deps_.transport);
     deps_.executor->spawn([take, engine, streaming, clock = deps_.clock, onMain = onMain()](std::stop_token stop) {
         StreamResult result;
+        // Nothing is typed until the sanity rule has seen enough of the answer.
+        DictationCore::EnhanceSanityRule::StreamCheck check(take->transcription.replaced, take->context.mode.weight);
         const VoiceClient::StreamingEnhancing::DeltaHandler onDelta = [&](std::string_view piece) {
             const auto now = clock->monotonicNow();
             take->timings.firstChar->stamp(now);
             take->timings.firstToken->stamp(now);
-            engine->feed(DictationCore::DeliveryText::withoutControlCharacters(piece));
+            if (const auto pass = check.feed(DictationCore::DeliveryText::withoutControlCharacters(piece));
+                !pass.empty()) {
+                engine->feed(pass);
+            }
         };
         try {
             result.text = streaming->enhanceStreaming(
                 take->transcription.replaced, take->context.mode, *take->release.signals, onDelta, stop);
             result.kind = StreamResult::Kind::ended;
+            if (const auto pass = check.finish(); !pass.empty()) {
+                engine->feed(pass);
+            }
+            result.refused = check.refused();
             result.outcome = engine->finish();
         } catch (...) {
+            // What came before the failure is judged too; the field is then completed from the
+            // raw words as usual.
+            if (const auto pass = check.finish(); !pass.empty()) {
+                engine->feed(pass);
+            }
             result.kind = StreamResult::Kind::failed;
+            result.refused = check.refused();
             result.outcome = engine->reconcile();
         }
         onMain([take, engine, result = std::move(result)](DictationCoordinator& self) {
             self.clearEngine(engine);
+            if (result.refused) {
+                self.deliverRefused(take);
+                return;
+            }
             if (result.outcome.kind != DictationCore::ProgressiveInsertOutcome::Kind::notCommitted) {
                 if (result.kind == StreamResult::Kind::ended) {
                     take->enhancement.streamedText = result.text;
@@ -268,6 +308,15 @@ void DictationCoordinator::blockingRoute(std::shared_ptr<TakeFinish> take)
     });
 }
 
+void DictationCoordinator::deliverRefused(std::shared_ptr<TakeFinish> take)
+{
+    // As on the blocking route: an answer that strays from the spoken words is dropped quietly.
+    take->delivery.finalText = take->transcription.replaced;
+    take->delivery.enhanced = false;
+    take->timings.ttftMs = ttftMs(*take);
+    deliver(std::move(take));
+}
+
 void DictationCoordinator::progressiveOutcome(
     std::shared_ptr<TakeFinish> take, DictationCore::ProgressiveInsertOutcome outcome)
 {
@@ -275,6 +324,7 @@ void DictationCoordinator::progressiveOutcome(
     auto& delivery = take->delivery;
     delivery.progressive = outcome;
     delivery.enhanced = true;
+    delivery.lineBreaksAsSpaces = outcome.lineBreaksAsSpaces;
     switch (outcome.kind) {
     case Kind::completed:
         delivery.typedInFull = true;
@@ -390,9 +440,13 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         if (!partlyTyped && deps_.onInserted) {
             deps_.onInserted(delivery.finalText);
         }
-        if (delivery.untypedRest) {
-            // Typing stopped part-way (the focus moved, or a line break a terminal must not get as
-            // typed Return keys): the rest of the answer is offered again instead of being lost.
+        if (delivery.lineBreaksAsSpaces || outcome.lineBreaksAsSpaces) {
+            // The field got the text on one line (a Return would have run or sent something):
+            // the take's own text, line breaks and all, waits for the user.
+            keepText(delivery.finalText, KeptText::lineBreaks);
+        } else if (delivery.untypedRest) {
+            // Typing stopped part-way (the focus moved, or a screenful was typed): the rest of
+            // the answer is offered again instead of being lost.
             keepText(*delivery.untypedRest, KeptText::restOfTake);
         } else if (outcome.unconfirmed) {
             keepText(delivery.finalText, KeptText::unconfirmed);

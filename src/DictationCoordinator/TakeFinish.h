@@ -106,6 +106,8 @@ struct TakeFinish {
         std::optional<DictationCore::ProgressiveInsertOutcome> progressive;
         // What progressive typing did not reach.
         std::optional<std::string> untypedRest;
+        // The progressive engine typed the line breaks as spaces (a terminal).
+        bool lineBreaksAsSpaces = false;
     } delivery;
 
     // What the timing lines and the latency sample are made of.

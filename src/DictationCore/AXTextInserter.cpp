@@ -23,11 +23,6 @@ using Codes = DictationCore::GlobalKeySource::KeyCodes;
 
 constexpr double standardRestoreDelay = 0.7;
 constexpr double slowRestoreDelay = 1.5;
-constexpr auto terminalAskLimit = std::chrono::milliseconds(250);
-// How long a terminal that asked what the new clipboard offers is given to take in the answer
-// before the paste chord arrives: it enables its paste command only once it has, and a chord that
-// comes first is dropped (seen with GNOME Terminal on a busy two-core machine).
-constexpr auto terminalAnswerSettle = std::chrono::milliseconds(100);
 constexpr auto webAreaPollTotal = std::chrono::milliseconds(200);
 constexpr auto webAreaPollStep = std::chrono::milliseconds(15);
 constexpr int ancestorLimit = 12;
@@ -172,6 +167,8 @@ std::optional<std::string> AXTextInserter::confirmAccessibilityWrite(
 InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<void()> onLateFailure)
 {
     std::string text = DeliveryText::withoutControlCharacters(rawText);
+    // Measured before any line break becomes a space.
+    const bool screenful = DeliveryText::isLongerThanAScreenful(text);
     const auto frontmost = services_.frontmost->frontmost();
     const std::optional<std::string> app = frontmost ? frontmost->identifier : std::nullopt;
 
@@ -190,7 +187,9 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     }
     // A terminal not on the list is still known by its screen.
     const bool terminal = PasteConfirmabilityRule::isTerminal(app) || focus.terminal;
-    if (focus.singleLine) {
+    // A password goes in as keys only: never through the clipboard, where anyone can read it.
+    const bool password = FocusProbe::isPasswordField(focus.role, focus.subrole);
+    if (focus.singleLine || password) {
         text = DeliveryText::lineBreaksAsSpaces(text);
     }
 
@@ -206,8 +205,8 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         focus.element->setMessagingTimeout(messagingTimeout);
     }
 
-    // A terminal's accessible text feeds its input: it gets keys and its own paste instead.
-    if (typable && !text.empty() && !terminal) {
+    // A terminal's accessible text feeds its input: it gets keys instead.
+    if (typable && !text.empty() && !terminal && !password) {
         auto write = focus.element->writeSelectedText(text);
         if (write.accepted && confirmAccessibilityWrite(*focus.element, write.before, std::move(write.after))) {
             record(app, focus, webAncestor, "ax-verified");
@@ -253,33 +252,36 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     };
     const double restoreDelay = webAncestor ? slowRestoreDelay : clipboardRestoreDelay(focus.role, app);
 
-    if (terminal || noField) {
-        const bool lineBreak = DeliveryText::containsLineBreak(text);
-        if (terminal && lineBreak) {
-            // The terminal takes the paste as one block: the shell runs none of its lines.
-            if (!postPaste(text, restoreDelay, terminalPasteRoute(app))) {
-                record(app, focus, webAncestor, "paste-failed");
-                Support::Log::info("Corvelle insert path=paste-failed app={} (field targeted, ⌘V could not post)",
-                    orQuestionMark(app));
-                return InsertionOutcome::pasteFailed();
-            }
-            record(app, focus, webAncestor, "paste");
-            Support::Log::info(
-                "Corvelle insert path=paste app={} hadFocus={} webAncestor={} (⌘V posted; verify off-main)",
-                orQuestionMark(app), yn(static_cast<bool>(focus.element)), yn(webAncestor));
-            return delivered();
-        }
-        // A window whose field is unknown gets no Return either: a line break may submit there.
-        if (!typeKeys(lineBreak ? DeliveryText::lineBreaksAsSpaces(text) : text)) {
-            record(app, focus, webAncestor, "typed-failed");
-            Support::Log::info("Corvelle insert path=typed-failed app={} (keys could not post)", orQuestionMark(app));
+    if (terminal || noField || password) {
+        if (screenful) {
+            record(app, focus, webAncestor, "too-long-for-keys");
+            Support::Log::info("Corvelle insert path=too-long-for-keys app={} (more than a screenful, nothing typed)",
+                orQuestionMark(app));
             return InsertionOutcome::pasteFailed();
         }
-        const auto outcome = delivered();
+        // No Return here: it would run the line in a terminal, and may submit in a window whose
+        // field is unknown. The take's own text, line breaks and all, is kept for the user.
+        const bool lineBreak = DeliveryText::containsLineBreak(text);
+        const auto typed = typeKeys(lineBreak ? DeliveryText::lineBreaksAsSpaces(text) : text, focus);
+        if (typed != KeysTyped::all) {
+            const bool moved = typed == KeysTyped::focusMoved;
+            record(app, focus, webAncestor, moved ? "focus-moved" : "typed-failed");
+            if (moved) {
+                Support::Log::info("Corvelle insert path=focus-moved app={} (the focus moved while typing, the rest "
+                                   "not typed)",
+                    orQuestionMark(app));
+            } else {
+                Support::Log::info(
+                    "Corvelle insert path=typed-failed app={} (keys could not post)", orQuestionMark(app));
+            }
+            return InsertionOutcome::pasteFailed();
+        }
+        auto outcome = delivered();
+        outcome.lineBreaksAsSpaces = lineBreak;
         record(app, focus, webAncestor, outcome.unconfirmed ? "typed-unconfirmed" : "typed");
-        Support::Log::info("Corvelle insert path={} app={} (typed as keys{})",
+        Support::Log::info("Corvelle insert path={} app={} (typed as keys{}{})",
             outcome.unconfirmed ? "typed-unconfirmed" : "typed", orQuestionMark(app),
-            outcome.unconfirmed ? ", nothing to confirm it by" : "");
+            outcome.unconfirmed ? ", nothing to confirm it by" : "", lineBreak ? ", line breaks as spaces" : "");
         return outcome;
     }
 
@@ -296,7 +298,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
         });
     }
 
-    if (!postPaste(text, restoreDelay, PasteRoute {})) {
+    if (!postPaste(text, restoreDelay)) {
         monitor->cancel();
         record(app, focus, webAncestor, "paste-failed");
         Support::Log::info(
@@ -338,11 +340,6 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     return delivered();
 }
 
-AXTextInserter::PasteRoute AXTextInserter::terminalPasteRoute(const std::optional<std::string>& app)
-{
-    return { TerminalPaste::chord(app), TerminalPaste::pastesPrimarySelection(app) };
-}
-
 TypingTarget::Verdict AXTextInserter::typingTarget(const Focus& focus)
 {
     const auto now = services_.frontmost->frontmost();
@@ -360,84 +357,61 @@ TypingTarget::Verdict AXTextInserter::typingTarget(const Focus& focus)
     return TypingTarget::verdict(facts);
 }
 
-bool AXTextInserter::typeKeys(std::string_view text)
+AXTextInserter::KeysTyped AXTextInserter::typeKeys(std::string_view text, const Focus& focus)
 {
     if (!services_.keys->canPost()) {
-        return false;
+        return KeysTyped::failed;
     }
-    for (const auto& chunk : CGEventTyper::chunks(text)) {
-        if (!services_.keys->postUnicodeString(chunk)) {
+    // Before every chunk: the same active window, and the same focused element when there is
+    // one. A user who switches windows part-way gets nothing more where they went.
+    const auto first = services_.frontmost->frontmost();
+    const auto window = first ? first->windowId : std::nullopt;
+    bool moved = false;
+    const auto stillThere = [&] {
+        const auto now = services_.frontmost->frontmost();
+        if (!now || !window || now->windowId != window) {
+            moved = true;
             return false;
         }
+        if (focus.element) {
+            const auto focused = services_.accessibility->focusedElement();
+            if (!focused || !focused->isSameElement(*focus.element)) {
+                moved = true;
+                return false;
+            }
+        }
+        return true;
+    };
+    if (CGEventTyper::typeAsKeys(*services_.keys, text, CGEventTyper::LineBreaks::spaces, window, stillThere)) {
+        return KeysTyped::all;
     }
-    return true;
+    // The synthesizer also refuses a chunk when the keyboard focus has just left the window.
+    return moved || !stillThere() ? KeysTyped::focusMoved : KeysTyped::failed;
 }
 
-bool AXTextInserter::pasteIntoTerminal(std::string_view rawText)
-{
-    const auto text = DeliveryText::withoutControlCharacters(rawText);
-    const auto frontmost = services_.frontmost->frontmost();
-    const std::optional<std::string> app = frontmost ? frontmost->identifier : std::nullopt;
-    const bool posted = postPaste(text, standardRestoreDelay, terminalPasteRoute(app));
-    Support::Log::info("Corvelle insert path={} app={} (the rest after a line break, by the terminal's paste)",
-        posted ? "paste" : "paste-failed", orQuestionMark(app));
-    return posted;
-}
-
-bool AXTextInserter::postPaste(const std::string& text, double restoreDelay, PasteRoute route)
+bool AXTextInserter::postPaste(const std::string& text, double restoreDelay)
 {
     // Checked before the clipboard is touched, so a failure leaves the user's contents alone.
     if (!services_.keys->canPost()) {
         return false;
     }
-    // A terminal that pastes what is selected gets the text as the selection too.
-    std::vector<std::shared_ptr<DictationCore::Pasteboard>> boards { services_.pasteboard };
-    if (route.primary) {
-        auto primary = services_.pasteboard->primarySelection();
-        if (!primary) {
-            return false;
-        }
-        boards.push_back(std::move(primary));
-    }
-    struct Kept {
-        std::shared_ptr<DictationCore::Pasteboard> board;
-        PasteboardSnapshot snapshot;
-        std::int64_t written = 0;
-    };
-    auto kept = std::make_shared<std::vector<Kept>>();
-    const auto restoreAll = [kept] {
-        for (const auto& each : *kept) {
-            PasteboardSnapshot::restore(each.snapshot, *each.board);
-        }
-    };
-    for (const auto& board : boards) {
-        kept->push_back({ board, PasteboardSnapshot::capture(*board), 0 });
-        board->clear();
-        if (!board->setString(text)) {
-            restoreAll();
-            return false;
-        }
-        kept->back().written = board->changeCount();
-    }
-    if (route.chord == Chord::controlShiftV) {
-        // A terminal with a paste command of its own may enable it only once it has asked what
-        // the new clipboard offers; the chord waits for that question, briefly, and then for the
-        // terminal to take in the answer.
-        if (services_.pasteboard->waitUntilAskedForTargets(terminalAskLimit)) {
-            services_.sleeper->sleep(terminalAnswerSettle, {});
-        }
-    }
-    if (!services_.keys->postPasteChord(route.chord)) {
-        restoreAll();
+    const auto board = services_.pasteboard;
+    const auto snapshot = std::make_shared<PasteboardSnapshot>(PasteboardSnapshot::capture(*board));
+    board->clear();
+    if (!board->setString(text)) {
+        PasteboardSnapshot::restore(*snapshot, *board);
         return false;
     }
-    runOnMainAfter(restoreDelay, [kept, text] {
-        // Someone else wrote to the selection since: leave theirs. A clipboard manager that only
+    const auto written = board->changeCount();
+    if (!services_.keys->postPasteChord(Chord::controlV)) {
+        PasteboardSnapshot::restore(*snapshot, *board);
+        return false;
+    }
+    runOnMainAfter(restoreDelay, [board, snapshot, written, text] {
+        // Someone else wrote to the clipboard since: leave theirs. A clipboard manager that only
         // took our text over (same contents, new owner) does not count as someone else.
-        for (const auto& each : *kept) {
-            if (each.board->changeCount() == each.written || each.board->string() == text) {
-                PasteboardSnapshot::restore(each.snapshot, *each.board);
-            }
+        if (board->changeCount() == written || board->string() == text) {
+            PasteboardSnapshot::restore(*snapshot, *board);
         }
     });
     return true;
@@ -473,9 +447,10 @@ bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expect
     auto focus = readFocusAttributes(element);
     const bool accepted = FocusProbe::isTypable(focus.role, focus.subrole, focus.settable)
         || (focus.role == FocusProbe::webAreaRole && focus.settable);
-    // A terminal's accessible text feeds its shell: it is typed into by keys instead.
+    // A terminal's accessible text feeds its shell, and a password goes in as keys only: both are
+    // typed into by keys instead.
     const bool terminal = focus.terminal || PasteConfirmabilityRule::isTerminal(app ? app->identifier : std::nullopt);
-    if (!accepted || terminal) {
+    if (!accepted || terminal || FocusProbe::isPasswordField(focus.role, focus.subrole)) {
         return false;
     }
     std::lock_guard lock(appendLock_);

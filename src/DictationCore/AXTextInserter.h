@@ -31,8 +31,14 @@ namespace DictationCore {
 // routes the text to the notepad or offers it for recovery).
 //
 // Control characters other than line feed and tab are removed before any delivery. A field of one
-// line gets a space for each line break. A terminal gets typed keys for one line and its own paste
-// for text with a line break (never a typed Return); it is never written through accessibility.
+// line gets a space for each line break. A terminal gets typed keys only, a space for each line
+// break (never a typed Return, and never a paste: nothing on X11 tells whether the program
+// reading the terminal takes a pasted line break as text); it is never written through
+// accessibility. The outcome then says the line breaks became spaces
+// (`InsertionOutcome::lineBreaksAsSpaces`), so the caller keeps the take's own text. A password
+// field gets keys only, never the clipboard. Keys are typed only for text of at most a screenful
+// (`DeliveryText::isLongerThanAScreenful`); longer text where only keys would do is not typed at
+// all and the paste fails, so the caller keeps it.
 //
 // Keys (typed text and paste chords) are posted only where the take is going (TypingTarget): to
 // the focused element of the active window's process, or, when the active window shows no text
@@ -41,14 +47,15 @@ namespace DictationCore {
 // when it is the one the take started in (`primeFrontmostApp` notes it). Text typed into such a
 // window cannot be confirmed: the outcome says so (`InsertionOutcome::typedUnconfirmed`). When the
 // focus has left the take's window nothing is typed and the paste fails, so the caller keeps the
-// text.
+// text; the window and the focused element are checked again before every chunk of keys, and
+// typing stops at once when either changed (the paste fails the same way).
 //
 // Also offers an append session (lock onto the focused element, then append chunks while it
 // keeps the focus) for the accessibility-then-keystrokes typer, and priming of the frontmost
 // application when the talk key goes down.
 //
-// Threads: `primeFrontmostApp` is called on the UI thread; `insert`, the append session and
-// `pasteIntoTerminal` off it, on the thread that delivers the take (the coordinator's executor
+// Threads: `primeFrontmostApp` is called on the UI thread; `insert` and the append session off
+// it, on the thread that delivers the take (the coordinator's executor
 // for `insert`, the thread feeding the progressive engine for the others), and they block that
 // thread for the accessibility calls, the key events and the clipboard. The take's window is
 // guarded by `takeLock_`, the append session by `appendLock_`; neither lock is held across a call
@@ -110,14 +117,6 @@ public:
     // when it shows no text field of its own.
     void primeFrontmostApp();
 
-    // Pastes the text into the active window with the paste chord of the terminal in front
-    // (Shift+Insert with the primary selection set too for xterm, else Ctrl+Shift+V), both
-    // selections put back after the standard delay. For a caller that has just checked the
-    // typing target itself (the keystroke typer's session), on the thread that feeds the
-    // progressive engine; blocks it for the clipboard, which the pasteboard hands to the UI
-    // thread. False when the paste could not be posted.
-    bool pasteIntoTerminal(std::string_view text);
-
     // Breadth-first search of the element's subtree for the needle: true found, false not found
     // among existing children, absent undecided (no children, 200 elements, or 0.5 s spent).
     static std::optional<bool> probeForText(const std::shared_ptr<DictationCore::AccessibleElement>& root,
@@ -139,12 +138,6 @@ private:
         std::optional<pid_t> process;
     };
     using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
-    // How a paste reaches the window: its chord, and whether the primary selection is set too.
-    struct PasteRoute {
-        Chord chord = Chord::controlV;
-        bool primary = false;
-    };
-    static PasteRoute terminalPasteRoute(const std::optional<std::string>& app);
 
     Focus readFocusAttributes(std::shared_ptr<DictationCore::AccessibleElement> element);
     void nudgeWebAreaFocus(Focus& focus, pid_t processId);
@@ -158,9 +151,11 @@ private:
     // Where keys may go now: the active window read again, against the focus and the take's
     // window.
     TypingTarget::Verdict typingTarget(const Focus& focus);
-    // Types the text as key events; false when posting failed part-way.
-    bool typeKeys(std::string_view text);
-    bool postPaste(const std::string& text, double restoreDelay, PasteRoute route);
+    // Types the text as key events (line breaks as spaces) while the active window, and the
+    // focused element when there is one, stay those of `focus`.
+    enum class KeysTyped { all, focusMoved, failed };
+    KeysTyped typeKeys(std::string_view text, const Focus& focus);
+    bool postPaste(const std::string& text, double restoreDelay);
     void runOnMainAfter(double seconds, std::function<void()> work);
     void record(const std::optional<std::string>& app, const Focus& focus, bool webAncestor, const char* path);
 

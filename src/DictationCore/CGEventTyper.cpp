@@ -1,6 +1,6 @@
 #include "DictationCore/CGEventTyper.h"
 
-#include "DictationCore/DeliveryText.h"
+#include "AppCore/KnownApplications.h"
 #include "DictationCore/FocusProbe.h"
 #include "DictationCore/PasteVerification.h"
 #include "DictationCore/TypingTarget.h"
@@ -9,6 +9,9 @@
 namespace DictationCore {
 
 namespace {
+
+// How far up a field's ancestors a web page is looked for.
+constexpr int webAreaAncestorLimit = 12;
 
 std::u16string utf16(std::string_view text)
 {
@@ -69,12 +72,62 @@ bool CGEventTyper::beginSession(const std::optional<std::string>& expectedBundle
     if (!accepted || !TypingTarget::belongs(element->processId(), app->processId)) {
         return false;
     }
+    // A terminal not on the list is still known by its screen.
+    const bool terminal = PasteConfirmabilityRule::isTerminal(app->identifier) || read.terminal;
+    const bool browser = app->identifier
+        && AppCore::KnownApplications::has(*app->identifier, AppCore::KnownApplication::Trait::browser);
+    if (terminal || read.singleLine) {
+        lineBreaks_ = LineBreaks::spaces;
+    } else if (browser || insideWebArea(element)) {
+        lineBreaks_ = LineBreaks::shiftReturn;
+    } else {
+        lineBreaks_ = LineBreaks::returnKey;
+    }
     target_ = std::move(element);
     targetWindow_ = app->windowId;
-    // A terminal not on the list is still known by its screen.
-    targetIsTerminal_ = PasteConfirmabilityRule::isTerminal(app->identifier) || read.terminal;
-    targetSingleLine_ = read.singleLine;
+    targetIsTerminal_ = terminal;
+    typed_ = {};
     return true;
+}
+
+bool CGEventTyper::insideWebArea(const std::shared_ptr<AccessibleElement>& element)
+{
+    auto current = element;
+    for (int i = 0; current && i <= webAreaAncestorLimit; ++i) {
+        if (current->role() == FocusProbe::webAreaRole) {
+            return true;
+        }
+        current = current->parent();
+    }
+    return false;
+}
+
+bool CGEventTyper::typeAsKeys(KeyEventSynthesizer& keys, std::string_view rawText, LineBreaks lineBreaks,
+    std::optional<std::uint32_t> window, const std::function<bool()>& stillThere)
+{
+    std::string text = DeliveryText::tabsAsSpaces(rawText);
+    if (lineBreaks == LineBreaks::spaces) {
+        text = DeliveryText::lineBreaksAsSpaces(text);
+    }
+    std::string_view rest(text);
+    while (true) {
+        const auto at = DeliveryText::firstLineBreak(rest);
+        for (const auto& chunk : chunks(rest.substr(0, at))) {
+            if (!stillThere() || !keys.postUnicodeString(chunk, window)) {
+                return false;
+            }
+        }
+        if (at == std::string_view::npos) {
+            return true;
+        }
+        const auto key = lineBreaks == LineBreaks::shiftReturn ? KeyEventSynthesizer::LineBreak::shiftReturn
+                                                               : KeyEventSynthesizer::LineBreak::returnKey;
+        if (!stillThere() || !keys.postLineBreak(key, window)) {
+            return false;
+        }
+        const bool pair = rest[at] == '\r' && at + 1 < rest.size() && rest[at + 1] == '\n';
+        rest.remove_prefix(at + (pair ? 2 : 1));
+    }
 }
 
 bool CGEventTyper::targetStillFocusedLocked()
@@ -106,18 +159,13 @@ bool CGEventTyper::typeText(std::string_view rawText)
     if (text.empty()) {
         return true;
     }
-    if (targetSingleLine_) {
-        text = DeliveryText::lineBreaksAsSpaces(text);
-    }
-    if (targetIsTerminal_ && DeliveryText::containsLineBreak(text)) {
+    // More than a screenful is never typed as keys: the caller keeps what is refused.
+    const auto after = typed_ + DeliveryText::extent(text);
+    if (after.isLongerThanAScreenful()) {
         return false;
     }
-    for (const auto& chunk : chunks(text)) {
-        if (!services_.keys->postUnicodeString(chunk)) {
-            return false;
-        }
-    }
-    return true;
+    typed_ = after;
+    return typeAsKeys(*services_.keys, text, lineBreaks_, targetWindow_, [this] { return targetStillFocusedLocked(); });
 }
 
 void CGEventTyper::endSession()
@@ -126,7 +174,8 @@ void CGEventTyper::endSession()
     target_.reset();
     targetWindow_.reset();
     targetIsTerminal_ = false;
-    targetSingleLine_ = false;
+    lineBreaks_ = LineBreaks::returnKey;
+    typed_ = {};
 }
 
 bool CGEventTyper::typesLineBreaks()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "DictationCore/AccessibilityTree.h"
+#include "DictationCore/DeliveryText.h"
 #include "DictationCore/FrontmostApplicationSource.h"
 #include "DictationCore/IncrementalTextTyping.h"
 #include "DictationCore/KeyEventSynthesizer.h"
@@ -18,10 +20,15 @@ namespace DictationCore {
 // Types text as synthetic X11 key events (XTest, through `KeyEventSynthesizer`) that carry it,
 // piece by piece, into the element that had the focus when the session began, and only while
 // that element still has it, in the window that was active then, and belongs to that window's
-// process (keys go to whichever window has the keyboard). Control characters other than line
-// feed and tab are removed first; a field of one line gets a space for each line break; text
-// with a line break is refused in a terminal (it would run as Return there), so the caller
-// delivers it another way.
+// process (keys go to whichever window has the keyboard): that is checked again before every
+// chunk, and typing stops at the first chunk that would go elsewhere.
+//
+// No key typed acts as a command: control characters other than line feed and tab are removed,
+// a tab is typed as a space, and a line break is a Return only in a native field of several
+// lines, a Shift+Return in a web page (where Return may send the message), and a space in a
+// field of one line or a terminal (where Return would run the line). A session types at most a
+// screenful (`DeliveryText::screenfulCharacters` characters or `screenfulLines` lines); a piece
+// that would go past it is refused, so the caller keeps the rest.
 // One mutex serialises the three requirements; `typeText` holds it while posting every chunk,
 // so the chunks of two calls never interleave.
 class CGEventTyper final : public IncrementalTextTyping {
@@ -43,12 +50,26 @@ public:
     // False while the session's element is a terminal's.
     bool typesLineBreaks() override;
 
-    // Whether the session's element still has the focus in the session's window (what every
-    // `typeText` checks first): for a caller about to deliver text to it another way.
+    // Whether the session's element still has the focus in the session's window (what is
+    // checked before every chunk).
     bool targetStillFocused();
 
     // The text's UTF-16 units cut into chunks of at most 16, never splitting a surrogate pair.
     static std::vector<std::u16string> chunks(std::string_view text);
+
+    // How a line break is typed as keys.
+    enum class LineBreaks { returnKey, shiftReturn, spaces };
+    // Types text (already free of control characters) as keys into `window`: tabs as spaces,
+    // line breaks as `lineBreaks` says. `stillThere` is asked before every chunk and every line
+    // break key, and each is posted only while the keyboard focus is inside `window`
+    // (KeyEventSynthesizer's `onlyInto`); when either says no, nothing more is typed. False when
+    // typing stopped before the end.
+    static bool typeAsKeys(KeyEventSynthesizer& keys, std::string_view text, LineBreaks lineBreaks,
+        std::optional<std::uint32_t> window, const std::function<bool()>& stillThere);
+
+    // Whether the element lies in a web page: it is a web area, or one is among its nearest
+    // ancestors. May block for the accessibility reads.
+    static bool insideWebArea(const std::shared_ptr<DictationCore::AccessibleElement>& element);
 
 private:
     Services services_;
@@ -59,7 +80,8 @@ private:
     std::shared_ptr<DictationCore::AccessibleElement> target_;
     std::optional<std::uint32_t> targetWindow_;
     bool targetIsTerminal_ = false;
-    bool targetSingleLine_ = false;
+    LineBreaks lineBreaks_ = LineBreaks::returnKey;
+    DeliveryText::Extent typed_;
 };
 
 } // namespace DictationCore

@@ -19,6 +19,10 @@ std::string withoutControlCharacters(std::string_view text)
             continue;
         }
         const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool bidiControl = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+        if (bidiControl) {
+            continue;
+        }
         if (!control || c == U'\n' || c == U'\t') {
             kept += c;
         }
@@ -48,9 +52,37 @@ std::string lineBreaksAsSpaces(std::string_view text)
     return out;
 }
 
+std::string tabsAsSpaces(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c == '\t') {
+            c = ' ';
+        }
+    }
+    return out;
+}
+
 std::size_t firstLineBreak(std::string_view text)
 {
     return text.find_first_of("\r\n");
+}
+
+Extent extent(std::string_view text)
+{
+    Extent counted;
+    counted.characters = Support::Text::graphemeCount(text);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+            ++counted.lineBreaks;
+        }
+    }
+    return counted;
+}
+
+bool isLongerThanAScreenful(std::string_view text)
+{
+    return extent(text).isLongerThanAScreenful();
 }
 
 } // namespace DictationCore::DeliveryText

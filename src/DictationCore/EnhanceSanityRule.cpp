@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "Support/Text.h"
@@ -93,6 +94,61 @@ bool accepts(std::string_view raw, std::string_view enhanced, AppCore::ModeWeigh
             && static_cast<double>(rawTokens.size()) * 1.6 + 8 >= static_cast<double>(enhancedTokens.size());
     }
     return ratio >= 0.35;
+}
+
+StreamCheck::StreamCheck(std::string raw, AppCore::ModeWeight weight)
+    : raw_(std::move(raw))
+    , weight_(weight)
+{
+    const auto spoken = tokens(Text::trimmed(raw_));
+    needed_ = std::min(spoken.size(), judgeTokens);
+    // Nothing the rule could refuse: no need to hold anything back.
+    if (weight_ == AppCore::ModeWeight::raw || needed_ == 0) {
+        verdict_ = Verdict::accepted;
+    }
+}
+
+std::string StreamCheck::feed(std::string_view piece)
+{
+    switch (verdict_) {
+    case Verdict::accepted:
+        return std::string(piece);
+    case Verdict::refused:
+        return {};
+    case Verdict::pending:
+        break;
+    }
+    held_ += piece;
+    // Only whole words count: the last one may still grow.
+    const auto points = Text::codePoints(held_);
+    std::size_t wholeEnd = 0;
+    for (std::size_t i = points.size(); i > 0; --i) {
+        if (Text::isWhitespace(points[i - 1], Text::WhitespaceSet::whiteSpace)) {
+            wholeEnd = Text::utf8(std::u32string_view(points).substr(0, i)).size();
+            break;
+        }
+    }
+    const std::string_view whole = std::string_view(held_).substr(0, wholeEnd);
+    if (tokens(whole).size() < needed_) {
+        return {};
+    }
+    return judge(whole);
+}
+
+std::string StreamCheck::finish()
+{
+    if (verdict_ != Verdict::pending) {
+        return {};
+    }
+    return judge(held_);
+}
+
+std::string StreamCheck::judge(std::string_view upTo)
+{
+    verdict_ = accepts(raw_, upTo, weight_) ? Verdict::accepted : Verdict::refused;
+    std::string pass = verdict_ == Verdict::accepted ? std::move(held_) : std::string();
+    held_.clear();
+    return pass;
 }
 
 } // namespace DictationCore::EnhanceSanityRule

@@ -43,12 +43,30 @@ bool FakeKeyEventSynthesizer::canPost()
     return canPost_;
 }
 
-bool FakeKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
+bool FakeKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto)
 {
-    std::shared_ptr<FakeAccessibleElement> target;
+    const bool posted = deliverChunk(chunk, onlyInto);
+    std::function<void()> hook;
     {
         std::lock_guard lock(mutex_);
-        if (!canPost_) {
+        if (hook_ && ++chunksSinceHook_ == hook_->first) {
+            hook = std::move(hook_->second);
+            hook_.reset();
+        }
+    }
+    if (hook) {
+        hook();
+    }
+    return posted;
+}
+
+bool FakeKeyEventSynthesizer::deliverChunk(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto)
+{
+    std::shared_ptr<FakeAccessibleElement> target;
+    std::string text;
+    {
+        std::lock_guard lock(mutex_);
+        if (!canPost_ || !focusedInto(onlyInto)) {
             return false;
         }
         if (textBudget_) {
@@ -58,14 +76,62 @@ bool FakeKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
             --*textBudget_;
         }
         chunks_.emplace_back(chunk);
+        // As the real synthesizer types them: no key that acts.
+        for (const char c : utf8FromUtf16(chunk)) {
+            if (c == '\t' || c == '\n' || c == '\r') {
+                text += ' ';
+            } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+                text += c;
+            }
+        }
+        keys_ += text;
         if (tree_) {
             target = tree_->focused();
         }
     }
     if (target) {
-        target->receiveText(utf8FromUtf16(chunk));
+        target->receiveText(text);
     }
     return true;
+}
+
+bool FakeKeyEventSynthesizer::postLineBreak(LineBreak key, std::optional<std::uint32_t> onlyInto)
+{
+    std::shared_ptr<FakeAccessibleElement> target;
+    {
+        std::lock_guard lock(mutex_);
+        if (!canPost_ || !focusedInto(onlyInto)) {
+            return false;
+        }
+        lineBreaks_.push_back(key);
+        keys_ += key == LineBreak::returnKey ? "\u23CE" : "\u21E7\u23CE";
+        if (tree_) {
+            target = tree_->focused();
+        }
+    }
+    if (target) {
+        target->receiveText("\n");
+    }
+    return true;
+}
+
+std::vector<KeyEventSynthesizer::LineBreak> FakeKeyEventSynthesizer::postedLineBreaks() const
+{
+    std::lock_guard lock(mutex_);
+    return lineBreaks_;
+}
+
+std::string FakeKeyEventSynthesizer::postedKeys() const
+{
+    std::lock_guard lock(mutex_);
+    return keys_;
+}
+
+void FakeKeyEventSynthesizer::afterChunks(std::size_t chunks, std::function<void()> hook)
+{
+    std::lock_guard lock(mutex_);
+    chunksSinceHook_ = 0;
+    hook_ = std::make_pair(chunks, std::move(hook));
 }
 
 bool FakeKeyEventSynthesizer::postPasteChord(PasteChord chord)
@@ -107,6 +173,17 @@ void FakeKeyEventSynthesizer::setCanPost(bool canPost)
 {
     std::lock_guard lock(mutex_);
     canPost_ = canPost;
+}
+
+void FakeKeyEventSynthesizer::setFocusedWindow(std::optional<std::uint32_t> window)
+{
+    std::lock_guard lock(mutex_);
+    focusedWindow_ = window;
+}
+
+bool FakeKeyEventSynthesizer::focusedInto(std::optional<std::uint32_t> window) const
+{
+    return !window || !focusedWindow_ || *focusedWindow_ == *window;
 }
 
 void FakeKeyEventSynthesizer::setPasteLands(bool lands)

@@ -1,5 +1,8 @@
 #include "DictationCore/FocusProbe.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace DictationCore::FocusProbe {
 
 const std::set<std::string>& textRoles()
@@ -27,6 +30,24 @@ bool isTextTarget(const std::optional<std::string>& role, const std::optional<st
 {
     return (role && textRoles().contains(*role)) || (subrole && *subrole == secureSubrole) || valueSettable
         || insideWebArea;
+}
+
+bool isPasswordRole(const std::optional<std::string>& role)
+{
+    if (!role) {
+        return false;
+    }
+    if (*role == secureSubrole) {
+        return true;
+    }
+    std::string lower = *role;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower == passwordTextRole;
+}
+
+bool isPasswordField(const std::optional<std::string>& role, const std::optional<std::string>& subrole)
+{
+    return isPasswordRole(role) || isPasswordRole(subrole);
 }
 
 bool isGenericContainer(const std::optional<std::string>& role)

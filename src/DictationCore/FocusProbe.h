@@ -13,6 +13,9 @@ namespace FocusProbe {
 
 inline constexpr const char* secureSubrole = "AXSecureTextField";
 inline constexpr const char* webAreaRole = "AXWebArea";
+// The AT-SPI name of a password field's role (ATSPI_ROLE_PASSWORD_TEXT); in dictation's own
+// vocabulary such a field is an "AXTextField" with the secure subrole.
+inline constexpr const char* passwordTextRole = "password text";
 
 // "AXTextField", "AXTextArea", "AXComboBox", "AXSearchField".
 const std::set<std::string>& textRoles();
@@ -25,6 +28,13 @@ bool isTypable(const std::optional<std::string>& role, const std::optional<std::
 // value, and anything inside a web area, count too.
 bool isTextTarget(const std::optional<std::string>& role, const std::optional<std::string>& subrole, bool valueSettable,
     bool insideWebArea);
+
+// Whether a role names a password field: the AT-SPI role "password text" (as AT-SPI spells it,
+// any case) or the secure subrole. Text typed into such a field goes in as keys only (never by
+// the clipboard) and is never kept anywhere.
+bool isPasswordRole(const std::optional<std::string>& role);
+// Whether the element is a password field, by its role or its subrole.
+bool isPasswordField(const std::optional<std::string>& role, const std::optional<std::string>& subrole);
 
 // Whether the role is only a container of a window's content (a panel, a frame, a drawing area
 // an application draws its own text into, or a role that cannot be read): an application that

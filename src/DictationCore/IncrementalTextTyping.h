@@ -22,13 +22,10 @@ public:
     virtual void endSession() = 0;
 
     // Whether the session's element takes a line break as typed text. A terminal does not: a
-    // typed Return would run the line. Its caller then stops typing before the first line break
-    // and hands all that follows, once, to `deliverRest`. True by default.
+    // typed Return would run the line, and a paste is no safer (nothing tells whether the program
+    // reading the terminal takes a pasted line break as text). Its caller then types a space for
+    // each line break. True by default.
     virtual bool typesLineBreaks() { return true; }
-    // Delivers the rest of the text another way than typing (a terminal's own paste) into the
-    // session's element, while it still has the focus; true when it was sent. Called on the UI
-    // thread (a paste touches the clipboard). False by default.
-    virtual bool deliverRest(std::string_view) { return false; }
 };
 
 } // namespace DictationCore

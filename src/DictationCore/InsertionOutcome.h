@@ -28,26 +28,40 @@ struct InsertionOutcome {
     // text field, so nothing can confirm that it landed. The caller saves the take as delivered
     // and also keeps the text for recovery.
     bool unconfirmed = false;
+    // Only for `inserted`: the text's line breaks were typed as spaces (a terminal, or a window
+    // whose field is unknown, where a Return would run or submit something). The caller keeps the
+    // take's own text, line breaks and all, for the user.
+    bool lineBreaksAsSpaces = false;
 
     static InsertionOutcome inserted(std::optional<std::string> appTarget)
     {
-        return { Kind::inserted, std::move(appTarget), false };
+        return { Kind::inserted, std::move(appTarget), false, false };
     }
     static InsertionOutcome typedUnconfirmed(std::optional<std::string> appTarget)
     {
-        return { Kind::inserted, std::move(appTarget), true };
+        return { Kind::inserted, std::move(appTarget), true, false };
     }
-    static InsertionOutcome routedToNotepad() { return { Kind::routedToNotepad, std::nullopt, false }; }
-    static InsertionOutcome pasteFailed() { return { Kind::pasteFailed, std::nullopt, false }; }
+    static InsertionOutcome routedToNotepad() { return { Kind::routedToNotepad, std::nullopt, false, false }; }
+    static InsertionOutcome pasteFailed() { return { Kind::pasteFailed, std::nullopt, false, false }; }
 
-    // Two `inserted` values are equal when their targets and confirmation are; the other cases
+    // The same outcome with `lineBreaksAsSpaces` set.
+    InsertionOutcome withLineBreaksAsSpaces() const
+    {
+        auto flattened = *this;
+        flattened.lineBreaksAsSpaces = true;
+        return flattened;
+    }
+
+    // Two `inserted` values are equal when their targets, confirmation and line breaks are; the other cases
     // only to themselves.
     friend bool operator==(const InsertionOutcome& a, const InsertionOutcome& b)
     {
         if (a.kind != b.kind) {
             return false;
         }
-        return a.kind != Kind::inserted || (a.appTarget == b.appTarget && a.unconfirmed == b.unconfirmed);
+        return a.kind != Kind::inserted
+            || (a.appTarget == b.appTarget && a.unconfirmed == b.unconfirmed
+                && a.lineBreaksAsSpaces == b.lineBreaksAsSpaces);
     }
 };
 

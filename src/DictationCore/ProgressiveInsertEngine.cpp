@@ -112,29 +112,7 @@ void ProgressiveInsertEngine::flushChunk(std::string chunk)
             return;
         }
     }
-    if (holding_) {
-        held_ += chunk;
-        return;
-    }
-    if (const auto at = DeliveryText::firstLineBreak(chunk); at != std::string::npos) {
-        lock.unlock();
-        const bool typesLineBreaks = typer_->typesLineBreaks();
-        lock.lock();
-        if (!typesLineBreaks) {
-            // A terminal: typing stops before the line break; all that follows goes in by one
-            // paste at the end, after every typed key (a paste arrives later than keys typed
-            // after it would).
-            holding_ = true;
-            held_ = chunk.substr(at);
-            chunk.erase(at);
-            if (chunk.empty()) {
-                return;
-            }
-        }
-    }
-    lock.unlock();
-    const bool sent = typer_->typeText(chunk);
-    lock.lock();
+    const bool sent = type(chunk, lock);
     if (!sent) {
         if (!stop_) {
             stop_ = Stop::focusLost;
@@ -144,23 +122,23 @@ void ProgressiveInsertEngine::flushChunk(std::string chunk)
     typed_ += chunk;
 }
 
-void ProgressiveInsertEngine::deliverHeld(std::unique_lock<std::mutex>& lock)
+bool ProgressiveInsertEngine::type(const std::string& text, std::unique_lock<std::mutex>& lock)
 {
-    if (!holding_ || stop_ || held_.empty()) {
-        return;
-    }
-    std::string rest = std::move(held_);
-    held_.clear();
     lock.unlock();
-    const bool sent = typer_->deliverRest(rest);
-    lock.lock();
-    if (!sent) {
-        if (!stop_) {
-            stop_ = Stop::focusLost;
-        }
-        return;
+    bool flattened = false;
+    bool sent = false;
+    if (DeliveryText::containsLineBreak(text) && !typer_->typesLineBreaks()) {
+        // A terminal: a typed Return would run the line.
+        flattened = true;
+        sent = typer_->typeText(DeliveryText::lineBreaksAsSpaces(text));
+    } else {
+        sent = typer_->typeText(text);
     }
-    typed_ += rest;
+    lock.lock();
+    if (sent && flattened) {
+        lineBreaksAsSpaces_ = true;
+    }
+    return sent;
 }
 
 ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::finish()
@@ -180,7 +158,6 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::finish()
                 flushChunk(std::move(rest));
                 lock.lock();
             }
-            deliverHeld(lock);
         }
         lock.unlock();
         typer_->endSession();
@@ -218,26 +195,22 @@ ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::reconcileLocked(std::u
         return Outcome::notCommitted();
     }
     buffer_.clear();
-    // What waited for the terminal's paste was never delivered: the field holds `typed_` only.
-    held_.clear();
     const auto rest = RawTailAlignment::remainder(raw_, typed_);
     const bool degraded = !rest;
     std::string addition = rest ? (rest->empty() ? std::string() : " " + *rest) : " \u2014 " + raw_;
     if (!addition.empty()) {
-        lock.unlock();
-        const bool byPaste = DeliveryText::containsLineBreak(addition) && !typer_->typesLineBreaks();
-        const bool sent = byPaste ? typer_->deliverRest(addition) : typer_->typeText(addition);
-        lock.lock();
-        if (!sent) {
+        if (!type(addition, lock)) {
             stop_ = Stop::focusLost;
             endSession();
-            return Outcome::focusLost(typed_);
+            return currentOutcome();
         }
         typed_ += addition;
     }
     endSession();
     // An abort that came while the last words were typed does not undo them.
-    return Outcome::reconciled(typed_, degraded);
+    auto outcome = Outcome::reconciled(typed_, degraded);
+    outcome.lineBreaksAsSpaces = lineBreaksAsSpaces_;
+    return outcome;
 }
 
 void ProgressiveInsertEngine::abort()
@@ -250,18 +223,22 @@ void ProgressiveInsertEngine::abort()
 
 ProgressiveInsertEngine::Outcome ProgressiveInsertEngine::currentOutcome() const
 {
-    if (!stop_) {
-        return committed_ ? Outcome::completed(typed_) : Outcome::notCommitted();
-    }
-    switch (*stop_) {
-    case Stop::refused:
+    auto outcome = [this] {
+        if (!stop_) {
+            return committed_ ? Outcome::completed(typed_) : Outcome::notCommitted();
+        }
+        switch (*stop_) {
+        case Stop::refused:
+            return Outcome::notCommitted();
+        case Stop::focusLost:
+            return Outcome::focusLost(typed_);
+        case Stop::aborted:
+            return Outcome::aborted(typed_);
+        }
         return Outcome::notCommitted();
-    case Stop::focusLost:
-        return Outcome::focusLost(typed_);
-    case Stop::aborted:
-        return Outcome::aborted(typed_);
-    }
-    return Outcome::notCommitted();
+    }();
+    outcome.lineBreaksAsSpaces = lineBreaksAsSpaces_ && outcome.kind != Outcome::Kind::notCommitted;
+    return outcome;
 }
 
 namespace RawTailAlignment {

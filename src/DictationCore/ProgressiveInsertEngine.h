@@ -17,8 +17,8 @@ namespace DictationCore {
 // grow held back. When the stream ends it types the rest; when it fails part-way it completes the
 // field from the raw transcript (the raw words after those already typed, or the whole raw
 // transcript after " — " when the two cannot be lined up). One engine serves one take. Into a
-// typer that takes no line break (a terminal) it types up to the first line break and delivers
-// everything after it, once, by the typer's `deliverRest` when the stream ends.
+// typer that takes no line break (a terminal) each line break is typed as a space; the outcome
+// says so, and its text keeps the line breaks.
 //
 // Threads: `feed` runs on whatever thread delivers a piece, the others on the coordinator's. The
 // engine's state lock is never held while the typer is called, so `abort` (from a new press)
@@ -53,9 +53,9 @@ private:
     void flushChunk(std::string chunk);
     // Whether typing may go on; with the state lock held.
     bool mayType() const { return !stop_; }
-    // Hands what waited behind a line break to the typer's `deliverRest`; with the state lock held
-    // (released around the call).
-    void deliverHeld(std::unique_lock<std::mutex>& lock);
+    // Types the text (a terminal gets spaces for its line breaks); with the state lock held
+    // (released around the typer's calls).
+    bool type(const std::string& text, std::unique_lock<std::mutex>& lock);
     Outcome currentOutcome() const;
     Outcome reconcileLocked(std::unique_lock<std::mutex>& lock);
 
@@ -71,10 +71,8 @@ private:
     bool committed_ = false;
     std::optional<Stop> stop_;
     bool finished_ = false;
-    // The typer takes no line break (a terminal): from the first one on, text is held here and
-    // delivered in one piece when the stream ends.
-    bool holding_ = false;
-    std::string held_;
+    // A line break was typed as a space.
+    bool lineBreaksAsSpaces_ = false;
     // What the first finish or reconcile reported; later calls report it again.
     std::optional<Outcome> result_;
 };

@@ -27,6 +27,8 @@ struct ProgressiveInsertOutcome {
     Kind kind = Kind::notCommitted;
     std::string text;
     bool degraded = false;
+    // The typer took no line break (a terminal): each was typed as a space. `text` keeps them.
+    bool lineBreaksAsSpaces = false;
 
     static ProgressiveInsertOutcome completed(std::string text) { return { Kind::completed, std::move(text), false }; }
     static ProgressiveInsertOutcome reconciled(std::string text, bool degraded)

@@ -1,7 +1,5 @@
 #include "DictationCore/TypingTarget.h"
 
-#include "AppCore/KnownApplications.h"
-
 namespace DictationCore {
 
 bool TypingTarget::belongs(std::optional<pid_t> elementProcess, std::optional<pid_t> activeProcess)
@@ -21,18 +19,6 @@ TypingTarget::Verdict TypingTarget::verdict(const Facts& facts)
         return Verdict::window;
     }
     return Verdict::moved;
-}
-
-bool TerminalPaste::pastesPrimarySelection(const std::optional<std::string>& identifier)
-{
-    return identifier
-        && AppCore::KnownApplications::has(*identifier, AppCore::KnownApplication::Trait::pastesPrimarySelection);
-}
-
-DictationCore::KeyEventSynthesizer::PasteChord TerminalPaste::chord(const std::optional<std::string>& identifier)
-{
-    using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
-    return pastesPrimarySelection(identifier) ? Chord::shiftInsert : Chord::controlShiftV;
 }
 
 } // namespace DictationCore

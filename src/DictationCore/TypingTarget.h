@@ -5,8 +5,6 @@
 #include <string>
 #include <sys/types.h>
 
-#include "DictationCore/KeyEventSynthesizer.h"
-
 namespace DictationCore {
 
 // Where text typed as keys, or a paste chord, may go right now. Keys go to whichever window has
@@ -43,18 +41,5 @@ bool belongs(std::optional<pid_t> elementProcess, std::optional<pid_t> activePro
 Verdict verdict(const Facts& facts);
 
 } // namespace TypingTarget
-
-// How dictated text reaches a terminal. A typed Return runs the line, so text with a line break
-// goes in by the terminal's own paste (which the shell receives as one bracketed block); most
-// terminals paste the clipboard with Ctrl+Shift+V, xterm and its kin paste the primary selection
-// with Shift+Insert. Pure.
-namespace TerminalPaste {
-
-// Whether the terminal pastes the primary selection by default (Shift+Insert).
-bool pastesPrimarySelection(const std::optional<std::string>& identifier);
-// The terminal's paste chord: Shift+Insert for xterm and its kin, else Ctrl+Shift+V.
-DictationCore::KeyEventSynthesizer::PasteChord chord(const std::optional<std::string>& identifier);
-
-} // namespace TerminalPaste
 
 } // namespace DictationCore

@@ -12,6 +12,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Platform/X11ErrorTrap.h"
+
 namespace Platform {
 
 namespace {
@@ -40,21 +42,19 @@ char32_t decodeOne(std::u16string_view text, std::size_t& index)
     return unit;
 }
 
+// The keysym that types the character; NoSymbol for a control character, which is never typed.
+// A tab or a line break is a space here: the keys Tab and Return act (they move the focus, send a
+// form, run a command), and a line break is only ever posted on purpose by postLineBreak.
 KeySym keysymFor(char32_t codePoint)
 {
-    switch (codePoint) {
-    case U'\n':
-    case U'\r':
-        return XK_Return;
-    case U'\t':
-        return XK_Tab;
-    case U'\b':
-        return XK_BackSpace;
-    default:
-        break;
+    if (codePoint == U'\t' || codePoint == U'\n' || codePoint == U'\r' || codePoint == 0x2028 || codePoint == 0x2029) {
+        return XK_space;
+    }
+    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
+        return NoSymbol;
     }
     // Latin-1 keysyms equal their code points; every other character has its Unicode keysym.
-    if ((codePoint >= 0x20 && codePoint <= 0x7E) || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+    if (codePoint <= 0xFF) {
         return codePoint;
     }
     return 0x1000000 | codePoint;
@@ -89,6 +89,7 @@ struct XTestKeyEventSynthesizer::Connection {
             }
         }
         XSync(display, False);
+        X11ErrorTrap::unwatch(display);
         XCloseDisplay(display);
     }
 
@@ -224,6 +225,67 @@ struct XTestKeyEventSynthesizer::Connection {
 
     void key(KeyCode code, bool down) { XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime); }
 
+    // The child of the root window that holds `window` (its frame, or itself without one); 0
+    // when it cannot be read (the window has gone).
+    ::Window topLevelOf(::Window window)
+    {
+        for (int depth = 0; window != 0 && depth < 64; ++depth) {
+            ::Window root = 0;
+            ::Window parent = 0;
+            ::Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+                return 0;
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            if (parent == root || parent == 0) {
+                return window;
+            }
+            window = parent;
+        }
+        return 0;
+    }
+
+    // Whether the keyboard focus is inside the top-level window that holds `target`. Called with
+    // the server grabbed.
+    bool focusWithin(::Window target)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == None || focus == PointerRoot) {
+            return false;
+        }
+        const ::Window focused = topLevelOf(focus);
+        const bool within = focused != 0 && focused == topLevelOf(target);
+        return X11ErrorTrap::syncAndTakeLastError(display) == 0 && within;
+    }
+
+    // Runs `post` with the server grabbed when the keys must go into one window, after checking
+    // that the focus is in it; without a window, just runs it. False when the focus was elsewhere.
+    template <typename Post> bool postOnlyInto(std::optional<std::uint32_t> window, Post&& post)
+    {
+        if (!window) {
+            post();
+            XSync(display, False);
+            return true;
+        }
+        X11ErrorTrap::syncAndTakeLastError(display);
+        XGrabServer(display);
+        const bool within = focusWithin(static_cast<::Window>(*window));
+        if (within) {
+            post();
+        }
+        // The keys are processed, and delivered to the focus of this moment, before anyone else's
+        // request (a window manager's focus change) is.
+        XSync(display, False);
+        XUngrabServer(display);
+        XSync(display, False);
+        return within;
+    }
+
     // Releases what the user holds and unlocks Caps Lock; `restore` undoes it.
     struct Neutralised {
         std::vector<KeyCode> held;
@@ -315,6 +377,7 @@ XTestKeyEventSynthesizer::XTestKeyEventSynthesizer()
         return;
     }
     connection_->display = display;
+    X11ErrorTrap::watch(display);
     int eventBase = 0;
     int errorBase = 0;
     int xtestMajor = 0;
@@ -332,7 +395,7 @@ bool XTestKeyEventSynthesizer::canPost()
     return connection_->display != nullptr && connection_->hasXTest;
 }
 
-bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
+bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto)
 {
     std::lock_guard lock(mutex_);
     auto& connection = *connection_;
@@ -358,6 +421,9 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
     bool complete = true;
     for (std::size_t index = 0; index < chunk.size();) {
         const KeySym sym = keysymFor(decodeOne(chunk, index));
+        if (sym == NoSymbol) {
+            continue;
+        }
         auto place = connection.findInLayout(xkb, currentGroup, sym);
         if (!place) {
             place = connection.bindSpare(sym, callStart);
@@ -372,14 +438,44 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk)
     XSync(connection.display, False);
 
     const auto modifierKeyCodes = connection.modifierKeys();
-    const auto state = connection.neutralise();
-    for (const auto& place : places) {
-        connection.tap(place, modifierKeyCodes, currentGroup);
-    }
-    connection.restore(state);
-    XSync(connection.display, False);
+    const bool posted = connection.postOnlyInto(onlyInto, [&] {
+        const auto state = connection.neutralise();
+        for (const auto& place : places) {
+            connection.tap(place, modifierKeyCodes, currentGroup);
+        }
+        connection.restore(state);
+    });
     connection.drainEvents();
-    return complete;
+    return posted && complete;
+}
+
+bool XTestKeyEventSynthesizer::postLineBreak(LineBreak lineBreak, std::optional<std::uint32_t> onlyInto)
+{
+    std::lock_guard lock(mutex_);
+    auto& connection = *connection_;
+    if (connection.display == nullptr || !connection.hasXTest) {
+        return false;
+    }
+    connection.drainEvents();
+    const KeyCode returnKey = XKeysymToKeycode(connection.display, XK_Return);
+    const KeyCode shift = XKeysymToKeycode(connection.display, XK_Shift_L);
+    if (returnKey == 0 || (lineBreak == LineBreak::shiftReturn && shift == 0)) {
+        return false;
+    }
+    const bool posted = connection.postOnlyInto(onlyInto, [&] {
+        const auto state = connection.neutralise();
+        if (lineBreak == LineBreak::shiftReturn) {
+            connection.key(shift, true);
+        }
+        connection.key(returnKey, true);
+        connection.key(returnKey, false);
+        if (lineBreak == LineBreak::shiftReturn) {
+            connection.key(shift, false);
+        }
+        connection.restore(state);
+    });
+    connection.drainEvents();
+    return posted;
 }
 
 bool XTestKeyEventSynthesizer::postPasteChord(PasteChord chord)

@@ -17,6 +17,13 @@ namespace Platform {
 // (least recently used first), so a client that reads the keyboard map late still finds it. The
 // spare keycodes are cleared when the synthesizer is destroyed.
 //
+// No character typed presses Tab, Return or BackSpace: a tab or line break in a chunk is typed as
+// a space, other control characters are skipped; a line break key comes only from postLineBreak.
+//
+// Keys limited to one window are posted under a server grab, after a check that the keyboard
+// focus is inside that window's top-level window: no focus change can come between the check and
+// the keys.
+//
 // Modifiers the user holds (and Caps Lock) are released for the moment of each call and restored
 // after, so they never change what is typed. Thread-safe: one mutex serialises every call.
 class XTestKeyEventSynthesizer final : public DictationCore::KeyEventSynthesizer {
@@ -28,8 +35,10 @@ public:
     XTestKeyEventSynthesizer& operator=(const XTestKeyEventSynthesizer&) = delete;
 
     bool canPost() override;
-    bool postUnicodeString(std::u16string_view chunk) override;
+    using DictationCore::KeyEventSynthesizer::postUnicodeString;
+    bool postUnicodeString(std::u16string_view chunk, std::optional<std::uint32_t> onlyInto) override;
     bool postPasteChord(PasteChord chord) override;
+    bool postLineBreak(LineBreak lineBreak, std::optional<std::uint32_t> onlyInto) override;
 
 private:
     struct Connection;

@@ -112,32 +112,30 @@ TEST(AXThenKeystrokeTyper, FailsEveryChunkWhenBothSessionsAreRefused)
     EXPECT_EQ(rig.keyChunks(), 0u);
 }
 
-TEST(AXThenKeystrokeTyper, TypesIntoATerminalByKeysAndPastesTheRestWithItsChordWhileItKeepsTheFocus)
+TEST(AXThenKeystrokeTyper, TypesIntoATerminalByKeysOnlyAndNeverPressesReturnTabOrThePasteChord)
 {
-    using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
     TyperRig rig;
     rig.desktop.front("org.gnome.Terminal");
     auto screen = FakeAccessibleElement::terminalScreen("$ ");
     rig.desktop.tree->focus(screen);
     ASSERT_TRUE(rig.typer.beginSession("org.gnome.Terminal"));
     EXPECT_FALSE(rig.typer.typesLineBreaks());
-    EXPECT_TRUE(rig.typer.typeText("git add ."));
+    EXPECT_TRUE(rig.typer.typeText("echo one\ntouch FILE\tnow\n"));
     EXPECT_TRUE(screen->selectedTextWrites().empty()) << "a terminal's accessible text is never written";
-    EXPECT_EQ(rig.keyChunks(), 1u);
+    EXPECT_EQ(rig.desktop.keys->postedKeys(), "echo one touch FILE now ");
+    EXPECT_TRUE(rig.desktop.keys->postedLineBreaks().empty());
+    EXPECT_TRUE(rig.desktop.keys->postedChords().empty());
+    EXPECT_EQ(rig.desktop.pasteboard->changeCount(), 0);
 
-    EXPECT_TRUE(rig.typer.deliverRest("\ngit commit"));
-    EXPECT_EQ(rig.desktop.keys->postedChords(), std::vector<Chord> { Chord::controlShiftV });
-    EXPECT_EQ(screen->trueValue(), "$ git add .\ngit commit");
+    // Gone to another window part-way: nothing more is typed.
+    rig.desktop.keys->afterChunks(
+        1, [&rig] { rig.desktop.front("org.gnome.TextEditor", FakeAccessibleElement::defaultProcessId, 0x700001); });
+    EXPECT_FALSE(rig.typer.typeText(std::string(40, 'x')));
+    EXPECT_EQ(screen->trueValue(), "$ echo one touch FILE now " + std::string(16, 'x'));
 
-    // Gone to another window: nothing is pasted.
-    rig.desktop.front("org.gnome.TextEditor", FakeAccessibleElement::defaultProcessId, 0x700001);
-    EXPECT_FALSE(rig.typer.deliverRest("\nmore"));
-    EXPECT_EQ(rig.desktop.keys->postedChords().size(), 1u);
-
-    // An ordinary field takes its line breaks as typed text and has nothing to deliver otherwise.
+    // An ordinary field takes its line breaks, through accessibility.
     TyperRig editor;
     editor.desktop.tree->focus(field(true));
     ASSERT_TRUE(editor.typer.beginSession(std::nullopt));
     EXPECT_TRUE(editor.typer.typesLineBreaks());
-    EXPECT_FALSE(editor.typer.deliverRest("x"));
 }

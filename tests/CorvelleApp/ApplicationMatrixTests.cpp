@@ -50,7 +50,7 @@ namespace fs = std::filesystem;
 // The cases
 
 enum class Application { xterm, gnomeTerminal, konsole, chromium, firefox, gedit, kate, writer };
-enum class Field { terminal, input, textarea, contentEditable, document };
+enum class Field { terminal, input, textarea, contentEditable, document, password };
 enum class Take { oneLine, lineBreak };
 
 struct MatrixCase {
@@ -67,11 +67,11 @@ const std::string& textOf(Take take)
     return take == Take::oneLine ? oneLineTake : lineBreakTake;
 }
 
-// What the field must hold after the take: a single-line field gets a space for each line break;
-// everything else the text as it was said.
+// What the field must hold after the take: a single-line field and a terminal (where a Return
+// would run the line) get a space for each line break; everything else the text as it was said.
 std::string expectedIn(Field field, const std::string& text)
 {
-    if (field != Field::input) {
+    if (field != Field::input && field != Field::terminal) {
         return text;
     }
     std::string flattened = text;
@@ -111,6 +111,8 @@ std::string nameOf(Field field)
         return "Textarea_";
     case Field::contentEditable:
         return "ContentEditable_";
+    case Field::password:
+        return "Password_";
     case Field::terminal:
     case Field::document:
         return "";
@@ -128,6 +130,8 @@ std::string pageFieldOf(Field field)
         return "textarea";
     case Field::contentEditable:
         return "editable";
+    case Field::password:
+        return "password";
     default:
         return "";
     }
@@ -355,6 +359,10 @@ public:
     }
 
     void setTake(const std::string& text) { api_.setTake({ text, text }); }
+    // What the service hears, and what its rewrite of that makes (streamed, and so typed
+    // progressively where the field takes keys).
+    void setTake(const std::string& transcript, const std::string& enhanced) { api_.setTake({ transcript, enhanced }); }
+    void setReplyTimes(FakeSpeechService::ReplyTimes times) { api_.setReplyTimes(times); }
     std::string log() const { return run_ ? run_->log() : std::string(); }
 
     // The dictations saved with exactly this transcript.
@@ -655,6 +663,7 @@ public:
     {
         const auto input = decodeTerminalInput(received());
         EXPECT_EQ(input.bareLineBreaks, 0) << "a Return reached the terminal as a key: " << visible(received());
+        EXPECT_EQ(input.pastes, 0) << "the terminal got a paste: " << visible(received());
     }
 
     std::string evidence(Field) override
@@ -731,14 +740,14 @@ public:
     }
 
     std::string readBack(Field field) override { return page_.value(pageFieldOf(field)); }
+    const FieldsPage& page() const { return page_; }
 
     void checkKeys(Field field, Take) override
     {
-        if (field != Field::input) {
-            return;
-        }
+        // No field of a page gets a bare Return: it submits a form, and sends a web chat's message.
         for (const auto& event : page_.events()) {
-            EXPECT_FALSE(event.kind == "keydown" && event.detail == "Enter") << "a Return key reached the <input>";
+            EXPECT_FALSE(event.kind == "keydown" && event.detail == "Enter")
+                << "a Return key reached the " << pageFieldOf(field);
             EXPECT_NE(event.kind, "submit") << "the <input>'s form was submitted";
         }
     }
@@ -995,12 +1004,212 @@ TEST(EndToEndClosedApplication, ALineBreakTakeIntoTheTerminalBehindAClosedWindow
 
     const auto input = decodeTerminalInput(terminal.received());
     EXPECT_EQ(input.bareLineBreaks, 0) << "a Return reached the terminal as a key\n" << evidence;
-    // Either the whole reply arrived (by paste) or none of it did: never its first line alone.
-    EXPECT_TRUE(received.empty() || received == reply) << "the terminal got \"" << visible(received) << "\"\n"
-                                                       << evidence;
+    EXPECT_EQ(input.pastedLineBreaks, 0) << "a line break reached the terminal by paste\n" << evidence;
+    // Either the whole reply arrived on one line or none of it did: never its first line alone.
+    EXPECT_TRUE(received.empty() || received == expectedIn(Field::terminal, reply))
+        << "the terminal got \"" << visible(received) << "\"\n"
+        << evidence;
     EXPECT_TRUE(saved) << "the reply was not saved whole; saved dictations:\n"
                        << program.savedTranscripts() << evidence;
     RecordProperty("delivered", received == reply ? "whole" : "nothing");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A shell that never turns bracketed paste on
+
+// dash reads every line break it is given as the end of a command, pasted or typed: a take with
+// line breaks must reach it on one line, run nothing, and wait whole in the recovery panel.
+TEST(EndToEndTerminalShell, ALineBreakTakeIntoDashRunsNothingAndNoLineBreakByteReachesIt)
+{
+    const TestSupport::ScratchFolder scratch = scratchFolder("dash");
+    const auto& folder = scratch.path();
+    const auto workFolder = folder / "work";
+    fs::create_directories(workFolder);
+    const auto bytes = folder / "shell.bytes";
+    Processes processes;
+    FocusSink sink;
+    const auto before = windowIds();
+    // `script` logs every byte the terminal passes to the shell, as it comes.
+    const auto started = processes.spawn({ "/usr/bin/xterm", "-e", "/bin/sh", "-c",
+                                             "cd '" + workFolder.string() + "' && exec script -q -f -I '"
+                                                 + bytes.string() + "' -O /dev/null -c /usr/bin/dash" },
+        profileEnvironment(folder / "xterm"), folder / "xterm.log");
+    ASSERT_GT(started, 0);
+    const auto xterm = waitForNewWindow(before, "XTerm", 20s);
+    ASSERT_TRUE(xterm) << readFile(folder / "xterm.log");
+    processes.adopt(xterm->processId);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return fs::exists(bytes); }, 10s)) << "script did not start";
+    // The log begins, with the first input, with a line of its own about the session
+    // ("Script started on … ]"); the shell's input is what follows.
+    const auto shellInput = [&] {
+        auto all = readFile(bytes);
+        if (all.starts_with("Script started")) {
+            const auto end = all.find("]\n");
+            all = end == std::string::npos ? std::string() : all.substr(end + 2);
+        }
+        return all;
+    };
+
+    Program program(folder / "corvelle");
+    const auto armed = program.start();
+    ASSERT_TRUE(armed.empty()) << armed;
+    ASSERT_TRUE(sink.waitUntilListed() && activateWindow(sink.window()) && activateWindow(xterm->id));
+
+    const std::string take = "echo one\ntouch FILE\n";
+    program.setTake(take);
+    const auto logOffset = program.log().size();
+    dictate();
+    const bool finished = waitForTakeEnd(program, logOffset);
+    const auto received = readUntilSettled(shellInput, "echo one touch FILE");
+    const auto evidence = "  the program's log of the take:\n" + insertionEvidence(program.log(), logOffset)
+        + "  bytes the shell got: " + visible(received) + "\n";
+
+    EXPECT_TRUE(finished) << evidence;
+    EXPECT_EQ(received.find_first_of("\r\n"), std::string::npos) << "a line break reached dash\n" << evidence;
+    EXPECT_NE(received.find("echo one touch FILE"), std::string::npos) << evidence;
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(fs::exists(workFolder / "FILE")) << "the shell ran the take's second line\n" << evidence;
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return program.log().find("Corvelle dictation kept reason=lineBreaks", logOffset) != std::string::npos; },
+        5s))
+        << "the take's own text was not kept\n"
+        << evidence;
+    EXPECT_NE(program.log().find("Corvelle notice: Zib typed it on one line", logOffset), std::string::npos)
+        << evidence;
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return program.savedTranscripts().find("echo one\\ntouch FILE") != std::string::npos; }, 5s))
+        << "the take was not saved with its line breaks; saved dictations:\n"
+        << program.savedTranscripts();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys that would act in a web page
+
+// Chromium's fields offer no editable text, so keys are how a take reaches them: a tab in the
+// reply must not move the focus (to the form's "Delete" button), a line break in a <textarea> is
+// Shift+Return (a new line; a bare Return sends a web chat's message), and a password goes in as
+// keys, never by a paste.
+TEST(EndToEndBrowserKeys, ATabMovesNoFocusALineBreakIsShiftReturnAndAPasswordIsNeverPasted)
+{
+    Group current(Application::chromium);
+    ASSERT_TRUE(current.failure.empty()) << "Chromium could not be reached: " << current.failure;
+    auto& browser = dynamic_cast<Browser&>(*current.subject);
+    struct Case {
+        const char* name;
+        Field field;
+        // What was said, and the service's rewrite of it.
+        std::string transcript;
+        std::string reply;
+        std::string expected;
+    } cases[] = {
+        { "a tab in an <input>", Field::input, "um so the name on the form should be ada lovelace please uh",
+            "Name:\tAda\tLovelace", "Name: Ada Lovelace" },
+        { "a line break in a <textarea>", Field::textarea, "um first line of the note uh second line of it",
+            "First line of the note.\nSecond line of it.", "First line of the note.\nSecond line of it." },
+        { "a password field", Field::password, "Correct horse battery staple.", "Correct horse battery staple.",
+            "Correct horse battery staple." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        current.program.setTake(c.transcript, c.reply);
+        const auto logOffset = current.program.log().size();
+        const auto prepared = browser.prepare(c.field);
+        ASSERT_TRUE(prepared.empty()) << prepared;
+        dictate();
+        const bool finished = waitForTakeEnd(current.program, logOffset);
+        const auto received = readUntilSettled([&] { return browser.readBack(c.field); }, c.expected);
+        const auto evidence = "  the program's log of the take:\n" + insertionEvidence(current.program.log(), logOffset)
+            + browser.evidence(c.field);
+        EXPECT_TRUE(finished) << evidence;
+        EXPECT_EQ(received, c.expected) << evidence;
+        browser.checkKeys(c.field, Take::lineBreak);
+        bool focused = false; // the page has focused the case's field
+        for (const auto& event : browser.page().events()) {
+            EXPECT_FALSE(event.kind == "keydown" && event.detail == "Tab") << "a Tab key reached the page\n"
+                                                                           << evidence;
+            EXPECT_FALSE(focused && event.kind == "focusin" && event.detail != pageFieldOf(c.field))
+                << "the focus moved to " << event.detail << "\n"
+                << evidence;
+            focused = focused || event.kind == "focused";
+            EXPECT_NE(event.kind, "pressed") << "the Delete button was pressed\n" << evidence;
+            if (c.field == Field::password) {
+                EXPECT_FALSE(event.kind == "input" && event.detail == "insertFromPaste") << "the password was pasted\n"
+                                                                                         << evidence;
+            }
+        }
+        // Every case reached the page as keys, the route where a tab or a line break could act.
+        const auto events = browser.page().events();
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+            [](const auto& event) { return event.kind == "keydown" && event.detail == "e"; }))
+            << "the reply did not come as keys\n"
+            << evidence;
+        if (c.field == Field::textarea) {
+            EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                [](const auto& event) { return event.kind == "keydown" && event.detail == "Shift+Enter"; }))
+                << "the line break did not come as Shift+Return\n"
+                << evidence;
+        }
+        if (c.field == Field::password) {
+            const auto log = current.program.log().substr(logOffset);
+            EXPECT_EQ(log.find("path=paste"), std::string::npos) << evidence;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A switch of windows while a long reply is typed
+
+// The user switches from the terminal the reply is being typed into to another one: from the
+// next chunk on nothing more is typed, and the other window gets nothing at all.
+TEST(EndToEndFocusSwitch, ALongReplyStopsAtTheSwitchAndTheOtherWindowGetsNothing)
+{
+    const TestSupport::ScratchFolder scratch = scratchFolder("focus-switch");
+    const auto& folder = scratch.path();
+    Terminal target(Application::gnomeTerminal);
+    const auto targetStarted = target.start(folder / "gnome-terminal");
+    ASSERT_TRUE(targetStarted.empty()) << targetStarted;
+    Terminal other(Application::xterm);
+    const auto otherStarted = other.start(folder / "xterm");
+    ASSERT_TRUE(otherStarted.empty()) << otherStarted;
+    Program program(folder / "corvelle");
+    const auto armed = program.start();
+    ASSERT_TRUE(armed.empty()) << armed;
+
+    // 150 lines of about 40 characters: far more than a screenful.
+    std::string reply;
+    for (int line = 1; line <= 150; ++line) {
+        reply += "Line " + std::to_string(line) + " of the long reply goes here now.\n";
+    }
+    std::string said = "um so";
+    for (const char c : reply) {
+        said += c == '\n' || c == '.' ? ' ' : c;
+    }
+    const auto prepared = target.prepare(Field::terminal);
+    ASSERT_TRUE(prepared.empty()) << prepared;
+    program.setTake(said, reply);
+    // The model writes its answer line by line, as a long one comes.
+    program.setReplyTimes({ .betweenLines = 20ms });
+    const auto logOffset = program.log().size();
+    dictate();
+
+    // The first keys arrive; the user switches to the other terminal.
+    const bool typing = PlatformTests::waitUntil([&] { return !target.received().empty(); }, 20s);
+    const auto switched = other.prepare(Field::terminal);
+    const bool finished = waitForTakeEnd(program, logOffset);
+    std::this_thread::sleep_for(2s);
+    const auto evidence = "  the program's log of the take:\n" + insertionEvidence(program.log(), logOffset)
+        + "  the first terminal got " + std::to_string(target.received().size()) + " bytes\n"
+        + "  the other terminal got: " + visible(other.received()) + "\n";
+
+    ASSERT_TRUE(typing) << "nothing was typed into the first terminal\n" << evidence;
+    EXPECT_TRUE(switched.empty()) << switched;
+    EXPECT_TRUE(finished) << evidence;
+    EXPECT_EQ(other.received(), "") << "keys reached the window the user switched to\n" << evidence;
+    EXPECT_LT(target.received().size(), reply.size()) << evidence;
+    EXPECT_EQ(decodeTerminalInput(target.received()).bareLineBreaks, 0) << evidence;
+    EXPECT_EQ(decodeTerminalInput(target.received()).pastes, 0) << evidence;
+    // The reply is not lost: it waits in the recovery panel and is saved.
+    EXPECT_NE(program.log().find("Corvelle dictation kept reason=", logOffset), std::string::npos) << evidence;
 }
 
 } // namespace

@@ -323,11 +323,31 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
         if (const auto metadata = parsed["response"].find("metadata"); metadata != parsed["response"].end()) {
             response["metadata"] = *metadata;
         }
-        return {
+        std::vector<WebSocketStep> steps {
             WebSocketStep::text(json { { "type", "response.created" }, { "response", response } }.dump()),
             WebSocketStep::pause(times.rewrite),
-            WebSocketStep::text(
-                json { { "type", "response.output_text.delta" }, { "response_id", id }, { "delta", enhanced } }.dump()),
+        };
+        // The rewrite in one delta, or line by line with a pause after each, as a model writes a
+        // long answer.
+        std::vector<std::string> deltas;
+        if (times.betweenLines.count() > 0) {
+            for (std::size_t start = 0; start < enhanced.size();) {
+                const auto end = enhanced.find('\n', start);
+                const auto next = end == std::string::npos ? enhanced.size() : end + 1;
+                deltas.push_back(enhanced.substr(start, next - start));
+                start = next;
+            }
+        } else {
+            deltas.push_back(enhanced);
+        }
+        for (const auto& delta : deltas) {
+            steps.push_back(WebSocketStep::text(
+                json { { "type", "response.output_text.delta" }, { "response_id", id }, { "delta", delta } }.dump()));
+            if (times.betweenLines.count() > 0) {
+                steps.push_back(WebSocketStep::pause(times.betweenLines));
+            }
+        }
+        auto rest = std::vector<WebSocketStep> {
             WebSocketStep::text(
                 json { { "type", "response.output_text.done" }, { "response_id", id }, { "text", enhanced } }.dump()),
             WebSocketStep::text(
@@ -335,6 +355,8 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
                     .dump())
                 .then([this, asked] { noteAnswer(AnswerSpan::Kind::rewrite, asked); }),
         };
+        steps.insert(steps.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        return steps;
     }
     return {};
 }

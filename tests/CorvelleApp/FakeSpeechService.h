@@ -102,6 +102,8 @@ public:
     struct ReplyTimes {
         std::chrono::milliseconds transcription { 0 };
         std::chrono::milliseconds rewrite { 0 };
+        // When set, a text session's rewrite comes line by line, this long apart.
+        std::chrono::milliseconds betweenLines { 0 };
     };
     void setReplyTimes(ReplyTimes times);
 

@@ -130,7 +130,7 @@ const std::string rawText = longTranscript;
 
 const ProgressiveCase progressiveCases[] = {
     { "socket stream typed as it arrives", true, { "So we need ", "to ship the build", " today." }, false, true, false,
-        {}, std::nullopt, true, { "So we need to ship the", " build", " today." }, {}, "socket",
+        {}, std::nullopt, true, { "So we need to ship the build", " today." }, {}, "socket",
         "So we need to ship the build today.", true, nullptr },
     { "socket stream typing nothing falls back to the edge", true, { "  ", "\n" }, false, true, true,
         { "So we need to ship it today." }, "So we need to ship it today.", true,
@@ -233,11 +233,12 @@ TEST(DictationCoordinatorDelivery, AFocusLostMidTypingSavesTheWholeTakeAndOffers
     auto coordinator = h.make();
     Support::Log::Capture log;
     h.take(*coordinator);
-    EXPECT_EQ(h.typer->typed, std::vector<std::string> { "So we need to ship" });
+    // The opening words wait for the sanity rule, then go in as one chunk.
+    EXPECT_EQ(
+        h.typer->typed, std::vector<std::string> { "So we need to ship the build today and then tell the whole" });
     EXPECT_TRUE(log.contains("Corvelle progressive stopped: focus moved"));
     EXPECT_FALSE(std::any_of(h.events.begin(), h.events.end(), [](auto& e) { return e.rfind("inserted:", 0) == 0; }));
-    EXPECT_EQ(h.eventsStartingWith("kept:"),
-        std::vector<std::string> { "kept:restOfTake:the build today and then tell the whole team." });
+    EXPECT_EQ(h.eventsStartingWith("kept:"), std::vector<std::string> { "kept:restOfTake:team." });
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].transcript, "So we need to ship the build today and then tell the whole team.");
     EXPECT_EQ(h.saved()[0].rawTranscript, rawText);
@@ -263,15 +264,16 @@ TEST(DictationCoordinatorDelivery, APressWhileTypingAbortsTheOldTakeWithoutWaiti
     };
     const bool done = h.take(*coordinator);
     EXPECT_TRUE(done);
-    EXPECT_EQ(h.typer->typed, std::vector<std::string> { "So we need to ship" });
+    // The opening words wait for the sanity rule, then go in as one chunk.
+    EXPECT_EQ(
+        h.typer->typed, std::vector<std::string> { "So we need to ship the build today and then tell the whole" });
     EXPECT_EQ(h.typer->ends, 1);
     EXPECT_TRUE(h.inserter->texts.empty());
     EXPECT_TRUE(h.samples.empty());
     // The whole answer is saved, and what the newer press kept out of the field is offered.
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].transcript, "So we need to ship the build today and then tell the whole team.");
-    EXPECT_EQ(h.eventsStartingWith("kept:"),
-        std::vector<std::string> { "kept:restOfTake:the build today and then tell the whole team." });
+    EXPECT_EQ(h.eventsStartingWith("kept:"), std::vector<std::string> { "kept:restOfTake:team." });
     EXPECT_EQ(h.diagnostics->lines().back(), "take path=batch voiced=n empty=n");
     EXPECT_EQ(coordinator->activity(), Activity::listening);
     EXPECT_TRUE(coordinator->hasLiveTake());
@@ -304,6 +306,10 @@ TEST(DictationCoordinatorDelivery, ReactsToWhereTheInserterPutTheText)
         { "typed into a window that cannot confirm it",
             DictationCore::InsertionOutcome::typedUnconfirmed("org.example.noaccess"), true, false,
             { "inserted:Sounds good, thanks.", "kept:unconfirmed:Sounds good, thanks.", "activeMode:none" }, true,
+            { Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }, 1 },
+        { "typed on one line into a terminal",
+            DictationCore::InsertionOutcome::inserted("org.gnome.Terminal").withLineBreaksAsSpaces(), true, false,
+            { "inserted:Sounds good, thanks.", "kept:lineBreaks:Sounds good, thanks.", "activeMode:none" }, true,
             { Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }, 1 },
     };
     for (const auto& c : cases) {
@@ -421,7 +427,7 @@ TEST(DictationCoordinatorDelivery, ASocketStreamFailingPartWayIsReconciledAndTim
     h.take(*coordinator);
     EXPECT_EQ(h.typer->typed,
         (std::vector<std::string> {
-            "Um so we need to", " ship the", " build today and uh then tell the whole team about it" }));
+            "Um so we need to ship the", " build today and uh then tell the whole team about it" }));
     EXPECT_TRUE(log.contains("Corvelle progressive reconciled degraded=n"));
     EXPECT_TRUE(log.contains("release_to_first_char=40ms enhance_ttft=40ms"));
     EXPECT_TRUE(log.contains("enhance=100ms"));
@@ -445,24 +451,67 @@ TEST(DictationCoordinatorDelivery, WorkLeftBehindByAGoneCoordinatorDoesNothing)
     EXPECT_EQ(h.events.size(), eventsBefore);
 }
 
-TEST(DictationCoordinatorDelivery, ALineBreakATerminalRefusesToTypeIsOfferedAgainNotTyped)
+TEST(DictationCoordinatorDelivery, ATerminalGetsTheTakeOnOneLineAndTheWholeTextWaitsWithItsLineBreaks)
 {
     Harness h;
     h.gate = false;
     h.typer = std::make_shared<RecordingTyper>();
-    h.typer->refusesLineBreaks = true;
+    h.typer->terminal = true;
     auto streaming = std::make_shared<StreamingScriptedTransport>();
     streaming->pieces = { "git commit -m fix ", "the build\ngit push origin main" };
     streaming->streamedResult = "git commit -m fix the build\ngit push origin main";
     h.transport = streaming;
-    h.transport->transcripts = { std::optional<std::string>(rawText) };
+    h.transport->transcripts = { std::optional<std::string>("git commit dash m fix the build git push origin main") };
     auto coordinator = h.make();
     h.take(*coordinator);
-    EXPECT_EQ(h.typer->typed, std::vector<std::string> { "git commit -m fix" });
-    EXPECT_TRUE(h.hasEvent("kept:restOfTake:the build\ngit push origin main"));
+    EXPECT_EQ(h.typer->typed, (std::vector<std::string> { "git commit -m fix the build git push origin", " main" }));
+    EXPECT_EQ(h.eventsStartingWith("kept:"),
+        std::vector<std::string> { "kept:lineBreaks:git commit -m fix the build\ngit push origin main" });
     EXPECT_TRUE(h.inserter->texts.empty());
     ASSERT_EQ(h.saved().size(), 1u);
     EXPECT_EQ(h.saved()[0].transcript, "git commit -m fix the build\ngit push origin main");
+}
+
+TEST(DictationCoordinatorDelivery, AStreamedReplyThatStraysFromTheSpokenWordsIsNeverTypedAndTheRawTextGoesIn)
+{
+    const std::string unrelated = "I'm sorry, but I cannot assist with that request because it violates the usage "
+                                  "policy of this service. Please try again later.";
+    for (const bool socket : { false, true }) {
+        SCOPED_TRACE(socket ? "socket" : "edge");
+        Harness h;
+        h.gate = false;
+        h.typer = std::make_shared<RecordingTyper>();
+        auto streaming = std::make_shared<StreamingScriptedTransport>();
+        streaming->pieces = { "I'm sorry, but I cannot ", "assist with that request because it ",
+            "violates the usage policy of this service. ", "Please try again later." };
+        streaming->streamedResult = unrelated;
+        h.transport = streaming;
+        h.transport->transcripts = { std::optional<std::string>(rawText) };
+        auto deps = h.dependencies();
+        if (socket) {
+            deps.socketEnhance
+                = [&](const std::string&, const AppCore::Mode&, const AppCore::RoutingSignals&,
+                      const DictationCoordinator::DictationCoordinator::PieceHandler& onPiece, std::stop_token) {
+                      for (const auto& piece : streaming->pieces) {
+                          onPiece(piece);
+                      }
+                      return true;
+                  };
+        }
+        auto coordinator = h.make(std::move(deps));
+        Support::Log::Capture log;
+        h.take(*coordinator);
+        EXPECT_TRUE(h.typer->typed.empty()) << "not one character of the reply";
+        EXPECT_EQ(h.typer->begins, 0);
+        EXPECT_EQ(h.inserter->texts, std::vector<std::string> { rawText });
+        EXPECT_EQ(coordinator->lastDictation(), rawText);
+        EXPECT_TRUE(log.contains(socket ? "enhance_route=socket" : "enhance_route=edge"));
+        EXPECT_TRUE(log.contains("enhanced=n"));
+        ASSERT_EQ(h.saved().size(), 1u);
+        EXPECT_EQ(h.saved()[0].transcript, rawText);
+        EXPECT_FALSE(h.saved()[0].rawTranscript.has_value());
+        EXPECT_FALSE(h.saved()[0].modeUsed.has_value());
+    }
 }
 
 namespace {

@@ -189,8 +189,7 @@ bool RecordingTyper::typeText(std::string_view text)
     if (whileTyping) {
         whileTyping();
     }
-    if ((failFromCall > 0 && calls >= failFromCall)
-        || (refusesLineBreaks && text.find('\n') != std::string_view::npos)) {
+    if ((failFromCall > 0 && calls >= failFromCall) || (terminal && text.find('\n') != std::string_view::npos)) {
         return false;
     }
     typed.emplace_back(text);
@@ -215,6 +214,8 @@ std::string toString(DictationCoordinator::DictationCoordinator::KeptText why)
         return "superseded";
     case KeptText::retranscribed:
         return "retranscribed";
+    case KeptText::lineBreaks:
+        return "lineBreaks";
     }
     return "?";
 }

@@ -168,12 +168,13 @@ public:
     bool beginSession(const std::optional<std::string>& expectedBundleID) override;
     bool typeText(std::string_view text) override;
     void endSession() override { ++ends; }
+    bool typesLineBreaks() override { return !terminal; }
 
     bool accepts = true;
     // typeText fails from this call on (1-based); 0 = never.
     int failFromCall = 0;
-    // Refuses text with a line break, as the typer does for a terminal.
-    bool refusesLineBreaks = false;
+    // A terminal: takes no line break (and fails text that holds one).
+    bool terminal = false;
     int calls = 0;
     int begins = 0;
     int ends = 0;

@@ -27,7 +27,7 @@ TEST(AXTextInserter, ChoosesThePathByTheFocusedElementsRole)
         { "text area whose value is not settable",
             [] { return FakeAccessibleElement::make({ .role = "AXTextArea", .value = "", .settable = false }); },
             "ax-verified", InsertionOutcome::inserted("org.gnome.TextEditor") },
-        { "secure field (unreadable) is pasted", [] { return FakeAccessibleElement::secureField(); }, "paste",
+        { "password field gets keys", [] { return FakeAccessibleElement::secureField(); }, "typed",
             InsertionOutcome::inserted("org.gnome.TextEditor") },
         { "settable web area", [] { return FakeAccessibleElement::webArea(true); }, "ax-verified",
             InsertionOutcome::inserted("org.gnome.TextEditor") },
@@ -185,74 +185,162 @@ TEST(AXTextInserter, AValueReadableOnlyAfterTheWriteConfirmsIt)
     EXPECT_EQ(desktop.lastPath(), "ax-verified");
 }
 
-// A terminal enables its paste command once it has taken in what the new clipboard offers, and
-// drops a chord that comes before: once it has asked, the chord waits a moment more; a terminal
-// that never asks costs nothing more than the bounded wait for its question.
-TEST(AXTextInserter, ATerminalThatAskedWhatTheClipboardOffersGetsAMomentBeforeThePasteChord)
+TEST(AXTextInserter, ATerminalGetsKeysOnlyWithASpaceForEachLineBreakAndNeverThePaste)
 {
-    const auto timeToPaste = [](bool asked) {
-        DictationDesktop desktop;
-        desktop.front("org.gnome.Terminal");
-        auto terminal = FakeAccessibleElement::textArea("$ ");
-        desktop.tree->focus(terminal);
-        desktop.pasteboard->setAskedForTargets(asked);
-        const auto before = desktop.clock->monotonicNow();
-        EXPECT_EQ(desktop.inserter->insert("git add .\ngit commit"), InsertionOutcome::inserted("org.gnome.Terminal"));
-        EXPECT_EQ(desktop.keys->postedChords(), std::vector<Chord> { Chord::controlShiftV });
-        EXPECT_EQ(terminal->trueValue(), "$ git add .\ngit commit");
-        return desktop.clock->monotonicNow() - before;
-    };
-    EXPECT_EQ(timeToPaste(true) - timeToPaste(false), std::chrono::milliseconds(100));
-}
-
-TEST(AXTextInserter, ATerminalGetsOneLineAsKeysAndALineBreakOnlyByItsOwnPaste)
-{
-    // A terminal known by its application, and one known only by its screen.
+    // A terminal known by its application, one known only by its screen, and xterm, which
+    // exposes no element at all.
     struct Case {
         std::string app;
         std::shared_ptr<FakeAccessibleElement> screen;
+        bool confirmed;
     };
-    for (const auto& [app, terminal] : { Case { "org.gnome.Terminal", FakeAccessibleElement::textArea("$ ") },
-             Case { "com.gexperts.Tilix", FakeAccessibleElement::terminalScreen("$ ") } }) {
-        SCOPED_TRACE(app);
-        DictationDesktop desktop;
-        desktop.front(app);
-        desktop.tree->focus(terminal);
-        EXPECT_EQ(desktop.inserter->insert("git add .\ngit commit"), InsertionOutcome::inserted(app));
-        EXPECT_EQ(desktop.keys->postedChords(), std::vector<Chord> { Chord::controlShiftV });
-        EXPECT_TRUE(desktop.keys->postedChunks().empty()) << "no line break typed as a key";
-        EXPECT_EQ(terminal->trueValue(), "$ git add .\ngit commit");
-
-        // One line is typed as keys; its accessible text (the shell's input) is never written.
-        EXPECT_EQ(desktop.inserter->insert(" --amend"), InsertionOutcome::inserted(app));
-        EXPECT_EQ(desktop.lastPath(), "typed");
-        EXPECT_EQ(desktop.keys->postedChunks(), std::vector<std::u16string> { u" --amend" });
-        EXPECT_TRUE(terminal->selectedTextWrites().empty());
-        EXPECT_EQ(terminal->trueValue(), "$ git add .\ngit commit --amend");
-    }
-}
-
-TEST(AXTextInserter, XtermGetsALineBreakByShiftInsertFromThePrimarySelectionAndBothSelectionsComeBack)
-{
-    for (const std::string app : { "XTerm", "debian-xterm", "xterm", "UXTerm" }) {
+    for (const auto& [app, terminal, confirmed] :
+        { Case { "org.gnome.Terminal", FakeAccessibleElement::textArea("$ "), true },
+            Case { "com.gexperts.Tilix", FakeAccessibleElement::terminalScreen("$ "), true },
+            Case { "debian-xterm", nullptr, false } }) {
         SCOPED_TRACE(app);
         DictationDesktop desktop;
         desktop.front(app);
         desktop.startTake();
-        auto primary = desktop.pasteboard->primary();
+        desktop.tree->focus(terminal);
         desktop.pasteboard->copyFromElsewhere({ { { "text/plain;charset=utf-8", "copied" } } });
+        const auto primary = desktop.pasteboard->primary();
         primary->copyFromElsewhere({ { { "text/plain;charset=utf-8", "selected" } } });
+        const auto delivered = [&](bool lineBreaks) {
+            auto outcome = confirmed ? InsertionOutcome::inserted(app) : InsertionOutcome::typedUnconfirmed(app);
+            return lineBreaks ? outcome.withLineBreaksAsSpaces() : outcome;
+        };
 
-        // xterm exposes no accessible element: the text is typed into its window, unconfirmed.
-        EXPECT_EQ(desktop.inserter->insert("is open.\nSee you there! 🎉"), InsertionOutcome::typedUnconfirmed(app));
-        EXPECT_EQ(desktop.keys->postedChords(), std::vector<Chord> { Chord::shiftInsert });
-        EXPECT_TRUE(desktop.keys->postedChunks().empty());
-        EXPECT_EQ(primary->string(), "is open.\nSee you there! 🎉");
-        EXPECT_EQ(desktop.pasteboard->string(), "is open.\nSee you there! 🎉");
-
-        desktop.settle(0.7);
-        EXPECT_EQ(primary->string(), "selected");
+        EXPECT_EQ(desktop.inserter->insert("echo one\ntouch FILE\n"), delivered(true));
+        EXPECT_EQ(desktop.keys->postedKeys(), "echo one touch FILE ");
+        EXPECT_TRUE(desktop.keys->postedLineBreaks().empty()) << "no Return";
+        EXPECT_TRUE(desktop.keys->postedChords().empty()) << "no paste";
         EXPECT_EQ(desktop.pasteboard->string(), "copied");
+        EXPECT_EQ(primary->string(), "selected");
+
+        // One line is typed as keys too; the outcome then says nothing was flattened. The
+        // terminal's accessible text (the shell's input) is never written.
+        EXPECT_EQ(desktop.inserter->insert(" --amend"), delivered(false));
+        EXPECT_EQ(desktop.lastPath(), confirmed ? "typed" : "typed-unconfirmed");
+        if (terminal) {
+            EXPECT_TRUE(terminal->selectedTextWrites().empty());
+            EXPECT_EQ(terminal->trueValue(), "$ echo one touch FILE  --amend");
+        }
+    }
+}
+
+TEST(AXTextInserter, KeysStopAtTheFirstChunkAfterTheFocusMovedAndTheTakeIsKept)
+{
+    // 150 lines of 40 characters would be far past a screenful; 30 lines keep to keys.
+    std::string text;
+    for (int line = 0; line < 30; ++line) {
+        text += "echo line " + std::to_string(line) + " of the reply here\n";
+    }
+    struct Case {
+        const char* name;
+        std::string app;
+        std::shared_ptr<FakeAccessibleElement> focused;
+        // What the user does after the third chunk.
+        std::function<void(DictationDesktop&)> move;
+    } cases[] = {
+        { "xterm: another window comes to the front", "debian-xterm", nullptr,
+            [](DictationDesktop& desktop) { desktop.front("org.gnome.TextEditor", 5252, 0x700001); } },
+        { "a terminal's screen: the focus moves to another element of it", "org.gnome.Terminal",
+            FakeAccessibleElement::terminalScreen(),
+            [](DictationDesktop& desktop) { desktop.tree->focus(FakeAccessibleElement::textField()); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Support::Log::Capture log;
+        DictationDesktop desktop;
+        desktop.front(c.app);
+        desktop.startTake();
+        desktop.tree->focus(c.focused);
+        desktop.keys->afterChunks(3, [&desktop, move = c.move] { move(desktop); });
+        EXPECT_EQ(desktop.inserter->insert(text), InsertionOutcome::pasteFailed());
+        EXPECT_EQ(desktop.keys->postedChunks().size(), 3u) << "nothing after the focus moved";
+        EXPECT_EQ(desktop.lastPath(), "focus-moved");
+        EXPECT_TRUE(log.contains("(the focus moved while typing, the rest not typed)"));
+    }
+}
+
+TEST(AXTextInserter, MoreThanAScreenfulIsNeverTypedAsKeys)
+{
+    const std::string longLine(2001, 'x');
+    std::string manyLines = "one";
+    for (int line = 0; line < 40; ++line) {
+        manyLines += "\nmore";
+    }
+    struct Case {
+        const char* name;
+        std::string app;
+        std::shared_ptr<FakeAccessibleElement> focused;
+        std::string text;
+        InsertionOutcome outcome;
+        const char* path;
+    } cases[] = {
+        { "2 001 characters into xterm", "debian-xterm", nullptr, longLine, InsertionOutcome::pasteFailed(),
+            "too-long-for-keys" },
+        { "41 lines into a terminal's screen", "org.gnome.Terminal", FakeAccessibleElement::terminalScreen(), manyLines,
+            InsertionOutcome::pasteFailed(), "too-long-for-keys" },
+        { "41 lines into a password field", "org.gnome.TextEditor", FakeAccessibleElement::secureField(), manyLines,
+            InsertionOutcome::pasteFailed(), "too-long-for-keys" },
+        { "2 000 characters into xterm are typed", "debian-xterm", nullptr, std::string(2000, 'x'),
+            InsertionOutcome::typedUnconfirmed("debian-xterm"), "typed-unconfirmed" },
+        { "a field that takes it through accessibility", "org.gnome.TextEditor", FakeAccessibleElement::textArea(),
+            manyLines, InsertionOutcome::inserted("org.gnome.TextEditor"), "ax-verified" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DictationDesktop desktop;
+        desktop.front(c.app);
+        desktop.startTake();
+        desktop.tree->focus(c.focused);
+        EXPECT_EQ(desktop.inserter->insert(c.text), c.outcome);
+        EXPECT_EQ(desktop.lastPath(), c.path);
+        if (c.outcome.kind == InsertionOutcome::Kind::pasteFailed) {
+            EXPECT_TRUE(desktop.keys->postedChunks().empty());
+            EXPECT_TRUE(desktop.keys->postedChords().empty());
+        }
+    }
+}
+
+TEST(AXTextInserter, APasswordFieldGetsKeysOnlyAndTheClipboardIsNeverWritten)
+{
+    struct Case {
+        const char* name;
+        FakeAccessibleElement::Setup field;
+    } cases[] = {
+        { "a secure field that hides its value",
+            { .role = "AXTextField",
+                .subrole = "AXSecureTextField",
+                .value = std::nullopt,
+                .settable = true,
+                .valueHidden = true } },
+        { "a secure field whose accessible writes would land",
+            { .role = "AXTextField", .subrole = "AXSecureTextField", .value = "", .settable = true } },
+        { "a browser's <input type=password> without an editable text",
+            { .role = "AXTextField",
+                .subrole = "AXSecureTextField",
+                .value = "",
+                .settable = false,
+                .acceptsWrites = false,
+                .singleLine = true } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DictationDesktop desktop;
+        desktop.front("chromium");
+        auto field = FakeAccessibleElement::make(c.field);
+        desktop.tree->focus(field);
+        const auto before = desktop.pasteboard->changeCount();
+        EXPECT_EQ(desktop.inserter->insert("correct\thorse\nbattery", [] {}), InsertionOutcome::inserted("chromium"));
+        EXPECT_EQ(desktop.lastPath(), "typed");
+        EXPECT_EQ(desktop.keys->postedKeys(), "correct horse battery") << "no Tab, no Return";
+        EXPECT_TRUE(field->selectedTextWrites().empty()) << "not through accessibility either";
+        EXPECT_TRUE(desktop.keys->postedChords().empty());
+        EXPECT_EQ(desktop.pasteboard->changeCount(), before) << "the clipboard is never written";
+        EXPECT_FALSE(desktop.inserter->beginAppendSession(std::nullopt)) << "progressive typing goes by keys";
     }
 }
 
@@ -271,16 +359,18 @@ TEST(AXTextInserter, AWindowWithoutAnAccessibleFieldGetsTheTextAsKeysWithoutARet
         { "xterm, one line", "debian-xterm", nullptr, "ls -la", Outcome::typedUnconfirmed("debian-xterm"),
             { u"ls -la" }, {} },
         { "editor drawing its own text, line break as a space", "org.kde.kate", nullptr, "Dear team,\nhello",
-            Outcome::typedUnconfirmed("org.kde.kate"), { u"Dear team, hello" }, {} },
+            Outcome::typedUnconfirmed("org.kde.kate").withLineBreaksAsSpaces(), { u"Dear team, hello" }, {} },
         { "only a panel of the window", "emacs", FakeAccessibleElement::widget("AXGroup"), "one\ntwo",
-            Outcome::typedUnconfirmed("emacs"), { u"one two" }, {} },
+            Outcome::typedUnconfirmed("emacs").withLineBreaksAsSpaces(), { u"one two" }, {} },
         { "only a drawing area", "abiword", FakeAccessibleElement::widget("AXDrawingArea"), "hi",
             Outcome::typedUnconfirmed("abiword"), { u"hi" }, {} },
-        { "Konsole without accessibility, line break by paste", "org.kde.konsole", nullptr, "make\nmake install",
-            Outcome::typedUnconfirmed("org.kde.konsole"), {}, { Chord::controlShiftV } },
-        { "Konsole reporting its split pane, line break by paste", "org.kde.konsole",
+        { "Konsole without accessibility, line break as a space", "org.kde.konsole", nullptr, "make\nmake install",
+            Outcome::typedUnconfirmed("org.kde.konsole").withLineBreaksAsSpaces(), { u"make make instal", u"l" }, {} },
+        { "Konsole reporting its split pane, line break as a space", "org.kde.konsole",
             FakeAccessibleElement::widget("AXSplitPane"), "make\nmake install",
-            Outcome::typedUnconfirmed("org.kde.konsole"), {}, { Chord::controlShiftV } },
+            Outcome::typedUnconfirmed("org.kde.konsole").withLineBreaksAsSpaces(), { u"make make instal", u"l" }, {} },
+        { "a tab is a space, never the Tab key", "debian-xterm", nullptr, "name\tvalue",
+            Outcome::typedUnconfirmed("debian-xterm"), { u"name value" }, {} },
         { "a terminal known by name whatever element its toolkit reports", "org.kde.konsole",
             FakeAccessibleElement::widget("AXTableCell"), "ls", Outcome::typedUnconfirmed("org.kde.konsole"), { u"ls" },
             {} },
@@ -328,7 +418,7 @@ TEST(AXTextInserter, NoKeyIsTypedOnceTheFocusLeftTheWindowTheTakeStartedIn)
                 .processId = std::nullopt }),
             InsertionOutcome::pasteFailed() },
         { "the take's own window, exposing nothing", "debian-xterm", xtermProcess, editorWindow, nullptr,
-            InsertionOutcome::typedUnconfirmed("debian-xterm") },
+            InsertionOutcome::typedUnconfirmed("debian-xterm").withLineBreaksAsSpaces() },
         { "a field of the application now in front", "org.gnome.TextEditor", editorProcess, otherWindow,
             FakeAccessibleElement::make({ .role = "AXTextArea", .value = "", .settable = true, .writesLand = false }),
             InsertionOutcome::inserted("org.gnome.TextEditor") },
@@ -398,8 +488,8 @@ TEST(AXTextInserter, ControlCharactersOtherThanNewlineAndTabNeverReachTheField)
     desktop.tree->focus(field);
     desktop.inserter->insert(std::string("a\x07"
                                          "b\x1b[2J\tc\r\nd\x7f")
-        + "\xc2\x85" + "e");
-    EXPECT_EQ(field->trueValue(), "ab[2J\tc\nde");
+        + "\xc2\x85" + "e\u202Ef\u2067\u05E9");
+    EXPECT_EQ(field->trueValue(), "ab[2J\tc\ndef\u05E9");
 
     auto pasted
         = FakeAccessibleElement::make({ .role = "AXTextField", .value = "", .settable = true, .writesLand = false });
@@ -413,7 +503,8 @@ TEST(AXTextInserter, APasteThatCannotBePostedLeavesTheClipboardAlone)
     Support::Log::Capture log;
     DictationDesktop desktop;
     desktop.front("org.gnome.TextEditor");
-    desktop.tree->focus(FakeAccessibleElement::secureField());
+    desktop.tree->focus(
+        FakeAccessibleElement::make({ .role = "AXTextField", .value = "", .settable = true, .writesLand = false }));
     desktop.pasteboard->copyFromElsewhere({ { { "text/plain;charset=utf-8", "mine" } } });
     const auto count = desktop.pasteboard->changeCount();
     desktop.keys->setCanPost(false);

@@ -130,33 +130,133 @@ TEST(CGEventTyper, AFailedEventEndsTheCallKeepingWhatWasPosted)
     EXPECT_EQ(field->trueValue(), std::string(16, 'z'));
 }
 
-TEST(CGEventTyper, NeverTypesALineBreakIntoATerminalAndStripsControlCharacters)
+TEST(CGEventTyper, NoKeyThatActsIsTypedAndEachFieldGetsTheLineBreakItTakes)
+{
+    using LineBreak = KeyEventSynthesizer::LineBreak;
+    // A page's elements know their parents only while the page lives.
+    std::vector<std::shared_ptr<FakeAccessibleElement>> pages;
+    const auto inPage = [&pages](FakeAccessibleElement::Setup field) {
+        auto page = FakeAccessibleElement::webArea(false);
+        auto section = FakeAccessibleElement::widget("AXGroup");
+        auto element = FakeAccessibleElement::make(field);
+        page->addChild(section);
+        section->addChild(element);
+        pages.push_back(page);
+        return element;
+    };
+    struct Case {
+        const char* name;
+        std::string app;
+        std::shared_ptr<FakeAccessibleElement> field;
+        std::string keys;
+        std::vector<LineBreak> lineBreaks;
+    } cases[] = {
+        { "a native text view: Return", "org.gnome.gedit", FakeAccessibleElement::textArea(),
+            "one two\u23CEthree\u23CE\u23CEfour",
+            { LineBreak::returnKey, LineBreak::returnKey, LineBreak::returnKey } },
+        { "a textarea in a page: Shift+Return", "org.example.Electron", inPage({ .role = "AXTextArea", .value = "" }),
+            "one two\u21E7\u23CEthree\u21E7\u23CE\u21E7\u23CEfour",
+            { LineBreak::shiftReturn, LineBreak::shiftReturn, LineBreak::shiftReturn } },
+        { "a settable web area (contenteditable): Shift+Return", "org.example.Electron",
+            FakeAccessibleElement::webArea(true), "one two\u21E7\u23CEthree\u21E7\u23CE\u21E7\u23CEfour",
+            { LineBreak::shiftReturn, LineBreak::shiftReturn, LineBreak::shiftReturn } },
+        { "any field of a browser: Shift+Return", "chromium", FakeAccessibleElement::textArea(),
+            "one two\u21E7\u23CEthree\u21E7\u23CE\u21E7\u23CEfour",
+            { LineBreak::shiftReturn, LineBreak::shiftReturn, LineBreak::shiftReturn } },
+        { "a field of one line: spaces", "org.gnome.gedit", FakeAccessibleElement::textField(), "one two three  four",
+            {} },
+        { "an <input> in a page: spaces", "chromium",
+            inPage({ .role = "AXTextField", .value = "", .singleLine = true }), "one two three  four", {} },
+        { "a terminal known by name: spaces", "org.kde.konsole", FakeAccessibleElement::textArea(),
+            "one two three  four", {} },
+        { "a terminal known by its screen: spaces", "com.gexperts.Tilix", FakeAccessibleElement::terminalScreen(),
+            "one two three  four", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.front(c.app);
+        rig.tree->focus(c.field);
+        ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+        // A tab is a space everywhere: the Tab key would move the focus to the next control.
+        EXPECT_TRUE(rig.typer.typeText("one\ttwo\nthree\r\n\nfour"));
+        EXPECT_EQ(rig.keys->postedKeys(), c.keys);
+        EXPECT_EQ(rig.keys->postedLineBreaks(), c.lineBreaks);
+        for (const auto& chunk : rig.keys->postedChunks()) {
+            EXPECT_EQ(chunk.find_first_of(u"\t\n\r"), std::u16string::npos);
+        }
+    }
+
+    // Control characters and bidirectional controls never reach the field.
+    Rig rig;
+    auto field = FakeAccessibleElement::textArea();
+    rig.tree->focus(field);
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    EXPECT_TRUE(rig.typer.typeText("echo \x1b[31mhi\x07 \u202Egnp.exe"));
+    EXPECT_EQ(field->trueValue(), "echo [31mhi gnp.exe");
+}
+
+TEST(CGEventTyper, TheFocusIsCheckedBeforeEveryChunkAndTypingStopsAtTheFirstThatWouldGoElsewhere)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> move;
+    } cases[] = {
+        { "another window", [](Rig& rig) { rig.front("debian-xterm", 5151, 0x500001); } },
+        { "another field", [](Rig& rig) { rig.tree->focus(FakeAccessibleElement::textField()); } },
+        // The window manager moved the keyboard focus before the active window reads as changed:
+        // the keys are posted only into the session's window.
+        { "the keyboard focus in another window", [](Rig& rig) { rig.keys->setFocusedWindow(0x500001); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        auto field = FakeAccessibleElement::textArea();
+        rig.tree->focus(field);
+        ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+        rig.keys->afterChunks(2, [&rig, move = c.move] { move(rig); });
+        // One call of 10 chunks: only the two before the move are typed.
+        EXPECT_FALSE(rig.typer.typeText(std::string(160, 'a')));
+        EXPECT_EQ(rig.chunkSizes(), (std::vector<std::size_t> { 16, 16 }));
+        EXPECT_EQ(field->trueValue(), std::string(32, 'a'));
+    }
+
+    // A line break key is not posted after the focus moved either.
+    Rig rig;
+    rig.tree->focus(FakeAccessibleElement::textArea());
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    rig.keys->afterChunks(1, [&rig] { rig.front("debian-xterm", 5151, 0x500001); });
+    EXPECT_FALSE(rig.typer.typeText("ls\nrm -rf build"));
+    EXPECT_TRUE(rig.keys->postedLineBreaks().empty());
+    EXPECT_EQ(rig.keys->postedKeys(), "ls");
+}
+
+TEST(CGEventTyper, ASessionTypesAtMostAScreenful)
 {
     Rig rig;
-    rig.front("org.kde.konsole");
-    auto terminal = FakeAccessibleElement::textArea();
-    rig.tree->focus(terminal);
-    ASSERT_TRUE(rig.typer.beginSession("org.kde.konsole"));
-    EXPECT_FALSE(rig.typer.typeText("rm -rf build\nmake"));
-    EXPECT_TRUE(rig.keys->postedChunks().empty());
-    EXPECT_TRUE(rig.typer.typeText("echo \x1b[31mhi\x07"));
-    EXPECT_EQ(terminal->trueValue(), "echo [31mhi");
-
-    // A terminal not on the list, known by its screen.
-    Rig unlisted;
-    unlisted.front("com.gexperts.Tilix");
-    auto screen = FakeAccessibleElement::terminalScreen();
-    unlisted.tree->focus(screen);
-    ASSERT_TRUE(unlisted.typer.beginSession(std::nullopt));
-    EXPECT_FALSE(unlisted.typer.typeText("ls\nrm -rf build"));
-    EXPECT_TRUE(unlisted.keys->postedChunks().empty());
-
-    Rig editor;
     auto field = FakeAccessibleElement::textArea();
-    editor.tree->focus(field);
-    ASSERT_TRUE(editor.typer.beginSession(std::nullopt));
-    EXPECT_TRUE(editor.typer.typeText("line one\nline two"));
-    EXPECT_EQ(field->trueValue(), "line one\nline two");
+    rig.tree->focus(field);
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    EXPECT_TRUE(rig.typer.typeText(std::string(1500, 'a')));
+    EXPECT_TRUE(rig.typer.typeText(std::string(500, 'b')));
+    EXPECT_FALSE(rig.typer.typeText("c")) << "the 2 001st character";
+    EXPECT_EQ(field->trueValue()->size(), 2000u);
+
+    // Forty lines, and not one more.
+    Rig lines;
+    lines.tree->focus(FakeAccessibleElement::textArea());
+    ASSERT_TRUE(lines.typer.beginSession(std::nullopt));
+    for (int line = 1; line < 40; ++line) {
+        EXPECT_TRUE(lines.typer.typeText("line\n")) << line;
+    }
+    EXPECT_TRUE(lines.typer.typeText("the fortieth"));
+    EXPECT_FALSE(lines.typer.typeText("\none more"));
+    EXPECT_EQ(lines.keys->postedLineBreaks().size(), 39u);
+
+    // A new session counts afresh.
+    rig.typer.endSession();
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    EXPECT_TRUE(rig.typer.typeText("c"));
 }
 
 TEST(CGEventTyper, TypesOnlyWhileTheSessionWindowIsActiveAndItsElementBelongsToIt)

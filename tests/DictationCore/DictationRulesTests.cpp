@@ -76,6 +76,52 @@ TEST(EnhanceSanityRule, AcceptsOnlyTextMadeOfTheSpokenWords)
     }
 }
 
+TEST(EnhanceSanityRule, AStreamIsHeldUntilItsOpeningWordsCanBeJudgedAndARefusedOneNeverPasses)
+{
+    const std::string raw = "um so please send the quarterly report to the whole marketing team before friday";
+    struct Case {
+        const char* name;
+        std::string raw;
+        ModeWeight weight;
+        std::vector<std::string> pieces;
+        // What each piece lets through, then what finish does.
+        std::vector<std::string> passed;
+        std::string atFinish;
+        bool refused;
+    } cases[] = {
+        { "a clean-up: held for eight tokens, then everything flows", raw, ModeWeight::light,
+            { "Please send the ", "quarterly report to the whole ", "marketing team before ", "Friday", "." },
+            { "", "", "Please send the quarterly report to the whole marketing team before ", "Friday", "." }, "",
+            false },
+        { "an unrelated reply: nothing ever passes", raw, ModeWeight::light,
+            { "I'm sorry, but I cannot ", "assist with that request because it ", "violates policy. Please try ",
+                "again later." },
+            { "", "", "", "" }, "", true },
+        { "a short reply is judged whole at the end", "ship the build today", ModeWeight::light,
+            { "Ship the ", "build." }, { "", "" }, "Ship the build.", false },
+        { "a short unrelated reply is refused at the end", "ship the build today", ModeWeight::light,
+            { "Hello there ", "friend." }, { "", "" }, "", true },
+        { "raw weight is never held", raw, ModeWeight::raw, { "Anything ", "at all" }, { "Anything ", "at all" }, "",
+            false },
+        { "no raw token of four letters: nothing to judge", "ok so we go", ModeWeight::light, { "Okay, so ", "we go." },
+            { "Okay, so ", "we go." }, "", false },
+        { "a word still growing is not judged yet", "ship the build today", ModeWeight::heavy, { "Ship the buil" },
+            { "" }, "Ship the buil", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnhanceSanityRule::StreamCheck check(c.raw, c.weight);
+        std::vector<std::string> passed;
+        for (const auto& piece : c.pieces) {
+            passed.push_back(check.feed(piece));
+        }
+        EXPECT_EQ(passed, c.passed);
+        EXPECT_EQ(check.finish(), c.atFinish);
+        EXPECT_EQ(check.refused(), c.refused);
+        EXPECT_EQ(check.finish(), "") << "a second finish passes nothing";
+    }
+}
+
 TEST(DestinationRule, TurnsDeliveryIntoAnOutcome)
 {
     EXPECT_EQ(DestinationRule::destination(false, "com.example.editor"), InsertionOutcome::routedToNotepad());

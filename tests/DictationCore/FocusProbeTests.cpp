@@ -53,3 +53,27 @@ TEST(DeliveryText, KeepsNewlinesAndTabsAndDropsEveryOtherControlCharacter)
     EXPECT_TRUE(DeliveryText::containsLineBreak("a\nb"));
     EXPECT_FALSE(DeliveryText::containsLineBreak("a\tb"));
 }
+
+TEST(FocusProbe, KnowsAPasswordFieldByItsRoleOrSubrole)
+{
+    struct Case {
+        std::optional<std::string> role;
+        std::optional<std::string> subrole;
+        bool password;
+    } cases[] = {
+        { "password text", std::nullopt, true },
+        { "Password Text", std::nullopt, true },
+        { "AXTextField", "AXSecureTextField", true },
+        { "AXSecureTextField", std::nullopt, true },
+        { "AXTextField", std::nullopt, false },
+        { "text", std::nullopt, false },
+        { "password", std::nullopt, false },
+        { std::nullopt, std::nullopt, false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FocusProbe::isPasswordField(c.role, c.subrole), c.password)
+            << c.role.value_or("(none)") << " / " << c.subrole.value_or("(none)");
+        EXPECT_EQ(FocusProbe::isPasswordRole(c.role), c.password && (!c.subrole || c.role == "AXSecureTextField"))
+            << c.role.value_or("(none)");
+    }
+}

@@ -38,14 +38,6 @@ struct ScriptTyper final : IncrementalTextTyping {
         open = false;
     }
     bool typesLineBreaks() override { return !terminal; }
-    bool deliverRest(std::string_view text) override
-    {
-        if (!open || !pastes) {
-            return false;
-        }
-        pasted.emplace_back(text);
-        return true;
-    }
 
     bool accepts = true;
     bool open = false;
@@ -56,10 +48,8 @@ struct ScriptTyper final : IncrementalTextTyping {
     std::optional<std::string> expectedID;
     std::vector<std::string> typed;
     std::function<void()> whileTyping;
-    // A terminal: takes no typed line break, gets the rest by paste.
+    // A terminal: takes no typed line break.
     bool terminal = false;
-    bool pastes = true;
-    std::vector<std::string> pasted;
 };
 
 struct EngineTest : ::testing::Test {
@@ -190,62 +180,61 @@ TEST_F(EngineTest, AFailedTailLeavesWhatWasTyped)
     EXPECT_EQ(engine.reconcile(), Outcome::focusLost("So we need to"));
 }
 
-TEST_F(EngineTest, IntoATerminalTypesUpToTheFirstLineBreakAndPastesTheRestOnceAtTheEnd)
+TEST_F(EngineTest, IntoATerminalEveryLineBreakIsTypedAsASpaceAndTheOutcomeKeepsThem)
 {
     const struct {
         const char* name;
+        bool terminal;
         std::vector<const char*> pieces;
         std::vector<std::string> typed;
-        std::vector<std::string> pasted;
+        bool lineBreaksAsSpaces;
     } cases[] = {
-        { "line break mid-stream", { "The meeting is open.", "\nSee you ", "there! 🎉 Bring the notes" },
-            { "The meeting is", " open." }, { "\nSee you there! 🎉 Bring the notes" } },
-        { "line break in the first chunk", { "git add .\ngit commit -m fix " }, { "git add ." },
-            { "\ngit commit -m fix" } },
-        { "line break right at a chunk's start", { "make all the things", "\n\nmake install now" },
-            { "make all the", " things" }, { "\n\nmake install now" } },
-        { "no line break at all", { "echo hello there ", "and more" }, { "echo hello there", " and more" }, {} },
+        { "line break mid-stream", true, { "The meeting is open.", "\nSee you ", "there! 🎉 Bring the notes" },
+            { "The meeting is", " open. See you", " there! 🎉 Bring the", " notes" }, true },
+        { "line breaks in the first chunk", true, { "echo one\ntouch FILE\n" }, { "echo one touch FILE" }, true },
+        { "line breaks at a chunk's start", true, { "make all the things", "\n\nmake install now" },
+            { "make all the", " things  make install", " now" }, true },
+        { "no line break at all", true, { "echo hello there ", "and more" }, { "echo hello there", " and more" },
+            false },
+        { "an editor keeps its line breaks", false, { "The meeting is open.", "\nSee you there" },
+            { "The meeting is", " open.\nSee you", " there" }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         typer = std::make_shared<ScriptTyper>();
-        typer->terminal = true;
+        typer->terminal = c.terminal;
         auto engine = make();
         std::string all;
         for (const char* piece : c.pieces) {
             engine.feed(piece);
             all += piece;
         }
-        EXPECT_TRUE(typer->pasted.empty()) << "nothing is pasted before the stream ends";
-        const auto outcome = engine.finish();
-        all.erase(all.find_last_not_of(' ') + 1); // the end's trailing whitespace is dropped
+        auto outcome = engine.finish();
+        all.erase(all.find_last_not_of(" \n") + 1); // the end's trailing whitespace is dropped
         EXPECT_EQ(typer->typed, c.typed);
-        EXPECT_EQ(typer->pasted, c.pasted);
-        EXPECT_EQ(outcome, Outcome::completed(all)) << "all of it went in, not only the first line";
-        for (const auto& chunk : typer->typed) {
-            EXPECT_EQ(chunk.find('\n'), std::string::npos);
+        EXPECT_EQ(outcome.kind, Outcome::Kind::completed);
+        EXPECT_EQ(outcome.text, all) << "the take's own text keeps its line breaks";
+        EXPECT_EQ(outcome.lineBreaksAsSpaces, c.lineBreaksAsSpaces);
+        if (c.terminal) {
+            for (const auto& chunk : typer->typed) {
+                EXPECT_EQ(chunk.find('\n'), std::string::npos);
+            }
         }
         EXPECT_EQ(typer->ends, 1);
     }
 }
 
-TEST_F(EngineTest, ATerminalPasteThatCannotGoInEndsAsFocusLostWithTheTypedPart)
-{
-    typer->terminal = true;
-    typer->pastes = false;
-    auto engine = make();
-    engine.feed("The meeting is open.\nSee you there");
-    EXPECT_EQ(engine.finish(), Outcome::focusLost("The meeting is open."));
-}
-
-TEST_F(EngineTest, AReconcileIntoATerminalPastesATailWithALineBreak)
+TEST_F(EngineTest, AReconcileIntoATerminalTypesTheRawTailOnOneLine)
 {
     typer->terminal = true;
     auto engine = make("so we need\nto ship");
     engine.feed("Completely different words\nheld ");
-    EXPECT_EQ(engine.reconcile(), Outcome::reconciled("Completely different words \u2014 so we need\nto ship", true));
-    EXPECT_EQ(typer->typed, std::vector<std::string> { "Completely different words" });
-    EXPECT_EQ(typer->pasted, std::vector<std::string> { " \u2014 so we need\nto ship" });
+    const auto outcome = engine.reconcile();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::reconciled);
+    EXPECT_EQ(outcome.text, "Completely different words\nheld \u2014 so we need\nto ship");
+    EXPECT_TRUE(outcome.lineBreaksAsSpaces);
+    EXPECT_EQ(
+        typer->typed, (std::vector<std::string> { "Completely different words held", " \u2014 so we need to ship" }));
 }
 
 TEST(RawTailAlignment, LinesTypedWordsUpWithTheRawOnes)

@@ -8,7 +8,6 @@
 
 using namespace DictationCore;
 using Verdict = TypingTarget::Verdict;
-using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
 
 TEST(TypingTarget, KeysGoOnlyToTheActiveWindowsFieldOrToTheTakesOwnWindow)
 {
@@ -38,30 +37,100 @@ TEST(TypingTarget, KeysGoOnlyToTheActiveWindowsFieldOrToTheTakesOwnWindow)
     }
 }
 
-TEST(TerminalPaste, XtermPastesThePrimarySelectionWithShiftInsertOtherTerminalsTheClipboard)
+TEST(PasteConfirmabilityRule, KnowsTerminalsByTheirIdentifier)
 {
     struct Case {
         std::optional<std::string> app;
         bool terminal;
-        bool primary;
-        Chord chord;
     } cases[] = {
-        { "XTerm", true, true, Chord::shiftInsert },
-        { "debian-xterm", true, true, Chord::shiftInsert },
-        { "xterm", true, true, Chord::shiftInsert },
-        { "UXTerm", true, true, Chord::shiftInsert },
-        { "org.gnome.Terminal", true, false, Chord::controlShiftV },
-        { "org.kde.konsole", true, false, Chord::controlShiftV },
-        { "xterm-256color", false, false, Chord::controlShiftV },
-        { "org.gnome.TextEditor", false, false, Chord::controlShiftV },
-        { std::nullopt, false, false, Chord::controlShiftV },
+        { "XTerm", true },
+        { "debian-xterm", true },
+        { "xterm", true },
+        { "UXTerm", true },
+        { "org.gnome.Terminal", true },
+        { "org.kde.konsole", true },
+        { "xterm-256color", false },
+        { "org.gnome.TextEditor", false },
+        { std::nullopt, false },
     };
     for (const auto& c : cases) {
-        const auto name = c.app.value_or("(none)");
-        EXPECT_EQ(PasteConfirmabilityRule::isTerminal(c.app), c.terminal) << name;
-        EXPECT_EQ(TerminalPaste::pastesPrimarySelection(c.app), c.primary) << name;
-        EXPECT_EQ(TerminalPaste::chord(c.app), c.chord) << name;
+        EXPECT_EQ(PasteConfirmabilityRule::isTerminal(c.app), c.terminal) << c.app.value_or("(none)");
     }
+}
+
+TEST(DeliveryText, DropsExplicitBidirectionalControlsAndKeepsRightToLeftLetters)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        { "embeddings and override", "a\u202Ab\u202Bc\u202Cd\u202De\u202Ef", "abcdef" },
+        { "isolates", "\u2066x\u2067y\u2068z\u2069", "xyz" },
+        { "a reversed file name", "invoice\u202Efdp.exe", "invoicefdp.exe" },
+        { "Hebrew and Arabic stay", "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627",
+            "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627" },
+        { "the characters beside the ranges stay", "\u2029\u202F\u2065\u206A", "\u2029\u202F\u2065\u206A" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DeliveryText::withoutControlCharacters(c.text), c.expected) << c.name;
+    }
+}
+
+TEST(DeliveryText, ATabBecomesASpaceAndAScreenfulIsTwoThousandCharactersOrFortyLines)
+{
+    EXPECT_EQ(DeliveryText::tabsAsSpaces("name\tvalue\t\t!"), "name value  !");
+    struct Case {
+        const char* name;
+        std::string text;
+        bool longer;
+    } cases[] = {
+        { "2 000 characters", std::string(2000, 'a'), false },
+        { "2 001 characters", std::string(2001, 'a'), true },
+        { "2 000 accented letters of two bytes",
+            [] {
+                std::string t;
+                for (int i = 0; i < 2000; ++i) {
+                    t += "\u00E9";
+                }
+                return t;
+            }(),
+            false },
+        { "40 lines",
+            [] {
+                std::string t = "x";
+                for (int i = 1; i < 40; ++i) {
+                    t += "\nx";
+                }
+                return t;
+            }(),
+            false },
+        { "41 lines",
+            [] {
+                std::string t = "x";
+                for (int i = 1; i < 41; ++i) {
+                    t += "\nx";
+                }
+                return t;
+            }(),
+            true },
+        { "41 lines with CR LF",
+            [] {
+                std::string t = "x";
+                for (int i = 1; i < 41; ++i) {
+                    t += "\r\nx";
+                }
+                return t;
+            }(),
+            true },
+        { "empty", "", false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DeliveryText::isLongerThanAScreenful(c.text), c.longer) << c.name;
+    }
+    const auto half = DeliveryText::extent(std::string(999, 'a') + "\n");
+    EXPECT_FALSE((half + half).isLongerThanAScreenful());
+    EXPECT_TRUE((half + half + DeliveryText::extent("a")).isLongerThanAScreenful());
 }
 
 TEST(DeliveryText, AFieldOfOneLineGetsASpaceForEachLineBreak)

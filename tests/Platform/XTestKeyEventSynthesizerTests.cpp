@@ -79,5 +79,18 @@ TEST(XTestKeyEventSynthesizer, TypesTheSameTextWhileTheUserHoldsShift)
     EXPECT_EQ(window.waitForText("abc é"), "abc é");
 }
 
+TEST(XTestKeyEventSynthesizer, ATabOrLineBreakInTheTextIsASpaceAndNoControlIsTyped)
+{
+    XTestKeyEventSynthesizer synthesizer;
+    TestTextWindow window(TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(window.waitUntilFocused());
+
+    // A Tab key would move the focus out of the field (nothing after it would arrive), a Return
+    // would activate it, a BackSpace would eat the character before.
+    typeInChunks(synthesizer, "one\ttwo\nthree\r\bfour\x1b!");
+
+    EXPECT_EQ(window.waitForText("one two three four!"), "one two three four!");
+}
+
 } // namespace
 } // namespace PlatformTests
