@@ -112,8 +112,8 @@ TEST(DictionaryApplication, GivesTheReplacersResultOnGeneratedDictionaries)
         const auto actual = applyDictionary(entries, text);
         if (actual != expected) {
             ++differences;
-            ADD_FAILURE() << "seed " << seed << ": text \"" << text << "\" gave \"" << actual.text
-                          << "\" instead of \"" << expected.text << "\"";
+            ADD_FAILURE() << "seed " << seed << ": text \"" << text << "\" gave \"" << actual.text << "\" instead of \""
+                          << expected.text << "\"";
         }
     }
 }
