@@ -247,11 +247,11 @@ struct Transfer {
 };
 
 // Whether the final reply's Content-Length is past the request's bound, so that the body is
-// refused before any of it arrives. A HEAD reply announces the body it does not send; a length
-// that is not a plain number is left to libcurl.
+// refused before any of it arrives. A reply to HEAD, and a 204 or 304, may announce a body that
+// it does not send; a length that is not a plain number is left to libcurl.
 bool announcesTooLongABody(const Transfer& transfer)
 {
-    if (transfer.request.method == "HEAD") {
+    if (transfer.request.method == "HEAD" || transfer.status == 204 || transfer.status == 304) {
         return false;
     }
     const auto announced = transfer.headers.value("Content-Length");
