@@ -68,6 +68,8 @@ Support::HttpRequest makeBackendRequest(const Support::Url& service, std::string
     request.url = service.appendingPathComponent(path).withQueryItems(query);
     request.timeout = timeout;
     request.redirects = Support::RedirectPolicy::doNotFollow;
+    // Sessions, users and error objects: a few kilobytes each.
+    request.maxResponseBodyBytes = 1024 * 1024;
     request.headers.add("apikey", std::string(apikey));
     request.headers.add("Authorization", "Bearer " + std::string(credential));
     if (jsonBody) {

@@ -42,6 +42,26 @@ std::int64_t weight(const Token& token)
     return static_cast<std::int64_t>(Text::graphemeCount(normalizedForm(token.text)));
 }
 
+std::size_t runCharacters(const std::vector<Token>& tokens)
+{
+    std::size_t characters = 0;
+    for (const Token& token : tokens)
+        characters += static_cast<std::size_t>(weight(token));
+    return characters;
+}
+
+bool isWithinBounds(const std::vector<Token>& inserted, const std::vector<Token>& field)
+{
+    if (inserted.size() > maxInsertedTokens)
+        return false;
+    for (const Token& token : inserted) {
+        if (Text::graphemeCount(token.text) > maxTokenCharacters)
+            return false;
+    }
+    // Both at most a few thousand here, so the product cannot overflow.
+    return (inserted.size() + 1) * (field.size() + 1) <= maxAlignmentCells;
+}
+
 } // namespace
 
 std::vector<Token> tokenize(std::string_view text)
@@ -108,8 +128,17 @@ bool isSimilar(std::string_view a, std::string_view b)
 {
     std::string left = normalizedForm(a);
     std::string right = normalizedForm(b);
-    std::size_t longer = std::max(Text::graphemeCount(left), Text::graphemeCount(right));
+    const std::size_t leftLength = Text::graphemeCount(left);
+    const std::size_t rightLength = Text::graphemeCount(right);
+    const std::size_t longer = std::max(leftLength, rightLength);
     if (longer < 1)
+        return false;
+    // The distance is at least the difference in length of the forms it measures (in NFC): when
+    // that alone is more than half, the quadratic measure is not needed.
+    const std::size_t leftMeasured = Text::graphemeCount(Text::nfc(left));
+    const std::size_t rightMeasured = Text::graphemeCount(Text::nfc(right));
+    const std::size_t leastDistance = std::max(leftMeasured, rightMeasured) - std::min(leftMeasured, rightMeasured);
+    if (2 * leastDistance > longer)
         return false;
     return static_cast<double>(editDistance(left, right)) / static_cast<double>(longer) <= 0.5;
 }
@@ -200,7 +229,7 @@ AnchoredResult extractAnchored(std::string_view inserted, std::string_view field
     const std::vector<Token> b = tokenize(fieldText);
     const std::size_t m = a.size();
     const std::size_t n = b.size();
-    if (m == 0 || n == 0)
+    if (m == 0 || n == 0 || !isWithinBounds(a, b))
         return { false, {} };
 
     // Norms compare under canonical equivalence.
@@ -212,16 +241,19 @@ AnchoredResult extractAnchored(std::string_view inserted, std::string_view field
         bKeys.push_back(Text::nfc(token.norm));
     auto differs = [&](std::size_t i, std::size_t j) -> std::int64_t { return aKeys[i] == bKeys[j] ? 0 : 1; };
 
-    // The inserted text may begin anywhere in the field text, hence a free first row.
-    std::vector<std::vector<std::int64_t>> d(m + 1, std::vector<std::int64_t>(n + 1, 0));
+    // The inserted text may begin anywhere in the field text, hence a free first row. One block
+    // of 32-bit cells: no distance here exceeds m + n.
+    std::vector<std::int32_t> cells((m + 1) * (n + 1), 0);
+    auto d = [&cells, n](std::size_t i, std::size_t j) -> std::int32_t& { return cells[i * (n + 1) + j]; };
     for (std::size_t i = 1; i <= m; ++i) {
-        d[i][0] = static_cast<std::int64_t>(i);
+        d(i, 0) = static_cast<std::int32_t>(i);
         for (std::size_t j = 1; j <= n; ++j)
-            d[i][j] = std::min({ d[i - 1][j - 1] + differs(i - 1, j - 1), d[i - 1][j] + 1, d[i][j - 1] + 1 });
+            d(i, j) = std::min({ d(i - 1, j - 1) + static_cast<std::int32_t>(differs(i - 1, j - 1)), d(i - 1, j) + 1,
+                d(i, j - 1) + 1 });
     }
     std::size_t endColumn = 0;
     for (std::size_t j = 0; j <= n; ++j) {
-        if (d[m][j] <= d[m][endColumn])
+        if (d(m, j) <= d(m, endColumn))
             endColumn = j;
     }
 
@@ -229,11 +261,11 @@ AnchoredResult extractAnchored(std::string_view inserted, std::string_view field
     std::size_t i = m;
     std::size_t j = endColumn;
     while (i >= 1) {
-        if (j >= 1 && d[i][j] == d[i - 1][j - 1] + differs(i - 1, j - 1)) {
+        if (j >= 1 && d(i, j) == d(i - 1, j - 1) + differs(i - 1, j - 1)) {
             path.push_back({ differs(i - 1, j - 1) == 0 ? Op::Kind::match : Op::Kind::sub, i - 1, j - 1 });
             --i;
             --j;
-        } else if (d[i][j] == d[i - 1][j] + 1) {
+        } else if (d(i, j) == d(i - 1, j) + 1) {
             path.push_back({ Op::Kind::del, i - 1, 0 });
             --i;
         } else {
@@ -268,7 +300,8 @@ AnchoredResult extractAnchored(std::string_view inserted, std::string_view field
     std::vector<Token> runField;
     auto closeRun = [&] {
         if (!runInserted.empty() && runInserted.size() <= maxRunTokens && !runField.empty()
-            && runField.size() <= maxRunTokens) {
+            && runField.size() <= maxRunTokens && runCharacters(runInserted) <= maxRunCharacters
+            && runCharacters(runField) <= maxRunCharacters) {
             for (CorrectionPair& pair : alignHunk(runInserted, runField))
                 result.pairs.push_back(std::move(pair));
         }

@@ -24,6 +24,20 @@ struct CorrectionPair {
 
 namespace CorrectionPairExtractor {
 
+// A correction is a short edit of dictated words, so texts far past what one looks like are not
+// compared at all: the alignment's time and memory grow with the product of the two texts' token
+// counts, and a changed run's with the square of its length.
+//
+// An inserted text of more tokens than this, or with a token longer than `maxTokenCharacters`
+// user-perceived characters, is not located.
+inline constexpr std::size_t maxInsertedTokens = 500;
+inline constexpr std::size_t maxTokenCharacters = 64;
+// Texts whose locating table ((m + 1) × (n + 1) cells) would be larger are not located.
+inline constexpr std::size_t maxAlignmentCells = 2'000'000;
+// A changed run whose inserted or field tokens hold more user-perceived characters than this in
+// all (counted in their normalised forms) yields no pairs.
+inline constexpr std::size_t maxRunCharacters = 64;
+
 struct AnchoredResult {
     // Enough of the inserted tokens line up with the field text.
     bool located = false;
@@ -61,7 +75,8 @@ std::string normalizedForm(std::string_view text);
 // Levenshtein distance over user-perceived characters compared by canonical equivalence.
 std::int64_t editDistance(std::string_view a, std::string_view b);
 
-// The normalised forms are at most half their longer length apart (and not both empty).
+// The normalised forms are at most half their longer length apart (and not both empty). Forms
+// whose lengths alone differ by more than that are told apart without measuring the distance.
 bool isSimilar(std::string_view a, std::string_view b);
 
 // The pairs of one changed run: its inserted tokens against the field's tokens.
@@ -71,7 +86,8 @@ std::vector<CorrectionPair> alignHunk(const std::vector<Token>& inserted, const 
 // the right form is a single stop word.
 std::optional<CorrectionPair> makePair(std::string_view wrong, std::string_view right);
 
-// Where `inserted` lies in `fieldText`, and the user's corrections there.
+// Where `inserted` lies in `fieldText`, and the user's corrections there. Past the bounds above,
+// not located and no pairs, before any table is made.
 AnchoredResult extractAnchored(std::string_view inserted, std::string_view fieldText);
 
 // The pairs of extractAnchored.

@@ -77,7 +77,9 @@ std::shared_ptr<const Text::Regex> wholeWordPattern(const std::string& wrong)
 
 namespace DictionaryReplacer {
 
-Outcome apply(const std::vector<DictionaryEntry>& entries, std::string_view text)
+namespace {
+
+Outcome applyScreened(const std::vector<DictionaryEntry>& entries, std::string_view text, Screen* screen)
 {
     std::vector<Candidate> candidates;
     for (const DictionaryEntry& entry : entries) {
@@ -96,7 +98,11 @@ Outcome apply(const std::vector<DictionaryEntry>& entries, std::string_view text
     });
 
     Outcome outcome { Text::nfc(text), {} };
+    if (screen)
+        screen->look(outcome.text);
     for (const Candidate& candidate : candidates) {
+        if (screen && !screen->mayMatch(candidate.wrong))
+            continue;
         std::shared_ptr<const Text::Regex> pattern;
         try {
             pattern = wholeWordPattern(candidate.wrong);
@@ -112,10 +118,24 @@ Outcome apply(const std::vector<DictionaryEntry>& entries, std::string_view text
             continue;
         outcome.text = std::move(next);
         outcome.appliedCounts[candidate.entry->id] += replaced;
+        if (screen)
+            screen->look(outcome.text);
     }
     if (outcome.appliedCounts.empty())
         outcome.text = std::string(text);
     return outcome;
+}
+
+} // namespace
+
+Outcome apply(const std::vector<DictionaryEntry>& entries, std::string_view text)
+{
+    return applyScreened(entries, text, nullptr);
+}
+
+Outcome apply(const std::vector<DictionaryEntry>& entries, std::string_view text, Screen& screen)
+{
+    return applyScreened(entries, text, &screen);
 }
 
 } // namespace DictionaryReplacer

@@ -33,6 +33,22 @@ struct Outcome {
 // When anything was replaced the text comes back in NFC; when nothing was, it is returned as given.
 Outcome apply(const std::vector<DictionaryEntry>& entries, std::string_view text);
 
+// A quick test that rules an entry out before its pattern runs, for dictionaries too large to
+// run every pattern on every take. `look` is given the running text before the first entry and
+// again after each entry that replaced something; `mayMatch` is given an entry's wrong form (in
+// NFC) at its turn and must answer true whenever that form could match the text last given to
+// `look`. A false answer only skips the entry, so a screen that keeps this promise never changes
+// the outcome.
+class Screen {
+public:
+    virtual ~Screen() = default;
+    virtual void look(std::string_view runningText) = 0;
+    virtual bool mayMatch(std::string_view wrong) = 0;
+};
+
+// The outcome of `apply`, with each entry's pattern run only when `screen` allows it.
+Outcome apply(const std::vector<DictionaryEntry>& entries, std::string_view text, Screen& screen);
+
 } // namespace DictionaryReplacer
 
 namespace DictionaryGlossary {

@@ -1,5 +1,6 @@
 #include "CorvelleApp/UpdateChecker.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -187,18 +188,19 @@ Support::HttpRequest UpdateChecker::manifestRequest(const Support::Url& url)
     request.method = "GET";
     request.url = url;
     request.timeout = requestTimeout;
+    // A version and an address.
+    request.maxResponseBodyBytes = 64 * 1024;
     request.headers.set("Accept", "application/json");
     // The reload policy: no cache between us and the site may answer for it.
     request.headers.set("Cache-Control", "no-cache");
     return request;
 }
 
-std::array<std::int64_t, 3> UpdateChecker::parseVersion(std::string_view text)
+std::vector<std::int64_t> UpdateChecker::parseVersion(std::string_view text)
 {
-    std::array<std::int64_t, 3> parts { 0, 0, 0 };
-    std::size_t index = 0;
+    std::vector<std::int64_t> parts;
     std::size_t begin = 0;
-    while (index < 3) {
+    while (true) {
         const std::size_t end = std::min(text.find('.', begin), text.size());
         std::string_view piece = text.substr(begin, end - begin);
         while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) {
@@ -224,11 +226,17 @@ std::array<std::int64_t, 3> UpdateChecker::parseVersion(std::string_view text)
                 value = 0;
             }
         }
-        parts[index++] = value;
-        if (end >= text.size()) {
+        parts.push_back(value);
+        // A number with a suffix ("3-beta", "1 (dev)") is the last part read: what follows the
+        // suffix ("1.2.3-beta.1") numbers the pre-release, not a version after 1.2.3.
+        const bool suffixed = digits > 0 && digits < piece.size();
+        if (end >= text.size() || suffixed) {
             break;
         }
         begin = end + 1;
+    }
+    if (parts.size() < 3) {
+        parts.resize(3, 0);
     }
     return parts;
 }
@@ -237,9 +245,12 @@ int UpdateChecker::compareVersions(std::string_view a, std::string_view b)
 {
     const auto left = parseVersion(a);
     const auto right = parseVersion(b);
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (left[i] != right[i]) {
-            return left[i] < right[i] ? -1 : 1;
+    // A part one version lacks counts as 0, so 1.2 and 1.2.0.0 are the same version.
+    for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const std::int64_t l = i < left.size() ? left[i] : 0;
+        const std::int64_t r = i < right.size() ? right[i] : 0;
+        if (l != r) {
+            return l < r ? -1 : 1;
         }
     }
     return 0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Support/Date.h"
 #include "Support/Executor.h"
@@ -88,7 +88,12 @@ public:
     std::optional<AvailableUpdate> check(bool force, std::stop_token stop = {});
 
     static Support::HttpRequest manifestRequest(const Support::Url& url);
-    static std::array<std::int64_t, 3> parseVersion(std::string_view text);
+    // Every dot-separated part of a version as a number (at least three; a missing part is 0).
+    // A part that does not start with a digit reads as 0; a number followed by a suffix
+    // ("3-beta") is the last part read.
+    static std::vector<std::int64_t> parseVersion(std::string_view text);
+    // -1, 0 or 1 as `a` is older than, the same as or newer than `b`, part by part, a missing part
+    // counting as 0.
     static int compareVersions(std::string_view a, std::string_view b);
 
     // "https://<host>/download/version.json".

@@ -29,6 +29,7 @@ std::optional<std::string> fetch(const Support::HttpTransport& transport, const 
     Support::HttpRequest request;
     request.url = url;
     request.timeout = std::chrono::seconds(15);
+    request.maxResponseBodyBytes = maxManifestBytes;
     request.headers.set("Cache-Control", "no-cache");
     try {
         auto response = transport(request, stop);
@@ -173,6 +174,9 @@ int UpdateInstaller::download(const Support::HttpStreamingTransport& transport, 
     // The longest silence between two arrivals, not a bound on the whole transfer.
     request.timeout = std::chrono::seconds(30);
     request.redirects = Support::RedirectPolicy::doNotFollow;
+    // The archive goes to the file as it arrives; more than the manifest's size is refused
+    // before it is written.
+    request.maxResponseBodyBytes = static_cast<std::size_t>(size);
     Support::HttpStreamCallbacks callbacks;
     callbacks.onHead = [&status](const Support::HttpResponseHead& head) {
         status = head.status;
@@ -203,6 +207,9 @@ int UpdateInstaller::download(const Support::HttpStreamingTransport& transport, 
     bool transferFailed = false;
     try {
         transport(request, stop, callbacks);
+    } catch (const Support::HttpError& error) {
+        tooLong = tooLong || error.code() == Support::HttpErrorCode::dataLengthExceedsMaximum;
+        transferFailed = true;
     } catch (const std::exception&) {
         transferFailed = true;
     }

@@ -14,6 +14,8 @@ namespace GoogleKit {
 namespace {
 
 constexpr auto requestTimeout = std::chrono::seconds(30);
+// Tokens and the user's profile: a few kilobytes.
+constexpr std::size_t maxReplyBytes = 1024 * 1024;
 constexpr double defaultLifetime = 3600;
 constexpr double refreshLeeway = 60;
 
@@ -90,6 +92,7 @@ Support::HttpRequest GoogleOAuthService::formEncode(
     request.method = "POST";
     request.url = url;
     request.timeout = requestTimeout;
+    request.maxResponseBodyBytes = maxReplyBytes;
     request.headers.set("Content-Type", "application/x-www-form-urlencoded");
     request.body = Support::formUrlEncoded(pairs);
     return request;
@@ -171,6 +174,7 @@ std::string GoogleOAuthService::fetchEmail(
     Support::HttpRequest request;
     request.url = config_.userinfoEndpoint;
     request.timeout = requestTimeout;
+    request.maxResponseBodyBytes = maxReplyBytes;
     request.headers.set("Authorization", "Bearer " + accessToken);
     try {
         return jsonStringField(send(request, stop), "email").value_or("");

@@ -89,6 +89,8 @@ Support::HttpRequest googleRequest(std::string method, Support::Url url, const s
     request.method = std::move(method);
     request.url = std::move(url);
     request.timeout = std::chrono::seconds(30);
+    // A page of contacts or events, or a message with its text parts: well under this.
+    request.maxResponseBodyBytes = 16 * 1024 * 1024;
     request.headers.set("Authorization", "Bearer " + token);
     return request;
 }

@@ -11,6 +11,8 @@ Support::HttpRequest restRequest(const Support::Url& url, std::string method, st
     request.method = std::move(method);
     request.url = url;
     request.timeout = std::chrono::seconds(30);
+    // A page of rows, transcripts and notes included.
+    request.maxResponseBodyBytes = 32 * 1024 * 1024;
     request.headers.add("apikey", std::string(apikey));
     request.headers.add("Authorization", "Bearer " + std::string(token));
     if (body)

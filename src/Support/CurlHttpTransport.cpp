@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -209,6 +211,9 @@ struct Transfer {
     bool headDelivered = false;
     bool bodyStarted = false;
     bool stoppedByConsumer = false;
+    // The reply's body ran, or was announced to run, past the request's bound.
+    bool tooLarge = false;
+    std::size_t bodyBytes = 0;
     std::exception_ptr callbackError;
     SteadyClock::time_point lastActivity = SteadyClock::now();
     curl_off_t uploaded = 0;
@@ -240,6 +245,27 @@ struct Transfer {
         return true;
     }
 };
+
+// Whether the final reply's Content-Length is past the request's bound, so that the body is
+// refused before any of it arrives. A reply to HEAD, and a 204 or 304, may announce a body that
+// it does not send; a length that is not a plain number is left to libcurl.
+bool announcesTooLongABody(const Transfer& transfer)
+{
+    if (transfer.request.method == "HEAD" || transfer.status == 204 || transfer.status == 304) {
+        return false;
+    }
+    const auto announced = transfer.headers.value("Content-Length");
+    if (!announced || announced->empty()) {
+        return false;
+    }
+    std::uint64_t length = 0;
+    const char* end = announced->data() + announced->size();
+    const auto [ptr, error] = std::from_chars(announced->data(), end, length);
+    if (error == std::errc::result_out_of_range) {
+        return true;
+    }
+    return error == std::errc() && ptr == end && length > transfer.request.maxResponseBodyBytes;
+}
 
 size_t onHeaderLine(char* data, size_t size, size_t count, void* context)
 {
@@ -274,6 +300,10 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* context)
             }
         } else if (line.empty()) {
             const bool final = transfer.status >= 200 && !transfer.followsRedirect();
+            if (final && announcesTooLongABody(transfer)) {
+                transfer.tooLarge = true;
+                return 0;
+            }
             if (final && transfer.kind == TransferKind::streaming && !transfer.deliverHead()) {
                 return 0;
             }
@@ -295,6 +325,11 @@ size_t onBodyData(char* data, size_t size, size_t count, void* context)
     try {
         transfer.lastActivity = SteadyClock::now();
         transfer.bodyStarted = true;
+        if (length > transfer.request.maxResponseBodyBytes - transfer.bodyBytes) {
+            transfer.tooLarge = true;
+            return 0;
+        }
+        transfer.bodyBytes += length;
         if (transfer.kind == TransferKind::blocking) {
             transfer.body.append(data, length);
             return length;
@@ -586,6 +621,9 @@ void CurlHttpTransport::State::run(Transfer& transfer)
 
     if (transfer.callbackError) {
         std::rethrow_exception(transfer.callbackError);
+    }
+    if (transfer.tooLarge) {
+        throw HttpError(HttpErrorCode::dataLengthExceedsMaximum);
     }
     if (transfer.stoppedByConsumer) {
         return;

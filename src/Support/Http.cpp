@@ -105,6 +105,8 @@ std::string HttpError::describe(int code)
         return "The Internet connection appears to be offline.";
     case HttpErrorCode::badServerResponse:
         return "The server returned a bad response.";
+    case HttpErrorCode::dataLengthExceedsMaximum:
+        return "The reply was larger than allowed.";
     case HttpErrorCode::secureConnectionFailed:
         return "A TLS error caused the secure connection to fail.";
     default:

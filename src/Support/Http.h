@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -49,10 +50,17 @@ private:
 // Whether a 3xx reply is followed to its Location or handed back to the caller.
 enum class RedirectPolicy { doNotFollow, follow };
 
+// The reply body a request accepts unless its caller says otherwise: far above any JSON reply
+// of the services, far below what would strain the machine's memory.
+inline constexpr std::size_t defaultMaxResponseBodyBytes = 16 * 1024 * 1024;
+
 // One request as a caller builds it. The body is raw bytes (not necessarily UTF-8) and is
 // sent exactly as given; a "HEAD" request sends no body and receives none. `timeout` bounds
 // the whole exchange of a blocking request and the silence between two arrivals of a
-// streamed one; zero means no limit.
+// streamed one; zero means no limit. `maxResponseBodyBytes` bounds the reply body, streamed
+// or not: a reply that announces a longer body fails before any of it is read, and one that
+// runs past the bound fails there (HttpErrorCode::dataLengthExceedsMaximum), so a server
+// cannot make us hold more than the caller expects.
 struct HttpRequest {
     std::string method = "GET";
     Url url;
@@ -60,6 +68,7 @@ struct HttpRequest {
     std::string body;
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     RedirectPolicy redirects = RedirectPolicy::doNotFollow;
+    std::size_t maxResponseBodyBytes = defaultMaxResponseBodyBytes;
 
     bool operator==(const HttpRequest&) const = default;
 };
@@ -94,12 +103,14 @@ inline constexpr int networkConnectionLost = -1005;
 inline constexpr int httpTooManyRedirects = -1007;
 inline constexpr int notConnectedToInternet = -1009;
 inline constexpr int badServerResponse = -1011;
+inline constexpr int dataLengthExceedsMaximum = -1103;
 inline constexpr int secureConnectionFailed = -1200;
 } // namespace HttpErrorCode
 
 // A request that produced no complete reply: it could not be sent, it timed out, the
-// connection broke, or it was stopped. Carries one of the codes above and a sentence for
-// people; neither ever contains the address, a header or the body.
+// connection broke, the reply was longer than the request accepts, or it was stopped. Carries
+// one of the codes above and a sentence for people; neither ever contains the address, a header
+// or the body.
 class HttpError : public std::exception {
 public:
     // The standard sentence for the code.

@@ -16,6 +16,15 @@ namespace Support::Text {
 
 namespace {
 
+bool isPlainAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 icu::UnicodeString toUnicode(std::string_view text)
 {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
@@ -93,6 +102,9 @@ Utf16Text toUtf16WithOffsets(std::string_view text)
 
 std::string nfc(std::string_view text)
 {
+    // Plain ASCII is in every normalisation form already.
+    if (isPlainAscii(text))
+        return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
     icu::UnicodeString source
@@ -281,6 +293,13 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text)
 
 std::size_t graphemeCount(std::string_view text)
 {
+    // In plain ASCII every character is a cluster of its own but CR LF, which is one.
+    if (isPlainAscii(text)) {
+        std::size_t pairs = 0;
+        for (auto at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2))
+            ++pairs;
+        return text.size() - pairs;
+    }
     return graphemeBoundaries(text).size() - 1;
 }
 
@@ -315,10 +334,7 @@ std::string lowercased(std::string_view text)
 {
     // In plain ASCII the root locale's full mapping only lowers A to Z: no need to go through
     // UTF-16 and back.
-    bool ascii = true;
-    for (const char c : text)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
+    if (isPlainAscii(text)) {
         std::string lower(text);
         for (char& c : lower)
             if (c >= 'A' && c <= 'Z')
@@ -330,6 +346,9 @@ std::string lowercased(std::string_view text)
 
 std::string caseFolded(std::string_view text)
 {
+    // Default folding changes nothing in ASCII but A to Z, as lower-casing does.
+    if (isPlainAscii(text))
+        return lowercased(text);
     return toUtf8(toUnicode(text).foldCase(U_FOLD_CASE_DEFAULT));
 }
 

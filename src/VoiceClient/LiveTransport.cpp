@@ -47,13 +47,14 @@ TransportBackend::Endpoint LiveTransport::requireEndpoint(TransportRoute route) 
     return std::move(*endpoint);
 }
 
-Support::HttpRequest LiveTransport::postRequest(
-    const TransportBackend::Endpoint& endpoint, std::string contentType, std::string body) const
+Support::HttpRequest LiveTransport::postRequest(const TransportBackend::Endpoint& endpoint, std::string contentType,
+    std::string body, std::size_t maxReplyBytes) const
 {
     Support::HttpRequest request;
     request.method = "POST";
     request.url = endpoint.url;
     request.timeout = options_.requestTimeout;
+    request.maxResponseBodyBytes = maxReplyBytes;
     request.headers.set("Authorization", endpoint.authorization);
     request.headers.set("Content-Type", std::move(contentType));
     request.body = std::move(body);

@@ -60,6 +60,13 @@ public:
 
     using Options = LiveTransportOptions;
 
+    // The longest reply bodies taken from the service, far above what each kind carries: a
+    // transcript (about 20 KB for a take of an hour), a model's answer in one reply, and the same
+    // answer as a stream of events (a few hundred bytes of JSON around every token).
+    static constexpr std::size_t maxTranscriptionReplyBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t maxModelReplyBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t maxStreamedModelReplyBytes = 16 * 1024 * 1024;
+
     // `executor` runs the prewarm requests; `clock` measures the logged milliseconds and paces
     // the prewarms (at most one per 60 seconds).
     static std::shared_ptr<LiveTransport> create(std::shared_ptr<const TransportBackend> backend, Session session,
@@ -152,9 +159,10 @@ private:
 
     // The endpoint of the route; throws `notConfigured` when the backend has none.
     TransportBackend::Endpoint requireEndpoint(TransportRoute route) const;
-    // POST to the endpoint with its Authorization, the content type and the body.
-    Support::HttpRequest postRequest(
-        const TransportBackend::Endpoint& endpoint, std::string contentType, std::string body) const;
+    // POST to the endpoint with its Authorization, the content type and the body, taking a reply
+    // body of at most `maxReplyBytes`.
+    Support::HttpRequest postRequest(const TransportBackend::Endpoint& endpoint, std::string contentType,
+        std::string body, std::size_t maxReplyBytes) const;
     // Performs the request, writes its log line and maps a failed status; returns the 2xx reply.
     Support::HttpResponse send(const Support::HttpRequest& request, std::string_view label, std::string_view model,
         std::stop_token stop) const;

@@ -61,8 +61,9 @@ AgentTurn LiveTransport::agentTurn(
     }
     Support::Json::json encoded = body;
 
-    const auto response = send(
-        postRequest(endpoint, "application/json", Support::Json::compact(encoded)), "chatAgent", agentModel, stop);
+    const auto response
+        = send(postRequest(endpoint, "application/json", Support::Json::compact(encoded), maxModelReplyBytes),
+            "chatAgent", agentModel, stop);
     auto reply = ChatWire::decodeAgentReply(response.body);
     if (!reply || reply->choices.empty())
         throw VoiceTransportError::decoding(std::string(DecodingMessage::agentMessage));

@@ -111,8 +111,8 @@ EnhancementResult LiveTransport::enhance(
 {
     const auto endpoint = requireEndpoint(TransportRoute::chatCompletions);
     auto plan = enhancePlan(text, mode, signals, false);
-    const auto response
-        = send(postRequest(endpoint, "application/json", std::move(plan.body)), "enhance", plan.model, stop);
+    const auto response = send(postRequest(endpoint, "application/json", std::move(plan.body), maxModelReplyBytes),
+        "enhance", plan.model, stop);
 
     auto reply = ChatWire::decodeResponse(response.body);
     if (!reply || reply->choices.empty())
@@ -128,7 +128,7 @@ std::string LiveTransport::enhanceStreaming(const std::string& text, const AppCo
 {
     const auto endpoint = requireEndpoint(TransportRoute::chatCompletions);
     auto plan = enhancePlan(text, mode, signals, true);
-    const auto request = postRequest(endpoint, "application/json", std::move(plan.body));
+    const auto request = postRequest(endpoint, "application/json", std::move(plan.body), maxStreamedModelReplyBytes);
     const std::size_t bytes = request.body.size();
     const auto start = clock_->monotonicNow();
 

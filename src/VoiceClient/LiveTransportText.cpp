@@ -120,7 +120,8 @@ std::string LiveTransport::chatJob(std::string_view label, std::string_view mode
     };
     Support::Json::json encoded = body;
     const auto response
-        = send(postRequest(endpoint, "application/json", Support::Json::compact(encoded)), label, model, stop);
+        = send(postRequest(endpoint, "application/json", Support::Json::compact(encoded), maxModelReplyBytes), label,
+            model, stop);
     auto reply = ChatWire::decodeResponse(response.body);
     if (!reply || reply->choices.empty())
         throw VoiceTransportError::decoding(std::string(decodingMessage));

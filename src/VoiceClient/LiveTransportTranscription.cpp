@@ -46,7 +46,8 @@ TranscriptionResult LiveTransport::transcribe(
     // The WAV is copied once, into the body; the body itself is moved from here to the HTTP layer.
     std::string contentType = form.contentType();
     const auto response
-        = send(postRequest(endpoint, std::move(contentType), std::move(form).body()), "transcribe", model, stop);
+        = send(postRequest(endpoint, std::move(contentType), std::move(form).body(), maxTranscriptionReplyBytes),
+            "transcribe", model, stop);
 
     std::optional<std::string> text;
     if (auto reply = Support::Json::parse(response.body); reply && reply->is_object()) {

@@ -139,6 +139,8 @@ std::optional<RealtimeMint> ProxyRealtimeAuth::mint(
     request.headers.set("Content-Type", "application/json");
     request.body = requestBody(purpose, scope);
     request.timeout = std::chrono::seconds(10);
+    // A token and its expiry: a few hundred bytes.
+    request.maxResponseBodyBytes = 64 * 1024;
 
     Support::HttpResponse response;
     try {

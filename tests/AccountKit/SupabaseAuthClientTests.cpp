@@ -170,7 +170,9 @@ TEST(SupabaseAuthClient, RefusesBadTokenRepliesAndKeepsThePreviousSession)
     AuthFixture f;
     f.backend.addUser("ada@example.com", "pw-of-ada");
     const auto kept = f.client->signIn("ada@example.com", "pw-of-ada");
-    const std::string huge = R"({"access_token":")" + std::string(8 << 20, 'x') + R"("})";
+    // Just inside the bound of a backend reply, and far past it.
+    const std::string huge = R"({"access_token":")" + std::string(1000 << 10, 'x') + R"("})";
+    const std::string tooHuge = R"({"access_token":")" + std::string(8 << 20, 'x') + R"("})";
     const struct {
         const char* label;
         Reply reply;
@@ -192,6 +194,10 @@ TEST(SupabaseAuthClient, RefusesBadTokenRepliesAndKeepsThePreviousSession)
             << c.label;
         EXPECT_EQ(f.client->currentSession(), kept) << c.label;
     }
+    // A reply past the bound is not read at all: the transport refuses it.
+    f.backend.replyNext("/auth/v1/token", Reply { .status = 200, .body = tooHuge });
+    EXPECT_EQ(failureOf([&] { f.client->signIn("ada@example.com", "pw-of-ada"); }), SupabaseAuthError(Kind::network));
+    EXPECT_EQ(f.client->currentSession(), kept);
 }
 
 TEST(SupabaseAuthClient, CompletesTheGoogleSignInThroughTheBackend)

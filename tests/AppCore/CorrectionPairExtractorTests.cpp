@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/Text.h"
+
 using AppCore::CorrectionPair;
 namespace Extractor = AppCore::CorrectionPairExtractor;
 
@@ -177,4 +179,79 @@ TEST(CorrectionPairExtractor, KeepsTheEditBudget)
         { "ask jon and mery", "ask John and Mary", true, { { "jon", "John" }, { "mery", "Mary" } } },
         { "ask jon mery", "ask John Mary", true, {} },
     });
+}
+
+namespace {
+
+// `count` distinct tokens ("t0 t1 …"), then `last`.
+std::string tokensEndingWith(std::size_t count, const std::string& last)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += "t" + std::to_string(i) + " ";
+    return text + last;
+}
+
+} // namespace
+
+// Each bound is checked at its limit, where the correction is learnt, and one past it, where the
+// same correction is not even located: the comparison did not run.
+TEST(CorrectionPairExtractor, LearnsNothingFromTextsPastTheBoundsOfAShortEdit)
+{
+    const CorrectionPair corrected { "quorrela", "quorrel" };
+    const std::size_t tokens = Extractor::maxInsertedTokens;
+    const std::string longWord(Extractor::maxTokenCharacters, 'w');
+    // The field tokens that fill the locating table to its bound with the longest inserted text.
+    const std::size_t fieldTokens = Extractor::maxAlignmentCells / (tokens + 1) - 1;
+    const auto padded = [](std::size_t count, const std::string& text) {
+        std::string padding;
+        for (std::size_t i = 0; i < count; ++i)
+            padding += "pad ";
+        return padding + text;
+    };
+    // A run of two corrected words of 32 letters on each side: 64 characters a side, or 65 when
+    // one word has a letter more.
+    const auto word = [](char letter, std::size_t length, char last) { return std::string(length - 1, letter) + last; };
+    const std::string k = word('k', 32, 'a'), kk = word('k', 33, 'a'), m = word('m', 32, 'a');
+    const std::string kFixed = word('k', 32, 'e'), kkFixed = word('k', 33, 'e'), mFixed = word('m', 32, 'o');
+    const auto run = [](const std::string& first, const std::string& second) {
+        return "please ask " + first + " " + second + " now";
+    };
+
+    expectCases({
+        { tokensEndingWith(tokens - 1, "quorrela"), tokensEndingWith(tokens - 1, "quorrel"), true, { corrected } },
+        { tokensEndingWith(tokens, "quorrela"), tokensEndingWith(tokens, "quorrel"), false, {} },
+        { longWord + " then quorrela", longWord + " then quorrel", true, { corrected } },
+        { longWord + "w then quorrela", longWord + "w then quorrel", false, {} },
+        { tokensEndingWith(tokens - 1, "quorrela"),
+            padded(fieldTokens - tokens, tokensEndingWith(tokens - 1, "quorrel")), true, { corrected } },
+        { tokensEndingWith(tokens - 1, "quorrela"),
+            padded(fieldTokens - tokens + 1, tokensEndingWith(tokens - 1, "quorrel")), false, {} },
+        { run(k, m), run(kFixed, mFixed), true, { { k, kFixed }, { m, mFixed } } },
+        { run(k, m), run(kkFixed, mFixed), true, {} },
+        { run(kk, m), run(kFixed, mFixed), true, {} },
+    });
+}
+
+TEST(CorrectionPairExtractor, TellsFormsOfVeryDifferentLengthsApartAsTheDistanceWould)
+{
+    const struct {
+        std::string a;
+        std::string b;
+    } cases[] = {
+        { "abc", "abcabc" },
+        { "abc", "abcabca" },
+        { "ab", "abcde" },
+        { "e\u0301t\u00e9", "\u00e9t\u00e9s" },
+        { "quorrel", std::string(600, 'q') },
+        { "", "a" },
+    };
+    for (const auto& c : cases) {
+        const std::string a = Extractor::normalizedForm(c.a);
+        const std::string b = Extractor::normalizedForm(c.b);
+        const auto longer
+            = static_cast<double>(std::max(Support::Text::graphemeCount(a), Support::Text::graphemeCount(b)));
+        const bool measured = longer > 0 && static_cast<double>(Extractor::editDistance(a, b)) / longer <= 0.5;
+        EXPECT_EQ(Extractor::isSimilar(c.a, c.b), measured) << c.a << " / " << c.b;
+    }
 }

@@ -1,6 +1,9 @@
 #include "CorvelleApp/InsertionWatcher.h"
 
 #include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +86,76 @@ struct WatcherRig {
 
 const std::vector<CorrectionPair> quorellaPair { { "quorrela", "Quorella" } };
 
+// The fake field, with the thread of every call kept: the watcher compares the texts right after
+// reading them, in the same piece of work, so the readers' thread is where the comparison ran.
+class ThreadRecordingReader final : public CorvelleApp::FocusedFieldReading {
+public:
+    explicit ThreadRecordingReader(std::shared_ptr<FakeFocusedFieldReader> inner)
+        : inner_(std::move(inner))
+    {
+    }
+    std::set<std::thread::id> threads() const
+    {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+
+    bool captureFocusedField() override { return seen(), inner_->captureFocusedField(); }
+    void releaseField() override { seen(), inner_->releaseField(); }
+    std::optional<std::int64_t> selectionLocation() override { return seen(), inner_->selectionLocation(); }
+    std::optional<std::int64_t> characterCount() override { return seen(), inner_->characterCount(); }
+    std::optional<std::string> fullValue() override { return seen(), inner_->fullValue(); }
+    std::optional<std::string> stringInRange(std::int64_t location, std::int64_t length) override
+    {
+        return seen(), inner_->stringInRange(location, length);
+    }
+    bool startObserving(std::function<void()> onValueChanged, std::function<void()> onFocusChanged) override
+    {
+        return seen(), inner_->startObserving(std::move(onValueChanged), std::move(onFocusChanged));
+    }
+    void stopObserving() override { seen(), inner_->stopObserving(); }
+
+private:
+    void seen()
+    {
+        std::lock_guard lock(mutex_);
+        threads_.insert(std::this_thread::get_id());
+    }
+
+    const std::shared_ptr<FakeFocusedFieldReader> inner_;
+    mutable std::mutex mutex_;
+    std::set<std::thread::id> threads_;
+};
+
 } // namespace
+
+TEST(InsertionWatcher, ReadsAndComparesOnItsOwnQueueAndHandsOnlyThePairsToTheUIThread)
+{
+    WatcherRig rig;
+    const auto reader = std::make_shared<ThreadRecordingReader>(rig.reader);
+    const auto watcher = InsertionWatcher::create(reader, {}, rig.queue, rig.mainQueue);
+    std::vector<std::vector<CorrectionPair>> pairs;
+    std::set<std::thread::id> handlerThreads;
+    watcher->setOnPairs([&](const std::vector<CorrectionPair>& learnt) {
+        pairs.push_back(learnt);
+        handlerThreads.insert(std::this_thread::get_id());
+    });
+
+    watcher->watchInsert(sentence);
+    rig.settle();
+    rig.advance(1.0);
+    rig.edit(corrected);
+    rig.advance(4.0);
+    EXPECT_TRUE(rig.log.contains("Corvelle dictwatch: window closed, 1 candidate pair(s)"));
+    EXPECT_TRUE(pairs.empty()) << "the UI thread has run nothing yet";
+
+    rig.mainQueue->drain();
+    EXPECT_EQ(pairs, std::vector<std::vector<CorrectionPair>> { quorellaPair });
+    EXPECT_EQ(handlerThreads, std::set<std::thread::id> { std::this_thread::get_id() });
+    const auto readers = reader->threads();
+    EXPECT_EQ(readers.size(), 1U);
+    EXPECT_FALSE(readers.contains(std::this_thread::get_id()));
+}
 
 TEST(InsertionWatcher, ResolvesEarlyFourSecondsAfterTheLastEditAndWatchesNoFurther)
 {

@@ -110,14 +110,16 @@ TEST(UpdateChecker, ComparesVersionsNumerically)
 {
     const struct {
         std::string text;
-        std::array<std::int64_t, 3> parts;
+        std::vector<std::int64_t> parts;
     } parsed[] = {
         { "1.4.2", { 1, 4, 2 } },
         { "2", { 2, 0, 0 } },
         { "1.2.3-beta", { 1, 2, 3 } },
+        { "1.2.3-beta.1", { 1, 2, 3 } },
         { "1..3", { 1, 0, 3 } },
         { "0.1 (dev)", { 0, 1, 0 } },
-        { "1.2.3.4", { 1, 2, 3 } },
+        { "1.2.3.4", { 1, 2, 3, 4 } },
+        { "1.2.3.0", { 1, 2, 3, 0 } },
         { "v1.2", { 0, 2, 0 } },
         { " 1 .\t2", { 1, 2, 0 } },
         { "1.99999999999999999999.3", { 1, 0, 3 } },
@@ -127,10 +129,29 @@ TEST(UpdateChecker, ComparesVersionsNumerically)
     for (const auto& c : parsed) {
         EXPECT_EQ(UpdateChecker::parseVersion(c.text), c.parts) << c.text;
     }
-    EXPECT_EQ(UpdateChecker::compareVersions("1.10.0", "1.9.9"), 1);
-    EXPECT_EQ(UpdateChecker::compareVersions("0.1.1", "0.1 (dev)"), 1);
-    EXPECT_EQ(UpdateChecker::compareVersions("1.0", "1.0.0"), 0);
-    EXPECT_EQ(UpdateChecker::compareVersions("1.0.0", "1.0.1"), -1);
+    const struct {
+        std::string a;
+        std::string b;
+        int order;
+    } compared[] = {
+        { "1.10.0", "1.9.9", 1 },
+        { "1.10", "1.9", 1 },
+        { "0.1.1", "0.1 (dev)", 1 },
+        { "1.0", "1.0.0", 0 },
+        { "1.0.0", "1.0.1", -1 },
+        { "1.2.3.1", "1.2.3", 1 },
+        { "1.2.3", "1.2.3.1", -1 },
+        { "1.2.3.1", "1.2.4", -1 },
+        { "1.2.3.0.0", "1.2.3", 0 },
+        { "1.2.3.0.1", "1.2.3", 1 },
+        // A pre-release is no newer than its release, nor is one pre-release newer than another.
+        { "1.2.3-beta", "1.2.3", 0 },
+        { "1.2.3-beta.2", "1.2.3", 0 },
+        { "1.2.4-beta", "1.2.3", 1 },
+    };
+    for (const auto& c : compared) {
+        EXPECT_EQ(UpdateChecker::compareVersions(c.a, c.b), c.order) << c.a << " against " << c.b;
+    }
 }
 
 TEST(UpdateChecker, OffersANewerVersionAndNoticesItOncePerVersion)
@@ -174,6 +195,12 @@ TEST(UpdateChecker, WithdrawsTheOfferForAnEqualVersionOrANonHttpsURL)
     Harness dev("0.1 (dev)");
     dev.manifest.answer(200, dev.manifestFor("0.1.1"));
     EXPECT_TRUE(dev.checker()->check(true));
+    Harness patched("1.2.3");
+    patched.manifest.answer(200, patched.manifestFor("1.2.3.1"));
+    EXPECT_EQ(patched.checker()->check(true), (AvailableUpdate { "1.2.3.1", download }));
+    Harness trailing("1.2.3");
+    trailing.manifest.answer(200, trailing.manifestFor("1.2.3.0"));
+    EXPECT_EQ(trailing.checker()->check(true), std::nullopt);
 }
 
 TEST(UpdateChecker, LogsFailedFetchesAndKeepsThePublishedOffer)
@@ -188,6 +215,11 @@ TEST(UpdateChecker, LogsFailedFetchesAndKeepsThePublishedOffer)
         { 200, R"({"version":"9.0.0","url":7})", "update path=check status=-1" },
         { 200, R"({"version":"","url":"https://corvelle.app/d"})", "update path=check status=-1" },
         { 200, "[1]", "update path=check status=-1" },
+        // A manifest is a version and an address: one padded past 64 KiB is not read.
+        { 200,
+            R"({"version":"9.0.0","url":"https://corvelle.app/download","notes":")" + std::string(64 * 1024, 'x')
+                + R"("})",
+            "update path=check status=0" },
     };
     for (const auto& c : cases) {
         Harness h;

@@ -641,3 +641,100 @@ TEST(CurlHttpTransport, MapsLibcurlFailuresOntoTheTransportCodes)
         EXPECT_EQ(error.description(), HttpError::describe(c.expected));
     }
 }
+
+namespace {
+
+enum class Framing { contentLength, chunked, untilClose };
+
+const char* framingName(Framing framing)
+{
+    switch (framing) {
+    case Framing::contentLength:
+        return "with a Content-Length";
+    case Framing::chunked:
+        return "chunked";
+    case Framing::untilClose:
+        return "ended by the connection's close";
+    }
+    return "";
+}
+
+// `size` bytes of body, framed as asked; chunked bodies go in pieces of 300 bytes.
+LocalHttpServer::Reply replyOfSize(std::size_t size, Framing framing)
+{
+    std::string body(size, 'x');
+    for (std::size_t i = 0; i < size; i += 97) {
+        body[i] = static_cast<char>('a' + i % 26);
+    }
+    LocalHttpServer::Reply reply { .headers = { { "Content-Type", "application/octet-stream" } } };
+    if (framing == Framing::chunked) {
+        for (std::size_t at = 0; at < body.size(); at += 300) {
+            reply.chunks.push_back(body.substr(at, 300));
+        }
+    } else {
+        reply.body = std::move(body);
+        reply.endsWithClose = framing == Framing::untilClose;
+    }
+    return reply;
+}
+
+} // namespace
+
+TEST_F(CurlHttpTransportTest, ABodyPastTheRequestsBoundFailsInsteadOfGrowing)
+{
+    constexpr std::size_t bound = 1000;
+    std::size_t served = 0;
+    Framing framing = Framing::contentLength;
+    server.on("GET", "/body", [&](const auto&) { return replyOfSize(served, framing); });
+    start();
+
+    for (const Framing f : { Framing::contentLength, Framing::chunked, Framing::untilClose }) {
+        framing = f;
+        SCOPED_TRACE(framingName(f));
+        for (const std::size_t size : { bound - 1, bound }) {
+            served = size;
+            HttpRequest get = request("GET", "/body");
+            get.maxResponseBodyBytes = bound;
+            EXPECT_EQ(transport->perform(get, {}).body, replyOfSize(size, Framing::contentLength).body);
+            StreamRecord record;
+            transport->stream(get, {}, record.callbacks());
+            EXPECT_EQ(record.body.size(), size);
+        }
+        for (const std::size_t size : { bound + 1, 50 * bound }) {
+            served = size;
+            HttpRequest get = request("GET", "/body");
+            get.maxResponseBodyBytes = bound;
+            EXPECT_EQ(
+                errorCodeOf([&] { transport->perform(get, {}); }), Support::HttpErrorCode::dataLengthExceedsMaximum)
+                << size;
+            StreamRecord record;
+            EXPECT_EQ(errorCodeOf([&] { transport->stream(get, {}, record.callbacks()); }),
+                Support::HttpErrorCode::dataLengthExceedsMaximum)
+                << size;
+            std::lock_guard lock(record.mutex);
+            EXPECT_LE(record.body.size(), bound) << size;
+            if (f == Framing::contentLength) {
+                EXPECT_TRUE(record.events.empty()) << "an announced length past the bound is refused before the head";
+            }
+        }
+    }
+}
+
+TEST_F(CurlHttpTransportTest, TheBodyBoundLeavesHeadRequestsAndTheNextRequestAlone)
+{
+    server.on("GET", "/big", [](const auto&) { return replyOfSize(5000, Framing::contentLength); });
+    server.on("GET", "/small", [](const auto&) { return replyOfSize(10, Framing::contentLength); });
+    start();
+
+    HttpRequest head = request("HEAD", "/big");
+    head.maxResponseBodyBytes = 100;
+    EXPECT_EQ(transport->perform(head, {}).status, 200);
+
+    HttpRequest big = request("GET", "/big");
+    big.maxResponseBodyBytes = 100;
+    EXPECT_EQ(errorCodeOf([&] { transport->perform(big, {}); }), Support::HttpErrorCode::dataLengthExceedsMaximum);
+    EXPECT_EQ(transport->perform(request("GET", "/small"), {}).body.size(), 10U);
+    EXPECT_EQ(HttpRequest {}.maxResponseBodyBytes, Support::defaultMaxResponseBodyBytes);
+    EXPECT_EQ(HttpError(Support::HttpErrorCode::dataLengthExceedsMaximum).description(),
+        "The reply was larger than allowed.");
+}

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -109,6 +110,18 @@ public:
                     return false;
                 }
                 sink.done();
+                return true;
+            });
+            return;
+        }
+        if (reply.endsWithClose) {
+            auto body = std::make_shared<std::string>(std::move(reply.body));
+            outgoing.set_content_provider(contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= body->size()) {
+                    // Refusing to go on closes the connection, which ends a body without a length.
+                    return false;
+                }
+                sink.write(body->data() + offset, std::min<std::size_t>(body->size() - offset, 16 * 1024));
                 return true;
             });
             return;

@@ -67,6 +67,8 @@ public:
         // the stream (for example wait until the client saw the previous chunk).
         std::function<void(std::size_t index)> beforeChunk;
         Ending ending = Ending::complete;
+        // `body` goes with neither a length nor chunks: its end is the connection's close.
+        bool endsWithClose = false;
     };
 
     using Handler = std::function<Reply(const Request&)>;

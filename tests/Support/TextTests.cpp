@@ -86,13 +86,10 @@ TEST(Text, SurvivesIllFormedUtf8)
 TEST(Text, KeysAWordByItsLettersAndNumbersInLowerCase)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        { "Hello,", "hello" },
-        { "\u00BFQu\u00E9?", "qu\u00E9" },
+        { "Hello,", "hello" }, { "\u00BFQu\u00E9?", "qu\u00E9" },
         { "\"Jos" + decomposedE + "\"", "jos" + composedE }, // NFC, so spellings meet
-        { "(42)", "42" },
-        { "don't", "don't" }, // only the ends are cut
-        { "...", "" },
-        { thumbsUpMedium, "" },
+        { "(42)", "42" }, { "don't", "don't" }, // only the ends are cut
+        { "...", "" }, { thumbsUpMedium, "" },
         { "a<\u0338", "a" }, // "<" and its overlay compose into "\u226E", which is not a letter
         { "\u0338a", "\u0338a" }, // a mark with nothing to compose with stays
     };
@@ -140,6 +137,28 @@ TEST(Text, LowerCasesPlainASCIIAsTheFullMappingDoes)
     }
     EXPECT_EQ(Text::lowercased(all + "\u00C9"), Text::lowercased(all) + "\u00E9");
     EXPECT_EQ(Text::lowercased("MiXeD@Example.COM"), "mixed@example.com");
+}
+
+TEST(Text, CountsFoldsAndNormalisesPlainASCIIAsTheFullRulesDo)
+{
+    // Beside "é", which each rule keeps as it is and counts as one character, a text goes the
+    // whole Unicode way; alone, plain ASCII takes a short cut that must agree with it.
+    std::vector<std::string> texts = { "", "\r\n", "\r\r\n\n", "a\r\nb\n\rc", "MiXeD@Example.COM", "\t\x1b[0m" };
+    std::string all;
+    for (int c = 0; c < 0x80; ++c) {
+        texts.emplace_back(1, static_cast<char>(c));
+        all += static_cast<char>(c);
+    }
+    texts.push_back(all);
+    for (const std::string& text : texts) {
+        const std::string beside = text + "\u00E9";
+        EXPECT_EQ(Text::graphemeCount(text) + 1, Text::graphemeCount(beside)) << text;
+        EXPECT_EQ(Text::graphemeCount(text), Text::graphemes(text).size()) << text;
+        EXPECT_EQ(Text::nfc(text) + "\u00E9", Text::nfc(beside)) << text;
+        EXPECT_EQ(Text::caseFolded(text) + "\u00E9", Text::caseFolded(beside)) << text;
+    }
+    EXPECT_EQ(Text::graphemeCount("a\r\nb"), 3u);
+    EXPECT_EQ(Text::caseFolded("MiXeD"), "mixed");
 }
 
 TEST(Text, ConvertsBetweenUtf8AndCodePoints)

@@ -128,6 +128,26 @@ TEST(LiveTransportTranscription, FailsDecodingWhenA2xxReplyHasNoTextString)
     }
 }
 
+TEST(LiveTransportTranscription, RefusesAReplyPastTheTranscriptBoundAsANetworkFailure)
+{
+    TransportRig rig;
+    const std::size_t bound = LiveTransport::maxTranscriptionReplyBytes;
+    const std::string wrapperStart = R"({"text":")";
+    const std::string wrapperEnd = R"("})";
+    const std::string fits(bound - wrapperStart.size() - wrapperEnd.size(), 'a');
+    rig.api.enqueue(FakeSpeechApi::jsonReply(200, wrapperStart + fits + wrapperEnd));
+    EXPECT_EQ(rig.transport->transcribe(sampleWav(), takeSignals(), {}).text, fits);
+
+    rig.api.enqueue(FakeSpeechApi::jsonReply(200, wrapperStart + fits + "a" + wrapperEnd));
+    try {
+        rig.transport->transcribe(sampleWav(), takeSignals(), {});
+        ADD_FAILURE() << "a reply past the bound was read";
+    } catch (const VoiceTransportError& error) {
+        EXPECT_EQ(error.kind(), VoiceTransportError::Kind::network);
+        EXPECT_EQ(error.code(), Support::HttpErrorCode::dataLengthExceedsMaximum);
+    }
+}
+
 TEST(LiveTransportTranscription, ClosesTheBodyWithTheBoundaryOfItsContentTypeHeader)
 {
     // The exact bytes as handed to the HTTP layer; the fake above checks how a server reads them.
