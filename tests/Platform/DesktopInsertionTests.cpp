@@ -218,14 +218,6 @@ private:
     pid_t pid_ = -1;
 };
 
-// What the terminal's program receives for a bracketed paste of `text` (xterm sends a pasted line
-// break as a carriage return, inside the brackets where the shell runs nothing).
-std::string bracketed(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\n', '\r');
-    return "\x1b[200~" + text + "\x1b[201~";
-}
-
 // The dictation take of the report: a line break, non-ASCII text and an emoji.
 const std::string replyWithLineBreak = "The room is open.\nSee you there! 🎉 é ß 漢字";
 
@@ -287,7 +279,7 @@ TEST_F(DesktopClosedApplication, ProgressiveTypingBegunThereTypesNoFurtherPieceI
     expectNothingTyped();
 }
 
-TEST_F(DesktopClosedApplication, ATakeStartedInTheXtermIsTypedThereAndItsLineBreakGoesByBracketedPaste)
+TEST_F(DesktopClosedApplication, ATakeStartedInTheXtermIsTypedThereWithItsLineBreakAsASpace)
 {
     closeTheWindowAndOpenXterm();
     auto inserter = desktop_.inserter();
@@ -299,11 +291,13 @@ TEST_F(DesktopClosedApplication, ATakeStartedInTheXtermIsTypedThereAndItsLineBre
     EXPECT_EQ(inserter->insert("echo ready é"), InsertionOutcome::typedUnconfirmed(xterm->identifier));
     EXPECT_EQ(xterm_->waitForBytes("echo ready é", [this] { desktop_.pump(); }), "echo ready é");
 
-    EXPECT_EQ(inserter->insert(replyWithLineBreak), InsertionOutcome::typedUnconfirmed(xterm->identifier));
-    const std::string expected = "echo ready é" + bracketed(replyWithLineBreak);
-    // xterm asks this process for the primary selection; it stays owned (and answered) until then.
+    EXPECT_EQ(inserter->insert(replyWithLineBreak),
+        InsertionOutcome::typedUnconfirmed(xterm->identifier).withLineBreaksAsSpaces());
+    // No program in a terminal is known to take a pasted line break as text: it gets a space, and
+    // nothing by a paste.
+    const std::string expected = "echo ready éThe room is open. See you there! 🎉 é ß 漢字";
     EXPECT_EQ(xterm_->waitForBytes(expected, [this] { desktop_.pump(); }), expected)
-        << "no line break may arrive as a key";
+        << "no line break may reach the terminal";
 }
 
 struct HoldKeyCase {
