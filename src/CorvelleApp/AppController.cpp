@@ -130,11 +130,6 @@ AppController::AppController(Environment environment)
 // talk key before anything it reads is let go.
 AppController::~AppController() = default;
 
-std::string AppController::speechAPIBaseURL(const Support::UserDefaults& defaults)
-{
-    return SpeechServices::speechAPIBaseURL(defaults);
-}
-
 void AppController::applicationDidFinishLaunching()
 {
     if (launchStarted_) {
@@ -721,7 +716,6 @@ void AppController::armSurfaces()
         // Without accounts on this desktop they start now: the ghost beside the talk key.
         surfaces_->armAndLog();
     }
-    launchComplete_ = true;
     // A freshly installed version has proved itself once its views library is loaded too (a
     // library that does not fit ends the program at its first panel): it is no longer rolled back.
     if (auto layout = UpdateInstallLayout::detect(
@@ -923,40 +917,6 @@ bool AppController::isCaptureBusy() const
     return dictation_ && dictation_->isCaptureBusy();
 }
 
-void AppController::startDictation()
-{
-    if (dictation_) {
-        dictation_->startDictation();
-    }
-}
-
-void AppController::releaseDictation()
-{
-    if (dictation_) {
-        dictation_->releaseDictation();
-    }
-}
-
-void AppController::cancelHeldTake()
-{
-    if (dictation_) {
-        dictation_->cancelHeldTake();
-    }
-}
-
-void AppController::retranscribeTake(const std::string& recordingID)
-{
-    if (dictation_) {
-        dictation_->retranscribeTake(recordingID);
-    }
-}
-
-CharacterKit::ResolvedSkinStyle AppController::resolveEquippedSkinStyle(Store::IdentityStore& identity,
-    const AppCore::SkinCatalog& catalog, const std::filesystem::path& bundle, const AppCore::ImageDecoding& decoder)
-{
-    return Companion::resolveEquippedSkinStyle(identity, catalog, bundle, decoder);
-}
-
 void AppController::recomputeDailyMood()
 {
     if (companion_) {
@@ -974,35 +934,6 @@ void AppController::previewMove(PreviewMove move)
     if (companion_) {
         companion_->previewMove(move);
     }
-}
-
-std::optional<std::string> AppController::signedInEmail() const
-{
-    return desktopServices_ ? desktopServices_->assistantActions()->signedInEmail() : std::nullopt;
-}
-
-void AppController::composeAssistantEmail(
-    const EmailDraft& draft, const std::optional<std::string>& selfEmail, std::function<void(bool)> done)
-{
-    if (desktopServices_) {
-        desktopServices_->assistantActions()->composeAssistantEmail(draft, selfEmail, std::move(done));
-    } else if (done) {
-        done(false);
-    }
-}
-
-void AppController::scheduleAssistantEvent(const EventDraft& draft, std::function<void(bool)> done)
-{
-    if (desktopServices_) {
-        desktopServices_->assistantActions()->scheduleAssistantEvent(draft, std::move(done));
-    } else if (done) {
-        done(false);
-    }
-}
-
-std::shared_ptr<Store::RecordingStore> AppController::recordingStore() const
-{
-    return library_ ? library_->recordingStore() : nullptr;
 }
 
 std::shared_ptr<DictationCoordinator::DictationCoordinator> AppController::coordinator() const

@@ -1075,3 +1075,106 @@ TEST_F(EndToEndDictation, ACorrectedNameAfterAnInsertIsOfferedAndLearntIntoTheDi
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 }
+
+// The process id of the private PulseAudio server the suite runs on, from its services' folder.
+pid_t privateSoundServer()
+{
+    const char* folder = std::getenv("CORVELLE_TEST_SERVICES_DIR");
+    if (folder == nullptr) {
+        return -1;
+    }
+    std::istringstream lines(readFile(std::filesystem::path(folder) / "pids"));
+    for (std::string name, pid, command; lines >> name >> pid >> command;) {
+        if (name == "pulseaudio") {
+            return static_cast<pid_t>(std::stol(pid));
+        }
+    }
+    return -1;
+}
+
+// The turns of the program's event-loop probe ("Corvelle event loop: turn at=<ms> late=<ms>"),
+// by their monotonic time in milliseconds.
+std::vector<long long> eventLoopTurns(const std::string& log)
+{
+    std::vector<long long> turns;
+    const std::string marker = "Corvelle event loop: turn at=";
+    for (auto at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
+        turns.push_back(std::stoll(log.substr(at + marker.size())));
+    }
+    return turns;
+}
+
+long long monotonicMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The sound server stops answering for five seconds while the program runs and the talk key is
+// pressed: the UI thread's event loop keeps turning (a 20 ms probe never comes more than 50 ms
+// late) while the radar's scans wait, the take fails with the microphone notice and leaves
+// nothing behind, and once the server answers again the next take lands.
+TEST_F(EndToEndDictation, ASoundServerThatStopsAnsweringNeverHoldsTheUIThreadAndTheNextTakeWorks)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    environment.push_back("CORVELLE_EVENT_LOOP_PROBE_MS=20");
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+    const pid_t server = privateSoundServer();
+    ASSERT_GT(server, 0) << "the private PulseAudio server's pid";
+    ASSERT_TRUE(app->waitForLog("Corvelle event loop: turn at=")) << log();
+
+    const auto stoppedAt = monotonicMilliseconds();
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    PlatformTests::pressKey("Super_R");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    PlatformTests::releaseKey("Super_R");
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::milliseconds(stoppedAt + 5000)));
+    const auto resumedAt = monotonicMilliseconds();
+    ASSERT_EQ(::kill(server, SIGCONT), 0);
+
+    // Every gap between two turns while the server was stopped, and from its stop to the first
+    // turn and from the last turn to its resumption, is the probe's period and at most 50 ms more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<long long> window5s { stoppedAt };
+    for (const auto turn : eventLoopTurns(log())) {
+        if (turn > stoppedAt && turn < resumedAt) {
+            window5s.push_back(turn);
+        }
+    }
+    window5s.push_back(resumedAt);
+    long long longestGap = 0;
+    for (std::size_t n = 1; n < window5s.size(); ++n) {
+        longestGap = std::max(longestGap, window5s[n] - window5s[n - 1]);
+    }
+    EXPECT_LE(longestGap, 20 + 50) << "the UI thread stopped turning for " << longestGap << " ms" << app->stacks();
+    EXPECT_GE(window5s.size(), 5000u / 20 / 2) << "turns in the five seconds";
+
+    EXPECT_TRUE(app->waitForLog("Corvelle notice: Couldn't grab the microphone \u2014 check your input device."))
+        << log();
+    // The failed take typed nothing and kept nothing.
+    EXPECT_EQ(window.text(), "");
+    std::size_t dictations = 0;
+    try {
+        Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+        for (const auto& recording : store.allRecordings()) {
+            dictations += recording.kind == AppCore::Recording::Kind::dictation ? 1 : 0;
+        }
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "the library could not be read: " << error.what();
+    }
+    EXPECT_EQ(dictations, 0u);
+
+    // The server answers again: the next take goes through as usual.
+    dictate();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log() << app->stacks();
+    EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+    EXPECT_TRUE(app->logContains("Corvelle quit: flushed"));
+}
