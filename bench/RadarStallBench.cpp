@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -322,11 +323,33 @@ BENCHMARK(BM_IdleEventLoopFloor)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 } // namespace
 
+// Keeps each benchmark's longest stall, to print the radar's beside the floor once both ran.
+class StallCollector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs) {
+            if (const auto found = run.counters.find("longest_stall_ms"); found != run.counters.end()) {
+                stalls[run.run_name.function_name] = found->second.value;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> stalls;
+};
+
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    StallCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto radar = reporter.stalls.find("BM_RadarTicksAgainstASlowSoundServer");
+    const auto floor = reporter.stalls.find("BM_IdleEventLoopFloor");
+    if (radar != reporter.stalls.end() && floor != reporter.stalls.end()) {
+        std::printf("longest UI-thread stall: radar %.1f ms, idle floor %.1f ms, difference %.1f ms (goal: at most 5)\n",
+            radar->second, floor->second, radar->second - floor->second);
+    }
     benchmark::Shutdown();
     auto& server = slowServer();
     server.proxy.reset();

@@ -12,13 +12,13 @@
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/PreviewMove.h"
 #include "CorvelleApp/ShowNotice.h"
+#include "AccountKit/SessionSecretStore.h"
 #include "CorvelleUI/PanelWindowSystem.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "Support/Executor.h"
 
 namespace AccountKit {
 struct AuthSession;
-class SessionSecretStore;
 } // namespace AccountKit
 namespace CharacterKit {
 class CharacterController;
