@@ -126,9 +126,18 @@ AppController::AppController(Environment environment)
         [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
 }
 
-// The areas go in the reverse order of the launch: the dictation road first, which stops the
-// talk key before anything it reads is let go.
-AppController::~AppController() = default;
+// The areas go in the reverse order of the launch, each before the ones it was made with.
+AppController::~AppController()
+{
+    while (!madeAreas_.empty()) {
+        auto [area, release] = std::move(madeAreas_.back());
+        madeAreas_.pop_back();
+        release();
+        if (environment_.areaReleased) {
+            environment_.areaReleased(area);
+        }
+    }
+}
 
 void AppController::applicationDidFinishLaunching()
 {
@@ -143,6 +152,7 @@ void AppController::applicationDidFinishLaunching()
             self->quit();
         }
     });
+    keep("main menu", mainMenu_);
 
     companion_ = Companion::create(Companion::Dependencies {
         .character = character_,
@@ -150,6 +160,7 @@ void AppController::applicationDidFinishLaunching()
         .mainQueue = mainQueue_,
         .executor = executor_,
     });
+    keep("companion", companion_);
     // The clipboard is made on the first Copy: nothing of it runs at launch.
     auto clipboard = std::make_shared<std::shared_ptr<Platform::QtPasteboard>>();
     recoveryPasteboard_ = [clipboard](const std::string& text) {
@@ -167,6 +178,7 @@ void AppController::applicationDidFinishLaunching()
         .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
         .recoveryPasteboard = recoveryPasteboard_,
     });
+    keep("panels", panels_);
 
     library_ = std::make_shared<Library>(Library::Dependencies {
         .dataHome = environment_.dataHome,
@@ -174,6 +186,7 @@ void AppController::applicationDidFinishLaunching()
         .showNotice = noticesOnCompanion(),
         .renderer = companion_->stateHub(),
     });
+    keep("library", library_);
     panels_->readGhostName(library_->identityStore());
     overlays_ = std::make_shared<FloatingOverlays>(FloatingOverlays::Dependencies {
         .character = character_,
@@ -184,6 +197,7 @@ void AppController::applicationDidFinishLaunching()
         .palette = [] { return QVariant::fromValue(CorvelleUI::HubPalette::day()); },
         .openInHub = {},
     });
+    keep("overlays", overlays_);
     companion_->startProgression(Companion::Progression {
         .ceremonies = library_->ceremonyQueueStore(),
         .events = library_->eventLog(),
@@ -257,6 +271,7 @@ void AppController::makeHub()
         .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
         .rootView = {},
     });
+    keep("hub", hub_);
 }
 
 void AppController::makeGoogle()
@@ -282,6 +297,7 @@ void AppController::makeGoogle()
         .executor = executor_,
         .mainQueue = mainQueue_,
         .clock = clock_ });
+    keep("google", google_);
     google_->launch();
 }
 
@@ -359,6 +375,7 @@ void AppController::makeSignedInSurfaces()
                 }
             },
     });
+    keep("signed-in surfaces", surfaces_);
 }
 
 void AppController::makeAccounts()
@@ -414,6 +431,7 @@ void AppController::makeAccounts()
         .mainQueue = mainQueue_,
         .clock = clock_,
     });
+    keep("accounts", accounts_);
     makeSync();
     const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
         return [accounts, step] {
@@ -445,6 +463,7 @@ void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStor
                                                                          : std::nullopt,
         .http = http(),
     });
+    keep("speech", speech_);
 }
 
 void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession)
@@ -452,6 +471,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     library_->scheduleAudioRetention();
 
     permissions_ = std::make_shared<PermissionsArea>(executor_, noticesOnCompanion());
+    keep("permissions", permissions_);
 
     std::weak_ptr<AppController> weak = weak_from_this();
     desktopServices_ = std::make_shared<DesktopServicesArea>(DesktopServicesArea::Dependencies {
@@ -472,6 +492,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .mainQueue = mainQueue_,
         .sleeper = sleeper_,
     });
+    keep("desktop services", desktopServices_);
 
     dictation_ = DictationRoad::create(DictationRoad::Dependencies {
         .dataHome = environment_.dataHome,
@@ -524,6 +545,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .clock = clock_,
         .sleeper = sleeper_,
     });
+    keep("dictation", dictation_);
 
     // The notepads, made now; their windows at their first show.
     notepads_ = NotepadArea::create(NotepadArea::Dependencies {
@@ -543,6 +565,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
                 }
             },
     });
+    keep("notepads", notepads_);
 
     makeGhostMenu();
     makeCalls();
@@ -621,6 +644,7 @@ void AppController::startDesktopWatchers()
             .mainQueue = mainQueue_,
         },
         DesktopWatchersArea::desktop(desktopConnections_->takeWatching()));
+    keep("desktop watchers", watchers_);
     watchers_->start();
 }
 
@@ -669,6 +693,7 @@ void AppController::makeGhostMenu()
                 }
             },
     });
+    keep("ghost menu", ghostMenu_);
 }
 
 void AppController::makeCalls()
@@ -695,6 +720,7 @@ void AppController::makeCalls()
         .mainQueue = mainQueue_,
         .executor = executor_,
     });
+    keep("calls", calls_);
     // Until the calls page exists, the call's status is the status icon's tooltip.
     const std::weak_ptr<CallsViewModel> calls = calls_->road()->calls();
     calls_->road()->calls()->onChange = [calls, companion = std::weak_ptr<Companion>(companion_)] {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CharacterKit/GhostDesktop.h"
 #include "CharacterKit/ResolvedSkinStyle.h"
@@ -106,6 +108,10 @@ public:
         // hand-off link asks (none: the program's own window). Tests give their own.
         std::shared_ptr<AccountKit::SessionSecretStore> sessionStore;
         std::shared_ptr<HandoffConfirmation> handoffConfirmation;
+        // Told the name of each area as the launch makes it and as the controller lets it go
+        // (the reverse order); for tests.
+        std::function<void(const std::string& area)> areaMade;
+        std::function<void(const std::string& area)> areaReleased;
     };
 
     // Builds the objects that exist before the launch (the character controller on the
@@ -176,6 +182,18 @@ private:
     void flushOnTerminate(std::function<void()> then);
     // A probe of a later start ("debug <probe>"), answered only with CORVELLE_DEBUG_HOOKS=1.
     void runDebugProbe(const std::string& probe);
+    // Notes an area the launch has just made (none: nothing), so that the controller lets the
+    // areas go in the reverse of the order they were made in.
+    template <class Pointer> void keep(const char* area, Pointer& member)
+    {
+        if (!member) {
+            return;
+        }
+        madeAreas_.push_back({ area, [&member] { member.reset(); } });
+        if (environment_.areaMade) {
+            environment_.areaMade(area);
+        }
+    }
 
     Environment environment_;
     // Created with the controller and shared by every area.
@@ -220,6 +238,9 @@ private:
     std::shared_ptr<MainMenu> mainMenu_;
     std::shared_ptr<HubArea> hub_;
     std::shared_ptr<SyncArea> sync_;
+
+    // The areas made so far, in the launch's order, each with the release of its member.
+    std::vector<std::pair<std::string, std::function<void()>>> madeAreas_;
 
     bool launchStarted_ = false;
     bool quitting_ = false;
