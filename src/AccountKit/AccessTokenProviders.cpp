@@ -12,6 +12,7 @@ AccessTokenProvider accessTokenProvider(std::shared_ptr<SupabaseAuthClient> clie
         try {
             return client->validSession().accessToken;
         } catch (...) {
+            // No valid session: the request goes without a token and asks again next time.
             return std::nullopt;
         }
     };
@@ -24,6 +25,7 @@ AccessTokenProvider refreshingAccessTokenProvider(
         try {
             return client->validSession().accessToken;
         } catch (...) {
+            // A session that cannot be made valid gets one forced refresh below.
         }
         try {
             return client->forceRefresh().accessToken;
@@ -33,6 +35,8 @@ AccessTokenProvider refreshingAccessTokenProvider(
                 && onSignedOut)
                 onSignedOut();
         } catch (...) {
+            // Any other failure of the refresh leaves this request without a token; the stored
+            // session is untouched and the next request asks again.
         }
         return std::nullopt;
     };

@@ -175,6 +175,7 @@ std::string authErrorMessage(const std::exception_ptr& error)
     } catch (const SupabaseAuthError& authError) {
         return authError.errorDescription();
     } catch (...) {
+        // Any other error reads as the server's generic failure below.
     }
     return SupabaseAuthError(SupabaseAuthError::Kind::server).errorDescription();
 }

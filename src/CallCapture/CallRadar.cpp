@@ -3,22 +3,37 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "Support/Executor.h"
+#include "Support/Log.h"
 #include "Support/SerialQueue.h"
 #include "Support/Timer.h"
 
 namespace CallCapture {
 
-CallRadar::CallRadar(std::shared_ptr<AudioProcessScanning> scanner, PrefsFunction prefs, NowFunction now,
-    double interval, std::shared_ptr<Support::MainQueue> mainQueue, std::shared_ptr<Support::SerialQueue> timerQueue)
+struct CallRadar::Scan {
+    std::uint64_t generation = 0;
+    std::vector<AudioProcessInfo> snapshot;
+    Support::Date now;
+    RadarPrefs settings;
+};
+
+CallRadar::CallRadar(std::shared_ptr<AudioProcessScanning> scanner, SettingsFunction settings,
+    LiveStateFunction liveState, NowFunction now, double interval, std::shared_ptr<Support::MainQueue> mainQueue,
+    std::shared_ptr<Support::Executor> executor, std::shared_ptr<Support::SerialQueue> timerQueue)
     : scanner_(std::move(scanner))
-    , prefs_(std::move(prefs))
+    , settings_(std::move(settings))
+    , liveState_(std::move(liveState))
     , now_(std::move(now))
     , interval_(interval)
     , mainQueue_(std::move(mainQueue))
+    , executor_(std::move(executor))
     , timerQueue_(std::move(timerQueue))
 {
     if (!(interval_ > 0)) {
         throw std::invalid_argument("CallRadar: the interval must be positive");
+    }
+    if (!executor_) {
+        throw std::invalid_argument("CallRadar: an executor is needed");
     }
 }
 
@@ -62,11 +77,49 @@ void CallRadar::stop()
 
 void CallRadar::tickNow()
 {
+    if (scanning_) {
+        return;
+    }
+    scanning_ = true;
+    // The work holds what it calls, never the radar: a radar gone while its scan is out drops
+    // the result.
+    executor_->spawn([weak = weak_from_this(), mainQueue = std::weak_ptr<Support::MainQueue>(mainQueue_),
+                         scanner = scanner_, settings = settings_, now = now_,
+                         generation = generation_](std::stop_token) {
+        auto scan = std::make_shared<Scan>();
+        scan->generation = generation;
+        scan->snapshot = scanner->scan();
+        scan->now = now();
+        try {
+            scan->settings = settings();
+        } catch (const std::exception& error) {
+            // Settings that cannot be read allow no prompt on this tick; the next tick reads again.
+            Support::Log::error("CallRadar: radar settings unreadable: {}", error.what());
+            scan->settings = RadarPrefs { .enabled = false };
+        }
+        const auto queue = mainQueue.lock();
+        if (!queue) {
+            return;
+        }
+        queue->post([weak, scan] {
+            if (const auto radar = weak.lock()) {
+                radar->scanning_ = false;
+                if (radar->generation_ == scan->generation) {
+                    radar->decide(*scan);
+                }
+            }
+        });
+    });
+}
+
+void CallRadar::decide(const Scan& scan)
+{
+    auto prefs = scan.settings;
+    const auto live = liveState_ ? liveState_() : LiveState {};
+    prefs.isRecording = live.isRecording;
+    prefs.isDictating = live.isDictating;
     const bool hadCall = currentCallApp_.has_value();
-    const auto snapshot = scanner_->scan();
-    const auto now = now_();
-    const auto prefs = prefs_();
-    const auto decision = policy_.tick(snapshot, now, prefs);
+    const auto decision = policy_.tick(scan.snapshot, scan.now, prefs);
     currentCallApp_ = policy_.currentCallApp();
     if (const auto* prompt = std::get_if<RadarPolicy::ShowPrompt>(&decision); prompt != nullptr && onPrompt) {
         onPrompt(prompt->app);

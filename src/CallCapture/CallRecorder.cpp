@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "CallCapture/WAVTrackWriter.h"
+#include "Support/Log.h"
 #include "Support/Resampler.h"
 #include "Support/SerialQueue.h"
 
@@ -35,6 +36,8 @@ struct CallRecorder::MicTrack {
     std::shared_ptr<WAVTrackWriter> writer;
     LiveSink sink;
     std::optional<Support::Resampler> resampler;
+    // The last source rate no resampler could be made for.
+    std::optional<double> failedRate;
 
     void write(const CaptureKit::Bytes& block)
     {
@@ -69,7 +72,14 @@ struct CallRecorder::MicTrack {
         if (!resampler) {
             try {
                 resampler.emplace(sourceRate, trackSampleRate);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                // The block cannot be converted to the track's rate and is left out; said once
+                // for each rate that fails.
+                if (failedRate != sourceRate) {
+                    failedRate = sourceRate;
+                    Support::Log::error("CallRecorder: cannot convert the microphone from {} Hz: {}", sourceRate,
+                        error.what());
+                }
                 return;
             }
         }

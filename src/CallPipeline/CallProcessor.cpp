@@ -156,6 +156,8 @@ void CallProcessor::finishSilent(const std::filesystem::path& folder, Recording&
     try {
         saveOwnedFields(recording);
     } catch (...) {
+        const auto failure = describe(std::current_exception());
+        Support::Log::error("Corvelle silent call save failed: {} code={}", failure.domain, failure.code);
     }
 }
 
@@ -288,6 +290,7 @@ void CallProcessor::expandNotes(const std::string& recordingID, std::stop_token 
     try {
         recording = services_.store->recording(recordingID);
     } catch (...) {
+        // A call that cannot be read now keeps its notes as they were; nothing was written.
         return;
     }
     if (!recording)
@@ -320,6 +323,7 @@ void CallProcessor::reanalyzeBody(Run& run, const Recording& given)
         try {
             found = services_.store->recording(given.id);
         } catch (...) {
+            // The row the caller gave stands in; a store that stays down fails the save below.
         }
         const auto current = found.value_or(given);
         auto text = trimmed(current.rawTranscript.value_or(""));
@@ -340,6 +344,7 @@ void CallProcessor::reanalyzeBody(Run& run, const Recording& given)
         try {
             latest = services_.store->recording(given.id);
         } catch (...) {
+            // The row read before stands in; a store that stays down fails the save below.
         }
         auto saved = latest.value_or(current);
         saved.summary = summary;
@@ -383,7 +388,8 @@ std::vector<VoicedSpan> spansOfFile(const std::filesystem::path& file)
         return {};
     try {
         return VoicedSpanFinder::spans(track->samples(), track->sampleRate());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle call track unreadable: {}", error.what());
         return {};
     }
 }

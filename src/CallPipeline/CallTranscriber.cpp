@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -14,6 +12,7 @@
 
 #include "CallPipeline/VoicedSpanFinder.h"
 #include "CallPipeline/WAVTrack.h"
+#include "Support/BlockingQueue.h"
 #include "Support/Text.h"
 
 namespace CallPipeline {
@@ -66,14 +65,12 @@ std::vector<std::uint8_t> spanWAVOf(double start, double end, const WAVTrack::Fi
 
 // What the children of one track hand back to the loop that started them.
 struct SpanResults {
-    std::mutex mutex;
-    std::condition_variable changed;
     struct Finished {
         std::size_t index;
         std::string text;
         std::exception_ptr error;
     };
-    std::deque<Finished> finished;
+    Support::BlockingQueue<Finished> finished;
 };
 
 } // namespace
@@ -161,11 +158,7 @@ std::vector<SpokenSegment> CallTranscriber::transcribe(const std::filesystem::pa
                 } catch (...) {
                     finished.error = std::current_exception();
                 }
-                {
-                    std::lock_guard lock(results->mutex);
-                    results->finished.push_back(std::move(finished));
-                }
-                results->changed.notify_all();
+                results->finished.push(std::move(finished));
             }));
         return true;
     };
@@ -184,13 +177,8 @@ std::vector<SpokenSegment> CallTranscriber::transcribe(const std::filesystem::pa
     std::vector<std::optional<std::string>> texts(spans.size());
     std::size_t finishedCount = 0;
     while (finishedCount < nextSpan) {
-        SpanResults::Finished finished;
-        {
-            std::unique_lock lock(results->mutex);
-            results->changed.wait(lock, [&] { return !results->finished.empty(); });
-            finished = std::move(results->finished.front());
-            results->finished.pop_front();
-        }
+        // Every child started pushes its result once, and the queue is never closed.
+        auto finished = std::move(*results->finished.pop());
         ++finishedCount;
         if (failure)
             continue;

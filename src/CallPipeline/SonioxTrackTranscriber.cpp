@@ -1,17 +1,15 @@
 #include "CallPipeline/SonioxTrackTranscriber.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "CallPipeline/VoicedSpanFinder.h"
+#include "Support/BlockingQueue.h"
 #include "Support/Log.h"
 #include "Support/Text.h"
 #include "Support/WebSocket.h"
@@ -39,16 +37,9 @@ struct ChunkResults {
         std::exception_ptr error;
     };
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Done> done;
+    Support::BlockingQueue<Done> done;
 
-    void add(Done result)
-    {
-        std::lock_guard lock(mutex);
-        done.push_back(std::move(result));
-        changed.notify_all();
-    }
+    void add(Done result) { done.push(std::move(result)); }
 };
 
 std::string describe(const std::exception_ptr& error)
@@ -128,23 +119,13 @@ std::vector<SpokenSegment> SonioxTrackTranscriber::transcribe(const std::filesys
     while (next < planned.size() && next < maxChunksAtOnce)
         startChunk(planned[next++]);
     std::vector<ChunkResults::Done> finished;
-    std::stop_callback wake(stop, [results] {
-        std::lock_guard lock(results->mutex);
-        results->changed.notify_all();
-    });
     while (finished.size() < planned.size()) {
-        ChunkResults::Done done;
-        {
-            std::unique_lock lock(results->mutex);
-            results->changed.wait(lock, [&] { return !results->done.empty() || stop.stop_requested(); });
-            if (results->done.empty()) {
-                lock.unlock();
-                stopAll();
-                throw Support::WebSocketError(Support::HttpErrorCode::cancelled);
-            }
-            done = std::move(results->done.front());
-            results->done.pop_front();
+        auto arrived = results->done.pop(stop);
+        if (!arrived) {
+            stopAll();
+            throw Support::WebSocketError(Support::HttpErrorCode::cancelled);
         }
+        auto done = std::move(*arrived);
         if (done.error) {
             stopAll();
             if (stop.stop_requested())

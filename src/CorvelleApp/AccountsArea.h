@@ -12,6 +12,7 @@
 #include "AccountKit/AuthSession.h"
 #include "AccountKit/HandoffStates.h"
 #include "AccountKit/SupabaseConfig.h"
+#include "AccountKit/SessionSecretStore.h"
 #include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/DeepLinkRoute.h"
 #include "CorvelleApp/ShowNotice.h"
@@ -21,7 +22,6 @@
 #include "Support/Subscription.h"
 
 namespace AccountKit {
-class SessionSecretStore;
 class SupabaseAuthClient;
 } // namespace AccountKit
 namespace Store {

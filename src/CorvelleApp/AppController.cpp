@@ -126,13 +126,17 @@ AppController::AppController(Environment environment)
         [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
 }
 
-// The areas go in the reverse order of the launch: the dictation road first, which stops the
-// talk key before anything it reads is let go.
-AppController::~AppController() = default;
-
-std::string AppController::speechAPIBaseURL(const Support::UserDefaults& defaults)
+// The areas go in the reverse order of the launch, each before the ones it was made with.
+AppController::~AppController()
 {
-    return SpeechServices::speechAPIBaseURL(defaults);
+    while (!madeAreas_.empty()) {
+        auto [area, release] = std::move(madeAreas_.back());
+        madeAreas_.pop_back();
+        release();
+        if (environment_.areaReleased) {
+            environment_.areaReleased(area);
+        }
+    }
 }
 
 void AppController::applicationDidFinishLaunching()
@@ -148,6 +152,7 @@ void AppController::applicationDidFinishLaunching()
             self->quit();
         }
     });
+    keep("main menu", mainMenu_);
 
     companion_ = Companion::create(Companion::Dependencies {
         .character = character_,
@@ -155,6 +160,7 @@ void AppController::applicationDidFinishLaunching()
         .mainQueue = mainQueue_,
         .executor = executor_,
     });
+    keep("companion", companion_);
     // The clipboard is made on the first Copy: nothing of it runs at launch.
     auto clipboard = std::make_shared<std::shared_ptr<Platform::QtPasteboard>>();
     recoveryPasteboard_ = [clipboard](const std::string& text) {
@@ -172,6 +178,7 @@ void AppController::applicationDidFinishLaunching()
         .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
         .recoveryPasteboard = recoveryPasteboard_,
     });
+    keep("panels", panels_);
 
     library_ = std::make_shared<Library>(Library::Dependencies {
         .dataHome = environment_.dataHome,
@@ -179,6 +186,7 @@ void AppController::applicationDidFinishLaunching()
         .showNotice = noticesOnCompanion(),
         .renderer = companion_->stateHub(),
     });
+    keep("library", library_);
     panels_->readGhostName(library_->identityStore());
     overlays_ = std::make_shared<FloatingOverlays>(FloatingOverlays::Dependencies {
         .character = character_,
@@ -189,6 +197,7 @@ void AppController::applicationDidFinishLaunching()
         .palette = [] { return QVariant::fromValue(CorvelleUI::HubPalette::day()); },
         .openInHub = {},
     });
+    keep("overlays", overlays_);
     companion_->startProgression(Companion::Progression {
         .ceremonies = library_->ceremonyQueueStore(),
         .events = library_->eventLog(),
@@ -262,6 +271,7 @@ void AppController::makeHub()
         .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
         .rootView = {},
     });
+    keep("hub", hub_);
 }
 
 void AppController::makeGoogle()
@@ -287,6 +297,7 @@ void AppController::makeGoogle()
         .executor = executor_,
         .mainQueue = mainQueue_,
         .clock = clock_ });
+    keep("google", google_);
     google_->launch();
 }
 
@@ -364,6 +375,7 @@ void AppController::makeSignedInSurfaces()
                 }
             },
     });
+    keep("signed-in surfaces", surfaces_);
 }
 
 void AppController::makeAccounts()
@@ -420,6 +432,7 @@ void AppController::makeAccounts()
         .mainQueue = mainQueue_,
         .clock = clock_,
     });
+    keep("accounts", accounts_);
     makeSync();
     const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
         return [accounts, step] {
@@ -451,6 +464,7 @@ void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStor
                                                                          : std::nullopt,
         .http = http(),
     });
+    keep("speech", speech_);
 }
 
 void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession)
@@ -458,6 +472,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     library_->scheduleAudioRetention();
 
     permissions_ = std::make_shared<PermissionsArea>(executor_, noticesOnCompanion());
+    keep("permissions", permissions_);
 
     std::weak_ptr<AppController> weak = weak_from_this();
     desktopServices_ = std::make_shared<DesktopServicesArea>(DesktopServicesArea::Dependencies {
@@ -478,6 +493,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .mainQueue = mainQueue_,
         .sleeper = sleeper_,
     });
+    keep("desktop services", desktopServices_);
 
     dictation_ = DictationRoad::create(DictationRoad::Dependencies {
         .dataHome = environment_.dataHome,
@@ -530,6 +546,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .clock = clock_,
         .sleeper = sleeper_,
     });
+    keep("dictation", dictation_);
 
     // The notepads, made now; their windows at their first show.
     notepads_ = NotepadArea::create(NotepadArea::Dependencies {
@@ -549,6 +566,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
                 }
             },
     });
+    keep("notepads", notepads_);
 
     makeGhostMenu();
     makeCalls();
@@ -627,6 +645,7 @@ void AppController::startDesktopWatchers()
             .mainQueue = mainQueue_,
         },
         DesktopWatchersArea::desktop(desktopConnections_->takeWatching()));
+    keep("desktop watchers", watchers_);
     watchers_->start();
 }
 
@@ -675,6 +694,7 @@ void AppController::makeGhostMenu()
                 }
             },
     });
+    keep("ghost menu", ghostMenu_);
 }
 
 void AppController::makeCalls()
@@ -701,6 +721,7 @@ void AppController::makeCalls()
         .mainQueue = mainQueue_,
         .executor = executor_,
     });
+    keep("calls", calls_);
     // Until the calls page exists, the call's status is the status icon's tooltip.
     const std::weak_ptr<CallsViewModel> calls = calls_->road()->calls();
     calls_->road()->calls()->onChange = [calls, companion = std::weak_ptr<Companion>(companion_)] {
@@ -722,7 +743,6 @@ void AppController::armSurfaces()
         // Without accounts on this desktop they start now: the ghost beside the talk key.
         surfaces_->armAndLog();
     }
-    launchComplete_ = true;
     // A freshly installed version has proved itself once its views library is loaded too (a
     // library that does not fit ends the program at its first panel): it is no longer rolled back.
     if (auto layout = UpdateInstallLayout::detect(
@@ -924,40 +944,6 @@ bool AppController::isCaptureBusy() const
     return dictation_ && dictation_->isCaptureBusy();
 }
 
-void AppController::startDictation()
-{
-    if (dictation_) {
-        dictation_->startDictation();
-    }
-}
-
-void AppController::releaseDictation()
-{
-    if (dictation_) {
-        dictation_->releaseDictation();
-    }
-}
-
-void AppController::cancelHeldTake()
-{
-    if (dictation_) {
-        dictation_->cancelHeldTake();
-    }
-}
-
-void AppController::retranscribeTake(const std::string& recordingID)
-{
-    if (dictation_) {
-        dictation_->retranscribeTake(recordingID);
-    }
-}
-
-CharacterKit::ResolvedSkinStyle AppController::resolveEquippedSkinStyle(Store::IdentityStore& identity,
-    const AppCore::SkinCatalog& catalog, const std::filesystem::path& bundle, const AppCore::ImageDecoding& decoder)
-{
-    return Companion::resolveEquippedSkinStyle(identity, catalog, bundle, decoder);
-}
-
 void AppController::recomputeDailyMood()
 {
     if (companion_) {
@@ -975,35 +961,6 @@ void AppController::previewMove(PreviewMove move)
     if (companion_) {
         companion_->previewMove(move);
     }
-}
-
-std::optional<std::string> AppController::signedInEmail() const
-{
-    return desktopServices_ ? desktopServices_->assistantActions()->signedInEmail() : std::nullopt;
-}
-
-void AppController::composeAssistantEmail(
-    const EmailDraft& draft, const std::optional<std::string>& selfEmail, std::function<void(bool)> done)
-{
-    if (desktopServices_) {
-        desktopServices_->assistantActions()->composeAssistantEmail(draft, selfEmail, std::move(done));
-    } else if (done) {
-        done(false);
-    }
-}
-
-void AppController::scheduleAssistantEvent(const EventDraft& draft, std::function<void(bool)> done)
-{
-    if (desktopServices_) {
-        desktopServices_->assistantActions()->scheduleAssistantEvent(draft, std::move(done));
-    } else if (done) {
-        done(false);
-    }
-}
-
-std::shared_ptr<Store::RecordingStore> AppController::recordingStore() const
-{
-    return library_ ? library_->recordingStore() : nullptr;
 }
 
 std::shared_ptr<DictationCoordinator::DictationCoordinator> AppController::coordinator() const

@@ -6,34 +6,28 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CharacterKit/GhostDesktop.h"
 #include "CharacterKit/ResolvedSkinStyle.h"
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/PreviewMove.h"
 #include "CorvelleApp/ShowNotice.h"
+#include "AccountKit/SessionSecretStore.h"
 #include "CorvelleUI/PanelWindowSystem.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "Support/Executor.h"
 
 namespace AccountKit {
 struct AuthSession;
-class SessionSecretStore;
 } // namespace AccountKit
-namespace AppCore {
-class ImageDecoding;
-struct SkinCatalog;
-} // namespace AppCore
 namespace CharacterKit {
 class CharacterController;
 }
 namespace DictationCoordinator {
 class DictationCoordinator;
 }
-namespace Store {
-class IdentityStore;
-class RecordingStore;
-} // namespace Store
 namespace Support {
 class Clock;
 class CurlHttpTransport;
@@ -45,10 +39,6 @@ class UserDefaults;
 namespace VoiceClient {
 class KeychainKeyStore;
 }
-namespace ZibboCore {
-struct EmailDraft;
-struct EventDraft;
-} // namespace ZibboCore
 
 namespace CorvelleApp {
 
@@ -68,8 +58,6 @@ class GhostMenuArea;
 class MainMenu;
 class HubArea;
 class NotepadArea;
-using ZibboCore::EmailDraft;
-using ZibboCore::EventDraft;
 class Library;
 class DesktopWatchersArea;
 class PermissionsArea;
@@ -120,6 +108,10 @@ public:
         // hand-off link asks (none: the program's own window). Tests give their own.
         std::shared_ptr<AccountKit::SessionSecretStore> sessionStore;
         std::shared_ptr<HandoffConfirmation> handoffConfirmation;
+        // Told the name of each area as the launch makes it and as the controller lets it go
+        // (the reverse order); for tests.
+        std::function<void(const std::string& area)> areaMade;
+        std::function<void(const std::string& area)> areaReleased;
     };
 
     // Builds the objects that exist before the launch (the character controller on the
@@ -137,6 +129,15 @@ public:
 
     // One request from a later start of the program: "url <voxlet URL>" or "reopen".
     void handleInstanceRequest(const std::string& request);
+    // The menu's Quit, SIGTERM and SIGINT: saves what is pending and ends the event loop.
+    void quit();
+
+    // The ghost's controller, from the controller's creation on.
+    const std::shared_ptr<CharacterKit::CharacterController>& character() const { return character_; }
+
+private:
+    explicit AppController(Environment environment);
+
     void handleURLEvent(const std::string& url);
     // A click on the application while it runs: brings the hub forward once it exists (with
     // accounts off, it only logs that there is nothing to bring forward); answers false.
@@ -144,67 +145,15 @@ public:
     // The application became active (one of its windows took the focus), or its screens changed.
     void refreshOnActivation();
     void screensChanged();
-    // The menu's Quit, SIGTERM and SIGINT: saves what is pending and ends the event loop.
-    void quit();
-
     // Whether the microphone is in use by a take.
     bool isCaptureBusy() const;
-
-    // Hooks of the talk key (the dictation road's), public for the self-check and the tests.
-    void startDictation();
-    void releaseDictation();
-    void cancelHeldTake();
-    // Transcribes a saved take again from its kept audio (the action of a failed upload's notice,
-    // and of the library): its text is offered in the recovery panel, never typed into a field.
-    void retranscribeTake(const std::string& recordingID);
-
-    bool launchComplete() const { return launchComplete_; }
-    // The library's recordings and the dictation road's coordinator; null before the launch
-    // has built them.
-    std::shared_ptr<Store::RecordingStore> recordingStore() const;
+    // The dictation road's coordinator; null before the launch has built it.
     std::shared_ptr<DictationCoordinator::DictationCoordinator> coordinator() const;
-
-    // The companion's hooks (see Companion): the equipped skin's look, the day's mood, and the
-    // ghost menu's debug preview moves.
-    static CharacterKit::ResolvedSkinStyle resolveEquippedSkinStyle(Store::IdentityStore& identity,
-        const AppCore::SkinCatalog& catalog, const std::filesystem::path& bundle,
-        const AppCore::ImageDecoding& decoder);
+    // The companion's hooks (see Companion): the day's mood and the ghost menu's debug preview
+    // moves.
     void recomputeDailyMood();
     bool previewMovesArmed() const;
     void previewMove(PreviewMove move);
-    const std::shared_ptr<CharacterKit::CharacterController>& character() const { return character_; }
-    // The panels beside the ghost; null before the launch has built them.
-    const std::shared_ptr<CompanionPanels>& panels() const { return panels_; }
-    // The live-call panel and the assistant overlay, made at launch; windows on first use.
-    const std::shared_ptr<FloatingOverlays>& overlays() const { return overlays_; }
-    // The assistant's e-mail and event hooks: the signed-in address ("zibbo.user.email", none
-    // when empty), and the drafts handed to the mail client or the calendar application; `done`
-    // comes back on the UI thread with whether it went through.
-    std::optional<std::string> signedInEmail() const;
-    void composeAssistantEmail(
-        const EmailDraft& draft, const std::optional<std::string>& selfEmail, std::function<void(bool)> done);
-    void scheduleAssistantEvent(const EventDraft& draft, std::function<void(bool)> done);
-    // Calendar, mail, share visibility and updates; null before the launch has built them.
-    const std::shared_ptr<DesktopServicesArea>& desktopServices() const { return desktopServices_; }
-
-    // Accounts and the signed-in surfaces; the accounts area is null when no backend is
-    // configured (accounts are off).
-    const std::shared_ptr<AccountsArea>& accounts() const { return accounts_; }
-    const std::shared_ptr<SignedInSurfaces>& signedInSurfaces() const { return surfaces_; }
-    // The user's own Google account and its hooks (no service without a client id in the build).
-    const std::shared_ptr<GoogleArea>& google() const { return google_; }
-    // The ghost's menu (null before the launch has built it) and the key commands every window
-    // of ours that takes the focus attaches to (built first in the launch).
-    const GhostMenuArea* ghostMenu() const { return ghostMenu_.get(); }
-    const std::shared_ptr<MainMenu>& mainMenu() const { return mainMenu_; }
-    // The hub window's area (its window made at the first request).
-    const std::shared_ptr<HubArea>& hub() const { return hub_; }
-
-    // The speech API's REST root (see SpeechServices::speechAPIBaseURL).
-    static std::string speechAPIBaseURL(const Support::UserDefaults& defaults);
-
-private:
-    explicit AppController(Environment environment);
 
     // Launch steps, in the order they run.
     void makeSignedInSurfaces();
@@ -233,6 +182,18 @@ private:
     void flushOnTerminate(std::function<void()> then);
     // A probe of a later start ("debug <probe>"), answered only with CORVELLE_DEBUG_HOOKS=1.
     void runDebugProbe(const std::string& probe);
+    // Notes an area the launch has just made (none: nothing), so that the controller lets the
+    // areas go in the reverse of the order they were made in.
+    template <class Pointer> void keep(const char* area, Pointer& member)
+    {
+        if (!member) {
+            return;
+        }
+        madeAreas_.push_back({ area, [&member] { member.reset(); } });
+        if (environment_.areaMade) {
+            environment_.areaMade(area);
+        }
+    }
 
     Environment environment_;
     // Created with the controller and shared by every area.
@@ -278,8 +239,10 @@ private:
     std::shared_ptr<HubArea> hub_;
     std::shared_ptr<SyncArea> sync_;
 
+    // The areas made so far, in the launch's order, each with the release of its member.
+    std::vector<std::pair<std::string, std::function<void()>>> madeAreas_;
+
     bool launchStarted_ = false;
-    bool launchComplete_ = false;
     bool quitting_ = false;
 };
 

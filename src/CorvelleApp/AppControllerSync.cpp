@@ -39,6 +39,7 @@ void AppController::makeSync()
         .mainQueue = mainQueue_,
         .sleeper = sleeper_,
     });
+    keep("sync", sync_);
     const auto sync = std::weak_ptr<SyncArea>(sync_);
     const auto onSync = [sync](void (SyncArea::*step)()) {
         return [sync, step] {

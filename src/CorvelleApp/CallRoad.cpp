@@ -36,6 +36,16 @@ std::string describe(const std::exception& error)
     return error.what();
 }
 
+bool flagIn(Store::ModeStore& flags, const std::string& key)
+{
+    try {
+        return flags.isFlagSet(key);
+    } catch (...) {
+        // A flag that cannot be read counts as unset: only a prompt or an auto-open hangs on it.
+        return false;
+    }
+}
+
 } // namespace
 
 std::shared_ptr<CallRoad> CallRoad::create(Dependencies dependencies)
@@ -67,13 +77,7 @@ bool CallRoad::isRecording() const
 
 bool CallRoad::flagSet(const std::string& key) const
 {
-    if (!dependencies_.flags)
-        return false;
-    try {
-        return dependencies_.flags->isFlagSet(key);
-    } catch (...) {
-        return false;
-    }
+    return dependencies_.flags && flagIn(*dependencies_.flags, key);
 }
 
 void CallRoad::setFlag(const std::string& key, bool on) const
@@ -403,10 +407,24 @@ bool CallRoad::openCallSurface(SurfaceRequest request)
 
 CallCapture::RadarPrefs CallRoad::radarPrefs() const
 {
-    if (!dependencies_.flags)
+    auto prefs = radarSettings(dependencies_.flags);
+    const auto live = radarLiveState();
+    prefs.isRecording = live.isRecording;
+    prefs.isDictating = live.isDictating;
+    return prefs;
+}
+
+CallCapture::RadarPrefs CallRoad::radarSettings(const std::shared_ptr<Store::ModeStore>& flags)
+{
+    if (!flags)
         return CallCapture::RadarPrefs { .enabled = false };
-    return CallCapture::RadarSettings::resolvePrefs([this](const std::string& key) { return flagSet(key); },
-        isRecording(), dependencies_.isDictating && dependencies_.isDictating());
+    return CallCapture::RadarSettings::resolvePrefs(
+        [&flags](const std::string& key) { return flagIn(*flags, key); }, false);
+}
+
+CallCapture::CallRadar::LiveState CallRoad::radarLiveState() const
+{
+    return { .isRecording = isRecording(), .isDictating = dependencies_.isDictating && dependencies_.isDictating() };
 }
 
 void CallRoad::handleCallPrompt(const CallCapture::KnownCallApp& app)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "CallCapture/CallRadar.h"
 #include "CallCapture/CallRecorder.h"
 #include "CallCapture/KnownCallApps.h"
 #include "CallCapture/RadarPolicy.h"
@@ -127,8 +128,12 @@ public:
     std::optional<std::string> currentCallAppName() const;
     bool openCallSurface(SurfaceRequest request);
 
-    // The radar's preferences, its prompt and its call end.
+    // The radar's preferences, its prompt and its call end. `radarPrefs` is the stored settings
+    // (`radarSettings`, which reads the store: any thread, may block) with the live state
+    // (`radarLiveState`: UI thread, reads no table).
     CallCapture::RadarPrefs radarPrefs() const;
+    static CallCapture::RadarPrefs radarSettings(const std::shared_ptr<Store::ModeStore>& flags);
+    CallCapture::CallRadar::LiveState radarLiveState() const;
     void handleCallPrompt(const CallCapture::KnownCallApp& app);
     void handleCallEnded();
     // The call notepad was closed while recording: it opens no more by itself.

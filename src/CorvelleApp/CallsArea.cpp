@@ -238,13 +238,14 @@ CallsArea::CallsArea(Dependencies dependencies)
         followNotepadClose(*dependencies.callNotepad, road_);
 
     std::weak_ptr<CallRoad> weakRoad = road_;
+    // The scan and the settings' reads run on the executor: they hold the store, never the road.
     radar_ = std::make_shared<CallCapture::CallRadar>(
-        scanner,
+        scanner, [flags = dependencies.flags] { return CallRoad::radarSettings(flags); },
         [weakRoad] {
             const auto strong = weakRoad.lock();
-            return strong ? strong->radarPrefs() : CallCapture::RadarPrefs { .enabled = false };
+            return strong ? strong->radarLiveState() : CallCapture::CallRadar::LiveState {};
         },
-        [] { return Support::Date::now(); }, 3.0, dependencies.mainQueue);
+        [] { return Support::Date::now(); }, 3.0, dependencies.mainQueue, dependencies.executor);
     radar_->onPrompt = [weakRoad](const CallCapture::KnownCallApp& app) {
         if (const auto strong = weakRoad.lock())
             strong->handleCallPrompt(app);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "CharacterKit/CharacterController.h"
 #include "CharacterUI/GhostSymbols.h"
 #include "CorvelleApp/AppController.h"
+#include "CorvelleApp/EventLoopProbe.h"
 #include "CorvelleApp/LaunchArguments.h"
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/QuickViews.h"
@@ -180,8 +182,18 @@ int main(int argc, char** argv)
         controller->quit();
     });
 
+    // CORVELLE_EVENT_LOOP_PROBE_MS: a debug line at every turn of a timer of that period, which
+    // shows from outside that the UI thread's event loop keeps turning.
+    std::unique_ptr<CorvelleApp::EventLoopProbe> eventLoopProbe;
+    if (const char* probe = std::getenv("CORVELLE_EVENT_LOOP_PROBE_MS"); probe != nullptr) {
+        if (const auto period = CorvelleApp::EventLoopProbe::periodFrom(probe)) {
+            eventLoopProbe = std::make_unique<CorvelleApp::EventLoopProbe>(*period);
+        }
+    }
+
     QTimer::singleShot(0, [&controller] { controller->applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
+    eventLoopProbe.reset();
     fontWarm.wait();
     signalWatcher.reset();
     instance.reset();

@@ -27,6 +27,7 @@ bool isKnownZone(const std::string& id)
         Support::Calendar::named(id);
         return true;
     } catch (const std::exception&) {
+        // Only a zone the time-zone database knows counts; the caller then uses the fallback.
         return false;
     }
 }
@@ -55,6 +56,7 @@ WallClock wallClock(Support::Date date, const std::string& zoneID)
             calendar = Support::Calendar::named(id);
             break;
         } catch (const std::exception&) {
+            // An unknown zone falls through to the next; the fixed offset below covers both.
         }
     }
     if (!calendar) {

@@ -4,44 +4,6 @@
 
 namespace GoogleKit {
 
-MemoryGoogleSecretStore::MemoryGoogleSecretStore(std::optional<Blob> data)
-    : data_(std::move(data))
-{
-}
-
-std::optional<GoogleSecretStore::Blob> MemoryGoogleSecretStore::read()
-{
-    std::lock_guard guard(lock_);
-    return data_;
-}
-
-void MemoryGoogleSecretStore::write(const Blob& blob)
-{
-    std::lock_guard guard(lock_);
-    data_ = blob;
-}
-
-void MemoryGoogleSecretStore::remove()
-{
-    std::lock_guard guard(lock_);
-    data_.reset();
-}
-
-bool MemoryGoogleSecretStore::replaceIf(const Condition& condition, const std::optional<Blob>& replacement)
-{
-    std::lock_guard guard(lock_);
-    if (!condition(data_))
-        return false;
-    data_ = replacement;
-    return true;
-}
-
-KeychainGoogleTokenStore::KeychainGoogleTokenStore(
-    std::shared_ptr<Support::SecretStore> secrets, std::string account, std::string service)
-    : item_(std::move(secrets), std::move(service), std::move(account), "google token store")
-{
-}
-
 GoogleTokenStore::GoogleTokenStore(std::shared_ptr<GoogleSecretStore> store)
     : store_(std::move(store))
 {

@@ -234,6 +234,8 @@ template <class Row, class Query> void LibrarySyncClient::pushTable(Cycle& cycle
         try {
             rows = changedRows(cursor, pushBatchSize);
         } catch (...) {
+            // A local store that cannot be read ends this push; its cursor has not moved, so the
+            // next cycle sends the same rows.
             return;
         }
         if (rows.empty())
@@ -282,6 +284,7 @@ void LibrarySyncClient::pushTombstones(Cycle& cycle, LibrarySyncTable table)
         try {
             queued = store.tombstones(table, pushBatchSize);
         } catch (...) {
+            // The deletions stay queued locally for the next cycle.
             return;
         }
         for (const auto& tombstone : queued) {
@@ -290,6 +293,7 @@ void LibrarySyncClient::pushTombstones(Cycle& cycle, LibrarySyncTable table)
             try {
                 store.tombstoneSent(tombstone);
             } catch (...) {
+                // The deletion stays queued locally and goes again next cycle.
                 return;
             }
         }
@@ -326,6 +330,7 @@ void LibrarySyncClient::pushMeta(Cycle& cycle)
     try {
         row = dependencies_.localStore->changedMeta(since);
     } catch (...) {
+        // The cursor has not moved: the next cycle reads the same change again.
         return;
     }
     if (!row)
@@ -480,6 +485,7 @@ bool LibrarySyncClient::applyMeta(const LibraryMetaDTO& row)
         if (!local || *local < row.updatedAt)
             store.applyRemoteMeta(row);
     } catch (...) {
+        // Not applied: the pull's cursor stays, so the row comes again next cycle.
         return false;
     }
     return true;

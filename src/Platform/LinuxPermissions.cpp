@@ -22,8 +22,9 @@ std::optional<bool> accessibilityEnabled(bool enable)
 
 } // namespace
 
-LinuxPermissions::LinuxPermissions(std::shared_ptr<Support::Executor> executor)
+LinuxPermissions::LinuxPermissions(std::shared_ptr<Support::Executor> executor, std::shared_ptr<Support::Sleeper> sleeper)
     : executor_(std::move(executor))
+    , sleeper_(sleeper ? std::move(sleeper) : std::make_shared<Support::SystemSleeper>())
 {
 }
 
@@ -32,10 +33,33 @@ void LinuxPermissions::refresh()
     if (measuring_.exchange(true)) {
         return;
     }
-    executor_->spawn([weak = weak_from_this()](std::stop_token) {
+    executor_->spawn([weak = weak_from_this(), sleeper = sleeper_](std::stop_token stop) {
         if (const auto self = weak.lock()) {
             self->measure();
-            self->measuring_ = false;
+        }
+        // A silent server is asked again until it answers; the work holds the permissions only
+        // while it measures.
+        while (true) {
+            {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (self->sound_ != State::denied || stop.stop_requested()) {
+                    self->measuring_ = false;
+                    return;
+                }
+            }
+            const bool slept = sleeper->sleep(std::chrono::duration_cast<Support::Clock::Duration>(soundRetry), stop);
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (!slept) {
+                self->measuring_ = false;
+                return;
+            }
+            self->sound_ = soundServerAnswers() ? State::granted : State::denied;
         }
     });
 }

@@ -41,25 +41,14 @@ WebSocket::Handlers WebSocketReceiver::handlers() const
 {
     WebSocket::Handlers handlers;
     handlers.onOpen = [state = state_] {
-        {
-            std::lock_guard lock(state->mutex);
-            state->open = true;
-        }
-        state->changed.notify_all();
+        std::lock_guard lock(state->mutex);
+        state->open = true;
     };
-    handlers.onMessage = [state = state_](WebSocketMessage message) {
-        {
-            std::lock_guard lock(state->mutex);
-            state->messages.push_back(std::move(message));
-        }
-        state->changed.notify_all();
-    };
+    handlers.onMessage = [state = state_](WebSocketMessage message) { state->messages.push(std::move(message)); };
     handlers.onClose = [state = state_](const WebSocketClosure& closure) {
-        {
-            std::lock_guard lock(state->mutex);
-            state->closure = closure;
-        }
-        state->changed.notify_all();
+        std::lock_guard lock(state->mutex);
+        state->closure = closure;
+        state->messages.close();
     };
     return handlers;
 }
@@ -67,23 +56,16 @@ WebSocket::Handlers WebSocketReceiver::handlers() const
 std::optional<WebSocketReceiver::Event> WebSocketReceiver::receive(
     std::stop_token stop, std::optional<std::chrono::milliseconds> limit)
 {
-    std::unique_lock lock(state_->mutex);
-    auto ready = [&] { return !state_->messages.empty() || state_->closure.has_value(); };
-    bool arrived = false;
-    if (limit) {
-        arrived = state_->changed.wait_for(lock, stop, *limit, ready);
-    } else {
-        arrived = state_->changed.wait(lock, stop, ready);
+    auto message = limit ? state_->messages.popFor(*limit, stop) : state_->messages.pop(stop);
+    if (message) {
+        return Event(std::move(*message));
     }
-    if (!arrived) {
-        return std::nullopt;
+    // The closure is set before the queue closes.
+    std::lock_guard lock(state_->mutex);
+    if (state_->messages.isClosed() && state_->closure) {
+        return Event(*state_->closure);
     }
-    if (!state_->messages.empty()) {
-        auto message = std::move(state_->messages.front());
-        state_->messages.pop_front();
-        return Event(std::move(message));
-    }
-    return Event(*state_->closure);
+    return std::nullopt;
 }
 
 bool WebSocketReceiver::isOpen() const

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -13,6 +11,7 @@
 #include <string>
 #include <variant>
 
+#include <Support/BlockingQueue.h>
 #include <Support/Http.h>
 #include <Support/Url.h>
 
@@ -204,9 +203,10 @@ public:
 
 private:
     struct State {
+        // Guards `closure` and `open`.
         mutable std::mutex mutex;
-        std::condition_variable_any changed;
-        std::deque<WebSocketMessage> messages;
+        // Closed once the closure is set.
+        BlockingQueue<WebSocketMessage> messages;
         std::optional<WebSocketClosure> closure;
         bool open = false;
     };

@@ -1,9 +1,8 @@
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <utility>
 
+#include "Support/BlockingQueue.h"
 #include "Support/Json.h"
 #include "Support/Log.h"
 #include "Support/ServerSentEvents.h"
@@ -209,12 +208,10 @@ std::string LiveTransport::enhanceStreaming(const std::string& text, const AppCo
 
 namespace {
 
-// Pieces handed from the enhancement's task to the consumer.
+// Pieces handed from the enhancement's task to the consumer; closed when the task is done, with
+// its failure set before.
 struct StreamState {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::string> pieces;
-    bool finished = false;
+    Support::BlockingQueue<std::string> pieces;
     std::exception_ptr failure;
 };
 
@@ -231,13 +228,9 @@ public:
 
     std::optional<std::string> next() override
     {
-        std::unique_lock lock(state_->mutex);
-        state_->changed.wait(lock, [&] { return !state_->pieces.empty() || state_->finished; });
-        if (!state_->pieces.empty()) {
-            std::string piece = std::move(state_->pieces.front());
-            state_->pieces.pop_front();
+        if (auto piece = state_->pieces.pop())
             return piece;
-        }
+        // Written before the queue closed, which the pop above has seen.
         if (state_->failure)
             std::rethrow_exception(state_->failure);
         return std::nullopt;
@@ -259,23 +252,13 @@ std::unique_ptr<LiveTransport::EnhancementStream> LiveTransport::enhanceStream(
         try {
             self->enhanceStreaming(
                 text, mode, signals,
-                [&](std::string_view piece) {
-                    {
-                        std::lock_guard lock(state->mutex);
-                        state->pieces.emplace_back(piece);
-                    }
-                    state->changed.notify_all();
-                },
+                [&](std::string_view piece) { state->pieces.push(std::string(piece)); },
                 stop);
         } catch (...) {
             failure = std::current_exception();
         }
-        {
-            std::lock_guard lock(state->mutex);
-            state->finished = true;
-            state->failure = failure;
-        }
-        state->changed.notify_all();
+        state->failure = failure;
+        state->pieces.close();
     });
     return std::make_unique<ExecutorEnhancementStream>(std::move(state), std::move(task));
 }

@@ -6,34 +6,24 @@ namespace VoiceClient {
 
 bool RealtimeTextStream::State::yield(std::string piece)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (ended_)
-            return false;
-        pieces_.push_back(std::move(piece));
-    }
-    changed_.notify_all();
-    return true;
+    return pieces_.push(std::move(piece));
 }
 
 bool RealtimeTextStream::State::finish(std::optional<RealtimeEnhanceError> error)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (ended_)
-            return false;
-        ended_ = true;
-        error_ = std::move(error);
-        onCancel_ = nullptr;
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    if (pieces_.isClosed())
+        return false;
+    error_ = std::move(error);
+    onCancel_ = nullptr;
+    pieces_.close();
     return true;
 }
 
 void RealtimeTextStream::State::setOnCancel(std::function<void()> onCancel)
 {
     std::lock_guard lock(mutex_);
-    if (!ended_)
+    if (!pieces_.isClosed())
         onCancel_ = std::move(onCancel);
 }
 
@@ -49,18 +39,13 @@ RealtimeTextStream::~RealtimeTextStream()
 
 std::optional<std::string> RealtimeTextStream::next(std::stop_token stop)
 {
-    std::unique_lock lock(state_->mutex_);
-    state_->changed_.wait(lock, stop, [&] { return !state_->pieces_.empty() || state_->ended_; });
-    if (!state_->pieces_.empty()) {
-        auto piece = std::move(state_->pieces_.front());
-        state_->pieces_.pop_front();
+    if (auto piece = state_->pieces_.pop(stop))
         return piece;
-    }
-    if (!state_->ended_) {
-        lock.unlock();
+    if (!state_->pieces_.isClosed()) {
         cancel();
         return std::nullopt;
     }
+    std::lock_guard lock(state_->mutex_);
     if (state_->error_)
         throw *state_->error_;
     return std::nullopt;
@@ -79,12 +64,10 @@ void RealtimeTextStream::cancel()
     std::function<void()> onCancel;
     {
         std::lock_guard lock(state_->mutex_);
-        if (state_->ended_)
+        if (!state_->pieces_.close())
             return;
-        state_->ended_ = true;
         onCancel = std::exchange(state_->onCancel_, nullptr);
     }
-    state_->changed_.notify_all();
     if (onCancel)
         onCancel();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -9,6 +7,8 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+
+#include "Support/BlockingQueue.h"
 
 namespace VoiceClient {
 
@@ -62,10 +62,10 @@ public:
 
     private:
         friend class RealtimeTextStream;
+        // Guards the end: the error and the cancel hook, and the closing of `pieces_`.
         std::mutex mutex_;
-        std::condition_variable_any changed_;
-        std::deque<std::string> pieces_;
-        bool ended_ = false;
+        // Closed once the stream has ended.
+        Support::BlockingQueue<std::string> pieces_;
         std::optional<RealtimeEnhanceError> error_;
         std::function<void()> onCancel_;
     };

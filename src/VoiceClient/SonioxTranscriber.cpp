@@ -1,12 +1,11 @@
 #include "VoiceClient/SonioxTranscriber.h"
 
-#include <condition_variable>
-#include <deque>
 #include <limits>
 #include <mutex>
 #include <variant>
 
 #include "Support/BeastWebSocket.h"
+#include "Support/BlockingQueue.h"
 #include "VoiceClient/VoiceTransportError.h"
 
 namespace VoiceClient {
@@ -21,26 +20,11 @@ struct Inbox {
     };
     using Event = std::variant<SendDone, Support::WebSocketMessage, Support::WebSocketClosure>;
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Event> events;
+    Support::BlockingQueue<Event> events;
 
-    void post(Event event)
-    {
-        std::lock_guard lock(mutex);
-        events.push_back(std::move(event));
-        changed.notify_all();
-    }
-
-    std::optional<Event> take(std::chrono::steady_clock::time_point deadline)
-    {
-        std::unique_lock lock(mutex);
-        if (!changed.wait_until(lock, deadline, [&] { return !events.empty(); }))
-            return std::nullopt;
-        auto event = std::move(events.front());
-        events.pop_front();
-        return event;
-    }
+    void post(Event event) { events.push(std::move(event)); }
+    // None once `deadline` has passed with nothing there.
+    std::optional<Event> take(std::chrono::steady_clock::time_point deadline) { return events.popUntil(deadline); }
 };
 
 // How long a finished transcription waits for the close handshake it started.

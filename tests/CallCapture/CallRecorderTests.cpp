@@ -9,6 +9,7 @@
 #include "CallCapture/FakeSystemAudioTap.h"
 #include "CallCaptureTestSupport.h"
 #include "CaptureKit/WAV.h"
+#include "Support/Log.h"
 
 using namespace CallCapture;
 using namespace CallCaptureTests;
@@ -160,6 +161,21 @@ TEST(CallRecorder, WritesASixteenKilohertzMicrophoneUnchangedAndThirdsAFortyEigh
         EXPECT_NEAR(tracks.duration, 1.0, 0.001);
         EXPECT_EQ(micSink.bytes(), pcmOf(tracks.micURL));
     }
+}
+
+// A microphone rate no converter can be made for: its blocks are left out of the track, and
+// that is said once, not at every block.
+TEST(CallRecorder, SaysOnceThatAMicrophoneRateCannotBeConverted)
+{
+    Support::Log::Capture log;
+    RecorderRig rig(0);
+    rig.recorder.start("no-rate");
+    for (int n = 0; n < 3; ++n) {
+        rig.mic->emit(pcm16({ 1, 2, 3, 4 }));
+    }
+    const auto tracks = rig.recorder.stop();
+    EXPECT_TRUE(pcmOf(tracks.micURL).empty());
+    EXPECT_EQ(log.count("CallRecorder: cannot convert the microphone from 0 Hz: "), 1u);
 }
 
 TEST(CallRecorder, LeavesPausedAudioOutOfBothTracksAndSinksWithoutAGap)

@@ -1075,3 +1075,172 @@ TEST_F(EndToEndDictation, ACorrectedNameAfterAnInsertIsOfferedAndLearntIntoTheDi
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 }
+
+// The process id of the private PulseAudio server the suite runs on, from its services' folder.
+pid_t privateSoundServer()
+{
+    const char* folder = std::getenv("CORVELLE_TEST_SERVICES_DIR");
+    if (folder == nullptr) {
+        return -1;
+    }
+    std::istringstream lines(readFile(std::filesystem::path(folder) / "pids"));
+    for (std::string name, pid, command; lines >> name >> pid >> command;) {
+        if (name == "pulseaudio") {
+            return static_cast<pid_t>(std::stol(pid));
+        }
+    }
+    return -1;
+}
+
+// The gaps between the turns of the program's event-loop probe ("Corvelle event loop: turn
+// at=<ms> late=<ms>") from `from` to `to` (monotonic milliseconds; both count as turns), each
+// with the other lines the program wrote meanwhile.
+struct TurnGap {
+    long long from = 0;
+    long long to = 0;
+    std::string lines;
+    long long length() const { return to - from; }
+};
+std::vector<TurnGap> eventLoopGaps(const std::string& log, long long from, long long to)
+{
+    const std::string marker = "Corvelle event loop: turn at=";
+    std::vector<TurnGap> gaps { TurnGap { .from = from } };
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const auto turn = line.find(marker);
+        if (turn == std::string::npos) {
+            gaps.back().lines += line + "\n";
+            continue;
+        }
+        const auto at = std::stoll(line.substr(turn + marker.size()));
+        if (at <= from) {
+            gaps.back().lines.clear();
+        } else if (at < to) {
+            gaps.back().to = at;
+            gaps.push_back(TurnGap { .from = at });
+        }
+    }
+    gaps.back().to = to;
+    return gaps;
+}
+
+// The gaps longer than 40 ms, for a failure's message, in milliseconds from `origin`.
+std::string describeGaps(const std::vector<TurnGap>& gaps, long long origin, long long released, long long takeEnd)
+{
+    std::ostringstream text;
+    text << "released at " << released - origin << ", the take ended at " << takeEnd - origin << "; gaps:\n";
+    for (const auto& gap : gaps) {
+        if (gap.length() > 40) {
+            text << "  " << gap.from - origin << " to " << gap.to - origin << ": " << gap.lines;
+        }
+    }
+    return text.str();
+}
+
+long long monotonicMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The sound server stops answering for five seconds while the program runs and the talk key is
+// pressed: the UI thread's event loop keeps turning (a 20 ms probe never comes more than 50 ms
+// late) while the radar's scans wait, the take fails with the microphone notice and leaves
+// nothing behind, and once the server answers again the next take lands.
+TEST_F(EndToEndDictation, ASoundServerThatStopsAnsweringNeverHoldsTheUIThreadAndTheNextTakeWorks)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    environment.push_back("CORVELLE_EVENT_LOOP_PROBE_MS=20");
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+    const pid_t server = privateSoundServer();
+    ASSERT_GT(server, 0) << "the private PulseAudio server's pid";
+    ASSERT_TRUE(app->waitForLog("Corvelle event loop: turn at=")) << log();
+
+    const auto stoppedAt = monotonicMilliseconds();
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    PlatformTests::pressKey("Super_R");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto releasedAt = monotonicMilliseconds();
+    PlatformTests::releaseKey("Super_R");
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::milliseconds(stoppedAt + 5000)));
+    const auto resumedAt = monotonicMilliseconds();
+    ASSERT_EQ(::kill(server, SIGCONT), 0);
+
+    // Every gap between two turns while the server was stopped, and from its stop to the first
+    // turn and from the last turn to its resumption, is the probe's period and at most 50 ms more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The take's end and its panels are the dictation road's and the panels' own work, as long
+    // with the server answering: the gaps from the key's release to the take's first balloon or
+    // notice, and those in which a balloon or notice was shown or first drawn (the turn after its
+    // line). Every other gap is the probe's period and at most 50 ms more.
+    const auto gaps = eventLoopGaps(log(), stoppedAt, resumedAt);
+    const auto showsAPanel = [](const TurnGap& gap) {
+        return gap.lines.find("Corvelle balloon shown") != std::string::npos
+            || gap.lines.find("Corvelle notice:") != std::string::npos;
+    };
+    long long takeEnd = resumedAt;
+    for (const auto& gap : gaps) {
+        if (gap.to > releasedAt && showsAPanel(gap)) {
+            takeEnd = gap.to;
+            break;
+        }
+    }
+    TurnGap longest;
+    long long takeWork = 0;
+    for (std::size_t n = 0; n < gaps.size(); ++n) {
+        const auto& gap = gaps[n];
+        if ((gap.to > releasedAt && gap.from < takeEnd) || showsAPanel(gap) || (n > 0 && showsAPanel(gaps[n - 1]))) {
+            takeWork = std::max(takeWork, gap.length());
+        } else if (gap.length() > longest.length()) {
+            longest = gap;
+        }
+    }
+    RecordProperty("take_and_panel_gap_ms", std::to_string(takeWork));
+    EXPECT_LE(takeWork, 1000) << "the take's end and its panels, well within the server's 2 s reply timeout"
+                              << describeGaps(gaps, stoppedAt, releasedAt, takeEnd);
+    EXPECT_LE(longest.length(), 20 + 50) << "the UI thread stopped turning for " << longest.length()
+                                         << " ms, until " << longest.to - stoppedAt
+                                         << " ms after the server stopped (the key went down at 500 ms); the "
+                                            "lines written meanwhile:\n"
+                                         << longest.lines << describeGaps(gaps, stoppedAt, releasedAt, takeEnd);
+    EXPECT_GE(gaps.size(), 5000u / 20 / 2) << "turns in the five seconds";
+    // The radar asked the stopped server meanwhile, and its scan waited on a worker.
+    const auto stoppedLog = log();
+    EXPECT_NE(stoppedLog.find("AudioProcessScanner: failed to read process object list"), std::string::npos)
+        << stoppedLog;
+
+    // The take fails on the microphone: the capture could not start ("Couldn't grab the
+    // microphone"), or it started on a stream the stopped server never fed (the deaf-microphone
+    // balloon).
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return app->logContains("Corvelle notice: Couldn't grab the microphone \u2014 check your input device.")
+            || app->logContains("Corvelle balloon shown kind=deafMic");
+    })) << log();
+    // The failed take typed nothing and kept nothing.
+    EXPECT_EQ(window.text(), "");
+    std::size_t dictations = 0;
+    try {
+        Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+        for (const auto& recording : store.allRecordings()) {
+            dictations += recording.kind == AppCore::Recording::Kind::dictation ? 1 : 0;
+        }
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "the library could not be read: " << error.what();
+    }
+    EXPECT_EQ(dictations, 0u);
+
+    // The server answers again: the next take, a moment later, goes through as usual.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    dictate();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log() << app->stacks();
+    EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+    EXPECT_TRUE(app->logContains("Corvelle quit: flushed"));
+}

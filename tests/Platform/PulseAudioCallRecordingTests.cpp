@@ -23,6 +23,7 @@
 #include "Platform/PulseAudioEngineBuilder.h"
 #include "Platform/PulseAudioSystemAudioTap.h"
 #include "Platform/PulseAudioTestTools.h"
+#include "Support/Executor.h"
 #include "Support/MainQueue.h"
 
 using namespace std::chrono_literals;
@@ -89,7 +90,8 @@ TEST(PulseAudioCallRecording, RecordsBothSidesOfACallTheRadarFound)
         = std::make_shared<CallCapture::AudioProcessScanner>(std::make_shared<Platform::PulseAudioClientListing>());
     auto mainQueue = std::make_shared<Support::ManualMainQueue>();
     auto radar = std::make_shared<CallCapture::CallRadar>(
-        scanner, [] { return CallCapture::RadarPrefs {}; }, [] { return Support::Date(); }, 3.0, mainQueue);
+        scanner, [] { return CallCapture::RadarPrefs {}; }, [] { return CallCapture::CallRadar::LiveState {}; },
+        [] { return Support::Date(); }, 3.0, mainQueue, std::make_shared<Support::InlineExecutor>());
     std::optional<CallCapture::KnownCallApp> prompted;
     radar->onPrompt = [&](const CallCapture::KnownCallApp& app) { prompted = app; };
     std::vector<std::uint32_t> scope;
