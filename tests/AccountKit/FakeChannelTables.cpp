@@ -377,8 +377,12 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
         for (const auto& [table, row] : inserted)
             for (const auto& listener : listeners)
                 listener(table, row);
-        if (replaced)
+        if (replaced) {
             reply.body = *replaced;
+            // A 204 carries no body; the replaced one goes as a 200.
+            if (reply.status == 204)
+                reply.status = 200;
+        }
         if (cut) {
             reply.ending = LocalHttpServer::Ending::dropConnection;
             if (reply.body.size() < 2)
