@@ -16,6 +16,7 @@
 #include "AppCore/ResourceBundle.h"
 #include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/AccountsArea.h"
+#include "CorvelleApp/ChannelsArea.h"
 #include "CorvelleApp/AssistantActions.h"
 #include "CorvelleApp/Companion.h"
 #include "CorvelleApp/CompanionPanels.h"
@@ -419,6 +420,7 @@ void AppController::makeAccounts()
         .mainQueue = mainQueue_,
         .clock = clock_,
     });
+    makeChannels();
     makeSync();
     const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
         return [accounts, step] {
@@ -431,6 +433,16 @@ void AppController::makeAccounts()
         .signInWithGoogle = onAccounts(&AccountsArea::signInWithGoogle),
         .createAccount = onAccounts(&AccountsArea::createAccountOnWebsite),
         .signOut = onAccounts(&AccountsArea::signOut),
+    });
+}
+
+void AppController::makeChannels()
+{
+    channels_ = std::make_shared<ChannelsArea>(ChannelsArea::Dependencies {
+        .config = accounts_->config(),
+        .identityProvider = accounts_->channelsIdentityProvider(),
+        .forceRefresh = accounts_->channelsForcedIdentityProvider(),
+        .http = http()->transport(),
     });
 }
 

@@ -75,6 +75,7 @@ class DesktopWatchersArea;
 class PermissionsArea;
 class SpeechServices;
 class SyncArea;
+class ChannelsArea;
 
 // The application delegate: runs the launch sequence over one object per area of the program,
 // and answers what reaches the application from outside (URLs, a second start, quit). Each area
@@ -190,6 +191,8 @@ public:
     // Accounts and the signed-in surfaces; the accounts area is null when no backend is
     // configured (accounts are off).
     const std::shared_ptr<AccountsArea>& accounts() const { return accounts_; }
+    // None without a backend.
+    const std::shared_ptr<ChannelsArea>& channels() const { return channels_; }
     const std::shared_ptr<SignedInSurfaces>& signedInSurfaces() const { return surfaces_; }
     // The user's own Google account and its hooks (no service without a client id in the build).
     const std::shared_ptr<GoogleArea>& google() const { return google_; }
@@ -216,6 +219,8 @@ private:
     void makeGoogle();
     // The library sync, presence and metrics of a signed-in user (AppControllerSync.cpp).
     void makeSync();
+    // The channels' client, right after the accounts; only when accounts exist.
+    void makeChannels();
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
     void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
     void makeGhostMenu();
@@ -265,6 +270,7 @@ private:
     std::shared_ptr<NotepadArea> notepads_;
     std::shared_ptr<DesktopServicesArea> desktopServices_;
     std::shared_ptr<AccountsArea> accounts_;
+    std::shared_ptr<ChannelsArea> channels_;
     std::shared_ptr<GoogleArea> google_;
     std::shared_ptr<SignedInSurfaces> surfaces_;
     std::shared_ptr<SurfaceSwitch> presenceSwitch_;
