@@ -81,6 +81,9 @@ public:
 // Whether a row passes the PostgREST filters of a query (the items other than select, order,
 // limit and on_conflict).
 bool matchesFilters(const nlohmann::json& row, const ChannelQuery& query);
+// -1, 0 or 1: two column texts compared as dates when both are, as numbers when both are, else as
+// text.
+int compareColumnValues(const std::string& left, const std::string& right);
 // The text of a column's value as filters compare it; none for null or a missing column.
 std::optional<std::string> columnText(const nlohmann::json& row, const std::string& column);
 
