@@ -1,5 +1,6 @@
 #include "ChannelsKit/RealtimeSocket.h"
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -27,6 +28,9 @@ struct WebSocketRealtimeSocket::Shared {
     std::deque<std::string> messages;
     std::optional<Support::WebSocketError> end;
     std::function<void(Received)> waiting;
+    // Set once the socket has ended (its close handshake answered, or the connection gone).
+    bool ended = false;
+    std::condition_variable endedChanged;
 
     void deliver(std::optional<std::string> message, std::optional<Support::WebSocketError> error)
     {
@@ -64,6 +68,10 @@ WebSocketRealtimeSocket::WebSocketRealtimeSocket(Support::Url url, Support::WebS
 WebSocketRealtimeSocket::~WebSocketRealtimeSocket()
 {
     close();
+    // Destroying the socket drops its connection at once: give the close frame a short moment to
+    // go out and be answered, as a healthy peer does within milliseconds.
+    std::unique_lock lock(shared_->mutex);
+    shared_->endedChanged.wait_for(lock, std::chrono::milliseconds(250), [&] { return shared_->ended || !socket_; });
 }
 
 RealtimeSocketFactory WebSocketRealtimeSocket::factory(Support::WebSocketFactory factory)
@@ -88,6 +96,11 @@ void WebSocketRealtimeSocket::connect()
             std::nullopt);
     };
     handlers.onClose = [shared = shared_](const Support::WebSocketClosure& closure) {
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->ended = true;
+        }
+        shared->endedChanged.notify_all();
         shared->deliver(std::nullopt,
             closure.error.value_or(Support::WebSocketError(Support::HttpErrorCode::networkConnectionLost,
                 "The connection was closed (" + std::to_string(closure.code) + ").")));

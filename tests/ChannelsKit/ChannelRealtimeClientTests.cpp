@@ -170,6 +170,8 @@ TEST_F(RealtimeTest, DoesNothingAfterStop)
     feed.settle();
     EXPECT_EQ(feed.states().back(), State::disconnected);
     ASSERT_TRUE(server.waitForEnd(0));
+    ASSERT_TRUE(server.clientClose(0).has_value());
+    EXPECT_EQ(server.clientClose(0)->first, 1000);
     alice.client->postMessage(channel, "after the stop");
     feed.advance(120);
     expectConnections(1);
@@ -180,6 +182,28 @@ TEST_F(RealtimeTest, DoesNothingAfterStop)
     never.client->stop();
     never.settle();
     EXPECT_EQ(never.states(), std::vector { State::disconnected });
+}
+
+TEST_F(RealtimeTest, ClosesItsSocketAndCallsNothingOnceDestroyed)
+{
+    auto clock = std::make_shared<Support::ManualClock>(Support::Date::now());
+    std::atomic<int> reports { 0 };
+    auto client = ChannelRealtimeClient::create({
+        .identity = [&](std::stop_token) { return alice.identity; },
+        .socketURL = ChannelRealtimeClient::makeSocketURL(fixture.backend.realtimeURL(), fixture.backend.publishableKey()),
+        .clock = clock,
+        .executor = executor,
+    });
+    client->setConnectionState([&](State) { ++reports; });
+    client->start({ channelTopic(channel) });
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return reports == 2; }));
+    client->queue()->sync([] {});
+    client.reset();
+    ASSERT_TRUE(server.waitForEnd(0));
+    alice.client->postMessage(channel, "to nobody");
+    clock->advance(std::chrono::seconds(120));
+    expectConnections(1);
+    EXPECT_EQ(reports, 2);
 }
 
 TEST_F(RealtimeTest, TakesAnUnansweredHeartbeatForADeadConnection)
