@@ -184,6 +184,57 @@ TEST_F(RealtimeTest, DoesNothingAfterStop)
     EXPECT_EQ(never.states(), std::vector { State::disconnected });
 }
 
+TEST_F(RealtimeTest, KeepsCountingReferencesAcrossARestart)
+{
+    RealtimeUser feed(fixture, alice, executor);
+    feed.client->start({ channelTopic(channel) });
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return has(feed.states(), State::connected); }));
+    feed.advance(30);
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return realtime.received(0, "heartbeat").size() == 1; }));
+    feed.client->stop();
+    feed.client->start({ channelTopic(channel) });
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return realtime.received(1, "phx_join").size() == 1; }));
+    EXPECT_EQ(Json::parse(realtime.received(0, "heartbeat")[0])["ref"], "2");
+    EXPECT_EQ(Json::parse(realtime.received(1, "phx_join")[0])["ref"], "3");
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return feed.states().back() == State::connected; }));
+    EXPECT_EQ(feed.states(),
+        (std::vector { State::connecting, State::connected, State::disconnected, State::connecting, State::connected }));
+}
+
+TEST_F(RealtimeTest, ReplacesPresenceWithAStateAndAppliesADiffsLeavesBeforeItsJoins)
+{
+    const auto session = sessionIn(channel);
+    RealtimeUser feed(fixture, alice, executor);
+    feed.client->start({ callTopic(session) });
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return has(feed.states(), State::connected); }));
+    const auto topic = "realtime:call:" + session;
+    realtime.sendText(0,
+        Json { { "event", "presence_state" }, { "topic", topic },
+            { "payload",
+                { { "b", { { "metas", { { { "name", "Bo" } } } } } },
+                    { "a", { { "metas", { { { "name", "Al" } } } } } } } } }
+            .dump());
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return feed.presence().size() == 2; }));
+    EXPECT_EQ(feed.presence()[0].key, "a");
+    realtime.sendText(0,
+        Json { { "event", "presence_diff" }, { "topic", topic },
+            { "payload",
+                { { "joins", { { "a", { { "metas", { { { "name", "Al again" } } } } } } } },
+                    { "leaves",
+                        { { "a", { { "metas", { { { "name", "Al" } } } } } },
+                            { "b", { { "metas", { { { "name", "Bo" } } } } } } } } } } }
+            .dump());
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return feed.presence().size() == 1; }));
+    EXPECT_EQ(feed.presence()[0], (PresenceEntry { "a", { { "name", "Al again" } } }));
+    // A reply to another ref (a presence frame's, a heartbeat's) changes nothing.
+    realtime.sendText(0, Json { { "event", "phx_reply" }, { "topic", topic }, { "ref", "99" }, { "payload", { { "status", "error" } } } }.dump());
+    realtime.sendText(0, Json { { "event", "phx_reply" }, { "topic", "phoenix" }, { "ref", "1" }, { "payload", { { "status", "error" } } } }.dump());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    feed.settle();
+    EXPECT_EQ(feed.states().back(), State::connected);
+    EXPECT_FALSE(server.hasEnded(0));
+}
+
 TEST_F(RealtimeTest, ClosesItsSocketAndCallsNothingOnceDestroyed)
 {
     auto clock = std::make_shared<Support::ManualClock>(Support::Date::now());
