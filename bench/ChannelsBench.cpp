@@ -62,13 +62,14 @@ Json messageRow(int number)
 
 std::string insertFrame()
 {
-    return Json { { "event", "postgres_changes" }, { "topic", "realtime:channel:c6a1d8e4" }, { "ref", nullptr },
+    return Json {
+        { "event", "postgres_changes" }, { "topic", "realtime:channel:c6a1d8e4" }, { "ref", nullptr },
         { "payload",
             { { "data",
                   { { "schema", "public" }, { "table", "channel_messages" }, { "type", "INSERT" },
                       { "commit_timestamp", "2025-03-04T09:05:07Z" }, { "record", messageRow(1) } } },
-                { "ids", { 1 } } } } }
-        .dump();
+                { "ids", { 1 } } } }
+    }.dump();
 }
 
 // What the realtime feed does with a frame before its callback.
@@ -120,10 +121,11 @@ std::string contributionsReply()
             segments.push_back({ { "t0", index * 4800.0 }, { "t1", index * 4800.0 + 4200.5 },
                 { "track", index % 2 == 0 ? "self" : "far" },
                 { "text", "and then we looked at the quarter's numbers again, line " + std::to_string(index) } });
-        rows.push_back({ { "id", "r" + std::to_string(side) }, { "channel_id", "c" }, { "shared_by", "u" + std::to_string(side) },
-            { "title", "Weekly review" }, { "visibility", "channel" }, { "participants", { "u0", "u1", "u2" } },
-            { "duration_seconds", 7200.0 }, { "recorded_at", "2025-03-04T09:00:00Z" }, { "session_id", "s" },
-            { "segments", segments }, { "clock_offset_ms", 12.5 }, { "timing_approx", false } });
+        rows.push_back(
+            { { "id", "r" + std::to_string(side) }, { "channel_id", "c" }, { "shared_by", "u" + std::to_string(side) },
+                { "title", "Weekly review" }, { "visibility", "channel" }, { "participants", { "u0", "u1", "u2" } },
+                { "duration_seconds", 7200.0 }, { "recorded_at", "2025-03-04T09:00:00Z" }, { "session_id", "s" },
+                { "segments", segments }, { "clock_offset_ms", 12.5 }, { "timing_approx", false } });
     }
     return rows.dump();
 }
@@ -133,8 +135,8 @@ template <class Row> void decodeBeside(benchmark::State& state, const std::strin
     std::vector<double> rows, floor;
     for (auto _ : state) {
         std::size_t decoded = 0;
-        rows.push_back(microsecondsOf(
-            [&] { decoded = Support::Json::json::parse(reply).get<std::vector<Row>>().size(); }));
+        rows.push_back(
+            microsecondsOf([&] { decoded = Support::Json::json::parse(reply).get<std::vector<Row>>().size(); }));
         floor.push_back(microsecondsOf([&] { benchmark::DoNotOptimize(Json::parse(reply)); }));
         if (decoded != expected) {
             state.SkipWithError("the reply did not decode whole");
@@ -176,7 +178,8 @@ void BM_ListMessagesOverTheTransport(benchmark::State& state)
         const auto token
             = Json::parse(backend.issueSessionReply("bench@example.com")).at("access_token").get<std::string>();
         auto& channels = backend.channels();
-        const auto channel = channels.put("channels", { { "owner_id", userID }, { "name", "Bench" } }).at("id").get<std::string>();
+        const auto channel
+            = channels.put("channels", { { "owner_id", userID }, { "name", "Bench" } }).at("id").get<std::string>();
         channels.put("channel_members", { { "channel_id", channel }, { "user_id", userID }, { "role", "owner" } });
         for (int number = 0; number < 200; ++number) {
             auto row = messageRow(number);
@@ -189,7 +192,10 @@ void BM_ListMessagesOverTheTransport(benchmark::State& state)
         ChannelsKit::ChannelsClient client({
             .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
             .apikey = backend.publishableKey(),
-            .identityProvider = [&](std::stop_token) { return ChannelsKit::ChannelsIdentity { token, userID, "" }; },
+            .identityProvider =
+                [&](std::stop_token) {
+                    return ChannelsKit::ChannelsIdentity { token, userID, "" };
+                },
             .transport = curl->transport(),
         });
         client.listMessages(channel);

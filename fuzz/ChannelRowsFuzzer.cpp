@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 14:
         roundTrip<DashboardSnapshot>(*value);
         if (value->is_object())
-            Fuzz::check(value->get<DashboardSnapshot>() == value->get<DashboardSnapshot>(), "a snapshot always decodes");
+            Fuzz::check(
+                value->get<DashboardSnapshot>() == value->get<DashboardSnapshot>(), "a snapshot always decodes");
         break;
     }
     return 0;

@@ -15,7 +15,8 @@ using namespace ChannelsKit;
 
 void checkEntries(const std::vector<PresenceEntry>& entries)
 {
-    Fuzz::check(std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.key < b.key; }),
+    Fuzz::check(
+        std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.key < b.key; }),
         "presence entries come out sorted by key");
     for (const auto& entry : entries)
         Fuzz::check(entry.payload.count("phx_ref") == 0, "no entry holds phx_ref");

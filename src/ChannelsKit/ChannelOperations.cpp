@@ -34,7 +34,8 @@ Channel ChannelsClient::createChannel(const std::string& name, std::stop_token s
         send(user,
             { .method = "POST",
                 .path = "channel_members",
-                .body = encode(json { { "channel_id", created.id }, { "user_id", user.userID }, { "role", "owner" } }) },
+                .body
+                = encode(json { { "channel_id", created.id }, { "user_id", user.userID }, { "role", "owner" } }) },
             stop);
     } catch (...) {
     }
@@ -57,7 +58,8 @@ Channel ChannelsClient::updateChannel(const std::string& channelID, const Channe
 void ChannelsClient::deleteChannel(const std::string& channelID, std::stop_token stop)
 {
     const auto user = identity(stop);
-    send(user, { .method = "DELETE", .path = "channels", .query = { { "id", eq(channelID) } }, .mapper = mapAdminError },
+    send(user,
+        { .method = "DELETE", .path = "channels", .query = { { "id", eq(channelID) } }, .mapper = mapAdminError },
         stop);
 }
 
@@ -141,7 +143,8 @@ std::vector<ChannelMessage> ChannelsClient::listMessages(const std::string& chan
     return messages;
 }
 
-ChannelMessage ChannelsClient::postMessage(const std::string& channelID, const std::string& content, std::stop_token stop)
+ChannelMessage ChannelsClient::postMessage(
+    const std::string& channelID, const std::string& content, std::stop_token stop)
 {
     return postMessageWithMentions(channelID, content, {}, stop);
 }

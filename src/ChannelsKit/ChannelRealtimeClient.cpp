@@ -163,25 +163,25 @@ void ChannelRealtimeClient::fetchIdentityThenOpen(std::uint64_t generation, bool
 {
     // Every attempt asks again, so a reconnect after the token expired presents a fresh one.
     std::weak_ptr<ChannelRealtimeClient> weak = weak_from_this();
-    configuration_.executor->spawn([weak, provider = configuration_.identity, q = q_, generation, reconnecting](
-                                       std::stop_token stop) {
-        std::optional<std::string> token;
-        try {
-            token = provider(stop).accessToken;
-        } catch (...) {
-        }
-        q->async([weak, token, generation, reconnecting] {
-            auto self = weak.lock();
-            if (!self || !self->active_ || self->generation_ != generation)
-                return;
-            if (token)
-                self->openConnection(*token);
-            else if (reconnecting)
-                self->scheduleReconnect(generation);
-            else
-                self->giveUp();
+    configuration_.executor->spawn(
+        [weak, provider = configuration_.identity, q = q_, generation, reconnecting](std::stop_token stop) {
+            std::optional<std::string> token;
+            try {
+                token = provider(stop).accessToken;
+            } catch (...) {
+            }
+            q->async([weak, token, generation, reconnecting] {
+                auto self = weak.lock();
+                if (!self || !self->active_ || self->generation_ != generation)
+                    return;
+                if (token)
+                    self->openConnection(*token);
+                else if (reconnecting)
+                    self->scheduleReconnect(generation);
+                else
+                    self->giveUp();
+            });
         });
-    });
 }
 
 void ChannelRealtimeClient::openConnection(const std::string& accessToken)
@@ -235,16 +235,17 @@ void ChannelRealtimeClient::sendFrame(std::string frame, std::uint64_t generatio
         return;
     std::weak_ptr<ChannelRealtimeClient> weak = weak_from_this();
     std::weak_ptr<RealtimeSocket> weakSocket = socket_;
-    socket_->send(std::move(frame), [weak, weakSocket, generation, q = q_](std::optional<Support::WebSocketError> error) {
-        if (!error)
-            return;
-        q->async([weak, weakSocket, generation] {
-            auto self = weak.lock();
-            const auto socket = weakSocket.lock();
-            if (self && socket && self->generation_ == generation && self->socket_ == socket)
-                self->scheduleReconnect(generation);
+    socket_->send(
+        std::move(frame), [weak, weakSocket, generation, q = q_](std::optional<Support::WebSocketError> error) {
+            if (!error)
+                return;
+            q->async([weak, weakSocket, generation] {
+                auto self = weak.lock();
+                const auto socket = weakSocket.lock();
+                if (self && socket && self->generation_ == generation && self->socket_ == socket)
+                    self->scheduleReconnect(generation);
+            });
         });
-    });
 }
 
 void ChannelRealtimeClient::inbound(const std::string& text)
@@ -259,8 +260,8 @@ void ChannelRealtimeClient::inbound(const std::string& text)
                 heartbeatAnswered_ = true;
             return;
         }
-        const auto topic = std::find_if(
-            topics_.begin(), topics_.end(), [&](const RealtimeTopic& candidate) { return candidate.name == event.topic; });
+        const auto topic = std::find_if(topics_.begin(), topics_.end(),
+            [&](const RealtimeTopic& candidate) { return candidate.name == event.topic; });
         const auto joinRef = joinRefs_.find(event.topic);
         if (topic == topics_.end() || joinRef == joinRefs_.end() || joinRef->second != event.ref)
             return;
@@ -349,10 +350,11 @@ void ChannelRealtimeClient::startHeartbeat(std::uint64_t generation)
     if (!configuration_.schedulesTimers)
         return;
     std::weak_ptr<ChannelRealtimeClient> weak = weak_from_this();
-    heartbeatTimer_ = std::make_unique<Support::Timer>(q_, seconds(configuration_.heartbeatInterval), [weak, generation] {
-        if (auto self = weak.lock())
-            self->heartbeatTick(generation);
-    });
+    heartbeatTimer_
+        = std::make_unique<Support::Timer>(q_, seconds(configuration_.heartbeatInterval), [weak, generation] {
+              if (auto self = weak.lock())
+                  self->heartbeatTick(generation);
+          });
 }
 
 void ChannelRealtimeClient::heartbeatTick(std::uint64_t generation)

@@ -36,15 +36,20 @@ struct Channel {
 };
 
 enum class ChannelRole { owner, admin, member };
-inline constexpr RawValueTable<ChannelRole, 3> channelRoleTexts {
-    { { ChannelRole::owner, "owner" }, { ChannelRole::admin, "admin" }, { ChannelRole::member, "member" } }
-};
-inline std::string_view toString(ChannelRole role) { return rawValue(channelRoleTexts, role); }
+inline constexpr RawValueTable<ChannelRole, 3> channelRoleTexts { { { ChannelRole::owner, "owner" },
+    { ChannelRole::admin, "admin" }, { ChannelRole::member, "member" } } };
+inline std::string_view toString(ChannelRole role)
+{
+    return rawValue(channelRoleTexts, role);
+}
 inline std::optional<ChannelRole> channelRoleFromString(std::string_view text)
 {
     return fromRawValue(channelRoleTexts, text);
 }
-inline bool canManage(ChannelRole role) { return role != ChannelRole::member; }
+inline bool canManage(ChannelRole role)
+{
+    return role != ChannelRole::member;
+}
 
 // A row of "channel_members". Its role reads "owner" and "admin" as they are and any other
 // text as `member`; a role that is no text fails the row.
@@ -91,10 +96,12 @@ struct ChannelMessage {
 };
 
 enum class ChannelTaskStatus { todo, doing, done };
-inline constexpr RawValueTable<ChannelTaskStatus, 3> channelTaskStatusTexts {
-    { { ChannelTaskStatus::todo, "todo" }, { ChannelTaskStatus::doing, "doing" }, { ChannelTaskStatus::done, "done" } }
-};
-inline std::string_view toString(ChannelTaskStatus status) { return rawValue(channelTaskStatusTexts, status); }
+inline constexpr RawValueTable<ChannelTaskStatus, 3> channelTaskStatusTexts { { { ChannelTaskStatus::todo, "todo" },
+    { ChannelTaskStatus::doing, "doing" }, { ChannelTaskStatus::done, "done" } } };
+inline std::string_view toString(ChannelTaskStatus status)
+{
+    return rawValue(channelTaskStatusTexts, status);
+}
 inline std::optional<ChannelTaskStatus> channelTaskStatusFromString(std::string_view text)
 {
     return fromRawValue(channelTaskStatusTexts, text);

@@ -31,7 +31,8 @@ Support::HttpResponse ChannelsClient::perform(const Support::HttpRequest& reques
     }
 }
 
-std::string ChannelsClient::send(const ChannelsIdentity& identity, const Operation& operation, std::stop_token stop) const
+std::string ChannelsClient::send(
+    const ChannelsIdentity& identity, const Operation& operation, std::stop_token stop) const
 {
     Support::HttpRequest request;
     request.method = operation.method;

@@ -57,13 +57,15 @@ public:
     void deleteChannel(const std::string& channelID, std::stop_token stop = {}) override;
     std::vector<ChannelMember> listMembers(const std::string& channelID, std::stop_token stop = {}) override;
     std::optional<ProfileLookup> lookupProfileByEmail(const std::string& email, std::stop_token stop = {}) override;
-    ChannelMember addMember(const std::string& channelID, const std::string& userID, std::stop_token stop = {}) override;
+    ChannelMember addMember(
+        const std::string& channelID, const std::string& userID, std::stop_token stop = {}) override;
     ChannelMember addSelfAsOwner(const std::string& channelID, std::stop_token stop = {}) override;
     ChannelMember updateMemberRole(
         const std::string& channelID, const std::string& userID, ChannelRole role, std::stop_token stop = {}) override;
     void removeMember(const std::string& channelID, const std::string& userID, std::stop_token stop = {}) override;
     std::vector<ChannelMessage> listMessages(const std::string& channelID, std::stop_token stop = {}) override;
-    ChannelMessage postMessage(const std::string& channelID, const std::string& content, std::stop_token stop = {}) override;
+    ChannelMessage postMessage(
+        const std::string& channelID, const std::string& content, std::stop_token stop = {}) override;
     ChannelMessage postMessageWithMentions(const std::string& channelID, const std::string& content,
         const TextList& mentions, std::stop_token stop = {}) override;
     ChannelMessage postZibboMessage(const std::string& channelID, const std::string& content,
@@ -74,34 +76,35 @@ public:
     ChannelTask createTask(const std::string& channelID, const std::string& title, ChannelTaskStatus status,
         std::optional<std::int64_t> weekday, const OptionalText& assigneeID, std::int64_t position,
         std::stop_token stop = {}) override;
-    ChannelTask createTaskWithOrigin(const std::string& channelID, const std::string& title,
-        ChannelTaskStatus status, std::optional<std::int64_t> weekday, const OptionalText& assigneeID,
-        std::int64_t position, const OptionalText& description, const OptionalText& originRecordingID,
+    ChannelTask createTaskWithOrigin(const std::string& channelID, const std::string& title, ChannelTaskStatus status,
+        std::optional<std::int64_t> weekday, const OptionalText& assigneeID, std::int64_t position,
+        const OptionalText& description, const OptionalText& originRecordingID,
         const OptionalText& visibilityRecordingID, const OptionalText& dueDate, std::stop_token stop = {}) override;
     ChannelTask updateTask(const std::string& taskID, const TaskPatch& patch, std::stop_token stop = {}) override;
     void deleteTask(const std::string& taskID, std::stop_token stop = {}) override;
     std::vector<MeetingType> listMeetingTypes(const std::string& channelID, std::stop_token stop = {}) override;
-    MeetingType createMeetingType(const std::string& channelID, const std::string& name,
-        const OptionalText& emoji, const std::string& color, const OptionalText& lensInstructions,
-        const std::string& defaultVisibility, const std::string& cadenceHint, bool autoShare, std::int64_t position,
-        std::stop_token stop = {}) override;
+    MeetingType createMeetingType(const std::string& channelID, const std::string& name, const OptionalText& emoji,
+        const std::string& color, const OptionalText& lensInstructions, const std::string& defaultVisibility,
+        const std::string& cadenceHint, bool autoShare, std::int64_t position, std::stop_token stop = {}) override;
     MeetingType updateMeetingType(
         const std::string& meetingTypeID, const MeetingTypePatch& patch, std::stop_token stop = {}) override;
     void deleteMeetingType(const std::string& meetingTypeID, std::stop_token stop = {}) override;
     std::optional<ChannelPage> getPage(const std::string& channelID, std::stop_token stop = {}) override;
-    ChannelPage upsertPage(const std::string& channelID, const std::string& content, std::stop_token stop = {}) override;
+    ChannelPage upsertPage(
+        const std::string& channelID, const std::string& content, std::stop_token stop = {}) override;
     std::vector<ChannelInvite> listInvites(const std::string& channelID, std::stop_token stop = {}) override;
-    ChannelInvite createInvite(const std::string& channelID, const std::string& email, std::stop_token stop = {}) override;
+    ChannelInvite createInvite(
+        const std::string& channelID, const std::string& email, std::stop_token stop = {}) override;
     void revokeInvite(const std::string& inviteID, std::stop_token stop = {}) override;
 
     // Meetings, call sessions and contributions.
-    std::vector<ChannelMeeting> listMeetings(
-        const std::string& channelID, const std::string& from, const std::string& to, std::stop_token stop = {}) override;
-    ChannelMeeting createMeeting(const std::string& channelID, const std::string& title,
-        const std::string& startsAt, const OptionalText& meetingTypeID, const TextList& attendees,
-        const TextList& externalEmails, const OptionalText& note, std::int64_t durationMinutes,
-        std::stop_token stop = {}) override;
-    ChannelMeeting updateMeeting(const std::string& meetingID, const MeetingPatch& patch, std::stop_token stop = {}) override;
+    std::vector<ChannelMeeting> listMeetings(const std::string& channelID, const std::string& from,
+        const std::string& to, std::stop_token stop = {}) override;
+    ChannelMeeting createMeeting(const std::string& channelID, const std::string& title, const std::string& startsAt,
+        const OptionalText& meetingTypeID, const TextList& attendees, const TextList& externalEmails,
+        const OptionalText& note, std::int64_t durationMinutes, std::stop_token stop = {}) override;
+    ChannelMeeting updateMeeting(
+        const std::string& meetingID, const MeetingPatch& patch, std::stop_token stop = {}) override;
     void deleteMeeting(const std::string& meetingID, std::stop_token stop = {}) override;
     CallSession createSession(const std::string& channelID, const OptionalText& meetingID,
         const OptionalText& meetingTypeID, const std::string& title, const std::string& visibility,
@@ -124,20 +127,21 @@ public:
     std::optional<ChannelSeen> getSeen(const std::string& channelID, std::stop_token stop = {}) override;
     std::vector<ChannelRecording> listContributions(
         const std::string& channelID, const OptionalText& sessionID, std::stop_token stop = {}) override;
-    void mergeSessions(const std::string& fromSessionID, const std::string& intoSessionID, std::stop_token stop = {}) override;
+    void mergeSessions(
+        const std::string& fromSessionID, const std::string& intoSessionID, std::stop_token stop = {}) override;
 
     // Dashboard, analyses, lenses, routines and reports.
     DashboardSnapshot dashboard(const std::string& channelID, std::stop_token stop = {}) override;
     std::vector<SessionAnalysis> fetchAnalyses(const TextList& sessionIDs, std::stop_token stop = {}) override;
-    bool claimAnalysisEnrich(const std::string& sessionID, const std::string& newHash,
-        const OptionalText& summary, const OptionalText& note, const OptionalText& performance,
-        const OptionalText& visibility, const OptionalText& subjectID, const std::optional<TextList>& customViewers,
+    bool claimAnalysisEnrich(const std::string& sessionID, const std::string& newHash, const OptionalText& summary,
+        const OptionalText& note, const OptionalText& performance, const OptionalText& visibility,
+        const OptionalText& subjectID, const std::optional<TextList>& customViewers,
         std::stop_token stop = {}) override;
-    void updateAnalysisVisibility(
-        const std::string& sessionID, const std::string& visibility, const TextList& viewers, std::stop_token stop = {}) override;
+    void updateAnalysisVisibility(const std::string& sessionID, const std::string& visibility, const TextList& viewers,
+        std::stop_token stop = {}) override;
     std::vector<ChannelLens> listLenses(const std::string& channelID, std::stop_token stop = {}) override;
-    ChannelLens createLens(const std::string& channelID, const std::string& name,
-        const OptionalText& instructions, const OptionalText& playbook, std::stop_token stop = {}) override;
+    ChannelLens createLens(const std::string& channelID, const std::string& name, const OptionalText& instructions,
+        const OptionalText& playbook, std::stop_token stop = {}) override;
     ChannelLens updateLens(const std::string& lensID, const LensPatch& patch, std::stop_token stop = {}) override;
     void deleteLens(const std::string& lensID, std::stop_token stop = {}) override;
     std::vector<ChannelRoutine> listRoutines(const std::string& channelID, std::stop_token stop = {}) override;
@@ -148,15 +152,15 @@ public:
     void confirmRoutine(const std::string& channelID, const std::string& kind, const std::string& periodKey,
         std::stop_token stop = {}) override;
     std::vector<ReportKit> listReportKits(const std::string& channelID, std::stop_token stop = {}) override;
-    ReportKit createReportKit(const std::string& channelID, const std::string& name,
-        const TextList& meetingTypeIDs, const OptionalText& analysisInstructions, const std::string& visibility,
-        const TextList& viewers, const OptionalText& subjectID, const std::string& schedule, bool enabled,
-        std::stop_token stop = {}) override;
-    ReportKit updateReportKit(const std::string& kitID, const ReportKitPatch& patch, std::stop_token stop = {}) override;
+    ReportKit createReportKit(const std::string& channelID, const std::string& name, const TextList& meetingTypeIDs,
+        const OptionalText& analysisInstructions, const std::string& visibility, const TextList& viewers,
+        const OptionalText& subjectID, const std::string& schedule, bool enabled, std::stop_token stop = {}) override;
+    ReportKit updateReportKit(
+        const std::string& kitID, const ReportKitPatch& patch, std::stop_token stop = {}) override;
     void deleteReportKit(const std::string& kitID, std::stop_token stop = {}) override;
     std::vector<ChannelReport> fetchReports(const std::string& channelID, std::stop_token stop = {}) override;
-    std::string generateReport(const std::string& kitID, const std::string& periodKey,
-        const std::string& periodLabel, const std::string& title, const std::string& body, std::stop_token stop = {}) override;
+    std::string generateReport(const std::string& kitID, const std::string& periodKey, const std::string& periodLabel,
+        const std::string& title, const std::string& body, std::stop_token stop = {}) override;
     bool claimReportKit(const std::string& kitID, const std::string& periodKey, std::stop_token stop = {}) override;
     void confirmReportKit(const std::string& kitID, const std::string& periodKey, std::stop_token stop = {}) override;
 

@@ -58,8 +58,7 @@ bool hasPhrase(const std::optional<Envelope>& envelope, std::string_view phrase)
     return Support::Text::lowercased(*envelope->message).find(phrase) != std::string::npos;
 }
 
-ChannelsError phraseRule(
-    int status, std::string_view body, std::string_view phrase, ChannelsError::Kind kind)
+ChannelsError phraseRule(int status, std::string_view body, std::string_view phrase, ChannelsError::Kind kind)
 {
     const auto envelope = readEnvelope(body);
     if (hasPhrase(envelope, phrase))
@@ -169,8 +168,7 @@ ChannelsError mapSessionVisibilityError(int status, std::string_view body)
 
 ChannelsError mapMergeError(int status, std::string_view body)
 {
-    return phraseRule(
-        status, body, "creator of both sessions or an admin", ChannelsError::Kind::sessionMergeForbidden);
+    return phraseRule(status, body, "creator of both sessions or an admin", ChannelsError::Kind::sessionMergeForbidden);
 }
 
 ChannelsError mapDashboardError(int status, std::string_view body)

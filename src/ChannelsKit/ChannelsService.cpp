@@ -31,17 +31,22 @@ void ChannelsService::removeMember(const std::string&, const std::string&, std::
     throw unimplemented("removeMember");
 }
 
-ChannelMessage ChannelsService::postMessageWithMentions(const std::string& channelID, const std::string& content, const TextList& /*mentions*/, std::stop_token stop)
+ChannelMessage ChannelsService::postMessageWithMentions(
+    const std::string& channelID, const std::string& content, const TextList& /*mentions*/, std::stop_token stop)
 {
     return postMessage(channelID, content, stop);
 }
 
-ChannelMessage ChannelsService::postZibboMessage(const std::string&, const std::string&, const std::string&, std::stop_token)
+ChannelMessage ChannelsService::postZibboMessage(
+    const std::string&, const std::string&, const std::string&, std::stop_token)
 {
     throw unimplemented("postZibboMessage");
 }
 
-ChannelTask ChannelsService::createTaskWithOrigin(const std::string& channelID, const std::string& title, ChannelTaskStatus status, std::optional<std::int64_t> weekday, const OptionalText& assigneeID, std::int64_t position, const OptionalText&, const OptionalText&, const OptionalText&, const OptionalText&, std::stop_token stop)
+ChannelTask ChannelsService::createTaskWithOrigin(const std::string& channelID, const std::string& title,
+    ChannelTaskStatus status, std::optional<std::int64_t> weekday, const OptionalText& assigneeID,
+    std::int64_t position, const OptionalText&, const OptionalText&, const OptionalText&, const OptionalText&,
+    std::stop_token stop)
 {
     return createTask(channelID, title, status, weekday, assigneeID, position, stop);
 }
@@ -56,7 +61,9 @@ std::vector<MeetingType> ChannelsService::listMeetingTypes(const std::string&, s
     throw unimplemented("listMeetingTypes");
 }
 
-MeetingType ChannelsService::createMeetingType(const std::string&, const std::string&, const OptionalText&, const std::string&, const OptionalText&, const std::string&, const std::string&, bool, std::int64_t, std::stop_token)
+MeetingType ChannelsService::createMeetingType(const std::string&, const std::string&, const OptionalText&,
+    const std::string&, const OptionalText&, const std::string&, const std::string&, bool, std::int64_t,
+    std::stop_token)
 {
     throw unimplemented("createMeetingType");
 }
@@ -96,12 +103,14 @@ void ChannelsService::revokeInvite(const std::string&, std::stop_token)
     throw unimplemented("revokeInvite");
 }
 
-std::vector<ChannelMeeting> ChannelsService::listMeetings(const std::string&, const std::string&, const std::string&, std::stop_token)
+std::vector<ChannelMeeting> ChannelsService::listMeetings(
+    const std::string&, const std::string&, const std::string&, std::stop_token)
 {
     throw unimplemented("listMeetings");
 }
 
-ChannelMeeting ChannelsService::createMeeting(const std::string&, const std::string&, const std::string&, const OptionalText&, const TextList&, const TextList&, const OptionalText&, std::int64_t, std::stop_token)
+ChannelMeeting ChannelsService::createMeeting(const std::string&, const std::string&, const std::string&,
+    const OptionalText&, const TextList&, const TextList&, const OptionalText&, std::int64_t, std::stop_token)
 {
     throw unimplemented("createMeeting");
 }
@@ -116,12 +125,14 @@ void ChannelsService::deleteMeeting(const std::string&, std::stop_token)
     throw unimplemented("deleteMeeting");
 }
 
-CallSession ChannelsService::createSession(const std::string&, const OptionalText&, const OptionalText&, const std::string&, const std::string&, const TextList&, std::stop_token)
+CallSession ChannelsService::createSession(const std::string&, const OptionalText&, const OptionalText&,
+    const std::string&, const std::string&, const TextList&, std::stop_token)
 {
     throw unimplemented("createSession");
 }
 
-CallSession ChannelsService::upsertSessionForMeeting(const std::string&, const std::string&, const OptionalText&, const std::string&, const std::string&, const TextList&, std::stop_token)
+CallSession ChannelsService::upsertSessionForMeeting(const std::string&, const std::string&, const OptionalText&,
+    const std::string&, const std::string&, const TextList&, std::stop_token)
 {
     throw unimplemented("upsertSessionForMeeting");
 }
@@ -156,7 +167,8 @@ double ChannelsService::serverNow(std::stop_token)
     throw unimplemented("serverNow");
 }
 
-EnrichClaim ChannelsService::claimEnrich(const std::string&, const std::string&, const OptionalText&, const OptionalText&, std::stop_token)
+EnrichClaim ChannelsService::claimEnrich(
+    const std::string&, const std::string&, const OptionalText&, const OptionalText&, std::stop_token)
 {
     throw unimplemented("claimEnrich");
 }
@@ -176,7 +188,8 @@ std::optional<ChannelSeen> ChannelsService::getSeen(const std::string&, std::sto
     throw unimplemented("getSeen");
 }
 
-std::vector<ChannelRecording> ChannelsService::listContributions(const std::string&, const OptionalText&, std::stop_token)
+std::vector<ChannelRecording> ChannelsService::listContributions(
+    const std::string&, const OptionalText&, std::stop_token)
 {
     throw unimplemented("listContributions");
 }
@@ -196,7 +209,9 @@ std::vector<SessionAnalysis> ChannelsService::fetchAnalyses(const TextList&, std
     throw unimplemented("fetchAnalyses");
 }
 
-bool ChannelsService::claimAnalysisEnrich(const std::string&, const std::string&, const OptionalText&, const OptionalText&, const OptionalText&, const OptionalText&, const OptionalText&, const std::optional<TextList>&, std::stop_token)
+bool ChannelsService::claimAnalysisEnrich(const std::string&, const std::string&, const OptionalText&,
+    const OptionalText&, const OptionalText&, const OptionalText&, const OptionalText&, const std::optional<TextList>&,
+    std::stop_token)
 {
     throw unimplemented("claimAnalysisEnrich");
 }
@@ -211,7 +226,8 @@ std::vector<ChannelLens> ChannelsService::listLenses(const std::string&, std::st
     throw unimplemented("listLenses");
 }
 
-ChannelLens ChannelsService::createLens(const std::string&, const std::string&, const OptionalText&, const OptionalText&, std::stop_token)
+ChannelLens ChannelsService::createLens(
+    const std::string&, const std::string&, const OptionalText&, const OptionalText&, std::stop_token)
 {
     throw unimplemented("createLens");
 }
@@ -251,7 +267,8 @@ std::vector<ReportKit> ChannelsService::listReportKits(const std::string&, std::
     throw unimplemented("listReportKits");
 }
 
-ReportKit ChannelsService::createReportKit(const std::string&, const std::string&, const TextList&, const OptionalText&, const std::string&, const TextList&, const OptionalText&, const std::string&, bool, std::stop_token)
+ReportKit ChannelsService::createReportKit(const std::string&, const std::string&, const TextList&, const OptionalText&,
+    const std::string&, const TextList&, const OptionalText&, const std::string&, bool, std::stop_token)
 {
     throw unimplemented("createReportKit");
 }
@@ -271,7 +288,8 @@ std::vector<ChannelReport> ChannelsService::fetchReports(const std::string&, std
     throw unimplemented("fetchReports");
 }
 
-std::string ChannelsService::generateReport(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&, std::stop_token)
+std::string ChannelsService::generateReport(
+    const std::string&, const std::string&, const std::string&, const std::string&, const std::string&, std::stop_token)
 {
     throw unimplemented("generateReport");
 }

@@ -54,8 +54,7 @@ public:
     virtual Channel updateChannel(const std::string& channelID, const ChannelPatch& patch, std::stop_token stop = {});
     virtual void deleteChannel(const std::string& channelID, std::stop_token stop = {});
     virtual std::vector<ChannelMember> listMembers(const std::string& channelID, std::stop_token stop = {}) = 0;
-    virtual std::optional<ProfileLookup> lookupProfileByEmail(const std::string& email, std::stop_token stop = {})
-        = 0;
+    virtual std::optional<ProfileLookup> lookupProfileByEmail(const std::string& email, std::stop_token stop = {}) = 0;
     virtual ChannelMember addMember(const std::string& channelID, const std::string& userID, std::stop_token stop = {})
         = 0;
     virtual ChannelMember addSelfAsOwner(const std::string& channelID, std::stop_token stop = {}) = 0;
@@ -63,10 +62,11 @@ public:
         const std::string& channelID, const std::string& userID, ChannelRole role, std::stop_token stop = {});
     virtual void removeMember(const std::string& channelID, const std::string& userID, std::stop_token stop = {});
     virtual std::vector<ChannelMessage> listMessages(const std::string& channelID, std::stop_token stop = {}) = 0;
-    virtual ChannelMessage postMessage(const std::string& channelID, const std::string& content, std::stop_token stop = {})
+    virtual ChannelMessage postMessage(
+        const std::string& channelID, const std::string& content, std::stop_token stop = {})
         = 0;
-    virtual ChannelMessage postMessageWithMentions(const std::string& channelID, const std::string& content,
-        const TextList& mentions, std::stop_token stop = {});
+    virtual ChannelMessage postMessageWithMentions(
+        const std::string& channelID, const std::string& content, const TextList& mentions, std::stop_token stop = {});
     virtual ChannelMessage postZibboMessage(const std::string& channelID, const std::string& content,
         const std::string& onBehalfOf, std::stop_token stop = {});
 
@@ -93,7 +93,8 @@ public:
     virtual std::optional<ChannelPage> getPage(const std::string& channelID, std::stop_token stop = {});
     virtual ChannelPage upsertPage(const std::string& channelID, const std::string& content, std::stop_token stop = {});
     virtual std::vector<ChannelInvite> listInvites(const std::string& channelID, std::stop_token stop = {});
-    virtual ChannelInvite createInvite(const std::string& channelID, const std::string& email, std::stop_token stop = {});
+    virtual ChannelInvite createInvite(
+        const std::string& channelID, const std::string& email, std::stop_token stop = {});
     virtual void revokeInvite(const std::string& inviteID, std::stop_token stop = {});
 
     // Meetings, call sessions and contributions.
@@ -103,7 +104,8 @@ public:
         const std::string& startsAt, const OptionalText& meetingTypeID, const TextList& attendees,
         const TextList& externalEmails, const OptionalText& note, std::int64_t durationMinutes,
         std::stop_token stop = {});
-    virtual ChannelMeeting updateMeeting(const std::string& meetingID, const MeetingPatch& patch, std::stop_token stop = {});
+    virtual ChannelMeeting updateMeeting(
+        const std::string& meetingID, const MeetingPatch& patch, std::stop_token stop = {});
     virtual void deleteMeeting(const std::string& meetingID, std::stop_token stop = {});
     virtual CallSession createSession(const std::string& channelID, const OptionalText& meetingID,
         const OptionalText& meetingTypeID, const std::string& title, const std::string& visibility,
@@ -126,7 +128,8 @@ public:
     virtual std::optional<ChannelSeen> getSeen(const std::string& channelID, std::stop_token stop = {});
     virtual std::vector<ChannelRecording> listContributions(
         const std::string& channelID, const OptionalText& sessionID, std::stop_token stop = {});
-    virtual void mergeSessions(const std::string& fromSessionID, const std::string& intoSessionID, std::stop_token stop = {});
+    virtual void mergeSessions(
+        const std::string& fromSessionID, const std::string& intoSessionID, std::stop_token stop = {});
 
     // Dashboard, analyses, lenses, routines and reports.
     virtual DashboardSnapshot dashboard(const std::string& channelID, std::stop_token stop = {});
@@ -135,8 +138,8 @@ public:
         const OptionalText& summary, const OptionalText& note, const OptionalText& performance,
         const OptionalText& visibility, const OptionalText& subjectID, const std::optional<TextList>& customViewers,
         std::stop_token stop = {});
-    virtual void updateAnalysisVisibility(
-        const std::string& sessionID, const std::string& visibility, const TextList& viewers, std::stop_token stop = {});
+    virtual void updateAnalysisVisibility(const std::string& sessionID, const std::string& visibility,
+        const TextList& viewers, std::stop_token stop = {});
     virtual std::vector<ChannelLens> listLenses(const std::string& channelID, std::stop_token stop = {});
     virtual ChannelLens createLens(const std::string& channelID, const std::string& name,
         const OptionalText& instructions, const OptionalText& playbook, std::stop_token stop = {});
@@ -145,10 +148,10 @@ public:
     virtual std::vector<ChannelRoutine> listRoutines(const std::string& channelID, std::stop_token stop = {});
     virtual void upsertRoutine(
         const std::string& channelID, const std::string& kind, bool enabled, std::stop_token stop = {});
-    virtual bool claimRoutine(const std::string& channelID, const std::string& kind, const std::string& periodKey,
-        std::stop_token stop = {});
-    virtual void confirmRoutine(const std::string& channelID, const std::string& kind, const std::string& periodKey,
-        std::stop_token stop = {});
+    virtual bool claimRoutine(
+        const std::string& channelID, const std::string& kind, const std::string& periodKey, std::stop_token stop = {});
+    virtual void confirmRoutine(
+        const std::string& channelID, const std::string& kind, const std::string& periodKey, std::stop_token stop = {});
     virtual std::vector<ReportKit> listReportKits(const std::string& channelID, std::stop_token stop = {});
     virtual ReportKit createReportKit(const std::string& channelID, const std::string& name,
         const TextList& meetingTypeIDs, const OptionalText& analysisInstructions, const std::string& visibility,

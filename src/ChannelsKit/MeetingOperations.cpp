@@ -60,12 +60,12 @@ ChannelMeeting ChannelsClient::createMeeting(const std::string& channelID, const
         body["external_emails"] = externalEmails;
     put(body, "note", note);
     body["duration_minutes"] = durationMinutes;
-    return firstRow<ChannelMeeting>(
-        send(user, { .method = "POST", .path = "channel_meetings", .body = encode(body), .prefer = representation },
-            stop));
+    return firstRow<ChannelMeeting>(send(
+        user, { .method = "POST", .path = "channel_meetings", .body = encode(body), .prefer = representation }, stop));
 }
 
-ChannelMeeting ChannelsClient::updateMeeting(const std::string& meetingID, const MeetingPatch& patch, std::stop_token stop)
+ChannelMeeting ChannelsClient::updateMeeting(
+    const std::string& meetingID, const MeetingPatch& patch, std::stop_token stop)
 {
     const auto user = identity(stop);
     return firstRow<ChannelMeeting>(send(user,
@@ -89,9 +89,8 @@ CallSession ChannelsClient::createSession(const std::string& channelID, const Op
 {
     const auto user = identity(stop);
     const auto body = sessionBody(channelID, meetingID, meetingTypeID, title, visibility, participants, user.userID);
-    return firstRow<CallSession>(send(
-        user, { .method = "POST", .path = "channel_call_sessions", .body = encode(body), .prefer = representation },
-        stop));
+    return firstRow<CallSession>(send(user,
+        { .method = "POST", .path = "channel_call_sessions", .body = encode(body), .prefer = representation }, stop));
 }
 
 CallSession ChannelsClient::upsertSessionForMeeting(const std::string& channelID, const std::string& meetingID,
@@ -270,7 +269,8 @@ std::vector<ChannelRecording> ChannelsClient::listContributions(
         send(user, { .method = "GET", .path = "channel_recordings", .query = std::move(query) }, stop));
 }
 
-void ChannelsClient::mergeSessions(const std::string& fromSessionID, const std::string& intoSessionID, std::stop_token stop)
+void ChannelsClient::mergeSessions(
+    const std::string& fromSessionID, const std::string& intoSessionID, std::stop_token stop)
 {
     const auto user = identity(stop);
     send(user,

@@ -6,8 +6,8 @@ namespace ChannelsKit {
 
 using nlohmann::json;
 
-std::string encodeFrame(const std::string& topic, const std::string& event, const json& payload,
-    const std::string& ref, const std::optional<std::string>& joinRef)
+std::string encodeFrame(const std::string& topic, const std::string& event, const json& payload, const std::string& ref,
+    const std::optional<std::string>& joinRef)
 {
     // nlohmann::json keeps object keys sorted, as the frames want them.
     json frame = json::object();

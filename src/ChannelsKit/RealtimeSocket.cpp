@@ -91,8 +91,8 @@ void WebSocketRealtimeSocket::connect()
     }
     Support::WebSocket::Handlers handlers;
     handlers.onMessage = [shared = shared_](Support::WebSocketMessage message) {
-        shared->deliver(message.kind == Support::WebSocketMessage::Kind::text ? std::move(message.data)
-                                                                               : asUtf8(message.data),
+        shared->deliver(
+            message.kind == Support::WebSocketMessage::Kind::text ? std::move(message.data) : asUtf8(message.data),
             std::nullopt);
     };
     handlers.onClose = [shared = shared_](const Support::WebSocketClosure& closure) {

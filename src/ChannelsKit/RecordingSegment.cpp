@@ -8,9 +8,8 @@ using Support::Json::json;
 
 namespace {
 
-constexpr RawValueTable<RecordingSegment::Track, 2> trackTexts {
-    { { RecordingSegment::Track::self_, "self" }, { RecordingSegment::Track::far, "far" } }
-};
+constexpr RawValueTable<RecordingSegment::Track, 2> trackTexts { { { RecordingSegment::Track::self_, "self" },
+    { RecordingSegment::Track::far, "far" } } };
 
 } // namespace
 

@@ -69,7 +69,10 @@ bool ChannelsClient::claimAnalysisEnrich(const std::string& sessionID, const std
     put(body, "subj", subjectID);
     put(body, "custom_viewers", customViewers);
     return decodeBoolean(send(user,
-        { .method = "POST", .path = "rpc/claim_analysis_enrich", .body = encode(body), .mapper = mapAnalysisClaimError },
+        { .method = "POST",
+            .path = "rpc/claim_analysis_enrich",
+            .body = encode(body),
+            .mapper = mapAnalysisClaimError },
         stop));
 }
 
@@ -103,7 +106,8 @@ std::vector<ChannelRoutine> ChannelsClient::listRoutines(const std::string& chan
         stop));
 }
 
-void ChannelsClient::upsertRoutine(const std::string& channelID, const std::string& kind, bool enabled, std::stop_token stop)
+void ChannelsClient::upsertRoutine(
+    const std::string& channelID, const std::string& kind, bool enabled, std::stop_token stop)
 {
     const auto user = identity(stop);
     json body = json::object();
@@ -127,7 +131,8 @@ bool ChannelsClient::claimRoutine(
 {
     const auto user = identity(stop);
     const json body { { "cid", channelID }, { "rkind", kind }, { "period_key", periodKey } };
-    return decodeBoolean(send(user, { .method = "POST", .path = "rpc/claim_channel_routine", .body = encode(body) }, stop));
+    return decodeBoolean(
+        send(user, { .method = "POST", .path = "rpc/claim_channel_routine", .body = encode(body) }, stop));
 }
 
 void ChannelsClient::confirmRoutine(
@@ -190,7 +195,10 @@ void ChannelsClient::deleteReportKit(const std::string& kitID, std::stop_token s
 {
     const auto user = identity(stop);
     send(user,
-        { .method = "DELETE", .path = "channel_report_kits", .query = { { "id", eq(kitID) } }, .mapper = mapAdminError },
+        { .method = "DELETE",
+            .path = "channel_report_kits",
+            .query = { { "id", eq(kitID) } },
+            .mapper = mapAdminError },
         stop);
 }
 

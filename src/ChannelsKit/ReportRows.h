@@ -17,7 +17,10 @@ inline constexpr RawValueTable<ReportVisibility, 4> reportVisibilityTexts { {
     { ReportVisibility::ownerAdmins, "owner_admins" },
     { ReportVisibility::custom, "custom" },
 } };
-inline std::string_view toString(ReportVisibility value) { return rawValue(reportVisibilityTexts, value); }
+inline std::string_view toString(ReportVisibility value)
+{
+    return rawValue(reportVisibilityTexts, value);
+}
 inline std::optional<ReportVisibility> reportVisibilityFromString(std::string_view text)
 {
     return fromRawValue(reportVisibilityTexts, text);
@@ -31,7 +34,10 @@ inline constexpr RawValueTable<ReportSchedule, 4> reportScheduleTexts { {
     { ReportSchedule::weekly, "weekly" },
     { ReportSchedule::monthly, "monthly" },
 } };
-inline std::string_view toString(ReportSchedule value) { return rawValue(reportScheduleTexts, value); }
+inline std::string_view toString(ReportSchedule value)
+{
+    return rawValue(reportScheduleTexts, value);
+}
 inline std::optional<ReportSchedule> reportScheduleFromString(std::string_view text)
 {
     return fromRawValue(reportScheduleTexts, text);
@@ -44,7 +50,10 @@ inline constexpr RawValueTable<RoutineKind, 3> routineKindTexts { {
     { RoutineKind::weekly, "weekly" },
     { RoutineKind::monthly, "monthly" },
 } };
-inline std::string_view toString(RoutineKind value) { return rawValue(routineKindTexts, value); }
+inline std::string_view toString(RoutineKind value)
+{
+    return rawValue(routineKindTexts, value);
+}
 inline std::optional<RoutineKind> routineKindFromString(std::string_view text)
 {
     return fromRawValue(routineKindTexts, text);

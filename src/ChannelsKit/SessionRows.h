@@ -110,7 +110,10 @@ inline constexpr RawValueTable<AnalysisVisibility, 4> analysisVisibilityTexts { 
     { AnalysisVisibility::ownerAdmins, "owner_admins" },
     { AnalysisVisibility::custom, "custom" },
 } };
-inline std::string_view toString(AnalysisVisibility value) { return rawValue(analysisVisibilityTexts, value); }
+inline std::string_view toString(AnalysisVisibility value)
+{
+    return rawValue(analysisVisibilityTexts, value);
+}
 inline std::optional<AnalysisVisibility> analysisVisibilityFromString(std::string_view text)
 {
     return fromRawValue(analysisVisibilityTexts, text);

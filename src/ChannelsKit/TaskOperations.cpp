@@ -49,8 +49,8 @@ ChannelTask ChannelsClient::createTaskWithOrigin(const std::string& channelID, c
     put(body, "origin_recording_id", originRecordingID);
     put(body, "visibility_recording_id", visibilityRecordingID);
     put(body, "due_date", dueDate);
-    return firstRow<ChannelTask>(
-        send(user, { .method = "POST", .path = "channel_tasks", .body = encode(body), .prefer = representation }, stop));
+    return firstRow<ChannelTask>(send(
+        user, { .method = "POST", .path = "channel_tasks", .body = encode(body), .prefer = representation }, stop));
 }
 
 ChannelTask ChannelsClient::updateTask(const std::string& taskID, const TaskPatch& patch, std::stop_token stop)
@@ -79,9 +79,8 @@ void ChannelsClient::deleteTask(const std::string& taskID, std::stop_token stop)
 std::vector<MeetingType> ChannelsClient::listMeetingTypes(const std::string& channelID, std::stop_token stop)
 {
     const auto user = identity(stop);
-    return decode<std::vector<MeetingType>>(send(
-        user, { .method = "GET", .path = "channel_meeting_types", .query = liveRowsOf(channelID, "position.asc") },
-        stop));
+    return decode<std::vector<MeetingType>>(send(user,
+        { .method = "GET", .path = "channel_meeting_types", .query = liveRowsOf(channelID, "position.asc") }, stop));
 }
 
 MeetingType ChannelsClient::createMeetingType(const std::string& channelID, const std::string& name,
@@ -193,9 +192,8 @@ void ChannelsClient::revokeInvite(const std::string& inviteID, std::stop_token s
 std::vector<ChannelLens> ChannelsClient::listLenses(const std::string& channelID, std::stop_token stop)
 {
     const auto user = identity(stop);
-    return decode<std::vector<ChannelLens>>(
-        send(user, { .method = "GET", .path = "channel_lenses", .query = liveRowsOf(channelID, "created_at.asc") },
-            stop));
+    return decode<std::vector<ChannelLens>>(send(
+        user, { .method = "GET", .path = "channel_lenses", .query = liveRowsOf(channelID, "created_at.asc") }, stop));
 }
 
 ChannelLens ChannelsClient::createLens(const std::string& channelID, const std::string& name,

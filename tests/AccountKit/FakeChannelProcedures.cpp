@@ -107,9 +107,11 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::procedure(
                 { "sides_shared", countOf("channel_recordings", [](const Json&) { return true; }) },
                 { "hours_transcribed", 0.0 }, { "time_saved_hours", 0.0 },
                 { "tasks_open",
-                    countOf("channel_tasks", [&](const Json& row) { return row.value("status", "") != "done" && mine(row); }) },
+                    countOf("channel_tasks",
+                        [&](const Json& row) { return row.value("status", "") != "done" && mine(row); }) },
                 { "tasks_done",
-                    countOf("channel_tasks", [&](const Json& row) { return row.value("status", "") == "done" && mine(row); }) },
+                    countOf("channel_tasks",
+                        [&](const Json& row) { return row.value("status", "") == "done" && mine(row); }) },
                 { "tasks_overdue", 0 }, { "tasks_born_from_calls", 0 }, { "tasks_done_from_calls", 0 },
                 { "per_person", Json::array() }, { "scope", own ? "own" : "all" } });
     }

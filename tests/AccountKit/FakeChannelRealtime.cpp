@@ -185,8 +185,8 @@ public:
                     if (wanted != table || !filterMatches(filter, row))
                         continue;
                     const Json data { { "schema", "public" }, { "table", table }, { "type", "INSERT" },
-                        { "commit_timestamp", row.value("created_at", "") }, { "record", row }, { "columns", Json::array() },
-                        { "errors", nullptr } };
+                        { "commit_timestamp", row.value("created_at", "") }, { "record", row },
+                        { "columns", Json::array() }, { "errors", nullptr } };
                     server.send(index,
                         { WebSocketStep::text(frame("realtime:" + name, "postgres_changes",
                             { { "data", data }, { "ids", Json::array() } }, nullptr)
@@ -205,7 +205,8 @@ FakeChannelRealtime::FakeChannelRealtime(
         return impl->handle(connection, message);
     });
     impl_->server.onEnd([impl = impl_.get()](std::size_t connection) { impl->ended(connection); });
-    tables.onInsert([impl = impl_.get()](const std::string& table, const nlohmann::json& row) { impl->inserted(table, row); });
+    tables.onInsert(
+        [impl = impl_.get()](const std::string& table, const nlohmann::json& row) { impl->inserted(table, row); });
 }
 
 FakeChannelRealtime::~FakeChannelRealtime()

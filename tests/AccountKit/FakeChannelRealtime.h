@@ -27,7 +27,8 @@ class FakeChannelTables;
 // keeps the connection), junk and binary frames.
 class FakeChannelRealtime {
 public:
-    FakeChannelRealtime(FakeChannelTables& tables, std::function<std::optional<std::string>(const std::string&)> userOfToken);
+    FakeChannelRealtime(
+        FakeChannelTables& tables, std::function<std::optional<std::string>(const std::string&)> userOfToken);
     ~FakeChannelRealtime();
     FakeChannelRealtime(const FakeChannelRealtime&) = delete;
     FakeChannelRealtime& operator=(const FakeChannelRealtime&) = delete;

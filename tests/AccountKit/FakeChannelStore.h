@@ -66,8 +66,8 @@ public:
     Json& insertRow(const std::string& table, Json row, std::vector<std::pair<std::string, Json>>& inserted);
 
     // --- Handlers ---
-    void route(const std::string& method, const std::string& path, Reply (Impl::*handler)(const Request&, const std::string&, const std::string&),
-        const std::string& table);
+    void route(const std::string& method, const std::string& path,
+        Reply (Impl::*handler)(const Request&, const std::string&, const std::string&), const std::string& table);
     Reply select(const Request& request, const std::string& table, const std::string& user);
     Reply insert(const Request& request, const std::string& table, const std::string& user);
     Reply update(const Request& request, const std::string& table, const std::string& user);

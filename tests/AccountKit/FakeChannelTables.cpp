@@ -12,10 +12,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-const char* const channelTables[] = { "channels", "channel_members", "channel_messages", "channel_tasks",
-    "channel_meeting_types", "channel_lenses", "channel_pages", "channel_invites", "channel_meetings",
-    "channel_call_sessions", "channel_recordings", "channel_seen", "channel_session_analyses", "channel_routines",
-    "channel_report_kits", "channel_reports" };
+const char* const channelTables[]
+    = { "channels", "channel_members", "channel_messages", "channel_tasks", "channel_meeting_types", "channel_lenses",
+          "channel_pages", "channel_invites", "channel_meetings", "channel_call_sessions", "channel_recordings",
+          "channel_seen", "channel_session_analyses", "channel_routines", "channel_report_kits", "channel_reports" };
 
 const char* const procedures[] = { "lookup_profile_by_email", "join_session", "merge_sessions", "channel_dashboard",
     "mark_seen", "server_now", "claim_analysis_enrich", "claim_channel_routine", "confirm_channel_routine",
@@ -135,7 +135,8 @@ FakeChannelTables::Impl::Query FakeChannelTables::Impl::query(const Request& req
 
 std::string FakeChannelTables::Impl::nextID(const std::string& table)
 {
-    return table.substr(table.find('_') == std::string::npos ? 0 : table.find('_') + 1) + "-" + std::to_string(++counter);
+    return table.substr(table.find('_') == std::string::npos ? 0 : table.find('_') + 1) + "-"
+        + std::to_string(++counter);
 }
 
 std::string FakeChannelTables::Impl::nextTime()
@@ -166,9 +167,8 @@ bool FakeChannelTables::Impl::isMember(const std::string& user, const std::strin
     const auto found = tables.find("channel_members");
     if (found == tables.end())
         return false;
-    return std::any_of(found->second.begin(), found->second.end(), [&](const Json& row) {
-        return row.value("channel_id", "") == channelID && row.value("user_id", "") == user;
-    });
+    return std::any_of(found->second.begin(), found->second.end(),
+        [&](const Json& row) { return row.value("channel_id", "") == channelID && row.value("user_id", "") == user; });
 }
 
 bool FakeChannelTables::Impl::isAdmin(const std::string& user, const std::string& channelID) const
@@ -336,8 +336,8 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::insert(
     if (!parsed.is_object() && !parsed.is_array())
         return error(400, "PGRST102", "Empty or invalid json");
     const auto items = query(request);
-    const bool merge = request.headers.value("Prefer").value_or("").find("resolution=merge-duplicates")
-        != std::string::npos;
+    const bool merge
+        = request.headers.value("Prefer").value_or("").find("resolution=merge-duplicates") != std::string::npos;
     const auto conflict = item(items, "on_conflict");
     Json written = Json::array();
     for (const auto& row : parsed.is_array() ? parsed : Json::array({ parsed })) {
@@ -411,8 +411,8 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::update(
         const auto channelID = channelOf(table, *row).value_or("");
         if ((table == "channels" || adminTables.count(table)) && !isAdmin(user, channelID))
             return error(403, "42501", "permission denied for table " + table);
-        if (table == "channel_call_sessions" && changes.contains("visibility") && row->value("visibility", "") == "private"
-            && row->value("participants", Json::array()).size() == 2)
+        if (table == "channel_call_sessions" && changes.contains("visibility")
+            && row->value("visibility", "") == "private" && row->value("participants", Json::array()).size() == 2)
             return error(400, "P0001", "Cannot change visibility of a private 1:1 session");
     }
     // An analysis's audience is set by admins only; anyone else's update matches nothing.
@@ -442,7 +442,8 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::remove(
             return error(403, "42501", "permission denied for table " + table);
         removed.push_back(row);
     }
-    std::erase_if(rows, [&](const Json& row) { return std::find(removed.begin(), removed.end(), row) != removed.end(); });
+    std::erase_if(
+        rows, [&](const Json& row) { return std::find(removed.begin(), removed.end(), row) != removed.end(); });
     if (wantsRepresentation(request))
         return json(200, removed);
     return empty(204);

@@ -66,7 +66,8 @@ TEST_F(RealtimeTest, ReportsConnectingBeforeAnySocketAndConnectedOnlyOnceEveryJo
     EXPECT_EQ(Json::parse(joins[0])["join_ref"], "1");
     EXPECT_EQ(Json::parse(joins[1])["ref"], "2");
     EXPECT_EQ(Json::parse(joins[0])["payload"]["access_token"], alice.identity.accessToken);
-    EXPECT_EQ(server.upgrades().at(0).target, "/realtime/v1/websocket?apikey=" + fixture.backend.publishableKey() + "&vsn=1.0.0");
+    EXPECT_EQ(server.upgrades().at(0).target,
+        "/realtime/v1/websocket?apikey=" + fixture.backend.publishableKey() + "&vsn=1.0.0");
 }
 
 TEST_F(RealtimeTest, StaysJoiningWhileAJoinIsUnansweredAndRetriesAfterTheJoinTimeout)
@@ -198,7 +199,8 @@ TEST_F(RealtimeTest, KeepsCountingReferencesAcrossARestart)
     EXPECT_EQ(Json::parse(realtime.received(1, "phx_join")[0])["ref"], "3");
     ASSERT_TRUE(RealtimeUser::eventually([&] { return feed.states().back() == State::connected; }));
     EXPECT_EQ(feed.states(),
-        (std::vector { State::connecting, State::connected, State::disconnected, State::connecting, State::connected }));
+        (std::vector {
+            State::connecting, State::connected, State::disconnected, State::connecting, State::connected }));
 }
 
 TEST_F(RealtimeTest, ReplacesPresenceWithAStateAndAppliesADiffsLeavesBeforeItsJoins)
@@ -227,8 +229,13 @@ TEST_F(RealtimeTest, ReplacesPresenceWithAStateAndAppliesADiffsLeavesBeforeItsJo
     ASSERT_TRUE(RealtimeUser::eventually([&] { return feed.presence().size() == 1; }));
     EXPECT_EQ(feed.presence()[0], (PresenceEntry { "a", { { "name", "Al again" } } }));
     // A reply to another ref (a presence frame's, a heartbeat's) changes nothing.
-    realtime.sendText(0, Json { { "event", "phx_reply" }, { "topic", topic }, { "ref", "99" }, { "payload", { { "status", "error" } } } }.dump());
-    realtime.sendText(0, Json { { "event", "phx_reply" }, { "topic", "phoenix" }, { "ref", "1" }, { "payload", { { "status", "error" } } } }.dump());
+    realtime.sendText(0,
+        Json { { "event", "phx_reply" }, { "topic", topic }, { "ref", "99" }, { "payload", { { "status", "error" } } } }
+            .dump());
+    realtime.sendText(0,
+        Json {
+            { "event", "phx_reply" }, { "topic", "phoenix" }, { "ref", "1" }, { "payload", { { "status", "error" } } } }
+            .dump());
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     feed.settle();
     EXPECT_EQ(feed.states().back(), State::connected);
@@ -241,7 +248,8 @@ TEST_F(RealtimeTest, ClosesItsSocketAndCallsNothingOnceDestroyed)
     std::atomic<int> reports { 0 };
     auto client = ChannelRealtimeClient::create({
         .identity = [&](std::stop_token) { return alice.identity; },
-        .socketURL = ChannelRealtimeClient::makeSocketURL(fixture.backend.realtimeURL(), fixture.backend.publishableKey()),
+        .socketURL
+        = ChannelRealtimeClient::makeSocketURL(fixture.backend.realtimeURL(), fixture.backend.publishableKey()),
         .clock = clock,
         .executor = executor,
     });
@@ -328,19 +336,22 @@ TEST_F(RealtimeTest, ReadsBinaryFramesAsTextAndDropsJunkAndOtherChanges)
     feed.client->start({ channelTopic(channel) });
     ASSERT_TRUE(RealtimeUser::eventually([&] { return has(feed.states(), State::connected); }));
     const auto change = [&](const char* type, const char* table, const std::string& content) {
-        return Json { { "event", "postgres_changes" }, { "topic", "realtime:channel:" + channel },
+        return Json {
+            { "event", "postgres_changes" }, { "topic", "realtime:channel:" + channel },
             { "payload",
                 { { "data",
                     { { "type", type }, { "table", table },
                         { "record",
-                            { { "id", "m1" }, { "channel_id", channel }, { "user_id", "u" }, { "content", content } } } } } } } }
-            .dump();
+                            { { "id", "m1" }, { "channel_id", channel }, { "user_id", "u" },
+                                { "content", content } } } } } } }
+        }.dump();
     };
     realtime.sendText(0, "junk{{");
     realtime.sendBinary(0, std::string("\xff\xfe", 2));
     realtime.sendText(0, change("UPDATE", "channel_messages", "updated"));
     realtime.sendText(0, change("INSERT", "channel_tasks", "a task"));
-    realtime.sendText(0, R"({"event":"postgres_changes","payload":{"data":{"type":"INSERT","table":"channel_messages","record":{"id":"no content"}}}})");
+    realtime.sendText(0,
+        R"({"event":"postgres_changes","payload":{"data":{"type":"INSERT","table":"channel_messages","record":{"id":"no content"}}}})");
     auto binary = change("insert", "channel_messages", "caf\xC3\xA9 BAD");
     binary.replace(binary.find("BAD"), 3, "\xC3");
     realtime.sendBinary(0, binary);
@@ -369,10 +380,13 @@ TEST(ChannelRealtimeClient, MakesTheSocketAddressFromTheBackendsBase)
     const auto url = [](const char* base) {
         return ChannelRealtimeClient::makeSocketURL(Support::Url::parse(base).value(), "key+1").string();
     };
-    EXPECT_EQ(url("https://project.example.co"), "wss://project.example.co/realtime/v1/websocket?apikey=key%2B1&vsn=1.0.0");
-    EXPECT_EQ(url("https://project.example.co/base/"), "wss://project.example.co/base/realtime/v1/websocket?apikey=key%2B1&vsn=1.0.0");
+    EXPECT_EQ(
+        url("https://project.example.co"), "wss://project.example.co/realtime/v1/websocket?apikey=key%2B1&vsn=1.0.0");
+    EXPECT_EQ(url("https://project.example.co/base/"),
+        "wss://project.example.co/base/realtime/v1/websocket?apikey=key%2B1&vsn=1.0.0");
     EXPECT_EQ(url("http://127.0.0.1:5400/"), "ws://127.0.0.1:5400/realtime/v1/websocket?apikey=key%2B1&vsn=1.0.0");
-    EXPECT_EQ(url("http://project.example.co"), "wss://project.example.co/realtime/v1/websocket?apikey=key%2B1&vsn=1.0.0");
+    EXPECT_EQ(
+        url("http://project.example.co"), "wss://project.example.co/realtime/v1/websocket?apikey=key%2B1&vsn=1.0.0");
 }
 
 } // namespace

@@ -52,7 +52,8 @@ const RowCase rowCases[] = {
         R"({"id":"c","owner_id":"u","name":"N","dashboard_policy":3})", nullptr },
     { "a member whose role is Admin is a member", codec<ChannelMember>(),
         R"({"channel_id":"c","user_id":"u","role":"Admin"})", R"({"channel_id":"c","user_id":"u","role":"member"})" },
-    { "an owner stays owner", codec<ChannelMember>(), R"({"channel_id":"c","user_id":"u","role":"owner","added_at":"T"})",
+    { "an owner stays owner", codec<ChannelMember>(),
+        R"({"channel_id":"c","user_id":"u","role":"owner","added_at":"T"})",
         R"({"channel_id":"c","user_id":"u","role":"owner","added_at":"T"})" },
     { "a member without a role fails", codec<ChannelMember>(), R"({"channel_id":"c","user_id":"u"})", nullptr },
     { "a member with a null role fails", codec<ChannelMember>(), R"({"channel_id":"c","user_id":"u","role":null})",
@@ -90,15 +91,16 @@ const RowCase rowCases[] = {
     { "auto analyse false stays false, null reads as true", codec<MeetingType>(),
         R"({"id":"t","channel_id":"c","name":"S","auto_analyze":false,"auto_share":null})",
         R"({"id":"t","channel_id":"c","name":"S","color":"royal","default_visibility":"channel","cadence_hint":"none","auto_share":false,"position":0,"analysis_visibility":"inherit","analysis_viewers":[],"auto_analyze":false})" },
-    { "auto share given as text fails", codec<MeetingType>(), R"({"id":"t","channel_id":"c","name":"S","auto_share":"yes"})",
-        nullptr },
+    { "auto share given as text fails", codec<MeetingType>(),
+        R"({"id":"t","channel_id":"c","name":"S","auto_share":"yes"})", nullptr },
     { "a bare meeting lasts 30 minutes and is local", codec<ChannelMeeting>(),
         R"({"id":"m","channel_id":"c","title":"T","starts_at":"any text"})",
         R"({"id":"m","channel_id":"c","title":"T","starts_at":"any text","attendees":[],"external_emails":[],"duration_minutes":30,"sync_status":"local"})" },
     { "a synced meeting stays synced", codec<ChannelMeeting>(),
         R"({"id":"m","channel_id":"c","title":"T","starts_at":"S","sync_status":"synced","note":"n"})",
         R"({"id":"m","channel_id":"c","title":"T","starts_at":"S","attendees":[],"external_emails":[],"note":"n","duration_minutes":30,"sync_status":"synced"})" },
-    { "a meeting without a start fails", codec<ChannelMeeting>(), R"({"id":"m","channel_id":"c","title":"T"})", nullptr },
+    { "a meeting without a start fails", codec<ChannelMeeting>(), R"({"id":"m","channel_id":"c","title":"T"})",
+        nullptr },
     { "attendees that are no list fail", codec<ChannelMeeting>(),
         R"({"id":"m","channel_id":"c","title":"T","starts_at":"S","attendees":"a"})", nullptr },
     { "a lens keeps only what it holds", codec<ChannelLens>(),
@@ -112,15 +114,18 @@ const RowCase rowCases[] = {
     { "a session with a null visibility is restricted", codec<CallSession>(),
         R"({"id":"s","channel_id":"c","title":"T","created_by":"u","visibility":null})",
         R"({"id":"s","channel_id":"c","title":"T","visibility":"restricted","participants":[],"started_at":"","created_by":"u"})" },
-    { "a session without its creator fails", codec<CallSession>(), R"({"id":"s","channel_id":"c","title":"T"})", nullptr },
+    { "a session without its creator fails", codec<CallSession>(), R"({"id":"s","channel_id":"c","title":"T"})",
+        nullptr },
     { "a five-column recording decodes with its defaults", codec<ChannelRecording>(),
         R"({"id":"r","channel_id":"c","session_id":"s","shared_by":"u","title":"T"})",
         R"({"id":"r","channel_id":"c","shared_by":"u","visibility":"channel","participants":[],"title":"T","duration_seconds":0.0,"session_id":"s","timing_approx":false})" },
-    { "a recording with a null visibility is visible to the channel, its times in milliseconds", codec<ChannelRecording>(),
+    { "a recording with a null visibility is visible to the channel, its times in milliseconds",
+        codec<ChannelRecording>(),
         R"({"id":"r","channel_id":"c","shared_by":"u","title":"T","visibility":null,"segments":[{"t0":1500.5,"t1":3000,"track":"self","text":"a"}],"clock_offset_ms":-12.5})",
         R"({"id":"r","channel_id":"c","shared_by":"u","visibility":"channel","participants":[],"title":"T","duration_seconds":0.0,"segments":[{"t0":1500.5,"t1":3000.0,"track":"self","text":"a"}],"clock_offset_ms":-12.5,"timing_approx":false})" },
     { "a recording with a segment lacking text fails whole", codec<ChannelRecording>(),
-        R"({"id":"r","channel_id":"c","shared_by":"u","title":"T","segments":[{"t0":1,"t1":2,"track":"far"}]})", nullptr },
+        R"({"id":"r","channel_id":"c","shared_by":"u","title":"T","segments":[{"t0":1,"t1":2,"track":"far"}]})",
+        nullptr },
     { "a seen marker leaves out a missing time", codec<ChannelSeen>(), R"({"channel_id":"c","user_id":"u"})",
         R"({"channel_id":"c","user_id":"u"})" },
     { "a bare analysis is custom with no viewers", codec<SessionAnalysis>(), R"({"session_id":"s","channel_id":"c"})",
@@ -152,7 +157,8 @@ const RowCase rowCases[] = {
         R"({"id":"r","channel_id":"c","visibility":"owner_admins","viewers":["a"],"subject_id":"a"})",
         R"({"id":"r","channel_id":"c","visibility":"owner_admins","viewers":["a"],"subject_id":"a"})" },
     { "a routine keeps its kind as sent and is enabled by default", codec<ChannelRoutine>(),
-        R"({"id":"r","channel_id":"c","kind":"hourly"})", R"({"id":"r","channel_id":"c","kind":"hourly","enabled":true})" },
+        R"({"id":"r","channel_id":"c","kind":"hourly"})",
+        R"({"id":"r","channel_id":"c","kind":"hourly","enabled":true})" },
     { "a routine whose enabled flag is text fails", codec<ChannelRoutine>(),
         R"({"id":"r","channel_id":"c","kind":"daily","enabled":"no"})", nullptr },
     // The dashboard: lenient throughout.
@@ -216,7 +222,8 @@ TEST(ChannelRows, BuildVocabulariesOnlyFromTheirExactTexts)
     EXPECT_TRUE(canManage(ChannelRole::owner));
     EXPECT_TRUE(canManage(ChannelRole::admin));
     EXPECT_FALSE(canManage(ChannelRole::member));
-    EXPECT_EQ(allCases(channelRoleTexts), (std::vector { ChannelRole::owner, ChannelRole::admin, ChannelRole::member }));
+    EXPECT_EQ(
+        allCases(channelRoleTexts), (std::vector { ChannelRole::owner, ChannelRole::admin, ChannelRole::member }));
 
     EXPECT_EQ(channelTaskStatusFromString("done"), ChannelTaskStatus::done);
     EXPECT_EQ(channelTaskStatusFromString("Done"), std::nullopt);

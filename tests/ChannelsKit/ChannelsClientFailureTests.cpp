@@ -71,7 +71,8 @@ TEST(ChannelsClientFailures, NeverRetriesA403A5xxOrATransportFailure)
         std::function<void()> call;
         ChannelsError expected;
     } cases[] = {
-        { "403 through the generic mapper", 403, "{}", [&] { alice.client->listTasks("c"); }, ChannelsError(Kind::forbidden) },
+        { "403 through the generic mapper", 403, "{}", [&] { alice.client->listTasks("c"); },
+            ChannelsError(Kind::forbidden) },
         { "403 through the admin mapper", 403, "{}", [&] { alice.client->deleteChannel("c"); },
             ChannelsError(Kind::onlyAdmins) },
         { "403 through the invite mapper", 403, "{}", [&] { alice.client->createInvite("c", "a@b.c"); },
@@ -81,13 +82,15 @@ TEST(ChannelsClientFailures, NeverRetriesA403A5xxOrATransportFailure)
         { "a phrase through the join mapper", 400, R"({"message":"PRIVATE SESSION"})",
             [&] { alice.client->joinSession("s"); }, ChannelsError(Kind::sessionPrivate) },
         { "a phrase through the visibility mapper", 400, R"({"message":"cannot change visibility"})",
-            [&] { alice.client->updateSessionVisibility("s", "channel"); }, ChannelsError(Kind::sessionVisibilityLocked) },
+            [&] { alice.client->updateSessionVisibility("s", "channel"); },
+            ChannelsError(Kind::sessionVisibilityLocked) },
         { "a phrase through the merge mapper", 400, R"({"message":"creator of both sessions or an admin"})",
             [&] { alice.client->mergeSessions("a", "b"); }, ChannelsError(Kind::sessionMergeForbidden) },
         { "a phrase through the dashboard mapper", 400, R"({"message":"Dashboard is off for members"})",
             [&] { alice.client->dashboard("c"); }, ChannelsError(Kind::dashboardOff) },
         { "a 403 through the claim mapper", 403, "{}",
-            [&] { alice.client->claimAnalysisEnrich("s", "h", {}, {}, {}, {}, {}, {}); }, ChannelsError(Kind::onlyAdmins) },
+            [&] { alice.client->claimAnalysisEnrich("s", "h", {}, {}, {}, {}, {}, {}); },
+            ChannelsError(Kind::onlyAdmins) },
         { "42501 on an analysis's audience", 400, R"({"code":"42501"})",
             [&] { alice.client->updateAnalysisVisibility("s", "custom", {}); }, ChannelsError(Kind::onlyAdmins) },
         { "a 503 with a message", 503, R"({"message":"upstream down"})", [&] { alice.client->listChannels(); },
@@ -120,9 +123,8 @@ TEST(ChannelsClientFailures, TurnsACutBodyOrAStopIntoANetworkErrorPromptly)
 
     fixture.backend.channels().holdNextReply();
     std::stop_source stop;
-    auto pending = std::async(std::launch::async, [&] {
-        return failureOf([&] { alice.client->listMessages(channel, stop.get_token()); });
-    });
+    auto pending = std::async(
+        std::launch::async, [&] { return failureOf([&] { alice.client->listMessages(channel, stop.get_token()); }); });
     ASSERT_TRUE(fixture.backend.channels().waitForHeld());
     const auto asked = std::chrono::steady_clock::now();
     stop.request_stop();
@@ -139,9 +141,8 @@ TEST(ChannelsClientFailures, PassesTheProvidersAndTransportsOwnErrorsUnchanged)
     configuration.baseURL = fixture.backend.baseURL().appendingPathComponent("rest/v1");
     configuration.apikey = fixture.backend.publishableKey();
     int sends = 0;
-    configuration.identityProvider = [](std::stop_token) -> ChannelsIdentity {
-        throw ChannelsError(Kind::notSignedIn);
-    };
+    configuration.identityProvider
+        = [](std::stop_token) -> ChannelsIdentity { throw ChannelsError(Kind::notSignedIn); };
     configuration.transport = [&](const Support::HttpRequest&, std::stop_token) -> Support::HttpResponse {
         ++sends;
         throw ChannelsError(Kind::sessionExpired);
@@ -179,7 +180,8 @@ TEST(ChannelsClientFailures, ReadsUndecodableRepliesAsDecodeErrorsAndUnknownText
     EXPECT_PRED1(decodeFailure, failureOf([&] { alice.client->listTasks(channel); }));
     channels.replaceNextBody(R"({"user_id":"u","email":"e"})");
     EXPECT_PRED1(decodeFailure, failureOf([&] { alice.client->lookupProfileByEmail("e"); }));
-    const auto kit = alice.client->createReportKit(channel, "K", {}, std::nullopt, "admins", {}, std::nullopt, "weekly", true);
+    const auto kit
+        = alice.client->createReportKit(channel, "K", {}, std::nullopt, "admins", {}, std::nullopt, "weekly", true);
     channels.replaceNextBody("1");
     EXPECT_PRED1(decodeFailure, failureOf([&] { alice.client->claimReportKit(kit.id, "p"); }));
     channels.replaceNextBody(R"({"id":"x"})");
@@ -187,8 +189,7 @@ TEST(ChannelsClientFailures, ReadsUndecodableRepliesAsDecodeErrorsAndUnknownText
     channels.replaceNextBody("[1]");
     EXPECT_PRED1(decodeFailure, failureOf([&] { alice.client->serverNow(); }));
 
-    channels.replaceNextBody(
-        R"([{"id":"t","channel_id":"c","title":"T","status":"blocked"}])");
+    channels.replaceNextBody(R"([{"id":"t","channel_id":"c","title":"T","status":"blocked"}])");
     EXPECT_EQ(alice.client->listTasks(channel).front().status, ChannelTaskStatus::todo);
     channels.replaceNextBody(R"([{"channel_id":"c","user_id":"u","role":"Owner"}])");
     EXPECT_EQ(alice.client->listMembers(channel).front().role, ChannelRole::member);
@@ -261,13 +262,16 @@ TEST(ChannelsClientFailures, CountsWrittenRowsWithoutDecodingThem)
     EXPECT_NO_THROW(alice.client->deleteContribution("s1"));
 
     channels.replaceNextBody(R"({"not":"an array"})");
-    EXPECT_EQ(failureOf([&] { alice.client->upsertRoutine(channel, "weekly", true); }), ChannelsError(Kind::onlyAdmins));
+    EXPECT_EQ(
+        failureOf([&] { alice.client->upsertRoutine(channel, "weekly", true); }), ChannelsError(Kind::onlyAdmins));
     channels.replaceNextBody("[]");
     EXPECT_EQ(failureOf([&] { alice.client->updateAnalysisVisibility("s1", "custom", {}); }),
         ChannelsError(Kind::onlyAdmins));
-    EXPECT_EQ(failureOf([&] { alice.client->deleteContribution("none"); }), ChannelsError::server("delete removed 0 rows"));
+    EXPECT_EQ(
+        failureOf([&] { alice.client->deleteContribution("none"); }), ChannelsError::server("delete removed 0 rows"));
     channels.replaceNextBody("garbage");
-    EXPECT_EQ(failureOf([&] { alice.client->deleteContribution("none"); }), ChannelsError::server("delete removed 0 rows"));
+    EXPECT_EQ(
+        failureOf([&] { alice.client->deleteContribution("none"); }), ChannelsError::server("delete removed 0 rows"));
 }
 
 TEST(ChannelsClientFailures, RefusesNonFiniteNumbersBeforeSendingAnything)
@@ -276,7 +280,9 @@ TEST(ChannelsClientFailures, RefusesNonFiniteNumbersBeforeSendingAnything)
     auto& alice = fixture.user("alice@example.com");
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
-    const Contribution base { .sessionID = "s", .channelID = "c", .title = "T", .recordedAt = "R", .durationSeconds = 1 };
+    const Contribution base {
+        .sessionID = "s", .channelID = "c", .title = "T", .recordedAt = "R", .durationSeconds = 1
+    };
     std::vector<Contribution> bad(4, base);
     bad[0].durationSeconds = nan;
     bad[1].clockOffsetMs = -inf;
@@ -294,7 +300,8 @@ TEST(ChannelsClientFailures, SendsAZonesPlusSoThatTheWeekIsReadAsWritten)
     auto& alice = fixture.user("alice@example.com");
     const auto channel = fixture.channelOf(alice);
     auto& channels = fixture.backend.channels();
-    for (const char* start : { "2025-03-02T22:59:59Z", "2025-03-02T23:00:00Z", "2025-03-09T22:59:59Z", "2025-03-09T23:00:00Z" })
+    for (const char* start :
+        { "2025-03-02T22:59:59Z", "2025-03-02T23:00:00Z", "2025-03-09T22:59:59Z", "2025-03-09T23:00:00Z" })
         channels.put("channel_meetings", { { "channel_id", channel }, { "title", start }, { "starts_at", start } });
     const auto meetings = alice.client->listMeetings(channel, "2025-03-03T00:00:00+01:00", "2025-03-10T00:00:00+01:00");
     ASSERT_EQ(meetings.size(), 2u);

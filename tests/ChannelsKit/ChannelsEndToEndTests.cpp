@@ -33,21 +33,26 @@ TEST(ChannelsEndToEnd, TwoMembersSeeEachOthersMessagesSidesAndPresence)
     bobsCall.client->start({ callTopic(session.id) });
     bobsCall.client->track({ { "uid", bob.identity.userID }, { "name", "Bob" } });
     for (auto* feed : { &alicesPage, &bobsPage, &alicesCall, &bobsCall })
-        ASSERT_TRUE(RealtimeUser::eventually([&] { return !feed->states().empty() && feed->states().back() == State::connected; }));
+        ASSERT_TRUE(RealtimeUser::eventually(
+            [&] { return !feed->states().empty() && feed->states().back() == State::connected; }));
 
     const auto posted = alice.client->postMessageWithMentions(channel.id, "@Bob look", { bob.identity.userID });
     ASSERT_TRUE(RealtimeUser::eventually([&] { return bobsPage.messages().size() == 1; }));
     EXPECT_EQ(bobsPage.messages()[0], posted);
     EXPECT_EQ(bobsPage.messages()[0].mentions, std::vector { bob.identity.userID });
 
-    const auto side = bob.client->contribute({ .sessionID = session.id, .channelID = channel.id, .title = "Bob's side",
-        .recordedAt = "2025-03-04T10:00:00Z", .durationSeconds = 60, .visibility = "channel",
+    const auto side = bob.client->contribute({ .sessionID = session.id,
+        .channelID = channel.id,
+        .title = "Bob's side",
+        .recordedAt = "2025-03-04T10:00:00Z",
+        .durationSeconds = 60,
+        .visibility = "channel",
         .segments = { { 0, 2500, RecordingSegment::Track::far, "Hi all" } } });
     ASSERT_TRUE(RealtimeUser::eventually([&] { return alicesPage.recordings().size() == 1; }));
     EXPECT_EQ(alicesPage.recordings()[0], side);
 
-    const auto task = alice.client->createTask(channel.id, "Follow up", ChannelTaskStatus::todo, std::nullopt,
-        bob.identity.userID, 0);
+    const auto task = alice.client->createTask(
+        channel.id, "Follow up", ChannelTaskStatus::todo, std::nullopt, bob.identity.userID, 0);
     EXPECT_EQ(bob.client->listTasks(channel.id), std::vector { task });
 
     const auto bothPresent = [](const RealtimeUser& feed) {

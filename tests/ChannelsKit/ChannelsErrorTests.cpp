@@ -50,7 +50,8 @@ const MapperCase mapperCases[] = {
     { "visibility: the phrase", mapSessionVisibilityError, 400, R"({"message":"Cannot Change Visibility now"})",
         ChannelsError(Kind::sessionVisibilityLocked) },
     { "merge: the phrase in any case", mapMergeError, 400,
-        R"({"message":"Only the CREATOR of both sessions or an admin may"})", ChannelsError(Kind::sessionMergeForbidden) },
+        R"({"message":"Only the CREATOR of both sessions or an admin may"})",
+        ChannelsError(Kind::sessionMergeForbidden) },
     { "merge: a 401 without it", mapMergeError, 401, "", ChannelsError(Kind::sessionExpired) },
     { "dashboard: the phrase", mapDashboardError, 400, R"({"message":"The DASHBOARD is off for members"})",
         ChannelsError(Kind::dashboardOff) },
@@ -91,7 +92,8 @@ TEST(ChannelsError, TellsTheUserEachCaseInItsOwnWords)
         EXPECT_EQ(error.userMessage(), text) << error.what();
     EXPECT_EQ(channelsErrorMessage(std::make_exception_ptr(std::runtime_error("x"))),
         "Something went wrong \u2014 please try again.");
-    EXPECT_EQ(channelsErrorMessage(std::make_exception_ptr(ChannelsError(Kind::onlyAdmins))), "Only admins can do that.");
+    EXPECT_EQ(
+        channelsErrorMessage(std::make_exception_ptr(ChannelsError(Kind::onlyAdmins))), "Only admins can do that.");
 }
 
 TEST(ChannelsError, ComparesCasesAndServerTexts)

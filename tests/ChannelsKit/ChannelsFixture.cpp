@@ -42,14 +42,14 @@ ChannelsFixture::User& ChannelsFixture::user(const std::string& email, bool with
             user->identity.accessToken = freshToken(email);
             return user->identity;
         };
-    configuration.transport = [this, transport = curl->transport()](
-                                  const Support::HttpRequest& request, std::stop_token stop) {
-        {
-            std::lock_guard lock(mutex_);
-            sent_.push_back(request);
-        }
-        return transport(request, stop);
-    };
+    configuration.transport
+        = [this, transport = curl->transport()](const Support::HttpRequest& request, std::stop_token stop) {
+              {
+                  std::lock_guard lock(mutex_);
+                  sent_.push_back(request);
+              }
+              return transport(request, stop);
+          };
     configuration.now = [this] { return fixedNow; };
     user->client = std::make_shared<ChannelsKit::ChannelsClient>(std::move(configuration));
     users_.push_back(std::move(made));
@@ -61,7 +61,8 @@ std::string ChannelsFixture::channelOf(User& owner, const std::vector<User*>& me
     auto& channels = backend.channels();
     const auto channel = channels.put("channels", { { "owner_id", owner.identity.userID }, { "name", "Team" } });
     const auto id = channel.at("id").get<std::string>();
-    channels.put("channel_members", { { "channel_id", id }, { "user_id", owner.identity.userID }, { "role", "owner" } });
+    channels.put(
+        "channel_members", { { "channel_id", id }, { "user_id", owner.identity.userID }, { "role", "owner" } });
     for (auto* member : members)
         channels.put(
             "channel_members", { { "channel_id", id }, { "user_id", member->identity.userID }, { "role", "member" } });

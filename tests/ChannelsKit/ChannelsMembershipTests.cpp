@@ -39,13 +39,15 @@ TEST(ChannelsMembership, KeepsStrangersOutAndMembersToTheirRole)
     EXPECT_EQ(bob.client->listMessages(channel.id).front().content, "first");
     EXPECT_EQ(failureOf([&] { bob.client->updateChannel(channel.id, ChannelPatch { .name = "Mine" }); }),
         ChannelsError(Kind::onlyAdmins));
-    EXPECT_EQ(failureOf([&] { bob.client->addMember(channel.id, carol.identity.userID); }),
-        ChannelsError(Kind::forbidden));
-    EXPECT_EQ(failureOf([&] { bob.client->createMeetingType(channel.id, "Sync", std::nullopt, "royal", std::nullopt,
-                  "channel", "none", false, 0); }),
+    EXPECT_EQ(
+        failureOf([&] { bob.client->addMember(channel.id, carol.identity.userID); }), ChannelsError(Kind::forbidden));
+    EXPECT_EQ(failureOf([&] {
+        bob.client->createMeetingType(
+            channel.id, "Sync", std::nullopt, "royal", std::nullopt, "channel", "none", false, 0);
+    }),
         ChannelsError(Kind::onlyAdmins));
-    EXPECT_EQ(failureOf([&] { bob.client->createInvite(channel.id, "carol@example.com"); }),
-        ChannelsError(Kind::onlyAdmins));
+    EXPECT_EQ(
+        failureOf([&] { bob.client->createInvite(channel.id, "carol@example.com"); }), ChannelsError(Kind::onlyAdmins));
 
     // Invites: one per address.
     const auto invite = alice.client->createInvite(channel.id, "carol@example.com");
@@ -93,9 +95,14 @@ TEST(ChannelsMembership, SharesTasksSessionsAndContributionsBetweenMembers)
     EXPECT_EQ(same.id, session.id);
     EXPECT_EQ(same.createdBy, alice.identity.userID);
 
-    const Contribution side { .sessionID = session.id, .channelID = channel, .title = "Bob's side",
-        .recordedAt = "2025-03-04T10:00:01Z", .durationSeconds = 1800, .visibility = "channel",
-        .segments = { { 0, 1500, RecordingSegment::Track::self_, "Hello" } }, .clockOffsetMs = 12.5 };
+    const Contribution side { .sessionID = session.id,
+        .channelID = channel,
+        .title = "Bob's side",
+        .recordedAt = "2025-03-04T10:00:01Z",
+        .durationSeconds = 1800,
+        .visibility = "channel",
+        .segments = { { 0, 1500, RecordingSegment::Track::self_, "Hello" } },
+        .clockOffsetMs = 12.5 };
     const auto shared = bob.client->contribute(side);
     EXPECT_EQ(shared.sharedBy, bob.identity.userID);
     auto again = side;
@@ -139,10 +146,11 @@ TEST(ChannelsMembership, AppliesTheSessionPhrasesOfTheBackend)
         ChannelsError(Kind::sessionVisibilityLocked));
     const auto open = alice.client->createSession(channel, std::nullopt, std::nullopt, "Open", "channel", {});
     bob.client->joinSession(open.id);
-    EXPECT_EQ(alice.client->getSession(open.id)->participants,
-        (std::vector { alice.identity.userID, bob.identity.userID }));
+    EXPECT_EQ(
+        alice.client->getSession(open.id)->participants, (std::vector { alice.identity.userID, bob.identity.userID }));
     const auto bobs = bob.client->createSession(channel, std::nullopt, std::nullopt, "Bob's", "channel", {});
-    EXPECT_EQ(failureOf([&] { bob.client->mergeSessions(bobs.id, open.id); }), ChannelsError(Kind::sessionMergeForbidden));
+    EXPECT_EQ(
+        failureOf([&] { bob.client->mergeSessions(bobs.id, open.id); }), ChannelsError(Kind::sessionMergeForbidden));
     alice.client->mergeSessions(bobs.id, open.id);
     EXPECT_EQ(alice.client->listSessions(channel).size(), 2u);
 }
@@ -167,8 +175,8 @@ TEST(ChannelsMembership, DividesPeriodicWorkByClaims)
     EXPECT_EQ(alice.client->listRoutines(channel)[0].lastPostedPeriod, "2025-W10");
     EXPECT_FALSE(bob.client->claimRoutine(channel, "weekly", "2025-W10"));
 
-    const auto kit = alice.client->createReportKit(channel, "Weekly", {}, std::nullopt, "channel", {}, std::nullopt,
-        "weekly", true);
+    const auto kit = alice.client->createReportKit(
+        channel, "Weekly", {}, std::nullopt, "channel", {}, std::nullopt, "weekly", true);
     EXPECT_TRUE(bob.client->claimReportKit(kit.id, "2025-W10"));
     EXPECT_FALSE(alice.client->claimReportKit(kit.id, "2025-W10"));
     const auto reportID = bob.client->generateReport(kit.id, "2025-W10", "Week 10", "Report", "Body");

@@ -6,8 +6,8 @@ namespace ChannelsKitTests {
 
 using namespace ChannelsKit;
 
-RealtimeUser::RealtimeUser(
-    ChannelsFixture& fixture, ChannelsFixture::User& user, std::shared_ptr<Support::Executor> executor, bool schedulesTimers)
+RealtimeUser::RealtimeUser(ChannelsFixture& fixture, ChannelsFixture::User& user,
+    std::shared_ptr<Support::Executor> executor, bool schedulesTimers)
     : token_(user.identity.accessToken)
 {
     ChannelRealtimeClient::Configuration configuration;

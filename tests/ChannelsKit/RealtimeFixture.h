@@ -38,8 +38,8 @@ struct RealtimeUser {
     void advance(double seconds);
 
     // Polls until `condition` holds or `limit` passes; true when it held.
-    static bool eventually(const std::function<bool()>& condition,
-        std::chrono::milliseconds limit = std::chrono::seconds(10));
+    static bool eventually(
+        const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     std::shared_ptr<Support::ManualClock> clock = std::make_shared<Support::ManualClock>(Support::Date::now());
     std::shared_ptr<ChannelsKit::ChannelRealtimeClient> client;
