@@ -1,21 +1,26 @@
 #include "ChannelsKit/RecordingSegment.h"
 
+#include "ChannelsKit/Vocabulary.h"
+
 namespace ChannelsKit {
 
 using Support::Json::json;
 
+namespace {
+
+constexpr RawValueTable<RecordingSegment::Track, 2> trackTexts { { { RecordingSegment::Track::self_, "self" },
+    { RecordingSegment::Track::far, "far" } } };
+
+} // namespace
+
 std::string_view toString(RecordingSegment::Track track)
 {
-    return track == RecordingSegment::Track::self_ ? "self" : "far";
+    return rawValue(trackTexts, track);
 }
 
 std::optional<RecordingSegment::Track> trackFromString(std::string_view raw)
 {
-    if (raw == "self")
-        return RecordingSegment::Track::self_;
-    if (raw == "far")
-        return RecordingSegment::Track::far;
-    return std::nullopt;
+    return fromRawValue(trackTexts, raw);
 }
 
 void to_json(json& out, const RecordingSegment& segment)

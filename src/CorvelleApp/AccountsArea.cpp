@@ -146,6 +146,42 @@ AccountKit::AccessTokenProvider AccountsArea::refreshingAccessTokenProvider()
         });
 }
 
+namespace {
+
+ChannelsKit::ChannelsIdentity channelsIdentityOf(const std::function<AccountKit::AuthSession()>& session)
+{
+    using Kind = ChannelsKit::ChannelsError::Kind;
+    try {
+        const auto current = session();
+        return { current.accessToken, current.userID, current.email };
+    } catch (const AccountKit::SupabaseAuthError& error) {
+        if (error.kind() == AccountKit::SupabaseAuthError::Kind::network)
+            throw ChannelsKit::ChannelsError(Kind::network);
+        if (error.kind() == AccountKit::SupabaseAuthError::Kind::sessionExpired)
+            throw ChannelsKit::ChannelsError(Kind::sessionExpired);
+        throw ChannelsKit::ChannelsError(Kind::notSignedIn);
+    } catch (...) {
+        // An unreadable keyring included.
+        throw ChannelsKit::ChannelsError(Kind::notSignedIn);
+    }
+}
+
+} // namespace
+
+ChannelsKit::ChannelsIdentityProvider AccountsArea::channelsIdentityProvider() const
+{
+    return [client = client_](std::stop_token stop) {
+        return channelsIdentityOf([&] { return client->validSession(stop); });
+    };
+}
+
+ChannelsKit::ChannelsIdentityProvider AccountsArea::channelsForcedIdentityProvider() const
+{
+    return [client = client_](std::stop_token stop) {
+        return channelsIdentityOf([&] { return client->forceRefresh(stop); });
+    };
+}
+
 void AccountsArea::rereadUnreadSession()
 {
     if (!sessionUnread_->load() || rereading_ || !model_ || model_->isSignedIn()) {

@@ -13,6 +13,7 @@
 #include "AccountKit/HandoffStates.h"
 #include "AccountKit/SupabaseConfig.h"
 #include "AccountKit/SessionSecretStore.h"
+#include "ChannelsKit/ChannelsClient.h"
 #include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/DeepLinkRoute.h"
 #include "CorvelleApp/ShowNotice.h"
@@ -153,6 +154,11 @@ public:
     // shows the session-expired notice when the user turns out to be signed out.
     AccountKit::AccessTokenProvider accessTokenProvider();
     AccountKit::AccessTokenProvider refreshingAccessTokenProvider();
+    // The channel client's two identity providers (blocking, off the UI thread, no notice): the
+    // valid session (refreshed when about to expire), and one refreshed unconditionally. A failure
+    // is `network` or `sessionExpired` as the sign-in client's, anything else `notSignedIn`.
+    ChannelsKit::ChannelsIdentityProvider channelsIdentityProvider() const;
+    ChannelsKit::ChannelsIdentityProvider channelsForcedIdentityProvider() const;
 
     // Launch: the account scope for the stored session's user, the account model with its
     // e-mail, the session check (when one is stored) and the phase subscription.

@@ -16,6 +16,7 @@
 #include "AppCore/ResourceBundle.h"
 #include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/AccountsArea.h"
+#include "CorvelleApp/ChannelsArea.h"
 #include "CorvelleApp/AssistantActions.h"
 #include "CorvelleApp/Companion.h"
 #include "CorvelleApp/CompanionPanels.h"
@@ -433,6 +434,7 @@ void AppController::makeAccounts()
         .clock = clock_,
     });
     keep("accounts", accounts_);
+    makeChannels();
     makeSync();
     const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
         return [accounts, step] {
@@ -446,6 +448,17 @@ void AppController::makeAccounts()
         .createAccount = onAccounts(&AccountsArea::createAccountOnWebsite),
         .signOut = onAccounts(&AccountsArea::signOut),
     });
+}
+
+void AppController::makeChannels()
+{
+    channels_ = std::make_shared<ChannelsArea>(ChannelsArea::Dependencies {
+        .config = accounts_->config(),
+        .identityProvider = accounts_->channelsIdentityProvider(),
+        .forceRefresh = accounts_->channelsForcedIdentityProvider(),
+        .http = http()->transport(),
+    });
+    keep("channels", channels_);
 }
 
 void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey)

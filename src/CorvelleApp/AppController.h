@@ -63,6 +63,7 @@ class DesktopWatchersArea;
 class PermissionsArea;
 class SpeechServices;
 class SyncArea;
+class ChannelsArea;
 
 // The application delegate: runs the launch sequence over one object per area of the program,
 // and answers what reaches the application from outside (URLs, a second start, quit). Each area
@@ -165,6 +166,8 @@ private:
     void makeGoogle();
     // The library sync, presence and metrics of a signed-in user (AppControllerSync.cpp).
     void makeSync();
+    // The channels' client, right after the accounts; only when accounts exist.
+    void makeChannels();
     void chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore, bool hasKey);
     void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
     void makeGhostMenu();
@@ -226,6 +229,7 @@ private:
     std::shared_ptr<NotepadArea> notepads_;
     std::shared_ptr<DesktopServicesArea> desktopServices_;
     std::shared_ptr<AccountsArea> accounts_;
+    std::shared_ptr<ChannelsArea> channels_;
     std::shared_ptr<GoogleArea> google_;
     std::shared_ptr<SignedInSurfaces> surfaces_;
     std::shared_ptr<SurfaceSwitch> presenceSwitch_;

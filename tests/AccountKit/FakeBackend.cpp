@@ -505,6 +505,11 @@ FakeBackend::FakeBackend()
     impl_->route("GET", "/rest/v1/profiles", &Impl::profiles);
     tables_ = std::make_unique<FakeRestTables>(
         impl_->server, publishableKey(), [this](const std::string& token) { return subjectOf(token); });
+    channels_ = std::make_unique<FakeChannelTables>(
+        impl_->server, publishableKey(), [this](const std::string& token) { return subjectOf(token); },
+        [this](const std::string& email) { return userID(email); });
+    realtime_ = std::make_unique<FakeChannelRealtime>(
+        *channels_, [this](const std::string& token) { return subjectOf(token); });
     // The browser reaches "authorize" without the key header, as a user's browser would.
     impl_->server.on("GET", "/auth/v1/authorize",
         [impl = impl_.get()](const Request& request) { return impl->finish(impl->authorize(request)); });
@@ -520,6 +525,21 @@ FakeRestTables& FakeBackend::tables()
     return *tables_;
 }
 
+FakeChannelTables& FakeBackend::channels()
+{
+    return *channels_;
+}
+
+FakeChannelRealtime& FakeBackend::realtime()
+{
+    return *realtime_;
+}
+
+Support::Url FakeBackend::realtimeURL() const
+{
+    return realtime_->baseURL();
+}
+
 LocalHttpServer& FakeBackend::server()
 {
     return impl_->server;
@@ -528,6 +548,7 @@ LocalHttpServer& FakeBackend::server()
 void FakeBackend::start()
 {
     impl_->server.start();
+    realtime_->start();
 }
 
 void FakeBackend::stop()
@@ -539,6 +560,10 @@ void FakeBackend::stop()
     impl_->changed.notify_all();
     if (tables_)
         tables_->releaseHeld();
+    if (channels_)
+        channels_->releaseHeld();
+    if (realtime_)
+        realtime_->stop();
     impl_->server.stop();
 }
 

@@ -9,6 +9,8 @@
 
 #include <Support/LocalHttpServer.h>
 
+#include <AccountKit/FakeChannelRealtime.h>
+#include <AccountKit/FakeChannelTables.h>
 #include <AccountKit/FakeRestTables.h>
 
 namespace TestPeers {
@@ -95,11 +97,19 @@ public:
 
     // The REST tables of the library sync, the devices and the dictation metrics.
     FakeRestTables& tables();
+    // The team channels' tables and procedures under "/rest/v1", on the same server.
+    FakeChannelTables& channels();
+    // The channels' realtime service, on a port of its own (started and stopped with the backend).
+    FakeChannelRealtime& realtime();
+    // The base address the realtime socket's address is made from ("ws://127.0.0.1:<port>/").
+    Support::Url realtimeURL() const;
 
 private:
     class Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<FakeRestTables> tables_;
+    std::unique_ptr<FakeChannelTables> channels_;
+    std::unique_ptr<FakeChannelRealtime> realtime_;
 };
 
 } // namespace TestPeers

@@ -81,7 +81,7 @@ TEST(EndToEndAppControllerLaunch, LogsTheLaunchInItsOrderAndQuitLetsTheAreasGoIn
         }
     }
 
-    // The areas, made in the launch's order (no backend, so neither accounts nor sync); the
+    // The areas, made in the launch's order (no backend, so no accounts, channels or sync); the
     // desktop watchers come on the turn after the talk key is armed.
     EXPECT_EQ(made,
         (std::vector<std::string> { "main menu", "companion", "panels", "library", "overlays", "signed-in surfaces",

@@ -187,6 +187,8 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
         }
     }
     EXPECT_EQ(log().find(token), std::string::npos);
+    // The channels' client exists beside the accounts, and sends nothing by itself.
+    EXPECT_TRUE(backend.channels().requests().empty());
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);

@@ -155,6 +155,8 @@ public:
     Options options;
     std::vector<WebSocketStep> connectSteps;
     MessageHandler messageHandler;
+    ConnectionMessageHandler connectionMessageHandler;
+    std::function<void(std::size_t)> endHandler;
     HttpHandler httpHandler;
 
     asio::io_context io;
@@ -347,6 +349,7 @@ private:
                 return;
             }
             open_ = true;
+            upgraded_ = true;
             armIdle();
             run(server_.connectSteps);
             if (server_.options.readMessages) {
@@ -440,6 +443,9 @@ private:
             if (server_.messageHandler) {
                 run(server_.messageHandler(message));
             }
+            if (server_.connectionMessageHandler) {
+                run(server_.connectionMessageHandler(index_, message));
+            }
             read();
         });
     }
@@ -512,7 +518,11 @@ private:
     void ended()
     {
         idle_.cancel();
-        server_.record([&] { server_.records[index_].ended = true; });
+        bool first = false;
+        server_.record([&] { first = !std::exchange(server_.records[index_].ended, true); });
+        if (first && upgraded_ && server_.endHandler) {
+            server_.endHandler(index_);
+        }
     }
 
     Impl& server_;
@@ -527,6 +537,8 @@ private:
     std::deque<WebSocketStep> queue_;
     WebSocketStep current_;
     bool open_ = false;
+    // Whether the upgrade completed (only those connections are reported to `endHandler`).
+    bool upgraded_ = false;
     bool writing_ = false;
     bool silent_ = false;
 };
@@ -582,6 +594,16 @@ void LocalWebSocketServer::onConnect(std::vector<WebSocketStep> steps)
 void LocalWebSocketServer::onMessage(MessageHandler handler)
 {
     impl_->messageHandler = std::move(handler);
+}
+
+void LocalWebSocketServer::onMessage(ConnectionMessageHandler handler)
+{
+    impl_->connectionMessageHandler = std::move(handler);
+}
+
+void LocalWebSocketServer::onEnd(std::function<void(std::size_t connection)> handler)
+{
+    impl_->endHandler = std::move(handler);
 }
 
 void LocalWebSocketServer::onHttp(HttpHandler handler)

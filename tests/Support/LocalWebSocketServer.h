@@ -146,6 +146,10 @@ public:
 
     // The steps to run for one received message; empty for none. Runs on the server thread.
     using MessageHandler = std::function<std::vector<WebSocketStep>(const Support::WebSocketMessage&)>;
+    // The same, told the number of the connection the message came on (a peer that keeps state per
+    // connection, or answers other connections with `send`).
+    using ConnectionMessageHandler
+        = std::function<std::vector<WebSocketStep>(std::size_t connection, const Support::WebSocketMessage&)>;
 
     LocalWebSocketServer();
     explicit LocalWebSocketServer(Options options);
@@ -157,6 +161,10 @@ public:
     void onConnect(std::vector<WebSocketStep> steps);
     // The script for received messages. Call before start().
     void onMessage(MessageHandler handler);
+    void onMessage(ConnectionMessageHandler handler);
+    // Called once, on the server thread, when an upgraded connection ends (closed, dropped or
+    // broken). Call before start().
+    void onEnd(std::function<void(std::size_t connection)> handler);
     // Serves plain HTTP requests beside the upgrades. Call before start(). Without it every
     // request is taken for an upgrade.
     void onHttp(HttpHandler handler);

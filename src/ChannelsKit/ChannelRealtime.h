@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "ChannelsKit/ChannelRows.h"
+#include "ChannelsKit/RealtimeFrames.h"
+#include "ChannelsKit/SessionRows.h"
+
+namespace ChannelsKit {
+
+enum class RealtimeConnectionState { connecting, connected, degraded, disconnected };
+
+// How a channel page holds its live feed: it sets the three callbacks before `start` and calls
+// `stop` when the feed is no longer wanted. The callbacks run on the feed's own queue, never on
+// the UI thread; receivers hop to the UI thread themselves.
+class ChannelRealtime {
+public:
+    using MessageCallback = std::function<void(const ChannelMessage&)>;
+    using RecordingCallback = std::function<void(const ChannelRecording&)>;
+    using StateCallback = std::function<void(RealtimeConnectionState)>;
+
+    virtual ~ChannelRealtime() = default;
+
+    virtual MessageCallback onMessageInsert() const = 0;
+    virtual void setOnMessageInsert(MessageCallback callback) = 0;
+    virtual RecordingCallback onRecordingInsert() const = 0;
+    virtual void setOnRecordingInsert(RecordingCallback callback) = 0;
+    virtual StateCallback connectionState() const = 0;
+    virtual void setConnectionState(StateCallback callback) = 0;
+    // Both return at once.
+    virtual void start(std::vector<RealtimeTopic> topics) = 0;
+    virtual void stop() = 0;
+};
+
+// The application's hold on a recorded call's presence: stopped before another is set, and when
+// the call ends.
+class PresenceConnection {
+public:
+    virtual ~PresenceConnection() = default;
+    virtual void stop() = 0;
+};
+
+} // namespace ChannelsKit

@@ -1,0 +1,125 @@
+#include <AccountKit/FakeChannelStore.h>
+
+#include <Support/Date.h>
+
+namespace TestPeers {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::optional<Support::Date> asDate(const std::string& text)
+{
+    return Support::Date::parseIso8601(text);
+}
+
+} // namespace
+
+int compareColumnValues(const std::string& left, const std::string& right)
+{
+    const auto leftDate = asDate(left);
+    const auto rightDate = asDate(right);
+    if (leftDate && rightDate)
+        return *leftDate < *rightDate ? -1 : *rightDate < *leftDate ? 1 : 0;
+    try {
+        std::size_t leftEnd = 0;
+        std::size_t rightEnd = 0;
+        const double a = std::stod(left, &leftEnd);
+        const double b = std::stod(right, &rightEnd);
+        if (leftEnd == left.size() && rightEnd == right.size())
+            return a < b ? -1 : b < a ? 1 : 0;
+    } catch (...) {
+    }
+    return left < right ? -1 : right < left ? 1 : 0;
+}
+
+namespace {
+
+bool condition(const Json& row, const std::string& column, const std::string& test)
+{
+    const auto value = columnText(row, column);
+    auto after = [&](const char* prefix) -> std::optional<std::string> {
+        const std::string head(prefix);
+        if (test.rfind(head, 0) != 0)
+            return std::nullopt;
+        return test.substr(head.size());
+    };
+    if (test == "is.null")
+        return !value;
+    if (test == "not.is.null")
+        return value.has_value();
+    if (const auto operand = after("eq."))
+        return value && *value == *operand;
+    if (const auto operand = after("neq."))
+        return value && *value != *operand;
+    if (const auto operand = after("gte."))
+        return value && compareColumnValues(*value, *operand) >= 0;
+    if (const auto operand = after("gt."))
+        return value && compareColumnValues(*value, *operand) > 0;
+    if (const auto operand = after("lte."))
+        return value && compareColumnValues(*value, *operand) <= 0;
+    if (const auto operand = after("lt."))
+        return value && compareColumnValues(*value, *operand) < 0;
+    if (const auto operand = after("in.(")) {
+        if (operand->empty() || operand->back() != ')' || !value)
+            return false;
+        const auto list = operand->substr(0, operand->size() - 1);
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            const auto comma = list.find(',', start);
+            if (list.substr(start, comma == std::string::npos ? std::string::npos : comma - start) == *value)
+                return true;
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        return false;
+    }
+    return false;
+}
+
+// "(a.is.null,a.neq.x)": true when any condition holds.
+bool orGroup(const Json& row, const std::string& group)
+{
+    if (group.size() < 2 || group.front() != '(' || group.back() != ')')
+        return false;
+    const auto inner = group.substr(1, group.size() - 2);
+    std::size_t start = 0;
+    while (start < inner.size()) {
+        auto comma = inner.find(',', start);
+        const auto part = inner.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const auto dot = part.find('.');
+        if (dot != std::string::npos && condition(row, part.substr(0, dot), part.substr(dot + 1)))
+            return true;
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> columnText(const Json& row, const std::string& column)
+{
+    const auto found = row.find(column);
+    if (found == row.end() || found->is_null())
+        return std::nullopt;
+    if (found->is_string())
+        return found->get<std::string>();
+    return found->dump();
+}
+
+bool matchesFilters(const Json& row, const ChannelQuery& query)
+{
+    static const std::set<std::string> notFilters { "select", "order", "limit", "on_conflict" };
+    for (const auto& [name, value] : query) {
+        if (notFilters.count(name))
+            continue;
+        if (name == "or" ? !orGroup(row, value) : !condition(row, name, value))
+            return false;
+    }
+    return true;
+}
+
+} // namespace TestPeers

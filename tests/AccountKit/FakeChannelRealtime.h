@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <Support/LocalWebSocketServer.h>
+#include <Support/Url.h>
+
+namespace TestPeers {
+
+class FakeChannelTables;
+
+// The channels' realtime service on a LocalWebSocketServer of its own port: Phoenix channels
+// "1.0.0" frames, written here from the wire format alone.
+// - "phx_join" checks the token and the membership ("channel:<id>" of that channel, "call:<id>"
+//   of the session's channel) and answers "ok", or "error" when either fails;
+// - an insert into "channel_messages" or "channel_recordings" goes as "postgres_changes" to every
+//   joined topic whose "…=eq.…" filter matches the row;
+// - a presence "track" gives "presence_state" to the tracker and a "presence_diff" join to the
+//   others on the topic; a socket that ends gives its leave;
+// - a "heartbeat" on "phoenix" is answered.
+// Faults: joins refused, a user's sockets dropped, the server silent (reads and answers nothing,
+// keeps the connection), junk and binary frames.
+class FakeChannelRealtime {
+public:
+    FakeChannelRealtime(
+        FakeChannelTables& tables, std::function<std::optional<std::string>(const std::string&)> userOfToken);
+    ~FakeChannelRealtime();
+    FakeChannelRealtime(const FakeChannelRealtime&) = delete;
+    FakeChannelRealtime& operator=(const FakeChannelRealtime&) = delete;
+
+    void start();
+    void stop();
+    // "ws://127.0.0.1:<port>/": the base the client's socket address is made from.
+    Support::Url baseURL() const;
+    LocalWebSocketServer& server();
+
+    // The connections whose joins carried this user's token, in order.
+    std::vector<std::size_t> connectionsOf(const std::string& user) const;
+    // Whether the connection has joined the topic (the name without "realtime:").
+    bool hasJoined(std::size_t connection, const std::string& topic) const;
+    // The frames received on a connection, parsed, of one event ("phx_join", "heartbeat", …).
+    std::vector<std::string> received(std::size_t connection, const std::string& event) const;
+
+    void refuseJoins(bool refuse);
+    void drop(std::size_t connection);
+    // While silent the server answers nothing at all, and sends nothing.
+    void setSilent(bool silent);
+    void sendText(std::size_t connection, std::string text);
+    void sendBinary(std::size_t connection, std::string bytes);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace TestPeers

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <Support/LocalHttpServer.h>
+
+namespace TestPeers {
+
+// The team channels' backend as the channel client meets it, under "/rest/v1" of the fake
+// backend's server: the sixteen channel tables in memory and the channel procedures under
+// "rpc/". Written from the wire formats alone (PostgREST filters "eq.", "neq.", "is.null",
+// "not.is.null", "in.(…)", "gte.", "lt.", an "or" group; "order", "limit", "select",
+// "on_conflict"; Prefer "return=representation" and "resolution=merge-duplicates"), so a wrong
+// key in a client is refused or ignored here rather than mirrored.
+//
+// Rules, for the user of the request's token (an invalid or expired token gets 401):
+// - anyone may create a channel they own; every other row is visible only to the members of its
+//   channel (a channel also to its owner): a stranger reads [], an insert of theirs gets 403 with
+//   code "42501", a PATCH or DELETE of theirs matches nothing;
+// - channel update and delete, member inserts (the owner may add themself), roles, removals,
+//   meeting types, lenses, invites, report kits and routines are for owners and admins; a member
+//   gets 403 with "42501";
+// - "user_id", "created_by" and "shared_by" of an insert must be the caller (403 otherwise);
+// - the unique keys give 409 with code "23505" on a duplicate insert, or merge with
+//   "resolution=merge-duplicates"; an upserted call session keeps its stored "created_by".
+// Every request must carry the publishable key. Query values are read the way the real server
+// reads them: a bare "+" is a space.
+//
+// Faults: a status for the next N replies, the next reply cut in the middle of its body, the next
+// reply's body replaced, and replies held until released.
+class FakeChannelTables {
+public:
+    using Json = nlohmann::json;
+
+    FakeChannelTables(LocalHttpServer& server, std::string publishableKey,
+        std::function<std::optional<std::string>(const std::string& token)> userOfToken,
+        std::function<std::optional<std::string>(const std::string& email)> userOfEmail);
+    ~FakeChannelTables();
+    FakeChannelTables(const FakeChannelTables&) = delete;
+    FakeChannelTables& operator=(const FakeChannelTables&) = delete;
+
+    // The stored rows of a table, in insertion order.
+    std::vector<Json> rows(const std::string& table) const;
+    // Stores a row as given (ids and times filled in when missing); returns it as stored.
+    Json put(const std::string& table, Json row);
+    // The bare number "rpc/server_now" answers with.
+    void setServerNow(double millisecondsSince1970);
+
+    // Whether the user may join a realtime topic: "channel:<id>" needs a membership of that
+    // channel, "call:<session>" of the session's channel.
+    bool mayJoin(const std::string& user, const std::string& topic) const;
+    // Called after every stored insert (REST or procedure), with the table and the row; runs on
+    // the server thread that stored it.
+    void onInsert(std::function<void(const std::string& table, const Json& row)> listener);
+
+    // Faults, each for the replies after the call.
+    void failNext(std::size_t count, int status, std::string body = {});
+    void cutNextReply();
+    void replaceNextBody(std::string body);
+    // The next reply waits (after the request was carried out) until `releaseHeld` or the server
+    // stops.
+    void holdNextReply();
+    bool waitForHeld(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    void releaseHeld();
+
+    // The channel requests seen, in order (tables and procedures).
+    std::vector<LocalHttpServer::Request> requests() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace TestPeers
