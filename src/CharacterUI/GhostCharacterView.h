@@ -41,6 +41,14 @@ public:
     Support::Subscription follow(Support::Observable<CharacterKit::CharacterFrame>& publisher);
 
     const CharacterKit::CharacterFrame& frame() const { return frame_; }
+    // The frame as it is drawn: what the picture cannot show is left out (the clock, the sound
+    // and the bubble's contents while nothing shows them; the mood's intensity and the wave's
+    // envelope, which the drawing never reads), the body's motion is kept to steps of half a
+    // point or less at the ghost's size (the bob to whole points, the lean to a quarter of a
+    // degree, scale, stretch and squash to 1/256) and the pose to 1/256. Two frames that are drawn
+    // the same give the same picture: the second asks for no repaint.
+    static CharacterKit::CharacterFrame drawnFrame(const CharacterKit::CharacterFrame& frame);
+    const CharacterKit::CharacterFrame& drawn() const { return drawn_; }
     const CharacterKit::ResolvedSkinStyle& skin() const { return skin_; }
     GhostRenderer& renderer() { return renderer_; }
 
@@ -55,6 +63,7 @@ private:
     void requestRepaint();
 
     CharacterKit::CharacterFrame frame_;
+    CharacterKit::CharacterFrame drawn_ = drawnFrame(frame_);
     CharacterKit::ResolvedSkinStyle skin_;
     GhostRenderer renderer_;
 };

@@ -858,4 +858,57 @@ TEST(GhostCharacterView, RepaintsForANewFrameOrSkinAndDrawsTheLatest)
     EXPECT_EQ(view.frame(), sleeping);
 }
 
+// A frame that would be drawn as the one before asks for no repaint: the idle ghost's sub-point
+// bob, a clock that nothing on screen follows, the mood's intensity. One that moves something
+// drawn by a step does, and the picture is that of the frame as drawn.
+TEST(GhostCharacterView, AFrameDrawnLikeTheOneBeforeAsksForNoRepaint)
+{
+    ensureApplication();
+    struct Change {
+        const char* name;
+        std::function<void(CharacterFrame&)> apply;
+        bool repaints;
+    };
+    const std::vector<Change> changes = {
+        { "bob by a fifth of a point", [](CharacterFrame& f) { f.bobY += 0.2; }, false },
+        { "bob by a point", [](CharacterFrame& f) { f.bobY += 1; }, true },
+        { "lean by a tenth of a degree", [](CharacterFrame& f) { f.lean += 0.1; }, false },
+        { "lean by half a degree", [](CharacterFrame& f) { f.lean += 0.5; }, true },
+        { "breathing by a thousandth", [](CharacterFrame& f) { f.scale += 0.001; }, false },
+        { "breathing by a hundredth", [](CharacterFrame& f) { f.scale += 0.01; }, true },
+        { "clock with nothing that follows it", [](CharacterFrame& f) { f.clock += 1.0 / 60; }, false },
+        { "clock with the bubble open", [](CharacterFrame& f) { f.bubbleScale = 1; f.activity = Activity::processing; f.clock += 1.0 / 60; }, true },
+        { "clock with the recording dot", [](CharacterFrame& f) { f.recDot = 1; f.clock += 0.1; }, true },
+        { "mood intensity", [](CharacterFrame& f) { f.moodIntensity = 0.7; }, false },
+        { "wave envelope", [](CharacterFrame& f) { f.waveEnvelope = 0.5; }, false },
+        { "sound level with the bubble closed", [](CharacterFrame& f) { f.audioLevel = 0.8; f.waveEnergy = 0.4; }, false },
+        { "eyes settling by a thousandth", [](CharacterFrame& f) { f.eyeOpen -= 0.001; }, false },
+        { "a blink", [](CharacterFrame& f) { f.eyeOpen = 0.2; }, true },
+        { "gaze by a tenth", [](CharacterFrame& f) { f.gaze.width += 0.1; }, true },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        GhostCharacterView view;
+        CharacterFrame frame = still();
+        frame.bobY = 0.1;
+        frame.clock = 3;
+        view.setFrame(frame);
+        int repaints = 0;
+        view.onNeedsRepaint = [&] { ++repaints; };
+        change.apply(frame);
+        view.setFrame(frame);
+        EXPECT_EQ(repaints, change.repaints ? 1 : 0);
+        EXPECT_EQ(view.frame(), frame) << "the frame itself is kept as published";
+        EXPECT_EQ(view.drawn(), GhostCharacterView::drawnFrame(frame));
+        EXPECT_TRUE(view.render(panel, 1) == GhostRenderer().renderFrame(view.drawn(), view.skin(), panel, 1));
+    }
+    // Steps: the bob to whole points, the lean to quarter degrees.
+    CharacterFrame frame = still();
+    frame.bobY = 2.4;
+    frame.lean = -1.6;
+    const CharacterFrame drawn = GhostCharacterView::drawnFrame(frame);
+    EXPECT_EQ(drawn.bobY, 2);
+    EXPECT_EQ(drawn.lean, -1.5);
+}
+
 } // namespace
