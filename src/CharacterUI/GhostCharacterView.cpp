@@ -30,7 +30,7 @@ CharacterKit::CharacterFrame GhostCharacterView::drawnFrame(const CharacterKit::
     drawn.sceneActive = false;
     constexpr double pose = 1.0 / 256;
     drawn.bobY = stepped(frame.bobY, 1);
-    drawn.lean = stepped(frame.lean, 0.25);
+    drawn.lean = stepped(frame.lean, 0.5);
     drawn.scale = stepped(frame.scale, pose);
     drawn.stretch = stepped(frame.stretch, pose);
     drawn.squash = stepped(frame.squash, pose);
@@ -48,6 +48,8 @@ CharacterKit::CharacterFrame GhostCharacterView::drawnFrame(const CharacterKit::
     const bool recordingDot = frame.recDot > 0.001 && !frame.reducedMotion;
     if (!bubble && !recording && !recordingDot)
         drawn.clock = 0;
+    else
+        drawn.clock = stepped(frame.clock, 1.0 / clockSteps);
     if (!bubble) {
         drawn.bubbleScale = 0;
         drawn.audioLevel = 0;
@@ -60,8 +62,15 @@ void GhostCharacterView::setFrame(const CharacterKit::CharacterFrame& frame)
 {
     if (frame == frame_)
         return;
+    const bool clockMoved = frame.clock != frame_.clock;
     frame_ = frame;
-    const CharacterKit::CharacterFrame drawn = drawnFrame(frame);
+    CharacterKit::CharacterFrame drawn = drawnFrame(frame);
+    // The sound's bars follow the clock's steps: within one step they keep the level they were
+    // drawn with. A clock that stands still (the engine frozen) lets every new level through.
+    if (clockMoved && drawn.clock == drawn_.clock && drawn.bubbleScale > 0) {
+        drawn.waveEnergy = drawn_.waveEnergy;
+        drawn.audioLevel = drawn_.audioLevel;
+    }
     if (drawn == drawn_)
         return;
     drawn_ = drawn;

@@ -873,11 +873,11 @@ TEST(GhostCharacterView, AFrameDrawnLikeTheOneBeforeAsksForNoRepaint)
         { "bob by a fifth of a point", [](CharacterFrame& f) { f.bobY += 0.2; }, false },
         { "bob by a point", [](CharacterFrame& f) { f.bobY += 1; }, true },
         { "lean by a tenth of a degree", [](CharacterFrame& f) { f.lean += 0.1; }, false },
-        { "lean by half a degree", [](CharacterFrame& f) { f.lean += 0.5; }, true },
+        { "lean by a degree", [](CharacterFrame& f) { f.lean += 1; }, true },
         { "breathing by a thousandth", [](CharacterFrame& f) { f.scale += 0.001; }, false },
         { "breathing by a hundredth", [](CharacterFrame& f) { f.scale += 0.01; }, true },
         { "clock with nothing that follows it", [](CharacterFrame& f) { f.clock += 1.0 / 60; }, false },
-        { "clock with the bubble open", [](CharacterFrame& f) { f.bubbleScale = 1; f.activity = Activity::processing; f.clock += 1.0 / 60; }, true },
+        { "clock with the bubble open", [](CharacterFrame& f) { f.bubbleScale = 1; f.activity = Activity::processing; f.clock += 1.0 / 30; }, true },
         { "clock with the recording dot", [](CharacterFrame& f) { f.recDot = 1; f.clock += 0.1; }, true },
         { "mood intensity", [](CharacterFrame& f) { f.moodIntensity = 0.7; }, false },
         { "wave envelope", [](CharacterFrame& f) { f.waveEnvelope = 0.5; }, false },
@@ -909,6 +909,31 @@ TEST(GhostCharacterView, AFrameDrawnLikeTheOneBeforeAsksForNoRepaint)
     const CharacterFrame drawn = GhostCharacterView::drawnFrame(frame);
     EXPECT_EQ(drawn.bobY, 2);
     EXPECT_EQ(drawn.lean, -1.5);
+
+    // The bubble's sound bars follow the clock's 30 steps a second: a new level within a step
+    // waits for the next one, unless the clock stands still.
+    GhostCharacterView view;
+    CharacterFrame listening = still();
+    listening.activity = Activity::listening;
+    listening.bubbleScale = 1;
+    listening.clock = 3;
+    listening.waveEnergy = 0.2;
+    view.setFrame(listening);
+    int repaints = 0;
+    view.onNeedsRepaint = [&] { ++repaints; };
+    listening.clock += 0.004;
+    listening.waveEnergy = 0.6;
+    view.setFrame(listening);
+    EXPECT_EQ(repaints, 0);
+    EXPECT_EQ(view.drawn().waveEnergy, 0.2);
+    listening.clock += 1.0 / 30;
+    view.setFrame(listening);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(view.drawn().waveEnergy, 0.6);
+    listening.waveEnergy = 0.9;
+    view.setFrame(listening);
+    EXPECT_EQ(repaints, 2) << "a frozen clock lets the new level through";
+    EXPECT_EQ(view.drawn().waveEnergy, 0.9);
 }
 
 } // namespace
