@@ -65,6 +65,7 @@ QuickPanelHost::QuickPanelHost(std::shared_ptr<PanelViews> views, PanelWindowSys
 QuickPanelHost::~QuickPanelHost()
 {
     close();
+    release_.reset();
     if (item_ != nullptr) {
         delete item_;
         item_ = nullptr;
@@ -88,8 +89,23 @@ void QuickPanelHost::setOnFrameSwapped(std::function<void()> callback)
     onFrameSwapped_ = std::move(callback);
 }
 
+void QuickPanelHost::releaseWindow()
+{
+    if (shown_ || !window_) {
+        return;
+    }
+    dropPrepared();
+    pendingPrepare_.clear();
+    window_.reset();
+    ++releasedWindows_;
+    Support::Log::info("Corvelle panels: a window hidden for {} s was let go", releaseDelay_.count() / 1000);
+}
+
 void QuickPanelHost::ensureWindow()
 {
+    if (release_) {
+        release_->stop();
+    }
     if (window_) {
         return;
     }
@@ -342,6 +358,13 @@ void QuickPanelHost::close()
             window_->hide();
         }
         window_->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        // Shown again soon, the window is reused; hidden for longer, its memory comes back.
+        if (!release_) {
+            release_ = std::make_unique<QTimer>();
+            release_->setSingleShot(true);
+            QObject::connect(release_.get(), &QTimer::timeout, [this] { releaseWindow(); });
+        }
+        release_->start(releaseDelay_);
     }
 }
 

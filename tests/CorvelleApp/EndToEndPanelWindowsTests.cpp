@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -211,6 +212,48 @@ TEST_F(EndToEndPanelWindows, OneWindowServesEveryShowOfItsController)
     EXPECT_EQ(windowOf(panels_->guardian()->balloon()), first);
     EXPECT_EQ(first->winId(), id);
     ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(id).viewable; }));
+}
+
+// A panel's window shown again before its release time is the same window; one hidden past it
+// is let go with its scene graph, and the next show makes a new window that shows the new content.
+TEST_F(EndToEndPanelWindows, AWindowHiddenPastItsReleaseTimeIsLetGoAndTheNextShowDrawsAgain)
+{
+    const auto anchor = ghostAtTheRight();
+    auto& guardian = *panels_->guardian();
+    guardian.show("First", "mic.slash", anchor);
+    auto* host = dynamic_cast<CorvelleUI::QuickPanelHost*>(CorvelleUI::DeferredPanelHost::behind(guardian.balloon().host().get()));
+    ASSERT_NE(host, nullptr);
+    host->setReleaseDelay(std::chrono::milliseconds(400));
+    QPointer<QQuickWindow> first = host->window();
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(first->winId()).viewable; }));
+
+    // Hidden for less than the delay, then shown again and kept shown past it: the same window.
+    guardian.dismiss();
+    pump(std::chrono::milliseconds(150));
+    guardian.show("Second", "mic.slash", anchor);
+    pump(std::chrono::milliseconds(600));
+    EXPECT_EQ(host->window(), first.data());
+    EXPECT_EQ(host->releasedWindows(), 0);
+
+    bool invalidated = false;
+    QObject::connect(first.data(), &QQuickWindow::sceneGraphInvalidated, [&] { invalidated = true; });
+    guardian.dismiss();
+    ASSERT_TRUE(pumpUntil([&] { return first.isNull(); }));
+    EXPECT_EQ(host->releasedWindows(), 1);
+    EXPECT_EQ(host->window(), nullptr);
+    EXPECT_TRUE(invalidated) << "the scene graph went with the window";
+
+    bool swapped = false;
+    host->setOnFrameSwapped([&] { swapped = true; });
+    guardian.show("Third", "mic.slash", anchor);
+    QQuickWindow* again = host->window();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return swapped && GhostX11::readBack(again->winId()).viewable; }));
+    auto* text = host->item()->findChild<QQuickItem*>(QStringLiteral("guardian-text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), "Third");
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_GT(text->width(), 0);
 }
 
 TEST_F(EndToEndPanelWindows, WithACompositorTheBalloonDrawsItsShadowPastThePlate)
