@@ -73,7 +73,25 @@ void CompanionPanels::warmUpOnce()
 
 CorvelleUI::BalloonPanel::Services CompanionPanels::balloonServices()
 {
-    return { makeHost(), timers_, screens_ };
+    auto host = makeHost();
+    hosts_->push_back(host);
+    // A notice never covers an open panel (the recovery panel, the notepad, a card): it goes
+    // above or below it.
+    auto taken = [hosts = std::weak_ptr(hosts_)](const CorvelleUI::PanelHost& self) {
+        std::vector<CharacterKit::Rect> frames;
+        if (const auto all = hosts.lock()) {
+            for (const auto& weak : *all) {
+                const auto other = weak.lock();
+                if (other && other.get() != &self && other->isShown()) {
+                    if (const auto frame = other->frame()) {
+                        frames.push_back(*frame);
+                    }
+                }
+            }
+        }
+        return frames;
+    };
+    return { std::move(host), timers_, screens_, std::move(taken) };
 }
 
 std::optional<CorvelleUI::BalloonAnchor> CompanionPanels::anchor() const

@@ -133,6 +133,9 @@ private:
     std::shared_ptr<CorvelleUI::DictationRecoveryPanel> recovery_;
     std::optional<double> lastSessionExpiredAt_;
     bool warmUpStarted_ = false;
+    // Every panel's host made here, so that a balloon keeps clear of the panels open beside it.
+    std::shared_ptr<std::vector<std::weak_ptr<CorvelleUI::PanelHost>>> hosts_
+        = std::make_shared<std::vector<std::weak_ptr<CorvelleUI::PanelHost>>>();
 };
 
 } // namespace CorvelleApp

@@ -139,6 +139,34 @@ TEST(CompanionPanels, TheEmptyTakeAndDeafBalloonsNeedTheGhostButTheRecoveryPanel
     EXPECT_EQ(rig.copied, std::vector<std::string> { "words that must not be lost" });
 }
 
+// A notice beside the ghost while the recovery panel is open there goes above the panel and
+// covers none of it; with the panel closed it sits in its usual place.
+TEST(CompanionPanels, ANoticeIsPlacedClearOfTheOpenRecoveryPanel)
+{
+    const auto overlap = [](const CharacterKit::Rect& a, const CharacterKit::Rect& b) {
+        return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+    };
+    PanelsRig rig;
+    ASSERT_TRUE(rig.ghost.show());
+    rig.panels->showGuardianNotice("Alone", "mic.slash");
+    ASSERT_TRUE(rig.panels->guardian()->isShowing());
+    const auto alone = rig.hostOf(rig.panels->guardian()->balloon()).frame();
+    ASSERT_TRUE(alone);
+    rig.panels->guardian()->dismiss();
+
+    rig.panels->showRecovery("words that must not be lost");
+    const auto recovery = rig.hostOf(rig.panels->recovery()->balloon()).frame();
+    ASSERT_TRUE(recovery);
+    ASSERT_TRUE(overlap(*recovery, *alone)) << "the usual place would cover the panel";
+    rig.panels->showGuardianNotice("Beside the panel", "mic.slash");
+    ASSERT_TRUE(rig.panels->recovery()->isShowing());
+    const auto notice = rig.hostOf(rig.panels->guardian()->balloon()).frame();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(overlap(*notice, *recovery));
+    EXPECT_DOUBLE_EQ(notice->minY(), recovery->maxY() + 6);
+    EXPECT_DOUBLE_EQ(notice->minX(), alone->minX());
+}
+
 TEST(CompanionPanels, TheSessionExpiredBalloonShowsAtMostOnceAnHour)
 {
     PanelsRig rig;
