@@ -2,11 +2,14 @@
 // GTK and a Qt field, its traits, its place and its pixels, and a click on it.
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include <QApplication>
+#include <QImage>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -254,6 +257,44 @@ TEST_F(EndToEndPanelWindows, AWindowHiddenPastItsReleaseTimeIsLetGoAndTheNextSho
     EXPECT_EQ(text->property("text").toString(), "Third");
     EXPECT_TRUE(text->isVisible());
     EXPECT_GT(text->width(), 0);
+}
+
+// A notice shown while the recovery panel is open beside the ghost goes above the panel: the
+// two windows do not overlap on the screen, and every pixel of the panel's buttons is the
+// panel's. The screen is saved to be looked at.
+TEST_F(EndToEndPanelWindows, ANoticeOverAnOpenRecoveryPanelGoesAboveIt)
+{
+    const auto anchor = ghostAtTheRight();
+    panels_->recovery()->show("Pick some of these words by hand.", anchor);
+    QQuickWindow* recovery = windowOf(panels_->recovery()->balloon());
+    ASSERT_NE(recovery, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(recovery->winId()).viewable; }));
+    panels_->guardian()->show("Your microphone is muted.", "mic.slash", anchor);
+    QQuickWindow* notice = windowOf(panels_->guardian()->balloon());
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(notice->winId()).viewable; }));
+    pump(std::chrono::milliseconds(400));
+    ASSERT_TRUE(panels_->recovery()->isShowing());
+
+    const auto a = GhostX11::geometry(recovery->winId());
+    const auto b = GhostX11::geometry(notice->winId());
+    const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    EXPECT_FALSE(overlap) << "recovery " << a.x << "," << a.y << " " << a.width << "x" << a.height << "; notice " << b.x
+                          << "," << b.y << " " << b.width << "x" << b.height;
+    EXPECT_LT(b.y + b.height, a.y + 1) << "the notice is above the panel";
+
+    const auto shot = GhostX11::screenshot();
+    QImage picture(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            picture.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    const QRect both = QRect(a.x, a.y, a.width, a.height).united(QRect(b.x, b.y, b.width, b.height)).adjusted(-30, -30, 30, 30);
+    const char* folder = std::getenv("CORVELLE_TEST_PICTURES");
+    const QString path = QString::fromStdString(std::string(folder != nullptr ? folder : "/tmp") + "/notice-over-recovery.png");
+    picture.copy(both).save(path);
+    std::cout << "picture: " << path.toStdString() << "\n";
 }
 
 TEST_F(EndToEndPanelWindows, WithACompositorTheBalloonDrawsItsShadowPastThePlate)
