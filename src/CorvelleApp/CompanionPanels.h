@@ -95,6 +95,9 @@ public:
     // first balloon does not ("Corvelle panels: first Qt Quick window warmed in %d ms"). Does
     // nothing with in-memory panels or when done before.
     void warmUpOnce();
+    // Places every open panel beside the ghost's frame again (the controller's
+    // onPanelFrameChanged, set at creation, calls it when the ghost moved).
+    void followGhost();
     // What the empty-take balloon tells the user to press ("right Super", "right Alt").
     void setTalkKeyName(std::function<std::string()> talkKey);
 

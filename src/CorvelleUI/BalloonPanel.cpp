@@ -48,9 +48,10 @@ void BalloonPanel::show(Show show)
     }
 
     const auto screens = services_.screens;
-    const auto anchor = show.anchor;
-    const PanelPlacement place = [screens, anchor, taken = services_.taken, host = services_.host.get()](
-                                     const CharacterKit::Size& size) {
+    const PanelPlacement place = [screens, shown = show.anchor, anchorNow = services_.anchorNow,
+                                     taken = services_.taken,
+                                     host = services_.host.get()](const CharacterKit::Size& size) {
+        const auto anchor = shown && anchorNow ? anchorNow().value_or(*shown) : shown;
         std::vector<CharacterKit::Screen> list;
         std::optional<CharacterKit::Screen> main;
         if (screens) {

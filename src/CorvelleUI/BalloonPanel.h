@@ -27,6 +27,9 @@ public:
         // The frames of the other panels open now, which a balloon beside the ghost keeps clear
         // of (BalloonPlacement::clearOf); none: nothing to keep clear of.
         std::function<std::vector<CharacterKit::Rect>(const PanelHost& self)> taken;
+        // Where the ghost is now: a balloon placed again (PanelHost::placeAgain) after the ghost
+        // moved sits beside its new frame; none: beside the frame of the show.
+        std::function<std::optional<BalloonAnchor>()> anchorNow;
     };
 
     struct Show {

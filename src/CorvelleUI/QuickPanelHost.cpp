@@ -277,6 +277,7 @@ void QuickPanelHost::show(PanelContent content, const PanelPlacement& place)
     const CharacterKit::Size size { width, height };
     const auto origin = place(size);
     frame_ = CharacterKit::Rect(origin, size);
+    place_ = place;
     const QRectF onScreen = system_.toScreen ? system_.toScreen(*frame_) : primaryScreenConversion(*frame_);
     const int margin = shadowed_ ? GhostTheme::shadowMargin : 0;
     const QRect plate(static_cast<int>(std::lround(onScreen.x())), static_cast<int>(std::lround(onScreen.y())),
@@ -366,6 +367,23 @@ void QuickPanelHost::close()
         }
         release_->start(releaseDelay_);
     }
+}
+
+void QuickPanelHost::placeAgain()
+{
+    if (!shown_ || !frame_ || !place_ || !window_) {
+        return;
+    }
+    const CharacterKit::Size size { frame_->width(), frame_->height() };
+    const auto origin = place_(size);
+    if (origin.x == frame_->minX() && origin.y == frame_->minY()) {
+        return;
+    }
+    frame_ = CharacterKit::Rect(origin, size);
+    const QRectF onScreen = system_.toScreen ? system_.toScreen(*frame_) : primaryScreenConversion(*frame_);
+    const int margin = shadowed_ ? GhostTheme::shadowMargin : 0;
+    window_->setPosition(
+        QPoint(static_cast<int>(std::lround(onScreen.x())) - margin, static_cast<int>(std::lround(onScreen.y())) - margin));
 }
 
 std::optional<CharacterKit::Rect> QuickPanelHost::frame() const

@@ -46,6 +46,7 @@ public:
     void prepare(const QString& view) override;
     bool isShown() const override { return shown_; }
     std::optional<CharacterKit::Rect> frame() const override;
+    void placeAgain() override;
     QWindow* panelWindow() const override;
 
     // The window (null before the first show) and the current show's view (null when closed).
@@ -87,6 +88,7 @@ private:
     bool shadowed_ = false;
     std::uint64_t generation_ = 0;
     std::optional<CharacterKit::Rect> frame_;
+    PanelPlacement place_; // the current show's
     double plateRadius_ = 0;
     std::function<void()> onFrameSwapped_;
     std::chrono::milliseconds releaseDelay_ = releaseAfterHidden;

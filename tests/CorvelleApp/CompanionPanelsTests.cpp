@@ -1,6 +1,7 @@
 // The panels beside the ghost as the application drives them, on in-memory hosts over the fake
 // ghost desktop.
 #include "CorvelleApp/CompanionPanels.h"
+#include "CorvelleUI/BalloonPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,34 @@ TEST(CompanionPanels, ANoticeIsPlacedClearOfTheOpenRecoveryPanel)
     EXPECT_FALSE(overlap(*notice, *recovery));
     EXPECT_DOUBLE_EQ(notice->minY(), recovery->maxY() + 6);
     EXPECT_DOUBLE_EQ(notice->minX(), alone->minX());
+}
+
+// When the ghost moves (dragged, re-docked), the open panels are placed beside its new frame;
+// closed ones are left alone.
+TEST(CompanionPanels, OpenPanelsFollowTheGhostWhenItMoves)
+{
+    PanelsRig rig;
+    ASSERT_TRUE(rig.ghost.show());
+    rig.panels->showGuardianNotice("Follow me", "mic.slash");
+    const auto& host = rig.hostOf(rig.panels->guardian()->balloon());
+    const auto before = host.frame();
+    ASSERT_TRUE(before);
+    const auto ghost = *rig.ghost.controller->panelFrame();
+
+    const CharacterKit::Rect moved(ghost.minX() - 400, ghost.minY() - 150, ghost.width(), ghost.height());
+    rig.ghost.controller->movePanel(moved, false);
+    const auto after = host.frame();
+    ASSERT_TRUE(after);
+    const auto expected = CorvelleUI::BalloonPlacement::beside({ before->width(), before->height() },
+        { moved, rig.ghost.controller->isDockedRight() }, rig.ghost.screens->screens(), rig.ghost.screens->mainScreen());
+    EXPECT_DOUBLE_EQ(after->minX(), expected.x);
+    EXPECT_DOUBLE_EQ(after->minY(), expected.y);
+    EXPECT_DOUBLE_EQ(after->minY(), moved.maxY() + 6);
+    EXPECT_NE(after->minY(), before->minY());
+
+    rig.panels->guardian()->dismiss();
+    rig.ghost.controller->movePanel(ghost, false);
+    EXPECT_FALSE(host.frame()) << "a closed panel stays closed";
 }
 
 TEST(CompanionPanels, TheSessionExpiredBalloonShowsAtMostOnceAnHour)
