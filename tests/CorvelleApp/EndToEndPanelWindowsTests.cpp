@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "CharacterKit/CharacterController.h"
 #include "CharacterKit/FakeGhostDesktop.h"
 #include "CorvelleApp/CompanionPanels.h"
 #include "CorvelleApp/PanelWindows.h"
+#include "CorvelleUI/BalloonPlacement.h"
 #include "CorvelleUI/GhostTheme.h"
 #include "CorvelleUI/Panels/DictationRecoveryPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
@@ -28,8 +30,11 @@
 #include "Platform/DesktopCoordinates.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
+#include "Platform/PointerButton.h"
+#include "Platform/QtGhostDesktop.h"
 #include "Platform/QtScreenList.h"
 #include "Platform/TestCompositor.h"
+#include "Support/MainQueue.h"
 
 namespace {
 
@@ -295,6 +300,92 @@ TEST_F(EndToEndPanelWindows, ANoticeOverAnOpenRecoveryPanelGoesAboveIt)
     const QString path = QString::fromStdString(std::string(folder != nullptr ? folder : "/tmp") + "/notice-over-recovery.png");
     picture.copy(both).save(path);
     std::cout << "picture: " << path.toStdString() << "\n";
+}
+
+// The real ghost with the recovery panel open beside it, dragged across the screen with the
+// pointer: once it has settled, the panel sits beside its new frame, where the placement puts a
+// panel beside that frame, and covers nothing of the ghost's window. The screen is saved.
+TEST_F(EndToEndPanelWindows, AfterTheGhostIsDraggedItsOpenPanelSitsBesideIt)
+{
+    Platform::QtGhostDesktop desktop;
+    const auto queue = std::make_shared<Support::ManualMainQueue>();
+    const auto character = CharacterKit::CharacterController::create(desktop.desktop(queue),
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
+    desktop.follow(character->framePublisher());
+    auto panels = CorvelleApp::CompanionPanels::create({
+        .character = character,
+        .timers = timers_,
+        .screens = screens_,
+        .windowSystem = CorvelleApp::x11PanelWindowSystem(compositor_),
+        .recoveryPasteboard = [](const std::string&) { return true; },
+    });
+    const auto settle = [&](std::chrono::milliseconds duration) {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < until) {
+            pump(std::chrono::milliseconds(10));
+            queue->drain();
+        }
+    };
+    ASSERT_TRUE(character->show({ 150, 200 }));
+    settle(std::chrono::milliseconds(1500));
+    panels->showRecovery("Pick some of these words by hand.");
+    QQuickWindow* panel = windowOf(panels->recovery()->balloon());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(panel->winId()).viewable; }));
+    settle(std::chrono::milliseconds(300));
+    const auto before = GhostX11::geometry(panel->winId());
+
+    // Press on the ghost's middle, drag it left and down by steps, let go.
+    const QPoint start = Platform::DesktopCoordinates::current().toScreen(*character->panelFrame()).toRect().center();
+    GhostX11::movePointer(start.x(), start.y());
+    settle(std::chrono::milliseconds(150));
+    PlatformTests::pressLeftButton();
+    settle(std::chrono::milliseconds(150));
+    for (int step = 1; step <= 8; ++step) {
+        GhostX11::movePointer(start.x() - 60 * step, start.y() + 30 * step);
+        settle(std::chrono::milliseconds(80));
+    }
+    PlatformTests::releaseLeftButton();
+    // The ghost settles where it was let go or at the edge it docks to.
+    CharacterKit::Rect last = *character->panelFrame();
+    for (int turn = 0; turn < 40; ++turn) {
+        settle(std::chrono::milliseconds(150));
+        const auto now = *character->panelFrame();
+        if (now == last) {
+            break;
+        }
+        last = now;
+    }
+    settle(std::chrono::milliseconds(300));
+
+    const auto frame = *character->panelFrame();
+    const auto plate = *panels->recovery()->balloon().host()->frame();
+    const auto expected = CorvelleUI::BalloonPlacement::beside({ plate.width(), plate.height() },
+        { frame, character->isDockedRight() }, screens_->screens(), screens_->mainScreen());
+    EXPECT_DOUBLE_EQ(plate.minX(), expected.x);
+    EXPECT_DOUBLE_EQ(plate.minY(), expected.y);
+    const auto after = GhostX11::geometry(panel->winId());
+    EXPECT_NE(after.x * 10000 + after.y, before.x * 10000 + before.y) << "the panel moved with the ghost";
+    const QRect ghostOnScreen = Platform::DesktopCoordinates::current().toScreen(frame).toRect();
+    const QRect plateOnScreen = Platform::DesktopCoordinates::current().toScreen(plate).toRect();
+    EXPECT_FALSE(plateOnScreen.intersects(ghostOnScreen.adjusted(0, 0, 0, -ghostOnScreen.height() / 4)))
+        << "the panel is above the ghost, not over it";
+
+    const auto shot = GhostX11::screenshot();
+    QImage picture(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            picture.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    const char* folder = std::getenv("CORVELLE_TEST_PICTURES");
+    const QString path = QString::fromStdString(std::string(folder != nullptr ? folder : "/tmp") + "/panel-after-ghost-drag.png");
+    picture.copy(plateOnScreen.united(ghostOnScreen).adjusted(-40, -40, 40, 40)).save(path);
+    std::cout << "picture: " << path.toStdString() << " ghost " << ghostOnScreen.x() << "," << ghostOnScreen.y()
+              << " panel " << plateOnScreen.x() << "," << plateOnScreen.y() << "\n";
+    panels.reset();
+    character->hide();
+    settle(std::chrono::milliseconds(100));
 }
 
 TEST_F(EndToEndPanelWindows, WithACompositorTheBalloonDrawsItsShadowPastThePlate)
