@@ -1,11 +1,11 @@
-// The ghost's real window on a desktop of its own (Xvfb, openbox and the compositor, started
-// through scripts/test-services): the process's CPU time (all threads) over 10 s of the ghost
-// animating at the screen's rate (60 a second on Xvfb) with the pointer moving over it and a take's
-// states, and over 10 s asleep at 12 a second (the pointer still), each as a share of one core, beside the X server's
-// and the compositor's CPU over the same seconds; the resident memory before the first ghost window and after those 20
-// s, in the same process. The floor, in the same run: a bare raster window of the same size, repainted at the same
-// rates with nothing drawn, the pointer moving over it the same way. The pointer moves through XTest, as a mouse
-// moves it.
+// The ghost's real window on a desktop of its own (Xvfb and openbox through scripts/test-services),
+// with the compositor and without it: the process's CPU time (all threads) as a share of one core
+// over 10 s of each of the ghost's states (awake and idle with the pointer still, a take's states,
+// asleep at 12 frames a second), the frames it repainted and the ticks it ran a second, and the X
+// DAMAGE and shape reports of its window a second, beside the X server's and the compositor's CPU
+// over the same seconds. The floors, in the same run: a bare raster window of the same size and
+// traits that flushes the whole window 60 and 12 times a second with nothing drawn, and an idle
+// event loop. The machine's load average when each repetition starts is reported beside.
 #include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -27,20 +28,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Platform/GhostWindowTestTools.h"
 #include "PrivateServices.h"
 #include "ResidentMemory.h"
 #include "XTestPointer.h"
 
 #include "CharacterKit/CharacterController.h"
+#include "Platform/CompositorMonitor.h"
 #include "Platform/DesktopCoordinates.h"
 #include "Platform/FloatingPanels.h"
 #include "Platform/QtGhostDesktop.h"
+#include "Platform/QtGhostPanel.h"
 
 namespace {
 
 using AppCore::Activity;
 using AppCore::CharacterState;
 using AppCore::Mood;
+
+constexpr double phaseSeconds = 10;
 
 std::string readFile(const std::string& path)
 {
@@ -50,35 +56,59 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-// The private desktop with the compositor for the whole run; its variables become this process's.
+pid_t pidOf(const std::string& folder, const std::string& service)
+{
+    std::istringstream pids(readFile(folder + "/pids"));
+    std::string name;
+    pid_t pid = 0;
+    std::string command;
+    while (pids >> name >> pid >> command) {
+        if (name == service) {
+            return pid;
+        }
+    }
+    return 0;
+}
+
+// The private desktop for the whole run; its variables become this process's.
 struct Desktop {
     std::string folder;
     pid_t xServer = 0;
-    pid_t compositor = 0;
     Desktop()
     {
-        folder = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop compositor");
-        std::istringstream pids(readFile(folder + "/pids"));
-        std::string name;
-        pid_t pid = 0;
-        std::string command;
-        while (pids >> name >> pid >> command) {
-            xServer = name == "xvfb" ? pid : xServer;
-            compositor = name == "xcompmgr" ? pid : compositor;
-        }
+        folder = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "desktop");
+        xServer = pidOf(folder, "xvfb");
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     }
     ~Desktop() { stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, folder); }
 };
 
-// Seconds of CPU (user and system) a process has used.
+// A compositor under the running desktop while it lives.
+struct Compositor {
+    std::string folder;
+    pid_t pid = 0;
+    Compositor()
+    {
+        folder = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "compositor");
+        pid = pidOf(folder, "xcompmgr");
+    }
+    ~Compositor() { stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, folder); }
+};
+
+// Seconds of CPU (user and system) a process has used; 0 for no process.
 double processSeconds(pid_t pid)
 {
-    std::istringstream stat(readFile("/proc/" + std::to_string(pid) + "/stat"));
+    if (pid <= 0) {
+        return 0;
+    }
+    const std::string text = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    // The command may hold spaces: the fields after its closing parenthesis, from the state on.
+    std::istringstream rest(text.substr(close + 2));
     std::string field;
-    // The command may hold spaces: skip to its closing parenthesis.
-    std::string text = stat.str();
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
     for (int index = 3; index <= 13; ++index) {
         rest >> field;
     }
@@ -96,32 +126,29 @@ double ownSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+double loadAverage()
+{
+    std::istringstream text(readFile("/proc/loadavg"));
+    double load = 0;
+    text >> load;
+    return load;
+}
+
 struct Share {
     double process = 0;
     double xServer = 0;
     double compositor = 0;
+    double wall = 0;
 };
 
-// Runs the event loop for `seconds`, with the pointer circling over `centre` (screen pixels) when
-// there is one, and `each` called every 100 ms; the CPU shares of one core used meanwhile.
-Share measure(const Desktop& desktop, GhostWindowBench::XTestPointer& device, double seconds,
-    std::optional<QPoint> centre, const std::function<void(double)>& each)
+// Runs the event loop for `seconds`, `each` called every 100 ms with the seconds so far; the CPU
+// shares of one core used meanwhile.
+Share measure(const Desktop& desktop, pid_t compositor, double seconds, const std::function<void(double)>& each)
 {
     const double process0 = ownSeconds();
     const double x0 = processSeconds(desktop.xServer);
-    const double compositor0 = processSeconds(desktop.compositor);
+    const double compositor0 = processSeconds(compositor);
     const auto start = std::chrono::steady_clock::now();
-    QTimer pointer;
-    pointer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&pointer, &QTimer::timeout, [&] {
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const QPoint at
-            = *centre + QPoint(int(std::lround(60 * std::cos(t * 2))), int(std::lround(80 * std::sin(t * 3))));
-        device.moveTo(at.x(), at.y());
-    });
-    if (centre) {
-        pointer.start(16);
-    }
     QTimer states;
     QObject::connect(&states, &QTimer::timeout,
         [&] { each(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()); });
@@ -131,7 +158,14 @@ Share measure(const Desktop& desktop, GhostWindowBench::XTestPointer& device, do
     loop.exec();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return { (ownSeconds() - process0) / wall, (processSeconds(desktop.xServer) - x0) / wall,
-        (processSeconds(desktop.compositor) - compositor0) / wall };
+        (processSeconds(compositor) - compositor0) / wall, wall };
+}
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct Process {
@@ -141,7 +175,6 @@ struct Process {
     char name[20] = "GhostWindowBench";
     char* argv[2] = { name, nullptr };
     std::unique_ptr<QApplication> application = std::make_unique<QApplication>(argc, argv);
-    double residentBeforeGhost = residentMB();
 };
 
 Process& process()
@@ -150,8 +183,8 @@ Process& process()
     return instance;
 }
 
-// The floor: a bare window of the ghost's size and traits, asked to repaint `rate` times a second,
-// drawing nothing.
+// The floor: a bare window of the ghost's size and traits whose whole picture is flushed at each
+// repaint, drawing nothing.
 class BareWindow final : public QRasterWindow {
 public:
     BareWindow()
@@ -161,10 +194,9 @@ public:
         setFormat(format);
         Platform::FloatingPanels::prepare(*this);
     }
-    int paints = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
+    void paintEvent(QPaintEvent*) override { }
 };
 
 void setCounters(benchmark::State& state, const std::string& phase, const Share& share)
@@ -174,65 +206,119 @@ void setCounters(benchmark::State& state, const std::string& phase, const Share&
     state.counters[phase + "_compositor_pct"] = share.compositor * 100;
 }
 
+// What the ghost's window did in a phase, a second.
+struct Rates {
+    double repainted = 0;
+    double ticks = 0;
+    double damage = 0;
+    double shapes = 0;
+};
+
+void setRates(benchmark::State& state, const std::string& phase, const Rates& rates)
+{
+    state.counters[phase + "_repainted_fps"] = rates.repainted;
+    state.counters[phase + "_ticks_per_s"] = rates.ticks;
+    state.counters[phase + "_damage_per_s"] = rates.damage;
+    state.counters[phase + "_shapes_per_s"] = rates.shapes;
+}
+
+// Argument 1: with the compositor; 0: without.
 void BM_GhostWindow(benchmark::State& state)
 {
     auto& run = process();
+    const bool composited = state.range(0) != 0;
+    state.counters["load1_at_start"] = loadAverage();
+    std::optional<Compositor> compositor;
+    if (composited) {
+        compositor.emplace();
+    }
     Platform::QtGhostDesktop host;
+    for (int turn = 0; turn < 100 && host.compositor()->composited() != composited; ++turn) {
+        wait(50);
+    }
+    if (host.compositor()->composited() != composited) {
+        state.SkipWithError("the compositor did not come or go");
+        return;
+    }
+    const pid_t compositorPid = compositor ? compositor->pid : 0;
+    // The pointer far from the ghost, still.
+    run.pointer.moveTo(5, 5);
     auto queue = std::make_shared<Support::ManualMainQueue>();
     const auto character = CharacterKit::CharacterController::create(host.desktop(queue),
         [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
     host.follow(character->framePublisher());
+    int ticks = 0;
+    auto counting = character->framePublisher().subscribe([&](const CharacterKit::CharacterFrame&) { ++ticks; });
     for (auto _ : state) {
         character->show({ 150, 200 });
-        QEventLoop settle;
-        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-        settle.exec();
-        const auto centre
-            = Platform::DesktopCoordinates::current().toScreen(*character->panelFrame()).toRect().center();
+        character->render(CharacterState(Activity::peeking, Mood::neutral, 0, 0));
+        wait(1500);
+        const auto panel = host.panels()->newest();
+        if (!panel || panel->window() == nullptr) {
+            state.SkipWithError("no ghost window");
+            return;
+        }
+        const auto phase = [&](const std::string& name, const std::function<void(double)>& each) {
+            PlatformTests::GhostX11::WindowReports reports(panel->window()->winId());
+            const int repainted0 = panel->repaintedFrames();
+            ticks = 0;
+            const Share share = measure(run.desktop, compositorPid, phaseSeconds, [&](double t) {
+                queue->drain();
+                each(t);
+            });
+            const auto counts = reports.take();
+            setCounters(state, name, share);
+            setRates(state, name,
+                { (panel->repaintedFrames() - repainted0) / share.wall, ticks / share.wall,
+                    counts.damage / share.wall, counts.shapes / share.wall });
+        };
+        phase("idle", [](double) {});
         // A take: listening with a changing level, processing, delivering, then resting awake.
-        const auto awake = measure(run.desktop, run.pointer, 10, centre, [&](double t) {
-            queue->drain();
-            const double phase = std::fmod(t, 5.0);
-            if (phase < 2.5) {
+        phase("take", [&](double t) {
+            const double at = std::fmod(t, 5.0);
+            if (at < 2.5) {
                 character->render(CharacterState(Activity::listening, Mood::neutral, 0, 0.3 + 0.3 * std::sin(t * 7)));
-            } else if (phase < 3.5) {
+            } else if (at < 3.5) {
                 character->render(CharacterState(Activity::processing, Mood::neutral, 0, 0));
-            } else if (phase < 4.5) {
+            } else if (at < 4.5) {
                 character->render(CharacterState(Activity::delivering, Mood::neutral, 0, 0));
             } else {
                 character->render(CharacterState(Activity::peeking, Mood::neutral, 0, 0));
             }
         });
         character->render(CharacterState(Activity::sleeping, Mood::neutral, 0, 0));
-        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-        settle.exec();
-        const auto asleep = measure(run.desktop, run.pointer, 10, std::nullopt, [&](double) { queue->drain(); });
-        state.counters["rss_added_MB"] = residentMB() - run.residentBeforeGhost;
+        wait(1500);
+        phase("asleep", [](double) {});
+        const QRect place = panel->window()->geometry();
         character->hide();
 
-        // The floor, the same size at the same place and rates.
+        // The floors, the same size at the same place, flushed whole at the ghost's rates.
         BareWindow bare;
-        bare.setGeometry(QRect(centre - QPoint(75, 100), QSize(150, 200)));
+        bare.setGeometry(place);
         Platform::FloatingPanels::show(bare, CharacterKit::GhostPanel::statusBarLevel);
         QTimer repaint;
         repaint.setTimerType(Qt::PreciseTimer);
         QObject::connect(&repaint, &QTimer::timeout, [&] { bare.update(); });
         repaint.start(1000 / 60);
-        const auto floorAwake = measure(run.desktop, run.pointer, 10, centre, [](double) {});
+        wait(500);
+        setCounters(state, "floor_60fps", measure(run.desktop, compositorPid, phaseSeconds, [](double) {}));
         repaint.start(1000 / 12);
-        const auto floorAsleep = measure(run.desktop, run.pointer, 10, std::nullopt, [](double) {});
+        setCounters(state, "floor_12fps", measure(run.desktop, compositorPid, phaseSeconds, [](double) {}));
+        repaint.stop();
         Platform::FloatingPanels::hide(bare);
-
-        setCounters(state, "awake", awake);
-        setCounters(state, "asleep", asleep);
-        setCounters(state, "floor_awake", floorAwake);
-        setCounters(state, "floor_asleep", floorAsleep);
-        state.counters["rss_before_MB"] = run.residentBeforeGhost;
-        state.SetIterationTime(20);
+        wait(500);
+        setCounters(state, "floor_idle_loop", measure(run.desktop, compositorPid, phaseSeconds, [](double) {}));
+        state.SetIterationTime(6 * phaseSeconds);
     }
 }
 
 } // namespace
 
-// Each repetition: 20 s of the ghost, then 20 s of the floor.
-BENCHMARK(BM_GhostWindow)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+// Each repetition: 30 s of the ghost, then 30 s of the floors; with the compositor (1) and without (0).
+BENCHMARK(BM_GhostWindow)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3);

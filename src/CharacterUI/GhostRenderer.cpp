@@ -52,7 +52,73 @@ BubbleContent bubbleContent(const CharacterFrame& frame)
     }
 }
 
+// Pose values are kept to 1/256: an eye, a brow or an arm then moves by at most a tenth of a
+// point between two neighbouring values at the ghost's size, and a spring settling over many
+// frames makes a handful of pose images instead of one a frame. Values that are not numbers are
+// kept as they are: the drawing has its own fallbacks for them.
+double posed(double value)
+{
+    return std::isfinite(value) ? std::round(value * 256) / 256 : value;
+}
+
+// What the pose image of a free ghost is drawn from: the fields the drawing reads, at the
+// precision above, with the body's motion (sink and depth lean are composed like the rest) and the
+// fields of other scenes taken out. The recording dot's pulse follows the clock, at 30 steps a
+// second; without the dot the clock plays no part.
+GhostFace poseFace(const GhostFace& face)
+{
+    GhostFace pose;
+    pose.activity = face.activity;
+    pose.mood = face.mood;
+    pose.blink = face.blink;
+    pose.gaze = { posed(face.gaze.width), posed(face.gaze.height) };
+    pose.edgeSide = face.edgeSide;
+    pose.gazeConverge = posed(face.gazeConverge);
+    pose.eyeOpen = posed(face.eyeOpen);
+    pose.eyeWiden = posed(face.eyeWiden);
+    pose.browRaise = posed(face.browRaise);
+    pose.browAsym = posed(face.browAsym);
+    pose.mouthOpen = posed(face.mouthOpen);
+    pose.mouthCurve = posed(face.mouthCurve);
+    pose.armL = posed(face.armL);
+    pose.armR = posed(face.armR);
+    pose.armPose = face.armPose;
+    pose.recDot = face.recDot >= 1 ? 1.0 : posed(face.recDot);
+    pose.opacity = posed(face.opacity);
+    pose.secretGlow = posed(face.secretGlow);
+    pose.peek = 0;
+    pose.sink = 0;
+    pose.leanZ = 0;
+    if (pose.recDot > 0.001) {
+        pose.reducedMotion = face.reducedMotion;
+        if (!face.reducedMotion)
+            pose.clock = std::isfinite(face.clock) ? std::round(face.clock * 30) / 30 : 0;
+    }
+    return pose;
+}
+
 } // namespace
+
+const CachedLayer& GhostRenderer::Impl::poseLayer(const GhostFace& face, QSizeF box)
+{
+    const GhostFace pose = poseFace(face);
+    for (auto at = poses.begin(); at != poses.end(); ++at) {
+        if (at->face == pose && at->box == box && at->devicePixelRatio == dpr) {
+            if (at + 1 != poses.end())
+                std::rotate(at, at + 1, poses.end());
+            return poses.back().layer;
+        }
+    }
+    // A blink or a gesture passes through a pose image a frame; the rest pose comes back after it.
+    if (poses.size() >= 6)
+        poses.erase(poses.begin());
+    // Room around the box for the shadow, the halo and rings, and arms held out.
+    const double margin = 0.4 * std::min(box.width(), box.height());
+    CachedLayer layer = renderLayer(QRectF(QPointF(), box).adjusted(-margin, -margin, margin, margin), dpr,
+        std::nullopt, [&](QPainter& p) { paintFace(p, pose, box); });
+    poses.push_back({ pose, box, dpr, cropToDrawn(std::move(layer)) });
+    return poses.back().layer;
+}
 
 const QFont& GhostRenderer::Impl::labelFont()
 {
@@ -76,6 +142,7 @@ void GhostRenderer::Impl::useSkin(const ResolvedSkinStyle& style)
         return;
     skin = style;
     layers.clear();
+    poses.clear();
     texture = style.texture ? textureImage(*style.texture) : QImage();
 }
 
@@ -248,6 +315,7 @@ void GhostRenderer::setTransparency(Transparency transparency)
         return;
     impl_->transparency = transparency;
     impl_->layers.clear();
+    impl_->poses.clear();
 }
 
 Transparency GhostRenderer::transparency() const
@@ -287,7 +355,19 @@ void GhostRenderer::paintFrame(
         painter.rotate(finiteOr(frame.lean, 0) * w);
         painter.translate(-pivot);
         painter.translate(box.topLeft());
-        d.paintFace(painter, face, box.size());
+        if (face.perchProgress > 0.002) {
+            d.paintFace(painter, face, box.size());
+        } else {
+            // The free ghost composes its pose image: sinking and leaning in depth move and scale
+            // the drawing about the box's centre, as they would move and scale its paths.
+            const double s = std::min(box.width(), box.height());
+            const QPointF centre(box.width() / 2, box.height() / 2);
+            const double depth = 1 + 0.03 * finiteOr(face.leanZ, 0);
+            painter.translate(centre + QPointF(0, finiteOr(face.sink, 0) * s * 0.15));
+            painter.scale(depth, depth);
+            painter.translate(-centre);
+            d.poseLayer(face, box.size()).draw(painter);
+        }
         painter.restore();
     }
     d.paintBubble(painter, frame, size);
@@ -331,7 +411,13 @@ std::size_t GhostRenderer::cachedLayerCount() const
 void GhostRenderer::clearCaches()
 {
     impl_->layers.clear();
+    impl_->poses.clear();
     impl_->scratch.clear();
+}
+
+std::size_t GhostRenderer::cachedPoseCount() const
+{
+    return impl_->poses.size();
 }
 
 } // namespace CharacterUI

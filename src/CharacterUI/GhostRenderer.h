@@ -25,7 +25,8 @@ enum class Transparency {
 // ratio. Everything that depends only on the skin, the mood and the size (the body with its
 // gradient, texture, shimmer, outline and shadow; the halo and the pending-glow rings; the
 // bubble's pill and tail dots; the bar and the paws) is rendered once into images and composed
-// on every frame; a new skin or mode drops those images.
+// on every frame; so is the free ghost as a whole, once per pose, so that a frame that only moves
+// it draws one image. A new skin or mode drops those images.
 //
 // Used by one thread at a time: the main thread, or a thread it waits for (paintOnOnePoolThread);
 // Qt hands QFont's engines from one thread to the next. Not copyable: one renderer per host,
@@ -59,6 +60,9 @@ public:
 
     // The number of images held, for tests of the caching.
     std::size_t cachedLayerCount() const;
+    // The number of pose images held: the free ghost drawn once per pose (face, mood, arms,
+    // opacity) and composed with the frame's bob, lean, scale, stretch, sink and depth lean.
+    std::size_t cachedPoseCount() const;
     void clearCaches();
 
     struct Impl;

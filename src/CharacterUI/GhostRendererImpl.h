@@ -48,6 +48,16 @@ struct GhostRenderer::Impl {
     std::optional<CharacterKit::ResolvedSkinStyle> skin;
     QImage texture; // the skin's texture, drawable; null for none or one that cannot be drawn
     std::map<LayerKey, CachedLayer> layers;
+    // The free ghost's drawing in its box, without the body's motion, for the last few poses:
+    // a frame that only moves, bobs, breathes or leans composes one of these instead of drawing
+    // every path again. Newest last.
+    struct Pose {
+        GhostFace face; // as poseFace made it
+        QSizeF box;
+        double devicePixelRatio = 1;
+        CachedLayer layer;
+    };
+    std::vector<Pose> poses;
     std::vector<QImage> scratch; // one image per nesting depth of opacity groups
     std::size_t depth = 0;
     double dpr = 1; // of the picture being drawn
@@ -105,6 +115,9 @@ struct GhostRenderer::Impl {
     void paintBubble(QPainter& painter, const CharacterKit::CharacterFrame& frame, QSizeF size);
 
     const CachedLayer& bodyLayer(AppCore::Mood mood, double s);
+    // The pose image of `face` (a free ghost's) in a box of `box`, drawn at its centre with no
+    // sink and no depth lean: poseFace(face) drawn by paintFace, made when it is not held.
+    const CachedLayer& poseLayer(const GhostFace& face, QSizeF box);
     const CachedLayer& pawLayer(QSizeF pawSize, double radius, int side, AppCore::Mood mood);
     void setLabel(std::string_view label);
 };

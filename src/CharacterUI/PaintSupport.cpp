@@ -274,4 +274,38 @@ CachedLayer renderLayer(const QRectF& bounds, double devicePixelRatio, const std
     return layer;
 }
 
+CachedLayer cropToDrawn(CachedLayer layer)
+{
+    if (layer.image.isNull())
+        return layer;
+    const QImage& image = layer.image;
+    int top = image.height();
+    int bottom = -1;
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && qAlpha(line[first]) == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0)
+        return {};
+    const double ratio = image.devicePixelRatio();
+    CachedLayer cropped;
+    cropped.image = image.copy(QRect(left, top, right - left + 1, bottom - top + 1));
+    cropped.image.setDevicePixelRatio(ratio);
+    cropped.origin = layer.origin + QPointF(left, top) / ratio;
+    return cropped;
+}
+
 } // namespace CharacterUI

@@ -73,4 +73,9 @@ void paintOnOnePoolThread(QPaintDevice& device, const std::function<void(QPainte
 CachedLayer renderLayer(const QRectF& bounds, double devicePixelRatio, const std::optional<DropShadow>& shadow,
     const std::function<void(QPainter&)>& draw);
 
+// `layer` cut to the smallest rectangle of whole device pixels that holds every pixel it draws
+// (an empty layer when it draws nothing), its origin moved to match: drawn anywhere, it gives the
+// same pixels as before, and costs only what it covers.
+CachedLayer cropToDrawn(CachedLayer layer);
+
 } // namespace CharacterUI

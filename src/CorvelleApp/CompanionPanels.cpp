@@ -16,7 +16,25 @@ namespace CorvelleApp {
 
 std::shared_ptr<CompanionPanels> CompanionPanels::create(Dependencies dependencies)
 {
-    return std::shared_ptr<CompanionPanels>(new CompanionPanels(std::move(dependencies)));
+    std::shared_ptr<CompanionPanels> panels(new CompanionPanels(std::move(dependencies)));
+    // Dragged, re-docked or peeking further out, the ghost takes its open panels along.
+    if (panels->character_) {
+        panels->character_->onPanelFrameChanged = [weak = std::weak_ptr(panels)](const CharacterKit::Rect&) {
+            if (const auto self = weak.lock()) {
+                self->followGhost();
+            }
+        };
+    }
+    return panels;
+}
+
+void CompanionPanels::followGhost()
+{
+    for (const auto& weak : *hosts_) {
+        if (const auto host = weak.lock(); host && host->isShown()) {
+            host->placeAgain();
+        }
+    }
 }
 
 CompanionPanels::CompanionPanels(Dependencies dependencies)
@@ -73,7 +91,33 @@ void CompanionPanels::warmUpOnce()
 
 CorvelleUI::BalloonPanel::Services CompanionPanels::balloonServices()
 {
-    return { makeHost(), timers_, screens_ };
+    auto host = makeHost();
+    hosts_->push_back(host);
+    // A notice never covers an open panel (the recovery panel, the notepad, a card): it goes
+    // above or below it.
+    auto taken = [hosts = std::weak_ptr(hosts_)](const CorvelleUI::PanelHost& self) {
+        std::vector<CharacterKit::Rect> frames;
+        if (const auto all = hosts.lock()) {
+            for (const auto& weak : *all) {
+                const auto other = weak.lock();
+                if (other && other.get() != &self && other->isShown()) {
+                    if (const auto frame = other->frame()) {
+                        frames.push_back(*frame);
+                    }
+                }
+            }
+        }
+        return frames;
+    };
+    auto anchorNow = [weak = std::weak_ptr(character_)]() -> std::optional<CorvelleUI::BalloonAnchor> {
+        const auto character = weak.lock();
+        const auto frame = character ? character->panelFrame() : std::nullopt;
+        if (!frame) {
+            return std::nullopt;
+        }
+        return CorvelleUI::BalloonAnchor { *frame, character->isDockedRight() };
+    };
+    return { std::move(host), timers_, screens_, std::move(taken), std::move(anchorNow) };
 }
 
 std::optional<CorvelleUI::BalloonAnchor> CompanionPanels::anchor() const

@@ -95,6 +95,9 @@ public:
     // first balloon does not ("Corvelle panels: first Qt Quick window warmed in %d ms"). Does
     // nothing with in-memory panels or when done before.
     void warmUpOnce();
+    // Places every open panel beside the ghost's frame again (the controller's
+    // onPanelFrameChanged, set at creation, calls it when the ghost moved).
+    void followGhost();
     // What the empty-take balloon tells the user to press ("right Super", "right Alt").
     void setTalkKeyName(std::function<std::string()> talkKey);
 
@@ -133,6 +136,9 @@ private:
     std::shared_ptr<CorvelleUI::DictationRecoveryPanel> recovery_;
     std::optional<double> lastSessionExpiredAt_;
     bool warmUpStarted_ = false;
+    // Every panel's host made here, so that a balloon keeps clear of the panels open beside it.
+    std::shared_ptr<std::vector<std::weak_ptr<CorvelleUI::PanelHost>>> hosts_
+        = std::make_shared<std::vector<std::weak_ptr<CorvelleUI::PanelHost>>>();
 };
 
 } // namespace CorvelleApp

@@ -1,5 +1,7 @@
 #include "CorvelleApp/IdleMonitor.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "CharacterKit/GhostDesktop.h"
@@ -30,22 +32,35 @@ void IdleMonitor::start()
     if (timer_) {
         return;
     }
-    scheduleNext();
     tick();
+    scheduleNext();
 }
 
 void IdleMonitor::scheduleNext()
 {
-    timer_ = dependencies_.timers->schedule(tickSeconds, [weak = weak_from_this()] {
+    const double untilTick = tickSeconds - sinceTick_;
+    const double interval = lastHubRung_ ? std::min(wakeCheckSeconds, untilTick) : untilTick;
+    timer_ = dependencies_.timers->schedule(interval, [weak = weak_from_this(), interval] {
         if (const auto self = weak.lock()) {
+            self->sinceTick_ += interval;
+            self->check();
             self->scheduleNext();
-            self->tick();
         }
     });
 }
 
+void IdleMonitor::check()
+{
+    // A tick is due, or, on a rung, the idle time went down: the user is back.
+    const bool due = sinceTick_ >= tickSeconds - 1e-9;
+    if (due || (dependencies_.idle && dependencies_.idle->idleSeconds() < lastIdleSeconds_)) {
+        tick();
+    }
+}
+
 void IdleMonitor::tick()
 {
+    sinceTick_ = 0;
     const double idle = dependencies_.idle ? dependencies_.idle->idleSeconds() : 0;
     if (lastIdleSeconds_ > returnAfterIdleSeconds && idle < lastIdleSeconds_) {
         greetReturn();

@@ -26,12 +26,15 @@ double absenceHours(Support::Date lastActivityAt, Support::Date now);
 std::string absenceHoursText(double hours);
 
 // Moves the companion down the idle ladder while nobody touches keyboard or pointer, and welcomes
-// the user back after a long absence.
+// the user back after a long absence. The ladder steps every 20 seconds; while the companion is on
+// a rung of it (idle or napping), the idle time is also read every second, and a tick runs as soon
+// as there was input, so that the ghost wakes within a second of the user's return.
 // Built once at launch and run for the life of the process. UI thread only: its ticks come from
 // the main-thread timers, each holding it weakly.
 class IdleMonitor : public std::enable_shared_from_this<IdleMonitor> {
 public:
     static constexpr double tickSeconds = 20;
+    static constexpr double wakeCheckSeconds = 1;
     static constexpr double returnAfterIdleSeconds = 60;
     static constexpr double longAbsenceHours = 72;
 
@@ -48,7 +51,7 @@ public:
     explicit IdleMonitor(Dependencies dependencies);
     ~IdleMonitor();
 
-    // Starts the 20-second tick unless it runs, then ticks once at once.
+    // Ticks once at once and starts the 20-second tick, unless it runs.
     void start();
     void tick();
 
@@ -57,6 +60,8 @@ public:
 
 private:
     void scheduleNext();
+    // The timer's turn: a tick when one is due or input came while on a rung.
+    void check();
     void greetReturn();
 
     Dependencies dependencies_;
@@ -64,6 +69,8 @@ private:
     AppCore::IdleLadder ladder_;
     std::optional<AppCore::IdleRung> lastHubRung_;
     double lastIdleSeconds_ = 0;
+    // Seconds of timer turns since the last tick.
+    double sinceTick_ = 0;
 };
 
 } // namespace CorvelleApp

@@ -133,6 +133,18 @@ void NotepadArea::insertAtCursor(const std::string& text)
                 const auto outcome = inserter->insert(text, nullptr);
                 Support::Log::info(
                     "Corvelle notepad insert path=returned outcome={}", DictationCore::toString(outcome.kind));
+                if (outcome.kind == DictationCore::InsertionOutcome::Kind::inserted) {
+                    return;
+                }
+                // The note stays where it is; the user hears why nothing happened.
+                const char* notice = outcome.kind == DictationCore::InsertionOutcome::Kind::routedToNotepad
+                    ? noFieldNotice
+                    : pasteFailedNotice;
+                mainQueue->post([weak, notice] {
+                    if (const auto self = weak.lock()) {
+                        self->notify(notice, "text.cursor");
+                    }
+                });
                 return;
             }
             Support::Log::info("Corvelle notepad insert path=not-returned");

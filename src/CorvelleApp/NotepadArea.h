@@ -63,6 +63,11 @@ public:
 
     static constexpr const char* cannotReturnNotice
         = "Couldn't get back to the app you were working in, so nothing was inserted. Your note is unchanged.";
+    // Back in that app, no field there took the note.
+    static constexpr const char* noFieldNotice
+        = "There's no text field to insert into in the app you were working in. Your note is unchanged.";
+    static constexpr const char* pasteFailedNotice
+        = "Couldn't paste into the app you were working in, so nothing was inserted. Your note is unchanged.";
     // How long the other application's window may take to become active again.
     static constexpr int returnTimeoutMilliseconds = 500;
 

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTimer>
 
 namespace CorvelleApp {
 
@@ -21,6 +22,27 @@ public:
     std::function<void()> onClose;
     std::map<int, std::function<void()>> focusLost;
     int nextObserver = 0;
+    QTimer release;
+    int released = 0;
+
+    // Closed long enough: the scene graph and the graphics go, the items stay.
+    void releaseSceneGraph()
+    {
+        if (isVisible()) {
+            return;
+        }
+        setPersistentSceneGraph(false);
+        setPersistentGraphics(false);
+        releaseResources();
+        ++released;
+    }
+    // Shown again: kept while shown, as before.
+    void keepSceneGraph()
+    {
+        release.stop();
+        setPersistentSceneGraph(true);
+        setPersistentGraphics(true);
+    }
 
 protected:
     bool event(QEvent* event) override
@@ -31,6 +53,7 @@ protected:
                 onClose();
             }
             hide();
+            release.start();
             return true;
         }
         if (event->type() == QEvent::FocusOut) {
@@ -55,6 +78,20 @@ QtHubWindow::QtHubWindow(QQmlEngine* engine, const QUrl& rootView, const QVarian
     view_->setMinimumSize(QSize(1080, 740));
     view_->setInitialProperties(properties);
     view_->setSource(rootView);
+    view_->release.setSingleShot(true);
+    view_->release.setInterval(releaseAfterClosed);
+    View* view = view_.get();
+    QObject::connect(&view_->release, &QTimer::timeout, view, [view] { view->releaseSceneGraph(); });
+}
+
+void QtHubWindow::setReleaseDelay(std::chrono::milliseconds delay)
+{
+    view_->release.setInterval(delay);
+}
+
+int QtHubWindow::releasedSceneGraphs() const
+{
+    return view_->released;
 }
 
 QtHubWindow::~QtHubWindow() = default;
@@ -116,6 +153,7 @@ void QtHubWindow::deminiaturize()
 void QtHubWindow::orderFront()
 {
     if (!view_->isVisible()) {
+        view_->keepSceneGraph();
         view_->setFlag(Qt::WindowStaysOnTopHint, level_ == floatingLevel);
         view_->show();
     }

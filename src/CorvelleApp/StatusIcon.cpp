@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -60,6 +61,12 @@ QWidget* StatusIcon::showAbout()
         shown = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About voxlet"), aboutText(), QMessageBox::Ok);
         shown->setIconPixmap(ghostIcon().pixmap(64, 64));
         shown->setAttribute(Qt::WA_DeleteOnClose);
+        // A small box of its own: a title and a close button, nothing to minimise or maximise.
+        shown->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        // Room around the icon, the text and the button.
+        if (shown->layout() != nullptr) {
+            shown->layout()->setContentsMargins(24, 20, 24, 16);
+        }
     }
     shown->show();
     shown->raise();
@@ -80,7 +87,7 @@ StatusIcon::StatusIcon(std::function<void()> onQuit)
         }
     });
     icon_->setContextMenu(menu_.get());
-    icon_->setToolTip(QStringLiteral("Corvelle"));
+    icon_->setToolTip(toolTipFor({}));
     icon_->show();
 }
 
@@ -125,9 +132,27 @@ void StatusIcon::showAccount(const std::optional<std::string>& signedInEmail)
     menu_->insertActions(quit_, accountEntries_->actions());
 }
 
+QString StatusIcon::toolTipFor(const std::string& status)
+{
+    QString line = QString::fromStdString(status);
+    if (line.isEmpty()) {
+        return QStringLiteral("voxlet");
+    }
+    // Our lines start with a capitalised word ("Hold", "Ready"); a word in capitals stays.
+    if (line.size() > 1 && line[0].isUpper() && line[1].isLower()) {
+        line[0] = line[0].toLower();
+    }
+    return QStringLiteral("voxlet — ") + line;
+}
+
+QString StatusIcon::toolTip() const
+{
+    return icon_->toolTip();
+}
+
 void StatusIcon::setStatus(const std::string& text)
 {
-    icon_->setToolTip(QStringLiteral("Corvelle — ") + QString::fromStdString(text));
+    icon_->setToolTip(toolTipFor(text));
 }
 
 } // namespace CorvelleApp

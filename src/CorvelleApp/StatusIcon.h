@@ -31,6 +31,11 @@ public:
 
     // A short state line in the icon's tooltip ("Listening…", "Ready").
     void setStatus(const std::string& text);
+    // The tooltip for a state line: the product's name as the menus give it, then the line
+    // as the rest of the sentence ("voxlet — hold right Super to dictate"); the name alone
+    // for none.
+    static QString toolTipFor(const std::string& status);
+    QString toolTip() const;
 
     // The account entries above Quit. Signed out: "Sign in with Google…" and "Create
     // account…"; signed in: the e-mail (disabled) and "Sign out". Without actions (accounts

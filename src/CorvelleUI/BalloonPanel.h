@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "CharacterKit/GhostDesktop.h"
 #include "CorvelleUI/BalloonPlacement.h"
@@ -23,6 +24,12 @@ public:
         std::shared_ptr<PanelHost> host;
         std::shared_ptr<CharacterKit::MainThreadTimers> timers;
         std::shared_ptr<CharacterKit::ScreenList> screens;
+        // The frames of the other panels open now, which a balloon beside the ghost keeps clear
+        // of (BalloonPlacement::clearOf); none: nothing to keep clear of.
+        std::function<std::vector<CharacterKit::Rect>(const PanelHost& self)> taken;
+        // Where the ghost is now: a balloon placed again (PanelHost::placeAgain) after the ghost
+        // moved sits beside its new frame; none: beside the frame of the show.
+        std::function<std::optional<BalloonAnchor>()> anchorNow;
     };
 
     struct Show {

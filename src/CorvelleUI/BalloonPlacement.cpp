@@ -36,6 +36,52 @@ CharacterKit::Point beside(const CharacterKit::Size& size, const BalloonAnchor& 
     return { x, y };
 }
 
+std::optional<CharacterKit::Screen> screenOf(const BalloonAnchor& anchor,
+    const std::vector<CharacterKit::Screen>& screens, const std::optional<CharacterKit::Screen>& mainScreen)
+{
+    const auto meeting = std::find_if(
+        screens.begin(), screens.end(), [&](const CharacterKit::Screen& s) { return intersects(s.frame, anchor.frame); });
+    return meeting != screens.end() ? std::optional(*meeting) : mainScreen;
+}
+
+CharacterKit::Point clearOf(const CharacterKit::Point& origin, const CharacterKit::Size& size,
+    const std::vector<CharacterKit::Rect>& taken, const std::optional<CharacterKit::Rect>& visible)
+{
+    const auto covered = [&](double y) {
+        const CharacterKit::Rect plate(origin.x, y, size.width, size.height);
+        return std::find_if(taken.begin(), taken.end(), [&](const CharacterKit::Rect& r) { return intersects(plate, r); });
+    };
+    if (covered(origin.y) == taken.end()) {
+        return origin;
+    }
+    const double top = visible ? visible->maxY() - size.height - 4 : origin.y + 1e9;
+    // Each step clears one more panel; as many steps as panels clear them all.
+    double up = origin.y;
+    for (std::size_t step = 0; step <= taken.size(); ++step) {
+        const auto hit = covered(up);
+        if (hit == taken.end()) {
+            break;
+        }
+        up = hit->maxY() + 6;
+    }
+    if (up <= top && covered(up) == taken.end()) {
+        return { origin.x, up };
+    }
+    double down = origin.y;
+    for (std::size_t step = 0; step <= taken.size(); ++step) {
+        const auto hit = covered(down);
+        if (hit == taken.end()) {
+            break;
+        }
+        down = hit->minY() - 6 - size.height;
+    }
+    const double bottom = visible ? visible->minY() : down - 1e9;
+    if (down >= bottom && covered(down) == taken.end()) {
+        return { origin.x, down };
+    }
+    return { origin.x, std::min(up, top) };
+}
+
 CharacterKit::Point centred(const CharacterKit::Size& size, const std::optional<CharacterKit::Screen>& mainScreen)
 {
     if (!mainScreen) {

@@ -25,6 +25,18 @@ namespace BalloonPlacement {
 CharacterKit::Point beside(const CharacterKit::Size& size, const BalloonAnchor& anchor,
     const std::vector<CharacterKit::Screen>& screens, const std::optional<CharacterKit::Screen>& mainScreen);
 
+// `origin` (a plate of `size`) moved clear of the panels open now (`taken`): above the ones it
+// would cover, 6 over each, as long as it stays 4 below the top of `visible` (the visible frame
+// of the balloon's screen); when it cannot, below them, 6 under each; when neither fits, where
+// the first would put it, kept 4 below the top. Unmoved when it covers none of them.
+CharacterKit::Point clearOf(const CharacterKit::Point& origin, const CharacterKit::Size& size,
+    const std::vector<CharacterKit::Rect>& taken, const std::optional<CharacterKit::Rect>& visible);
+
+// The screen whose limits a balloon beside `anchor` keeps: the first in `screens`' order whose
+// frame meets the anchor's, else `mainScreen`.
+std::optional<CharacterKit::Screen> screenOf(const BalloonAnchor& anchor,
+    const std::vector<CharacterKit::Screen>& screens, const std::optional<CharacterKit::Screen>& mainScreen);
+
 // Centred in the main screen's visible frame, for a panel that has no ghost to sit beside; at the
 // origin with no screen.
 CharacterKit::Point centred(const CharacterKit::Size& size, const std::optional<CharacterKit::Screen>& mainScreen);

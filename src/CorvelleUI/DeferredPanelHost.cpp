@@ -56,6 +56,13 @@ std::optional<CharacterKit::Rect> DeferredPanelHost::frame() const
     return host_ ? host_->frame() : std::nullopt;
 }
 
+void DeferredPanelHost::placeAgain()
+{
+    if (host_) {
+        host_->placeAgain();
+    }
+}
+
 QWindow* DeferredPanelHost::panelWindow() const
 {
     return host_ ? host_->panelWindow() : nullptr;

@@ -20,6 +20,7 @@ public:
     void prepare(const QString& view) override;
     bool isShown() const override;
     std::optional<CharacterKit::Rect> frame() const override;
+    void placeAgain() override;
     QWindow* panelWindow() const override;
 
     // The host doing the work behind `host`: the real one of a deferred host (null before it is

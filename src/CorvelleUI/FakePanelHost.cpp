@@ -6,7 +6,18 @@ void FakePanelHost::show(PanelContent content, const PanelPlacement& place)
 {
     const auto origin = place(fittingSize);
     current = Shown { std::move(content), CharacterKit::Rect(origin, fittingSize) };
+    placement = place;
     ++showCount;
+}
+
+void FakePanelHost::placeAgain()
+{
+    if (!current || !placement) {
+        return;
+    }
+    const CharacterKit::Size size { current->frame.width(), current->frame.height() };
+    current->frame = CharacterKit::Rect(placement(size), size);
+    ++placedAgainCount;
 }
 
 void FakePanelHost::close()

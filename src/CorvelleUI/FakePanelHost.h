@@ -23,6 +23,7 @@ public:
     void prepare(const QString& view) override { prepared.push_back(view); }
     bool isShown() const override { return current.has_value(); }
     std::optional<CharacterKit::Rect> frame() const override;
+    void placeAgain() override;
 
     // Runs the current show's action `name` as a click would; false when nothing is shown or the
     // view has no such action.
@@ -33,6 +34,8 @@ public:
 
     CharacterKit::Size fittingSize { 280, 100 };
     std::optional<Shown> current;
+    PanelPlacement placement; // the current show's
+    int placedAgainCount = 0;
     int showCount = 0;
     int closeCount = 0;
     // The views asked to be made ahead, in order.

@@ -51,6 +51,9 @@ public:
     virtual bool isShown() const = 0;
     // The plate's frame on screen now (desktop coordinates); none while nothing is shown.
     virtual std::optional<CharacterKit::Rect> frame() const = 0;
+    // Runs the current show's placement again (what it places beside may have moved) and moves
+    // the panel there, its content and size unchanged; nothing when nothing is shown.
+    virtual void placeAgain() { }
     // The native window the content shows in: null before the first show and for a host without
     // one.
     virtual QWindow* panelWindow() const { return nullptr; }

@@ -65,6 +65,7 @@ QuickPanelHost::QuickPanelHost(std::shared_ptr<PanelViews> views, PanelWindowSys
 QuickPanelHost::~QuickPanelHost()
 {
     close();
+    release_.reset();
     if (item_ != nullptr) {
         delete item_;
         item_ = nullptr;
@@ -88,8 +89,23 @@ void QuickPanelHost::setOnFrameSwapped(std::function<void()> callback)
     onFrameSwapped_ = std::move(callback);
 }
 
+void QuickPanelHost::releaseWindow()
+{
+    if (shown_ || !window_) {
+        return;
+    }
+    dropPrepared();
+    pendingPrepare_.clear();
+    window_.reset();
+    ++releasedWindows_;
+    Support::Log::info("Corvelle panels: a window hidden for {} s was let go", releaseDelay_.count() / 1000);
+}
+
 void QuickPanelHost::ensureWindow()
 {
+    if (release_) {
+        release_->stop();
+    }
     if (window_) {
         return;
     }
@@ -261,6 +277,7 @@ void QuickPanelHost::show(PanelContent content, const PanelPlacement& place)
     const CharacterKit::Size size { width, height };
     const auto origin = place(size);
     frame_ = CharacterKit::Rect(origin, size);
+    place_ = place;
     const QRectF onScreen = system_.toScreen ? system_.toScreen(*frame_) : primaryScreenConversion(*frame_);
     const int margin = shadowed_ ? GhostTheme::shadowMargin : 0;
     const QRect plate(static_cast<int>(std::lround(onScreen.x())), static_cast<int>(std::lround(onScreen.y())),
@@ -342,7 +359,31 @@ void QuickPanelHost::close()
             window_->hide();
         }
         window_->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        // Shown again soon, the window is reused; hidden for longer, its memory comes back.
+        if (!release_) {
+            release_ = std::make_unique<QTimer>();
+            release_->setSingleShot(true);
+            QObject::connect(release_.get(), &QTimer::timeout, [this] { releaseWindow(); });
+        }
+        release_->start(releaseDelay_);
     }
+}
+
+void QuickPanelHost::placeAgain()
+{
+    if (!shown_ || !frame_ || !place_ || !window_) {
+        return;
+    }
+    const CharacterKit::Size size { frame_->width(), frame_->height() };
+    const auto origin = place_(size);
+    if (origin.x == frame_->minX() && origin.y == frame_->minY()) {
+        return;
+    }
+    frame_ = CharacterKit::Rect(origin, size);
+    const QRectF onScreen = system_.toScreen ? system_.toScreen(*frame_) : primaryScreenConversion(*frame_);
+    const int margin = shadowed_ ? GhostTheme::shadowMargin : 0;
+    window_->setPosition(
+        QPoint(static_cast<int>(std::lround(onScreen.x())) - margin, static_cast<int>(std::lround(onScreen.y())) - margin));
 }
 
 std::optional<CharacterKit::Rect> QuickPanelHost::frame() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 class QQuickItem;
 class QQuickWindow;
+class QTimer;
 
 namespace CorvelleUI {
 
@@ -23,10 +25,13 @@ class PanelWindow;
 // the view draws its shadow there (clicks there go through); without one the window is the plate
 // and shaped to its rounded outline. A view declares `shadowed` (set at each show) and
 // `plateRadius` (the outline's corner radius; a capsule's is half its height). A key panel
-// becomes the active window only when its view calls `actions.takeFocus()`. Main thread only.
+// becomes the active window only when its view calls `actions.takeFocus()`. A window hidden for a
+// minute is destroyed with its scene graph and graphics resources, and made again at the next
+// show. Main thread only.
 class QuickPanelHost final : public PanelHost {
 public:
     static constexpr int floatingLevel = 3;
+    static constexpr std::chrono::milliseconds releaseAfterHidden { 60'000 };
 
     QuickPanelHost(std::shared_ptr<PanelViews> views, PanelWindowSystem system, int level = floatingLevel);
     ~QuickPanelHost() override;
@@ -41,6 +46,7 @@ public:
     void prepare(const QString& view) override;
     bool isShown() const override { return shown_; }
     std::optional<CharacterKit::Rect> frame() const override;
+    void placeAgain() override;
     QWindow* panelWindow() const override;
 
     // The window (null before the first show) and the current show's view (null when closed).
@@ -51,9 +57,15 @@ public:
     std::uint64_t generation() const { return generation_; }
     // Called after each frame of the window is swapped, on the main thread (benchmarks).
     void setOnFrameSwapped(std::function<void()> callback);
+    // How long the window stays hidden before it is let go (releaseAfterHidden unless a test
+    // sets another), and how many windows were let go so far.
+    void setReleaseDelay(std::chrono::milliseconds delay) { releaseDelay_ = delay; }
+    int releasedWindows() const { return releasedWindows_; }
 
 private:
     void ensureWindow();
+    // Lets the hidden window go: the scene graph, its graphics and the native window.
+    void releaseWindow();
     void applyShapes();
     void takeFocus(std::uint64_t generation);
     void releaseItem();
@@ -76,8 +88,12 @@ private:
     bool shadowed_ = false;
     std::uint64_t generation_ = 0;
     std::optional<CharacterKit::Rect> frame_;
+    PanelPlacement place_; // the current show's
     double plateRadius_ = 0;
     std::function<void()> onFrameSwapped_;
+    std::chrono::milliseconds releaseDelay_ = releaseAfterHidden;
+    std::unique_ptr<QTimer> release_;
+    int releasedWindows_ = 0;
 };
 
 } // namespace CorvelleUI

@@ -3,14 +3,17 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
 #include <QStyleHints>
 #include <QSurfaceFormat>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "CharacterKit/ShapeHitTest.h"
 #include "CharacterUI/PaintSupport.h"
@@ -87,15 +90,30 @@ public:
     // events until then and ignores them.
     void detach() { owner_ = nullptr; }
 
-    // During a paint event: the backing store's image that the event paints, as a painter on the
-    // window would (QRasterWindow's redirection); null without one.
-    QPaintDevice* backingImage() const { return redirected(nullptr); }
+    // Composes the next picture on a later turn of the event loop, once for any number of asks
+    // in this one: a tick publishes a frame and may move the window after it.
+    void scheduleCompose()
+    {
+        if (composeQueued_) {
+            return;
+        }
+        composeQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                composeQueued_ = false;
+                if (owner_ != nullptr) {
+                    owner_->compose();
+                }
+            },
+            Qt::QueuedConnection);
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         if (owner_ != nullptr) {
-            owner_->paint();
+            owner_->paint(event->rect());
         }
     }
 
@@ -112,6 +130,7 @@ protected:
         QRasterWindow::resizeEvent(event);
         if (owner_ != nullptr) {
             owner_->applyInputRegion();
+            scheduleCompose();
         }
     }
 
@@ -178,6 +197,7 @@ private:
     }
 
     QtGhostPanel* owner_;
+    bool composeQueued_ = false;
     bool leftHeld_ = false;
     int clickCount_ = 0;
     std::chrono::steady_clock::time_point lastPress_;
@@ -194,11 +214,7 @@ QtGhostPanel::QtGhostPanel(const Rect& contentRect, std::unique_ptr<GhostDrawing
     window_->setGeometry(DesktopCoordinates::current().toScreen(contentRect).toRect());
     if (drawing) {
         drawing_ = std::move(drawing);
-        drawing_->setRepaintRequest([this] {
-            if (window_) {
-                window_->update();
-            }
-        });
+        drawing_->setRepaintRequest([this] { scheduleCompose(); });
     }
     compositorObservation_ = compositor_->observeChanges([this](bool composited) { compositorChanged(composited); });
 }
@@ -229,7 +245,7 @@ void QtGhostPanel::setFrame(const Rect& frame, bool display)
     applyInputRegion();
     // Inside a scene window the picture moves with the frame: it is drawn again.
     if (display || sceneBefore || sceneRestSize_) {
-        window_->update();
+        scheduleCompose();
     }
 }
 
@@ -306,10 +322,9 @@ void QtGhostPanel::orderFrontWithoutActivating()
         inputRegionApplied_ = false;
         applyInputRegion();
         shapesBeforeManaged_ = true;
-        if (!compositor_->composited()) {
-            // Drawn once offscreen for the first bounding shape.
-            paint();
-        }
+        // Drawn before the window is mapped: without a compositor that sets the first bounding
+        // shape, and the first paint shows the picture.
+        drawPicture(shown_);
     }
     FloatingPanels::show(*window_, level_);
 }
@@ -347,15 +362,9 @@ void QtGhostPanel::setSkin(const CharacterKit::ResolvedSkinStyle& skin)
     }
     drawing_ = drawings_(skin);
     if (drawing_) {
-        drawing_->setRepaintRequest([this] {
-            if (window_) {
-                window_->update();
-            }
-        });
+        drawing_->setRepaintRequest([this] { scheduleCompose(); });
     }
-    if (window_) {
-        window_->update();
-    }
+    scheduleCompose();
 }
 
 void QtGhostPanel::popUpContextMenu(const CharacterKit::QuickMenu& menu, const CharacterKit::RightClickEvent& event)
@@ -457,60 +466,114 @@ void QtGhostPanel::compositorChanged(bool composited)
         boundingRegion_.reset();
         FloatingPanels::setBoundingRegion(*window_, std::nullopt);
     }
-    window_->update();
+    scheduleCompose();
 }
 
-void QtGhostPanel::paint()
+void QtGhostPanel::scheduleCompose()
+{
+    if (window_) {
+        window_->scheduleCompose();
+    }
+}
+
+void QtGhostPanel::drawPicture(QImage& image)
+{
+    const QRect content = contentRect();
+    const double ratio = window_->devicePixelRatio();
+    const QSize pixels = (QSizeF(window_->size()) * ratio).toSize();
+    if (image.size() != pixels || image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    const bool composited = compositor_->composited();
+    if (drawing_ && !pixels.isEmpty()) {
+        CharacterUI::paintOnOnePoolThread(image, [&](QPainter& painter) {
+            painter.translate(content.topLeft());
+            drawing_->paint(painter, QSizeF(content.size()), ratio, composited);
+        });
+    }
+    if (composited) {
+        return;
+    }
+    auto silhouette = takeSilhouette(image);
+    if (!boundingRegion_ || *boundingRegion_ != silhouette) {
+        boundingRegion_ = std::move(silhouette);
+        ++boundingShapesSet_;
+        FloatingPanels::setBoundingRegion(*window_, boundingRegion_);
+    }
+}
+
+void QtGhostPanel::compose()
+{
+    if (!window_ || !window_->handle()) {
+        return;
+    }
+    drawPicture(next_);
+    const QRect changed = changedPixels(shown_, next_);
+    if (changed.isEmpty()) {
+        // Nothing to paint and nothing for the X server to take in: the frame on screen is this one.
+        ++unchangedFrames_;
+        return;
+    }
+    std::swap(shown_, next_);
+    ++repaintedFrames_;
+    if (!window_->isExposed()) {
+        return;
+    }
+    const double ratio = shown_.devicePixelRatio();
+    window_->update(QRectF(QPointF(changed.topLeft()) / ratio, QSizeF(changed.size()) / ratio).toAlignedRect());
+}
+
+void QtGhostPanel::paint(const QRect& area)
 {
     if (!window_) {
         return;
     }
-    const QRect content = contentRect();
-    const QSizeF size(content.size());
     const double ratio = window_->devicePixelRatio();
-    if (compositor_->composited()) {
-        QPaintDevice* device = window_->backingImage();
-        if (!window_->isExposed() || device == nullptr) {
-            return;
-        }
-        // Cleared again as a whole: the backing store clears only the region of the repaint
-        // asked for, which is smaller than the window when it grew since.
-        const QRectF whole(QPointF(), QSizeF(window_->size()));
-        CharacterUI::paintOnOnePoolThread(*device, [&](QPainter& painter) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(whole, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (drawing_) {
-                painter.translate(content.topLeft());
-                drawing_->paint(painter, size, ratio, true);
-            }
-        });
-        return;
-    }
-    QImage picture((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    if (drawing_) {
-        QPainter painter(&picture);
-        drawing_->paint(painter, size, ratio, false);
-    }
-    auto silhouette = takeSilhouette(picture);
-    const int dx = static_cast<int>(std::lround(content.x() * ratio));
-    const int dy = static_cast<int>(std::lround(content.y() * ratio));
-    for (auto& row : silhouette) {
-        row.x += dx;
-        row.y += dy;
-    }
-    if (!boundingRegion_ || *boundingRegion_ != silhouette) {
-        boundingRegion_ = silhouette;
-        FloatingPanels::setBoundingRegion(*window_, silhouette);
-    }
-    if (!window_->isExposed()) {
-        return;
+    if (shown_.size() != (QSizeF(window_->size()) * ratio).toSize() || shown_.devicePixelRatio() != ratio) {
+        // Shown or resized before a picture of this size was composed.
+        drawPicture(shown_);
     }
     QPainter painter(window_.get());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(content.topLeft()), picture);
+    painter.drawImage(QRectF(area), shown_,
+        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+}
+
+QRect QtGhostPanel::changedPixels(const QImage& before, const QImage& after)
+{
+    if (before.size() != after.size() || before.format() != after.format() || before.depth() != 32) {
+        return after.rect();
+    }
+    const int width = after.width();
+    int top = -1;
+    int bottom = -1;
+    int left = width;
+    int right = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* was = reinterpret_cast<const quint32*>(before.constScanLine(y));
+        const auto* now = reinterpret_cast<const quint32*>(after.constScanLine(y));
+        if (std::memcmp(was, now, static_cast<std::size_t>(width) * 4) == 0) {
+            continue;
+        }
+        int first = 0;
+        while (was[first] == now[first]) {
+            ++first;
+        }
+        int last = width - 1;
+        while (was[last] == now[last]) {
+            --last;
+        }
+        top = top < 0 ? y : top;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0) {
+        return {};
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 QtGhostPanelFactory::QtGhostPanelFactory(GhostDrawingFactory drawings, std::shared_ptr<CompositorMonitor> compositor)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
@@ -26,7 +27,8 @@ class GhostDrawing {
 public:
     virtual ~GhostDrawing() = default;
     // Paints the picture into `painter`, whose device is `size` logical pixels at
-    // `devicePixelRatio`, cleared to transparent. Without `withShadows` (no compositor: the
+    // `devicePixelRatio`, cleared to transparent; the window composes it offscreen and shows it
+    // only where it differs from the picture before. Without `withShadows` (no compositor: the
     // window shows only its silhouette) shadows and glows are left out. Called from the window's
     // paint event, on a thread of Qt's pool while the main thread waits for it
     // (CharacterUI::paintOnOnePoolThread), or on the main thread: it touches only what it owns.
@@ -43,7 +45,10 @@ using GhostDrawingFactory = std::function<std::unique_ptr<GhostDrawing>(const Ch
 // the ghost: the window's input region is ShapeHitTest's ellipse, one rectangle per pixel row, or
 // the whole window while it claims its whole bounds. With a compositor the window has per-pixel
 // alpha; without one its bounding shape follows the drawn silhouette (pixels of at least half
-// alpha), set again only when it changed, and the drawing leaves shadows out. Mouse events come
+// alpha), set again only when it changed, and the drawing leaves shadows out. Each picture is
+// drawn offscreen once the event loop's turn that asked for it is over: one identical to the
+// picture on screen is neither painted nor flushed, and one that differs repaints and flushes
+// only the rectangle in which it differs. Mouse events come
 // with the pointer's screen position; a press with Control held is a right click; click counts
 // follow the desktop's double-click interval and distance. Main thread only.
 class QtGhostPanel final : public CharacterKit::GhostPanel {
@@ -76,11 +81,31 @@ public:
     static std::optional<std::vector<X11PanelTraits::PixelRect>> inputRegion(
         const QSizeF& size, double devicePixelRatio, bool wholeBounds);
 
+    // The frames composed since the window was made: those that differed from the picture
+    // before and were repainted (only their changed rectangle), and those identical to it, which
+    // were neither painted nor flushed.
+    int repaintedFrames() const { return repaintedFrames_; }
+    int unchangedFrames() const { return unchangedFrames_; }
+    // The bounding shapes set without a compositor since the window was made.
+    int boundingShapesSet() const { return boundingShapesSet_; }
+    // The smallest rectangle of whole pixels (of `after`'s device pixels) outside which `before`
+    // and `after` are the same; the whole of `after` when their sizes differ, empty when they are
+    // equal.
+    static QRect changedPixels(const QImage& before, const QImage& after);
+
 private:
     class Window;
     friend class Window;
 
-    void paint();
+    // Draws the picture of the window's content into `next_` and, when it differs from the one
+    // shown, makes it the shown picture and asks the window to repaint the changed rectangle.
+    void compose();
+    // Draws the current picture into `image`, the window's size; without a compositor takes
+    // the silhouette (see takeSilhouette) and sets the bounding shape when it changed.
+    void drawPicture(QImage& image);
+    void scheduleCompose();
+    // The window's paint event for `area` (logical pixels): the shown picture copied in.
+    void paint(const QRect& area);
     void placeWindow();
     QRect frameOnScreen() const;
     // Where the frame lies in the window, in logical pixels: the whole window but in a scene.
@@ -93,6 +118,12 @@ private:
 
     std::unique_ptr<Window> window_;
     std::unique_ptr<GhostDrawing> drawing_;
+    // The picture on screen and the one composed next, the window's size in device pixels.
+    QImage shown_;
+    QImage next_;
+    int repaintedFrames_ = 0;
+    int unchangedFrames_ = 0;
+    int boundingShapesSet_ = 0;
     GhostDrawingFactory drawings_;
     std::shared_ptr<CompositorMonitor> compositor_;
     Support::Subscription compositorObservation_;

@@ -671,6 +671,94 @@ TEST_F(GhostRendering, SteadyFramesComposeCachedLayersAndANewSkinDropsThem)
     EXPECT_TRUE(near(pixel(midnight, 75, 100), bodyCentre(skins()[2].style)));
 }
 
+// The free ghost is drawn once per pose and composed: frames that only bob, lean, breathe,
+// stretch, sink or lean in depth make no new pose image, and each comes out as its paths drawn
+// under the same motion would, within a resampling's difference at the edges; a whole-point bob is
+// the rest picture moved by whole pixels. A new mouth, a blink or another skin makes a new pose.
+TEST_F(GhostRendering, FramesThatOnlyMoveTheGhostComposeOnePoseImage)
+{
+    const auto& glowing = skins()[2].style;
+    const auto reference = [&](const CharacterFrame& frame) {
+        // The paths drawn directly under the frame's motion, as the character view composes it.
+        QImage image(panel, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const QRectF box(20, 38, 110, 124);
+        const QPointF bottom(75, 162);
+        const QPointF pivot(75, 38 + 0.92 * 124);
+        const double k = frame.stretch + frame.squash;
+        painter.translate(0, -frame.bobY);
+        painter.translate(bottom);
+        painter.scale(frame.scale, frame.scale);
+        painter.scale(1 - k, 1 + k);
+        painter.translate(-bottom);
+        painter.translate(pivot);
+        painter.rotate(frame.lean);
+        painter.translate(-pivot);
+        painter.translate(box.topLeft());
+        GhostRenderer paths;
+        paths.paintFace(painter, GhostFace::fromFrame(frame), glowing, box.size(), 1);
+        return image;
+    };
+    const auto meanDifference = [](const QImage& a, const QImage& b) {
+        double total = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                total += std::abs(qAlpha(p) - qAlpha(q)) + std::abs(qRed(p) - qRed(q))
+                    + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        return total / (4.0 * a.width() * a.height());
+    };
+
+    struct Motion {
+        const char* name;
+        std::function<void(CharacterFrame&)> apply;
+    };
+    const std::vector<Motion> motions = {
+        { "at rest", [](CharacterFrame&) {} },
+        { "bob", [](CharacterFrame& f) { f.bobY = 2.4; } },
+        { "lean", [](CharacterFrame& f) { f.lean = -1.6; } },
+        { "breathing scale", [](CharacterFrame& f) { f.scale = 0.79; } },
+        { "stretch and squash", [](CharacterFrame& f) { f.stretch = 0.04; f.squash = -0.1; } },
+        { "sink", [](CharacterFrame& f) { f.sink = 0.3; } },
+        { "depth lean", [](CharacterFrame& f) { f.leanZ = 0.8; } },
+        { "eyes settling by less than a pose step", [](CharacterFrame& f) { f.eyeOpen = 1 - 1.0 / 1024; } },
+    };
+    CharacterFrame rest = still();
+    rest.clock = 0;
+    for (const auto& motion : motions) {
+        SCOPED_TRACE(motion.name);
+        CharacterFrame frame = rest;
+        motion.apply(frame);
+        const QImage composed = renderer.renderFrame(frame, glowing, panel, 1);
+        EXPECT_EQ(renderer.cachedPoseCount(), 1u);
+        EXPECT_LT(meanDifference(composed, reference(frame)), 1.0);
+        pictures().write(composed, std::string("pose-") + motion.name);
+    }
+
+    const QImage atRest = renderer.renderFrame(rest, glowing, panel, 1);
+    CharacterFrame lifted = rest;
+    lifted.bobY = 3;
+    const QImage up = renderer.renderFrame(lifted, glowing, panel, 1);
+    EXPECT_TRUE(up.copy(0, 0, 150, 197) == atRest.copy(0, 3, 150, 197)) << "three points up, pixel for pixel";
+
+    CharacterFrame smiling = rest;
+    smiling.mouthCurve = 0.8;
+    const QImage smile = renderer.renderFrame(smiling, glowing, panel, 1);
+    EXPECT_EQ(renderer.cachedPoseCount(), 2u);
+    EXPECT_GT(meanDifference(smile, atRest), 0.0);
+    CharacterFrame blinking = rest;
+    blinking.eyeOpen = 0.1;
+    (void)renderer.renderFrame(blinking, glowing, panel, 1);
+    EXPECT_EQ(renderer.cachedPoseCount(), 3u);
+    (void)renderer.renderFrame(rest, glowing, panel, 1);
+    EXPECT_EQ(renderer.cachedPoseCount(), 3u) << "the rest pose is still held after a blink";
+    (void)renderer.renderFrame(rest, ResolvedSkinStyle::classic(), panel, 1);
+    EXPECT_EQ(renderer.cachedPoseCount(), 1u) << "another skin drops the poses of the one before";
+}
+
 // The ghost's window paints on a thread of Qt's pool while the main thread waits: every frame of
 // the table, in every skin and both modes, comes out exactly as painted on the calling thread,
 // the label's text included. With every thread of the pool busy, the painting runs on the calling
@@ -768,6 +856,84 @@ TEST(GhostCharacterView, RepaintsForANewFrameOrSkinAndDrawsTheLatest)
     subscription.cancel();
     published.set(still());
     EXPECT_EQ(view.frame(), sleeping);
+}
+
+// A frame that would be drawn as the one before asks for no repaint: the idle ghost's sub-point
+// bob, a clock that nothing on screen follows, the mood's intensity. One that moves something
+// drawn by a step does, and the picture is that of the frame as drawn.
+TEST(GhostCharacterView, AFrameDrawnLikeTheOneBeforeAsksForNoRepaint)
+{
+    ensureApplication();
+    struct Change {
+        const char* name;
+        std::function<void(CharacterFrame&)> apply;
+        bool repaints;
+    };
+    const std::vector<Change> changes = {
+        { "bob by a fifth of a point", [](CharacterFrame& f) { f.bobY += 0.2; }, false },
+        { "bob by a point", [](CharacterFrame& f) { f.bobY += 1; }, true },
+        { "lean by a tenth of a degree", [](CharacterFrame& f) { f.lean += 0.1; }, false },
+        { "lean by a degree", [](CharacterFrame& f) { f.lean += 1; }, true },
+        { "breathing by a thousandth", [](CharacterFrame& f) { f.scale += 0.001; }, false },
+        { "breathing by a hundredth", [](CharacterFrame& f) { f.scale += 0.01; }, true },
+        { "clock with nothing that follows it", [](CharacterFrame& f) { f.clock += 1.0 / 60; }, false },
+        { "clock with the bubble open", [](CharacterFrame& f) { f.bubbleScale = 1; f.activity = Activity::processing; f.clock += 1.0 / 30; }, true },
+        { "clock with the recording dot", [](CharacterFrame& f) { f.recDot = 1; f.clock += 0.1; }, true },
+        { "mood intensity", [](CharacterFrame& f) { f.moodIntensity = 0.7; }, false },
+        { "wave envelope", [](CharacterFrame& f) { f.waveEnvelope = 0.5; }, false },
+        { "sound level with the bubble closed", [](CharacterFrame& f) { f.audioLevel = 0.8; f.waveEnergy = 0.4; }, false },
+        { "eyes settling by a thousandth", [](CharacterFrame& f) { f.eyeOpen -= 0.001; }, false },
+        { "a blink", [](CharacterFrame& f) { f.eyeOpen = 0.2; }, true },
+        { "gaze by a tenth", [](CharacterFrame& f) { f.gaze.width += 0.1; }, true },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        GhostCharacterView view;
+        CharacterFrame frame = still();
+        frame.bobY = 0.1;
+        frame.clock = 3;
+        view.setFrame(frame);
+        int repaints = 0;
+        view.onNeedsRepaint = [&] { ++repaints; };
+        change.apply(frame);
+        view.setFrame(frame);
+        EXPECT_EQ(repaints, change.repaints ? 1 : 0);
+        EXPECT_EQ(view.frame(), frame) << "the frame itself is kept as published";
+        EXPECT_EQ(view.drawn(), GhostCharacterView::drawnFrame(frame));
+        EXPECT_TRUE(view.render(panel, 1) == GhostRenderer().renderFrame(view.drawn(), view.skin(), panel, 1));
+    }
+    // Steps: the bob to whole points, the lean to quarter degrees.
+    CharacterFrame frame = still();
+    frame.bobY = 2.4;
+    frame.lean = -1.6;
+    const CharacterFrame drawn = GhostCharacterView::drawnFrame(frame);
+    EXPECT_EQ(drawn.bobY, 2);
+    EXPECT_EQ(drawn.lean, -1.5);
+
+    // The bubble's sound bars follow the clock's 30 steps a second: a new level within a step
+    // waits for the next one, unless the clock stands still.
+    GhostCharacterView view;
+    CharacterFrame listening = still();
+    listening.activity = Activity::listening;
+    listening.bubbleScale = 1;
+    listening.clock = 3;
+    listening.waveEnergy = 0.2;
+    view.setFrame(listening);
+    int repaints = 0;
+    view.onNeedsRepaint = [&] { ++repaints; };
+    listening.clock += 0.004;
+    listening.waveEnergy = 0.6;
+    view.setFrame(listening);
+    EXPECT_EQ(repaints, 0);
+    EXPECT_EQ(view.drawn().waveEnergy, 0.2);
+    listening.clock += 1.0 / 30;
+    view.setFrame(listening);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(view.drawn().waveEnergy, 0.6);
+    listening.waveEnergy = 0.9;
+    view.setFrame(listening);
+    EXPECT_EQ(repaints, 2) << "a frozen clock lets the new level through";
+    EXPECT_EQ(view.drawn().waveEnergy, 0.9);
 }
 
 } // namespace

@@ -194,6 +194,63 @@ TEST(IdleMonitor, StepsDownTheLadderEveryTwentySecondsAndWithdrawsTheRungDuringA
     EXPECT_EQ(companion.timers->pendingCount(), 1u);
 }
 
+// On a rung the idle time is read every second between the ladder's steps: input wakes the
+// ghost within a second, from the soft look and from a nap; present, nothing is read between steps.
+TEST(IdleMonitor, WakesTheGhostWithinASecondOfInputAfterANap)
+{
+    struct Case {
+        const char* name;
+        double idleSeconds;
+        IdleRung rung;
+    };
+    for (const Case& c : { Case { "nap", 1900, IdleRung::nap }, Case { "soft look", 400, IdleRung::soft } }) {
+        SCOPED_TRACE(c.name);
+        Companion companion;
+        auto monitor = idleMonitor(companion);
+        companion.idle->seconds = c.idleSeconds;
+        monitor->start();
+        EXPECT_EQ(companion.hub->idleRung(), c.rung);
+        // Still idle: the rung holds between steps.
+        companion.idle->seconds = c.idleSeconds + 7;
+        companion.timers->advance(7);
+        EXPECT_EQ(companion.hub->idleRung(), c.rung);
+        // Input half-way through a second: at the next second the ghost is awake.
+        companion.timers->advance(0.5);
+        companion.idle->seconds = 0.2;
+        companion.timers->advance(0.4);
+        EXPECT_EQ(companion.hub->idleRung(), c.rung);
+        companion.timers->advance(0.1);
+        EXPECT_EQ(companion.hub->idleRung(), std::nullopt);
+        EXPECT_EQ(monitor->lastIdleSeconds(), 0.2);
+    }
+
+    // Present, the idle time is read only at the ladder's steps.
+    struct CountingIdle final : AppCore::IdleTimeSource {
+        double idleSeconds() override
+        {
+            ++reads;
+            return 0;
+        }
+        int reads = 0;
+    };
+    Companion companion;
+    auto counting = std::make_shared<CountingIdle>();
+    auto monitor = std::make_shared<IdleMonitor>(IdleMonitor::Dependencies {
+        .hub = companion.hub,
+        .identity = companion.store,
+        .events = companion.store,
+        .isCallActive = [] { return false; },
+        .idle = counting,
+        .timers = companion.timers,
+        .now = [&companion] { return companion.now(); },
+    });
+    monitor->start();
+    companion.timers->advance(19.5);
+    EXPECT_EQ(counting->reads, 1);
+    companion.timers->advance(0.5);
+    EXPECT_EQ(counting->reads, 2);
+}
+
 TEST(IdleMonitor, AnIdentityThatCannotBeReadSkipsTheGreetingWithItsLine)
 {
     Companion companion;

@@ -1,6 +1,7 @@
 // The panels beside the ghost as the application drives them, on in-memory hosts over the fake
 // ghost desktop.
 #include "CorvelleApp/CompanionPanels.h"
+#include "CorvelleUI/BalloonPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,62 @@ TEST(CompanionPanels, TheEmptyTakeAndDeafBalloonsNeedTheGhostButTheRecoveryPanel
     EXPECT_TRUE(rig.copied.empty());
     rig.panels->recovery()->model()->copy();
     EXPECT_EQ(rig.copied, std::vector<std::string> { "words that must not be lost" });
+}
+
+// A notice beside the ghost while the recovery panel is open there goes above the panel and
+// covers none of it; with the panel closed it sits in its usual place.
+TEST(CompanionPanels, ANoticeIsPlacedClearOfTheOpenRecoveryPanel)
+{
+    const auto overlap = [](const CharacterKit::Rect& a, const CharacterKit::Rect& b) {
+        return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+    };
+    PanelsRig rig;
+    ASSERT_TRUE(rig.ghost.show());
+    rig.panels->showGuardianNotice("Alone", "mic.slash");
+    ASSERT_TRUE(rig.panels->guardian()->isShowing());
+    const auto alone = rig.hostOf(rig.panels->guardian()->balloon()).frame();
+    ASSERT_TRUE(alone);
+    rig.panels->guardian()->dismiss();
+
+    rig.panels->showRecovery("words that must not be lost");
+    const auto recovery = rig.hostOf(rig.panels->recovery()->balloon()).frame();
+    ASSERT_TRUE(recovery);
+    ASSERT_TRUE(overlap(*recovery, *alone)) << "the usual place would cover the panel";
+    rig.panels->showGuardianNotice("Beside the panel", "mic.slash");
+    ASSERT_TRUE(rig.panels->recovery()->isShowing());
+    const auto notice = rig.hostOf(rig.panels->guardian()->balloon()).frame();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(overlap(*notice, *recovery));
+    EXPECT_DOUBLE_EQ(notice->minY(), recovery->maxY() + 6);
+    EXPECT_DOUBLE_EQ(notice->minX(), alone->minX());
+}
+
+// When the ghost moves (dragged, re-docked), the open panels are placed beside its new frame;
+// closed ones are left alone.
+TEST(CompanionPanels, OpenPanelsFollowTheGhostWhenItMoves)
+{
+    PanelsRig rig;
+    ASSERT_TRUE(rig.ghost.show());
+    rig.panels->showGuardianNotice("Follow me", "mic.slash");
+    const auto& host = rig.hostOf(rig.panels->guardian()->balloon());
+    const auto before = host.frame();
+    ASSERT_TRUE(before);
+    const auto ghost = *rig.ghost.controller->panelFrame();
+
+    const CharacterKit::Rect moved(ghost.minX() - 400, ghost.minY() - 150, ghost.width(), ghost.height());
+    rig.ghost.controller->movePanel(moved, false);
+    const auto after = host.frame();
+    ASSERT_TRUE(after);
+    const auto expected = CorvelleUI::BalloonPlacement::beside({ before->width(), before->height() },
+        { moved, rig.ghost.controller->isDockedRight() }, rig.ghost.screens->screens(), rig.ghost.screens->mainScreen());
+    EXPECT_DOUBLE_EQ(after->minX(), expected.x);
+    EXPECT_DOUBLE_EQ(after->minY(), expected.y);
+    EXPECT_DOUBLE_EQ(after->minY(), moved.maxY() + 6);
+    EXPECT_NE(after->minY(), before->minY());
+
+    rig.panels->guardian()->dismiss();
+    rig.ghost.controller->movePanel(ghost, false);
+    EXPECT_FALSE(host.frame()) << "a closed panel stays closed";
 }
 
 TEST(CompanionPanels, TheSessionExpiredBalloonShowsAtMostOnceAnHour)

@@ -976,7 +976,7 @@ TEST_F(EndToEndDictation, ASilentTakeBringsTheDeafMicrophoneBalloonAndANoiseTake
         controls = PlatformTests::accessibleControls(app->processId());
         return named("Couldn't catch that one.") != controls.end();
     })) << log();
-    EXPECT_NE(named("Press right Super and try again — I'm listening."), controls.end())
+    EXPECT_NE(named("Hold right Super and try again"), controls.end())
         << describeControls(app->processId());
     EXPECT_EQ(named("Open Settings", "push button"), controls.end()) << "one balloon at a time";
     const auto cross = named("Dismiss", "push button");

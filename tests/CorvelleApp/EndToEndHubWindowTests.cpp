@@ -155,6 +155,43 @@ TEST_F(EndToEndHubWindow, TheHubOfAnInactiveApplicationBecomesTheActiveWindowAls
     EXPECT_FALSE(window_->isMinimized());
 }
 
+// Closed past its release time, the hub lets its scene graph go and keeps its root view; shown
+// again, it draws the same view. Shown again before the time, it keeps its scene graph.
+TEST_F(EndToEndHubWindow, AHubClosedPastItsReleaseTimeLetsItsSceneGraphGoAndDrawsTheSameViewAgain)
+{
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return window_->view().isVisible() && window_->view().isExposed(); }));
+    window_->setReleaseDelay(std::chrono::milliseconds(400));
+    QQuickItem* root = window_->view().rootObject();
+    ASSERT_NE(root, nullptr);
+    int invalidated = 0;
+    int initialised = 0;
+    QObject::connect(&window_->view(), &QQuickWindow::sceneGraphInvalidated, qApp, [&] { ++invalidated; }, Qt::QueuedConnection);
+    QObject::connect(&window_->view(), &QQuickWindow::sceneGraphInitialized, qApp, [&] { ++initialised; }, Qt::QueuedConnection);
+
+    window_->view().close();
+    pump(std::chrono::milliseconds(100));
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return window_->view().isExposed(); }));
+    pump(std::chrono::milliseconds(600));
+    EXPECT_EQ(window_->releasedSceneGraphs(), 0);
+
+    window_->view().close();
+    ASSERT_TRUE(pumpUntil([&] { return window_->releasedSceneGraphs() == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return invalidated >= 1; })) << "the scene graph is gone";
+    EXPECT_EQ(window_->view().rootObject(), root) << "the pages stay";
+
+    bool drawn = false;
+    QObject::connect(&window_->view(), &QQuickWindow::frameSwapped, qApp, [&] { drawn = true; }, Qt::QueuedConnection);
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return drawn; }));
+    EXPECT_GE(initialised, 1) << "a new scene graph";
+    EXPECT_EQ(window_->view().rootObject(), root);
+    const QImage picture = window_->view().grabWindow();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor("#eef1f8"));
+}
+
 TEST_F(EndToEndHubWindow, AFloatingPresentationStaysAboveOtherWindowsUntilItLosesTheFocus)
 {
     PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);

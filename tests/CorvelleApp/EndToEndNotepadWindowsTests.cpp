@@ -47,11 +47,15 @@ public:
             PlatformTests::releaseKey(key);
         }
         const std::lock_guard lock(mutex);
+        if (!fieldFound) {
+            return DictationCore::InsertionOutcome::routedToNotepad();
+        }
         typed.emplace_back(text);
         return DictationCore::InsertionOutcome::inserted(std::nullopt);
     }
     std::mutex mutex;
     std::vector<std::string> typed;
+    bool fieldFound = true; // false: the window has no field for the text, which then goes nowhere
 };
 
 } // namespace
@@ -130,6 +134,16 @@ TEST(EndToEndNotepadWindows, RoutedTextLeavesTheQtFieldFocusedAndInsertAtCursorT
     EXPECT_EQ(field.waitForText("note ok", pump), "note ok");
     EXPECT_EQ(GhostX11::activeWindow(), active);
     EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(area->notepad()->body(), "note ok") << "the note is unchanged";
+
+    // Back in a window with no field for it, the note goes nowhere, and a notice says so.
+    {
+        const std::lock_guard lock(typer->mutex);
+        typer->fieldFound = false;
+    }
+    GhostX11::click(onInsert.x(), onInsert.y());
+    EXPECT_TRUE(pumpUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices, std::vector<std::string> { CorvelleApp::NotepadArea::noFieldNotice });
     EXPECT_EQ(area->notepad()->body(), "note ok") << "the note is unchanged";
 
     area->closeNotepad();

@@ -2,19 +2,25 @@
 // GTK and a Qt field, its traits, its place and its pixels, and a click on it.
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include <QApplication>
+#include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
+#include "CharacterKit/CharacterController.h"
 #include "CharacterKit/FakeGhostDesktop.h"
 #include "CorvelleApp/CompanionPanels.h"
 #include "CorvelleApp/PanelWindows.h"
+#include "CorvelleUI/BalloonPlacement.h"
 #include "CorvelleUI/GhostTheme.h"
 #include "CorvelleUI/Panels/DictationRecoveryPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
@@ -24,8 +30,11 @@
 #include "Platform/DesktopCoordinates.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
+#include "Platform/PointerButton.h"
+#include "Platform/QtGhostDesktop.h"
 #include "Platform/QtScreenList.h"
 #include "Platform/TestCompositor.h"
+#include "Support/MainQueue.h"
 
 namespace {
 
@@ -211,6 +220,172 @@ TEST_F(EndToEndPanelWindows, OneWindowServesEveryShowOfItsController)
     EXPECT_EQ(windowOf(panels_->guardian()->balloon()), first);
     EXPECT_EQ(first->winId(), id);
     ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(id).viewable; }));
+}
+
+// A panel's window shown again before its release time is the same window; one hidden past it
+// is let go with its scene graph, and the next show makes a new window that shows the new content.
+TEST_F(EndToEndPanelWindows, AWindowHiddenPastItsReleaseTimeIsLetGoAndTheNextShowDrawsAgain)
+{
+    const auto anchor = ghostAtTheRight();
+    auto& guardian = *panels_->guardian();
+    guardian.show("First", "mic.slash", anchor);
+    auto* host = dynamic_cast<CorvelleUI::QuickPanelHost*>(CorvelleUI::DeferredPanelHost::behind(guardian.balloon().host().get()));
+    ASSERT_NE(host, nullptr);
+    host->setReleaseDelay(std::chrono::milliseconds(400));
+    QPointer<QQuickWindow> first = host->window();
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(first->winId()).viewable; }));
+
+    // Hidden for less than the delay, then shown again and kept shown past it: the same window.
+    guardian.dismiss();
+    pump(std::chrono::milliseconds(150));
+    guardian.show("Second", "mic.slash", anchor);
+    pump(std::chrono::milliseconds(600));
+    EXPECT_EQ(host->window(), first.data());
+    EXPECT_EQ(host->releasedWindows(), 0);
+
+    bool invalidated = false;
+    QObject::connect(first.data(), &QQuickWindow::sceneGraphInvalidated, [&] { invalidated = true; });
+    guardian.dismiss();
+    ASSERT_TRUE(pumpUntil([&] { return first.isNull(); }));
+    EXPECT_EQ(host->releasedWindows(), 1);
+    EXPECT_EQ(host->window(), nullptr);
+    EXPECT_TRUE(invalidated) << "the scene graph went with the window";
+
+    bool swapped = false;
+    host->setOnFrameSwapped([&] { swapped = true; });
+    guardian.show("Third", "mic.slash", anchor);
+    QQuickWindow* again = host->window();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return swapped && GhostX11::readBack(again->winId()).viewable; }));
+    auto* text = host->item()->findChild<QQuickItem*>(QStringLiteral("guardian-text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), "Third");
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_GT(text->width(), 0);
+}
+
+// A notice shown while the recovery panel is open beside the ghost goes above the panel: the
+// two windows do not overlap on the screen, and every pixel of the panel's buttons is the
+// panel's. The screen is saved to be looked at.
+TEST_F(EndToEndPanelWindows, ANoticeOverAnOpenRecoveryPanelGoesAboveIt)
+{
+    const auto anchor = ghostAtTheRight();
+    panels_->recovery()->show("Pick some of these words by hand.", anchor);
+    QQuickWindow* recovery = windowOf(panels_->recovery()->balloon());
+    ASSERT_NE(recovery, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(recovery->winId()).viewable; }));
+    panels_->guardian()->show("Your microphone is muted.", "mic.slash", anchor);
+    QQuickWindow* notice = windowOf(panels_->guardian()->balloon());
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(notice->winId()).viewable; }));
+    pump(std::chrono::milliseconds(400));
+    ASSERT_TRUE(panels_->recovery()->isShowing());
+
+    const auto a = GhostX11::geometry(recovery->winId());
+    const auto b = GhostX11::geometry(notice->winId());
+    const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    EXPECT_FALSE(overlap) << "recovery " << a.x << "," << a.y << " " << a.width << "x" << a.height << "; notice " << b.x
+                          << "," << b.y << " " << b.width << "x" << b.height;
+    EXPECT_LT(b.y + b.height, a.y + 1) << "the notice is above the panel";
+
+    const auto shot = GhostX11::screenshot();
+    QImage picture(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            picture.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    const QRect both = QRect(a.x, a.y, a.width, a.height).united(QRect(b.x, b.y, b.width, b.height)).adjusted(-30, -30, 30, 30);
+    const char* folder = std::getenv("CORVELLE_TEST_PICTURES");
+    const QString path = QString::fromStdString(std::string(folder != nullptr ? folder : "/tmp") + "/notice-over-recovery.png");
+    picture.copy(both).save(path);
+    std::cout << "picture: " << path.toStdString() << "\n";
+}
+
+// The real ghost with the recovery panel open beside it, dragged across the screen with the
+// pointer: once it has settled, the panel sits beside its new frame, where the placement puts a
+// panel beside that frame, and covers nothing of the ghost's window. The screen is saved.
+TEST_F(EndToEndPanelWindows, AfterTheGhostIsDraggedItsOpenPanelSitsBesideIt)
+{
+    Platform::QtGhostDesktop desktop;
+    const auto queue = std::make_shared<Support::ManualMainQueue>();
+    const auto character = CharacterKit::CharacterController::create(desktop.desktop(queue),
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
+    desktop.follow(character->framePublisher());
+    auto panels = CorvelleApp::CompanionPanels::create({
+        .character = character,
+        .timers = timers_,
+        .screens = screens_,
+        .windowSystem = CorvelleApp::x11PanelWindowSystem(compositor_),
+        .recoveryPasteboard = [](const std::string&) { return true; },
+    });
+    const auto settle = [&](std::chrono::milliseconds duration) {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < until) {
+            pump(std::chrono::milliseconds(10));
+            queue->drain();
+        }
+    };
+    ASSERT_TRUE(character->show({ 150, 200 }));
+    settle(std::chrono::milliseconds(1500));
+    panels->showRecovery("Pick some of these words by hand.");
+    QQuickWindow* panel = windowOf(panels->recovery()->balloon());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(panel->winId()).viewable; }));
+    settle(std::chrono::milliseconds(300));
+    const auto before = GhostX11::geometry(panel->winId());
+
+    // Press on the ghost's middle, drag it left and down by steps, let go.
+    const QPoint start = Platform::DesktopCoordinates::current().toScreen(*character->panelFrame()).toRect().center();
+    GhostX11::movePointer(start.x(), start.y());
+    settle(std::chrono::milliseconds(150));
+    PlatformTests::pressLeftButton();
+    settle(std::chrono::milliseconds(150));
+    for (int step = 1; step <= 8; ++step) {
+        GhostX11::movePointer(start.x() - 60 * step, start.y() + 30 * step);
+        settle(std::chrono::milliseconds(80));
+    }
+    PlatformTests::releaseLeftButton();
+    // The ghost settles where it was let go or at the edge it docks to.
+    CharacterKit::Rect last = *character->panelFrame();
+    for (int turn = 0; turn < 40; ++turn) {
+        settle(std::chrono::milliseconds(150));
+        const auto now = *character->panelFrame();
+        if (now == last) {
+            break;
+        }
+        last = now;
+    }
+    settle(std::chrono::milliseconds(300));
+
+    const auto frame = *character->panelFrame();
+    const auto plate = *panels->recovery()->balloon().host()->frame();
+    const auto expected = CorvelleUI::BalloonPlacement::beside({ plate.width(), plate.height() },
+        { frame, character->isDockedRight() }, screens_->screens(), screens_->mainScreen());
+    EXPECT_DOUBLE_EQ(plate.minX(), expected.x);
+    EXPECT_DOUBLE_EQ(plate.minY(), expected.y);
+    const auto after = GhostX11::geometry(panel->winId());
+    EXPECT_NE(after.x * 10000 + after.y, before.x * 10000 + before.y) << "the panel moved with the ghost";
+    const QRect ghostOnScreen = Platform::DesktopCoordinates::current().toScreen(frame).toRect();
+    const QRect plateOnScreen = Platform::DesktopCoordinates::current().toScreen(plate).toRect();
+    EXPECT_FALSE(plateOnScreen.intersects(ghostOnScreen.adjusted(0, 0, 0, -ghostOnScreen.height() / 4)))
+        << "the panel is above the ghost, not over it";
+
+    const auto shot = GhostX11::screenshot();
+    QImage picture(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            picture.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    const char* folder = std::getenv("CORVELLE_TEST_PICTURES");
+    const QString path = QString::fromStdString(std::string(folder != nullptr ? folder : "/tmp") + "/panel-after-ghost-drag.png");
+    picture.copy(plateOnScreen.united(ghostOnScreen).adjusted(-40, -40, 40, 40)).save(path);
+    std::cout << "picture: " << path.toStdString() << " ghost " << ghostOnScreen.x() << "," << ghostOnScreen.y()
+              << " panel " << plateOnScreen.x() << "," << plateOnScreen.y() << "\n";
+    panels.reset();
+    character->hide();
+    settle(std::chrono::milliseconds(100));
 }
 
 TEST_F(EndToEndPanelWindows, WithACompositorTheBalloonDrawsItsShadowPastThePlate)

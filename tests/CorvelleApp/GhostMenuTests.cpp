@@ -2,6 +2,7 @@
 // adds above Quit, what each entry carries and does, and the provider the character asks.
 #include "CorvelleApp/GhostMenu.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -326,10 +328,41 @@ TEST_F(StatusIconMenu, OffersAboutWithTheNameAndVersionAboveQuit)
     EXPECT_EQ(box->windowTitle(), "About voxlet");
     EXPECT_EQ(box->text(), QStringLiteral("voxlet\nVersion ") + QStringLiteral(CORVELLE_PROJECT_VERSION));
     EXPECT_EQ(CorvelleApp::StatusIcon::showAbout(), box) << "one box at a time";
+    // A box of its own with a close button and nothing to minimise or maximise, and room
+    // around what it holds.
+    const Qt::WindowFlags flags = box->windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    ASSERT_NE(box->layout(), nullptr);
+    const QMargins margins = box->layout()->contentsMargins();
+    EXPECT_GE(std::min({ margins.left(), margins.top(), margins.right(), margins.bottom() }), 16);
     box->close();
 
     entry(icon.menu(), "Quit voxlet")->trigger();
     EXPECT_EQ(quits, 1);
+}
+
+// The tooltip names the product as the menus do, and reads the state line as the rest of the
+// sentence; a word in capitals keeps them.
+TEST_F(StatusIconMenu, ItsTooltipNamesTheProductAsTheMenusDo)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        { "", "voxlet" },
+        { "Hold right Super to dictate", "voxlet — hold right Super to dictate" },
+        { "Hold right Alt to dictate", "voxlet — hold right Alt to dictate" },
+        { "Listening (Email)", "voxlet — listening (Email)" },
+        { "Ready", "voxlet — ready" },
+        { "OK", "voxlet — OK" },
+        { "Recording 1:05", "voxlet — recording 1:05" },
+    };
+    CorvelleApp::StatusIcon icon([] {});
+    EXPECT_EQ(icon.toolTip().toStdString(), "voxlet");
+    for (const auto& [status, expected] : cases) {
+        EXPECT_EQ(CorvelleApp::StatusIcon::toolTipFor(status).toStdString(), expected);
+        icon.setStatus(status);
+        EXPECT_EQ(icon.toolTip().toStdString(), expected);
+    }
 }
 
 // The icon is made after the launch: what the companion was told before then is on it once shown.

@@ -60,3 +60,36 @@ TEST(BalloonPlacement, CentresAPanelWithoutAGhostOnTheMainScreensVisibleFrame)
     EXPECT_EQ(BalloonPlacement::centred({ 300, 100 }, mainScreen), (Point { 490, 447 }));
     EXPECT_EQ(BalloonPlacement::centred({ 300, 100 }, std::nullopt), (Point {}));
 }
+
+// A balloon that would cover an open panel goes above it, or below it when there is no room
+// above; one that covers nothing stays.
+TEST(BalloonPlacement, KeepsABalloonClearOfThePanelsOpenBesideIt)
+{
+    const Rect visible = mainScreen.visibleFrame; // up to y 994
+    struct ClearCase {
+        const char* name;
+        Point origin;
+        std::vector<Rect> taken;
+        Point expected;
+    };
+    const Size size { 280, 100 };
+    const std::vector<ClearCase> cases {
+        { "nothing open", { 108, 406 }, {}, { 108, 406 } },
+        { "a panel elsewhere", { 108, 406 }, { Rect(600, 400, 300, 200) }, { 108, 406 } },
+        { "touching edges only", { 108, 406 }, { Rect(108, 306, 300, 100) }, { 108, 406 } },
+        { "over the recovery panel: 6 above it", { 108, 406 }, { Rect(60, 380, 340, 160) }, { 108, 546 } },
+        { "over two stacked panels: above both", { 108, 406 }, { Rect(60, 380, 340, 160), Rect(100, 540, 300, 120) },
+            { 108, 666 } },
+        { "no room above: 6 below it", { 108, 800 }, { Rect(60, 780, 340, 150) }, { 108, 674 } },
+        { "no room either way: kept 4 below the top", { 108, 406 }, { Rect(0, 0, 1280, 994) }, { 108, 890 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point at = BalloonPlacement::clearOf(c.origin, size, c.taken, visible);
+        EXPECT_DOUBLE_EQ(at.x, c.expected.x);
+        EXPECT_DOUBLE_EQ(at.y, c.expected.y);
+    }
+    // No screen: above, without a limit.
+    const Point unlimited = BalloonPlacement::clearOf({ 0, 0 }, size, { Rect(0, 50, 300, 2000) }, std::nullopt);
+    EXPECT_DOUBLE_EQ(unlimited.y, 2056);
+}

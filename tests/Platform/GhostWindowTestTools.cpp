@@ -1,12 +1,16 @@
 #include "GhostWindowTestTools.h"
 
+#include <algorithm>
 #include <memory>
+
+#include <dlfcn.h>
 #include <stdexcept>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 namespace PlatformTests::GhostX11 {
@@ -240,6 +244,113 @@ Screenshot screenshot()
     }
     XDestroyImage(image);
     return shot;
+}
+
+namespace {
+
+// libXdamage's calls and event, loaded from its library (the desktop's OpenGL brings it; its
+// headers are not installed): the report level of one event per damaged rectangle.
+using DamageHandle = XID;
+struct DamageNotifyEvent {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display* display;
+    Drawable drawable;
+    DamageHandle damage;
+    int level;
+    Bool more;
+    Time timestamp;
+    XRectangle area;
+    XRectangle geometry;
+};
+constexpr int damageReportRawRectangles = 0;
+
+struct DamageLibrary {
+    void* handle = ::dlopen("libXdamage.so.1", RTLD_NOW | RTLD_LOCAL);
+    Bool (*queryExtension)(Display*, int*, int*) = nullptr;
+    DamageHandle (*create)(Display*, Drawable, int) = nullptr;
+    void (*destroy)(Display*, DamageHandle) = nullptr;
+    DamageLibrary()
+    {
+        if (handle == nullptr) {
+            throw std::runtime_error("libXdamage.so.1 cannot be loaded");
+        }
+        queryExtension = reinterpret_cast<decltype(queryExtension)>(::dlsym(handle, "XDamageQueryExtension"));
+        create = reinterpret_cast<decltype(create)>(::dlsym(handle, "XDamageCreate"));
+        destroy = reinterpret_cast<decltype(destroy)>(::dlsym(handle, "XDamageDestroy"));
+        if (queryExtension == nullptr || create == nullptr || destroy == nullptr) {
+            throw std::runtime_error("libXdamage.so.1 lacks its calls");
+        }
+    }
+};
+
+const DamageLibrary& damageLibrary()
+{
+    static const DamageLibrary library;
+    return library;
+}
+
+} // namespace
+
+struct WindowReports::State {
+    Connection x;
+    ::Window window = 0;
+    DamageHandle damage = 0;
+    int damageEvents = 0;
+    int shapeEvents = 0;
+};
+
+WindowReports::WindowReports(Window window)
+    : state_(new State)
+{
+    state_->window = window;
+    int errors = 0;
+    if (!damageLibrary().queryExtension(state_->x.display, &state_->damageEvents, &errors)) {
+        delete state_;
+        throw std::runtime_error("the X server has no DAMAGE extension");
+    }
+    if (!XShapeQueryExtension(state_->x.display, &state_->shapeEvents, &errors)) {
+        delete state_;
+        throw std::runtime_error("the X server has no SHAPE extension");
+    }
+    state_->damage = damageLibrary().create(state_->x.display, window, damageReportRawRectangles);
+    XShapeSelectInput(state_->x.display, window, ShapeNotifyMask);
+    XSync(state_->x.display, False);
+    take();
+}
+
+WindowReports::~WindowReports()
+{
+    damageLibrary().destroy(state_->x.display, state_->damage);
+    XSync(state_->x.display, False);
+    delete state_;
+}
+
+WindowReports::Counts WindowReports::take()
+{
+    Counts counts;
+    counts.left = counts.top = 1 << 30;
+    XSync(state_->x.display, False);
+    while (XPending(state_->x.display) > 0) {
+        XEvent event;
+        XNextEvent(state_->x.display, &event);
+        if (event.type == state_->damageEvents) {
+            const auto& notice = reinterpret_cast<const DamageNotifyEvent&>(event);
+            ++counts.damage;
+            counts.damagedPixels += long(notice.area.width) * notice.area.height;
+            counts.left = std::min(counts.left, int(notice.area.x));
+            counts.top = std::min(counts.top, int(notice.area.y));
+            counts.right = std::max(counts.right, notice.area.x + notice.area.width);
+            counts.bottom = std::max(counts.bottom, notice.area.y + notice.area.height);
+        } else if (event.type == state_->shapeEvents) {
+            ++counts.shapes;
+        }
+    }
+    if (counts.damage == 0) {
+        counts.left = counts.top = 0;
+    }
+    return counts;
 }
 
 } // namespace PlatformTests::GhostX11

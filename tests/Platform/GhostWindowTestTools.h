@@ -71,6 +71,34 @@ struct Screenshot {
 };
 Screenshot screenshot();
 
+// What the X server reports of one window, on a display connection of its own: its DAMAGE, one
+// report per damaged rectangle as a compositor gets them, and the changes of its shapes.
+class WindowReports {
+public:
+    explicit WindowReports(Window window);
+    ~WindowReports();
+    WindowReports(const WindowReports&) = delete;
+    WindowReports& operator=(const WindowReports&) = delete;
+
+    struct Counts {
+        int damage = 0; // damaged rectangles
+        long damagedPixels = 0; // their areas added up
+        int shapes = 0; // bounding or input shape changes
+        // The union of the damaged rectangles, in the window's coordinates.
+        int left = 0;
+        int top = 0;
+        int right = -1; // past the last column; right < left when nothing was damaged
+        int bottom = -1;
+    };
+    // What came since the last call (or since made), once the server has handled every request
+    // sent before it.
+    Counts take();
+
+private:
+    struct State;
+    State* state_;
+};
+
 } // namespace GhostX11
 
 } // namespace PlatformTests

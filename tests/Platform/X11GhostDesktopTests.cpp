@@ -335,6 +335,45 @@ TEST_P(X11GhostDesktopTest, EyesFollowThePointerADeviceMoves)
     }
 }
 
+// The ghost awake and idle, the pointer far away, over 10 s: it ticks at the screen's rate, but
+// only the frames drawn differently from the one before are repainted, and what the X server is
+// told of its window follows those alone: with a compositor one damaged rectangle each, never
+// the whole window; without one a bounding shape only when the outline changed.
+TEST_P(X11GhostDesktopTest, TheIdleGhostFlushesOnlyTheFramesThatChangeOverTenSeconds)
+{
+    startCompositorWhenAsked();
+    GhostX11::movePointer(5, 5);
+    showBeneathAndGhost();
+    character_->render(AppCore::CharacterState(Activity::peeking, AppCore::Mood::neutral, 0, 0));
+    run(std::chrono::milliseconds(1500));
+    const auto panel = host_->panels()->newest();
+    ASSERT_NE(panel, nullptr);
+    int published = 0;
+    auto counting = character_->framePublisher().subscribe([&](const CharacterKit::CharacterFrame&) { ++published; });
+    GhostX11::WindowReports reports(ghostWindow()->winId());
+    const int repainted0 = panel->repaintedFrames();
+    const int shapes0 = panel->boundingShapesSet();
+    run(std::chrono::seconds(10));
+    const auto counts = reports.take();
+    const int repainted = panel->repaintedFrames() - repainted0;
+    const int shapes = panel->boundingShapesSet() - shapes0;
+    std::cout << mode() << ": " << published << " frames published, " << repainted << " repainted, "
+              << counts.damage << " damaged rectangles of " << counts.damagedPixels << " pixels, " << counts.shapes
+              << " shape reports, " << shapes << " bounding shapes set\n";
+
+    EXPECT_GT(published, 300) << "the ghost ticks at the screen's rate";
+    EXPECT_GT(repainted, 0) << "the idle ghost still bobs and sways";
+    EXPECT_LT(repainted, published / 2);
+    if (GetParam()) {
+        EXPECT_LE(counts.damage, repainted);
+        EXPECT_LT(counts.damagedPixels, long(counts.damage) * 150 * 200) << "only what changed is flushed";
+        EXPECT_EQ(counts.shapes, 0);
+    } else {
+        EXPECT_LE(shapes, repainted);
+        EXPECT_LE(counts.shapes, 2 * shapes) << "a bounding shape, and the frame's copy of it, per change";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, X11GhostDesktopTest, ::testing::Bool(),
     [](const auto& info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
 

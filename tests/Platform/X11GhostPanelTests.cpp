@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ constexpr QRgb beneathColour = 0x2878C8; // the plain window under the ghost
 constexpr QRgb bodyColour = 0xF0C040; // the stand-in drawing's ellipse
 constexpr QRgb glowColour = 0xFFFFFF; // its half-transparent glow, drawn only with shadows
 constexpr QRgb wholePanelColour = 0xC83232; // the whole panel, when the stand-in is asked to cover it
+constexpr QRgb dotColour = 0x20A040; // a small square the stand-in draws when asked
 
 // A stand-in for the ghost's drawing: an ellipse of one colour, 110 × 124 in the middle of the
 // panel, and with shadows a half-transparent ring around it.
@@ -67,12 +69,16 @@ public:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgb(bodyColour));
         painter.drawEllipse(body);
+        if (!dot.isEmpty()) {
+            painter.fillRect(dot, QColor::fromRgb(dotColour));
+        }
     }
     void setRepaintRequest(std::function<void()> request) override { repaint = std::move(request); }
 
     int paintCount = 0;
     bool lastWithShadows = false;
     bool coversPanel = false;
+    QRectF dot; // a square drawn beside the ellipse when not empty
     std::function<void()> repaint;
 };
 
@@ -676,6 +682,80 @@ TEST_P(X11GhostPanelResizeTest, ResizesFrameByFrameWithoutBlackOrStaleFrames)
 
 INSTANTIATE_TEST_SUITE_P(X11, X11GhostPanelResizeTest, ::testing::Bool(),
     [](const auto& info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
+
+// With and without a compositor: a frame identical to the one on screen is neither painted nor
+// flushed (the X server reports no damage and no shape change), and a frame that changes a small
+// square flushes that square only, which then shows.
+class X11GhostPanelFrameTest : public X11GhostPanelTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(X11GhostPanelFrameTest, AnIdenticalFrameIsNotFlushedAndAChangedOneFlushesOnlyWhatChanged)
+{
+    const bool composited = GetParam();
+    std::optional<Compositor> compositor;
+    if (composited) {
+        compositor.emplace();
+        ASSERT_TRUE(compositor->started());
+        ASSERT_TRUE(waitFor([&] { return compositor_->composited(); }));
+    }
+    showBeneath();
+    showGhost();
+    GhostX11::WindowReports reports(ghostWindow());
+    settle();
+    (void)reports.take();
+
+    const int repainted = panel_->repaintedFrames();
+    const int unchanged = panel_->unchangedFrames();
+    const int shapes = panel_->boundingShapesSet();
+    for (int frame = 1; frame <= 5; ++frame) {
+        const int before = drawing_->paintCount;
+        drawing_->repaint();
+        ASSERT_TRUE(waitFor([&] { return drawing_->paintCount > before; }));
+    }
+    settle();
+    auto counts = reports.take();
+    EXPECT_EQ(counts.damage, 0) << "pixels " << counts.damagedPixels;
+    EXPECT_EQ(counts.shapes, 0);
+    EXPECT_EQ(panel_->unchangedFrames(), unchanged + 5);
+    EXPECT_EQ(panel_->repaintedFrames(), repainted);
+    EXPECT_EQ(panel_->boundingShapesSet(), shapes);
+
+    // A square inside the ellipse: the silhouette stays, and only the square is flushed.
+    const QRect dot(72, 90, 6, 6);
+    drawing_->dot = QRectF(dot);
+    drawing_->repaint();
+    ASSERT_TRUE(waitFor([&] { return panel_->repaintedFrames() > repainted; }));
+    settle();
+    counts = reports.take();
+    EXPECT_GE(counts.damage, 1);
+    EXPECT_GE(counts.left, dot.left());
+    EXPECT_GE(counts.top, dot.top());
+    EXPECT_LE(counts.right, dot.right() + 1);
+    EXPECT_LE(counts.bottom, dot.bottom() + 1);
+    EXPECT_LE(counts.damagedPixels, long(counts.damage) * dot.width() * dot.height());
+    EXPECT_EQ(counts.shapes, 0);
+    EXPECT_EQ(panel_->boundingShapesSet(), shapes);
+    auto shot = GhostX11::screenshot();
+    savePicture(shot, composited ? "ghost-changed-square-composited" : "ghost-changed-square");
+    const QPoint middle = panelGeometry.topLeft() + dot.center();
+    EXPECT_EQ(hex(shot.at(middle.x(), middle.y())), hex(dotColour));
+    EXPECT_EQ(hex(shot.at(panelGeometry.center().x(), panelGeometry.center().y() + 20)), hex(bodyColour));
+
+    // The square moved above the ellipse, which spans rows 38 to 162: without a compositor the
+    // silhouette changed, and the bounding shape is set once.
+    drawing_->dot = QRectF(70, 14, 6, 6);
+    const int before = panel_->repaintedFrames();
+    drawing_->repaint();
+    ASSERT_TRUE(waitFor([&] { return panel_->repaintedFrames() > before; }));
+    settle();
+    counts = reports.take();
+    EXPECT_EQ(panel_->boundingShapesSet(), shapes + (composited ? 0 : 1));
+    EXPECT_EQ(counts.shapes > 0, !composited);
+    shot = GhostX11::screenshot();
+    EXPECT_EQ(hex(shot.at(panelGeometry.left() + 73, panelGeometry.top() + 17)), hex(dotColour));
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11GhostPanelFrameTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithACompositor" : "WithoutACompositor"; });
 
 TEST_F(X11GhostPanelTest, TicksAtTheScreensRateAwakeAndTwelveASecondAsleep)
 {

@@ -1,7 +1,7 @@
 import QtQuick
 import CorvelleUI
 
-// A take in which no speech was found; the body names the talk key in use.
+// A take in which no speech was found; the body names the talk key in use, which is held.
 NoticeCard {
     id: root
     required property QtObject actions
@@ -11,7 +11,7 @@ NoticeCard {
     symbol: "waveform"
     symbolSize: 13
     title: "Couldn't catch that one."
-    body: "Press " + talkKey + " and try again — I'm listening."
+    body: "Hold " + talkKey + " and try again"
     identifier: "empty-take"
     onDismissed: root.actions.trigger("onDismiss")
 }

@@ -53,7 +53,7 @@ Item {
             var view = shown(emptyTake, { talkKey: "right Alt" })
             compare(view.width, 300)
             compare(findChild(view, "empty-take-header").text, "Couldn't catch that one.")
-            compare(findChild(view, "empty-take-body").text, "Press right Alt and try again — I'm listening.")
+            compare(findChild(view, "empty-take-body").text, "Hold right Alt and try again")
             var close = findChild(view, "empty-take-close")
             compare(close.Accessible.name, "Dismiss")
             compare(view.Accessible.name, "Couldn't catch that one.")
