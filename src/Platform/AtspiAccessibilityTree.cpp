@@ -104,6 +104,40 @@ std::optional<std::vector<AtspiAccessible*>> focusedInSubtree(AtspiAccessible* r
     return found;
 }
 
+// The focused elements of an application as `focusedInSubtree` finds them, in its active window
+// when it has one: a window that is not in front (another document of the same application) may
+// still mark the element of its own caret focused.
+std::optional<std::vector<AtspiAccessible*>> focusedInApplication(AtspiAccessible* application)
+{
+    std::vector<AtspiAccessible*> active;
+    GError* error = nullptr;
+    const gint windows = atspi_accessible_get_child_count(application, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    for (gint index = 0; index < windows; ++index) {
+        GError* childError = nullptr;
+        AtspiAccessible* window
+            = withoutError(atspi_accessible_get_child_at_index(application, index, &childError), childError);
+        if (window != nullptr && hasState(window, ATSPI_STATE_ACTIVE)) {
+            active.push_back(window);
+        } else if (window != nullptr) {
+            g_object_unref(window);
+        }
+    }
+    if (active.empty()) {
+        return focusedInSubtree(application);
+    }
+    std::optional<std::vector<AtspiAccessible*>> found;
+    for (AtspiAccessible* window : active) {
+        if (!found || found->empty()) {
+            found = focusedInSubtree(window);
+        }
+        g_object_unref(window);
+    }
+    return found;
+}
+
 } // namespace
 
 struct AtspiAccessibilityTree::State {
@@ -384,7 +418,7 @@ std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibility
         // say (or names none) is walked below.
         std::deque<AtspiAccessible*> unanswered;
         for (AtspiAccessible* application : queue) {
-            auto focusedElements = focusedInSubtree(application);
+            auto focusedElements = focusedInApplication(application);
             if (!focusedElements || focusedElements->empty()) {
                 unanswered.push_back(application);
                 continue;
