@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include <unistd.h>
+
 #include <atspi/atspi.h>
 
 #include "Platform/AccessibilityBusStatus.h"
@@ -195,9 +197,15 @@ void installHooks(AtspiThread& thread)
             }
             return;
         }
+        // An element of this process is answered by our own UI thread, which may be the one
+        // waiting for the lookup: it is never the remembered element (our own windows take text
+        // their own way).
+        const bool own = AtspiElement::processOf(event->source) == ::getpid();
         for (const auto& state : liveTrees()) {
             auto element = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
-            state->lastFocused = element;
+            if (!own) {
+                state->lastFocused = element;
+            }
             if (state->mainQueue != nullptr) {
                 state->mainQueue->post([weak = std::weak_ptr(state), element] {
                     if (auto alive = weak.lock()) {
@@ -379,8 +387,10 @@ std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibility
             state->lastFocused.reset();
         }
         AtspiThread::setCallTimeout(AtspiElement::defaultTimeoutSeconds);
+        // Never our own windows: their answers come from the UI thread, which may be waiting here.
         const auto belongs = [&](AtspiAccessible* object) {
-            return !activeProcess || AtspiElement::processOf(object) == activeProcess;
+            const auto process = AtspiElement::processOf(object);
+            return process != ::getpid() && (!activeProcess || process == activeProcess);
         };
         // No usable focus event (the focus moved before we listened, or the event was lost):
         // search the active application, its active window first.
