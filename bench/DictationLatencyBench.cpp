@@ -7,7 +7,12 @@
 //   - LibreOffice Writer's document (its GTK plugin), a take with a line break, read back over
 //     accessibility (its paragraphs) by polling every 0.5 ms;
 //   - GNOME Terminal running the end-to-end suites' byte logger, one line, read back from the
-//     logger's file by polling every 0.5 ms.
+//     logger's file by polling every 0.5 ms. A GTK application sends each key event it receives to
+//     the accessibility registry and waits for the answer once any accessibility client is on the
+//     bus (as this program always is), so a terminal takes in keys far slower than it would
+//     alone: beside the fake's time, the same text typed bare through XTest while the program runs
+//     ("bare_keys", from the first key to the last character) shows what the terminal itself
+//     takes for them.
 //
 // The program runs live against the end-to-end suites' fake speech service on 127.0.0.1: the take
 // streams over the realtime socket, and the fake answers the commit's transcript and the rewrite
@@ -228,6 +233,10 @@ public:
     virtual std::vector<std::pair<Clock::time_point, std::string>> since(Clock::time_point) { return {}; }
     // The take the fake gives for this target.
     virtual FakeSpeechService::Take take() const { return {}; }
+    // For a target that takes the text as keys: how long it takes to take in `text` typed bare
+    // through XTest all at once (a key press and release each, Shift around capitals), from the
+    // first key to the last character arriving, in milliseconds; absent for the others.
+    virtual std::optional<double> bareKeysMs(InsertionBench::XTestChord&, const std::string&) { return std::nullopt; }
 };
 
 // The desktop suites' GTK window: its change log gives the moment of each change by the window's
@@ -499,6 +508,35 @@ public:
         const auto bytes = readAll(bytes_);
         return CorvelleAppTests::decodeTerminalInput(offset_ < bytes.size() ? bytes.substr(offset_) : std::string())
             .text;
+    }
+    std::optional<double> bareKeysMs(InsertionBench::XTestChord& keys, const std::string& text) override
+    {
+        if (!focus() || !empty()) {
+            return std::nullopt;
+        }
+        const auto start = Clock::now();
+        for (const char character : text) {
+            std::vector<std::string> chord;
+            if (character >= 'A' && character <= 'Z') {
+                chord = { "Shift_L", std::string(1, static_cast<char>(character - 'A' + 'a')) };
+            } else if (character == ' ') {
+                chord = { "space" };
+            } else if (character == '.') {
+                chord = { "period" };
+            } else if (character >= 'a' && character <= 'z') {
+                chord = { std::string(1, character) };
+            } else {
+                return std::nullopt; // only what the one-line take holds
+            }
+            if (!keys.press(chord)) {
+                return std::nullopt;
+            }
+        }
+        const auto landed = pollFor([&] { return lastText(); }, text, std::chrono::seconds(10));
+        if (!landed) {
+            return std::nullopt;
+        }
+        return msBetween(start, *landed);
     }
 
 private:
@@ -830,6 +868,17 @@ void runTakes(benchmark::State& state, std::unique_ptr<Target> where, bool relau
     report(state, "to_commit", toCommit);
     report(state, "between", between);
     report(state, "to_field", toField);
+    // The target's own intake of the same keys, typed bare while the program runs beside it.
+    std::vector<double> bareKeys;
+    for (int run = 0; run < 5; ++run) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (const auto ms = bench.target->bareKeysMs(*bench.keys, expectedText)) {
+            bareKeys.push_back(*ms);
+        }
+    }
+    if (!bareKeys.empty()) {
+        report(state, "bare_keys", bareKeys);
+    }
     state.counters["reply_times_ms"] = static_cast<double>((replyTimes.transcription + replyTimes.rewrite).count());
     state.counters["takes"] = static_cast<double>(takes.size());
     state.counters["goal_over_fake_ms"] = 40;
