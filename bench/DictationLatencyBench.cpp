@@ -1,11 +1,23 @@
-// From the talk key's release to the last character of the take in a GTK text field, with the
-// real program (this build's release executable) on a private desktop with sound and secrets,
-// beside the speech service's own time for the same take.
+// From the talk key's release to the last character of the take, with the real program (this
+// build's release executable) on a private desktop with sound and secrets, beside the speech
+// service's own time for the same take, in four places:
+//   - a GTK text field, take after take;
+//   - the same field for the first take after a launch: the program is started anew before each
+//     take while the field's window keeps the focus it had before the program started;
+//   - LibreOffice Writer's document (its GTK plugin), a take with a line break, read back over
+//     accessibility (its paragraphs) by polling every 0.5 ms;
+//   - GNOME Terminal running the end-to-end suites' byte logger, one line, read back from the
+//     logger's file by polling every 0.5 ms. A GTK application sends each key event it receives to
+//     the accessibility registry and waits for the answer once any accessibility client is on the
+//     bus (as this program always is), so a terminal takes in keys far slower than it would
+//     alone: beside the fake's time, the same text typed bare through XTest while the program runs
+//     ("bare_keys", from the first key to the last character) shows what the terminal itself
+//     takes for them.
 //
 // The program runs live against the end-to-end suites' fake speech service on 127.0.0.1: the take
 // streams over the realtime socket, and the fake answers the commit's transcript and the rewrite
 // after fixed reply times. The talk key (right Super) goes down and up through XTest, the speech
-// plays into the virtual microphone while it is held, and the field (the desktop suites' GTK
+// plays into the virtual microphone while it is held, and the GTK field (the desktop suites' GTK
 // window) logs each change of its text with the monotonic clock's time, the clock this program
 // reads at the release. The floor is what the fake itself took to answer that take, from each
 // asking message's arrival to its answer's last frame written, by its own clock in this process:
@@ -44,11 +56,14 @@
 #include <unistd.h>
 
 #include "AtspiInsertFloor.h"
+#include "CorvelleApp/ApplicationMatrixTools.h"
 #include "CorvelleApp/FakeSpeechService.h"
+#include "CorvelleApp/TerminalInput.h"
 #include "Platform/DesktopTestTools.h"
 #include "PrivateServices.h"
 #include "SpawnWithLog.h"
 #include "Support/Json.h"
+#include "Support/Text.h"
 #include "XTestChord.h"
 
 namespace {
@@ -58,11 +73,13 @@ using CorvelleAppTests::FakeSpeechService;
 using PlatformTests::TestTextWindow;
 
 constexpr int takesPerRun = 24;
+// Each of these takes starts the program anew (some seconds each), or needs a large application.
+constexpr int launchesPerRun = 6;
+constexpr int applicationTakesPerRun = 12;
 // The fake's fixed reply times: a transcript a short while after the commit, a rewrite after it.
 constexpr FakeSpeechService::ReplyTimes replyTimes { std::chrono::milliseconds(150), std::chrono::milliseconds(120) };
 
 const std::string spokenText = "so the quarterly numbers look good send them to the team";
-const std::string expectedText = FakeSpeechService::defaultEnhanced;
 
 bool dumpLog = false;
 bool explainTakes = false;
@@ -195,25 +212,373 @@ private:
     std::vector<std::pair<Clock::time_point, std::string>> changes_;
 };
 
-// The private desktop, the program's folders and key, the fake, the field and the program, for
+// Where the takes land, and how this process sees each land: the window is started before the
+// program, brought in front before each take and emptied between takes.
+class Target {
+public:
+    virtual ~Target() = default;
+    // Starts the window; an error, or empty.
+    virtual std::string start(const std::filesystem::path& folder) = 0;
+    // Brings the window in front with its field focused (as a user's click would).
+    virtual bool focus() = 0;
+    // Empties the field; false when it could not be emptied.
+    virtual bool empty() = 0;
+    // The first moment at or after `from` at which the field held exactly `text`, waited for up
+    // to `limit`.
+    virtual std::optional<Clock::time_point> waitForText(
+        const std::string& text, Clock::time_point from, std::chrono::seconds limit)
+        = 0;
+    virtual std::string lastText() = 0;
+    // What the field's moments were since `from`, for --explain.
+    virtual std::vector<std::pair<Clock::time_point, std::string>> since(Clock::time_point) { return {}; }
+    // The take the fake gives for this target.
+    virtual FakeSpeechService::Take take() const { return {}; }
+    // For a target that takes the text as keys: how long it takes to take in `text` typed bare
+    // through XTest all at once (a key press and release each, Shift around capitals), from the
+    // first key to the last character arriving, in milliseconds; absent for the others.
+    virtual std::optional<double> bareKeysMs(InsertionBench::XTestChord&, const std::string&) { return std::nullopt; }
+};
+
+// The desktop suites' GTK window: its change log gives the moment of each change by the window's
+// own clock, and this process's one libatspi user empties it.
+class GtkField final : public Target {
+public:
+    std::string start(const std::filesystem::path& folder) override
+    {
+        changes_ = std::make_unique<FieldChanges>(folder / "field-changes");
+        ::setenv("CORVELLE_TEXT_WINDOW_CHANGE_LOG", changes_->path().c_str(), 1);
+        window_ = std::make_unique<TestTextWindow>(TestTextWindow::Toolkit::gtk);
+        ::unsetenv("CORVELLE_TEXT_WINDOW_CHANGE_LOG");
+        if (!window_->waitUntilFocused()) {
+            return "the GTK window was not focused";
+        }
+        if (!PlatformTests::waitUntil(
+                [&] { return (field_ = InsertionBench::AtspiInsertFloor::open(window_->processId())) != nullptr; })) {
+            return "the GTK field is not seen over accessibility";
+        }
+        return {};
+    }
+    bool focus() override { return window_->waitUntilFocused(); }
+    bool empty() override
+    {
+        if (changes_->lastText().empty()) {
+            return true;
+        }
+        const auto clearing = Clock::now();
+        return field_->clear() && changes_->waitForText("", clearing, std::chrono::seconds(10));
+    }
+    std::optional<Clock::time_point> waitForText(
+        const std::string& text, Clock::time_point from, std::chrono::seconds limit) override
+    {
+        return changes_->waitForText(text, from, limit);
+    }
+    std::string lastText() override { return changes_->lastText(); }
+    std::vector<std::pair<Clock::time_point, std::string>> since(Clock::time_point from) override
+    {
+        return changes_->since(from);
+    }
+    ~GtkField() override
+    {
+        field_.reset();
+        window_.reset();
+    }
+
+private:
+    std::unique_ptr<FieldChanges> changes_;
+    std::unique_ptr<TestTextWindow> window_;
+    std::unique_ptr<InsertionBench::AtspiInsertFloor> field_;
+};
+
+// Polls `read` every 0.5 ms until it gives `text`: the moment it first did, or nothing after
+// `limit`. The moment is late by at most one poll and one read.
+std::optional<Clock::time_point> pollFor(
+    const std::function<std::string()>& read, const std::string& text, std::chrono::seconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        if (read() == text) {
+            return Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return std::nullopt;
+}
+
+// A started window of another program, by its class, ended by pid with what it started.
+class Window {
+public:
+    ~Window()
+    {
+        sink_.reset();
+        for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) {
+            ::kill(*pid, SIGTERM);
+        }
+        for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) {
+            const auto deadline = Clock::now() + std::chrono::seconds(5);
+            while (::waitpid(*pid, nullptr, WNOHANG) == 0 && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (::waitpid(*pid, nullptr, WNOHANG) == 0) {
+                ::kill(*pid, SIGKILL);
+                ::waitpid(*pid, nullptr, 0);
+            }
+        }
+    }
+    pid_t spawn(std::vector<std::string> arguments, const std::vector<std::string>& environment,
+        const std::filesystem::path& log, bool wait = false)
+    {
+        const pid_t pid
+            = spawnWithLog(std::move(arguments), environment, log, LogWrite::append, StandardOutput::discard);
+        if (pid > 0 && wait) {
+            ::waitpid(pid, nullptr, 0);
+        } else if (pid > 0) {
+            pids_.push_back(pid);
+        }
+        return pid;
+    }
+    // Waits for a window of `className` that was not there before `spawn`; false after `limit`.
+    bool waitForWindow(
+        const std::vector<unsigned long>& before, const std::string& className, std::chrono::seconds limit)
+    {
+        const auto lower = [](std::string text) {
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+            return text;
+        };
+        const auto found = CorvelleAppTests::waitForWindow(
+            [&](const CorvelleAppTests::ClientWindow& window) {
+                return std::find(before.begin(), before.end(), window.id) == before.end()
+                    && lower(window.className) == lower(className);
+            },
+            limit);
+        if (found) {
+            window_ = found->id;
+            process_ = found->processId;
+        }
+        return found.has_value();
+    }
+    // Brings the window in front from another one, as a user switching back to it does (the
+    // application then reports its focus anew).
+    bool activate()
+    {
+        if (!sink_) {
+            sink_ = std::make_unique<CorvelleAppTests::FocusSink>();
+        }
+        return window_ != 0 && sink_->waitUntilListed() && CorvelleAppTests::activateWindow(sink_->window())
+            && CorvelleAppTests::activateWindow(window_, std::chrono::seconds(10));
+    }
+    pid_t process() const { return process_; }
+
+    static std::vector<unsigned long> windows()
+    {
+        std::vector<unsigned long> ids;
+        for (const auto& window : CorvelleAppTests::clientWindows()) {
+            ids.push_back(window.id);
+        }
+        return ids;
+    }
+
+private:
+    std::unique_ptr<CorvelleAppTests::FocusSink> sink_;
+    std::vector<pid_t> pids_;
+    unsigned long window_ = 0;
+    pid_t process_ = 0;
+};
+
+std::vector<std::string> profileEnvironment(const std::filesystem::path& folder)
+{
+    for (const char* name : { "home", "config", "data", "cache", "runtime" }) {
+        std::filesystem::create_directories(folder / name);
+    }
+    std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+    return { "HOME=" + (folder / "home").string(), "XDG_CONFIG_HOME=" + (folder / "config").string(),
+        "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_CACHE_HOME=" + (folder / "cache").string(),
+        "XDG_RUNTIME_DIR=" + (folder / "runtime").string() };
+}
+
+// LibreOffice Writer (its GTK plugin) with an empty document, read over accessibility: its
+// paragraphs joined by line breaks. The take has a line break, which goes in through AT-SPI.
+class WriterDocument final : public Target {
+public:
+    std::string start(const std::filesystem::path& folder) override
+    {
+        auto environment = profileEnvironment(folder);
+        environment.push_back("SAL_USE_VCLPLUGIN=gtk3");
+        std::filesystem::create_directories(folder / "profile" / "user");
+        std::ofstream(folder / "profile" / "user" / "registrymodifications.xcu")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+               "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+               "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" "
+               "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+               "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
+               "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+               "</oor:items>\n";
+        const auto before = Window::windows();
+        window_.spawn({ "/usr/bin/soffice", "--writer", "--norestore", "--nologo",
+                          "-env:UserInstallation=file://" + (folder / "profile").string() },
+            environment, folder / "writer.log");
+        if (!window_.waitForWindow(before, "libreoffice-writer", std::chrono::seconds(90))) {
+            return "Writer's window did not appear";
+        }
+        reader_ = CorvelleAppTests::AccessibleTextReader::find(
+            window_.process(), CorvelleAppTests::AccessibleTextReader::Shape::documentParagraphs);
+        if (!reader_) {
+            return "Writer's document has no accessible text";
+        }
+        return {};
+    }
+    bool focus() override { return window_.activate(); }
+    bool empty() override
+    {
+        return PlatformTests::waitUntil(
+            [&] {
+                if (lastText().empty()) {
+                    return true;
+                }
+                CorvelleAppTests::pressChord("ctrl+a");
+                CorvelleAppTests::pressChord("BackSpace");
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return lastText().empty();
+            },
+            std::chrono::seconds(10));
+    }
+    std::optional<Clock::time_point> waitForText(
+        const std::string& text, Clock::time_point, std::chrono::seconds limit) override
+    {
+        return pollFor([&] { return lastText(); }, text, limit);
+    }
+    std::string lastText() override { return reader_->text().value_or("?"); }
+    FakeSpeechService::Take take() const override
+    {
+        return { FakeSpeechService::defaultTranscript, "The quarterly numbers look good.\nSend them to the team." };
+    }
+
+private:
+    Window window_;
+    std::unique_ptr<CorvelleAppTests::AccessibleTextReader> reader_;
+};
+
+// GNOME Terminal running the byte logger: what the terminal passed on, read from the logger's
+// file. The take is one line (a terminal gets no line break).
+class GnomeTerminalScreen final : public Target {
+public:
+    std::string start(const std::filesystem::path& folder) override
+    {
+        auto environment = profileEnvironment(folder);
+        environment.push_back("GSETTINGS_BACKEND=memory");
+        bytes_ = (folder / "terminal.bytes").string();
+        window_.spawn({ "/usr/libexec/gnome-terminal-server" }, environment, folder / "terminal.log");
+        const bool named = PlatformTests::waitUntil(
+            [] {
+                return std::system("dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                                   "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
+                                   "string:org.gnome.Terminal 2>/dev/null | grep -q 'boolean true'")
+                    == 0;
+            },
+            std::chrono::seconds(20));
+        if (!named) {
+            return "gnome-terminal-server did not take its bus name";
+        }
+        const auto before = Window::windows();
+        window_.spawn({ "/usr/bin/gnome-terminal", "--", CORVELLE_BYTE_LOGGER, bytes_ }, environment,
+            folder / "terminal.log", true);
+        if (!window_.waitForWindow(before, "Gnome-terminal", std::chrono::seconds(20))) {
+            return "GNOME Terminal's window did not appear";
+        }
+        if (!PlatformTests::waitUntil(
+                [&] { return readAll(bytes_ + ".ready") == "ready"; }, std::chrono::seconds(20))) {
+            return "the byte logger did not start in the terminal";
+        }
+        return {};
+    }
+    bool focus() override { return window_.activate(); }
+    bool empty() override
+    {
+        offset_ = readAll(bytes_).size();
+        return true;
+    }
+    std::optional<Clock::time_point> waitForText(
+        const std::string& text, Clock::time_point, std::chrono::seconds limit) override
+    {
+        return pollFor([&] { return lastText(); }, text, limit);
+    }
+    std::string lastText() override
+    {
+        const auto bytes = readAll(bytes_);
+        return CorvelleAppTests::decodeTerminalInput(offset_ < bytes.size() ? bytes.substr(offset_) : std::string())
+            .text;
+    }
+    std::optional<double> bareKeysMs(InsertionBench::XTestChord& keys, const std::string& text) override
+    {
+        if (!focus() || !empty()) {
+            return std::nullopt;
+        }
+        const auto start = Clock::now();
+        for (const char character : text) {
+            std::vector<std::string> chord;
+            if (character >= 'A' && character <= 'Z') {
+                chord = { "Shift_L", std::string(1, static_cast<char>(character - 'A' + 'a')) };
+            } else if (character == ' ') {
+                chord = { "space" };
+            } else if (character == '.') {
+                chord = { "period" };
+            } else if (character >= 'a' && character <= 'z') {
+                chord = { std::string(1, character) };
+            } else {
+                return std::nullopt; // only what the one-line take holds
+            }
+            if (!keys.press(chord)) {
+                return std::nullopt;
+            }
+        }
+        const auto landed = pollFor([&] { return lastText(); }, text, std::chrono::seconds(10));
+        if (!landed) {
+            return std::nullopt;
+        }
+        return msBetween(start, *landed);
+    }
+
+private:
+    static std::string readAll(const std::string& path)
+    {
+        std::ifstream stream(path, std::ios::binary);
+        std::ostringstream content;
+        content << stream.rdbuf();
+        return content.str();
+    }
+    Window window_;
+    std::string bytes_;
+    std::size_t offset_ = 0;
+};
+
+// The private desktop, the program's folders and key, the fake, the target and the program, for
 // the whole run.
+// The private desktop of the whole run, started by the first benchmark and stopped at the end:
+// libatspi keeps its first connection to the accessibility bus for the life of this process.
+std::string& desktopServices()
+{
+    static std::string folder;
+    return folder;
+}
+
 struct Bench {
-    std::string services;
     std::filesystem::path folder;
     std::filesystem::path speech;
     std::unique_ptr<FakeSpeechService> api;
-    std::unique_ptr<FieldChanges> changes;
-    std::unique_ptr<TestTextWindow> window;
-    std::unique_ptr<InsertionBench::AtspiInsertFloor> field;
+    std::unique_ptr<Target> target;
     std::unique_ptr<InsertionBench::XTestChord> keys;
     pid_t program = -1;
     std::unique_ptr<StampedLog> log;
     std::string error;
 
-    Bench()
+    explicit Bench(std::unique_ptr<Target> where)
+        : target(std::move(where))
     {
-        services = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "keyring desktop pulse systembus");
-        if (services.empty()) {
+        if (desktopServices().empty()) {
+            desktopServices() = startPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, "keyring desktop pulse systembus");
+        }
+        if (desktopServices().empty()) {
             error = "the private desktop did not start (scripts/test-services)";
             return;
         }
@@ -236,38 +601,28 @@ struct Bench {
         const auto raw = folder / "speech.wav";
         speech = folder / "speech16.wav";
         if (std::system(("espeak-ng -w '" + raw.string() + "' '" + spokenText + "' && sox '" + raw.string()
-                            + "' -r 16000 -c 1 '" + speech.string() + "'")
+                + "' -r 16000 -c 1 '" + speech.string() + "'")
                             .c_str())
             != 0) {
             error = "espeak-ng or sox could not make the speech";
             return;
         }
-        api = std::make_unique<FakeSpeechService>(FakeSpeechService::Realtime::speaks);
+        api = std::make_unique<FakeSpeechService>(FakeSpeechService::Realtime::speaks, target->take());
         api->setReplyTimes(replyTimes);
         std::ofstream(folder / "config" / "Corvelle" / "settings.json")
             << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api->port() << "/v1\"}\n";
 
-        changes = std::make_unique<FieldChanges>(folder / "field-changes");
-        ::setenv("CORVELLE_TEXT_WINDOW_CHANGE_LOG", changes->path().c_str(), 1);
-        window = std::make_unique<TestTextWindow>(TestTextWindow::Toolkit::gtk);
-        ::unsetenv("CORVELLE_TEXT_WINDOW_CHANGE_LOG");
-        if (!window->waitUntilFocused()) {
-            error = "the GTK window was not focused";
-            return;
-        }
-        // This process's one libatspi user: it empties the field between takes.
-        if (!PlatformTests::waitUntil([&] {
-                return (field = InsertionBench::AtspiInsertFloor::open(window->processId())) != nullptr;
-            })) {
-            error = "the GTK field is not seen over accessibility";
+        std::filesystem::create_directories(folder / "target");
+        error = target->start(folder / "target");
+        if (!error.empty()) {
             return;
         }
         keys = std::make_unique<InsertionBench::XTestChord>();
         if (!launch()) {
             return;
         }
-        if (!window->waitUntilFocused()) {
-            error = "the GTK window lost the focus to the program";
+        if (!target->focus()) {
+            error = "the target's window lost the focus to the program";
         }
     }
 
@@ -304,7 +659,8 @@ struct Bench {
         return true;
     }
 
-    ~Bench()
+    // Ends the program (its log dumped first when asked).
+    void stop()
     {
         if (program > 0) {
             ::kill(program, SIGTERM);
@@ -317,6 +673,7 @@ struct Bench {
                 ::kill(program, SIGKILL);
                 ::waitpid(program, &status, 0);
             }
+            program = -1;
         }
         if (dumpLog && log) {
             const auto start = log->lines().empty() ? Clock::now() : log->lines().front().at;
@@ -324,17 +681,34 @@ struct Bench {
                 std::fprintf(stderr, "%10.3f %s\n", msBetween(start, line.at), line.text.c_str());
             }
         }
-        // Everything that talks to the desktop goes before the desktop does.
         log.reset();
+    }
+
+    // The program ended and started anew with the target in front, as a user who starts it while
+    // working in the target's window.
+    bool relaunch()
+    {
+        stop();
+        if (!target->focus() || !launch()) {
+            if (error.empty()) {
+                error = "the target's window did not come back in front";
+            }
+            return false;
+        }
+        return true;
+    }
+
+    ~Bench()
+    {
+        stop();
+        // Everything that talks to the desktop goes before the desktop does.
         keys.reset();
-        field.reset();
-        window.reset();
+        target.reset();
         api.reset();
         if (!folder.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);
         }
-        stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, services);
     }
 };
 
@@ -371,23 +745,32 @@ void report(benchmark::State& state, const std::string& name, std::vector<double
     state.counters[name + "_max_ms"] = spread.max;
 }
 
-void BM_ReleaseToLastCharacterInAGtkField(benchmark::State& state)
+// Takes into the target, each timed from the release to the last character beside the fake's own
+// time. With `relaunch`, the program is started anew before every take after the first: each take
+// is the first after a launch, into a window that had the focus before the program started.
+void runTakes(benchmark::State& state, std::unique_ptr<Target> where, bool relaunch)
 {
-    Bench bench;
+    Bench bench(std::move(where));
     if (!bench.error.empty()) {
         state.SkipWithError(bench.error.c_str());
         return;
     }
+    const std::string expectedText = bench.target->take().enhanced;
     std::vector<Take> takes;
     for (auto _ : state) {
         // Between takes the field is emptied and the program left alone for a moment, as a user
         // reads what landed before the next take.
-        if (!bench.changes->lastText().empty()) {
-            const auto clearing = Clock::now();
-            if (!bench.field->clear() || !bench.changes->waitForText("", clearing, std::chrono::seconds(10))) {
-                state.SkipWithError("could not empty the field");
-                return;
-            }
+        if (!bench.target->empty()) {
+            state.SkipWithError("could not empty the field");
+            return;
+        }
+        if (relaunch && !takes.empty() && !bench.relaunch()) {
+            state.SkipWithError(bench.error.c_str());
+            return;
+        }
+        if (!bench.target->focus()) {
+            state.SkipWithError("the target's window is not in front");
+            return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         const auto answeredBefore = bench.api->answerSpans().size();
@@ -407,7 +790,7 @@ void BM_ReleaseToLastCharacterInAGtkField(benchmark::State& state)
         const auto released = Clock::now();
         bench.keys->release({ "Super_R" });
 
-        const auto landed = bench.changes->waitForText(expectedText, released, std::chrono::seconds(20));
+        const auto landed = bench.target->waitForText(expectedText, released, std::chrono::seconds(20));
         if (!landed) {
             if (explainTakes) {
                 for (const auto& line : bench.log->lines()) {
@@ -416,17 +799,16 @@ void BM_ReleaseToLastCharacterInAGtkField(benchmark::State& state)
                     }
                 }
             }
-            state.SkipWithError(("the take did not land; the field holds: " + bench.changes->lastText()).c_str());
+            state.SkipWithError(("the take did not land; the field holds: " + bench.target->lastText()).c_str());
             return;
         }
         // The take's timing line comes once its insert is done.
-        PlatformTests::waitUntil(
-            [&] { return bench.log->first("Corvelle dictation timing ", released).has_value(); },
+        PlatformTests::waitUntil([&] { return bench.log->first("Corvelle dictation timing ", released).has_value(); },
             std::chrono::seconds(10));
         const auto timing = bench.log->first("Corvelle dictation timing ", released);
         if (!timing || timing->text.find(" path=stream ") == std::string::npos) {
-            state.SkipWithError(("the take did not go by the stream: " + (timing ? timing->text : "no timing line"))
-                                    .c_str());
+            state.SkipWithError(
+                ("the take did not go by the stream: " + (timing ? timing->text : "no timing line")).c_str());
             return;
         }
         const auto spans = bench.api->answerSpans();
@@ -447,8 +829,8 @@ void BM_ReleaseToLastCharacterInAGtkField(benchmark::State& state)
         }
         Take take;
         take.releaseToLastChar = msBetween(released, *landed);
-        take.fake = msBetween(transcription->asked, transcription->answered)
-            + msBetween(rewrite->asked, rewrite->answered);
+        take.fake
+            = msBetween(transcription->asked, transcription->answered) + msBetween(rewrite->asked, rewrite->answered);
         take.toCommit = msBetween(released, transcription->asked);
         take.between = msBetween(transcription->answered, rewrite->asked);
         take.toField = msBetween(rewrite->answered, *landed);
@@ -461,7 +843,7 @@ void BM_ReleaseToLastCharacterInAGtkField(benchmark::State& state)
                 msBetween(released, transcription->answered));
             std::fprintf(stderr, "  %8.1f fake: rewrite asked\n  %8.1f fake: rewrite written\n",
                 msBetween(released, rewrite->asked), msBetween(released, rewrite->answered));
-            for (const auto& [at, text] : bench.changes->since(released)) {
+            for (const auto& [at, text] : bench.target->since(released)) {
                 std::fprintf(stderr, "  %8.1f field: \"%s\"\n", msBetween(released, at), text.c_str());
             }
             for (const auto& line : bench.log->lines()) {
@@ -486,18 +868,59 @@ void BM_ReleaseToLastCharacterInAGtkField(benchmark::State& state)
     report(state, "to_commit", toCommit);
     report(state, "between", between);
     report(state, "to_field", toField);
-    state.counters["reply_times_ms"]
-        = static_cast<double>((replyTimes.transcription + replyTimes.rewrite).count());
+    // The target's own intake of the same keys, typed bare while the program runs beside it.
+    std::vector<double> bareKeys;
+    for (int run = 0; run < 5; ++run) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (const auto ms = bench.target->bareKeysMs(*bench.keys, expectedText)) {
+            bareKeys.push_back(*ms);
+        }
+    }
+    if (!bareKeys.empty()) {
+        report(state, "bare_keys", bareKeys);
+    }
+    state.counters["reply_times_ms"] = static_cast<double>((replyTimes.transcription + replyTimes.rewrite).count());
     state.counters["takes"] = static_cast<double>(takes.size());
     state.counters["goal_over_fake_ms"] = 40;
     state.counters["chat_requests"] = bench.api->chats.load();
     state.counters["socket_rewrites"] = bench.api->responses.load();
     state.counters["uploads"] = bench.api->transcriptions.load();
 }
+void BM_ReleaseToLastCharacterInAGtkField(benchmark::State& state)
+{
+    runTakes(state, std::make_unique<GtkField>(), false);
+}
 BENCHMARK(BM_ReleaseToLastCharacterInAGtkField)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(takesPerRun);
+
+void BM_FirstTakeAfterLaunchIntoAGtkField(benchmark::State& state)
+{
+    runTakes(state, std::make_unique<GtkField>(), true);
+}
+BENCHMARK(BM_FirstTakeAfterLaunchIntoAGtkField)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(launchesPerRun);
+
+void BM_ReleaseToLastCharacterInWriter(benchmark::State& state)
+{
+    runTakes(state, std::make_unique<WriterDocument>(), false);
+}
+BENCHMARK(BM_ReleaseToLastCharacterInWriter)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(applicationTakesPerRun);
+
+void BM_ReleaseToLastCharacterInGnomeTerminal(benchmark::State& state)
+{
+    runTakes(state, std::make_unique<GnomeTerminalScreen>(), false);
+}
+BENCHMARK(BM_ReleaseToLastCharacterInGnomeTerminal)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(applicationTakesPerRun);
 
 } // namespace
 
@@ -520,5 +943,8 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!desktopServices().empty()) {
+        stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, desktopServices());
+    }
     return 0;
 }

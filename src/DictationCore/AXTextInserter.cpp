@@ -23,6 +23,9 @@ using Codes = DictationCore::GlobalKeySource::KeyCodes;
 
 constexpr double standardRestoreDelay = 0.7;
 constexpr double slowRestoreDelay = 1.5;
+// How long an application on the accessibility bus is asked again for its focused element.
+constexpr auto focusRetryTotal = std::chrono::milliseconds(600);
+constexpr auto focusRetryStep = std::chrono::milliseconds(40);
 constexpr auto webAreaPollTotal = std::chrono::milliseconds(200);
 constexpr auto webAreaPollStep = std::chrono::milliseconds(15);
 constexpr int ancestorLimit = 12;
@@ -80,6 +83,30 @@ double AXTextInserter::clipboardRestoreDelay(
         return slowRestoreDelay;
     }
     return standardRestoreDelay;
+}
+
+AXTextInserter::Lookup AXTextInserter::lookUpFocus(
+    const std::optional<DictationCore::FrontmostApplication>& frontmost, bool forWriting)
+{
+    const auto ask = [&] {
+        return forWriting ? services_.accessibility->focusedElementForWriting()
+                          : services_.accessibility->focusedElement();
+    };
+    Lookup looked { ask(), false };
+    // An application on the accessibility bus that names no focused element yet is asked again,
+    // briefly; it is never taken for one without accessibility (a button focused in it would
+    // take typed keys as presses).
+    if (looked.element || !frontmost || !frontmost->processId
+        || !services_.accessibility->exposesApplication(*frontmost->processId)) {
+        return looked;
+    }
+    const auto deadline = services_.clock->monotonicNow() + focusRetryTotal;
+    while (!looked.element && services_.clock->monotonicNow() < deadline) {
+        services_.sleeper->sleep(focusRetryStep, {});
+        looked.element = ask();
+    }
+    looked.unansweredOnBus = !looked.element;
+    return looked;
 }
 
 AXTextInserter::Focus AXTextInserter::readFocusAttributes(std::shared_ptr<AccessibleElement> element)
@@ -172,7 +199,9 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     const auto frontmost = services_.frontmost->frontmost();
     const std::optional<std::string> app = frontmost ? frontmost->identifier : std::nullopt;
 
-    Focus focus = readFocusAttributes(services_.accessibility->focusedElementForWriting());
+    const auto looked = lookUpFocus(frontmost, true);
+    Focus focus = readFocusAttributes(looked.element);
+    const bool unansweredOnBus = looked.unansweredOnBus;
     // A browser reports the focus on its window's container for a moment after a page's field
     // took it; the page's own element surfaces shortly.
     const bool browserContainer = FocusProbe::isGenericContainer(focus.role) && app
@@ -223,6 +252,13 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     {
         std::lock_guard lock(takeLock_);
         takeWindow = takeWindow_;
+    }
+    if (unansweredOnBus) {
+        record(app, focus, webAncestor, "no-element");
+        Support::Log::info(
+            "Corvelle insert path=paste-failed app={} (on the accessibility bus, no focused element; nothing typed)",
+            orQuestionMark(app));
+        return InsertionOutcome::pasteFailed();
     }
     if (!ownField && (!noField || !frontmost || !takeWindow)) {
         const bool hasFrontmostApp = services_.frontmost->frontmost().has_value();
@@ -440,7 +476,7 @@ bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expect
     if (expectedBundleID && (!app || !app->identifier || *app->identifier != *expectedBundleID)) {
         return false;
     }
-    auto element = services_.accessibility->focusedElement();
+    auto element = lookUpFocus(app, false).element;
     if (!element) {
         return false;
     }
@@ -453,6 +489,8 @@ bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expect
     if (!accepted || terminal || FocusProbe::isPasswordField(focus.role, focus.subrole)) {
         return false;
     }
+    Support::Log::info("Corvelle insert session=ax app={} role={}",
+        orQuestionMark(app ? app->identifier : std::nullopt), focus.role.value_or("nil"));
     std::lock_guard lock(appendLock_);
     appendTarget_ = element;
     appendPoint_.reset();

@@ -139,6 +139,13 @@ private:
     };
     using Chord = DictationCore::KeyEventSynthesizer::PasteChord;
 
+    // The focused element, asked again for a moment when the active window's application is on
+    // the accessibility bus and names none yet; `unansweredOnBus` when it still names none.
+    struct Lookup {
+        std::shared_ptr<DictationCore::AccessibleElement> element;
+        bool unansweredOnBus = false;
+    };
+    Lookup lookUpFocus(const std::optional<DictationCore::FrontmostApplication>& frontmost, bool forWriting);
     Focus readFocusAttributes(std::shared_ptr<DictationCore::AccessibleElement> element);
     void nudgeWebAreaFocus(Focus& focus, pid_t processId);
     bool hasWebAreaAncestor(const std::shared_ptr<DictationCore::AccessibleElement>& element);

@@ -144,6 +144,17 @@ public:
     // focus check and answer them when they follow at once. The default is focusedElement().
     virtual std::shared_ptr<AccessibleElement> focusedElementForWriting() { return focusedElement(); }
 
+    // Whether an application of this process is on the accessibility bus (AT-SPI: among the
+    // desktop's applications). One that is names its focused element when asked, perhaps only
+    // after a moment (its tree still being built, or not asked since it took the focus): text is
+    // typed as keys only into windows of applications the bus does not know at all. False by
+    // default.
+    virtual bool exposesApplication(pid_t processId)
+    {
+        (void)processId;
+        return false;
+    }
+
     // Asks the application with this process id to expose its full tree. The attribute names
     // are the ones dictation uses ("AXManualAccessibility", "AXEnhancedUserInterface"). On
     // AT-SPI there is no per-application switch: the implementation makes sure the bus's

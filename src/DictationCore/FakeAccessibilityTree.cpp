@@ -1,5 +1,6 @@
 #include "DictationCore/FakeAccessibilityTree.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Support/Text.h"
@@ -349,6 +350,18 @@ std::shared_ptr<AccessibleElement> FakeAccessibilityTree::focusedElement()
         focusListeners_.invokeAll(moved);
     }
     return answer;
+}
+
+bool FakeAccessibilityTree::exposesApplication(pid_t processId)
+{
+    std::lock_guard lock(mutex_);
+    return trusted_ && std::find(applications_.begin(), applications_.end(), processId) != applications_.end();
+}
+
+void FakeAccessibilityTree::exposeApplication(pid_t processId)
+{
+    std::lock_guard lock(mutex_);
+    applications_.push_back(processId);
 }
 
 void FakeAccessibilityTree::setApplicationHint(pid_t processId, ApplicationHint hint)

@@ -120,6 +120,7 @@ class FakeAccessibilityTree final : public AccessibilityTree {
 public:
     bool isTrusted() override;
     std::shared_ptr<AccessibleElement> focusedElement() override;
+    bool exposesApplication(pid_t processId) override;
     void setApplicationHint(pid_t processId, ApplicationHint hint) override;
     Support::Subscription observeFocus(
         std::function<void(const std::shared_ptr<AccessibleElement>&)> listener) override;
@@ -128,6 +129,8 @@ public:
 
     // --- Test controls ------------------------------------------------------------------------
     void setTrusted(bool trusted);
+    // Puts an application of this process on the bus (none is, at first).
+    void exposeApplication(pid_t processId);
     // Moves the focus (null: nothing focused) and tells the focus listeners.
     void focus(std::shared_ptr<FakeAccessibleElement> element);
     std::shared_ptr<FakeAccessibleElement> focused() const;
@@ -149,6 +152,7 @@ private:
     std::optional<std::pair<std::size_t, std::shared_ptr<FakeAccessibleElement>>> pendingMove_;
     std::size_t focusReads_ = 0;
     std::vector<Hint> hints_;
+    std::vector<pid_t> applications_;
     Support::CallbackList<std::shared_ptr<AccessibleElement>> focusListeners_;
 };
 

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include <unistd.h>
+
 #include <atspi/atspi.h>
 
 #include "Platform/AccessibilityBusStatus.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr std::chrono::milliseconds busTimeout { 250 };
 constexpr std::size_t focusSearchBudget = 400;
 constexpr auto focusSearchTime = std::chrono::milliseconds(1500);
+// Qt 5 marks a few elements of a window focused at once; a handful is plenty to pick from.
+constexpr gint collectionMatchLimit = 16;
 
 bool hasState(AtspiAccessible* object, AtspiStateType type)
 {
@@ -57,6 +61,85 @@ bool isContainer(AtspiAccessible* object)
     return isContainerRole(atspi_accessible_get_role(object, nullptr));
 }
 
+// The elements of the subtree under `root` that hold the focused state, in the tree's order, as
+// the application itself finds them (AT-SPI's Collection: one round trip however deep the
+// element sits). Absent when the application does not answer it (Qt's bridge offers no
+// collection): the tree is then walked element by element. Each element comes with a reference.
+std::optional<std::vector<AtspiAccessible*>> focusedInSubtree(AtspiAccessible* root)
+{
+    GArray* wanted = g_array_new(FALSE, FALSE, sizeof(AtspiStateType));
+    const AtspiStateType focused = ATSPI_STATE_FOCUSED;
+    g_array_append_val(wanted, focused);
+    AtspiStateSet* states = atspi_state_set_new(wanted);
+    g_array_free(wanted, TRUE);
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    GArray* roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
+    GArray* interfaces = g_array_new(FALSE, FALSE, sizeof(gchar*));
+    AtspiMatchRule* rule
+        = atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, attributes, ATSPI_Collection_MATCH_NONE, roles,
+            ATSPI_Collection_MATCH_NONE, interfaces, ATSPI_Collection_MATCH_NONE, FALSE);
+    g_object_unref(states);
+    g_hash_table_unref(attributes);
+    g_array_unref(roles);
+    g_array_unref(interfaces);
+    GError* error = nullptr;
+    GArray* matches = atspi_collection_get_matches(
+        ATSPI_COLLECTION(root), rule, ATSPI_Collection_SORT_ORDER_CANONICAL, collectionMatchLimit, TRUE, &error);
+    g_object_unref(rule);
+    if (error != nullptr) {
+        g_error_free(error);
+        if (matches != nullptr) {
+            g_array_unref(matches);
+        }
+        return std::nullopt;
+    }
+    if (matches == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<AtspiAccessible*> found;
+    for (guint index = 0; index < matches->len; ++index) {
+        if (auto* element = g_array_index(matches, AtspiAccessible*, index); element != nullptr) {
+            found.push_back(element);
+        }
+    }
+    g_array_unref(matches);
+    return found;
+}
+
+// The focused elements of an application as `focusedInSubtree` finds them, in its active window
+// when it has one: a window that is not in front (another document of the same application) may
+// still mark the element of its own caret focused.
+std::optional<std::vector<AtspiAccessible*>> focusedInApplication(AtspiAccessible* application)
+{
+    std::vector<AtspiAccessible*> active;
+    GError* error = nullptr;
+    const gint windows = atspi_accessible_get_child_count(application, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    for (gint index = 0; index < windows; ++index) {
+        GError* childError = nullptr;
+        AtspiAccessible* window
+            = withoutError(atspi_accessible_get_child_at_index(application, index, &childError), childError);
+        if (window != nullptr && hasState(window, ATSPI_STATE_ACTIVE)) {
+            active.push_back(window);
+        } else if (window != nullptr) {
+            g_object_unref(window);
+        }
+    }
+    if (active.empty()) {
+        return focusedInSubtree(application);
+    }
+    std::optional<std::vector<AtspiAccessible*>> found;
+    for (AtspiAccessible* window : active) {
+        if (!found || found->empty()) {
+            found = focusedInSubtree(window);
+        }
+        g_object_unref(window);
+    }
+    return found;
+}
+
 } // namespace
 
 struct AtspiAccessibilityTree::State {
@@ -66,6 +149,10 @@ struct AtspiAccessibilityTree::State {
 
     // Only touched on the AT-SPI thread.
     std::shared_ptr<AtspiElement> lastFocused;
+    // The remembered element once a search has found nothing better beside it: it is not
+    // searched beside again while it keeps the focus (a terminal, a button, a window's only
+    // focused element), so a focus check between chunks stays one round trip.
+    std::shared_ptr<AtspiElement> settled;
     struct ValueWatch {
         std::uint64_t id;
         std::string key;
@@ -110,9 +197,15 @@ void installHooks(AtspiThread& thread)
             }
             return;
         }
+        // An element of this process is answered by our own UI thread, which may be the one
+        // waiting for the lookup: it is never the remembered element (our own windows take text
+        // their own way).
+        const bool own = AtspiElement::processOf(event->source) == ::getpid();
         for (const auto& state : liveTrees()) {
             auto element = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
-            state->lastFocused = element;
+            if (!own) {
+                state->lastFocused = element;
+            }
             if (state->mainQueue != nullptr) {
                 state->mainQueue->post([weak = std::weak_ptr(state), element] {
                     if (auto alive = weak.lock()) {
@@ -166,6 +259,7 @@ AtspiAccessibilityTree::~AtspiAccessibilityTree()
     // The element handles must be dropped on the AT-SPI thread's terms.
     AtspiThread::shared().call([state = state_] {
         state->lastFocused.reset();
+        state->settled.reset();
         for (std::size_t index = 0; index < state->valueWatches.size(); ++index) {
             AtspiThread::shared().unwatchTextChanges();
         }
@@ -217,7 +311,12 @@ std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(
     }
     // The remembered element is looked at while the active window's process is read from the X
     // server: the two round trips overlap.
-    using Remembered = std::pair<std::shared_ptr<AtspiElement>, AtspiElement::FocusLook>;
+    struct Remembered {
+        std::shared_ptr<AtspiElement> element;
+        AtspiElement::FocusLook found;
+        bool settled = false;
+        bool terminal = false;
+    };
     auto remembered = thread.start([state = &tree, use]() -> Remembered {
         AtspiThread::setCallTimeout(AtspiElement::defaultTimeoutSeconds);
         auto last = state->lastFocused;
@@ -232,7 +331,8 @@ std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(
         if (role && isContainerRole(*role)) {
             return {}; // the element inside it is looked for below
         }
-        return { std::move(last), std::move(look) };
+        const bool settled = state->settled == last;
+        return { std::move(last), std::move(look), settled, role == ATSPI_ROLE_TERMINAL };
     });
     std::optional<pid_t> activeProcess;
     if (tree.frontmost != nullptr) {
@@ -240,7 +340,7 @@ std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(
             activeProcess = application->processId;
         }
     }
-    auto [last, found] = remembered.get();
+    auto [last, found, settled, terminal] = remembered.get();
     // An element of a process that has exited is forgotten, so later looks do not ask it again.
     std::shared_ptr<AtspiElement> gone;
     if (last != nullptr) {
@@ -248,7 +348,8 @@ std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(
         if (AtspiElement::stillFocused(found.look.states, found.process, activeProcess, alive)) {
             const bool editable
                 = found.look.states && (*found.look.states & (AtspiElement::StateBits(1) << ATSPI_STATE_EDITABLE)) != 0;
-            if (editable) {
+            // A terminal's screen takes typed text without being editable.
+            if (editable || terminal || settled) {
                 if (use == AtspiElement::Use::write) {
                     last->keepForWrite(std::move(found));
                 }
@@ -260,6 +361,11 @@ std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(
             if (auto editor = searchFocus(tree, activeProcess, nullptr, Prefer::editable)) {
                 return editor;
             }
+            thread.post([state = &tree, last] {
+                if (state->lastFocused == last) {
+                    state->settled = last;
+                }
+            });
             if (use == AtspiElement::Use::write) {
                 last->keepForWrite(std::move(found));
             }
@@ -281,8 +387,10 @@ std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibility
             state->lastFocused.reset();
         }
         AtspiThread::setCallTimeout(AtspiElement::defaultTimeoutSeconds);
+        // Never our own windows: their answers come from the UI thread, which may be waiting here.
         const auto belongs = [&](AtspiAccessible* object) {
-            return !activeProcess || AtspiElement::processOf(object) == activeProcess;
+            const auto process = AtspiElement::processOf(object);
+            return process != ::getpid() && (!activeProcess || process == activeProcess);
         };
         // No usable focus event (the focus moved before we listened, or the event was lost):
         // search the active application, its active window first.
@@ -316,6 +424,33 @@ std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibility
         std::shared_ptr<AtspiElement> firstFocused;
         // A focused window or pane, in case nothing inside it has the focus.
         std::shared_ptr<AtspiElement> focusedContainer;
+        // Each application is first asked for its focused elements itself; only one that cannot
+        // say (or names none) is walked below.
+        std::deque<AtspiAccessible*> unanswered;
+        for (AtspiAccessible* application : queue) {
+            auto focusedElements = focusedInApplication(application);
+            if (!focusedElements || focusedElements->empty()) {
+                unanswered.push_back(application);
+                continue;
+            }
+            for (AtspiAccessible* object : *focusedElements) {
+                if (found == nullptr) {
+                    const bool container = isContainer(object);
+                    if (!container && hasState(object, ATSPI_STATE_EDITABLE)) {
+                        found = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                    } else if (!container && firstFocused == nullptr) {
+                        firstFocused
+                            = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                    } else if (container && focusedContainer == nullptr) {
+                        focusedContainer
+                            = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                    }
+                }
+                g_object_unref(object);
+            }
+            g_object_unref(application);
+        }
+        queue = std::move(unanswered);
         std::size_t examined = 0;
         // What was queued outside a focused container, looked at once its inside has been.
         std::vector<std::deque<AtspiAccessible*>> deferred;
@@ -358,6 +493,7 @@ std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibility
         if (prefer == Prefer::editable) {
             if (found != nullptr) {
                 state->lastFocused = found;
+                state->settled = found;
             }
             return found;
         }
@@ -366,6 +502,7 @@ std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibility
         }
         if (found != nullptr) {
             state->lastFocused = found;
+            state->settled = found;
         }
         return found;
     });
@@ -381,6 +518,37 @@ std::shared_ptr<DictationCore::AccessibleElement> AtspiAccessibilityTree::focuse
 std::shared_ptr<DictationCore::AccessibleElement> AtspiAccessibilityTree::focusedElementForWriting()
 {
     return lookUpFocus(*state_, AtspiElement::Use::write);
+}
+
+bool AtspiAccessibilityTree::exposesApplication(pid_t processId)
+{
+    if (!AtspiThread::shared().isAvailable()) {
+        return false;
+    }
+    return AtspiThread::shared().call([processId] {
+        AtspiThread::setCallTimeout(AtspiElement::defaultTimeoutSeconds);
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        if (desktop == nullptr) {
+            return false;
+        }
+        bool exposed = false;
+        GError* error = nullptr;
+        const gint applications = atspi_accessible_get_child_count(desktop, &error);
+        for (gint index = 0; error == nullptr && !exposed && index < applications; ++index) {
+            GError* childError = nullptr;
+            AtspiAccessible* application
+                = withoutError(atspi_accessible_get_child_at_index(desktop, index, &childError), childError);
+            if (application != nullptr) {
+                exposed = AtspiElement::processOf(application) == processId;
+                g_object_unref(application);
+            }
+        }
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+        g_object_unref(desktop);
+        return exposed;
+    });
 }
 
 void AtspiAccessibilityTree::setApplicationHint(pid_t, ApplicationHint)

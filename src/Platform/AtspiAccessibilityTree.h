@@ -45,6 +45,8 @@ public:
     std::shared_ptr<DictationCore::AccessibleElement> focusedElement() override;
     // Reads the remembered element's value and selection in the round trip of its focus check.
     std::shared_ptr<DictationCore::AccessibleElement> focusedElementForWriting() override;
+    // Whether one of the desktop's applications runs in this process.
+    bool exposesApplication(pid_t processId) override;
     void setApplicationHint(pid_t processId, ApplicationHint hint) override;
     Support::Subscription observeFocus(
         std::function<void(const std::shared_ptr<DictationCore::AccessibleElement>&)> listener) override;

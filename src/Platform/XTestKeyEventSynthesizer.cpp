@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -60,6 +64,20 @@ KeySym keysymFor(char32_t codePoint)
     return 0x1000000 | codePoint;
 }
 
+// Whether the process draws its windows with Qt 5, whose X11 keyboard code gives no text for a
+// keysym beyond the Basic Multilingual Plane: an emoji typed into it is dropped without a trace.
+bool dropsCharactersBeyondTheBasicPlane(pid_t process)
+{
+    std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("/libQt5Gui.so") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 struct XTestKeyEventSynthesizer::Connection {
@@ -75,6 +93,9 @@ struct XTestKeyEventSynthesizer::Connection {
     };
     std::vector<SpareKey> spares;
     std::uint64_t useClock = 0;
+    Atom processAtom = None;
+    // What each process's toolkit drops, asked once per process.
+    std::map<pid_t, bool> dropsBeyondBasicPlane;
 
     ~Connection()
     {
@@ -100,6 +121,95 @@ struct XTestKeyEventSynthesizer::Connection {
             XEvent event;
             XNextEvent(display, &event);
         }
+    }
+
+    // The process of the window that has the keyboard focus: the window itself or the nearest
+    // ancestor with a _NET_WM_PID. Absent when none says.
+    std::optional<pid_t> focusedProcess()
+    {
+        Window window = None;
+        int revert = 0;
+        XGetInputFocus(display, &window, &revert);
+        for (int depth = 0; depth < 8 && window != None && window != PointerRoot; ++depth) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            const bool read = XGetWindowProperty(display, window, processAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                  &count, &after, &data)
+                == Success;
+            if (read && data != nullptr && type == XA_CARDINAL && format == 32 && count == 1) {
+                const auto process = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+                XFree(data);
+                return process;
+            }
+            if (data != nullptr) {
+                XFree(data);
+            }
+            Window root = None;
+            Window parent = None;
+            Window* children = nullptr;
+            unsigned int childCount = 0;
+            if (XQueryTree(display, window, &root, &parent, &children, &childCount) == 0) {
+                return std::nullopt;
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            if (parent == root) {
+                return std::nullopt;
+            }
+            window = parent;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the window that has the keyboard drops characters beyond the Basic Multilingual
+    // Plane when they come as keys.
+    bool focusDropsBeyondBasicPlane()
+    {
+        const auto process = focusedProcess();
+        X11ErrorTrap::syncAndTakeLastError(display); // a window gone meanwhile says nothing
+        if (!process) {
+            return false;
+        }
+        auto known = dropsBeyondBasicPlane.find(*process);
+        if (known == dropsBeyondBasicPlane.end()) {
+            known = dropsBeyondBasicPlane.emplace(*process, dropsCharactersBeyondTheBasicPlane(*process)).first;
+        }
+        return known->second;
+    }
+
+    // Whether each spare keycode bound since `callStart` carries what it was bound to, as the
+    // server reads it now (a remap the server refused would type something else, or nothing).
+    bool sparesHold(std::uint64_t callStart) const
+    {
+        int low = maxKeyCode + 1;
+        int high = minKeyCode - 1;
+        for (const auto& spare : spares) {
+            if (spare.lastUse > callStart && spare.bound != NoSymbol) {
+                low = std::min<int>(low, spare.keyCode);
+                high = std::max<int>(high, spare.keyCode);
+            }
+        }
+        if (low > high) {
+            return true;
+        }
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
+        if (map == nullptr || perCode <= 0) {
+            return false;
+        }
+        bool holds = true;
+        for (const auto& spare : spares) {
+            if (spare.lastUse > callStart && spare.bound != NoSymbol
+                && map[static_cast<std::ptrdiff_t>(spare.keyCode - low) * perCode] != spare.bound) {
+                holds = false;
+            }
+        }
+        XFree(map);
+        return holds;
     }
 
     void findSpareKeyCodes()
@@ -378,6 +488,7 @@ XTestKeyEventSynthesizer::XTestKeyEventSynthesizer()
     }
     connection_->display = display;
     X11ErrorTrap::watch(display);
+    connection_->processAtom = XInternAtom(display, "_NET_WM_PID", False);
     int eventBase = 0;
     int errorBase = 0;
     int xtestMajor = 0;
@@ -419,8 +530,21 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std:
     std::vector<KeyPlace> places;
     const std::uint64_t callStart = connection.useClock;
     bool complete = true;
+    std::optional<bool> dropsBeyondBasicPlane;
     for (std::size_t index = 0; index < chunk.size();) {
-        const KeySym sym = keysymFor(decodeOne(chunk, index));
+        const char32_t codePoint = decodeOne(chunk, index);
+        if (codePoint > 0xFFFF) {
+            // A character the window would drop is not typed: the call stops before it and says
+            // so, and the caller keeps the text.
+            if (!dropsBeyondBasicPlane) {
+                dropsBeyondBasicPlane = connection.focusDropsBeyondBasicPlane();
+            }
+            if (*dropsBeyondBasicPlane) {
+                complete = false;
+                break;
+            }
+        }
+        const KeySym sym = keysymFor(codePoint);
         if (sym == NoSymbol) {
             continue;
         }
@@ -436,6 +560,16 @@ bool XTestKeyEventSynthesizer::postUnicodeString(std::u16string_view chunk, std:
     }
     XkbFreeKeyboard(xkb, 0, True);
     XSync(connection.display, False);
+    // A binding the server did not take would type another character: nothing is typed then.
+    if (X11ErrorTrap::syncAndTakeLastError(connection.display) != 0 || !connection.sparesHold(callStart)) {
+        for (auto& spare : connection.spares) {
+            if (spare.lastUse > callStart) {
+                spare.bound = NoSymbol; // bound anew when next needed
+            }
+        }
+        connection.drainEvents();
+        return false;
+    }
 
     const auto modifierKeyCodes = connection.modifierKeys();
     const bool posted = connection.postOnlyInto(onlyInto, [&] {

@@ -954,6 +954,15 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
 
     EXPECT_TRUE(finished) << "the program logged no end of the take\n" << evidence;
     EXPECT_EQ(received, expected) << "what " << nameOf(application) << " received\n" << evidence;
+    if (application == Application::writer) {
+        // The document takes the text, its line break included, through accessibility: no key.
+        const auto since = current.program.log().substr(logOffset);
+        EXPECT_TRUE(since.find("Corvelle insert session=ax app=libreoffice-writer") != std::string::npos
+            || since.find("Corvelle insert path=ax-verified app=libreoffice-writer") != std::string::npos)
+            << "the take did not go in through accessibility\n"
+            << evidence;
+        EXPECT_EQ(since.find("path=typed"), std::string::npos) << "keys were typed into the document\n" << evidence;
+    }
     current.subject->checkKeys(field, take);
     EXPECT_TRUE(saved) << "the take was not saved whole; saved dictations:\n"
                        << current.program.savedTranscripts() << evidence;

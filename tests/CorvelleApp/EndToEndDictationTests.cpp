@@ -420,6 +420,56 @@ TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextInt
     EXPECT_TRUE(app->logContains("Corvelle quit: flushed"));
 }
 
+// The first take after the program starts, into a window that had the focus before it did (so the
+// program heard no focus event of it), crowded with hundreds of buttons above its field: the field
+// is found and takes the text through accessibility; a focused button is found as a button and
+// gets no key (a space would press it), the take staying in the library.
+class EndToEndFirstTakeAfterLaunch : public EndToEndDictation {
+protected:
+    void takeIntoACrowdedWindow(bool buttonFocused)
+    {
+        serve(FakeSpeechService::Realtime::speaks);
+        ::setenv("CORVELLE_TEXT_WINDOW_CROWD", "450", 1);
+        if (buttonFocused) {
+            ::setenv("CORVELLE_TEXT_WINDOW_FOCUS_BUTTON", "1", 1);
+        }
+        PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk, "org.corvelle.CrowdedWindow");
+        ::unsetenv("CORVELLE_TEXT_WINDOW_CROWD");
+        ::unsetenv("CORVELLE_TEXT_WINDOW_FOCUS_BUTTON");
+        const auto app = launchOver(window);
+        ASSERT_FALSE(HasFailure());
+
+        dictate();
+
+        EXPECT_NE(timingLine(), "") << log();
+        if (buttonFocused) {
+            EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
+            EXPECT_EQ(readFile(window.reportFile() + ".presses"), "") << "the button was pressed\n" << log();
+            EXPECT_EQ(window.text(), "");
+        } else {
+            EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+            EXPECT_TRUE(app->logContains("Corvelle insert session=ax ")
+                || app->logContains("Corvelle insert path=ax-verified "))
+                << log();
+        }
+        EXPECT_FALSE(app->logContains("path=typed")) << log();
+        EXPECT_FALSE(app->logContains("Corvelle focus role=nil")) << log();
+
+        app->terminate();
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+    }
+};
+
+TEST_F(EndToEndFirstTakeAfterLaunch, FindsTheFocusedFieldAndInsertsThroughAccessibility)
+{
+    takeIntoACrowdedWindow(false);
+}
+
+TEST_F(EndToEndFirstTakeAfterLaunch, FindsTheFocusedButtonAndTypesNoKeyIntoIt)
+{
+    takeIntoACrowdedWindow(true);
+}
+
 TEST_F(EndToEndDictation, ARefusedRealtimeSocketSendsTheTakeAsOneUploadAndTheTextStillLands)
 {
     serve(FakeSpeechService::Realtime::refused);

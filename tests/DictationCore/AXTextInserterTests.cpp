@@ -391,6 +391,53 @@ TEST(AXTextInserter, AWindowWithoutAnAccessibleFieldGetsTheTextAsKeysWithoutARet
     }
 }
 
+TEST(AXTextInserter, AnApplicationOnTheBusThatNamesNoElementYetIsAskedAgainAndNeverGetsKeys)
+{
+    using Outcome = InsertionOutcome;
+    struct Case {
+        const char* name;
+        bool onBus;
+        // Focus reads answered with nothing before the element surfaces; absent: it never does.
+        std::optional<std::size_t> emptyReads;
+        std::function<std::shared_ptr<FakeAccessibleElement>()> surfaces;
+        Outcome outcome;
+        std::string field;
+        std::vector<std::u16string> chunks;
+    } cases[] = {
+        { "its field surfaces at the third look", true, 2, [] { return FakeAccessibleElement::textField(); },
+            Outcome::inserted("org.corvelle.GtkTextWindow"), "hello there", {} },
+        { "its button surfaces: no text field, nothing typed", true, 1,
+            [] { return FakeAccessibleElement::widget("AXButton"); }, Outcome::routedToNotepad(), "", {} },
+        { "it never names one: nothing typed, the text is kept", true, std::nullopt, nullptr, Outcome::pasteFailed(),
+            "", {} },
+        { "not on the bus at all: keys into the take's window", false, std::nullopt, nullptr,
+            Outcome::typedUnconfirmed("org.corvelle.GtkTextWindow"), "", { u"hello there" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DictationDesktop desktop;
+        desktop.front("org.corvelle.GtkTextWindow");
+        desktop.startTake();
+        if (c.onBus) {
+            desktop.tree->exposeApplication(FakeAccessibleElement::defaultProcessId);
+        }
+        desktop.tree->focus(nullptr);
+        std::shared_ptr<FakeAccessibleElement> surfaced;
+        if (c.emptyReads) {
+            surfaced = c.surfaces();
+            desktop.tree->moveFocusAfterReads(*c.emptyReads, surfaced);
+        }
+        EXPECT_EQ(desktop.inserter->insert("hello there"), c.outcome);
+        EXPECT_EQ(desktop.keys->postedChunks(), c.chunks);
+        EXPECT_TRUE(desktop.keys->postedChords().empty());
+        if (surfaced && !c.field.empty()) {
+            EXPECT_EQ(surfaced->trueValue(), c.field);
+        }
+        // Bounded: a take into an application that never answers is not held for long.
+        EXPECT_LE(desktop.tree->focusReads(), 20U);
+    }
+}
+
 TEST(AXTextInserter, NoKeyIsTypedOnceTheFocusLeftTheWindowTheTakeStartedIn)
 {
     constexpr std::uint32_t editorWindow = DictationDesktop::editorWindow;

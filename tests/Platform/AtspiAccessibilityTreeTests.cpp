@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -317,6 +320,85 @@ TEST(AtspiElement, TellsARunningProcessFromOneThatExited)
     ::waitpid(child, &status, 0);
     EXPECT_FALSE(AtspiElement::isProcessAlive(child));
     EXPECT_FALSE(AtspiElement::isProcessAlive(0));
+}
+
+// The first lookup of a process whose tree heard no focus event: the window took the focus before
+// the process started, as the window a user works in when the program starts. Run in a child of
+// this test (a process of its own, so its AT-SPI thread starts after the focus moved), which
+// prints what its one lookup found: "role=<role> process=<pid> settable=<y|n>", or "none".
+constexpr const char* freshLookupVariable = "CORVELLE_FRESH_LOOKUP";
+
+class FreshProcessLookup : public ::testing::Test {
+public:
+    void TestBody() override
+    {
+        Desktop desktop;
+        const auto focused = desktop.tree.focusedElement();
+        if (focused == nullptr) {
+            std::printf("lookup: none\n");
+            return;
+        }
+        const auto attributes = focused->attributes();
+        std::printf("lookup: role=%s process=%d settable=%s\n", attributes.role.value_or("nil").c_str(),
+            static_cast<int>(focused->processId().value_or(0)), attributes.settable ? "y" : "n");
+    }
+};
+
+// Only the child has the lookup among its tests.
+[[maybe_unused]] const bool freshLookupRegistered = [] {
+    if (std::getenv(freshLookupVariable) != nullptr) {
+        ::testing::RegisterTest("FreshProcessLookup", "LooksUpTheFocusOnce", nullptr, nullptr, __FILE__, __LINE__,
+            []() -> ::testing::Test* { return new FreshProcessLookup; });
+    }
+    return true;
+}();
+
+std::string lookUpInAFreshProcess()
+{
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string command
+        = std::string(freshLookupVariable) + "=1 '" + self.string() + "' --gtest_filter=FreshProcessLookup.* 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    const auto at = output.find("lookup: ");
+    if (at == std::string::npos) {
+        return "no answer; the child said:\n" + output;
+    }
+    return output.substr(at + 8, output.find('\n', at) - at - 8);
+}
+
+TEST(AtspiAccessibilityTree, FindsTheFocusOfACrowdedWindowFocusedBeforeItsProcessStarted)
+{
+    // Hundreds of buttons before the focused widget: a walk of the window from its top, element by
+    // element, gives up before it reaches the focus.
+    struct Case {
+        const char* name;
+        bool buttonFocused;
+        std::string role;
+        const char* settable;
+    } cases[] = {
+        { "the entry has the focus", false, "AXTextField", "y" },
+        { "a button has the focus", true, "AXButton", "n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::setenv("CORVELLE_TEXT_WINDOW_CROWD", "450", 1);
+        if (c.buttonFocused) {
+            ::setenv("CORVELLE_TEXT_WINDOW_FOCUS_BUTTON", "1", 1);
+        }
+        TestTextWindow window(Toolkit::gtk, "org.corvelle.CrowdedWindow");
+        ::unsetenv("CORVELLE_TEXT_WINDOW_CROWD");
+        ::unsetenv("CORVELLE_TEXT_WINDOW_FOCUS_BUTTON");
+        ASSERT_TRUE(window.waitUntilFocused());
+        EXPECT_EQ(lookUpInAFreshProcess(),
+            "role=" + c.role + " process=" + std::to_string(window.processId()) + " settable=" + c.settable);
+    }
 }
 
 } // namespace

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "Platform/DesktopTestTools.h"
+#include "TestSupport/ScratchFolder.h"
 
 namespace PlatformTests {
 namespace {
@@ -90,6 +97,58 @@ TEST(XTestKeyEventSynthesizer, ATabOrLineBreakInTheTextIsASpaceAndNoControlIsTyp
     typeInChunks(synthesizer, "one\ttwo\nthree\r\bfour\x1b!");
 
     EXPECT_EQ(window.waitForText("one two three four!"), "one two three four!");
+}
+
+std::string commandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// Qt 5 gives no text for a key whose keysym lies beyond the Basic Multilingual Plane: an emoji
+// typed into Kate vanishes. The synthesizer types nothing from such a character on and says so,
+// so that its caller keeps the text.
+TEST(XTestKeyEventSynthesizer, StopsBeforeACharacterAQt5WindowWouldDropAndSaysSo)
+{
+    XTestKeyEventSynthesizer synthesizer;
+    ASSERT_TRUE(synthesizer.canPost());
+    const TestSupport::ScratchFolder folder("kate", "/tmp");
+    const auto document = folder.path() / "document.txt";
+    std::ofstream(document).close();
+    const std::string home = (folder.path() / "home").string();
+    std::filesystem::create_directories(home);
+    const pid_t kate = static_cast<pid_t>(std::stol(commandOutput("HOME='" + home + "' XDG_CONFIG_HOME='" + home
+        + "/config' /usr/bin/kate -n '" + document.string() + "' >/dev/null 2>&1 & echo $!")));
+    const auto activePid = [] { return commandOutput("xdotool getactivewindow getwindowpid 2>/dev/null"); };
+    const bool inFront
+        = waitUntil([&] { return activePid() == std::to_string(kate) + "\n"; }, std::chrono::seconds(30));
+    if (inFront) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // its editor takes the keys
+        EXPECT_TRUE(synthesizer.postUnicodeString(u"ab"));
+        EXPECT_FALSE(synthesizer.postUnicodeString(u"c\U0001F389d"));
+        // Characters of the plane Qt 5 reads still go in.
+        EXPECT_TRUE(synthesizer.postUnicodeString(u" \u00E9\u6F22"));
+        pressKey("Control_L");
+        pressKey("s");
+        releaseKey("s");
+        releaseKey("Control_L");
+        EXPECT_TRUE(waitUntil([&] {
+            std::ifstream stream(document);
+            std::string line;
+            std::getline(stream, line);
+            return line == "abc \xC3\xA9\xE6\xBC\xA2";
+        })) << "Kate's document holds: "
+            << commandOutput("cat '" + document.string() + "'");
+    }
+    ::kill(kate, SIGTERM);
+    ASSERT_TRUE(inFront) << "Kate's window did not come in front";
 }
 
 } // namespace
