@@ -127,6 +127,9 @@ struct TakeFinish {
         std::int64_t totalMs = 0;
     } timings;
 
+    // The application the text was inserted into, when the inserter named one.
+    std::optional<std::string> landedIn;
+
     // Set on the UI thread when the transcript is handed back.
     bool transcribed = false;
     // The take reached its diagnostic line; nothing of it is pending any more.
