@@ -1,6 +1,7 @@
 #include "CorvelleApp/DictationRoad.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <QTimer>
 
@@ -90,10 +91,11 @@ std::string_view toString(DictationCoordinator::DictationCoordinator::KeptText w
     return "unknown";
 }
 
-// The field in front takes a password: nothing of a take into it is kept.
-bool isPasswordField(const std::optional<std::string>& role)
+// The field in front takes a password (AT-SPI's "password text", which the accessibility tree
+// names a secure text field): nothing of a take into it is kept.
+bool isPasswordField(DictationCore::AccessibleElement& element)
 {
-    return role == "password text";
+    return element.role() == "password text" || element.subrole() == "AXSecureTextField";
 }
 
 std::string strandedNotice(std::size_t count)
@@ -284,9 +286,15 @@ void DictationRoad::build(Dependencies dependencies)
             self->notify("Zib couldn't save that take to its library — its words are in the panel.", "exclamationmark.triangle");
         }
     };
-    deps.targetIsPrivate = [tree = accessibility_] {
-        const auto focus = tree->focusedElement();
-        return focus && isPasswordField(focus->role());
+    deps.targetIsPrivate = [tree = accessibility_, sleeper = sleeper_] {
+        // An application that has not answered with its focused element yet is asked again
+        // while the user speaks, rather than taken for one without a password field.
+        auto focus = tree->focusedElement();
+        for (int attempt = 0; !focus && attempt < 3; ++attempt) {
+            sleeper->sleep(std::chrono::milliseconds(100), {});
+            focus = tree->focusedElement();
+        }
+        return focus && isPasswordField(*focus);
     };
     deps.onTranscriptionFailure = [weak](const DictationCoordinator::DictationCoordinator::FailedTake& failure) {
         const auto self = weak.lock();

@@ -555,6 +555,9 @@ TEST_P(EndToEndServiceFailure, KeepsTheTakeWithItsAudioSaysWhyAndTranscribesItAg
 
     EXPECT_TRUE(app->waitForLog("Corvelle dictation kept reason=retranscribed")) << log();
     EXPECT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery")) << log();
+    // The panel says the text is the saved take's, not that a paste failed.
+    EXPECT_TRUE(waitForControl(app->processId(), "Here's your saved take.")) << describeControls(app->processId());
+    EXPECT_FALSE(findAccessibleControl(app->processId(), "Couldn't paste it here."));
     EXPECT_TRUE(PlatformTests::waitUntil([&] {
         saved = savedDictations();
         return saved.size() == 1 && saved[0].transcript == enhanced;
@@ -776,10 +779,11 @@ TEST_F(EndToEndTakeSurvival, AKillAtAnyPointOfATakeLeavesItsAudioAndTheNextStart
 // A GTK window whose focus is on a button: a window without any text field.
 class ButtonWindow {
 public:
-    explicit ButtonWindow(const std::filesystem::path& folder)
+    // `script` is a fixture window of the same form (READY_FILE as its argument).
+    explicit ButtonWindow(const std::filesystem::path& folder, const char* script = CORVELLE_GTK_BUTTON_WINDOW)
         : ready_(folder / "button-window.ready")
     {
-        std::vector<std::string> arguments { "/usr/bin/python3", CORVELLE_GTK_BUTTON_WINDOW, ready_.string() };
+        std::vector<std::string> arguments { "/usr/bin/python3", script, ready_.string() };
         std::vector<char*> argv;
         for (auto& argument : arguments) {
             argv.push_back(argument.data());
@@ -797,6 +801,8 @@ public:
     {
         return pid_ > 0 && PlatformTests::waitUntil([&] { return std::filesystem::exists(ready_); });
     }
+    // What the password window's entry holds.
+    std::string passwordText() const { return readFile(ready_.string() + ".text"); }
     void close()
     {
         if (pid_ > 0) {
@@ -1220,3 +1226,39 @@ TEST_F(EndToEndDictation, ACorrectedNameAfterAnInsertIsOfferedAndLearntIntoTheDi
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 }
+
+namespace {
+
+// A take into a password field reaches the field and nothing else: no record, no kept audio,
+// no line of the log with its words, and no last dictation to copy.
+TEST_F(EndToEndDictation, ATakeIntoAPasswordFieldIsTypedAndNeitherSavedNorKeptNorLogged)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    // The field gets the words as they were said: no model between the user and a password.
+    api->setTake({ transcript, transcript });
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    ButtonWindow field(folder, CORVELLE_GTK_PASSWORD_WINDOW);
+    ASSERT_TRUE(field.waitUntilFocused());
+    auto app = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
+
+    dictate();
+    ASSERT_TRUE(app->waitForLog("Corvelle dictation timing")) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !field.passwordText().empty(); })) << log();
+    // A take saved would be in by now: the saves run right after the insert.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+
+    Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+    EXPECT_TRUE(store.allRecordings().empty()) << log();
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "data" / "Corvelle" / "takes", error) || error);
+    const auto text = log();
+    for (const std::string word : { "quarterly", "numbers" }) {
+        EXPECT_EQ(text.find(word), std::string::npos) << "the log holds \"" << word << "\"\n" << text;
+    }
+}
+
+} // namespace
