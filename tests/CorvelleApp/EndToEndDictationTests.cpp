@@ -1262,3 +1262,47 @@ TEST_F(EndToEndDictation, ATakeIntoAPasswordFieldIsTypedAndNeitherSavedNorKeptNo
 }
 
 } // namespace
+
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& fragment)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The take after a failed one goes through and offers the saved take again, with its count; the
+// take after that offers nothing more.
+TEST_F(EndToEndDictation, TheNextTakeThatGoesThroughOffersTheSavedTakesStillWithoutTheirWordsOnce)
+{
+    serve(FakeSpeechService::Realtime::refused);
+    api->fail(FakeSpeechService::Failure::serverError);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+
+    dictate();
+    ASSERT_TRUE(app->waitForLog("Corvelle notice: The speech service failed — your take is saved; click to try again."))
+        << log();
+    EXPECT_FALSE(app->logContains("Corvelle dictation stranded takes")) << log();
+    api->fail(FakeSpeechService::Failure::none);
+    dictate();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_TRUE(app->waitForLog("Corvelle dictation stranded takes count=1")) << log();
+    EXPECT_TRUE(app->waitForLog(
+        "Corvelle notice: Zib has a saved take that still needs its words — click to try again."))
+        << log();
+
+    dictate();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return occurrences(log(), "Corvelle dictation timing ") == 2; }))
+        << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(occurrences(log(), "Corvelle dictation stranded takes count="), 1u) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
+} // namespace
