@@ -283,7 +283,7 @@ void DictationRoad::build(Dependencies dependencies)
         // A take's words the library refused wait in the recovery panel (the coordinator offers
         // them); the notice says why they are there.
         if (const auto self = weak.lock(); self && !text.empty()) {
-            self->notify("Zib couldn't save that take to its library — its words are in the panel.", "exclamationmark.triangle");
+            self->notify("Zib couldn't save that take to its library — its words are in the panel.", "doc.text");
         }
     };
     deps.targetIsPrivate = [tree = accessibility_, sleeper = sleeper_] {

@@ -417,7 +417,11 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         if (current && deps_.onActiveMode) {
             deps_.onActiveMode(std::nullopt);
         }
-        if (deps_.onNotepadText) {
+        if (take->context.privacy->answered().value_or(false) && deps_.onPasteRecovery) {
+            // The notepad keeps what it is given in the library: a password waits in the
+            // recovery panel instead, which keeps nothing.
+            deps_.onPasteRecovery(delivery.finalText);
+        } else if (deps_.onNotepadText) {
             deps_.onNotepadText(delivery.finalText);
         }
         if (!current) {

@@ -567,9 +567,13 @@ TEST(DictationCoordinatorDelivery, ATakeIntoAPrivateFieldIsTypedAndLeavesNothing
     const struct {
         const char* name;
         std::optional<std::string> transcript;
+        DictationCore::InsertionOutcome outcome;
+        std::vector<std::string> offered;
     } cases[] = {
-        { "delivered", secret },
-        { "upload failed", std::nullopt },
+        { "delivered", secret, DictationCore::InsertionOutcome::inserted("com.example.editor"), {} },
+        { "upload failed", std::nullopt, DictationCore::InsertionOutcome::inserted("com.example.editor"), {} },
+        // The notepad would keep it in the library: the panel holds it instead.
+        { "no field", secret, DictationCore::InsertionOutcome::routedToNotepad(), { "recovery:" + secret } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -577,6 +581,7 @@ TEST(DictationCoordinatorDelivery, ATakeIntoAPrivateFieldIsTypedAndLeavesNothing
         h.privateTarget = true;
         h.mode.weight = AppCore::ModeWeight::raw;
         h.transport->transcripts = { c.transcript };
+        h.inserter->outcome = c.outcome;
         auto coordinator = h.make();
         Support::Log::Capture log;
         EXPECT_TRUE(h.take(*coordinator));
@@ -589,6 +594,8 @@ TEST(DictationCoordinatorDelivery, ATakeIntoAPrivateFieldIsTypedAndLeavesNothing
         // The field gets its keys; nothing reads it back afterwards.
         EXPECT_EQ(h.inserter->texts, c.transcript ? std::vector<std::string> { secret } : std::vector<std::string> {});
         EXPECT_TRUE(h.eventsStartingWith("inserted:").empty());
+        EXPECT_TRUE(h.eventsStartingWith("notepad:").empty());
+        EXPECT_EQ(h.eventsStartingWith("recovery:"), c.offered);
         for (const auto& line : log.lines()) {
             EXPECT_EQ(line.find("horse"), std::string::npos) << line;
         }
