@@ -594,9 +594,16 @@ void DictationRoad::offerStrandedTakes(StrandedOffer when)
         if (ids.empty()) {
             return;
         }
-        mainQueue->post([weak, ids] {
+        mainQueue->post([weak, ids]() mutable {
             const auto self = weak.lock();
             if (!self) {
+                return;
+            }
+            // A take still on its way to its text is not stranded.
+            if (self->coordinator_) {
+                std::erase_if(ids, [&](const std::string& id) { return self->coordinator_->isFinishing(id); });
+            }
+            if (ids.empty()) {
                 return;
             }
             Support::Log::info("Corvelle dictation stranded takes count={}", ids.size());

@@ -186,10 +186,10 @@ void DictationCoordinator::keepPendingTake(const std::shared_ptr<TakeFinish>& ta
     record.audioRef = takeAudio->referenceFor(record.recordingID);
     bool written = false;
     if (answer == false) {
-        // Written before the release returns, into the system's cache (a few hundred kilobytes):
-        // from here on the end of the process, however it comes, leaves the take behind. The
-        // record that names the file follows on the executor; a file without one is found at
-        // the next start.
+        // Written before the release returns, into the system's cache only (a few megabytes for
+        // a minute of speech, milliseconds): from here on the end of the process, however it
+        // comes, leaves the take behind. The record that names the file follows on the executor;
+        // a file without one is found at the next start.
         try {
             takeAudio->keep(record.recordingID, take->release.audio, TakeAudioFolder::Flush::toSystem);
             written = true;

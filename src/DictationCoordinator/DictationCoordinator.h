@@ -196,6 +196,10 @@ public:
     // again, or one without kept audio, gives false at once.
     void retranscribe(const std::string& recordingID, std::function<void(bool transcribed)> done = nullptr);
 
+    // Whether the saved take of that id is still being finished by this coordinator (released,
+    // its text not yet in): such a take gets its text by itself and is not transcribed again.
+    bool isFinishing(const std::string& recordingID) const;
+
     // The process is ending: a held take and every take still waiting for its text are saved
     // now (the text when it is in hand, else the audio), so nothing spoken is lost when the
     // process goes. A take that finishes later still updates its own record. Returns the save

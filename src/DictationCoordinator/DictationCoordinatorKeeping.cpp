@@ -93,7 +93,7 @@ void DictationCoordinator::retranscribe(const std::string& recordingID, std::fun
             done(transcribed);
         }
     };
-    if (!deps_.recordings || !deps_.takeAudio
+    if (!deps_.recordings || !deps_.takeAudio || isFinishing(recordingID)
         || std::find(retranscribing_.begin(), retranscribing_.end(), recordingID) != retranscribing_.end()) {
         finish(false);
         return;
@@ -220,6 +220,14 @@ void DictationCoordinator::retranscribed(
     if (done) {
         done(true);
     }
+}
+
+bool DictationCoordinator::isFinishing(const std::string& recordingID) const
+{
+    return std::any_of(inFlight_.begin(), inFlight_.end(), [&](const std::weak_ptr<TakeFinish>& weak) {
+        const auto take = weak.lock();
+        return take && !take->ended && take->record.recordingID == recordingID;
+    });
 }
 
 Support::TaskHandle DictationCoordinator::keepUnfinishedTakes()

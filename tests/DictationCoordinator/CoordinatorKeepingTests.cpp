@@ -144,6 +144,31 @@ TEST(DictationCoordinatorKeeping, AnotherTranscriptionIsCleanedUpAsATakeWouldBe)
     EXPECT_TRUE(h.hasEvent("kept:retranscribed:" + *h.transport->enhanced));
 }
 
+TEST(DictationCoordinatorKeeping, ATakeStillOnItsWayToItsTextIsNotTranscribedAgain)
+{
+    Harness h;
+    h.mode.weight = AppCore::ModeWeight::raw;
+    h.transport->transcripts = { std::optional<std::string>("its own words") };
+    auto coordinator = h.make();
+    coordinator->press();
+    h.settle();
+    h.clock->advance(std::chrono::seconds(1));
+    coordinator->release();
+    ASSERT_TRUE(h.executor->runNext()); // the record without text; the upload still waits
+    const auto id = h.saved().at(0).id;
+    EXPECT_TRUE(coordinator->isFinishing(id));
+    std::optional<bool> result;
+
+    coordinator->retranscribe(id, [&](bool transcribed) { result = transcribed; });
+    EXPECT_EQ(result, false);
+    h.settle();
+
+    EXPECT_FALSE(coordinator->isFinishing(id));
+    EXPECT_EQ(h.transport->uploadRates.size(), 1u);
+    EXPECT_EQ(h.saved().at(0).transcript, "its own words");
+    EXPECT_TRUE(h.eventsStartingWith("kept:").empty());
+}
+
 TEST(DictationCoordinatorKeeping, AnotherFailedTranscriptionKeepsTheAudioAndSaysWhy)
 {
     Harness h;
