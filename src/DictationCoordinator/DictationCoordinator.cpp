@@ -605,6 +605,7 @@ void DictationCoordinator::transcriptionFailed(
 {
     // The take is saved with its audio and no text, for another try; the user is told why the
     // words did not come, never that none were heard.
+    take->uploadFailed = true;
     std::optional<std::string> recordingID;
     if (take->record.audioRef) {
         saveTake(*take, "");

@@ -226,7 +226,7 @@ bool DictationCoordinator::isFinishing(const std::string& recordingID) const
 {
     return std::any_of(inFlight_.begin(), inFlight_.end(), [&](const std::weak_ptr<TakeFinish>& weak) {
         const auto take = weak.lock();
-        return take && !take->ended && take->record.recordingID == recordingID;
+        return take && !take->ended && !take->uploadFailed && take->record.recordingID == recordingID;
     });
 }
 

@@ -169,6 +169,32 @@ TEST(DictationCoordinatorKeeping, ATakeStillOnItsWayToItsTextIsNotTranscribedAga
     EXPECT_TRUE(h.eventsStartingWith("kept:").empty());
 }
 
+TEST(DictationCoordinatorKeeping, ATakeWhoseUploadFailedCanBeTranscribedAgainWhileTheGhostStillShowsTheFailure)
+{
+    Harness h;
+    h.mode.weight = AppCore::ModeWeight::raw;
+    h.transport->transcripts = { std::nullopt, std::optional<std::string>("the words at last") };
+    auto coordinator = h.make();
+    coordinator->press();
+    h.settle();
+    h.clock->advance(std::chrono::seconds(1));
+    bool ended = false;
+    coordinator->release([&] { ended = true; });
+    // Up to the failure; the needs-you pause is still to come.
+    while (h.eventsStartingWith("failed:").empty() && (h.executor->runNext() || h.mainQueue->drain() > 0)) { }
+    ASSERT_FALSE(ended);
+    const auto id = h.saved().at(0).id;
+    EXPECT_FALSE(coordinator->isFinishing(id));
+    std::optional<bool> result;
+
+    coordinator->retranscribe(id, [&](bool transcribed) { result = transcribed; });
+    h.settle();
+
+    EXPECT_EQ(result, true);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(h.saved().at(0).transcript, "the words at last");
+}
+
 TEST(DictationCoordinatorKeeping, AnotherFailedTranscriptionKeepsTheAudioAndSaysWhy)
 {
     Harness h;
