@@ -324,6 +324,10 @@ void AppController::makeSignedInSurfaces()
                 const auto self = weak.lock();
                 const bool shown = self && self->companion_ && self->companion_->showGhost();
                 Support::Log::info("Corvelle ghost: {}", shown ? "shown" : "not shown — no screen");
+                // What the launch had to say before the ghost was there is said now.
+                if (shown && self->panels_) {
+                    self->panels_->ghostShown();
+                }
                 return shown;
             },
         .hideGhost =
@@ -560,6 +564,9 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .sleeper = sleeper_,
     });
     keep("dictation", dictation_);
+
+    // Takes a crash or a failed upload left without their words are offered before any new one.
+    dictation_->offerStrandedTakes(DictationRoad::StrandedOffer::atLaunch);
 
     // The notepads, made now; their windows at their first show.
     notepads_ = NotepadArea::create(NotepadArea::Dependencies {

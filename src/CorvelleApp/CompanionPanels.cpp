@@ -2,6 +2,7 @@
 
 #include "AppCore/CharacterStateHub.h"
 #include "CharacterKit/CharacterController.h"
+#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/DeferredPanelHost.h"
 #include "CorvelleUI/FakePanelHost.h"
@@ -144,6 +145,12 @@ void CompanionPanels::showGuardianNotice(
 {
     Support::Log::info("Corvelle notice: {}", text);
     const auto where = anchor();
+    if (!where && !ghostWasShown_) {
+        // Raised during the launch, before the ghost is on screen: it waits for the ghost.
+        Support::Log::info("Corvelle mic-notice path=held");
+        heldNotices_.push_back({ text, symbol, std::move(onTap) });
+        return;
+    }
     if (!where) {
         Support::Log::info("Corvelle mic-notice path=no-anchor");
         return;
@@ -152,6 +159,39 @@ void CompanionPanels::showGuardianNotice(
     perkUp();
     dismissTransientBalloons(CorvelleUI::TransientBalloon::guardian);
     guardian_->show(text, symbol, *where, std::move(onTap));
+}
+
+void CompanionPanels::ghostShown()
+{
+    if (ghostWasShown_) {
+        return;
+    }
+    ghostWasShown_ = true;
+    showNextHeldNotice();
+}
+
+void CompanionPanels::showNextHeldNotice()
+{
+    const auto where = anchor();
+    if (heldNotices_.empty() || !where) {
+        heldNotices_.clear();
+        return;
+    }
+    auto notice = std::move(heldNotices_.front());
+    heldNotices_.erase(heldNotices_.begin());
+    Support::Log::info("Corvelle mic-notice path=shown");
+    perkUp();
+    dismissTransientBalloons(CorvelleUI::TransientBalloon::guardian);
+    guardian_->show(notice.text, notice.symbol, *where, std::move(notice.onTap));
+    if (!heldNotices_.empty() && timers_) {
+        // The next one once this one had its time in the chip.
+        heldNoticeTimer_ = timers_->schedule(CorvelleUI::AudioGuardianPanel::autoDismissSeconds,
+            [weak = std::weak_ptr<CompanionPanels>(shared_from_this())] {
+                if (const auto self = weak.lock()) {
+                    self->showNextHeldNotice();
+                }
+            });
+    }
 }
 
 void CompanionPanels::showDeafMicBalloon(std::function<void()> onOpenSettings)
@@ -193,11 +233,11 @@ void CompanionPanels::offerSessionExpired(double now, std::function<void()> onOp
     sessionExpired_->show(*where);
 }
 
-void CompanionPanels::showRecovery(const std::string& text)
+void CompanionPanels::showRecovery(const std::string& text, const std::string& header)
 {
     dismissTransientBalloons();
     // With no ghost to sit beside, the panel still opens: the words are never dropped.
-    recovery_->show(text, anchor());
+    recovery_->show(text, anchor(), header);
     Support::Log::info("Corvelle balloon shown kind=recovery anchor={}", anchor() ? "ghost" : "centred");
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/BalloonPanel.h"
@@ -17,6 +18,7 @@ class CharacterStateHub;
 namespace CharacterKit {
 class CharacterController;
 class MainThreadTimers;
+class OneShotTimer;
 class ScreenList;
 } // namespace CharacterKit
 namespace CorvelleUI {
@@ -76,10 +78,15 @@ public:
     void dismissTransientBalloons(std::optional<CorvelleUI::TransientBalloon> except = std::nullopt);
 
     // A one-line notice with a symbol in the guardian chip, the other transient balloons closed
-    // ("Corvelle mic-notice path=shown"); the ghost perks up as it opens. Without a ghost it is
-    // dropped ("Corvelle mic-notice path=no-anchor"). Every notice is also one log line
-    // ("Corvelle notice: <text>"). `onTap`, when given, runs after a tap has closed it.
+    // ("Corvelle mic-notice path=shown"); the ghost perks up as it opens. Before the ghost is on
+    // screen it waits ("Corvelle mic-notice path=held") and shows once `ghostShown` is called;
+    // later notices that find no ghost are dropped ("Corvelle mic-notice path=no-anchor"). Every
+    // notice is also one log line when it is raised ("Corvelle notice: <text>"). `onTap`, when
+    // given, runs after a tap has closed it.
     void showGuardianNotice(const std::string& text, const std::string& symbol, std::function<void()> onTap = nullptr);
+    // The ghost is on screen: the notices raised before it show, one after another, each for
+    // its own time in the chip.
+    void ghostShown();
     // A take whose microphone delivered silence: the ghost perks up and the deaf-microphone
     // balloon shows; `onOpenSettings` is its button's action (none: the button only closes it).
     void showDeafMicBalloon(std::function<void()> onOpenSettings = nullptr);
@@ -89,8 +96,10 @@ public:
     // steady clock), `onOpenSettings` behind its button.
     void offerSessionExpired(double now, std::function<void()> onOpenSettings = nullptr);
     // Text that was not put where it was meant to go: the recovery panel, with every transient
-    // balloon closed. Without a ghost it opens centred on the main screen.
-    void showRecovery(const std::string& text);
+    // balloon closed. Without a ghost it opens centred on the main screen. `header` says why the
+    // text is there (an insert that failed, unless told otherwise).
+    void showRecovery(const std::string& text,
+        const std::string& header = CorvelleUI::DictationRecoveryViewModel::failedInsertHeader);
     // Pays the first Qt Quick window's cost once, when the event loop is next idle, so that the
     // first balloon does not ("Corvelle panels: first Qt Quick window warmed in %d ms"). Does
     // nothing with in-memory panels or when done before.
@@ -139,6 +148,16 @@ private:
     // Every panel's host made here, so that a balloon keeps clear of the panels open beside it.
     std::shared_ptr<std::vector<std::weak_ptr<CorvelleUI::PanelHost>>> hosts_
         = std::make_shared<std::vector<std::weak_ptr<CorvelleUI::PanelHost>>>();
+    // Notices raised before the ghost was first on screen, oldest first.
+    struct HeldNotice {
+        std::string text;
+        std::string symbol;
+        std::function<void()> onTap;
+    };
+    std::vector<HeldNotice> heldNotices_;
+    bool ghostWasShown_ = false;
+    std::unique_ptr<CharacterKit::OneShotTimer> heldNoticeTimer_;
+    void showNextHeldNotice();
 };
 
 } // namespace CorvelleApp

@@ -1,5 +1,8 @@
 #include "CorvelleApp/DictationRoad.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <QTimer>
 
 #include "AppCore/CharacterStateHub.h"
@@ -13,10 +16,13 @@
 #include "CorvelleApp/OwnWindowInserter.h"
 #include "CorvelleApp/PointOfUsePermission.h"
 #include "CorvelleApp/SocketEnhancer.h"
+#include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "DictationCoordinator/DictationCoordinator.h"
+#include "DictationCoordinator/StrandedTakes.h"
 #include "DictationCore/AXTextInserter.h"
 #include "DictationCore/CGEventTyper.h"
 #include "DictationCore/FNDiagLog.h"
+#include "DictationCore/FocusProbe.h"
 #include "DictationCore/HoldKey.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 #include "Platform/AtspiAccessibilityTree.h"
@@ -85,8 +91,24 @@ std::string_view toString(DictationCoordinator::DictationCoordinator::KeptText w
         return "retranscribed";
     case KeptText::lineBreaks:
         return "lineBreaks";
+    case KeptText::notSaved:
+        return "notSaved";
     }
     return "unknown";
+}
+
+// The field in front takes a password: nothing of a take into it is kept.
+bool isPasswordField(DictationCore::AccessibleElement& element)
+{
+    return DictationCore::FocusProbe::isPasswordField(element.role(), element.subrole());
+}
+
+std::string strandedNotice(std::size_t count)
+{
+    if (count == 1) {
+        return "Zib has a saved take that still needs its words — click to try again.";
+    }
+    return "Zib has " + std::to_string(count) + " saved takes that still need their words — click to try again.";
 }
 
 } // namespace
@@ -183,10 +205,21 @@ void DictationRoad::build(Dependencies dependencies)
     deps.inserter = ownWindowInserter_;
     deps.renderer = std::move(dependencies.renderer);
     deps.frontmost = frontmost_;
+    deps.modeNamed = [catalog = dependencies.catalog](const std::string& name) -> std::optional<AppCore::Mode> {
+        if (catalog) {
+            for (auto& mode : catalog->allModes()) {
+                if (mode.name == name) {
+                    return std::move(mode);
+                }
+            }
+        }
+        return std::nullopt;
+    };
     deps.resolveMode = [catalog = std::move(dependencies.catalog)](const std::optional<std::string>& bundleID) {
         const auto inputs = catalog->resolutionInputs();
         return AppCore::ModeResolver::resolve(bundleID, inputs.overrideID, inputs.mappings, inputs.userModes);
     };
+    recordings_ = dependencies.recordings;
     deps.recordings = std::move(dependencies.recordings);
     deps.dictionary = dependencies.dictionary;
     deps.onActiveMode = [weak](const std::optional<AppCore::Mode>& mode) {
@@ -224,26 +257,61 @@ void DictationRoad::build(Dependencies dependencies)
     };
     deps.onInserted = [weak](const std::string& text) {
         // The watcher reads the field through accessibility: never our own window's.
-        if (const auto self = weak.lock();
-            self && self->insertionWatcher_ && !self->ownWindowInserter_->ownWindowIsActive()) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (self->insertionWatcher_ && !self->ownWindowInserter_->ownWindowIsActive()) {
             self->insertionWatcher_->watchInsert(text);
+        }
+        // A take went through: the ones still waiting for their words are offered again.
+        if (self->offerAfterNextTake_) {
+            self->offerAfterNextTake_ = false;
+            self->offerStrandedTakes(StrandedOffer::afterTake);
         }
     };
     deps.onKeptText = [weak](const std::string& text, DictationCoordinator::DictationCoordinator::KeptText why) {
-        if (const auto self = weak.lock()) {
-            Support::Log::info("Corvelle dictation kept reason={}", toString(why));
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        Support::Log::info("Corvelle dictation kept reason={}", toString(why));
+        if (why != DictationCoordinator::DictationCoordinator::KeptText::retranscribed) {
             self->offerForRecovery(text);
             // The field got the take on one line: the notice says where the line breaks went.
             if (why == DictationCoordinator::DictationCoordinator::KeptText::lineBreaks) {
                 self->notify(lineBreaksNotice, "doc.on.clipboard");
             }
+        } else if (self->retrying_) {
+            self->retriedTexts_.push_back(text);
+        } else if (const auto panels = self->panels_.lock()) {
+            panels->showRecovery(text, CorvelleUI::DictationRecoveryViewModel::savedTakeHeader);
         }
+    };
+    deps.onSaveFailed = [weak](const std::string& text) {
+        // A take's words the library refused wait in the recovery panel (the coordinator offers
+        // them); the notice says why they are there.
+        if (const auto self = weak.lock(); self && !text.empty()) {
+            self->notify("Zib couldn't save that take to its library — its words are in the panel.", "doc.text");
+        }
+    };
+    deps.targetIsPrivate = [tree = accessibility_, sleeper = sleeper_] {
+        // An application that has not answered with its focused element yet is asked again
+        // while the user speaks, rather than taken for one without a password field.
+        auto focus = tree->focusedElement();
+        for (int attempt = 0; !focus && attempt < 3; ++attempt) {
+            sleeper->sleep(std::chrono::milliseconds(100), {});
+            focus = tree->focusedElement();
+        }
+        return focus && isPasswordField(*focus);
     };
     deps.onTranscriptionFailure = [weak](const DictationCoordinator::DictationCoordinator::FailedTake& failure) {
         const auto self = weak.lock();
         if (!self) {
             return;
         }
+        // The next take that goes through offers this one again, with any others.
+        self->offerAfterNextTake_ = true;
         std::function<void()> retry;
         if (failure.recordingID) {
             self->lastFailedTakeID_ = failure.recordingID;
@@ -257,7 +325,8 @@ void DictationRoad::build(Dependencies dependencies)
             std::move(retry));
     };
     if (dependencies.takeAudioFolder) {
-        deps.takeAudio = std::make_shared<DictationCoordinator::TakeAudioFolder>(*dependencies.takeAudioFolder);
+        takeAudio_ = std::make_shared<DictationCoordinator::TakeAudioFolder>(*dependencies.takeAudioFolder);
+        deps.takeAudio = takeAudio_;
     }
     deps.streamer = std::move(dependencies.streamer);
     deps.incrementalTyper = std::make_shared<OwnWindowAwareTyper>(incrementalTyper_, ownWindowInserter_);
@@ -470,9 +539,91 @@ void DictationRoad::cancelHeldTake()
 
 void DictationRoad::retranscribeTake(const std::string& recordingID)
 {
-    if (coordinator_) {
-        coordinator_->retranscribe(recordingID);
+    retryTakes({ recordingID });
+}
+
+void DictationRoad::retryTakes(const std::vector<std::string>& recordingIDs)
+{
+    for (const auto& id : recordingIDs) {
+        if (std::find(retryQueue_.begin(), retryQueue_.end(), id) == retryQueue_.end()) {
+            retryQueue_.push_back(id);
+        }
     }
+    if (!retrying_) {
+        retryNext();
+    }
+}
+
+void DictationRoad::retryNext()
+{
+    if (!coordinator_ || retryQueue_.empty()) {
+        retrying_ = false;
+        retryQueue_.clear();
+        if (retriedTexts_.empty()) {
+            return;
+        }
+        std::string joined;
+        for (const auto& text : retriedTexts_) {
+            joined += (joined.empty() ? "" : "\n\n") + text;
+        }
+        const auto header = retriedTexts_.size() == 1 ? CorvelleUI::DictationRecoveryViewModel::savedTakeHeader
+                                                      : CorvelleUI::DictationRecoveryViewModel::savedTakesHeader;
+        retriedTexts_.clear();
+        if (const auto panels = panels_.lock()) {
+            panels->showRecovery(joined, header);
+        }
+        return;
+    }
+    retrying_ = true;
+    const auto id = retryQueue_.front();
+    retryQueue_.erase(retryQueue_.begin());
+    coordinator_->retranscribe(id, [weak = weak_from_this()](bool) {
+        if (const auto self = weak.lock()) {
+            self->retryNext();
+        }
+    });
+}
+
+void DictationRoad::offerStrandedTakes(StrandedOffer when)
+{
+    if (!recordings_ || !takeAudio_) {
+        return;
+    }
+    executor_->spawn([store = recordings_, folder = takeAudio_, when, weak = weak_from_this(),
+                         mainQueue = mainQueue_](std::stop_token) {
+        std::vector<std::string> ids;
+        try {
+            if (when == StrandedOffer::atLaunch) {
+                DictationCoordinator::StrandedTakes::adoptKeptFiles(*store, *folder);
+            }
+            ids = DictationCoordinator::StrandedTakes::waiting(*store, *folder);
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle: saved takes could not be read: {}", error.what());
+        }
+        if (ids.empty()) {
+            return;
+        }
+        mainQueue->post([weak, ids]() mutable {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            // A take still on its way to its text is not stranded.
+            if (self->coordinator_) {
+                std::erase_if(ids, [&](const std::string& id) { return self->coordinator_->isFinishing(id); });
+            }
+            if (ids.empty()) {
+                return;
+            }
+            Support::Log::info("Corvelle dictation stranded takes count={}", ids.size());
+            self->lastStrandedOffer_ = ids;
+            self->notify(strandedNotice(ids.size()), "exclamationmark.icloud", [weak, ids] {
+                if (const auto strong = weak.lock()) {
+                    strong->retryTakes(ids);
+                }
+            });
+        });
+    });
 }
 
 void DictationRoad::runDebugProbe(const std::string& probe)
@@ -487,6 +638,11 @@ void DictationRoad::runDebugProbe(const std::string& probe)
         // What a click on the notice of a failed upload does.
         if (lastFailedTakeID_) {
             retranscribeTake(*lastFailedTakeID_);
+        }
+    } else if (probe == "retry-saved") {
+        // What a click on the latest notice of the saved takes without text does.
+        if (!lastStrandedOffer_.empty()) {
+            retryTakes(lastStrandedOffer_);
         }
     } else if (probe == "dictwatch") {
         const std::string sentence = "send the update to quorrela by friday";

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CorvelleApp/DesktopConnections.h"
 #include "CorvelleApp/ShowNotice.h"
@@ -30,7 +31,8 @@ class WorkspaceFrontmostProvider;
 } // namespace DictationCore
 namespace DictationCoordinator {
 class DictationCoordinator;
-}
+class TakeAudioFolder;
+} // namespace DictationCoordinator
 namespace Platform {
 class AtspiAccessibilityTree;
 class X11FrontmostApplicationSource;
@@ -148,9 +150,25 @@ public:
     // Transcribes a saved take again from its kept audio: its text is offered in the recovery
     // panel, never typed into a field.
     void retranscribeTake(const std::string& recordingID);
+    // Transcribes saved takes again one after another; their texts wait together in one
+    // recovery panel once the last is done.
+    void retryTakes(const std::vector<std::string>& recordingIDs);
 
-    // The road's debug probes: "insert", "retranscribe" (the latest failed upload) and
-    // "dictwatch"; anything else is ignored.
+    // When the saved takes that still wait for their text are offered again.
+    enum class StrandedOffer {
+        // At the start, before any take: a kept file whose record the end of the process
+        // missed gets one first.
+        atLaunch,
+        // After the first successful take since the start or since an upload failed.
+        afterTake,
+    };
+    // Looks for them off the UI thread and, when there are any, says how many in a notice
+    // whose click tries them all again ("Corvelle dictation stranded takes count=…").
+    void offerStrandedTakes(StrandedOffer when);
+
+    // The road's debug probes: "insert", "retranscribe" (the latest failed upload),
+    // "retry-saved" (the takes of the latest notice offering saved takes) and "dictwatch";
+    // anything else is ignored.
     void runDebugProbe(const std::string& probe);
 
     const std::shared_ptr<DictationCoordinator::DictationCoordinator>& coordinator() const { return coordinator_; }
@@ -215,6 +233,17 @@ private:
     std::shared_ptr<DictionaryOffer> dictOffer_;
     // The saved take of the latest failed upload, for the notice's action.
     std::optional<std::string> lastFailedTakeID_;
+    std::shared_ptr<Store::RecordingStore> recordings_;
+    std::shared_ptr<DictationCoordinator::TakeAudioFolder> takeAudio_;
+    // Whether the next successful take offers the saved takes without text.
+    bool offerAfterNextTake_ = true;
+    // Takes still to transcribe again, and the texts of those done, shown together at the end.
+    std::vector<std::string> retryQueue_;
+    std::vector<std::string> retriedTexts_;
+    bool retrying_ = false;
+    // The takes of the latest notice offering them, for the notice's action.
+    std::vector<std::string> lastStrandedOffer_;
+    void retryNext();
 };
 
 } // namespace CorvelleApp

@@ -128,6 +128,19 @@ void DictationCoordinator::press()
     }
     current_
         = UtteranceContext { generation_, std::move(target), mode, std::move(vocabulary), deps_.clock->monotonicNow() };
+    // Asked while the user speaks, so the answer is in before the take has anything to keep.
+    if (deps_.targetIsPrivate) {
+        deps_.executor->spawn([probe = deps_.targetIsPrivate, privacy = current_->privacy](std::stop_token) {
+            bool isPrivate = false;
+            try {
+                isPrivate = probe();
+            } catch (...) {
+            }
+            privacy->answer(isPrivate);
+        });
+    } else {
+        current_->privacy->answer(false);
+    }
     deafTakeMeter_->reset();
     if (deps_.onActiveMode) {
         deps_.onActiveMode(mode);
@@ -158,6 +171,62 @@ void DictationCoordinator::press()
     if (deps_.streamer && current_) {
         beginStream(*current_);
     }
+}
+
+void DictationCoordinator::keepPendingTake(const std::shared_ptr<TakeFinish>& take)
+{
+    const auto& takeAudio = deps_.takeAudio;
+    const auto privacy = take->context.privacy;
+    const auto answer = privacy->answered();
+    if (!deps_.recordings || !takeAudio || take->release.audio.empty() || answer == true) {
+        return;
+    }
+    auto& record = take->record;
+    record.createdAt = deps_.clock->now();
+    record.audioRef = takeAudio->referenceFor(record.recordingID);
+    bool written = false;
+    if (answer == false) {
+        // Written before the release returns, into the system's cache only (a few megabytes for
+        // a minute of speech, milliseconds): from here on the end of the process, however it
+        // comes, leaves the take behind. The record that names the file follows on the executor;
+        // a file without one is found at the next start.
+        try {
+            takeAudio->keep(record.recordingID, take->release.audio, TakeAudioFolder::Flush::toSystem);
+            written = true;
+            Support::Log::info("Corvelle dictation take pending id={}", record.recordingID);
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle: take audio could not be kept: {}", error.what());
+            record.audioRef.reset();
+            return;
+        }
+    }
+    saveRecording(
+        AppCore::Recording {
+            .id = record.recordingID,
+            .kind = AppCore::Recording::Kind::dictation,
+            .audioRef = record.audioRef,
+            .durationSeconds = take->release.durationSeconds,
+            .createdAt = *record.createdAt,
+            .appTarget = take->context.bundleID,
+            .modeUsed = take->context.mode.name,
+            .updatedAt = deps_.clock->now(),
+        },
+        [take, privacy, takeAudio, written] {
+            if (privacy->wait()) {
+                return false;
+            }
+            if (written) {
+                return true;
+            }
+            try {
+                takeAudio->keep(take->record.recordingID, take->release.audio);
+                Support::Log::info("Corvelle dictation take pending id={}", take->record.recordingID);
+                return true;
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle: take audio could not be kept: {}", error.what());
+                return false;
+            }
+        });
 }
 
 std::vector<AppCore::DictionaryEntry> DictationCoordinator::dictionaryEntries() const
@@ -322,6 +391,7 @@ void DictationCoordinator::release(std::function<void()> done)
                         }),
         inFlight_.end());
     inFlight_.push_back(take);
+    keepPendingTake(take);
 
     deps_.executor->spawn(
         [take, streamer = deps_.streamer, transport = deps_.transport, dictionary = deps_.dictionary,
@@ -361,9 +431,10 @@ void DictationCoordinator::release(std::function<void()> done)
                 transcription.pathLabel = "batch";
             }
             if (!result.text) {
-                // The speech is all the take has: it is kept as it was sent, for another try.
+                // The speech is all the take has: it is kept as it was sent, for another try,
+                // unless it was kept at release already or went into a private field.
                 std::optional<std::string> audioRef;
-                if (takeAudio) {
+                if (takeAudio && !take->record.audioRef && !take->context.privacy->wait()) {
                     try {
                         audioRef = takeAudio->keep(take->record.recordingID, sent);
                     } catch (const std::exception& error) {
@@ -448,7 +519,8 @@ void DictationCoordinator::transcriptInHand(std::shared_ptr<TakeFinish> take)
     take->transcribed = true;
     const auto& transcription = take->transcription;
     const bool empty = Support::Text::trimmed(transcription.transcript).empty();
-    if (!empty) {
+    const bool isPrivate = take->context.privacy->answered().value_or(false);
+    if (!empty && !isPrivate) {
         noteLastDictation(transcription.transcript, take->context.generation);
     }
     if (!isCurrent(*take)) {
@@ -456,6 +528,8 @@ void DictationCoordinator::transcriptInHand(std::shared_ptr<TakeFinish> take)
         if (!empty) {
             saveTake(*take, transcription.replaced);
             keepText(transcription.replaced, KeptText::superseded);
+        } else {
+            dropPendingTake(*take);
         }
         writeTakeEvent(take->transcription.pathLabel, take->release.voiced, empty);
         take->finished();
@@ -477,12 +551,39 @@ void DictationCoordinator::transcriptInHand(std::shared_ptr<TakeFinish> take)
             }
         });
     }
-    noteLastDictation(transcription.replaced, take->context.generation);
+    if (!isPrivate) {
+        noteLastDictation(transcription.replaced, take->context.generation);
+    }
     chooseRoute(std::move(take));
+}
+
+void DictationCoordinator::dropPendingTake(TakeFinish& take)
+{
+    // Heard, and no words in it: nothing of the take is kept, as for a take never kept at all.
+    if (!take.record.audioRef || !deps_.recordings) {
+        return;
+    }
+    lastSave_
+        = deps_.executor->spawn([previous = lastSave_, store = deps_.recordings, takeAudio = deps_.takeAudio,
+                                    id = take.record.recordingID, audioRef = *take.record.audioRef](std::stop_token) {
+              previous.wait();
+              try {
+                  store->deleteRecording(id);
+              } catch (const std::exception& error) {
+                  // The record stays, and its audio with it, for another try at the next start.
+                  Support::Log::error("Corvelle: recording delete failed: {}", error.what());
+                  return;
+              }
+              if (takeAudio) {
+                  takeAudio->discard(audioRef);
+              }
+          });
+    take.record.audioRef.reset();
 }
 
 void DictationCoordinator::emptyOutcome(std::shared_ptr<TakeFinish> take)
 {
+    dropPendingTake(*take);
     if (deps_.onActiveMode) {
         deps_.onActiveMode(std::nullopt);
     }
@@ -504,6 +605,7 @@ void DictationCoordinator::transcriptionFailed(
 {
     // The take is saved with its audio and no text, for another try; the user is told why the
     // words did not come, never that none were heard.
+    take->uploadFailed = true;
     std::optional<std::string> recordingID;
     if (take->record.audioRef) {
         saveTake(*take, "");

@@ -17,6 +17,7 @@
 #include "DictationCoordinator/DeafTakePolicy.h"
 #include "DictationCoordinator/TakeAudioFolder.h"
 #include "DictationCoordinator/TakeEnergyMeter.h"
+#include "DictationCoordinator/TargetPrivacy.h"
 #include "DictationCoordinator/UploadFailure.h"
 #include "DictationCore/DiagnosticLog.h"
 #include "DictationCore/FrontmostAppProviding.h"
@@ -76,6 +77,8 @@ public:
         // The text went in on one line (a terminal, or a window whose field is unknown, where a
         // Return would run or submit something): the take's own text keeps its line breaks.
         lineBreaks,
+        // The library refused the take's save (a full disk): its words would be nowhere else.
+        notSaved,
     };
     // An upload gave no transcript. `recordingID` names the saved take holding its audio, for
     // `retranscribe`; none when the audio could not be kept.
@@ -141,6 +144,16 @@ public:
         std::function<void(const FailedTake& failure)> onTranscriptionFailure;
         // Text that must not be lost but that no field took for sure (see KeptText).
         std::function<void(const std::string& text, KeptText why)> onKeptText;
+        // Whether the field in front is private (a password field). Asked at each press on the
+        // executor; may block. A private take is typed, never saved, kept or logged. None: no
+        // field is private.
+        std::function<bool()> targetIsPrivate;
+        // The mode of that name, for another transcription of a saved take; none when there is
+        // no such mode any more (the take's application decides then).
+        std::function<std::optional<AppCore::Mode>(const std::string& name)> modeNamed;
+        // The library refused a save of a take (after its first try; later tries go on quietly).
+        // `text` is the take's words, empty for a take saved before its text came.
+        TextCallback onSaveFailed;
     };
 
     // Throws std::invalid_argument when a required service (capture, transport, inserter,
@@ -186,6 +199,10 @@ public:
     // again, or one without kept audio, gives false at once.
     void retranscribe(const std::string& recordingID, std::function<void(bool transcribed)> done = nullptr);
 
+    // Whether the saved take of that id is still being finished by this coordinator (released,
+    // its text not yet in): such a take gets its text by itself and is not transcribed again.
+    bool isFinishing(const std::string& recordingID) const;
+
     // The process is ending: a held take and every take still waiting for its text are saved
     // now (the text when it is in hand, else the audio), so nothing spoken is lost when the
     // process goes. A take that finishes later still updates its own record. Returns the save
@@ -198,6 +215,8 @@ public:
         AppCore::Mode mode;
         std::vector<std::string> vocabulary;
         Instant pressedAt {};
+        // Whether the field in front at the press is private; answered off the UI thread.
+        std::shared_ptr<TargetPrivacy> privacy = std::make_shared<TargetPrivacy>();
     };
 
 private:
@@ -233,7 +252,16 @@ private:
     // Saves after every earlier save; `before`, when given, runs first in the same order and
     // the record is saved only when it answers true. A save the store refuses is tried again
     // after pauses of 0.5, 1, 2 and 4 seconds on the sleeper, then given up with a log line.
-    void saveRecording(AppCore::Recording recording, std::function<bool()> before = nullptr);
+    // `after`, when given, runs once the record is in the store.
+    void saveRecording(
+        AppCore::Recording recording, std::function<bool()> before = nullptr, std::function<void()> after = nullptr);
+    // The take's audio is kept now with a record that has no text yet, so that a crash before
+    // its text came leaves it for another transcription. Nothing for a private take.
+    void keepPendingTake(const std::shared_ptr<TakeFinish>& take);
+    // Removes the record and the audio `keepPendingTake` kept, after every earlier save.
+    void dropPendingTake(TakeFinish& take);
+    // Waits (off the UI thread) for the take's privacy answer: true when it may be saved.
+    static std::function<bool()> savableTake(const TakeFinish& take);
     void keepText(const std::string& text, KeptText why);
     void transcriptionFailed(std::shared_ptr<TakeFinish> take, UploadFailure cause, std::string message);
     void retranscribed(AppCore::Recording updated, std::optional<std::string> text, UploadFailure cause,

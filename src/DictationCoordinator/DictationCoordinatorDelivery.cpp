@@ -395,7 +395,9 @@ void DictationCoordinator::deliver(std::shared_ptr<TakeFinish> take)
         // Model output and transcripts alike reach the field without stray control characters.
         delivery.finalText = DictationCore::DeliveryText::withoutControlCharacters(delivery.finalText);
     }
-    noteLastDictation(delivery.finalText, take->context.generation);
+    if (!take->context.privacy->answered().value_or(false)) {
+        noteLastDictation(delivery.finalText, take->context.generation);
+    }
     timings.insertionStart = deps_.clock->monotonicNow();
     if (timings.releaseInstant) {
         timings.deliveryInstant = deps_.now();
@@ -431,13 +433,18 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
     logTiming(*take);
     lastDestination_ = outcome;
     const bool current = isCurrent(*take);
+    if (outcome.kind == Kind::inserted && outcome.appTarget) {
+        // Where the text went, which is not always the application in front at the press.
+        take->landedIn = outcome.appTarget;
+    }
     // Every delivered take is saved, wherever its text went: the library is where it can be
     // found again when the field, the clipboard or the notice is gone.
     saveTake(*take, delivery.finalText);
     switch (outcome.kind) {
     case Kind::inserted: {
         const bool partlyTyped = delivery.progressive && !delivery.typedInFull;
-        if (!partlyTyped && deps_.onInserted) {
+        // The watcher reads the field back to learn corrections: never a private one.
+        if (!partlyTyped && deps_.onInserted && !take->context.privacy->answered().value_or(false)) {
             deps_.onInserted(delivery.finalText);
         }
         if (delivery.lineBreaksAsSpaces || outcome.lineBreaksAsSpaces) {
@@ -449,7 +456,9 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
             // the answer is offered again instead of being lost.
             keepText(*delivery.untypedRest, KeptText::restOfTake);
         } else if (outcome.unconfirmed) {
-            keepText(delivery.finalText, KeptText::unconfirmed);
+            // Every key went to the take's own window, which has nothing to read back: the take
+            // is in the library and in "Copy last dictation", and no panel says it failed.
+            Support::Log::info("Corvelle dictation typed into its window unconfirmed, no panel");
         }
         post(AppCore::AppEvent::insertionCompleted());
         if (deps_.onActiveMode) {
@@ -462,7 +471,11 @@ void DictationCoordinator::delivered(std::shared_ptr<TakeFinish> take, Dictation
         if (current && deps_.onActiveMode) {
             deps_.onActiveMode(std::nullopt);
         }
-        if (deps_.onNotepadText) {
+        if (take->context.privacy->answered().value_or(false) && deps_.onPasteRecovery) {
+            // The notepad keeps what it is given in the library: a password waits in the
+            // recovery panel instead, which keeps nothing.
+            deps_.onPasteRecovery(delivery.finalText);
+        } else if (deps_.onNotepadText) {
             deps_.onNotepadText(delivery.finalText);
         }
         if (!current) {
@@ -521,21 +534,37 @@ void DictationCoordinator::saveTake(TakeFinish& take, const std::string& transcr
     if (!take.record.createdAt) {
         take.record.createdAt = deps_.clock->now();
     }
-    saveRecording(AppCore::Recording {
-        .id = take.record.recordingID,
-        .kind = AppCore::Recording::Kind::dictation,
-        .audioRef = take.record.audioRef,
-        .transcript = transcript,
-        .rawTranscript = enhanced ? std::optional<std::string>(take.transcription.replaced) : std::nullopt,
-        .durationSeconds = take.release.durationSeconds,
-        .createdAt = *take.record.createdAt,
-        .appTarget = take.context.bundleID,
-        .modeUsed = !enhancementRan || enhanced ? std::optional<std::string>(take.context.mode.name) : std::nullopt,
-        .updatedAt = deps_.clock->now(),
-    });
+    // A take with its text no longer needs its kept audio: the file goes once the record that
+    // holds the text is in the store.
+    const bool hasText = !Support::Text::trimmed(transcript).empty();
+    std::function<void()> after;
+    if (hasText && take.record.audioRef && deps_.takeAudio) {
+        after = [takeAudio = deps_.takeAudio, audioRef = *take.record.audioRef] { takeAudio->discard(audioRef); };
+        take.record.audioRef.reset();
+    }
+    saveRecording(
+        AppCore::Recording {
+            .id = take.record.recordingID,
+            .kind = AppCore::Recording::Kind::dictation,
+            .audioRef = take.record.audioRef,
+            .transcript = transcript,
+            .rawTranscript = enhanced ? std::optional<std::string>(take.transcription.replaced) : std::nullopt,
+            .durationSeconds = take.release.durationSeconds,
+            .createdAt = *take.record.createdAt,
+            .appTarget = take.landedIn ? take.landedIn : take.context.bundleID,
+            .modeUsed = !enhancementRan || enhanced ? std::optional<std::string>(take.context.mode.name) : std::nullopt,
+            .updatedAt = deps_.clock->now(),
+        },
+        savableTake(take), std::move(after));
 }
 
-void DictationCoordinator::saveRecording(AppCore::Recording recording, std::function<bool()> before)
+std::function<bool()> DictationCoordinator::savableTake(const TakeFinish& take)
+{
+    return [privacy = take.context.privacy] { return !privacy->wait(); };
+}
+
+void DictationCoordinator::saveRecording(
+    AppCore::Recording recording, std::function<bool()> before, std::function<void()> after)
 {
     // Saves run one after another, in the order they were asked for, so a later save of the same
     // take never loses to an earlier one; waiting on the latest waits on them all.
@@ -543,7 +572,8 @@ void DictationCoordinator::saveRecording(AppCore::Recording recording, std::func
     // timeout, most often) is asked again after a pause, so that a passing lock costs no take.
     lastSave_
         = deps_.executor->spawn([store = deps_.recordings, sleeper = deps_.sleeper, recording = std::move(recording),
-                                    before = std::move(before), previous = lastSave_](std::stop_token stop) {
+                                    before = std::move(before), after = std::move(after), previous = lastSave_,
+                                    onMain = onMain()](std::stop_token stop) {
               previous.wait();
               if (before && !before()) {
                   return;
@@ -552,11 +582,25 @@ void DictationCoordinator::saveRecording(AppCore::Recording recording, std::func
                   std::string failure;
                   try {
                       store->saveRecording(recording);
+                      if (after) {
+                          after();
+                      }
                       return;
                   } catch (const std::exception& e) {
                       failure = e.what();
                   } catch (...) {
                       failure = "unknown error";
+                  }
+                  if (attempt == 0) {
+                      // Told at once, not after the last try: the user may be about to move on.
+                      onMain([text = recording.transcript](DictationCoordinator& self) {
+                          if (!Support::Text::trimmed(text).empty()) {
+                              self.keepText(text, KeptText::notSaved);
+                          }
+                          if (self.deps_.onSaveFailed) {
+                              self.deps_.onSaveFailed(text);
+                          }
+                      });
                   }
                   if (attempt == std::size(saveRetryPauses)) {
                       Support::Log::error("Corvelle: recording save failed: {}", failure);

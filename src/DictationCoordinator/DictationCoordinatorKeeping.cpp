@@ -28,7 +28,8 @@ struct SettledText {
 };
 
 SettledText settleWithoutTyping(const std::string& text, const AppCore::Mode& mode, bool gateOn,
-    VoiceClient::VoiceTransport& transport, const AppCore::RoutingSignals& signals, std::stop_token stop)
+    VoiceClient::VoiceTransport& transport, const DictationCoordinator::SocketEnhance& socketEnhance,
+    const AppCore::RoutingSignals& signals, std::stop_token stop)
 {
     const auto& config = VoiceClient::EnhanceGate::defaultConfig();
     if (mode.weight == AppCore::ModeWeight::raw || (gateOn && VoiceClient::EnhanceGate::isAlreadyClean(text, config))) {
@@ -42,13 +43,43 @@ SettledText settleWithoutTyping(const std::string& text, const AppCore::Mode& mo
     if (TrivialTake::isTrivial(text)) {
         return { TrivialTake::tidy(text) };
     }
-    try {
-        auto result = transport.enhance(text, mode, signals, stop);
-        if (!Support::Text::trimmed(result.text).empty()
-            && DictationCore::EnhanceSanityRule::accepts(text, result.text, mode.weight)) {
-            return { std::move(result.text), true, true };
+    const auto accepted = [&](const std::string& reply) {
+        return !Support::Text::trimmed(reply).empty()
+            && DictationCore::EnhanceSanityRule::accepts(text, reply, mode.weight);
+    };
+    // The routes of a take in their order, each answer whole before anything is done with it:
+    // the realtime socket, the streamed request, the plain request.
+    if (socketEnhance) {
+        std::string streamed;
+        try {
+            if (socketEnhance(
+                    text, mode, signals, [&](std::string_view piece) { streamed += piece; }, stop)) {
+                streamed = Support::Text::trimmed(streamed);
+                if (accepted(streamed)) {
+                    return { std::move(streamed), true, true };
+                }
+            }
+        } catch (...) {
         }
-    } catch (...) {
+    }
+    if (auto* streaming = dynamic_cast<VoiceClient::StreamingEnhancing*>(&transport)) {
+        try {
+            auto reply = streaming->enhanceStreaming(
+                text, mode, signals, [](std::string_view) {}, stop);
+            if (accepted(reply)) {
+                return { std::move(reply), true, true };
+            }
+        } catch (...) {
+        }
+    }
+    {
+        try {
+            auto result = transport.enhance(text, mode, signals, stop);
+            if (accepted(result.text)) {
+                return { std::move(result.text), true, true };
+            }
+        } catch (...) {
+        }
     }
     return { text, false, true };
 }
@@ -62,92 +93,99 @@ void DictationCoordinator::retranscribe(const std::string& recordingID, std::fun
             done(transcribed);
         }
     };
-    if (!deps_.recordings || !deps_.takeAudio
+    if (!deps_.recordings || !deps_.takeAudio || isFinishing(recordingID)
         || std::find(retranscribing_.begin(), retranscribing_.end(), recordingID) != retranscribing_.end()) {
         finish(false);
         return;
     }
     retranscribing_.push_back(recordingID);
     // First the record (off the UI thread), then its mode (on it), then the upload (off it).
-    deps_.executor->spawn(
-        [store = deps_.recordings, recordingID, onMain = onMain(), done = std::move(done)](std::stop_token) mutable {
-            std::optional<AppCore::Recording> recording;
-            try {
-                recording = store->recording(recordingID);
-            } catch (const std::exception& error) {
-                Support::Log::error("Corvelle: recording read failed: {}", error.what());
+    deps_.executor->spawn([store = deps_.recordings, recordingID, onMain = onMain(), done = std::move(done)](
+                              std::stop_token) mutable {
+        std::optional<AppCore::Recording> recording;
+        try {
+            recording = store->recording(recordingID);
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle: recording read failed: {}", error.what());
+        }
+        onMain([recordingID, recording = std::move(recording), done = std::move(done)](
+                   DictationCoordinator& self) mutable {
+            if (!recording || recording->kind != AppCore::Recording::Kind::dictation || !recording->audioRef) {
+                self.retranscribing_.erase(
+                    std::remove(self.retranscribing_.begin(), self.retranscribing_.end(), recordingID),
+                    self.retranscribing_.end());
+                if (done) {
+                    done(false);
+                }
+                return;
             }
-            onMain([recordingID, recording = std::move(recording), done = std::move(done)](
-                       DictationCoordinator& self) mutable {
-                if (!recording || recording->kind != AppCore::Recording::Kind::dictation || !recording->audioRef) {
-                    self.retranscribing_.erase(
-                        std::remove(self.retranscribing_.begin(), self.retranscribing_.end(), recordingID),
-                        self.retranscribing_.end());
-                    if (done) {
-                        done(false);
+            const auto& d = self.deps_;
+            // The take's own mode, as it was at the press; its application's when that mode
+            // is gone.
+            std::optional<AppCore::Mode> takeMode;
+            if (recording->modeUsed && d.modeNamed) {
+                takeMode = d.modeNamed(*recording->modeUsed);
+            }
+            AppCore::Mode mode = takeMode ? std::move(*takeMode) : d.resolveMode(recording->appTarget);
+            const bool gateOn = d.enhanceGateEnabled && d.enhanceGateEnabled();
+            std::vector<std::string> vocabulary;
+            if (d.dictionary) {
+                vocabulary = AppCore::DictionaryGlossary::vocabulary(self.dictionaryEntries(), 40);
+            }
+            AppCore::RoutingSignals signals {
+                .mode = mode.name,
+                .durationSeconds = recording->durationSeconds,
+                .appTarget = recording->appTarget,
+                .languageHint = d.languageHint ? d.languageHint() : std::nullopt,
+                .modeWeight = mode.weight,
+                .vocabulary = std::move(vocabulary),
+            };
+            d.executor->spawn([recording = std::move(*recording), mode = std::move(mode), gateOn,
+                                  signals = std::move(signals), transport = d.transport,
+                                  socketEnhance = d.socketEnhance, dictionary = d.dictionary, takeAudio = d.takeAudio,
+                                  onMain = self.onMain(), done = std::move(done)](std::stop_token stop) mutable {
+                std::optional<std::string> text;
+                UploadFailure cause = UploadFailure::serviceFailed;
+                AppCore::Recording updated = recording;
+                if (const auto audio = takeAudio->read(*recording.audioRef)) {
+                    try {
+                        text = transport->transcribe(*audio, signals, stop).text;
+                    } catch (...) {
+                        cause = uploadFailureOf(std::current_exception());
                     }
-                    return;
+                } else {
+                    Support::Log::error("Corvelle: kept take audio is gone id={}", recording.id);
                 }
-                const auto& d = self.deps_;
-                AppCore::Mode mode = d.resolveMode(recording->appTarget);
-                const bool gateOn = d.enhanceGateEnabled && d.enhanceGateEnabled();
-                std::vector<std::string> vocabulary;
-                if (d.dictionary) {
-                    vocabulary = AppCore::DictionaryGlossary::vocabulary(self.dictionaryEntries(), 40);
-                }
-                AppCore::RoutingSignals signals {
-                    .mode = mode.name,
-                    .durationSeconds = recording->durationSeconds,
-                    .appTarget = recording->appTarget,
-                    .languageHint = d.languageHint ? d.languageHint() : std::nullopt,
-                    .modeWeight = mode.weight,
-                    .vocabulary = std::move(vocabulary),
-                };
-                d.executor->spawn([recording = std::move(*recording), mode = std::move(mode), gateOn,
-                                      signals = std::move(signals), transport = d.transport, dictionary = d.dictionary,
-                                      takeAudio = d.takeAudio, onMain = self.onMain(),
-                                      done = std::move(done)](std::stop_token stop) mutable {
-                    std::optional<std::string> text;
-                    UploadFailure cause = UploadFailure::serviceFailed;
-                    AppCore::Recording updated = recording;
-                    if (const auto audio = takeAudio->read(*recording.audioRef)) {
+                if (text && !Support::Text::trimmed(*text).empty()) {
+                    std::string replaced = *text;
+                    if (dictionary) {
+                        std::vector<AppCore::DictionaryEntry> entries;
                         try {
-                            text = transport->transcribe(*audio, signals, stop).text;
+                            entries = dictionary->dictionaryEntries();
                         } catch (...) {
-                            cause = uploadFailureOf(std::current_exception());
                         }
-                    } else {
-                        Support::Log::error("Corvelle: kept take audio is gone id={}", recording.id);
+                        replaced = applyDictionary(entries, *text).text;
                     }
-                    if (text && !Support::Text::trimmed(*text).empty()) {
-                        std::string replaced = *text;
-                        if (dictionary) {
-                            std::vector<AppCore::DictionaryEntry> entries;
-                            try {
-                                entries = dictionary->dictionaryEntries();
-                            } catch (...) {
-                            }
-                            replaced = applyDictionary(entries, *text).text;
-                        }
-                        auto settled = settleWithoutTyping(replaced, mode, gateOn, *transport, signals, stop);
-                        updated.transcript = DictationCore::DeliveryText::withoutControlCharacters(settled.text);
-                        updated.rawTranscript = settled.enhanced ? std::optional<std::string>(replaced) : std::nullopt;
-                        updated.modeUsed = !settled.enhancementRan || settled.enhanced
-                            ? std::optional<std::string>(mode.name)
-                            : std::nullopt;
-                        text = updated.transcript;
-                    } else if (text) {
-                        // Heard, but no words in it: the take keeps its audio, nothing is offered.
-                        text.reset();
-                        cause = UploadFailure::serviceFailed;
-                    }
-                    onMain([updated = std::move(updated), text, cause, done = std::move(done)](
-                               DictationCoordinator& self) mutable {
-                        self.retranscribed(std::move(updated), text, cause, std::move(done));
-                    });
+                    auto settled
+                        = settleWithoutTyping(replaced, mode, gateOn, *transport, socketEnhance, signals, stop);
+                    updated.transcript = DictationCore::DeliveryText::withoutControlCharacters(settled.text);
+                    updated.rawTranscript = settled.enhanced ? std::optional<std::string>(replaced) : std::nullopt;
+                    updated.modeUsed = !settled.enhancementRan || settled.enhanced
+                        ? std::optional<std::string>(mode.name)
+                        : std::nullopt;
+                    text = updated.transcript;
+                } else if (text) {
+                    // Heard, but no words in it: the take keeps its audio, nothing is offered.
+                    text.reset();
+                    cause = UploadFailure::serviceFailed;
+                }
+                onMain([updated = std::move(updated), text, cause, done = std::move(done)](
+                           DictationCoordinator& self) mutable {
+                    self.retranscribed(std::move(updated), text, cause, std::move(done));
                 });
             });
         });
+    });
 }
 
 void DictationCoordinator::retranscribed(
@@ -184,6 +222,14 @@ void DictationCoordinator::retranscribed(
     }
 }
 
+bool DictationCoordinator::isFinishing(const std::string& recordingID) const
+{
+    return std::any_of(inFlight_.begin(), inFlight_.end(), [&](const std::weak_ptr<TakeFinish>& weak) {
+        const auto take = weak.lock();
+        return take && !take->ended && !take->uploadFailed && take->record.recordingID == recordingID;
+    });
+}
+
 Support::TaskHandle DictationCoordinator::keepUnfinishedTakes()
 {
     // The held take first: its audio is all there is of it.
@@ -207,14 +253,15 @@ Support::TaskHandle DictationCoordinator::keepUnfinishedTakes()
     }
     for (const auto& weak : inFlight_) {
         const auto take = weak.lock();
-        if (!take || take->ended) {
+        if (!take || take->ended || take->context.privacy->answered() == true) {
             continue;
         }
         if (take->transcribed && !Support::Text::trimmed(take->transcription.replaced).empty()) {
             saveTake(*take, take->transcription.replaced);
             continue;
         }
-        if (!deps_.takeAudio || take->release.audio.empty()) {
+        // Kept at its release already, or nothing to keep.
+        if (!deps_.takeAudio || take->release.audio.empty() || take->record.audioRef) {
             continue;
         }
         auto& record = take->record;
@@ -235,6 +282,9 @@ Support::TaskHandle DictationCoordinator::keepUnfinishedTakes()
             .updatedAt = deps_.clock->now(),
         };
         saveRecording(std::move(recording), [takeAudio = deps_.takeAudio, take] {
+            if (take->context.privacy->wait()) {
+                return false;
+            }
             try {
                 takeAudio->keep(take->record.recordingID, take->release.audio);
                 return true;

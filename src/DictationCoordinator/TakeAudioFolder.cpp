@@ -52,7 +52,7 @@ TakeAudioFolder::TakeAudioFolder(std::filesystem::path folder)
 {
 }
 
-std::string TakeAudioFolder::keep(const std::string& recordingID, std::span<const std::uint8_t> wav) const
+std::string TakeAudioFolder::keep(const std::string& recordingID, std::span<const std::uint8_t> wav, Flush flush) const
 {
     if (!isBareFileName(recordingID)) {
         throw std::invalid_argument("not a recording id");
@@ -79,7 +79,7 @@ std::string TakeAudioFolder::keep(const std::string& recordingID, std::span<cons
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((flush == Flush::toDisk && ::fsync(fd) != 0) || ::close(fd) != 0) {
         const auto error = lastError("cannot write " + scratch.string());
         ::unlink(scratch.c_str());
         throw error;
@@ -90,6 +90,26 @@ std::string TakeAudioFolder::keep(const std::string& recordingID, std::span<cons
         throw error;
     }
     return target.string();
+}
+
+std::vector<std::string> TakeAudioFolder::keptIDs() const
+{
+    std::vector<std::string> ids;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+        const auto name = it->path().filename().string();
+        // Scratch files of a write that never finished start with a dot and are not takes.
+        if (name.size() > 4 && name.front() != '.' && name.compare(name.size() - 4, 4, ".wav") == 0
+            && it->is_regular_file(error)) {
+            ids.push_back(name.substr(0, name.size() - 4));
+        }
+    }
+    return ids;
+}
+
+std::string TakeAudioFolder::referenceFor(const std::string& recordingID) const
+{
+    return (folder_ / (recordingID + ".wav")).string();
 }
 
 std::filesystem::path TakeAudioFolder::ownPath(const std::string& audioRef) const

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "CaptureKit/Bytes.h"
 
@@ -20,7 +21,16 @@ public:
     // so a reader never sees half a file) and returns that path, the recording's audio
     // reference. Throws std::system_error when the folder or the file cannot be made, and
     // std::invalid_argument for an id that is not a bare file name.
-    std::string keep(const std::string& recordingID, std::span<const std::uint8_t> wav) const;
+    // `flush` says whether the call waits until the file is on the disk itself (fsync) or only
+    // in the system's cache, which outlives a crash of this process but not of the computer.
+    enum class Flush { toDisk, toSystem };
+    std::string keep(
+        const std::string& recordingID, std::span<const std::uint8_t> wav, Flush flush = Flush::toDisk) const;
+
+    // The recording ids of the files kept here, in no particular order.
+    std::vector<std::string> keptIDs() const;
+    // The reference `keep` gives for the id.
+    std::string referenceFor(const std::string& recordingID) const;
 
     // The bytes of a file this folder kept, named by an audio reference (a path or a file URL);
     // nothing when the reference points elsewhere or the file cannot be read.

@@ -129,8 +129,13 @@ struct TakeFinish {
         std::int64_t totalMs = 0;
     } timings;
 
+    // The application the text was inserted into, when the inserter named one.
+    std::optional<std::string> landedIn;
+
     // Set on the UI thread when the transcript is handed back.
     bool transcribed = false;
+    // Its upload gave no transcript: it waits, saved, for another transcription.
+    bool uploadFailed = false;
     // The take reached its diagnostic line; nothing of it is pending any more.
     bool ended = false;
     // Called once when the take ends (see `DictationCoordinator::release`).

@@ -10,6 +10,16 @@ std::vector<AppCore::Recording> RecordingStore::recordingsInPeriod(const std::op
     return selectInPeriod(allRecordings(), earliest, latest, kinds, limit);
 }
 
+std::vector<AppCore::Recording> RecordingStore::dictationsAwaitingText()
+{
+    auto found = allRecordings();
+    std::erase_if(found, [](const AppCore::Recording& recording) {
+        return recording.kind != AppCore::Recording::Kind::dictation || !recording.transcript.empty()
+            || !recording.audioRef || recording.audioRef->empty();
+    });
+    return found;
+}
+
 std::vector<AppCore::Recording> selectInPeriod(std::vector<AppCore::Recording> newestFirst,
     const std::optional<Support::Date>& earliest, const std::optional<Support::Date>& latest,
     const std::vector<AppCore::Recording::Kind>& kinds, std::int64_t limit)

@@ -67,6 +67,11 @@ public:
         const std::optional<Support::Date>& latest, const std::vector<AppCore::Recording::Kind>& kinds,
         std::int64_t limit);
     virtual std::optional<AppCore::Recording> recording(const std::string& id) = 0;
+    // The dictations saved without text whose audio is kept for another transcription (an
+    // upload that failed, a take the process ended before its text came), newest first. The
+    // default reads `allRecordings()` and filters it; a store that can select in its own
+    // query does so.
+    virtual std::vector<AppCore::Recording> dictationsAwaitingText();
     // The newest recording of that kind, if any.
     virtual std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) = 0;
     // Recordings whose indexed text holds the query's words as one consecutive phrase,

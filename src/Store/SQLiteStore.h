@@ -128,6 +128,7 @@ public:
     // The recordings with an audio reference created before `cutoff`, newest first: what the
     // audio-retention sweep can act on, read without decoding the rest of the table.
     std::vector<AppCore::Recording> recordingsWithAudioBefore(Support::Date cutoff);
+    std::vector<AppCore::Recording> dictationsAwaitingText() override;
     std::optional<AppCore::Recording> recording(const std::string& id) override;
     std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override;
     std::vector<AppCore::Recording> searchRecordings(const std::string& query) override;

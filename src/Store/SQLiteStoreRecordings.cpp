@@ -154,6 +154,19 @@ std::vector<Recording> SQLiteStore::recordingsWithAudioBefore(Support::Date cuto
     });
 }
 
+std::vector<Recording> SQLiteStore::dictationsAwaitingText()
+{
+    // Through the index of recordings that hold audio: few rows, however large the library.
+    return serial([&] {
+        SQLiteStatement statement(connection(), statements(),
+            "SELECT " + recordingColumns()
+                + " FROM recordings WHERE audio_ref IS NOT NULL AND audio_ref != '' AND kind = ? AND transcript = ''\n"
+                  "ORDER BY created_at DESC;");
+        statement.bindText(1, AppCore::toString(Recording::Kind::dictation));
+        return readRecordings(statement);
+    });
+}
+
 std::optional<Recording> SQLiteStore::recording(const std::string& id)
 {
     return serial([&] {

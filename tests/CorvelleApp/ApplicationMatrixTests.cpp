@@ -966,6 +966,13 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
     current.subject->checkKeys(field, take);
     EXPECT_TRUE(saved) << "the take was not saved whole; saved dictations:\n"
                        << current.program.savedTranscripts() << evidence;
+    // A take that arrived as it was said raises no recovery panel saying it could not be pasted:
+    // keys typed into the take's own window (xterm, Emacs) went where they were meant to.
+    if (received == expected && received == text) {
+        EXPECT_EQ(current.program.log().find("Corvelle balloon shown kind=recovery", logOffset), std::string::npos)
+            << "a recovery panel over a take that arrived\n"
+            << evidence;
+    }
     RecordProperty("evidence", evidence);
 }
 

@@ -99,12 +99,8 @@ TEST(CompanionPanels, AGuardianNoticePerksTheGhostUpAndLogsWhereItWent)
 {
     PanelsRig rig;
     Support::Log::Capture log;
-    rig.panels->showGuardianNotice("Zib can't hear — check the microphone in Sound Settings.", "mic.slash");
-    EXPECT_FALSE(rig.panels->guardian()->isShowing());
-    EXPECT_EQ(log.count("Corvelle mic-notice path=no-anchor"), 1U);
-    EXPECT_EQ(rig.perkUps(), 0);
-
     ASSERT_TRUE(rig.ghost.show());
+    rig.panels->ghostShown();
     rig.panels->showDeafMicBalloon();
     EXPECT_EQ(rig.perkUps(), 1);
     rig.panels->showGuardianNotice("Zib can't hear — check the microphone in Sound Settings.", "mic.slash");
@@ -125,6 +121,74 @@ TEST(CompanionPanels, AGuardianNoticePerksTheGhostUpAndLogsWhereItWent)
     EXPECT_TRUE(rig.panels->guardian()->isShowing());
     rig.ghost.timers->advance(2.1);
     EXPECT_FALSE(rig.panels->guardian()->isShowing());
+}
+
+TEST(CompanionPanels, NoticesRaisedBeforeTheGhostIsOnScreenShowOnceItIsOneAfterAnother)
+{
+    PanelsRig rig;
+    Support::Log::Capture log;
+    int taps = 0;
+    rig.panels->showGuardianNotice("Zib can't open its library, so takes aren't being kept.", "externaldrive");
+    rig.panels->showGuardianNotice("Zib has a saved take that still needs its words — click to try again.",
+        "exclamationmark.icloud", [&] { ++taps; });
+    EXPECT_FALSE(rig.panels->guardian()->isShowing());
+    EXPECT_EQ(log.count("Corvelle mic-notice path=held"), 2U);
+    EXPECT_EQ(log.count("Corvelle notice: "), 2U);
+    EXPECT_EQ(rig.perkUps(), 0);
+
+    ASSERT_TRUE(rig.ghost.show());
+    rig.panels->ghostShown();
+    ASSERT_TRUE(rig.panels->guardian()->isShowing());
+    EXPECT_EQ(rig.hostOf(rig.panels->guardian()->balloon()).property("text").toString(),
+        "Zib can't open its library, so takes aren't being kept.");
+    EXPECT_EQ(rig.perkUps(), 1);
+    // The second once the first had its 8 s, with its own action.
+    rig.ghost.timers->advance(7.9);
+    EXPECT_EQ(rig.perkUps(), 1);
+    rig.ghost.timers->advance(0.2);
+    ASSERT_TRUE(rig.panels->guardian()->isShowing());
+    const auto& host = rig.hostOf(rig.panels->guardian()->balloon());
+    EXPECT_EQ(host.property("text").toString(),
+        "Zib has a saved take that still needs its words — click to try again.");
+    const_cast<FakePanelHost&>(host).trigger("onTap");
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(log.count("Corvelle mic-notice path=shown"), 2U);
+    // Each is said once: the ghost showing again repeats nothing.
+    rig.panels->ghostShown();
+    rig.ghost.timers->advance(20);
+    EXPECT_EQ(log.count("Corvelle mic-notice path=shown"), 2U);
+
+    // Once the ghost was there, a notice while it is hidden is dropped.
+    rig.ghost.controller->hide();
+    rig.panels->showGuardianNotice("Later", "mic.slash");
+    EXPECT_EQ(log.count("Corvelle mic-notice path=no-anchor"), 1U);
+    ASSERT_TRUE(rig.ghost.show());
+    rig.panels->ghostShown();
+    EXPECT_FALSE(rig.panels->guardian()->isShowing());
+}
+
+TEST(CompanionPanels, TheRecoveryPanelSaysWhyItHoldsTheText)
+{
+    PanelsRig rig;
+    ASSERT_TRUE(rig.ghost.show());
+    const struct {
+        std::optional<std::string> header;
+        std::string shown;
+    } cases[] = {
+        { std::nullopt, "Couldn't paste it here." },
+        { "Here's your saved take.", "Here's your saved take." },
+    };
+    for (const auto& c : cases) {
+        if (c.header) {
+            rig.panels->showRecovery("the words", *c.header);
+        } else {
+            rig.panels->showRecovery("the words");
+        }
+        const auto model = rig.panels->recovery()->model();
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->header().toStdString(), c.shown);
+        EXPECT_EQ(model->plainText(), "the words");
+    }
 }
 
 TEST(CompanionPanels, TheEmptyTakeAndDeafBalloonsNeedTheGhostButTheRecoveryPanelDoesNot)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -604,6 +605,9 @@ TEST_P(EndToEndServiceFailure, KeepsTheTakeWithItsAudioSaysWhyAndTranscribesItAg
 
     EXPECT_TRUE(app->waitForLog("Corvelle dictation kept reason=retranscribed")) << log();
     EXPECT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery")) << log();
+    // The panel says the text is the saved take's, not that a paste failed.
+    EXPECT_TRUE(waitForControl(app->processId(), "Here's your saved take.")) << describeControls(app->processId());
+    EXPECT_FALSE(findAccessibleControl(app->processId(), "Couldn't paste it here."));
     EXPECT_TRUE(PlatformTests::waitUntil([&] {
         saved = savedDictations();
         return saved.size() == 1 && saved[0].transcript == enhanced;
@@ -661,6 +665,9 @@ TEST_F(EndToEndDictation, ADatabaseThatCannotBeOpenedIsSaidOnceAndLeftAsItWas)
     const std::string notice = "Corvelle notice: Zib can't open its library, so takes aren't being kept — the file is "
         + database.string() + ".";
     EXPECT_TRUE(app->waitForLog(notice)) << log();
+    // Raised before the ghost was on screen, the notice waited for it and then showed.
+    EXPECT_TRUE(app->waitForLog("Corvelle mic-notice path=shown")) << log();
+    EXPECT_FALSE(app->logContains("Corvelle mic-notice path=no-anchor")) << log();
     // The takes of this run still work; the notice is not repeated for them.
     dictate();
     EXPECT_EQ(window.waitForText(enhanced), enhanced) << log() << app->stacks();
@@ -678,13 +685,155 @@ TEST_F(EndToEndDictation, ADatabaseThatCannotBeOpenedIsSaidOnceAndLeftAsItWas)
     EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal"));
 }
 
+// The program killed at a random point of each take, from the moment its key went up to well
+// after its end: every take leaves its audio, or its text once that came, and each start offers
+// every take still without text, whose retry then gives it its text. CORVELLE_KILL_TAKES sets
+// the number of takes (50 by default), CORVELLE_KILL_SEED the seed (random; printed).
+class EndToEndTakeSurvival : public EndToEndDictation {
+protected:
+    std::uint64_t envNumber(const char* name, std::uint64_t fallback) const
+    {
+        const char* text = std::getenv(name);
+        return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
+    }
+
+    std::unique_ptr<ProgramRun> launchLoggingTo(
+        PlatformTests::TestTextWindow& window, const std::filesystem::path& logFile)
+    {
+        EXPECT_TRUE(window.waitUntilFocused());
+        auto app = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, logFile);
+        EXPECT_TRUE(app->started());
+        EXPECT_TRUE(app->waitForLog("Corvelle talk key armed")) << readFile(logFile);
+        EXPECT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << readFile(logFile);
+        EXPECT_TRUE(window.waitUntilFocused());
+        return app;
+    }
+
+    // The id of the take the log names as kept at its release.
+    static std::optional<std::string> pendingTakeIn(const std::string& text)
+    {
+        const std::string marker = "Corvelle dictation take pending id=";
+        const auto at = text.rfind(marker);
+        if (at == std::string::npos) {
+            return std::nullopt;
+        }
+        const auto end = text.find('\n', at);
+        return text.substr(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size());
+    }
+
+    std::optional<AppCore::Recording> recordingOf(const std::string& id) const
+    {
+        try {
+            Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+            return store.recording(id);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+};
+
+TEST_F(EndToEndTakeSurvival, AKillAtAnyPointOfATakeLeavesItsAudioAndTheNextStartOffersIt)
+{
+    const auto takes = static_cast<int>(envNumber("CORVELLE_KILL_TAKES", 50));
+    const std::uint64_t seed = envNumber("CORVELLE_KILL_SEED", std::random_device()());
+    std::cout << "CORVELLE_KILL_SEED=" << seed << " replays this run\n";
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<int> killAfterMs(0, 1500);
+
+    serve(FakeSpeechService::Realtime::speaks);
+    // A service about as slow as a real one, so that most kills land inside a take.
+    api->setReplyTimes({ .transcription = std::chrono::milliseconds(600), .rewrite = std::chrono::milliseconds(500) });
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    const auto shortSpeech = folder / "short16.wav";
+    ASSERT_EQ(runCommand("espeak-ng -w '" + (folder / "short.wav").string() + "' 'send it today' && sox '"
+                  + (folder / "short.wav").string() + "' -r 16000 -c 1 '" + shortSpeech.string() + "'"),
+        0);
+    const auto takesFolder = folder / "data" / "Corvelle" / "takes";
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+
+    std::vector<std::string> withoutText;
+    int finished = 0;
+    for (int take = 1; take <= takes; ++take) {
+        SCOPED_TRACE("take " + std::to_string(take));
+        const auto logFile = folder / ("take-" + std::to_string(take) + ".log");
+        const auto app = launchLoggingTo(window, logFile);
+        ASSERT_FALSE(HasFailure()) << readFile(logFile);
+        if (!withoutText.empty()) {
+            EXPECT_TRUE(app->waitForLog("Corvelle dictation stranded takes count=" + std::to_string(withoutText.size())))
+                << readFile(logFile);
+        }
+
+        PlatformTests::pressKey("Super_R");
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_EQ(runCommand("paplay -d micfeed '" + shortSpeech.string() + "'"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        PlatformTests::releaseKey("Super_R");
+        std::optional<std::string> id;
+        ASSERT_TRUE(PlatformTests::waitUntil([&] { return (id = pendingTakeIn(readFile(logFile))).has_value(); }))
+            << readFile(logFile);
+        const int delay = killAfterMs(random);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        ::kill(app->processId(), SIGKILL);
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(10)), 128 + SIGKILL);
+
+        const auto audio = takesFolder / (*id + ".wav");
+        const auto recording = recordingOf(*id);
+        const auto xray = readFile(logFile).find("release_to_done=");
+        std::cout << "take " << take << ": killed " << delay << " ms after its release, "
+                  << (xray == std::string::npos ? std::string("before its end")
+                                                : "after its end (" + readFile(logFile).substr(xray, 24) + ")")
+                  << "\n";
+        if (recording && !recording->transcript.empty()) {
+            ++finished;
+        } else {
+            // The audio is all there is of it: whole, whatever the moment of the kill.
+            std::error_code error;
+            EXPECT_GT(std::filesystem::file_size(audio, error), 16000u) << "killed " << delay << " ms after release";
+            EXPECT_FALSE(error) << "no audio of the take killed " << delay << " ms after release\n" << readFile(logFile);
+            withoutText.push_back(*id);
+        }
+    }
+    std::cout << takes << " takes: " << finished << " finished before the kill, " << withoutText.size()
+              << " left without text\n";
+
+    // The next start offers every one of them; the notice's click gives each its text.
+    const auto logFile = folder / "after.log";
+    const auto app = launchLoggingTo(window, logFile);
+    ASSERT_FALSE(HasFailure());
+    if (!withoutText.empty()) {
+        ASSERT_TRUE(app->waitForLog("Corvelle dictation stranded takes count=" + std::to_string(withoutText.size())))
+            << readFile(logFile);
+        ASSERT_EQ(Platform::SingleInstance::handOff(
+                      folder / "runtime" / "corvelle" / "instance.socket", { "debug retry-saved" }),
+            Platform::SingleInstance::HandOff::delivered);
+        EXPECT_TRUE(PlatformTests::waitUntil(
+            [&] {
+                return std::all_of(withoutText.begin(), withoutText.end(), [&](const std::string& id) {
+                    const auto recording = recordingOf(id);
+                    return recording && recording->transcript == enhanced && !recording->audioRef;
+                });
+            },
+            std::chrono::seconds(60)))
+            << readFile(logFile);
+        EXPECT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery")) << readFile(logFile);
+    }
+    // Nothing is left in the take folder once every take has its text.
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        std::error_code error;
+        return std::filesystem::is_empty(takesFolder, error) || error;
+    })) << readFile(logFile);
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
 // A GTK window whose focus is on a button: a window without any text field.
 class ButtonWindow {
 public:
-    explicit ButtonWindow(const std::filesystem::path& folder)
+    // `script` is a fixture window of the same form (READY_FILE as its argument).
+    explicit ButtonWindow(const std::filesystem::path& folder, const char* script = CORVELLE_GTK_BUTTON_WINDOW)
         : ready_(folder / "button-window.ready")
     {
-        std::vector<std::string> arguments { "/usr/bin/python3", CORVELLE_GTK_BUTTON_WINDOW, ready_.string() };
+        std::vector<std::string> arguments { "/usr/bin/python3", script, ready_.string() };
         std::vector<char*> argv;
         for (auto& argument : arguments) {
             argv.push_back(argument.data());
@@ -702,6 +851,8 @@ public:
     {
         return pid_ > 0 && PlatformTests::waitUntil([&] { return std::filesystem::exists(ready_); });
     }
+    // What the password window's entry holds.
+    std::string passwordText() const { return readFile(ready_.string() + ".text"); }
     void close()
     {
         if (pid_ > 0) {
@@ -1294,3 +1445,83 @@ TEST_F(EndToEndDictation, ASoundServerThatStopsAnsweringNeverHoldsTheUIThreadAnd
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
     EXPECT_TRUE(app->logContains("Corvelle quit: flushed"));
 }
+
+namespace {
+
+// A take into a password field reaches the field and nothing else: no record, no kept audio,
+// no line of the log with its words, and no last dictation to copy.
+TEST_F(EndToEndDictation, ATakeIntoAPasswordFieldIsTypedAndNeitherSavedNorKeptNorLogged)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    // The field gets the words as they were said: no model between the user and a password.
+    api->setTake({ transcript, transcript });
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    ButtonWindow field(folder, CORVELLE_GTK_PASSWORD_WINDOW);
+    ASSERT_TRUE(field.waitUntilFocused());
+    auto app = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
+
+    dictate();
+    ASSERT_TRUE(app->waitForLog("Corvelle dictation timing")) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !field.passwordText().empty(); })) << log();
+    // A take saved would be in by now: the saves run right after the insert.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+
+    Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+    EXPECT_TRUE(store.allRecordings().empty()) << log();
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "data" / "Corvelle" / "takes", error) || error);
+    const auto text = log();
+    for (const std::string word : { "quarterly", "numbers" }) {
+        EXPECT_EQ(text.find(word), std::string::npos) << "the log holds \"" << word << "\"\n" << text;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& fragment)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The take after a failed one goes through and offers the saved take again, with its count; the
+// take after that offers nothing more.
+TEST_F(EndToEndDictation, TheNextTakeThatGoesThroughOffersTheSavedTakesStillWithoutTheirWordsOnce)
+{
+    serve(FakeSpeechService::Realtime::refused);
+    api->fail(FakeSpeechService::Failure::serverError);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+
+    dictate();
+    ASSERT_TRUE(app->waitForLog("Corvelle notice: The speech service failed — your take is saved; click to try again."))
+        << log();
+    EXPECT_FALSE(app->logContains("Corvelle dictation stranded takes")) << log();
+    api->fail(FakeSpeechService::Failure::none);
+    dictate();
+    EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
+    EXPECT_TRUE(app->waitForLog("Corvelle dictation stranded takes count=1")) << log();
+    EXPECT_TRUE(app->waitForLog(
+        "Corvelle notice: Zib has a saved take that still needs its words — click to try again."))
+        << log();
+
+    dictate();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return occurrences(log(), "Corvelle dictation timing ") == 2; }))
+        << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(occurrences(log(), "Corvelle dictation stranded takes count="), 1u) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
+} // namespace

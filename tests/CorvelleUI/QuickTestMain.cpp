@@ -32,7 +32,8 @@ class RecoveryModels : public QObject {
     Q_PROPERTY(bool pasteboardAccepts MEMBER pasteboardAccepts_ NOTIFY changed)
 
 public:
-    Q_INVOKABLE QObject* make(const QString& text)
+    // With an empty header, the model's own.
+    Q_INVOKABLE QObject* make(const QString& text, const QString& header = QString())
     {
         copiedText_.clear();
         closeRequests_ = 0;
@@ -52,7 +53,9 @@ public:
                 ++closeRequests_;
                 Q_EMIT changed();
             },
-            [] {});
+            [] {},
+            header.isEmpty() ? std::string(CorvelleUI::DictationRecoveryViewModel::failedInsertHeader)
+                             : header.toStdString());
         models_.push_back(model);
         // Returned to QML, but owned here.
         QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
@@ -76,7 +79,8 @@ class NoteModels : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY changed)
 
 public:
-    Q_INVOKABLE QObject* make(const QString& text)
+    // With an empty header, the model's own.
+    Q_INVOKABLE QObject* make(const QString& text, const QString& header = QString())
     {
         text_ = text.toStdString();
         Q_EMIT changed();

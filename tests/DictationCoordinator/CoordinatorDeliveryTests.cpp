@@ -303,9 +303,10 @@ TEST(DictationCoordinatorDelivery, ReactsToWhereTheInserterPutTheText)
         { "paste found not to have landed later", DictationCore::InsertionOutcome::inserted("com.example.editor"), true,
             true, { "recovery:Sounds good, thanks.", "inserted:Sounds good, thanks.", "activeMode:none" }, true,
             { Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }, 1 },
-        { "typed into a window that cannot confirm it",
+        // Every key went to the take's own window: nothing failed, so no panel says it did.
+        { "typed into the take's window, which cannot confirm it",
             DictationCore::InsertionOutcome::typedUnconfirmed("org.example.noaccess"), true, false,
-            { "inserted:Sounds good, thanks.", "kept:unconfirmed:Sounds good, thanks.", "activeMode:none" }, true,
+            { "inserted:Sounds good, thanks.", "activeMode:none" }, true,
             { Activity::listening, Activity::processing, Activity::delivering, Activity::peeking }, 1 },
         { "typed on one line into a terminal",
             DictationCore::InsertionOutcome::inserted("org.gnome.Terminal").withLineBreaksAsSpaces(), true, false,
@@ -598,11 +599,88 @@ TEST(DictationCoordinatorDelivery, ATakeIsSavedOnceABusyStoreLetsGoOfTheDatabase
         auto deps = h.dependencies();
         deps.recordings = busy;
         deps.settleDelaySeconds = 0;
+        // No take folder: the text's save is the take's only one (no record of its audio first).
+        deps.takeAudio = nullptr;
         auto coordinator = h.make(std::move(deps));
         ASSERT_TRUE(h.take(*coordinator));
         EXPECT_TRUE(h.hasEvent("inserted:Hello from the batch."));
         EXPECT_EQ(h.saved().size(), c.saved);
         EXPECT_EQ(busy->attempts, c.attempts);
         EXPECT_EQ(h.sleeper->durations, c.pauses);
+    }
+}
+
+TEST(DictationCoordinatorDelivery, ATakeIntoAPrivateFieldIsTypedAndLeavesNothingBehind)
+{
+    const std::string secret = "correct horse battery staple";
+    const struct {
+        const char* name;
+        std::optional<std::string> transcript;
+        DictationCore::InsertionOutcome outcome;
+        std::vector<std::string> offered;
+    } cases[] = {
+        { "delivered", secret, DictationCore::InsertionOutcome::inserted("com.example.editor"), {} },
+        { "upload failed", std::nullopt, DictationCore::InsertionOutcome::inserted("com.example.editor"), {} },
+        // The notepad would keep it in the library: the panel holds it instead.
+        { "no field", secret, DictationCore::InsertionOutcome::routedToNotepad(), { "recovery:" + secret } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.privateTarget = true;
+        h.mode.weight = AppCore::ModeWeight::raw;
+        h.transport->transcripts = { c.transcript };
+        h.inserter->outcome = c.outcome;
+        auto coordinator = h.make();
+        Support::Log::Capture log;
+        EXPECT_TRUE(h.take(*coordinator));
+        coordinator->keepUnfinishedTakes();
+        h.settle();
+
+        EXPECT_TRUE(h.saved().empty());
+        EXPECT_TRUE(h.takeAudio->keptIDs().empty());
+        EXPECT_EQ(coordinator->lastDictation(), std::nullopt);
+        // The field gets its keys; nothing reads it back afterwards.
+        EXPECT_EQ(h.inserter->texts, c.transcript ? std::vector<std::string> { secret } : std::vector<std::string> {});
+        EXPECT_TRUE(h.eventsStartingWith("inserted:").empty());
+        EXPECT_TRUE(h.eventsStartingWith("notepad:").empty());
+        EXPECT_EQ(h.eventsStartingWith("recovery:"), c.offered);
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.find("horse"), std::string::npos) << line;
+        }
+        for (const auto& line : h.diagnostics->lines()) {
+            EXPECT_EQ(line.find("horse"), std::string::npos) << line;
+        }
+        if (!c.transcript) {
+            EXPECT_EQ(h.eventsStartingWith("failed:"), std::vector<std::string> { "failed:unreachable:none" });
+        }
+    }
+}
+
+TEST(DictationCoordinatorDelivery, TheRecordSaysWhichApplicationTheTextLandedIn)
+{
+    const struct {
+        const char* name;
+        DictationCore::InsertionOutcome outcome;
+        std::optional<std::string> recorded;
+    } cases[] = {
+        { "the one in front at the press", DictationCore::InsertionOutcome::inserted("com.example.editor"),
+            "com.example.editor" },
+        { "another one", DictationCore::InsertionOutcome::inserted("org.example.terminal"), "org.example.terminal" },
+        { "typed into another one", DictationCore::InsertionOutcome::typedUnconfirmed("org.example.terminal"),
+            "org.example.terminal" },
+        { "an unnamed one", DictationCore::InsertionOutcome::inserted(std::nullopt), "com.example.editor" },
+        { "none: the notepad", DictationCore::InsertionOutcome::routedToNotepad(), "com.example.editor" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.mode.weight = AppCore::ModeWeight::raw;
+        h.transport->transcripts = { std::optional<std::string>("landed somewhere") };
+        h.inserter->outcome = c.outcome;
+        auto coordinator = h.make();
+        h.take(*coordinator);
+        ASSERT_EQ(h.saved().size(), 1u);
+        EXPECT_EQ(h.saved()[0].appTarget, c.recorded);
     }
 }

@@ -216,6 +216,8 @@ std::string toString(DictationCoordinator::DictationCoordinator::KeptText why)
         return "retranscribed";
     case KeptText::lineBreaks:
         return "lineBreaks";
+    case KeptText::notSaved:
+        return "notSaved";
     }
     return "?";
 }
@@ -269,6 +271,10 @@ DictationCoordinator::DictationCoordinator::Dependencies Harness::dependencies()
     d.onKeptText = [this](const std::string& text, DictationCoordinator::DictationCoordinator::KeptText why) {
         events.push_back("kept:" + toString(why) + ":" + text);
     };
+    d.onSaveFailed = [this](const std::string& text) { events.push_back("saveFailed:" + text); };
+    if (privateTarget) {
+        d.targetIsPrivate = [answer = *privateTarget] { return answer; };
+    }
     return d;
 }
 

@@ -212,9 +212,11 @@ struct Harness {
     AppCore::Mode mode = AppCore::BuiltinModes::cleanup();
     bool gate = true;
     bool progressive = true;
+    // What the privacy probe answers at each press; none: no probe.
+    std::optional<bool> privateTarget;
 
     // Callbacks, in order: "activeMode:<name>", "inserted:<text>", "kept:<why>:<text>",
-    // "failed:<cause>:<recording id or none>", ...
+    // "failed:<cause>:<recording id or none>", "saveFailed:<text>", ...
     std::vector<std::string> events;
     std::vector<std::tuple<std::int64_t, std::string, std::string>> samples;
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -141,6 +144,57 @@ TEST(DictationCoordinatorKeeping, AnotherTranscriptionIsCleanedUpAsATakeWouldBe)
     EXPECT_TRUE(h.hasEvent("kept:retranscribed:" + *h.transport->enhanced));
 }
 
+TEST(DictationCoordinatorKeeping, ATakeStillOnItsWayToItsTextIsNotTranscribedAgain)
+{
+    Harness h;
+    h.mode.weight = AppCore::ModeWeight::raw;
+    h.transport->transcripts = { std::optional<std::string>("its own words") };
+    auto coordinator = h.make();
+    coordinator->press();
+    h.settle();
+    h.clock->advance(std::chrono::seconds(1));
+    coordinator->release();
+    ASSERT_TRUE(h.executor->runNext()); // the record without text; the upload still waits
+    const auto id = h.saved().at(0).id;
+    EXPECT_TRUE(coordinator->isFinishing(id));
+    std::optional<bool> result;
+
+    coordinator->retranscribe(id, [&](bool transcribed) { result = transcribed; });
+    EXPECT_EQ(result, false);
+    h.settle();
+
+    EXPECT_FALSE(coordinator->isFinishing(id));
+    EXPECT_EQ(h.transport->uploadRates.size(), 1u);
+    EXPECT_EQ(h.saved().at(0).transcript, "its own words");
+    EXPECT_TRUE(h.eventsStartingWith("kept:").empty());
+}
+
+TEST(DictationCoordinatorKeeping, ATakeWhoseUploadFailedCanBeTranscribedAgainWhileTheGhostStillShowsTheFailure)
+{
+    Harness h;
+    h.mode.weight = AppCore::ModeWeight::raw;
+    h.transport->transcripts = { std::nullopt, std::optional<std::string>("the words at last") };
+    auto coordinator = h.make();
+    coordinator->press();
+    h.settle();
+    h.clock->advance(std::chrono::seconds(1));
+    bool ended = false;
+    coordinator->release([&] { ended = true; });
+    // Up to the failure; the needs-you pause is still to come.
+    while (h.eventsStartingWith("failed:").empty() && (h.executor->runNext() || h.mainQueue->drain() > 0)) { }
+    ASSERT_FALSE(ended);
+    const auto id = h.saved().at(0).id;
+    EXPECT_FALSE(coordinator->isFinishing(id));
+    std::optional<bool> result;
+
+    coordinator->retranscribe(id, [&](bool transcribed) { result = transcribed; });
+    h.settle();
+
+    EXPECT_EQ(result, true);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(h.saved().at(0).transcript, "the words at last");
+}
+
 TEST(DictationCoordinatorKeeping, AnotherFailedTranscriptionKeepsTheAudioAndSaysWhy)
 {
     Harness h;
@@ -255,11 +309,12 @@ TEST(DictationCoordinatorKeeping, TheEndOfTheProcessSavesWhatATakeStillWaitingHa
         coordinator->keepUnfinishedTakes();
         h.settle();
 
+        // The record holds the text now, and the audio kept for it is gone.
         const auto saved = h.saved();
         ASSERT_EQ(saved.size(), 1u);
         EXPECT_EQ(saved[0].transcript, "the words after all");
-        ASSERT_TRUE(saved[0].audioRef);
-        EXPECT_TRUE(std::filesystem::exists(*saved[0].audioRef));
+        EXPECT_EQ(saved[0].audioRef, std::nullopt);
+        EXPECT_TRUE(h.takeAudio->keptIDs().empty());
     }
     // Waiting for its enhancement: the transcript is saved.
     {
@@ -285,6 +340,192 @@ TEST(DictationCoordinatorKeeping, TheEndOfTheProcessSavesWhatATakeStillWaitingHa
         EXPECT_EQ(h.saved()[0].id, savedAtQuit->at(0).id);
         EXPECT_EQ(h.saved()[0].transcript, *h.transport->enhanced);
     }
+}
+
+// Forwards to a memory store, refusing saves while `refuses` is set (a full disk).
+class RefusingRecordings final : public Store::RecordingStore {
+public:
+    explicit RefusingRecordings(std::shared_ptr<Store::MemoryStore> store)
+        : store_(std::move(store))
+    {
+    }
+    void saveRecording(const AppCore::Recording& recording) override
+    {
+        if (refuses) {
+            ++refused;
+            throw std::runtime_error("database or disk is full");
+        }
+        store_->saveRecording(recording);
+    }
+    std::vector<AppCore::Recording> allRecordings() override { return store_->allRecordings(); }
+    std::optional<AppCore::Recording> recording(const std::string& id) override { return store_->recording(id); }
+    std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override
+    {
+        return store_->latestRecording(kind);
+    }
+    std::vector<AppCore::Recording> searchRecordings(const std::string& query) override
+    {
+        return store_->searchRecordings(query);
+    }
+    std::vector<AppCore::Recording> recordingPage(const Store::RecordingPageRequest& request) override
+    {
+        return store_->recordingPage(request);
+    }
+    void deleteRecording(const std::string& id) override { store_->deleteRecording(id); }
+    std::vector<Store::NoteFolder> noteFolders() override { return store_->noteFolders(); }
+    Store::NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date at) override
+    {
+        return store_->createNoteFolder(id, name, at);
+    }
+    void renameNoteFolder(const std::string& id, const std::string& name) override
+    {
+        store_->renameNoteFolder(id, name);
+    }
+    void deleteNoteFolder(const std::string& id) override { store_->deleteNoteFolder(id); }
+    void moveRecording(const std::string& id, const std::optional<std::string>& folder) override
+    {
+        store_->moveRecording(id, folder);
+    }
+
+    std::atomic<bool> refuses = false;
+    std::atomic<int> refused = 0;
+
+private:
+    std::shared_ptr<Store::MemoryStore> store_;
+};
+
+TEST(DictationCoordinatorKeeping, ATakeIsOnDiskFromItsReleaseWithARecordWithoutTextThatItsFinishFillsIn)
+{
+    Harness h;
+    h.mode.weight = AppCore::ModeWeight::raw;
+    h.transport->transcripts = { std::optional<std::string>("the words of the take") };
+    auto coordinator = h.make();
+    coordinator->press();
+    h.settle();
+    h.clock->advance(std::chrono::seconds(1));
+    coordinator->release();
+
+    // Before anything else has run: the audio is in the take folder already.
+    ASSERT_EQ(h.takeAudio->keptIDs().size(), 1u);
+    const auto id = h.takeAudio->keptIDs()[0];
+    EXPECT_EQ(h.takeAudio->read(h.takeAudio->referenceFor(id)), h.capture->audio);
+    EXPECT_EQ(modeOf(h.takeAudio->referenceFor(id)), 0600u);
+    // The first work on the executor is the record that names it, still without text.
+    ASSERT_TRUE(h.executor->runNext());
+    auto saved = h.saved();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].id, id);
+    EXPECT_EQ(saved[0].transcript, "");
+    EXPECT_EQ(saved[0].audioRef, h.takeAudio->referenceFor(id));
+    EXPECT_EQ(saved[0].modeUsed, h.mode.name);
+    EXPECT_EQ(saved[0].appTarget, "com.example.editor");
+    EXPECT_DOUBLE_EQ(saved[0].durationSeconds, 1.0 * 32044 / 32000);
+
+    h.settle();
+    saved = h.saved();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].id, id);
+    EXPECT_EQ(saved[0].transcript, "the words of the take");
+    EXPECT_EQ(saved[0].audioRef, std::nullopt);
+    EXPECT_TRUE(h.takeAudio->keptIDs().empty());
+}
+
+TEST(DictationCoordinatorKeeping, ATakeWhoseFieldIsNotKnownYetAtItsReleaseIsKeptOnceItIsKnown)
+{
+    for (const bool isPrivate : { false, true }) {
+        SCOPED_TRACE(isPrivate ? "private" : "ordinary");
+        Harness h;
+        h.mode.weight = AppCore::ModeWeight::raw;
+        h.transport->transcripts = { std::nullopt };
+        auto deps = h.dependencies();
+        // The probe is still out at release: it answers only when the test says.
+        std::promise<bool> answer;
+        auto future = answer.get_future().share();
+        deps.targetIsPrivate = [future] { return future.get(); };
+        auto coordinator = h.make(std::move(deps));
+        coordinator->press();
+        h.mainQueue->drain();
+        h.clock->advance(std::chrono::seconds(1));
+        coordinator->release();
+        EXPECT_TRUE(h.takeAudio->keptIDs().empty());
+        answer.set_value(isPrivate);
+        h.settle();
+
+        EXPECT_EQ(h.takeAudio->keptIDs().size(), isPrivate ? 0u : 1u);
+        EXPECT_EQ(h.saved().size(), isPrivate ? 0u : 1u);
+        EXPECT_EQ(h.eventsStartingWith("failed:").size(), 1u);
+    }
+}
+
+TEST(DictationCoordinatorKeeping, AnotherTranscriptionRunsInTheTakesOwnModeThroughTheTakesEnhancementRoute)
+{
+    Harness h;
+    h.gate = false;
+    const std::string raw = "um so we need to ship the build today and uh then tell the whole team about it";
+    const std::string cleaned = "So we need to ship the build today, and then tell the whole team about it.";
+    h.transport->transcripts = { std::nullopt, std::optional<std::string>(raw) };
+    h.transport->enhanced = "The blocking route's answer, which the socket route comes before.";
+    const auto takeMode = h.mode;
+    auto deps = h.dependencies();
+    std::vector<std::string> socketModes;
+    deps.socketEnhance = [&](const std::string& text, const AppCore::Mode& mode, const AppCore::RoutingSignals&,
+                             const DictationCoordinator::DictationCoordinator::PieceHandler& onPiece, std::stop_token) {
+        socketModes.push_back(mode.name + ":" + text);
+        onPiece("So we need to ship the build today, ");
+        onPiece("and then tell the whole team about it.");
+        return true;
+    };
+    deps.modeNamed = [&](const std::string& name) -> std::optional<AppCore::Mode> {
+        return name == takeMode.name ? std::optional<AppCore::Mode>(takeMode) : std::nullopt;
+    };
+    auto coordinator = h.make(std::move(deps));
+    h.progressive = false; // the take itself asks no model: only the retry does
+    h.take(*coordinator);
+    const auto id = h.saved().at(0).id;
+    // Since the take, the application's mapping changed to a verbatim mode.
+    h.mode = AppCore::BuiltinModes::cleanup();
+    h.mode.name = "Verbatim";
+    h.mode.weight = AppCore::ModeWeight::raw;
+
+    coordinator->retranscribe(id);
+    h.settle();
+
+    EXPECT_EQ(socketModes, std::vector<std::string> { takeMode.name + ":" + raw });
+    EXPECT_TRUE(h.transport->enhanceRequests.empty());
+    const auto saved = h.saved();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].transcript, cleaned);
+    EXPECT_EQ(saved[0].rawTranscript, raw);
+    EXPECT_EQ(saved[0].modeUsed, takeMode.name);
+    EXPECT_TRUE(h.hasEvent("kept:retranscribed:" + cleaned));
+}
+
+TEST(DictationCoordinatorKeeping, ASaveTheLibraryRefusesIsToldAtOnceAndTheWordsWaitInThePanel)
+{
+    Harness h;
+    h.mode.weight = AppCore::ModeWeight::raw;
+    h.transport->transcripts = { std::optional<std::string>("words the disk had no room for") };
+    auto refusing = std::make_shared<RefusingRecordings>(h.store);
+    refusing->refuses = true;
+    auto deps = h.dependencies();
+    deps.recordings = refusing;
+    auto coordinator = h.make(std::move(deps));
+    coordinator->press();
+    h.settle();
+    h.clock->advance(std::chrono::seconds(1));
+    coordinator->release();
+    h.settle();
+
+    // One notice per refused save, after its first try; the text's save also offers the words.
+    EXPECT_EQ(h.eventsStartingWith("saveFailed:"),
+        (std::vector<std::string> { "saveFailed:", "saveFailed:words the disk had no room for" }));
+    EXPECT_EQ(
+        h.eventsStartingWith("kept:"), std::vector<std::string> { "kept:notSaved:words the disk had no room for" });
+    // Each save was tried five times in all, with pauses between.
+    EXPECT_EQ(refusing->refused.load(), 10);
+    EXPECT_TRUE(h.saved().empty());
+    // The audio stays while no record holds the text.
+    EXPECT_EQ(h.takeAudio->keptIDs().size(), 1u);
 }
 
 TEST(TakeAudioFolder, ReadsAndRemovesOnlyFilesOfItsOwn)

@@ -398,10 +398,36 @@ private:
     {
         live.released = std::chrono::steady_clock::now();
         world_.note(live.plan.take, "release");
+        const auto before = keptAudio();
         coordinator_->release([this, done = live.done, take = live.plan.take] {
             *done = true;
             world_.note(take, "done");
         });
+        if (live.plan.fault == Fault::crashAfterRelease) {
+            // What a process killed right now leaves on disk: the take's audio must be there
+            // already, before any work of the take has run. The take then goes on, as the next
+            // start's retry would take it.
+            const auto after = keptAudio();
+            if (std::any_of(after.begin(), after.end(), [&](const auto& file) { return !before.contains(file); })) {
+                world_.note(live.plan.take, "crash:audio on disk");
+            }
+        }
+    }
+
+    // The files of the take folder with their sizes.
+    std::set<std::pair<std::string, std::uintmax_t>> keptAudio() const
+    {
+        std::set<std::pair<std::string, std::uintmax_t>> files;
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(scratch_.path() / "audio", error), end; !error && it != end;
+             it.increment(error)) {
+            std::error_code sizeError;
+            const auto size = it->file_size(sizeError);
+            if (!sizeError && size > 44) {
+                files.emplace(it->path().filename().string(), size);
+            }
+        }
+        return files;
     }
 
     void finish(Live& live)
@@ -470,6 +496,10 @@ private:
         if (hung_.count(take)) {
             why = "the take did not end in its bounded time";
             return Outcome::hung;
+        }
+        if (plan.fault == Fault::crashAfterRelease && !has("crash:audio on disk")) {
+            why = "a crash right after the release would have left nothing of the take";
+            return Outcome::lost;
         }
         if (records.empty()) {
             if (Soak::emptyByRules(plan.fault)) {

@@ -123,6 +123,8 @@ std::string_view toString(Fault fault)
         return "store busy past timeout";
     case Fault::emptyTranscript:
         return "empty transcript";
+    case Fault::crashAfterRelease:
+        return "crash after release";
     case Fault::shortTap:
         return "short tap";
     }

@@ -54,6 +54,7 @@ enum class Fault {
     storeBusy, // another connection holds the database's write lock for a while
     storeBusyPastTimeout, // ... for longer than the store's busy timeout
     emptyTranscript, // the service heard no words
+    crashAfterRelease, // the process ends the moment the release returns, before anything is saved
     shortTap, // the key was only tapped
 };
 

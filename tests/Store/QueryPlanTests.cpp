@@ -79,6 +79,7 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
     store.saveRecording(StoreTesting::bareRecording("r2", Kind::dictation, "budget review", testDate(20)));
     store.allRecordings();
     store.recordingsWithAudioBefore(testDate(100));
+    store.dictationsAwaitingText();
     store.recording("r1");
     store.latestRecording(Kind::call);
     store.searchRecordings("budget");

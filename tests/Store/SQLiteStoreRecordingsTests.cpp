@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
+#include "Store/MemoryStore.h"
 
 namespace {
 
@@ -99,6 +100,38 @@ TEST_F(SQLiteStoreRecordings, ReadsOnlyRecordingsWithAudioCreatedBeforeTheCutoff
         ids(store->recordingsWithAudioBefore(testDate(20))), (std::vector<std::string> { "old-audio", "older-audio" }));
     EXPECT_EQ(store->recordingsWithAudioBefore(testDate(21)).front().id, "at-cutoff");
     EXPECT_TRUE(store->recordingsWithAudioBefore(testDate(0)).empty());
+}
+
+TEST_F(SQLiteStoreRecordings, ReadsTheDictationsThatWaitForTheirTextNewestFirst)
+{
+    const struct {
+        const char* id;
+        Recording::Kind kind;
+        const char* transcript;
+        std::optional<std::string> audioRef;
+        double seconds;
+        bool waits;
+    } rows[] = {
+        { "waiting", Recording::Kind::dictation, "", "/takes/waiting.wav", 10, true },
+        { "waiting-newer", Recording::Kind::dictation, "", "/takes/newer.wav", 30, true },
+        { "has-text", Recording::Kind::dictation, "words", "/takes/has-text.wav", 20, false },
+        { "no-audio", Recording::Kind::dictation, "", std::nullopt, 20, false },
+        { "empty-audio", Recording::Kind::dictation, "", "", 20, false },
+        { "a-call", Recording::Kind::call, "", "/calls/one", 20, false },
+        { "a-note", Recording::Kind::note, "", "/notes/one", 20, false },
+    };
+    for (const auto& row : rows) {
+        auto recording = bareRecording(row.id, row.kind, row.transcript, testDate(row.seconds));
+        recording.audioRef = row.audioRef;
+        store->saveRecording(recording);
+    }
+    EXPECT_EQ(ids(store->dictationsAwaitingText()), (std::vector<std::string> { "waiting-newer", "waiting" }));
+    // Every store gives the same selection.
+    Store::MemoryStore memory;
+    for (const auto& recording : store->allRecordings()) {
+        memory.saveRecording(recording);
+    }
+    EXPECT_EQ(ids(memory.dictationsAwaitingText()), (std::vector<std::string> { "waiting-newer", "waiting" }));
 }
 
 TEST_F(SQLiteStoreRecordings, SearchesTheQueryAsOneConsecutivePhrase)

@@ -25,7 +25,8 @@ void DictationRecoveryPanel::dismiss()
     balloon_->dismiss();
 }
 
-void DictationRecoveryPanel::show(const std::string& text, const std::optional<BalloonAnchor>& anchor)
+void DictationRecoveryPanel::show(
+    const std::string& text, const std::optional<BalloonAnchor>& anchor, const std::string& header)
 {
     dismiss();
     const std::weak_ptr<DictationRecoveryPanel> weak = weak_from_this();
@@ -50,7 +51,8 @@ void DictationRecoveryPanel::show(const std::string& text, const std::optional<B
             if (const auto self = weak.lock(); self && self->balloon_->isCurrent(generation)) {
                 self->balloon_->stopTimer();
             }
-        });
+        },
+        header);
     model_ = model;
 
     BalloonPanel::Show show;

@@ -22,7 +22,9 @@ public:
         BalloonPanel::Services services, RecoveryPasteboard pasteboard);
 
     // Beside the ghost; with no anchor, centred on the main screen, so the text is never lost.
-    void show(const std::string& text, const std::optional<BalloonAnchor>& anchor);
+    // `header` says why the text is offered.
+    void show(const std::string& text, const std::optional<BalloonAnchor>& anchor,
+        const std::string& header = DictationRecoveryViewModel::failedInsertHeader);
     void dismiss();
     bool isShowing() const { return balloon_->isShowing(); }
     const BalloonPanel& balloon() const { return *balloon_; }

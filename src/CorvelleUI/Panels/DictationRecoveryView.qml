@@ -32,7 +32,7 @@ Item {
                 id: title
                 objectName: "recovery-header"
                 width: parent.width - 8 - cross.implicitWidth
-                text: "Couldn't paste it here."
+                text: root.model.header
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -7,16 +7,17 @@ namespace CorvelleUI {
 
 std::shared_ptr<DictationRecoveryViewModel> DictationRecoveryViewModel::create(std::string text,
     RecoveryPasteboard pasteboard, AfterDelay afterDelay, std::function<void()> onClose,
-    std::function<void()> onCopyFailed)
+    std::function<void()> onCopyFailed, std::string header)
 {
-    return std::shared_ptr<DictationRecoveryViewModel>(new DictationRecoveryViewModel(
-        std::move(text), std::move(pasteboard), std::move(afterDelay), std::move(onClose), std::move(onCopyFailed)));
+    return std::shared_ptr<DictationRecoveryViewModel>(new DictationRecoveryViewModel(std::move(text),
+        std::move(pasteboard), std::move(afterDelay), std::move(onClose), std::move(onCopyFailed), std::move(header)));
 }
 
 DictationRecoveryViewModel::DictationRecoveryViewModel(std::string text, RecoveryPasteboard pasteboard,
-    AfterDelay afterDelay, std::function<void()> onClose, std::function<void()> onCopyFailed)
+    AfterDelay afterDelay, std::function<void()> onClose, std::function<void()> onCopyFailed, std::string header)
     : plain_(std::move(text))
     , text_(QString::fromStdString(plain_))
+    , header_(QString::fromStdString(header))
     , pasteboard_(std::move(pasteboard))
     , afterDelay_(std::move(afterDelay))
     , onClose_(std::move(onClose))

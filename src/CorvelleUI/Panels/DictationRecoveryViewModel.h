@@ -24,6 +24,7 @@ class DictationRecoveryViewModel : public QObject, public std::enable_shared_fro
     QML_ELEMENT
     QML_UNCREATABLE("made by its panel")
     Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QString header READ header CONSTANT)
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
     Q_PROPERTY(bool copyFailed READ copyFailed NOTIFY copyFailedChanged)
 
@@ -34,10 +35,19 @@ public:
 
     using AfterDelay = std::function<void(double seconds, std::function<void()> action)>;
 
+    // The header over text an insert failed to put in place.
+    static constexpr const char* failedInsertHeader = "Couldn't paste it here.";
+    // The header over the text of a saved take transcribed again, which was never meant for the
+    // field in front.
+    static constexpr const char* savedTakeHeader = "Here's your saved take.";
+    static constexpr const char* savedTakesHeader = "Here are your saved takes.";
+
     static std::shared_ptr<DictationRecoveryViewModel> create(std::string text, RecoveryPasteboard pasteboard,
-        AfterDelay afterDelay, std::function<void()> onClose, std::function<void()> onCopyFailed);
+        AfterDelay afterDelay, std::function<void()> onClose, std::function<void()> onCopyFailed,
+        std::string header = failedInsertHeader);
 
     QString text() const { return text_; }
+    QString header() const { return header_; }
     const std::string& plainText() const { return plain_; }
     bool copied() const { return copied_; }
     bool copyFailed() const { return copyFailed_; }
@@ -56,10 +66,11 @@ Q_SIGNALS:
 
 private:
     DictationRecoveryViewModel(std::string text, RecoveryPasteboard pasteboard, AfterDelay afterDelay,
-        std::function<void()> onClose, std::function<void()> onCopyFailed);
+        std::function<void()> onClose, std::function<void()> onCopyFailed, std::string header);
 
     std::string plain_;
     QString text_;
+    QString header_;
     RecoveryPasteboard pasteboard_;
     AfterDelay afterDelay_;
     std::function<void()> onClose_;

@@ -44,6 +44,15 @@ Item {
             grabImage(view).save(screenshotFolder + "/DictationRecoveryView.png")
         }
 
+        function test_aSavedTakesTextSaysSoInItsHeader() {
+            var view = createTemporaryObject(recovery, stage,
+                { model: recoveryModels.make("The words of a saved take.", "Here's your saved take.") })
+            waitForRendering(view)
+            compare(findChild(view, "recovery-header").text, "Here's your saved take.")
+            compare(findChild(view, "recovery-header").Accessible.name, "Here's your saved take.")
+            compare(findChild(view, "recovery-text-body").text, "The words of a saved take.")
+        }
+
         function test_copyTurnsTheButtonToCopiedOnTheDimmedFill() {
             var view = shown("words")
             var button = findChild(view, "recovery-copy")
