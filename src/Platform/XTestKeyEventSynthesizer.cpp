@@ -64,14 +64,16 @@ KeySym keysymFor(char32_t codePoint)
     return 0x1000000 | codePoint;
 }
 
-// Whether the process draws its windows with Qt 5, whose X11 keyboard code gives no text for a
-// keysym beyond the Basic Multilingual Plane: an emoji typed into it is dropped without a trace.
+// Whether the process edits its text with KDE's text editor component (Kate, KWrite, KDevelop),
+// whose key handling takes a key's text only when its first UTF-16 unit is printable: a character
+// beyond the Basic Multilingual Plane starts with a surrogate, so an emoji typed into it is dropped
+// without a trace. Other Qt 5 programs (Konsole) take such keys whole.
 bool dropsCharactersBeyondTheBasicPlane(pid_t process)
 {
     std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
     std::string line;
     while (std::getline(maps, line)) {
-        if (line.find("/libQt5Gui.so") != std::string::npos) {
+        if (line.find("/libKF5TextEditor.so") != std::string::npos) {
             return true;
         }
     }

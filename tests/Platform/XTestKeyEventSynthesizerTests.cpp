@@ -112,10 +112,10 @@ std::string commandOutput(const std::string& command)
     return output;
 }
 
-// Qt 5 gives no text for a key whose keysym lies beyond the Basic Multilingual Plane: an emoji
-// typed into Kate vanishes. The synthesizer types nothing from such a character on and says so,
-// so that its caller keeps the text.
-TEST(XTestKeyEventSynthesizer, StopsBeforeACharacterAQt5WindowWouldDropAndSaysSo)
+// Kate's editor takes no text from a key whose character lies beyond the Basic Multilingual
+// Plane: an emoji typed into Kate vanishes. The synthesizer types nothing from such a character on
+// and says so, so that its caller keeps the text.
+TEST(XTestKeyEventSynthesizer, StopsBeforeACharacterKatesEditorWouldDropAndSaysSo)
 {
     XTestKeyEventSynthesizer synthesizer;
     ASSERT_TRUE(synthesizer.canPost());
@@ -133,7 +133,7 @@ TEST(XTestKeyEventSynthesizer, StopsBeforeACharacterAQt5WindowWouldDropAndSaysSo
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // its editor takes the keys
         EXPECT_TRUE(synthesizer.postUnicodeString(u"ab"));
         EXPECT_FALSE(synthesizer.postUnicodeString(u"c\U0001F389d"));
-        // Characters of the plane Qt 5 reads still go in.
+        // Characters of the plane its editor reads still go in.
         EXPECT_TRUE(synthesizer.postUnicodeString(u" \u00E9\u6F22"));
         pressKey("Control_L");
         pressKey("s");
