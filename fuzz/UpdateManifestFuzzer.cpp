@@ -4,6 +4,7 @@
 // total preorder that agrees with the parts it reads; base64 decodes to its stated length and
 // back; a signature verifies exactly the bytes it was made for.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -76,8 +77,9 @@ void checkVersions(Fuzz::Reader& reader)
         const auto parts = UpdateChecker::parseVersion(text);
         for (const auto part : parts)
             Fuzz::check(part >= 0, "a negative version part");
-        const std::string printed
-            = std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]);
+        std::string printed;
+        for (const auto part : parts)
+            printed += (printed.empty() ? "" : ".") + std::to_string(part);
         Fuzz::check(
             UpdateChecker::parseVersion(printed) == parts, "a version printed from its parts reads differently");
         Fuzz::check(UpdateChecker::compareVersions(text, text) == 0, "a version not equal to itself");
@@ -85,8 +87,12 @@ void checkVersions(Fuzz::Reader& reader)
     const int ab = UpdateChecker::compareVersions(a, b);
     Fuzz::check(ab >= -1 && ab <= 1, "a comparison outside -1, 0 and 1");
     Fuzz::check(UpdateChecker::compareVersions(b, a) == -ab, "a comparison that is not antisymmetric");
-    const auto pa = UpdateChecker::parseVersion(a);
-    const auto pb = UpdateChecker::parseVersion(b);
+    // A missing part counts as 0: the parts are compared at one length.
+    auto pa = UpdateChecker::parseVersion(a);
+    auto pb = UpdateChecker::parseVersion(b);
+    const auto length = std::max(pa.size(), pb.size());
+    pa.resize(length, 0);
+    pb.resize(length, 0);
     Fuzz::check(ab == (pa < pb ? -1 : pb < pa ? 1 : 0), "a comparison that disagrees with the parts");
     if (ab <= 0 && UpdateChecker::compareVersions(b, c) <= 0)
         Fuzz::check(UpdateChecker::compareVersions(a, c) <= 0, "a comparison that is not transitive");

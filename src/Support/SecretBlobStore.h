@@ -17,16 +17,13 @@ namespace Support {
 // call it; each store serialises its own operations.
 class SecretBlobStore {
 public:
-    using Blob = std::string;
+    using Blob = KeyringItem::Blob;
     // What a read found: the blob or none stored, or (`failed`) that the store could not be read
     // (a locked or unreachable keyring), in which case whether a blob is stored is not known.
-    struct Reading {
-        std::optional<Blob> blob;
-        bool failed = false;
-    };
+    using Reading = KeyringItem::Reading;
     // Decides, from the blob stored now (none when nothing is), whether a conditional write goes
     // ahead. Called with the store's lock held: it must only look at the blob.
-    using Condition = std::function<bool(const std::optional<Blob>& stored)>;
+    using Condition = KeyringItem::Condition;
 
     virtual ~SecretBlobStore() = default;
 
@@ -72,11 +69,7 @@ public:
     const std::string& account() const { return item_.account(); }
 
     std::optional<Blob> read() override { return item_.read(); }
-    Reading readReporting() override
-    {
-        auto reading = item_.readReporting();
-        return { std::move(reading.blob), reading.failed };
-    }
+    Reading readReporting() override { return item_.readReporting(); }
     void write(const Blob& blob) override { item_.write(blob); }
     void remove() override { item_.remove(); }
     bool replaceIf(const Condition& condition, const std::optional<Blob>& replacement) override
