@@ -110,13 +110,13 @@ struct AMatch {
     double selfStart;
 };
 
+} // namespace
+
 bool alike(const WSeg& a, const WSeg& b)
 {
     return a.tokenCount >= minimumTokens && b.tokenCount >= minimumTokens
         && overlapScore(a.bag, a.tokenCount, b.bag, b.tokenCount) >= minimumOverlap;
 }
-
-} // namespace
 
 Alignment align(const std::vector<WeaveContribution>& contributions)
 {

@@ -151,12 +151,6 @@ std::vector<WovenLine> buildLines(std::vector<Span> spans)
     return lines;
 }
 
-bool alike(const WSeg& a, const WSeg& b)
-{
-    return a.tokenCount >= minimumTokens && b.tokenCount >= minimumTokens
-        && overlapScore(a.bag, a.tokenCount, b.bag, b.tokenCount) >= minimumOverlap;
-}
-
 bool usable(const WSeg& seg)
 {
     return seg.tokenCount >= minimumTokens && std::isfinite(seg.a0) && std::isfinite(seg.a1);

@@ -67,6 +67,9 @@ struct WSeg {
     std::size_t contribution = 0;
 };
 
+// At least three tokens each, sharing at least 0.6 of the shorter list.
+bool alike(const WSeg& a, const WSeg& b);
+
 struct Alignment {
     std::vector<WSeg> segments;
     std::map<std::string, bool> approxByRecording;
