@@ -127,6 +127,18 @@ Outcome run(ScriptedService& service, const std::vector<ReportKit>& kits, std::s
     return result;
 }
 
+TEST(ReportCatchUp, SchedulesMapToPeriodKinds)
+{
+    struct Case {
+        const char* schedule;
+        std::optional<RoutineKind> kind;
+    };
+    for (const Case& c : std::vector<Case> { { "daily", RoutineKind::daily }, { "weekly", RoutineKind::weekly },
+             { "monthly", RoutineKind::monthly }, { "off", std::nullopt }, { "hourly", std::nullopt },
+             { "Weekly", std::nullopt }, { "", std::nullopt } })
+        EXPECT_EQ(ReportCatchUp::routineKindOfSchedule(c.schedule), c.kind) << c.schedule;
+}
+
 TEST(ReportCatchUp, ClockFailureEndsTheRunBeforeAnyKit)
 {
     ScriptedService service;
