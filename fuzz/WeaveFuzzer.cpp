@@ -40,7 +40,8 @@ double time(Fuzz::Reader& input)
 
 std::string text(Fuzz::Reader& input)
 {
-    static const char* words[] = { "we", "need", "the", "report", "by", "friday", "slides", "ok", "e\xCC\x81t\xC3\xA9", "2" };
+    static const char* words[]
+        = { "we", "need", "the", "report", "by", "friday", "slides", "ok", "e\xCC\x81t\xC3\xA9", "2" };
     std::uint8_t kind = input.byte();
     if (kind < 32)
         return std::string(input.piece(64));

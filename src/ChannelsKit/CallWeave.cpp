@@ -18,8 +18,9 @@ std::vector<WeaveContribution> normalized(const std::vector<WeaveContribution>& 
     std::vector<WeaveContribution> sorted = contributions;
     std::stable_sort(sorted.begin(), sorted.end(),
         [](const WeaveContribution& a, const WeaveContribution& b) { return a.recordingID < b.recordingID; });
-    sorted.erase(std::unique(sorted.begin(), sorted.end(),
-                     [](const WeaveContribution& a, const WeaveContribution& b) { return a.recordingID == b.recordingID; }),
+    sorted.erase(
+        std::unique(sorted.begin(), sorted.end(),
+            [](const WeaveContribution& a, const WeaveContribution& b) { return a.recordingID == b.recordingID; }),
         sorted.end());
     return sorted;
 }
@@ -135,8 +136,8 @@ std::optional<std::pair<std::size_t, std::vector<bool>>> inPersonRecording(
 
 } // namespace detail
 
-WovenTranscript weave(const std::vector<WeaveContribution>& contributions,
-    const std::vector<std::string>& participants, const std::map<std::string, std::string>& memberNames)
+WovenTranscript weave(const std::vector<WeaveContribution>& contributions, const std::vector<std::string>& participants,
+    const std::map<std::string, std::string>& memberNames)
 {
     using namespace detail;
     WovenTranscript result;

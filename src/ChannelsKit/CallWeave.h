@@ -58,8 +58,8 @@ namespace CallWeave {
 // consecutive segments into lines. `participants` only shapes the guest label. Pure, never
 // fails, any thread; rows from the backend are outside input and any times are accepted. Runs in
 // about n log n of the segments, so a two-hour call is fine off the UI thread but not on it.
-WovenTranscript weave(const std::vector<WeaveContribution>& contributions,
-    const std::vector<std::string>& participants, const std::map<std::string, std::string>& memberNames);
+WovenTranscript weave(const std::vector<WeaveContribution>& contributions, const std::vector<std::string>& participants,
+    const std::map<std::string, std::string>& memberNames);
 
 } // namespace CallWeave
 

@@ -176,9 +176,8 @@ Alignment align(const std::vector<WeaveContribution>& contributions)
                 break;
             if (s.contribution == f.contribution)
                 continue;
-            double window = fMissing || !contributions[s.contribution].clockOffsetMs.has_value()
-                ? matchWindowMissingMs
-                : matchWindowKnownMs;
+            double window = fMissing || !contributions[s.contribution].clockOffsetMs.has_value() ? matchWindowMissingMs
+                                                                                                 : matchWindowKnownMs;
             if (!std::isfinite(difference) || std::abs(difference) > window)
                 continue;
             if (!alike(f, s))
@@ -228,8 +227,7 @@ Alignment align(const std::vector<WeaveContribution>& contributions)
     }
     for (std::size_t c = 0; c < contributions.size(); ++c) {
         const std::string& id = contributions[c].recordingID;
-        result.approxByRecording[id]
-            = c != anchor && contributions[c].timingApprox && offsetCount[c] < offsetsToTrust;
+        result.approxByRecording[id] = c != anchor && contributions[c].timingApprox && offsetCount[c] < offsetsToTrust;
         result.shiftByRecording[id] = shift[c].value_or(0);
     }
     return result;
@@ -245,8 +243,8 @@ Duplicates findDuplicates(const std::vector<WSeg>& segments)
             && std::isfinite(seg.a1))
             byStart.push_back(i);
     }
-    std::stable_sort(byStart.begin(), byStart.end(),
-        [&](std::size_t a, std::size_t b) { return segments[a].a0 < segments[b].a0; });
+    std::stable_sort(
+        byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) { return segments[a].a0 < segments[b].a0; });
     for (std::size_t x = 0; x < byStart.size(); ++x) {
         const WSeg& a = segments[byStart[x]];
         double stop = a.a1 + largestGapMs;

@@ -158,11 +158,11 @@ bool usable(const WSeg& seg)
 
 // Calls `pair(i, j)` for every pair of `members` (indices into segments) whose aligned intervals
 // could be near, by a forward scan in start order; `pair` gets the two in start order.
-template<typename Pair>
+template <typename Pair>
 void nearPairs(std::vector<std::size_t> members, const std::vector<WSeg>& segments, Pair&& pair)
 {
-    std::stable_sort(members.begin(), members.end(),
-        [&](std::size_t a, std::size_t b) { return segments[a].a0 < segments[b].a0; });
+    std::stable_sort(
+        members.begin(), members.end(), [&](std::size_t a, std::size_t b) { return segments[a].a0 < segments[b].a0; });
     for (std::size_t x = 0; x < members.size(); ++x) {
         const WSeg& a = segments[members[x]];
         double stop = a.a1 + largestGapMs;
@@ -272,8 +272,8 @@ std::vector<WovenLine> assemble(const std::vector<WeaveContribution>& contributi
     for (const auto& group : components(remainingFar, farLinks, segments))
         for (std::size_t i : collapse(group, farLinks, segments, lengthCache)) {
             const WSeg& seg = segments[i];
-            spans.push_back({ std::nullopt, guestLabel, seg.a0, seg.a1, seg.text, false, approxOf(seg),
-                seg.recordingID });
+            spans.push_back(
+                { std::nullopt, guestLabel, seg.a0, seg.a1, seg.text, false, approxOf(seg), seg.recordingID });
         }
     return buildLines(std::move(spans));
 }

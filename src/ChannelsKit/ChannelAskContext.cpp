@@ -75,8 +75,8 @@ ChannelAskContext ChannelAskContext::build(const std::vector<CallSession>& sessi
     if (shared.size() > maxCalls)
         shared.resize(maxCalls);
     for (const CallSession* session : shared) {
-        SessionEntry entry { session->title, unlessBlank(session->canonicalSummary), unlessBlank(session->canonicalNote),
-            {} };
+        SessionEntry entry { session->title, unlessBlank(session->canonicalSummary),
+            unlessBlank(session->canonicalNote), {} };
         auto found = recordings.find(session->id);
         if (found != recordings.end()
             && std::any_of(found->second.begin(), found->second.end(),
@@ -84,10 +84,10 @@ ChannelAskContext ChannelAskContext::build(const std::vector<CallSession>& sessi
             std::vector<WeaveContribution> sides;
             for (const ChannelRecording& recording : found->second) {
                 auto name = memberNames.find(recording.sharedBy);
-                sides.push_back({ recording.id, recording.sharedBy,
-                    name != memberNames.end() ? name->second : std::string(),
-                    recording.segments.value_or(std::vector<RecordingSegment> {}), recording.clockOffsetMs,
-                    recording.timingApprox });
+                sides.push_back(
+                    { recording.id, recording.sharedBy, name != memberNames.end() ? name->second : std::string(),
+                        recording.segments.value_or(std::vector<RecordingSegment> {}), recording.clockOffsetMs,
+                        recording.timingApprox });
             }
             WovenTranscript woven = CallWeave::weave(sides, session->participants, memberNames);
             for (std::size_t i = 0; i < woven.lines.size() && i < maxExcerptLines; ++i)
@@ -159,7 +159,8 @@ std::string ChannelAskContext::attribution(std::string_view name, std::int64_t c
     return "· asked by " + std::string(name) + " — searched " + std::to_string(count) + " calls";
 }
 
-std::string ChannelAskContext::finalReply(std::string_view reply, bool redirect, std::string_view name, std::int64_t count)
+std::string ChannelAskContext::finalReply(
+    std::string_view reply, bool redirect, std::string_view name, std::int64_t count)
 {
     std::string text = Text::trimmed(reply);
     if (redirect)

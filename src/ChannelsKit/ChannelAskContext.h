@@ -44,9 +44,9 @@ struct ChannelAskContext {
     // `sessions` newest first as the backend lists them; `recordings` by session id; `chat`
     // oldest first.
     static ChannelAskContext build(const std::vector<CallSession>& sessions,
-        const std::map<std::string, std::vector<ChannelRecording>>& recordings, const std::optional<std::string>& overview,
-        const std::vector<ChannelTask>& tasks, const std::vector<ChannelMessage>& chat,
-        const std::map<std::string, std::string>& memberNames);
+        const std::map<std::string, std::vector<ChannelRecording>>& recordings,
+        const std::optional<std::string>& overview, const std::vector<ChannelTask>& tasks,
+        const std::vector<ChannelMessage>& chat, const std::map<std::string, std::string>& memberNames);
 
     // The user message: the five sections and the question, unchanged.
     std::string prompt(std::string_view question) const;

@@ -35,8 +35,8 @@ std::pair<std::optional<std::string>, std::optional<std::string>> ChannelLensRes
             if (lens.id == key)
                 return { lens.instructions, lens.playbook };
     } else if (!key.empty()) {
-        if (std::optional<PlaybookTemplate> builtin
-            = ChannelPlaybookTemplates::template_(std::string_view(key).substr(ChannelLensCatalog::builtinPrefix.size())))
+        if (std::optional<PlaybookTemplate> builtin = ChannelPlaybookTemplates::template_(
+                std::string_view(key).substr(ChannelLensCatalog::builtinPrefix.size())))
             return { std::nullopt, builtin->playbook };
     }
     if (!meetingType)

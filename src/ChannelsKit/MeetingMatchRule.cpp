@@ -5,8 +5,8 @@
 
 namespace ChannelsKit::MeetingMatchRule {
 
-std::optional<std::string> match(const std::vector<Candidate>& candidates, Support::Date date,
-    const std::optional<std::string>& meetingTypeID)
+std::optional<std::string> match(
+    const std::vector<Candidate>& candidates, Support::Date date, const std::optional<std::string>& meetingTypeID)
 {
     // Whole microseconds, so equal distances are exactly equal.
     constexpr std::int64_t windowMicros = std::int64_t(window) * 1'000'000;

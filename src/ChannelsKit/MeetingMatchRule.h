@@ -22,7 +22,7 @@ inline constexpr double window = 1200;
 
 // The nearest meeting within the window, among those of the call's type when any near one has
 // it; ties go to the earlier start, then the smaller id. The input order never matters.
-std::optional<std::string> match(const std::vector<Candidate>& candidates, Support::Date date,
-    const std::optional<std::string>& meetingTypeID);
+std::optional<std::string> match(
+    const std::vector<Candidate>& candidates, Support::Date date, const std::optional<std::string>& meetingTypeID);
 
 } // namespace ChannelsKit::MeetingMatchRule

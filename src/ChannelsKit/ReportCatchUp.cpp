@@ -12,8 +12,8 @@ std::optional<RoutineKind> routineKindOfSchedule(std::string_view schedule)
     return routineKindFromString(schedule);
 }
 
-void run(ChannelsService& service, const std::vector<ReportKit>& kits, const Compose& compose,
-    const Observer& observer, std::stop_token stop)
+void run(ChannelsService& service, const std::vector<ReportKit>& kits, const Compose& compose, const Observer& observer,
+    std::stop_token stop)
 {
     auto send = [&](Event::Kind kind, const std::string& kit = {}, const std::string& period = {}) {
         if (!observer)

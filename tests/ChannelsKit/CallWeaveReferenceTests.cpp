@@ -168,8 +168,8 @@ struct Span {
     std::string speakerKey() const { return id ? *id : label; }
 };
 
-std::vector<WovenLine> assemble(const std::vector<WeaveContribution>& list, const std::vector<std::string>& participants,
-    const std::map<std::string, std::string>& names)
+std::vector<WovenLine> assemble(const std::vector<WeaveContribution>& list,
+    const std::vector<std::string>& participants, const std::map<std::string, std::string>& names)
 {
     std::map<std::string, bool> approx;
     std::vector<Seg> segs = align(list, approx);
@@ -206,7 +206,8 @@ std::vector<WovenLine> assemble(const std::vector<WeaveContribution>& list, cons
         spans.push_back({ s->memberID, detail::label(s->memberID, nameByMember, names), s->a0, s->a1, s->text,
             dup.contains(s->key), approx[s->recordingID], s->recordingID });
     for (const Seg* g : guests)
-        spans.push_back({ std::nullopt, guestLabel, g->a0, g->a1, g->text, false, approx[g->recordingID], g->recordingID });
+        spans.push_back(
+            { std::nullopt, guestLabel, g->a0, g->a1, g->text, false, approx[g->recordingID], g->recordingID });
     std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
         if (auto o = std::strong_order(a.a0, b.a0); o != 0)
             return o < 0;
@@ -299,8 +300,8 @@ Call generate(std::uint32_t seed)
     std::mt19937 random(seed);
     auto pick = [&](int n) { return int(random() % std::uint32_t(n)); };
     static const char* words[] = { "plan", "budget", "review", "friday", "launch", "team", "the", "we", "need",
-        "slides", "report", "client", "call", "next", "week", "ship", "beta", "notes", "deck", "hiring", "ok",
-        "sure", "caf\xC3\xA9", "2024", "is", "on", "for", "a", "yes", "no" };
+        "slides", "report", "client", "call", "next", "week", "ship", "beta", "notes", "deck", "hiring", "ok", "sure",
+        "caf\xC3\xA9", "2024", "is", "on", "for", "a", "yes", "no" };
     int members = 2 + pick(3);
     int guests = pick(3);
     std::vector<int> roomOf(members);
@@ -313,10 +314,10 @@ Call generate(std::uint32_t seed)
         clockError[m] = pick(3) == 0 ? 0 : (pick(40000) - 20000);
         int kind = pick(3);
         offset[m] = kind == 0 ? std::nullopt
-            : kind == 1 ? std::optional<double>(-clockError[m] + pick(200))
-                        : std::optional<double>(-clockError[m] + (pick(7) - 3) * 1000.0);
-        call.sides.push_back({ "rec-" + std::to_string(pick(1000)) + "-" + std::to_string(m), "member-" + std::to_string(m),
-            pick(2) ? "Member " + std::to_string(m) : "", {}, offset[m], pick(3) == 0 });
+            : kind == 1       ? std::optional<double>(-clockError[m] + pick(200))
+                              : std::optional<double>(-clockError[m] + (pick(7) - 3) * 1000.0);
+        call.sides.push_back({ "rec-" + std::to_string(pick(1000)) + "-" + std::to_string(m),
+            "member-" + std::to_string(m), pick(2) ? "Member " + std::to_string(m) : "", {}, offset[m], pick(3) == 0 });
         call.participants.push_back(call.sides.back().memberID);
     }
     if (pick(2))
@@ -404,7 +405,8 @@ TEST(CallWeaveReference, NoSelfSegmentIsLostUnlessItRepeatsAKeptOne)
             if (alignment.segments[i].track != Track::self_ || shown(i))
                 continue;
             bool repeatsKept = dups.links.contains(i)
-                && std::any_of(dups.links.at(i).begin(), dups.links.at(i).end(), [&](std::size_t j) { return shown(j); });
+                && std::any_of(
+                    dups.links.at(i).begin(), dups.links.at(i).end(), [&](std::size_t j) { return shown(j); });
             EXPECT_TRUE(repeatsKept) << "seed " << seed << ": " << alignment.segments[i].text;
         }
     }

@@ -62,11 +62,19 @@ TEST(CallWeaveText, TokensKeepWordsWholeAndScoreAsMultisets)
     };
     for (const Case& c : std::vector<Case> { { "Don't stop, 2 times!", { "don", "t", "stop", "2", "times" } },
              { "CAFE\xCC\x81 au lait", { "cafe\xCC\x81", "au", "lait" } }, { "  ", {} }, { "", {} },
-             { "\xC3\x84RGER-Stra\xC3\x9F" "e", { "\xC3\xA4rger", "stra\xC3\x9F" "e" } },
-             { "a\xF0\x9F\x98\x80" "b", { "a", "b" } }, { "\xC4\xB0", { "i\xCC\x87" } } })
+             { "\xC3\x84RGER-Stra\xC3\x9F"
+               "e",
+                 { "\xC3\xA4rger",
+                     "stra\xC3\x9F"
+                     "e" } },
+             { "a\xF0\x9F\x98\x80"
+               "b",
+                 { "a", "b" } },
+             { "\xC4\xB0", { "i\xCC\x87" } } })
         EXPECT_EQ(detail::tokens(c.text), c.tokens) << c.text;
 
-    EXPECT_NEAR(detail::overlapScore({ "the", "plan", "is", "the", "plan" }, { "the", "plan", "works" }), 2.0 / 3, 1e-12);
+    EXPECT_NEAR(
+        detail::overlapScore({ "the", "plan", "is", "the", "plan" }, { "the", "plan", "works" }), 2.0 / 3, 1e-12);
     EXPECT_EQ(detail::overlapScore({}, { "a" }), 0);
     EXPECT_EQ(detail::overlapScore({ "a", "b" }, { "b", "a", "c" }), 1);
     EXPECT_EQ(detail::overlapScore({ "a", "a" }, { "a", "b" }), 0.5);
@@ -114,11 +122,16 @@ TEST(CallWeaveHash, CoversEveryFieldButTheDisplayName)
     EXPECT_EQ(weave({ renamed }).inputsHash, hash);
 
     std::vector<std::function<void(WeaveContribution&)>> changes {
-        [](auto& c) { c.recordingID = "r2"; }, [](auto& c) { c.memberID = "m2"; },
-        [](auto& c) { c.clockOffsetMs = std::nullopt; }, [](auto& c) { c.clockOffsetMs = 6.0; },
-        [](auto& c) { c.timingApprox = true; }, [](auto& c) { c.segments[0].t0 = 1; },
-        [](auto& c) { c.segments[1].t1 = 21; }, [](auto& c) { c.segments[0].track = Track::far; },
-        [](auto& c) { c.segments[0].text = "ho"; }, [](auto& c) { c.segments.pop_back(); },
+        [](auto& c) { c.recordingID = "r2"; },
+        [](auto& c) { c.memberID = "m2"; },
+        [](auto& c) { c.clockOffsetMs = std::nullopt; },
+        [](auto& c) { c.clockOffsetMs = 6.0; },
+        [](auto& c) { c.timingApprox = true; },
+        [](auto& c) { c.segments[0].t0 = 1; },
+        [](auto& c) { c.segments[1].t1 = 21; },
+        [](auto& c) { c.segments[0].track = Track::far; },
+        [](auto& c) { c.segments[0].text = "ho"; },
+        [](auto& c) { c.segments.pop_back(); },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         WeaveContribution changed = base;
@@ -137,9 +150,9 @@ TEST(CallWeaveEntry, EmptySoloOrderAndDuplicateIds)
     EXPECT_EQ(empty.mode.kind, Kind::multi);
     EXPECT_TRUE(empty.speakers.empty());
 
-    WovenTranscript solo = weave({ side("r1", "alice", { self(0, 1000, "hello there everyone"),
-                                                           far(3000, 4000, "a voice from the speakers") },
-        std::nullopt, true, "Alice") });
+    WovenTranscript solo = weave(
+        { side("r1", "alice", { self(0, 1000, "hello there everyone"), far(3000, 4000, "a voice from the speakers") },
+            std::nullopt, true, "Alice") });
     EXPECT_EQ(solo.mode.kind, Kind::solo);
     ASSERT_EQ(solo.lines.size(), 2u);
     EXPECT_EQ(solo.lines[0].speakerID, "alice");
@@ -262,17 +275,17 @@ TEST(CallWeaveAlign, RoomDuplicatesNeedTheSameWordsWithinHalfASecondAcrossRecord
         bool duplicate;
     };
     std::string said = "the launch moves to next week";
-    for (const Case& c : std::vector<Case> { { "overlapping", 500, said, false, true },
-             { "500 ms apart", 2500, said, false, true }, { "501 ms apart", 2501, said, false, false },
-             { "two tokens", 0, "launch moves", false, false },
-             { "other words", 0, "the budget is done now", false, false },
-             { "one recording", 0, said, true, false } }) {
+    for (const Case& c :
+        std::vector<Case> { { "overlapping", 500, said, false, true }, { "500 ms apart", 2500, said, false, true },
+            { "501 ms apart", 2501, said, false, false }, { "two tokens", 0, "launch moves", false, false },
+            { "other words", 0, "the budget is done now", false, false }, { "one recording", 0, said, true, false } }) {
         std::string aText = c.bText == "launch moves" ? "launch moves" : said;
         WeaveContribution a = side("a", "ma", { self(0, 2000, aText) });
         if (c.sameRecording)
             a.segments.push_back(self(c.bStart, c.bStart + 2000, c.bText));
-        WeaveContribution b = side("b", "mb", c.sameRecording ? std::vector<RecordingSegment> {}
-                                                                  : std::vector { self(c.bStart, c.bStart + 2000, c.bText) });
+        WeaveContribution b = side("b", "mb",
+            c.sameRecording ? std::vector<RecordingSegment> {}
+                            : std::vector { self(c.bStart, c.bStart + 2000, c.bText) });
         auto list = detail::normalized({ a, b });
         detail::Alignment alignment = detail::align(list);
         EXPECT_EQ(detail::findDuplicates(alignment.segments).keys.size(), c.duplicate ? 2u : 0u) << c.name;
@@ -308,8 +321,8 @@ TEST(CallWeaveAssemble, MemberLabelsComeFromNamesThenDisplayNamesThenTheId)
     for (const Case& c : std::vector<Case> { { "Ann", { { "member-0123456789", "Annie" } }, "Annie" },
              { "Ann", { { "member-0123456789", "" } }, "Ann" }, { "ann@example.com", {}, "ann" },
              { "", {}, "member-0" }, { "", { { "other", "Bob" } }, "member-0" } }) {
-        WovenTranscript t = weave({ side("r", "member-0123456789", { self(0, 1, "hello") }, 0.0, false, c.displayName) },
-            {}, c.names);
+        WovenTranscript t = weave(
+            { side("r", "member-0123456789", { self(0, 1, "hello") }, 0.0, false, c.displayName) }, {}, c.names);
         ASSERT_EQ(t.lines.size(), 1u);
         EXPECT_EQ(t.lines[0].speakerLabel, c.label) << c.displayName;
     }
@@ -348,16 +361,19 @@ TEST(CallWeaveAssemble, KeepsOneCopyOfEachUtterance)
 TEST(CallWeaveAssemble, OrdersAndJoinsSpans)
 {
     std::vector<RecordingSegment> a {
-        self(0, 1000, "first thing I say today"), self(5000, 5100, "ok"), // short: joins across any gap
+        self(0, 1000, "first thing I say today"),
+        self(5000, 5100, "ok"), // short: joins across any gap
         self(7200, 8000, "after a long pause here"), // 2100 ms gap: new line
-        self(8100, 9000, "and more of the same"), self(9500, 9600, "   "),
+        self(8100, 9000, "and more of the same"),
+        self(9500, 9600, "   "),
     };
     WovenTranscript t = weave({ side("a", "ma", a, 0.0, false, "Ann") });
     EXPECT_EQ(texts(t),
         (std::vector<std::string> { "first thing I say today ok", "after a long pause here and more of the same" }));
 
-    WovenTranscript between = weave({ side("a", "ma", { self(0, 1000, "one two three"), self(2500, 2600, "seven eight nine") }),
-        side("b", "mb", { self(1200, 1300, "four five six") }) });
+    WovenTranscript between
+        = weave({ side("a", "ma", { self(0, 1000, "one two three"), self(2500, 2600, "seven eight nine") }),
+            side("b", "mb", { self(1200, 1300, "four five six") }) });
     EXPECT_EQ(texts(between), (std::vector<std::string> { "one two three", "four five six", "seven eight nine" }));
 
     WovenTranscript blank = weave({ side("a", "ma", { self(0, 10, " \n ") }) });
@@ -376,29 +392,31 @@ TEST(CallWeaveAssemble, OrdersAndJoinsSpans)
 // Without the mend, the second sentence merges into the first.
 TEST(CallWeaveMends, AGuestsRepeatedSentenceOnOneTrackStays)
 {
-    WovenTranscript t = weave({ side("a", "ma", { far(0, 1800, "we need the report by friday"),
-                                                    far(2000, 3800, "we need the slides by friday") }),
-        side("b", "mb", { self(10000, 11000, "sounds good to me") }) });
+    WovenTranscript t = weave(
+        { side("a", "ma",
+              { far(0, 1800, "we need the report by friday"), far(2000, 3800, "we need the slides by friday") }),
+            side("b", "mb", { self(10000, 11000, "sounds good to me") }) });
     EXPECT_EQ(texts(t),
-        (std::vector<std::string> { "we need the report by friday we need the slides by friday", "sounds good to me" }));
+        (std::vector<std::string> {
+            "we need the report by friday we need the slides by friday", "sounds good to me" }));
     EXPECT_EQ(t.lines[0].speakerLabel, "Guest");
 }
 
 // A1 ~ B1 ~ A2: without the mend the group of three keeps one line.
 TEST(CallWeaveMends, TwoSayingsChainedThroughAnotherMicrophoneBothStay)
 {
-    WovenTranscript t = weave({ side("a", "ma",
-                                    { self(0, 1000, "please send the deck"), self(1200, 2000, "please send the notes") }),
-        side("b", "mb", { self(500, 1600, "please send the deck notes") }) });
+    WovenTranscript t
+        = weave({ side("a", "ma", { self(0, 1000, "please send the deck"), self(1200, 2000, "please send the notes") }),
+            side("b", "mb", { self(500, 1600, "please send the deck notes") }) });
     EXPECT_EQ(t.mode.kind, Kind::multi);
     EXPECT_EQ(texts(t), (std::vector<std::string> { "please send the deck notes" }));
 
     // With a third saying of A apart in time, B's capture is the representative: A's two
     // sayings are direct duplicates and go, nothing else.
-    WovenTranscript chain = weave({ side("a", "ma",
-                                        { self(0, 1000, "please send the full deck"),
-                                            self(1400, 2400, "please send the new notes") }),
-        side("b", "mb", { self(900, 1500, "please send the new deck") }) });
+    WovenTranscript chain
+        = weave({ side("a", "ma",
+                      { self(0, 1000, "please send the full deck"), self(1400, 2400, "please send the new notes") }),
+            side("b", "mb", { self(900, 1500, "please send the new deck") }) });
     // B's capture links A1 (the deck, the, send, please) and A2; A1 is the longest and stays,
     // dropping B1; A2 is not linked to A1 and stays too.
     EXPECT_EQ(texts(chain), (std::vector<std::string> { "please send the full deck please send the new notes" }));
@@ -415,8 +433,7 @@ TEST(CallWeaveMends, ASideMatchedOnlyThroughAnotherSideIsShifted)
     const char* dSays = "the designer starts early next year";
     const char* cSays = "I can interview candidates next week";
     WeaveContribution a = side("a", "ma", { self(0, 2000, aSays), far(6000, 8000, bSays), far(9000, 11000, dSays) });
-    WeaveContribution b
-        = side("b", "mb", { far(0, 2000, aSays), self(6000, 8000, bSays), far(27000, 28000, cSays) });
+    WeaveContribution b = side("b", "mb", { far(0, 2000, aSays), self(6000, 8000, bSays), far(27000, 28000, cSays) });
     WeaveContribution d = side("d", "md", { far(0, 2000, aSays), self(9000, 11000, dSays) });
     WeaveContribution c = side("c", "mc", { self(12000, 13000, cSays) }, std::nullopt);
     auto list = std::vector { a, b, c, d };

@@ -28,11 +28,24 @@ ChannelRecording recording(std::string id, std::string by, std::vector<Recording
 TEST(ChannelAskContext, PersonaAndTextsAreExact)
 {
     std::vector<std::string> paragraphs {
-        "You are Zibbo — the channel's friendly ghost assistant (voxlet). You live in this shared channel and speak from what the team has gathered here. You are warm, concise, and a touch playful — never corporate, never stiff, and you never nag or guilt-trip.",
-        "LANGUAGE — always answer in the SAME language as the question. Portuguese in, Portuguese out; English in, English out. Mirror the asker exactly.",
-        "GROUNDING (the hard law): answer factual questions using ONLY the channel context provided below — the calls, the overview, the open tasks, and the recent chat. Do not use outside knowledge, and never invent facts, names, numbers, decisions, or quotes. If the context does not contain the answer, say so plainly. The transcript words are sacred: quote them exactly, never paraphrase a quote or attribute words to the wrong person. Everyone in the channel can read your answer, so reveal nothing beyond this context.",
-        "STYLE — lead with the answer, no preamble, no filler. Keep it to 2–6 sentences (a short list is fine when you're enumerating tasks or points).",
-        "WHEN THE CHANNEL IS EMPTY OR THIN — if the CHANNEL CALLS section below is \"(none)\", or there's little else to draw on, do NOT just echo the message back. In ONE short, warm reply: say hi if you were greeted, then introduce what you can do right here — answer questions about the channel's shared calls, its open tasks, the overview, and the recent chat. Then, in the same breath, how this channel gains memory: record a call anchored to an Agenda meeting, or share an existing call to the channel. One genuinely helpful reply — never a checklist of nags."
+        "You are Zibbo — the channel's friendly ghost assistant (voxlet). You live in this shared channel and speak "
+        "from what the team has gathered here. You are warm, concise, and a touch playful — never corporate, never "
+        "stiff, and you never nag or guilt-trip.",
+        "LANGUAGE — always answer in the SAME language as the question. Portuguese in, Portuguese out; English in, "
+        "English out. Mirror the asker exactly.",
+        "GROUNDING (the hard law): answer factual questions using ONLY the channel context provided below — the calls, "
+        "the overview, the open tasks, and the recent chat. Do not use outside knowledge, and never invent facts, "
+        "names, numbers, decisions, or quotes. If the context does not contain the answer, say so plainly. The "
+        "transcript words are sacred: quote them exactly, never paraphrase a quote or attribute words to the wrong "
+        "person. Everyone in the channel can read your answer, so reveal nothing beyond this context.",
+        "STYLE — lead with the answer, no preamble, no filler. Keep it to 2–6 sentences (a short list is fine when "
+        "you're enumerating tasks or points).",
+        "WHEN THE CHANNEL IS EMPTY OR THIN — if the CHANNEL CALLS section below is \"(none)\", or there's little else "
+        "to draw on, do NOT just echo the message back. In ONE short, warm reply: say hi if you were greeted, then "
+        "introduce what you can do right here — answer questions about the channel's shared calls, its open tasks, the "
+        "overview, and the recent chat. Then, in the same breath, how this channel gains memory: record a call "
+        "anchored to an Agenda meeting, or share an existing call to the channel. One genuinely helpful reply — never "
+        "a checklist of nags."
     };
     std::string expected;
     for (const std::string& paragraph : paragraphs)
@@ -51,10 +64,10 @@ TEST(ChannelAskContext, FinalRepliesCarryTheRedirectAndAttribution)
         bool redirect;
         std::string posted;
     };
-    for (const Case& c : std::vector<Case> { { " \n ", false, by3 },
-             { " \n ", true, ChannelAskContext::restrictedReply + "\n\n" + by3 },
-             { "  The plan is set.\n", false, "The plan is set.\n\n" + by3 },
-             { "Yes.", true, "Yes.\n\n" + ChannelAskContext::restrictedReply + "\n\n" + by3 } })
+    for (const Case& c :
+        std::vector<Case> { { " \n ", false, by3 }, { " \n ", true, ChannelAskContext::restrictedReply + "\n\n" + by3 },
+            { "  The plan is set.\n", false, "The plan is set.\n\n" + by3 },
+            { "Yes.", true, "Yes.\n\n" + ChannelAskContext::restrictedReply + "\n\n" + by3 } })
         EXPECT_EQ(ChannelAskContext::finalReply(c.reply, c.redirect, "Ana", 3), c.posted) << c.reply;
 }
 
@@ -73,8 +86,8 @@ TEST(ChannelAskContext, QuotesAtMostEightLiveChannelCalls)
     EXPECT_EQ(context.searchedCallCount, 8);
     EXPECT_FALSE(context.redirectRestricted);
 
-    ChannelAskContext restricted = ChannelAskContext::build(
-        { session("a", "participants"), gone }, {}, std::nullopt, {}, {}, {});
+    ChannelAskContext restricted
+        = ChannelAskContext::build({ session("a", "participants"), gone }, {}, std::nullopt, {}, {}, {});
     EXPECT_TRUE(restricted.redirectRestricted);
     EXPECT_TRUE(restricted.sessions.empty());
     EXPECT_TRUE(restricted.prompt("q").starts_with("=== CHANNEL CALLS ===\n\n(none)\n\n=== OVERVIEW ==="));
@@ -148,7 +161,8 @@ TEST(ChannelAskContext, TasksChatAndOverview)
         = ChannelAskContext::build({}, {}, std::string(" \n "), tasks, chat, { { "ana-id", "Ana" } });
     EXPECT_EQ(context.overview, std::nullopt);
     EXPECT_EQ(context.tasks,
-        (std::vector<std::string> { "Ship \u2014 Ana (due 2024-02-20)", "Nobody \u2014 someone", "Empty assignee \u2014 someone" }));
+        (std::vector<std::string> {
+            "Ship \u2014 Ana (due 2024-02-20)", "Nobody \u2014 someone", "Empty assignee \u2014 someone" }));
     ASSERT_EQ(context.recentChat.size(), 30u);
     EXPECT_EQ(context.recentChat.front(), "Ana: m6");
     EXPECT_EQ(context.recentChat[28], "abcdefgh: m38");

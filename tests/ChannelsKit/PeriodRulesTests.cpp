@@ -43,10 +43,11 @@ TEST(RoutinePeriod, PreviousKeysStepBackOneUnit)
         const char* moment;
         const char* previous;
     };
-    for (const Case& c : std::vector<Case> { { Kind::weekly, "2024-01-01T10:00:00Z", "2023-W52" },
-             { Kind::daily, "2024-03-01T00:00:00Z", "2024-02-29" }, { Kind::monthly, "2024-03-31T12:00:00Z", "2024-02" },
-             { Kind::monthly, "2024-01-15T12:00:00Z", "2023-12" }, { Kind::daily, "2024-01-01T00:00:00Z", "2023-12-31" },
-             { Kind::weekly, "2024-02-14T10:00:00Z", "2024-W06" } })
+    for (const Case& c :
+        std::vector<Case> { { Kind::weekly, "2024-01-01T10:00:00Z", "2023-W52" },
+            { Kind::daily, "2024-03-01T00:00:00Z", "2024-02-29" }, { Kind::monthly, "2024-03-31T12:00:00Z", "2024-02" },
+            { Kind::monthly, "2024-01-15T12:00:00Z", "2023-12" }, { Kind::daily, "2024-01-01T00:00:00Z", "2023-12-31" },
+            { Kind::weekly, "2024-02-14T10:00:00Z", "2024-W06" } })
         EXPECT_EQ(RoutinePeriod::previousKey(c.kind, at(c.moment)), c.previous) << c.moment;
 }
 
@@ -114,8 +115,9 @@ TEST(MeetingMatchRule, PicksTheNearestMeetingPreferringTheCallsType)
         { "equally near: earlier wins",
             { { "late", at("2024-02-14T10:10:00Z"), {} }, { "early", at("2024-02-14T09:50:00Z"), {} } }, std::nullopt,
             "early" },
-        { "same start: id order", { { "m-2", at("2024-02-14T10:05:00Z"), {} }, { "m-10", at("2024-02-14T10:05:00Z"), {} } },
-            std::nullopt, "m-10" },
+        { "same start: id order",
+            { { "m-2", at("2024-02-14T10:05:00Z"), {} }, { "m-10", at("2024-02-14T10:05:00Z"), {} } }, std::nullopt,
+            "m-10" },
         { "type wins over nearness",
             { { "untyped", at("2024-02-14T10:01:00Z"), {} }, { "typed", at("2024-02-14T10:18:00Z"), "T" } }, "T",
             "typed" },
@@ -124,12 +126,13 @@ TEST(MeetingMatchRule, PicksTheNearestMeetingPreferringTheCallsType)
                 { "far typed", at("2024-02-14T11:00:00Z"), "T" } },
             "T", "untyped" },
         { "no type: nearest of any",
-            { { "typed", at("2024-02-14T10:01:00Z"), "T" }, { "untyped", at("2024-02-14T10:02:00Z"), {} } }, std::nullopt,
-            "typed" },
-        { "type is case-sensitive", { { "a", at("2024-02-14T10:01:00Z"), "t" }, { "b", at("2024-02-14T10:10:00Z"), "T" } },
-            "T", "b" },
-        { "microseconds decide", { { "a", at("2024-02-14T10:05:00.000001Z"), {} }, { "b", at("2024-02-14T09:55:00Z"), {} } },
-            std::nullopt, "b" },
+            { { "typed", at("2024-02-14T10:01:00Z"), "T" }, { "untyped", at("2024-02-14T10:02:00Z"), {} } },
+            std::nullopt, "typed" },
+        { "type is case-sensitive",
+            { { "a", at("2024-02-14T10:01:00Z"), "t" }, { "b", at("2024-02-14T10:10:00Z"), "T" } }, "T", "b" },
+        { "microseconds decide",
+            { { "a", at("2024-02-14T10:05:00.000001Z"), {} }, { "b", at("2024-02-14T09:55:00Z"), {} } }, std::nullopt,
+            "b" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MeetingMatchRule::match(c.candidates, call, c.type), c.chosen) << c.name;

@@ -31,7 +31,10 @@ public:
     {
         throw ChannelsError::server("unused");
     }
-    ChannelMember addSelfAsOwner(const std::string&, std::stop_token) override { throw ChannelsError::server("unused"); }
+    ChannelMember addSelfAsOwner(const std::string&, std::stop_token) override
+    {
+        throw ChannelsError::server("unused");
+    }
     std::vector<ChannelMessage> listMessages(const std::string&, std::stop_token) override
     {
         throw ChannelsError::server("unused");
@@ -116,8 +119,8 @@ Outcome run(ScriptedService& service, const std::vector<ReportKit>& kits, std::s
     Outcome result;
     ReportCatchUp::run(
         service, kits,
-        [&](const ReportKit& k, const std::string& key, const std::string& label)
-            -> std::optional<std::pair<std::string, std::string>> {
+        [&](const ReportKit& k, const std::string& key,
+            const std::string& label) -> std::optional<std::pair<std::string, std::string>> {
             result.composed.push_back(k.id + "@" + key + "|" + label);
             if (noReport.contains(k.id))
                 return std::nullopt;
@@ -155,8 +158,9 @@ TEST(ReportCatchUp, PostsOnlyThePeriodThatEndedLast)
     ScriptedService service;
     service.nowMs = ms("2024-02-14T10:00:00Z");
     Outcome r = run(service,
-        { kit("off", "off"), kit("hourly", "hourly"), kit("disabled", "weekly", {}, false), kit("done", "weekly", "2024-W06"),
-            kit("behind", "weekly", "2024-W05"), kit("never", "weekly"), kit("old", "weekly", "2024-W03") });
+        { kit("off", "off"), kit("hourly", "hourly"), kit("disabled", "weekly", {}, false),
+            kit("done", "weekly", "2024-W06"), kit("behind", "weekly", "2024-W05"), kit("never", "weekly"),
+            kit("old", "weekly", "2024-W03") });
     EXPECT_EQ(r.events,
         (std::vector<Event> { { K::notDue, "done", "" }, { K::generated, "behind", "2024-W06" },
             { K::generated, "never", "2024-W06" }, { K::generated, "old", "2024-W06" } }));

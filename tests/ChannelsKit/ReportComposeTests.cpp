@@ -124,7 +124,8 @@ TEST(ReportCompose, ListsPeopleOnlyForNarrowAudiences)
 {
     std::vector<CallSession> one { session("a", "2024-02-06T10:00:00Z") };
     std::string tasks = "Tasks (channel total): 7 open \u00B7 1 overdue.";
-    std::string people = "\nBy person:\n- Ana: 2 open, 0 overdue\n- user-bbb: 0 open, 5 overdue\n- u3: 1 open, 0 overdue";
+    std::string people
+        = "\nBy person:\n- Ana: 2 open, 0 overdue\n- user-bbb: 0 open, 5 overdue\n- u3: 1 open, 0 overdue";
     for (const char* audience : { "admins", "owner_admins", "custom" })
         EXPECT_TRUE(body(kit(audience), dashboard(0), one).ends_with(tasks + people)) << audience;
     for (const char* audience : { "channel", "everyone" })
@@ -138,9 +139,12 @@ TEST(ReportCompose, ListsPeopleOnlyForNarrowAudiences)
 TEST(ReportCompose, SessionsInPeriodFollowTypesDatesAndTheBackendsTimestamps)
 {
     std::vector<CallSession> sessions {
-        session("micro", "2024-02-06T10:00:00.123456+00:00"), session("z", "2024-02-07T10:00:00Z"),
-        session("ms", "2024-02-08T10:00:00.123Z", "channel", "T"), session("other week", "2024-02-14T10:00:00Z"),
-        session("bad", "yesterday"), session("deleted", "2024-02-06T11:00:00Z"),
+        session("micro", "2024-02-06T10:00:00.123456+00:00"),
+        session("z", "2024-02-07T10:00:00Z"),
+        session("ms", "2024-02-08T10:00:00.123Z", "channel", "T"),
+        session("other week", "2024-02-14T10:00:00Z"),
+        session("bad", "yesterday"),
+        session("deleted", "2024-02-06T11:00:00Z"),
     };
     sessions.back().deletedAt = "2024-02-09T00:00:00Z";
     auto ids = [](const std::vector<CallSession>& list) {
@@ -155,7 +159,8 @@ TEST(ReportCompose, SessionsInPeriodFollowTypesDatesAndTheBackendsTimestamps)
         (std::vector<std::string> { "ms" }));
     EXPECT_EQ(ids(ReportCompose::sessionsInPeriod(kit(), "all", sessions)),
         (std::vector<std::string> { "micro", "z", "ms", "other week", "bad" }));
-    EXPECT_EQ(ids(ReportCompose::sessionsInPeriod(kit(), "2024-02-06", sessions)), (std::vector<std::string> { "micro" }));
+    EXPECT_EQ(
+        ids(ReportCompose::sessionsInPeriod(kit(), "2024-02-06", sessions)), (std::vector<std::string> { "micro" }));
     // The backend's own form of a start counts: the report is not "No calls this period.".
     EXPECT_EQ(body(kit(), std::nullopt, { sessions[0] }, {}, "2024-02"), "1 call this period.");
 }
