@@ -445,20 +445,24 @@ TEST(CallWeaveMends, ASideMatchedOnlyThroughAnotherSideIsShifted)
     EXPECT_EQ(t.lines.back().startMs, 27000);
 }
 
-// B is remote and spoke most; A and C share a room.
+// A and C share a room; B is remote and holds the most aligned speech, as B's far track carries
+// the room. Without the mend B would be "the room's recorder" and the room's voices guests; and
+// with C as recorder alone, B's second saying (on no far track) would be lost.
 TEST(CallWeaveMends, ARemoteMembersWordsStayTheirOwnInPerson)
 {
     WeaveContribution a = side("a", "ma", roomTrack(0));
     WeaveContribution c = side("c", "mc", roomTrack(100));
     WeaveContribution b = side("b", "mb", {});
+    for (const RecordingSegment& heard : roomTrack(0))
+        b.segments.push_back(far(heard.t0, heard.t1, heard.text));
     const char* bSays[] = { "from home I can confirm the whole plan and the costs in detail",
         "the vendor also signed the contract yesterday afternoon after lunch" };
     for (int i = 0; i < 2; ++i) {
         double t0 = 55000 + i * 10000;
         b.segments.push_back(self(t0, t0 + 8000, bSays[i]));
-        // Only C's far track carries B; A's capture of it is missing.
-        c.segments.push_back(far(t0, t0 + 8000, bSays[i]));
     }
+    // Only C's far track carries B's first saying; A's capture of B is missing.
+    c.segments.push_back(far(55000, 63000, bSays[0]));
     WovenTranscript t = weave({ a, b, c }, { "ma", "mb", "mc" }, { { "mb", "Bo" } });
     EXPECT_EQ(t.mode, (WeaveMode { Kind::inPerson, "mc" }));
     std::vector<std::string> want { "mc", "mc", "mc", "mc", "mc", "Bo", "Bo" };
