@@ -949,6 +949,12 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
     const bool finished = waitForTakeEnd(current.program, logOffset);
     const auto received = readUntilSettled([&] { return current.subject->readBack(field); }, expected);
     const bool saved = PlatformTests::waitUntil([&] { return current.program.savedCount(text) > savedBefore; }, 5s);
+    // A paste is checked a moment after it was posted: the take is judged with its own check in,
+    // before the next case empties the field (a check read then would see the field as it was).
+    const auto pasted = current.program.log().find("Corvelle insert path=paste ", logOffset);
+    const bool checked = pasted == std::string::npos
+        || PlatformTests::waitUntil(
+            [&] { return current.program.log().find("paste-verify ", pasted) != std::string::npos; }, 5s);
     const auto evidence = "  the program's log of the take:\n" + insertionEvidence(current.program.log(), logOffset)
         + current.subject->evidence(field);
 
@@ -969,6 +975,15 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
     // A take that arrived as it was said raises no recovery panel saying it could not be pasted:
     // keys typed into the take's own window (xterm, Emacs) went where they were meant to.
     if (received == expected && received == text) {
+        EXPECT_TRUE(checked) << "the paste was never checked\n" << evidence;
+        if (pasted != std::string::npos) {
+            const auto since = current.program.log().substr(pasted);
+            EXPECT_NE(since.find("paste-verify readable=y changed=y"), std::string::npos)
+                << "the check did not see the paste in the field\n"
+                << evidence;
+            EXPECT_EQ(since.find("verdict=failed"), std::string::npos) << "a paste that arrived judged failed\n"
+                                                                       << evidence;
+        }
         EXPECT_EQ(current.program.log().find("Corvelle balloon shown kind=recovery", logOffset), std::string::npos)
             << "a recovery panel over a take that arrived\n"
             << evidence;
