@@ -29,6 +29,7 @@
 
 #include "ApplicationMatrixTools.h"
 #include "FakeSpeechService.h"
+#include "Platform/AccessibleControls.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/TestServicesEnvironment.h"
 #include "ProgramRun.h"
@@ -50,7 +51,7 @@ namespace fs = std::filesystem;
 // The cases
 
 enum class Application { xterm, gnomeTerminal, konsole, chromium, firefox, gedit, kate, writer };
-enum class Field { terminal, input, textarea, contentEditable, document, password };
+enum class Field { terminal, input, textarea, contentEditable, document, password, refusesPaste };
 enum class Take { oneLine, lineBreak };
 
 struct MatrixCase {
@@ -132,6 +133,8 @@ std::string pageFieldOf(Field field)
         return "editable";
     case Field::password:
         return "password";
+    case Field::refusesPaste:
+        return "refusing";
     default:
         return "";
     }
@@ -364,6 +367,7 @@ public:
     void setTake(const std::string& transcript, const std::string& enhanced) { api_.setTake({ transcript, enhanced }); }
     void setReplyTimes(FakeSpeechService::ReplyTimes times) { api_.setReplyTimes(times); }
     std::string log() const { return run_ ? run_->log() : std::string(); }
+    pid_t processId() const { return run_ ? run_->processId() : 0; }
 
     // The dictations saved with exactly this transcript.
     int savedCount(const std::string& text) const
@@ -949,6 +953,12 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
     const bool finished = waitForTakeEnd(current.program, logOffset);
     const auto received = readUntilSettled([&] { return current.subject->readBack(field); }, expected);
     const bool saved = PlatformTests::waitUntil([&] { return current.program.savedCount(text) > savedBefore; }, 5s);
+    // A paste is checked a moment after it was posted: the take is judged with its own check in,
+    // before the next case empties the field (a check read then would see the field as it was).
+    const auto pasted = current.program.log().find("Corvelle insert path=paste ", logOffset);
+    const bool checked = pasted == std::string::npos
+        || PlatformTests::waitUntil(
+            [&] { return current.program.log().find("paste-verify ", pasted) != std::string::npos; }, 5s);
     const auto evidence = "  the program's log of the take:\n" + insertionEvidence(current.program.log(), logOffset)
         + current.subject->evidence(field);
 
@@ -969,6 +979,15 @@ TEST_P(EndToEndApplicationMatrix, TheTakeArrivesWholeInOrderWithoutAReturnKeyAnd
     // A take that arrived as it was said raises no recovery panel saying it could not be pasted:
     // keys typed into the take's own window (xterm, Emacs) went where they were meant to.
     if (received == expected && received == text) {
+        EXPECT_TRUE(checked) << "the paste was never checked\n" << evidence;
+        if (pasted != std::string::npos) {
+            const auto since = current.program.log().substr(pasted);
+            EXPECT_NE(since.find("paste-verify readable=y changed=y"), std::string::npos)
+                << "the check did not see the paste in the field\n"
+                << evidence;
+            EXPECT_EQ(since.find("verdict=failed"), std::string::npos) << "a paste that arrived judged failed\n"
+                                                                       << evidence;
+        }
         EXPECT_EQ(current.program.log().find("Corvelle balloon shown kind=recovery", logOffset), std::string::npos)
             << "a recovery panel over a take that arrived\n"
             << evidence;
@@ -1096,6 +1115,57 @@ TEST(EndToEndTerminalShell, ALineBreakTakeIntoDashRunsNothingAndNoLineBreakByteR
         [&] { return program.savedTranscripts().find("echo one\\ntouch FILE") != std::string::npos; }, 5s))
         << "the take was not saved with its line breaks; saved dictations:\n"
         << program.savedTranscripts();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A paste a page turns away
+
+// The page's <textarea> refuses every paste: the field still reads as it did before, and the
+// check after the paste says so with the recovery panel over the take.
+TEST(EndToEndBrowserPaste, APasteThePageTurnsAwayRaisesTheRecoveryPanel)
+{
+    for (const auto application : { Application::chromium, Application::firefox }) {
+        SCOPED_TRACE(nameOf(application));
+        Group current(application);
+        ASSERT_TRUE(current.failure.empty()) << nameOf(application) << " could not be reached: " << current.failure;
+        current.program.setTake(oneLineTake);
+        const auto logOffset = current.program.log().size();
+        const auto prepared = current.subject->prepare(Field::refusesPaste);
+        ASSERT_TRUE(prepared.empty()) << prepared;
+
+        dictate();
+
+        const bool finished = waitForTakeEnd(current.program, logOffset);
+        const bool checked = PlatformTests::waitUntil(
+            [&] { return current.program.log().find("paste-verify ", logOffset) != std::string::npos; }, 5s);
+        const bool raised = PlatformTests::waitUntil(
+            [&] {
+                return current.program.log().find("Corvelle balloon shown kind=recovery", logOffset)
+                    != std::string::npos;
+            },
+            5s);
+        const auto evidence = "  the program's log of the take:\n" + insertionEvidence(current.program.log(), logOffset)
+            + current.subject->evidence(Field::refusesPaste);
+        EXPECT_TRUE(finished) << evidence;
+        const auto events = dynamic_cast<Browser&>(*current.subject).page().events();
+        ASSERT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& event) { return event.kind == "paste"; }))
+            << "the take did not come as a paste\n"
+            << evidence;
+        EXPECT_EQ(current.subject->readBack(Field::refusesPaste), "") << evidence;
+        ASSERT_TRUE(checked) << "the paste was never checked\n" << evidence;
+        EXPECT_NE(current.program.log().find("paste-verify readable=y changed=n suppress=n committed=n probe=na "
+                                             "verdict=failed",
+                      logOffset),
+            std::string::npos)
+            << evidence;
+        EXPECT_TRUE(raised) << "no recovery panel over the take\n" << evidence;
+        std::optional<PlatformTests::AccessibleControl> panel;
+        PlatformTests::waitUntil([&] {
+            panel = PlatformTests::findAccessibleControl(current.program.processId(), "Couldn't paste it here.");
+            return panel.has_value();
+        });
+        EXPECT_TRUE(panel) << "the panel does not say the paste failed\n" << evidence;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
