@@ -16,8 +16,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1192,7 +1192,8 @@ TEST(EndToEndBrowserKeys, ATabMovesNoFocusALineBreakIsShiftReturnAndAPasswordIsN
             // in the take folder, no word in the log.
             std::this_thread::sleep_for(500ms);
             EXPECT_EQ(current.program.dictationCount(), dictationsBefore)
-                << "the password take was saved:\n" << current.program.savedTranscripts() << evidence;
+                << "the password take was saved:\n"
+                << current.program.savedTranscripts() << evidence;
             for (const auto& name : current.program.takeFiles()) {
                 EXPECT_TRUE(takeFilesBefore.contains(name)) << "the password take's audio was kept: " << name;
             }
@@ -1201,8 +1202,8 @@ TEST(EndToEndBrowserKeys, ATabMovesNoFocusALineBreakIsShiftReturnAndAPasswordIsN
             }
         } else {
             // Beside it, the same count sees an ordinary take's record come.
-            EXPECT_TRUE(PlatformTests::waitUntil(
-                [&] { return current.program.dictationCount() == dictationsBefore + 1; }, 5s))
+            EXPECT_TRUE(
+                PlatformTests::waitUntil([&] { return current.program.dictationCount() == dictationsBefore + 1; }, 5s))
                 << current.program.savedTranscripts() << evidence;
         }
     }

@@ -863,7 +863,8 @@ TEST_F(EndToEndTakeSurvival, ASecondRunInTheSameFolderTakesTheTalkKeyAgain)
         dictate();
         ASSERT_TRUE(app->waitForLog("Corvelle dictation timing ")) << readFile(logFile);
         EXPECT_TRUE(PlatformTests::waitUntil([&] { return countSaved() == run; }))
-            << describeSaved() << readFile(folder / "run-1.log") << "----\n" << readFile(logFile);
+            << describeSaved() << readFile(folder / "run-1.log") << "----\n"
+            << readFile(logFile);
         app->terminate();
         EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << readFile(logFile);
     }
