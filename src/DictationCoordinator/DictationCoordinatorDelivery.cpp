@@ -537,6 +537,7 @@ void DictationCoordinator::saveTake(TakeFinish& take, const std::string& transcr
     // A take with its text no longer needs its kept audio: the file goes once the record that
     // holds the text is in the store.
     const bool hasText = !Support::Text::trimmed(transcript).empty();
+    take.textSaved = take.textSaved || hasText;
     std::function<void()> after;
     if (hasText && take.record.audioRef && deps_.takeAudio) {
         after = [takeAudio = deps_.takeAudio, audioRef = *take.record.audioRef] { takeAudio->discard(audioRef); };

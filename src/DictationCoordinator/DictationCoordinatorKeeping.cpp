@@ -253,7 +253,9 @@ Support::TaskHandle DictationCoordinator::keepUnfinishedTakes()
     }
     for (const auto& weak : inFlight_) {
         const auto take = weak.lock();
-        if (!take || take->ended || take->context.privacy->answered() == true) {
+        // A take whose text is saved already is between its delivery and its end (the
+        // companion settling): saving its transcript again would replace the cleaned-up text.
+        if (!take || take->ended || take->textSaved || take->context.privacy->answered() == true) {
             continue;
         }
         if (take->transcribed && !Support::Text::trimmed(take->transcription.replaced).empty()) {

@@ -136,6 +136,9 @@ struct TakeFinish {
     bool transcribed = false;
     // Its upload gave no transcript: it waits, saved, for another transcription.
     bool uploadFailed = false;
+    // Its text has been given to the store (set on the UI thread): what the end of the process
+    // keeps of it is already there.
+    bool textSaved = false;
     // The take reached its diagnostic line; nothing of it is pending any more.
     bool ended = false;
     // Called once when the take ends (see `DictationCoordinator::release`).

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -377,6 +378,23 @@ public:
             count += recording.kind == AppCore::Recording::Kind::dictation && recording.transcript == text ? 1 : 0;
         }
         return count;
+    }
+    // Every saved dictation, with its text or still waiting for it.
+    int dictationCount() const
+    {
+        const auto all = recordings();
+        return static_cast<int>(std::count_if(all.begin(), all.end(),
+            [](const AppCore::Recording& recording) { return recording.kind == AppCore::Recording::Kind::dictation; }));
+    }
+    // The files in the folder where a take's audio waits for its text.
+    std::set<std::string> takeFiles() const
+    {
+        std::set<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder_ / "data" / "Corvelle" / "takes", error)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
     }
     // The transcripts of the saved dictations, newest last, for failure messages.
     std::string savedTranscripts() const
@@ -1199,6 +1217,8 @@ TEST(EndToEndBrowserKeys, ATabMovesNoFocusALineBreakIsShiftReturnAndAPasswordIsN
         SCOPED_TRACE(c.name);
         current.program.setTake(c.transcript, c.reply);
         const auto logOffset = current.program.log().size();
+        const auto dictationsBefore = current.program.dictationCount();
+        const auto takeFilesBefore = current.program.takeFiles();
         const auto prepared = browser.prepare(c.field);
         ASSERT_TRUE(prepared.empty()) << prepared;
         dictate();
@@ -1238,6 +1258,23 @@ TEST(EndToEndBrowserKeys, ATabMovesNoFocusALineBreakIsShiftReturnAndAPasswordIsN
         if (c.field == Field::password) {
             const auto log = current.program.log().substr(logOffset);
             EXPECT_EQ(log.find("path=paste"), std::string::npos) << evidence;
+            // Nothing of it is kept: no record (so nothing for a sync to carry), no audio waiting
+            // in the take folder, no word in the log.
+            std::this_thread::sleep_for(500ms);
+            EXPECT_EQ(current.program.dictationCount(), dictationsBefore)
+                << "the password take was saved:\n"
+                << current.program.savedTranscripts() << evidence;
+            for (const auto& name : current.program.takeFiles()) {
+                EXPECT_TRUE(takeFilesBefore.contains(name)) << "the password take's audio was kept: " << name;
+            }
+            for (const std::string word : { "horse", "battery", "staple" }) {
+                EXPECT_EQ(log.find(word), std::string::npos) << "the log holds \"" << word << "\"\n" << log;
+            }
+        } else {
+            // Beside it, the same count sees an ordinary take's record come.
+            EXPECT_TRUE(
+                PlatformTests::waitUntil([&] { return current.program.dictationCount() == dictationsBefore + 1; }, 5s))
+                << current.program.savedTranscripts() << evidence;
         }
     }
 }

@@ -826,6 +826,50 @@ TEST_F(EndToEndTakeSurvival, AKillAtAnyPointOfATakeLeavesItsAudioAndTheNextStart
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 }
 
+// A program quit after a take and started again in the same folder takes the talk key as the
+// first run did: the second run's take lands and is saved beside the first one's.
+TEST_F(EndToEndTakeSurvival, ASecondRunInTheSameFolderTakesTheTalkKeyAgain)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto countSaved = [&] {
+        std::size_t count = 0;
+        try {
+            Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+            for (const auto& recording : store.allRecordings()) {
+                count += recording.kind == AppCore::Recording::Kind::dictation && recording.transcript == enhanced;
+            }
+        } catch (const std::exception&) {
+        }
+        return count;
+    };
+    const auto describeSaved = [&] {
+        std::string rows = "the library's takes:\n";
+        try {
+            Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+            for (const auto& recording : store.allRecordings()) {
+                rows += "  " + recording.id + " \"" + recording.transcript + "\"\n";
+            }
+        } catch (const std::exception& error) {
+            rows += std::string("  (unreadable: ") + error.what() + ")\n";
+        }
+        return rows;
+    };
+    for (std::size_t run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const auto logFile = folder / ("run-" + std::to_string(run) + ".log");
+        const auto app = launchLoggingTo(window, logFile);
+        ASSERT_FALSE(HasFailure()) << readFile(logFile);
+        dictate();
+        ASSERT_TRUE(app->waitForLog("Corvelle dictation timing ")) << readFile(logFile);
+        EXPECT_TRUE(PlatformTests::waitUntil([&] { return countSaved() == run; }))
+            << describeSaved() << readFile(folder / "run-1.log") << "----\n"
+            << readFile(logFile);
+        app->terminate();
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << readFile(logFile);
+    }
+}
+
 // A GTK window whose focus is on a button: a window without any text field.
 class ButtonWindow {
 public:

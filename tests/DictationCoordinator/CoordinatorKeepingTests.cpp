@@ -340,6 +340,37 @@ TEST(DictationCoordinatorKeeping, TheEndOfTheProcessSavesWhatATakeStillWaitingHa
         EXPECT_EQ(h.saved()[0].id, savedAtQuit->at(0).id);
         EXPECT_EQ(h.saved()[0].transcript, *h.transport->enhanced);
     }
+    // Delivered and saved with its clean text, in the moment before the companion settles: the
+    // end of the process leaves the record as it is, not with the transcript under it.
+    {
+        Harness h;
+        h.gate = false;
+        h.transport->transcripts = { std::optional<std::string>(
+            "um so we need to ship the build today and uh then tell the whole team about it") };
+        h.transport->enhanced = "So we need to ship the build today, and then tell the whole team about it.";
+        auto coordinator = h.make();
+        coordinator->press();
+        h.settle();
+        h.clock->advance(std::chrono::seconds(2));
+        bool done = false;
+        coordinator->release([&] { done = true; });
+        const auto savedClean = [&] {
+            const auto saved = h.saved();
+            return saved.size() == 1 && saved[0].transcript == *h.transport->enhanced;
+        };
+        for (int step = 0; step < 1000 && !savedClean(); ++step) {
+            h.mainQueue->drain();
+            h.executor->runNext();
+        }
+        ASSERT_TRUE(savedClean());
+        ASSERT_FALSE(done) << "the take settled before the end of the process came";
+
+        coordinator->keepUnfinishedTakes();
+        h.settle();
+        ASSERT_EQ(h.saved().size(), 1u);
+        EXPECT_EQ(h.saved()[0].transcript, *h.transport->enhanced);
+        EXPECT_EQ(h.saved()[0].audioRef, std::nullopt);
+    }
 }
 
 // Forwards to a memory store, refusing saves while `refuses` is set (a full disk).
