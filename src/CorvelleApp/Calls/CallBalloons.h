@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "CorvelleUI/AskOfferChipPanel.h"
 #include "CorvelleUI/BalloonPanel.h"
-#include "CorvelleUI/CallPromptPanel.h"
+#include "CorvelleUI/Panels/AskOfferChipPanel.h"
 #include "CorvelleUI/Panels/AskOfferPolicy.h"
-#include "CorvelleUI/RecordConfirmPanel.h"
-#include "CorvelleUI/ShareCardPanels.h"
+#include "CorvelleUI/Panels/CallPromptPanel.h"
+#include "CorvelleUI/Panels/RecordConfirmPanel.h"
+#include "CorvelleUI/Panels/ShareCardPanels.h"
 #include "CorvelleUI/TransientBalloons.h"
 
 namespace CallCapture {

@@ -10,8 +10,8 @@
 #include "AppCore/SkinCatalog.h"
 #include "CharacterKit/Geometry.h"
 #include "CharacterKit/ResolvedSkinStyle.h"
-#include "CorvelleApp/PreviewMove.h"
 #include "CorvelleApp/Companion/StatusIcon.h"
+#include "CorvelleApp/PreviewMove.h"
 #include "Support/Date.h"
 #include "Support/Executor.h"
 
@@ -19,12 +19,15 @@ namespace AppCore {
 class CharacterStateHub;
 class ImageDecoding;
 } // namespace AppCore
+namespace Support {
+class MainThreadTimers;
+class OneShotTimer;
+} // namespace Support
+
 namespace CharacterKit {
 class CeremonyDirector;
 class CharacterController;
-class MainThreadTimers;
 class MissionEngine;
-class OneShotTimer;
 class SkinUnlockEngine;
 } // namespace CharacterKit
 namespace Store {
@@ -63,7 +66,7 @@ public:
         // The ghost, built with the application controller on the desktop it was given.
         std::shared_ptr<CharacterKit::CharacterController> character;
         // The same desktop's main-thread timers: the preview reverts and the demo pose.
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
+        std::shared_ptr<Support::MainThreadTimers> timers;
         std::shared_ptr<Support::MainQueue> mainQueue;
         // Where the mission feed waits for a take's save.
         std::shared_ptr<Support::Executor> executor;
@@ -154,7 +157,7 @@ private:
     explicit Companion(Dependencies dependencies);
 
     void pendingChanged(bool pending);
-    std::unique_ptr<CharacterKit::OneShotTimer> scheduleOnSelf(double seconds, void (Companion::*action)());
+    std::unique_ptr<Support::OneShotTimer> scheduleOnSelf(double seconds, void (Companion::*action)());
 
     std::unique_ptr<StatusIcon> statusIcon_;
     std::optional<std::string> status_;
@@ -162,7 +165,7 @@ private:
     std::optional<std::optional<std::string>> account_;
     std::shared_ptr<CharacterKit::CharacterController> character_;
     std::shared_ptr<AppCore::CharacterStateHub> stateHub_;
-    std::shared_ptr<CharacterKit::MainThreadTimers> timers_;
+    std::shared_ptr<Support::MainThreadTimers> timers_;
     std::shared_ptr<Support::MainQueue> mainQueue_;
     std::shared_ptr<Support::Executor> executor_;
     std::function<Support::Date()> now_;
@@ -175,9 +178,9 @@ private:
     std::optional<std::string> lastMissionFedDictationID_;
 
     std::set<PreviewMove> previewHolds_;
-    std::unique_ptr<CharacterKit::OneShotTimer> previewStateRevert_;
-    std::unique_ptr<CharacterKit::OneShotTimer> previewGlowRevert_;
-    std::unique_ptr<CharacterKit::OneShotTimer> demoListening_;
+    std::unique_ptr<Support::OneShotTimer> previewStateRevert_;
+    std::unique_ptr<Support::OneShotTimer> previewGlowRevert_;
+    std::unique_ptr<Support::OneShotTimer> demoListening_;
 };
 
 } // namespace CorvelleApp

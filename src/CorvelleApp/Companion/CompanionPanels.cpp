@@ -2,7 +2,6 @@
 
 #include "AppCore/CharacterStateHub.h"
 #include "CharacterKit/CharacterController.h"
-#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/DeferredPanelHost.h"
 #include "CorvelleUI/FakePanelHost.h"
@@ -10,6 +9,8 @@
 #include "CorvelleUI/Panels/DictationRecoveryPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
 #include "Support/Log.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 #include <QTimer>
 
@@ -20,7 +21,7 @@ std::shared_ptr<CompanionPanels> CompanionPanels::create(Dependencies dependenci
     std::shared_ptr<CompanionPanels> panels(new CompanionPanels(std::move(dependencies)));
     // Dragged, re-docked or peeking further out, the ghost takes its open panels along.
     if (panels->character_) {
-        panels->character_->onPanelFrameChanged = [weak = std::weak_ptr(panels)](const CharacterKit::Rect&) {
+        panels->character_->onPanelFrameChanged = [weak = std::weak_ptr(panels)](const Support::Rect&) {
             if (const auto self = weak.lock()) {
                 self->followGhost();
             }
@@ -97,7 +98,7 @@ CorvelleUI::BalloonPanel::Services CompanionPanels::balloonServices()
     // A notice never covers an open panel (the recovery panel, the notepad, a card): it goes
     // above or below it.
     auto taken = [hosts = std::weak_ptr(hosts_)](const CorvelleUI::PanelHost& self) {
-        std::vector<CharacterKit::Rect> frames;
+        std::vector<Support::Rect> frames;
         if (const auto all = hosts.lock()) {
             for (const auto& weak : *all) {
                 const auto other = weak.lock();

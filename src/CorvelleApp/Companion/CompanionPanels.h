@@ -15,11 +15,14 @@
 namespace AppCore {
 class CharacterStateHub;
 }
-namespace CharacterKit {
-class CharacterController;
+namespace Support {
 class MainThreadTimers;
 class OneShotTimer;
 class ScreenList;
+} // namespace Support
+
+namespace CharacterKit {
+class CharacterController;
 } // namespace CharacterKit
 namespace CorvelleUI {
 class AudioGuardianPanel;
@@ -46,8 +49,8 @@ public:
         // The ghost, whose panel frame and docking side anchor every balloon.
         std::shared_ptr<CharacterKit::CharacterController> character;
         std::shared_ptr<AppCore::CharacterStateHub> stateHub;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
-        std::shared_ptr<CharacterKit::ScreenList> screens;
+        std::shared_ptr<Support::MainThreadTimers> timers;
+        std::shared_ptr<Support::ScreenList> screens;
         // The desktop's window system for the real windows; none: the panels are in-memory
         // (FakePanelHost), as in the smoke harness.
         std::optional<CorvelleUI::PanelWindowSystem> windowSystem;
@@ -129,8 +132,8 @@ private:
 
     std::shared_ptr<CharacterKit::CharacterController> character_;
     std::shared_ptr<AppCore::CharacterStateHub> stateHub_;
-    std::shared_ptr<CharacterKit::MainThreadTimers> timers_;
-    std::shared_ptr<CharacterKit::ScreenList> screens_;
+    std::shared_ptr<Support::MainThreadTimers> timers_;
+    std::shared_ptr<Support::ScreenList> screens_;
     std::optional<CorvelleUI::PanelWindowSystem> windowSystem_;
     // Shared with the hosts it makes, which make it at the first show of any of them.
     std::shared_ptr<LazyPanelViews> views_ = std::make_shared<LazyPanelViews>();
@@ -156,7 +159,7 @@ private:
     };
     std::vector<HeldNotice> heldNotices_;
     bool ghostWasShown_ = false;
-    std::unique_ptr<CharacterKit::OneShotTimer> heldNoticeTimer_;
+    std::unique_ptr<Support::OneShotTimer> heldNoticeTimer_;
     void showNextHeldNotice();
 };
 

@@ -8,7 +8,7 @@
 
 #include "AppCore/CorrectionPairExtractor.h"
 #include "CorvelleUI/BalloonPanel.h"
-#include "CorvelleUI/DictOfferPanel.h"
+#include "CorvelleUI/Panels/DictOfferPanel.h"
 #include "CorvelleUI/Panels/DictOfferPolicy.h"
 #include "CorvelleUI/TransientBalloons.h"
 

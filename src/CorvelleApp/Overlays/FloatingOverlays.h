@@ -10,10 +10,13 @@
 #include "CorvelleApp/Overlays/ZibboOverlayController.h"
 #include "CorvelleUI/PanelWindowSystem.h"
 
-namespace CharacterKit {
-class CharacterController;
+namespace Support {
 class MainThreadTimers;
 class ScreenList;
+} // namespace Support
+
+namespace CharacterKit {
+class CharacterController;
 } // namespace CharacterKit
 
 namespace Store {
@@ -32,8 +35,8 @@ class FloatingOverlays {
 public:
     struct Dependencies {
         std::shared_ptr<CharacterKit::CharacterController> character;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
-        std::shared_ptr<CharacterKit::ScreenList> screens;
+        std::shared_ptr<Support::MainThreadTimers> timers;
+        std::shared_ptr<Support::ScreenList> screens;
         std::optional<CorvelleUI::PanelWindowSystem> windowSystem;
         std::shared_ptr<Store::SettingsStore> settings;
         // The hub's palette now; the day palette until the hub's shell exists.

@@ -8,9 +8,10 @@
 
 #include <QMetaObject>
 
-#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/Overlays/CollapsedChipPanel.h"
 #include "CorvelleApp/Overlays/LiveCallWindows.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 namespace CorvelleApp {
 
@@ -24,15 +25,15 @@ class ShareVisibilityModel;
 // hands out holds it weakly.
 class LiveTranscriptOverlay : public std::enable_shared_from_this<LiveTranscriptOverlay> {
 public:
-    static constexpr CharacterKit::Size defaultSize { 400, 560 };
+    static constexpr Support::Size defaultSize { 400, 560 };
     static constexpr double expandDuration = 0.2;
     static constexpr double expandStep = 1.0 / 60;
     static constexpr double notesDebounce = 1.0;
 
     struct Desktop {
         LiveCallWindowFactory windows;
-        std::shared_ptr<CharacterKit::ScreenList> screens;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
+        std::shared_ptr<Support::ScreenList> screens;
+        std::shared_ptr<Support::MainThreadTimers> timers;
     };
 
     static std::shared_ptr<LiveTranscriptOverlay> create(Desktop desktop);
@@ -50,11 +51,11 @@ public:
     void attachShareModel(ShareVisibilityModel* model);
 
     // The rules, pure.
-    static CharacterKit::Size savedSize(const std::function<std::optional<std::string>(const std::string&)>& read);
-    static CharacterKit::Rect targetFrame(const std::optional<CharacterKit::Rect>& bar, const CharacterKit::Size& size,
-        const CharacterKit::Rect& visible);
-    static CharacterKit::Point chipOrigin(
-        const std::function<std::optional<std::string>(const std::string&)>& read, const CharacterKit::Rect& visible);
+    static Support::Size savedSize(const std::function<std::optional<std::string>(const std::string&)>& read);
+    static Support::Rect targetFrame(
+        const std::optional<Support::Rect>& bar, const Support::Size& size, const Support::Rect& visible);
+    static Support::Point chipOrigin(
+        const std::function<std::optional<std::string>(const std::string&)>& read, const Support::Rect& visible);
     // Whole-number text, halves away from zero.
     static std::string settingText(double value);
 
@@ -73,19 +74,19 @@ public:
     std::function<void()> onNoteNow;
     std::function<bool()> shareVisible;
     std::function<void()> onToggleShareVisibility;
-    std::function<void(std::optional<CharacterKit::Rect>)> onExpansionChanged;
-    std::function<std::optional<CharacterKit::Rect>()> barFrame;
+    std::function<void(std::optional<Support::Rect>)> onExpansionChanged;
+    std::function<std::optional<Support::Rect>()> barFrame;
     std::function<std::optional<std::string>(const std::string&)> readSetting;
     std::function<void(const std::string&, const std::string&)> writeSetting;
 
 private:
     explicit LiveTranscriptOverlay(Desktop desktop);
-    CharacterKit::Rect visibleFrame() const;
+    Support::Rect visibleFrame() const;
     void buildContent(const QString& notes, std::shared_ptr<QObject> transcript, std::shared_ptr<QObject> insights,
         std::shared_ptr<QObject> askViewModel);
-    void persistSize(const CharacterKit::Size& size);
+    void persistSize(const Support::Size& size);
     void persistSizeUnlessSuppressed();
-    void animate(CharacterKit::Rect from, CharacterKit::Rect to, int step);
+    void animate(Support::Rect from, Support::Rect to, int step);
     void endAnimation();
     void windowWillClose();
     void reportFrame();
@@ -93,14 +94,14 @@ private:
     Desktop desktop_;
     std::shared_ptr<LiveCallPanelWindow> panel_;
     QString notesText_;
-    std::unique_ptr<CharacterKit::OneShotTimer> debounceTimer_;
+    std::unique_ptr<Support::OneShotTimer> debounceTimer_;
     std::shared_ptr<CorvelleUI::LiveCallPanelSelection> selection_;
     bool isExpanded_ = false;
     std::shared_ptr<CollapsedChipPanel> chip_;
     std::weak_ptr<QObject> boundTranscript_;
     bool suppressSizePersist_ = false;
-    std::unique_ptr<CharacterKit::OneShotTimer> animationTimer_;
-    std::unique_ptr<CharacterKit::OneShotTimer> unsuppressTimer_;
+    std::unique_ptr<Support::OneShotTimer> animationTimer_;
+    std::unique_ptr<Support::OneShotTimer> unsuppressTimer_;
     QMetaObject::Connection shareModelSub_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "CorvelleUI/BalloonPlacement.h"
 #include "Support/Log.h"
 #include "ZibboCore/OverlaySessionPolicy.h"
 
@@ -12,12 +13,7 @@ namespace {
 using AppCore::Activity;
 using AppCore::CharacterState;
 using AppCore::Mood;
-using CharacterKit::Rect;
-
-bool intersects(const Rect& a, const Rect& b)
-{
-    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
-}
+using Support::Rect;
 
 } // namespace
 
@@ -38,38 +34,10 @@ bool ZibboOverlayController::recording() const
     return services_.recordingActive && services_.recordingActive();
 }
 
-Rect ZibboOverlayController::frameNextToGhost(
-    const std::optional<Rect>& anchor, const CharacterKit::ScreenList* screens)
+Rect ZibboOverlayController::frameNextToGhost(const std::optional<Rect>& anchor, const Support::ScreenList* screens)
 {
-    const double w = panelSize.width;
-    const double h = panelSize.height;
-    const auto main = screens ? screens->mainScreen() : std::nullopt;
-    if (!anchor) {
-        const Rect v = main ? main->visibleFrame : Rect();
-        return Rect(v.midX() - w / 2, v.midY() - h / 2, w, h);
-    }
-    const Rect& a = *anchor;
-    std::optional<CharacterKit::Screen> screen;
-    if (screens) {
-        for (const auto& candidate : screens->screens()) {
-            if (intersects(candidate.frame, a)) {
-                screen = candidate;
-                break;
-            }
-        }
-    }
-    if (!screen) {
-        screen = main;
-    }
-    if (!screen) {
-        return Rect(a.maxX() + 12, a.midY() - h / 2, w, h);
-    }
-    const Rect& f = screen->frame;
-    const Rect& v = screen->visibleFrame;
-    double x = f.midX() >= a.midX() ? a.maxX() + 12 : a.minX() - w - 12;
-    x = std::min(std::max(x, f.minX() + 8), f.maxX() - w - 8);
-    double y = std::min(std::max(a.midY() - h / 2, v.minY() + 8), v.maxY() - h - 8);
-    return Rect(x, y, w, h);
+    return CorvelleUI::BalloonPlacement::panelBesideGhost(
+        panelSize, anchor, screens, CorvelleUI::BalloonPlacement::CentreIn::visibleFrame);
 }
 
 void ZibboOverlayController::show()

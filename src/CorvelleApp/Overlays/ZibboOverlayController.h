@@ -8,9 +8,10 @@
 #include <QVariant>
 
 #include "AppCore/CharacterState.h"
-#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleUI/Assistant/ZibboChatModel.h"
 #include "Support/Date.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 namespace CorvelleApp {
 
@@ -18,9 +19,9 @@ namespace CorvelleApp {
 class OverlayGhost {
 public:
     virtual ~OverlayGhost() = default;
-    virtual std::optional<CharacterKit::Rect> panelFrame() const = 0;
-    virtual void beginPerch(const CharacterKit::Rect& chatPanel) = 0;
-    virtual void perchTargetMoved(const CharacterKit::Rect& chatPanel) = 0;
+    virtual std::optional<Support::Rect> panelFrame() const = 0;
+    virtual void beginPerch(const Support::Rect& chatPanel) = 0;
+    virtual void perchTargetMoved(const Support::Rect& chatPanel) = 0;
     virtual void endPerch() = 0;
     virtual void setChatTyping(bool typing) = 0;
     virtual void render(const AppCore::CharacterState& state) = 0;
@@ -47,7 +48,7 @@ public:
         std::function<void()> closed;
     };
     virtual ~ZibboOverlayWindow() = default;
-    virtual CharacterKit::Rect frame() const = 0;
+    virtual Support::Rect frame() const = 0;
     virtual void setContent(ZibboOverlayContent content) = 0;
     virtual void setEvents(Events events) = 0;
     // In front without activation, then made the focused window.
@@ -62,7 +63,7 @@ public:
 // held by a shared pointer, and every callback, timer and subscription holds it weakly.
 class ZibboOverlayController : public std::enable_shared_from_this<ZibboOverlayController> {
 public:
-    static constexpr CharacterKit::Size panelSize { 420, 600 };
+    static constexpr Support::Size panelSize { 420, 600 };
     static constexpr double autoCloseDelay = 90;
 
     struct Services {
@@ -72,9 +73,9 @@ public:
         std::function<void(std::optional<std::string>)> openInHub;
         std::function<bool()> recordingActive;
         std::function<Support::Date()> now;
-        std::function<std::shared_ptr<ZibboOverlayWindow>(const CharacterKit::Rect& frame)> makeWindow;
-        std::shared_ptr<CharacterKit::ScreenList> screens;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
+        std::function<std::shared_ptr<ZibboOverlayWindow>(const Support::Rect& frame)> makeWindow;
+        std::shared_ptr<Support::ScreenList> screens;
+        std::shared_ptr<Support::MainThreadTimers> timers;
     };
 
     static std::shared_ptr<ZibboOverlayController> create(Services services);
@@ -87,8 +88,8 @@ public:
     // Ends the perch and closes the open panel; nothing when closed.
     void closePanel();
 
-    static CharacterKit::Rect frameNextToGhost(
-        const std::optional<CharacterKit::Rect>& anchor, const CharacterKit::ScreenList* screens);
+    static Support::Rect frameNextToGhost(
+        const std::optional<Support::Rect>& anchor, const Support::ScreenList* screens);
 
     const std::shared_ptr<ZibboOverlayWindow>& panel() const { return panel_; }
     bool countdownRunning() const { return autoCloseTimer_ != nullptr; }
@@ -109,7 +110,7 @@ private:
     std::optional<Support::Date> closedAt_;
     Support::Subscription phaseSubscription_;
     Support::Subscription revealSubscription_;
-    std::unique_ptr<CharacterKit::OneShotTimer> autoCloseTimer_;
+    std::unique_ptr<Support::OneShotTimer> autoCloseTimer_;
     bool typing_ = false;
     bool lastPhaseWasThinking_ = false;
     std::optional<std::string> lastRevealID_;

@@ -12,9 +12,12 @@ class DefaultInputMute;
 class IdleTimeSource;
 class WakeNotices;
 } // namespace AppCore
+namespace Support {
+class MainThreadTimers;
+} // namespace Support
+
 namespace CharacterKit {
 class CharacterController;
-class MainThreadTimers;
 } // namespace CharacterKit
 namespace Store {
 class EventLog;
@@ -47,7 +50,7 @@ public:
         std::shared_ptr<Store::ModeStore> flags;
         // Works the day's mood out again (the companion's).
         std::function<void()> recomputeMood;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
+        std::shared_ptr<Support::MainThreadTimers> timers;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::MainQueue> mainQueue;
     };

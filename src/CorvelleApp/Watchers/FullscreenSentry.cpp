@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "CharacterKit/GhostDesktop.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 namespace CorvelleApp {
 

@@ -7,10 +7,11 @@
 
 #include "AppCore/DesktopWatching.h"
 
-namespace CharacterKit {
+namespace Support {
 class MainThreadTimers;
 class OneShotTimer;
-} // namespace CharacterKit
+} // namespace Support
+
 namespace Support {
 class Executor;
 class MainQueue;
@@ -35,7 +36,7 @@ public:
         std::shared_ptr<AppCore::ActiveWindowProbe> probe;
         // The screens' frames in root coordinates; read on the UI thread before each check.
         std::function<std::vector<AppCore::DesktopFrame>()> screens;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
+        std::shared_ptr<Support::MainThreadTimers> timers;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::MainQueue> mainQueue;
     };
@@ -59,7 +60,7 @@ private:
     void report(bool fullscreen);
 
     Dependencies dependencies_;
-    std::unique_ptr<CharacterKit::OneShotTimer> timer_;
+    std::unique_ptr<Support::OneShotTimer> timer_;
     std::optional<double> last_;
     bool reading_ = false;
 };

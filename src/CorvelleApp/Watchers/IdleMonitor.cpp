@@ -4,9 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "CharacterKit/GhostDesktop.h"
 #include "Store/CompanionStores.h"
 #include "Support/Log.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 namespace CorvelleApp {
 

@@ -10,10 +10,11 @@
 #include "AppCore/IdleLadder.h"
 #include "Support/Date.h"
 
-namespace CharacterKit {
+namespace Support {
 class MainThreadTimers;
 class OneShotTimer;
-} // namespace CharacterKit
+} // namespace Support
+
 namespace Store {
 class EventLog;
 class IdentityStore;
@@ -44,7 +45,7 @@ public:
         std::shared_ptr<Store::EventLog> events;
         std::function<bool()> isCallActive;
         std::shared_ptr<AppCore::IdleTimeSource> idle;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
+        std::shared_ptr<Support::MainThreadTimers> timers;
         std::function<Support::Date()> now = [] { return Support::Date::now(); };
     };
 
@@ -65,7 +66,7 @@ private:
     void greetReturn();
 
     Dependencies dependencies_;
-    std::unique_ptr<CharacterKit::OneShotTimer> timer_;
+    std::unique_ptr<Support::OneShotTimer> timer_;
     AppCore::IdleLadder ladder_;
     std::optional<AppCore::IdleRung> lastHubRung_;
     double lastIdleSeconds_ = 0;

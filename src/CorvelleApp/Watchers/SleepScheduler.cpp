@@ -1,9 +1,10 @@
 #include "CorvelleApp/Watchers/SleepScheduler.h"
 
 #include "AppCore/SleepScheduleRule.h"
-#include "CharacterKit/GhostDesktop.h"
 #include "Store/ModeStore.h"
 #include "Support/Log.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 namespace CorvelleApp {
 

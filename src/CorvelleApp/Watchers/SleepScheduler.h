@@ -9,10 +9,11 @@
 #include "AppCore/DesktopWatching.h"
 #include "Support/Date.h"
 
-namespace CharacterKit {
+namespace Support {
 class MainThreadTimers;
 class OneShotTimer;
-} // namespace CharacterKit
+} // namespace Support
+
 namespace Store {
 class ModeStore;
 } // namespace Store
@@ -36,7 +37,7 @@ public:
         std::function<void(double)> lids;
         std::function<void()> recomputeMood;
         std::shared_ptr<AppCore::IdleTimeSource> idle;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
+        std::shared_ptr<Support::MainThreadTimers> timers;
         std::function<Support::Date()> now = [] { return Support::Date::now(); };
         Support::Calendar calendar = Support::Calendar::current();
     };
@@ -54,7 +55,7 @@ private:
     void scheduleNext();
 
     Dependencies dependencies_;
-    std::unique_ptr<CharacterKit::OneShotTimer> timer_;
+    std::unique_ptr<Support::OneShotTimer> timer_;
     std::optional<bool> lastSleep_;
     std::optional<double> lastLids_;
 };

@@ -1,9 +1,10 @@
 #include "CorvelleApp/Watchers/WakeGreeter.h"
 
-#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/Watchers/IdleMonitor.h"
 #include "Store/CompanionStores.h"
 #include "Support/Log.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 namespace CorvelleApp {
 

@@ -9,10 +9,11 @@
 #include "AppCore/DesktopWatching.h"
 #include "Support/Date.h"
 
-namespace CharacterKit {
+namespace Support {
 class MainThreadTimers;
 class OneShotTimer;
-} // namespace CharacterKit
+} // namespace Support
+
 namespace Store {
 class EventLog;
 class IdentityStore;
@@ -33,7 +34,7 @@ public:
         std::shared_ptr<Store::IdentityStore> identity;
         std::shared_ptr<Store::EventLog> events;
         std::shared_ptr<AppCore::WakeNotices> notices;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
+        std::shared_ptr<Support::MainThreadTimers> timers;
         std::function<Support::Date()> now = [] { return Support::Date::now(); };
     };
 
@@ -51,7 +52,7 @@ private:
 
     Dependencies dependencies_;
     bool observing_ = false;
-    std::unique_ptr<CharacterKit::OneShotTimer> pending_;
+    std::unique_ptr<Support::OneShotTimer> pending_;
 };
 
 } // namespace CorvelleApp

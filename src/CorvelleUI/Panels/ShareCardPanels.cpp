@@ -1,4 +1,4 @@
-#include "CorvelleUI/ShareCardPanels.h"
+#include "CorvelleUI/Panels/ShareCardPanels.h"
 
 #include "CorvelleUI/Panels/ShareCardCopy.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "CorvelleUI/BalloonPanel.h"
-#include "CorvelleUI/DictationHUDModel.h"
+#include "CorvelleUI/Panels/DictationHUDModel.h"
 
 namespace CorvelleUI {
 
@@ -16,7 +16,7 @@ class DictationHUDPanel {
 public:
     struct Services {
         std::shared_ptr<PanelHost> host;
-        std::shared_ptr<CharacterKit::ScreenList> screens;
+        std::shared_ptr<Support::ScreenList> screens;
         std::shared_ptr<RepeatingTimers> timers;
         // None: the desktop's reduce-motion setting is read when the model is made.
         std::optional<bool> reduceMotion;

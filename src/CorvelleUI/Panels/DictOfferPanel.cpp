@@ -1,4 +1,4 @@
-#include "CorvelleUI/DictOfferPanel.h"
+#include "CorvelleUI/Panels/DictOfferPanel.h"
 
 #include "CorvelleUI/GhostTheme.h"
 #include "CorvelleUI/PanelCallbacks.h"

@@ -1,4 +1,4 @@
-#include "CorvelleUI/RecordConfirmPanel.h"
+#include "CorvelleUI/Panels/RecordConfirmPanel.h"
 
 namespace CorvelleUI {
 

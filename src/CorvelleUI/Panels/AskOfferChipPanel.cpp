@@ -1,4 +1,4 @@
-#include "CorvelleUI/AskOfferChipPanel.h"
+#include "CorvelleUI/Panels/AskOfferChipPanel.h"
 
 #include "CorvelleUI/PanelCallbacks.h"
 

@@ -1,4 +1,4 @@
-#include "CorvelleUI/CallPromptPanel.h"
+#include "CorvelleUI/Panels/CallPromptPanel.h"
 
 #include "CorvelleUI/PanelCallbacks.h"
 #include "CorvelleUI/Panels/CallPromptCopy.h"

@@ -1,4 +1,4 @@
-#include "CorvelleUI/DictationHUDPanel.h"
+#include "CorvelleUI/Panels/DictationHUDPanel.h"
 
 #include "CorvelleUI/BalloonPlacement.h"
 
@@ -26,8 +26,8 @@ void DictationHUDPanel::place(const BalloonAnchor& anchor)
     content.model = model_;
     const auto screens = services_.screens;
     services_.host->show(std::move(content), [screens, anchor](const CharacterKit::Size& size) {
-        std::vector<CharacterKit::Screen> list;
-        std::optional<CharacterKit::Screen> main;
+        std::vector<Support::Screen> list;
+        std::optional<Support::Screen> main;
         if (screens) {
             list = screens->screens();
             main = screens->mainScreen();
