@@ -8,13 +8,14 @@
 #include "AccountKit/KeychainSessionStore.h"
 #include "AccountKit/SupabaseAuthClient.h"
 #include "AccountKit/SupabaseAuthError.h"
-#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/Accounts/SignedInSurfaces.h"
 #include "Platform/LibsecretSecretStore.h"
 #include "Store/SettingsStore.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 #include "Support/UserDefaults.h"
 
 namespace CorvelleApp {
@@ -88,6 +89,7 @@ AccountsArea::AccountsArea(Dependencies dependencies)
           dependencies_.sessionStore, dependencies_.clock, dependencies_.http, dependencies_.executor,
           dependencies_.requestTimeout))
     , handoffStates_(dependencies_.clock)
+    , flow_(dependencies_.executor, dependencies_.mainQueue)
 {
 }
 
@@ -188,27 +190,21 @@ void AccountsArea::rereadUnreadSession()
         return;
     }
     rereading_ = true;
-    dependencies_.executor->spawn(
-        [weak = weak_from_this(), mainQueue = dependencies_.mainQueue, client = client_](std::stop_token) {
-            auto stored = client->storedSession();
-            mainQueue->post([weak, stored = std::move(stored)] {
-                const auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
-                self->rereading_ = false;
-                if (stored.unreadable) {
-                    // Still locked: the next activation or token asks again.
-                    return;
-                }
-                self->sessionUnread_->store(false);
-                if (!stored.session || !self->model_ || self->model_->isSignedIn()) {
-                    return;
-                }
-                Support::Log::info("Corvelle session store: the session was read once the keyring answered");
-                self->model_->markSignedIn(stored.session->email);
-                self->model_->validateSession();
-            });
+    flow_.runWeakly(
+        weak_from_this(), [client = client_](std::stop_token) { return client->storedSession(); },
+        [](AccountsArea& self, AccountKit::SupabaseAuthClient::StoredSession stored) {
+            self.rereading_ = false;
+            if (stored.unreadable) {
+                // Still locked: the next activation or token asks again.
+                return;
+            }
+            self.sessionUnread_->store(false);
+            if (!stored.session || !self.model_ || self.model_->isSignedIn()) {
+                return;
+            }
+            Support::Log::info("Corvelle session store: the session was read once the keyring answered");
+            self.model_->markSignedIn(stored.session->email);
+            self.model_->validateSession();
         });
 }
 

@@ -11,15 +11,16 @@
 #include "AccountKit/AccessTokenProviders.h"
 #include "AccountKit/AuthSession.h"
 #include "AccountKit/HandoffStates.h"
-#include "AccountKit/SupabaseConfig.h"
 #include "AccountKit/SessionSecretStore.h"
+#include "AccountKit/SupabaseConfig.h"
 #include "ChannelsKit/ChannelsClient.h"
-#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/Accounts/DeepLinkRoute.h"
 #include "CorvelleApp/ShowNotice.h"
 #include "CorvelleUI/Hub/AccountModel.h"
 #include "Support/Date.h"
 #include "Support/Http.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 #include "Support/Subscription.h"
 
 namespace AccountKit {
@@ -86,7 +87,7 @@ public:
         std::filesystem::path dataFolder;
         std::shared_ptr<SignedInSurfaces> surfaces;
         // The timers of the OAuth wait and the confirmation (a manual clock in tests).
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
+        std::shared_ptr<Support::MainThreadTimers> timers;
         std::shared_ptr<HandoffConfirmation> confirmation;
         // Opens a web address in the user's browser (off the UI thread).
         std::function<void(const Support::Url& url)> openInBrowser;
@@ -232,12 +233,12 @@ private:
     struct PendingCallback {
         std::uint64_t id = 0;
         std::function<void(CallbackEnd, const std::string&)> resume;
-        std::unique_ptr<CharacterKit::OneShotTimer> expiry;
+        std::unique_ptr<Support::OneShotTimer> expiry;
     };
     struct PendingHandoff {
         std::uint64_t id = 0;
         AccountKit::AuthSession session;
-        std::unique_ptr<CharacterKit::OneShotTimer> expiry;
+        std::unique_ptr<Support::OneShotTimer> expiry;
     };
 
     CorvelleUI::AccountModel::Actions modelActions();
@@ -262,6 +263,7 @@ private:
     AccountKit::SupabaseConfig config_;
     std::shared_ptr<AccountKit::SupabaseAuthClient> client_;
     AccountKit::HandoffStates handoffStates_;
+    const Support::AsyncFlow flow_;
     std::shared_ptr<CorvelleUI::AccountModel> model_;
     Support::Subscription accountPhaseSink_;
     bool launchComplete_ = false;
