@@ -6,11 +6,12 @@
 #include "AccountKit/SupabaseAuthClient.h"
 #include "AccountKit/SupabaseAuthError.h"
 #include "AppCore/PKCE.h"
-#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 namespace CorvelleApp {
 
@@ -27,6 +28,7 @@ bool isNetworkError(const std::exception_ptr& error)
     } catch (const AccountKit::SupabaseAuthError& authError) {
         return authError.kind() == AccountKit::SupabaseAuthError::Kind::network;
     } catch (...) {
+        // Any other failure is not the network's.
     }
     return false;
 }

@@ -250,6 +250,7 @@ CorvelleUI::AccountModel::Actions AccountsArea::modelActions()
         try {
             return client->fetchUserEmail();
         } catch (...) {
+            // Offline or refused: the session still stored answers below.
         }
         if (const auto stored = client->currentSession()) {
             return stored->email;
@@ -385,6 +386,7 @@ void AccountsArea::invalidateAccountScope(const std::optional<std::string>& user
     try {
         owner = settings->setting(ownerKey);
     } catch (...) {
+        Support::Log::error("Corvelle account-scope path=owner-unread: {}", errorText());
     }
     switch (decideAccountScope(owner, userID)) {
     case AccountScopeDecision::keep:
@@ -399,6 +401,7 @@ void AccountsArea::invalidateAccountScope(const std::optional<std::string>& user
             settings->removeSetting(onboardingDoneKey);
             settings->setSetting(*userID, ownerKey);
         } catch (...) {
+            Support::Log::error("Corvelle account-scope path=owner-not-saved: {}", errorText());
         }
         finish();
         return;
@@ -433,6 +436,7 @@ void AccountsArea::invalidateAccountScope(const std::optional<std::string>& user
                 settings->removeSetting(onboardingDoneKey);
                 settings->setSetting(user, ownerKey);
             } catch (...) {
+                Support::Log::error("Corvelle account-scope path=owner-not-saved: {}", errorText());
             }
         }
         mainQueue->post([weak, reset_ok, then = std::move(then)] {

@@ -118,6 +118,7 @@ std::string DeepLinkRoute::handoffStatusWord(const std::exception_ptr& error)
             return "server";
         }
     } catch (...) {
+        // Any other failure is told as "fail".
     }
     return "fail";
 }

@@ -89,7 +89,8 @@ void CallRoad::setFlag(const std::string& key, bool on) const
             dependencies_.flags->setFlag(key);
         else
             dependencies_.flags->clearFlag(key);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle calls: flag {} not saved: {}", key, error.what());
     }
 }
 
@@ -559,7 +560,8 @@ void CallRoad::handleCallProgress(const Progress& progress, const std::string& c
     std::optional<Recording> row;
     try {
         row = dependencies_.store->recording(callID);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle calls: the finished call unread: {}", error.what());
     }
     if (dependencies_.surfaces.recordMeeting)
         dependencies_.surfaces.recordMeeting(row && row->summary && !row->summary->empty());

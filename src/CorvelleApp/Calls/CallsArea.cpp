@@ -125,7 +125,8 @@ CallsArea::CallsArea(Dependencies dependencies)
             for (auto& lens : lenses->lenses())
                 if (lens.id == id)
                     return lens;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle calls: lenses unread: {}", error.what());
         }
         return std::nullopt;
     };

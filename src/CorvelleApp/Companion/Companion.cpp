@@ -8,8 +8,8 @@
 #include "CharacterKit/CharacterController.h"
 #include "CharacterKit/MissionEngine.h"
 #include "CharacterKit/SkinUnlockEngine.h"
-#include "CorvelleApp/SmokeHarness.h"
 #include "CorvelleApp/Companion/StatusIcon.h"
+#include "CorvelleApp/SmokeHarness.h"
 #include "Store/CompanionStores.h"
 #include "Store/ModeStore.h"
 #include "Store/RecordingStore.h"
@@ -115,7 +115,8 @@ void Companion::startProgression(Progression progression)
             if (const auto latest = stores.recordings->latestRecording(AppCore::Recording::Kind::dictation)) {
                 lastMissionFedDictationID_ = latest->id;
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle missions: latest dictation unread: {}", error.what());
         }
     }
     Support::Log::info(
@@ -135,7 +136,8 @@ CharacterKit::ResolvedSkinStyle Companion::resolveEquippedSkinStyle(Store::Ident
     std::string equipped(AppCore::SkinCatalog::commonSkinID);
     try {
         equipped = identity.loadIdentity().equippedSkinID;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle skins: equipped skin unread, the common one is worn: {}", error.what());
     }
     if (equipped == AppCore::SkinCatalog::commonSkinID) {
         return CharacterKit::ResolvedSkinStyle::classic();
@@ -178,14 +180,16 @@ void Companion::recomputeDailyMood()
     if (progression_->recordings) {
         try {
             recentActivity = !progression_->recordings->recordingsInPeriod(cutoff, std::nullopt, {}, 1).empty();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle mood: recent activity unread: {}", error.what());
         }
     }
     bool dormant = false;
     if (progression_->identity) {
         try {
             dormant = progression_->identity->loadIdentity().dormant;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle mood: dormancy unread: {}", error.what());
         }
     }
     character_->dailyMood = AppCore::DailyMoodEngine().mood(now, calendar_, false, recentActivity, dormant);
@@ -201,7 +205,7 @@ void Companion::hideGhost()
     character_->hide();
 }
 
-std::unique_ptr<CharacterKit::OneShotTimer> Companion::scheduleOnSelf(double seconds, void (Companion::*action)())
+std::unique_ptr<Support::OneShotTimer> Companion::scheduleOnSelf(double seconds, void (Companion::*action)())
 {
     std::weak_ptr<Companion> weak = weak_from_this();
     return timers_->schedule(seconds, [weak, action] {

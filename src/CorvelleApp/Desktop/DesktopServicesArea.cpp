@@ -1,12 +1,12 @@
 #include "CorvelleApp/Desktop/DesktopServicesArea.h"
 
+#include "CorvelleApp/Accounts/SurfaceSwitch.h"
 #include "CorvelleApp/Desktop/AssistantActions.h"
 #include "CorvelleApp/Desktop/CalendarConsent.h"
 #include "CorvelleApp/Desktop/EventKitCalendarWriter.h"
 #include "CorvelleApp/Desktop/ICSInvite.h"
 #include "CorvelleApp/Desktop/NSSharingEmailComposer.h"
 #include "CorvelleApp/Desktop/ShareVisibility.h"
-#include "CorvelleApp/Accounts/SurfaceSwitch.h"
 #include "CorvelleApp/Updates/UpdateAvailableModel.h"
 #include "CorvelleApp/Updates/UpdateChecker.h"
 #include "CorvelleApp/Updates/VantorUpdateEngine.h"
@@ -73,7 +73,8 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
                 if (flags) {
                     value ? flags->setFlag(key) : flags->clearFlag(key);
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle share visibility: flag {} not saved: {}", key, error.what());
             }
         },
         [](bool visible) { ShareVisibility::apply(visible); });
@@ -108,7 +109,8 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
                     if (settings) {
                         settings->setSetting(value, key);
                     }
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
+                    Support::Log::error("Corvelle settings: {} not saved: {}", key, error.what());
                 }
             },
         .notify =

@@ -115,14 +115,17 @@ void Library::scheduleAudioRetention()
         std::vector<AppCore::Recording> recordings;
         try {
             recordings = store->recordingsWithAudioBefore(now.addingSeconds(-AudioRetention::retentionSeconds));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle audio retention: recordings unread: {}", error.what());
         }
         const auto summary = AudioRetention::sweep(recordings, now, root,
             AudioRetention::fileSystem(
                 [store](const std::string& id) {
                     try {
                         store->clearAudioRef(id);
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& error) {
+                        Support::Log::error(
+                            "Corvelle audio retention: audio reference of {} not cleared: {}", id, error.what());
                     }
                 },
                 [](const std::string& line) { Support::Log::info("Corvelle {}", line); }));
@@ -130,7 +133,8 @@ void Library::scheduleAudioRetention()
         std::vector<AppCore::Recording> withAudio;
         try {
             withAudio = store->recordingsWithAudioBefore(Support::Date::latest());
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle audio retention: call folders unread: {}", error.what());
         }
         if (const auto orphans = AudioRetention::sweepUnreferencedCallFolders(withAudio, now, root / "calls",
                 AudioRetention::fileSystem([](const std::string&) {},

@@ -12,6 +12,7 @@
 #include "LibrarySync/LibrarySyncStoreAdapter.h"
 #include "LibrarySync/PresenceHeartbeat.h"
 #include "Store/SQLiteStore.h"
+#include "Support/Log.h"
 #include "Support/MainQueue.h"
 
 namespace CorvelleApp {
@@ -75,7 +76,10 @@ SyncArea::SyncArea(Dependencies dependencies)
             [store](const std::string& text) {
                 try {
                     store->setSetting(text, LibrarySyncClient::cursorsKey);
-                } catch (...) {
+                } catch (const std::exception& error) {
+                    Support::Log::error(
+                        "Corvelle sync: cursors not saved, the next pull starts from the last saved ones: {}",
+                        error.what());
                 }
             },
         .loadCursors = [store]() -> std::optional<std::string> {
@@ -103,7 +107,8 @@ SyncArea::SyncArea(Dependencies dependencies)
                     [&](const std::string& id) {
                         try {
                             store->setSetting(id, DeviceIdentity::settingsKey);
-                        } catch (...) {
+                        } catch (const std::exception& error) {
+                            Support::Log::error("Corvelle sync: device identity not saved: {}", error.what());
                         }
                     },
                     DeviceIdentity::generate);
