@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvelleApp/GoogleArea.h"
+#include "CorvelleApp/Google/GoogleArea.h"
 #include "GoogleKit/GoogleContactsClient.h"
 #include "GoogleKit/GoogleTokenStore.h"
 #include "Support/Clock.h"

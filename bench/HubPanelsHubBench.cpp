@@ -18,11 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include "CharacterKit/FakeGhostDesktop.h"
-#include "CorvelleApp/LiveTranscriptOverlay.h"
+#include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
 #include "CorvelleApp/PanelWindows.h"
-#include "CorvelleApp/QtHubWindow.h"
-#include "CorvelleApp/QuickPanelWindows.h"
-#include "CorvelleApp/WindowManager.h"
+#include "CorvelleApp/Hub/QtHubWindow.h"
+#include "CorvelleApp/Overlays/QuickPanelWindows.h"
+#include "CorvelleApp/Hub/WindowManager.h"
 #include "CorvelleUI/PanelViews.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"

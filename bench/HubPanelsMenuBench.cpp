@@ -14,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CorvelleApp/GhostMenu.h"
+#include "CorvelleApp/GhostMenu/GhostMenu.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 #include "Platform/QtQuickMenu.h"
 #include "PrivateServices.h"

@@ -13,7 +13,7 @@
 #include <atspi/atspi.h>
 
 #include "AppCore/CorrectionPairExtractor.h"
-#include "CorvelleApp/AXFocusedFieldReader.h"
+#include "CorvelleApp/Dictation/AXFocusedFieldReader.h"
 #include "Platform/AtspiAccessibilityTree.h"
 #include "Platform/AtspiElement.h"
 #include "Platform/AtspiThread.h"

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "AppCore/CharacterStateHub.h"
-#include "CorvelleApp/MuteWatcher.h"
+#include "CorvelleApp/Watchers/MuteWatcher.h"
 #include "MedianCollector.h"
 #include "Platform/PulseAudioConnection.h"
 #include "Platform/PulseAudioInputMute.h"

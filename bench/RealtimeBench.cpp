@@ -25,7 +25,7 @@
 #include <sys/types.h>
 
 #include "AppCore/Mode.h"
-#include "CorvelleApp/SocketEnhancer.h"
+#include "CorvelleApp/Speech/SocketEnhancer.h"
 #include "Support/BeastWebSocket.h"
 #include "Support/Executor.h"
 #include "Support/Json.h"

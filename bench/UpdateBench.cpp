@@ -23,8 +23,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "CorvelleApp/UpdateInstaller.h"
-#include "CorvelleApp/UpdateSignature.h"
+#include "CorvelleApp/Updates/UpdateInstaller.h"
+#include "CorvelleApp/Updates/UpdateSignature.h"
 #include "LocalHttplibServer.h"
 #include "MedianCollector.h"
 #include "Support/CurlHttpTransport.h"

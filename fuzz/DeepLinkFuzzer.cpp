@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "CorvelleApp/DeepLinkRoute.h"
+#include "CorvelleApp/Accounts/DeepLinkRoute.h"
 #include "FuzzCheck.h"
 
 using CorvelleApp::DeepLinkRoute;

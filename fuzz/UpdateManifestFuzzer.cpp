@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
-#include "CorvelleApp/UpdateChecker.h"
-#include "CorvelleApp/UpdateInstallLayout.h"
-#include "CorvelleApp/UpdateInstaller.h"
-#include "CorvelleApp/UpdateSignature.h"
+#include "CorvelleApp/Updates/UpdateChecker.h"
+#include "CorvelleApp/Updates/UpdateInstallLayout.h"
+#include "CorvelleApp/Updates/UpdateInstaller.h"
+#include "CorvelleApp/Updates/UpdateSignature.h"
 #include "FuzzCheck.h"
 
 using namespace CorvelleApp;

@@ -7,33 +7,25 @@
 
 #include "CharacterKit/Geometry.h"
 #include "Support/MainQueue.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 #include "Support/Subscription.h"
 
 namespace CharacterKit {
 
 struct ResolvedSkinStyle;
 
+// The screens and the main thread's timers are the whole application's; the ghost takes them as
+// they are.
+using Support::MainThreadTimers;
+using Support::OneShotTimer;
+using Support::Screen;
+using Support::ScreenList;
+
 // The desktop as the character controller sees it: small interfaces, each with a fake in
 // FakeGhostDesktop.h. All geometry is in desktop coordinates (origin at the bottom left of the
 // main screen, y upwards); the desktop host converts to its window system in one place. Every
 // member is called on the main thread, and every callback handed in is called there.
-
-// One display: its whole frame and the part left to windows (without panels and docks).
-struct Screen {
-    Rect frame;
-    Rect visibleFrame;
-    bool operator==(const Screen&) const = default;
-};
-
-class ScreenList {
-public:
-    virtual ~ScreenList() = default;
-    // In the system's order; the reference stays valid until the next call.
-    virtual const std::vector<Screen>& screens() const = 0;
-    // The screen of the main display; none without any screen.
-    virtual std::optional<Screen> mainScreen() const = 0;
-    virtual Point pointerLocation() const = 0;
-};
 
 // A right click (or a control-click) on the ghost, at the pointer's screen location.
 struct RightClickEvent {
@@ -109,22 +101,6 @@ public:
     // No tick comes afterwards; the callback is released.
     virtual void stop() = 0;
     virtual void setPreferredFrameRateRange(const FrameRateRange& range) = 0;
-};
-
-// A scheduled one-shot timer; invalidating it (or destroying the handle) cancels it.
-class OneShotTimer {
-public:
-    virtual ~OneShotTimer() = default;
-    virtual void invalidate() = 0;
-};
-
-class MainThreadTimers {
-public:
-    virtual ~MainThreadTimers() = default;
-    // Calls `action` once on the main thread after `seconds`, unless the timer is invalidated.
-    virtual std::unique_ptr<OneShotTimer> schedule(double seconds, std::function<void()> action) = 0;
-    // The system's double-click interval in seconds.
-    virtual double doubleClickInterval() const = 0;
 };
 
 // The desktop's reduce-motion setting.

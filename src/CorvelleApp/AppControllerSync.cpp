@@ -3,10 +3,10 @@
 #include <QObject>
 #include <QTimer>
 
-#include "CorvelleApp/AccountsArea.h"
+#include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/AppController.h"
-#include "CorvelleApp/Library.h"
-#include "CorvelleApp/SyncArea.h"
+#include "CorvelleApp/Library/Library.h"
+#include "CorvelleApp/Sync/SyncArea.h"
 #include "LibrarySync/DeviceIdentity.h"
 #include "Support/CurlHttpTransport.h"
 

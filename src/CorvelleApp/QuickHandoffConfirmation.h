@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvelleApp/AccountsArea.h"
+#include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleUI/Panels/HandoffConfirmationPanel.h"
 
 namespace CorvelleApp {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "CorvelleApp/LiveCallWindows.h"
-#include "CorvelleApp/QuickPanelWindows.h"
-#include "CorvelleApp/ZibboOverlayController.h"
+#include "CorvelleApp/Overlays/LiveCallWindows.h"
+#include "CorvelleApp/Overlays/QuickPanelWindows.h"
+#include "CorvelleApp/Overlays/ZibboOverlayController.h"
 #include "CorvelleUI/PanelWindowSystem.h"
 
 namespace CorvelleUI {

@@ -3,7 +3,7 @@
 // and QML; nothing on the program's side of QuickViews may.
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "CorvelleApp/HubArea.h"
+#include "CorvelleApp/Hub/HubArea.h"
 #include "CorvelleApp/QuickHandoffConfirmation.h"
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/PanelViews.h"

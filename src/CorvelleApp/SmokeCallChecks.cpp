@@ -82,6 +82,7 @@ std::optional<AppCore::Recording> rowOf(Store::MemoryStore& store, const std::st
             if (recording.id == id)
                 return recording;
     } catch (...) {
+        // An unreadable store reads as no recording, which the check reports.
     }
     return std::nullopt;
 }

@@ -198,6 +198,7 @@ bool checkMockedTake(SmokeContext& context, std::shared_ptr<DictationCoordinator
     try {
         recordings = context.store->allRecordings();
     } catch (const std::exception&) {
+        // An unreadable store reads as no recording, which the check reports as its failure below.
     }
     if (recordings.empty()) {
         context.print("  ✗ no recording saved");
@@ -241,6 +242,7 @@ bool checkDeletionAcrossRelaunch(SmokeContext& context)
     try {
         context.second->deleteRecording(deletedID);
     } catch (const std::exception&) {
+        // A deletion that failed leaves the row, which the check below reports.
     }
     try {
         context.third = std::make_shared<Store::SQLiteStore>(context.databasePath);
@@ -274,6 +276,7 @@ bool checkNotepadRoute(SmokeContext& context)
     try {
         title = makeMockTransport()->title(notepad, std::stop_token());
     } catch (const std::exception&) {
+        // No title is a note without one; the checks below read what was saved.
     }
     const auto now = Support::Date::now();
     const AppCore::Recording note {
@@ -287,6 +290,7 @@ bool checkNotepadRoute(SmokeContext& context)
     try {
         context.store->saveRecording(note);
     } catch (const std::exception&) {
+        // A note that was not saved is reported by the count below.
     }
     int notes = 0;
     for (const auto& recording : listOrEmpty(*context.store)) {
@@ -329,6 +333,7 @@ bool checkMissionsLiveHook(SmokeContext& context)
     try {
         rows = context.store->missions();
     } catch (const std::exception&) {
+        // An unreadable store reads as no mission, which the check reports below.
     }
     for (const auto& candidate : rows) {
         if (candidate.mID == "m_first_dictation") {

@@ -19,7 +19,7 @@
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleApp/SmokeHarness.h"
-#include "CorvelleApp/UpdateInstallLayout.h"
+#include "CorvelleApp/Updates/UpdateInstallLayout.h"
 #include "Platform/AtspiAccessibilityTree.h"
 #include "Platform/FontConfiguration.h"
 #include "Platform/QtGhostDesktop.h"

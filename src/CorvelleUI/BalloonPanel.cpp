@@ -48,27 +48,27 @@ void BalloonPanel::show(Show show)
     }
 
     const auto screens = services_.screens;
-    const PanelPlacement place = [screens, shown = show.anchor, anchorNow = services_.anchorNow,
-                                     taken = services_.taken,
-                                     host = services_.host.get()](const CharacterKit::Size& size) {
-        const auto anchor = shown && anchorNow ? anchorNow().value_or(*shown) : shown;
-        std::vector<CharacterKit::Screen> list;
-        std::optional<CharacterKit::Screen> main;
-        if (screens) {
-            list = screens->screens();
-            main = screens->mainScreen();
-        }
-        if (!anchor) {
-            return BalloonPlacement::centred(size, main);
-        }
-        const auto origin = BalloonPlacement::beside(size, *anchor, list, main);
-        if (!taken || host == nullptr) {
-            return origin;
-        }
-        const auto screen = BalloonPlacement::screenOf(*anchor, list, main);
-        return BalloonPlacement::clearOf(origin, size, taken(*host),
-            screen ? std::optional(screen->visibleFrame) : std::nullopt);
-    };
+    const PanelPlacement place
+        = [screens, shown = show.anchor, anchorNow = services_.anchorNow, taken = services_.taken,
+              host = services_.host.get()](const CharacterKit::Size& size) {
+              const auto anchor = shown && anchorNow ? anchorNow().value_or(*shown) : shown;
+              std::vector<Support::Screen> list;
+              std::optional<Support::Screen> main;
+              if (screens) {
+                  list = screens->screens();
+                  main = screens->mainScreen();
+              }
+              if (!anchor) {
+                  return BalloonPlacement::centred(size, main);
+              }
+              const auto origin = BalloonPlacement::beside(size, *anchor, list, main);
+              if (!taken || host == nullptr) {
+                  return origin;
+              }
+              const auto screen = BalloonPlacement::screenOf(*anchor, list, main);
+              return BalloonPlacement::clearOf(
+                  origin, size, taken(*host), screen ? std::optional(screen->visibleFrame) : std::nullopt);
+          };
     showing_ = true;
     services_.host->show(std::move(content), place);
 

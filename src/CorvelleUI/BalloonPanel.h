@@ -7,9 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleUI/BalloonPlacement.h"
 #include "CorvelleUI/PanelHost.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 namespace CorvelleUI {
 
@@ -22,11 +23,11 @@ class BalloonPanel : public std::enable_shared_from_this<BalloonPanel> {
 public:
     struct Services {
         std::shared_ptr<PanelHost> host;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
-        std::shared_ptr<CharacterKit::ScreenList> screens;
+        std::shared_ptr<Support::MainThreadTimers> timers;
+        std::shared_ptr<Support::ScreenList> screens;
         // The frames of the other panels open now, which a balloon beside the ghost keeps clear
         // of (BalloonPlacement::clearOf); none: nothing to keep clear of.
-        std::function<std::vector<CharacterKit::Rect>(const PanelHost& self)> taken;
+        std::function<std::vector<Support::Rect>(const PanelHost& self)> taken;
         // Where the ghost is now: a balloon placed again (PanelHost::placeAgain) after the ghost
         // moved sits beside its new frame; none: beside the frame of the show.
         std::function<std::optional<BalloonAnchor>()> anchorNow;
@@ -78,7 +79,7 @@ private:
     std::map<QString, std::function<void()>> actions_;
     std::map<QString, std::function<void()>> inPlaceActions_;
     std::function<void()> onTimeout_;
-    std::unique_ptr<CharacterKit::OneShotTimer> timer_;
+    std::unique_ptr<Support::OneShotTimer> timer_;
 };
 
 } // namespace CorvelleUI

@@ -3,14 +3,15 @@
 #include <optional>
 #include <vector>
 
-#include "CharacterKit/GhostDesktop.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 namespace CorvelleUI {
 
 // The ghost's panel, which the balloons sit beside: its frame and whether it is docked at the
 // right screen edge (CharacterController.panelFrame and isDockedRight).
 struct BalloonAnchor {
-    CharacterKit::Rect frame;
+    Support::Rect frame;
     bool dockedRight = false;
     bool operator==(const BalloonAnchor&) const = default;
 };
@@ -22,24 +23,33 @@ namespace BalloonPlacement {
 // 8 inside the left and right of the first screen (in `screens`' order) whose frame meets the
 // anchor, else of `mainScreen` (the right limit wins when the balloon is wider than the screen
 // less 16), and 4 below its visible frame's top; unclamped with no screen at all.
-CharacterKit::Point beside(const CharacterKit::Size& size, const BalloonAnchor& anchor,
-    const std::vector<CharacterKit::Screen>& screens, const std::optional<CharacterKit::Screen>& mainScreen);
+Support::Point beside(const Support::Size& size, const BalloonAnchor& anchor,
+    const std::vector<Support::Screen>& screens, const std::optional<Support::Screen>& mainScreen);
 
 // `origin` (a plate of `size`) moved clear of the panels open now (`taken`): above the ones it
 // would cover, 6 over each, as long as it stays 4 below the top of `visible` (the visible frame
 // of the balloon's screen); when it cannot, below them, 6 under each; when neither fits, where
 // the first would put it, kept 4 below the top. Unmoved when it covers none of them.
-CharacterKit::Point clearOf(const CharacterKit::Point& origin, const CharacterKit::Size& size,
-    const std::vector<CharacterKit::Rect>& taken, const std::optional<CharacterKit::Rect>& visible);
+Support::Point clearOf(const Support::Point& origin, const Support::Size& size, const std::vector<Support::Rect>& taken,
+    const std::optional<Support::Rect>& visible);
 
 // The screen whose limits a balloon beside `anchor` keeps: the first in `screens`' order whose
 // frame meets the anchor's, else `mainScreen`.
-std::optional<CharacterKit::Screen> screenOf(const BalloonAnchor& anchor,
-    const std::vector<CharacterKit::Screen>& screens, const std::optional<CharacterKit::Screen>& mainScreen);
+std::optional<Support::Screen> screenOf(const BalloonAnchor& anchor, const std::vector<Support::Screen>& screens,
+    const std::optional<Support::Screen>& mainScreen);
 
 // Centred in the main screen's visible frame, for a panel that has no ghost to sit beside; at the
 // origin with no screen.
-CharacterKit::Point centred(const CharacterKit::Size& size, const std::optional<CharacterKit::Screen>& mainScreen);
+Support::Point centred(const Support::Size& size, const std::optional<Support::Screen>& mainScreen);
+
+// Where a panel of `size` opens beside the ghost's frame `anchor`: 12 from the ghost on the side
+// that faces the middle of the ghost's screen (the first in `screens`' order whose frame meets
+// the anchor, else the main screen), kept 8 inside that screen's frame left and right and its
+// visible frame above and below; 12 right of the ghost with no screen at all. Without a ghost,
+// centred in the main screen's visible frame or its whole frame, as `centre` says.
+enum class CentreIn { visibleFrame, wholeFrame };
+Support::Rect panelBesideGhost(const Support::Size& size, const std::optional<Support::Rect>& anchor,
+    const Support::ScreenList* screens, CentreIn centre);
 
 } // namespace BalloonPlacement
 

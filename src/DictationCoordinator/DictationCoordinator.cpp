@@ -135,6 +135,8 @@ void DictationCoordinator::press()
             try {
                 isPrivate = probe();
             } catch (...) {
+                Support::Log::info(
+                    "Corvelle dictation: private-field probe failed: {}", errorText(std::current_exception()));
             }
             privacy->answer(isPrivate);
         });
@@ -410,6 +412,7 @@ void DictationCoordinator::release(std::function<void()> done)
                 try {
                     streamed = streamer->finish(stop);
                 } catch (...) {
+                    // A stream that fails falls back to the batch upload below, which logs it.
                 }
                 if (!streamed) {
                     Support::Log::info("Corvelle streaming fell back to batch");
@@ -457,6 +460,7 @@ void DictationCoordinator::release(std::function<void()> done)
                 try {
                     entries = dictionary->dictionaryEntries();
                 } catch (...) {
+                    // Without the dictionary the transcript is kept as heard.
                 }
                 auto replaced = applyDictionary(entries, transcription.transcript);
                 transcription.replaced = std::move(replaced.text);
@@ -546,6 +550,8 @@ void DictationCoordinator::transcriptInHand(std::shared_ptr<TakeFinish> take)
                     try {
                         dictionary->markDictionaryApplied(id);
                     } catch (...) {
+                        Support::Log::info("Corvelle dictionary: entry {} not marked applied: {}", id,
+                            errorText(std::current_exception()));
                     }
                 }
             }

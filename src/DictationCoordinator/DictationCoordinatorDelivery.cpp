@@ -299,6 +299,7 @@ void DictationCoordinator::blockingRoute(std::shared_ptr<TakeFinish> take)
                 enhanced = true;
             }
         } catch (...) {
+            // A failed enhancement delivers the text as transcribed.
         }
         onMain([take, finalText = std::move(finalText), enhanced](DictationCoordinator& self) {
             take->delivery.finalText = finalText;

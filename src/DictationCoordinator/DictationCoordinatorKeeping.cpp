@@ -60,6 +60,7 @@ SettledText settleWithoutTyping(const std::string& text, const AppCore::Mode& mo
                 }
             }
         } catch (...) {
+            // A failed enhancement falls through to the next way, and at last to the text as transcribed.
         }
     }
     if (auto* streaming = dynamic_cast<VoiceClient::StreamingEnhancing*>(&transport)) {
@@ -70,6 +71,7 @@ SettledText settleWithoutTyping(const std::string& text, const AppCore::Mode& mo
                 return { std::move(reply), true, true };
             }
         } catch (...) {
+            // A failed enhancement falls through to the plain one, and at last to the text as transcribed.
         }
     }
     {
@@ -79,6 +81,7 @@ SettledText settleWithoutTyping(const std::string& text, const AppCore::Mode& mo
                 return { std::move(result.text), true, true };
             }
         } catch (...) {
+            // A failed enhancement keeps the text as transcribed.
         }
     }
     return { text, false, true };
@@ -163,6 +166,7 @@ void DictationCoordinator::retranscribe(const std::string& recordingID, std::fun
                         try {
                             entries = dictionary->dictionaryEntries();
                         } catch (...) {
+                            // Without the dictionary the text is kept as transcribed.
                         }
                         replaced = applyDictionary(entries, *text).text;
                     }

@@ -69,6 +69,7 @@ UploadFailure uploadFailureOf(const std::exception_ptr& error)
     } catch (const Support::HttpError& failure) {
         return byCode(failure.code());
     } catch (...) {
+        // Any other failure is the service's.
     }
     return UploadFailure::serviceFailed;
 }

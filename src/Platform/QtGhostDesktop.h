@@ -46,9 +46,9 @@ private:
     std::shared_ptr<Frames> frames_;
     std::shared_ptr<CompositorMonitor> compositor_;
     std::shared_ptr<QtGhostPanelFactory> panels_;
-    std::shared_ptr<CharacterKit::ScreenList> screens_;
+    std::shared_ptr<Support::ScreenList> screens_;
     std::shared_ptr<CharacterKit::FrameTicker> ticker_;
-    std::shared_ptr<CharacterKit::MainThreadTimers> timers_;
+    std::shared_ptr<Support::MainThreadTimers> timers_;
     std::shared_ptr<PortalReducedMotionSetting> reducedMotion_;
 };
 

@@ -303,7 +303,7 @@ void QtGhostPanel::setLevel(int level)
     }
 }
 
-std::optional<CharacterKit::Screen> QtGhostPanel::screen() const
+std::optional<Support::Screen> QtGhostPanel::screen() const
 {
     return QtScreenList::screenFor(frame_);
 }
@@ -537,8 +537,7 @@ void QtGhostPanel::paint(const QRect& area)
     }
     QPainter painter(window_.get());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRectF(area), shown_,
-        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    painter.drawImage(QRectF(area), shown_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }
 
 QRect QtGhostPanel::changedPixels(const QImage& before, const QImage& after)

@@ -63,7 +63,7 @@ public:
     void setFrame(const CharacterKit::Rect& frame, bool display) override;
     int level() const override { return level_; }
     void setLevel(int level) override;
-    std::optional<CharacterKit::Screen> screen() const override;
+    std::optional<Support::Screen> screen() const override;
     void orderFrontWithoutActivating() override;
     void close() override;
     bool claimsWholeBounds() const override { return claimsWholeBounds_; }

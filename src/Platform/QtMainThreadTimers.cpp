@@ -14,7 +14,7 @@ namespace {
 
 // The timer fires into a shared slot; invalidating empties it, which also lets go of whatever
 // the action holds at once rather than at its due time.
-class QtOneShotTimer final : public CharacterKit::OneShotTimer {
+class QtOneShotTimer final : public Support::OneShotTimer {
 public:
     explicit QtOneShotTimer(std::shared_ptr<std::function<void()>> slot)
         : slot_(std::move(slot))
@@ -29,7 +29,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<CharacterKit::OneShotTimer> QtMainThreadTimers::schedule(double seconds, std::function<void()> action)
+std::unique_ptr<Support::OneShotTimer> QtMainThreadTimers::schedule(double seconds, std::function<void()> action)
 {
     auto slot = std::make_shared<std::function<void()>>(std::move(action));
     const double milliseconds = std::isfinite(seconds) ? std::clamp(seconds * 1000, 0.0, 2.0e9) : 0.0;

@@ -14,7 +14,7 @@ namespace Platform {
 
 namespace {
 
-CharacterKit::Screen toScreen(const DesktopCoordinates& coordinates, const QScreen& screen)
+Support::Screen toScreen(const DesktopCoordinates& coordinates, const QScreen& screen)
 {
     return { coordinates.toDesktop(QRectF(screen.geometry())),
         coordinates.toDesktop(QRectF(screen.availableGeometry())) };
@@ -38,7 +38,7 @@ QtScreenList::QtScreenList(PointerQuery query, std::chrono::milliseconds pointer
 
 QtScreenList::~QtScreenList() = default;
 
-const std::vector<CharacterKit::Screen>& QtScreenList::screens() const
+const std::vector<Support::Screen>& QtScreenList::screens() const
 {
     const auto coordinates = DesktopCoordinates::current();
     screens_.clear();
@@ -48,7 +48,7 @@ const std::vector<CharacterKit::Screen>& QtScreenList::screens() const
     return screens_;
 }
 
-std::optional<CharacterKit::Screen> QtScreenList::mainScreen() const
+std::optional<Support::Screen> QtScreenList::mainScreen() const
 {
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (primary == nullptr) {
@@ -85,7 +85,7 @@ QPoint QtScreenList::askPointer() const
     return QCursor::pos();
 }
 
-std::optional<CharacterKit::Screen> QtScreenList::screenFor(const CharacterKit::Rect& frame)
+std::optional<Support::Screen> QtScreenList::screenFor(const CharacterKit::Rect& frame)
 {
     const auto coordinates = DesktopCoordinates::current();
     const QRectF window = coordinates.toScreen(frame);

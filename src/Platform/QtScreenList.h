@@ -22,7 +22,7 @@ class X11PointerWatch;
 // device moved it since the last look (X11PointerWatch), or when the last answer is older than
 // the refresh period, since a pointer warped by a program moves without a device; a still pointer
 // costs no round trip and a moving one no wake-up. Main thread only.
-class QtScreenList final : public CharacterKit::ScreenList {
+class QtScreenList final : public Support::ScreenList {
 public:
     // The pointer's position on the screen, in X11's pixels.
     using PointerQuery = std::function<QPoint()>;
@@ -36,18 +36,18 @@ public:
     QtScreenList(const QtScreenList&) = delete;
     QtScreenList& operator=(const QtScreenList&) = delete;
 
-    const std::vector<CharacterKit::Screen>& screens() const override;
-    std::optional<CharacterKit::Screen> mainScreen() const override;
+    const std::vector<Support::Screen>& screens() const override;
+    std::optional<Support::Screen> mainScreen() const override;
     CharacterKit::Point pointerLocation() const override;
 
     // The screen whose frame shares the largest area with `frame` (desktop coordinates); none
     // when it overlaps no screen.
-    static std::optional<CharacterKit::Screen> screenFor(const CharacterKit::Rect& frame);
+    static std::optional<Support::Screen> screenFor(const CharacterKit::Rect& frame);
 
 private:
     QPoint askPointer() const;
 
-    mutable std::vector<CharacterKit::Screen> screens_;
+    mutable std::vector<Support::Screen> screens_;
     PointerQuery query_;
     std::chrono::milliseconds pointerRefresh_;
     std::unique_ptr<X11PointerWatch> pointerWatch_;

@@ -97,7 +97,7 @@ TEST(CharacterController, ShowsOnTheScreenUnderThePointerElseTheMainScreenElseTh
         const char* name;
         CharacterKit::Point pointer;
         std::size_t mainIndex;
-        CharacterKit::Screen expected;
+        Support::Screen expected;
     };
     const Case cases[] = {
         { "pointer on the side screen", { 2000, 500 }, 0, sideScreen },

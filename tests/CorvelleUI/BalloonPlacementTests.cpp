@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-using CharacterKit::Point;
-using CharacterKit::Rect;
-using CharacterKit::Screen;
-using CharacterKit::Size;
+#include "CharacterKit/FakeGhostDesktop.h"
+
 using CorvelleUI::BalloonAnchor;
+using Support::Point;
+using Support::Rect;
+using Support::Screen;
+using Support::Size;
 namespace BalloonPlacement = CorvelleUI::BalloonPlacement;
 
 namespace {
@@ -92,4 +94,39 @@ TEST(BalloonPlacement, KeepsABalloonClearOfThePanelsOpenBesideIt)
     // No screen: above, without a limit.
     const Point unlimited = BalloonPlacement::clearOf({ 0, 0 }, size, { Rect(0, 50, 300, 2000) }, std::nullopt);
     EXPECT_DOUBLE_EQ(unlimited.y, 2056);
+}
+
+TEST(BalloonPlacement, OpensAPanelBesideTheGhostOnTheSideFacingItsScreensMiddle)
+{
+    CharacterKit::FakeScreens screens;
+    screens.list = { mainScreen, rightScreen };
+    using BalloonPlacement::CentreIn;
+    const struct {
+        const char* name;
+        std::optional<Rect> anchor;
+        CentreIn centre;
+        const Support::ScreenList* screens;
+        Rect expected;
+    } cases[] = {
+        { "left half: to the ghost's right", Rect(100, 300, 150, 200), CentreIn::visibleFrame, &screens,
+            Rect(262, 200, 400, 400) },
+        { "right half: to the ghost's left", Rect(1000, 300, 150, 200), CentreIn::visibleFrame, &screens,
+            Rect(588, 200, 400, 400) },
+        { "on the second screen: its limits", Rect(3000, 300, 150, 200), CentreIn::visibleFrame, &screens,
+            Rect(2588, 200, 400, 400) },
+        { "near the top: 8 below the visible frame's top", Rect(100, 900, 150, 100), CentreIn::wholeFrame, &screens,
+            Rect(262, 994 - 400 - 8, 400, 400) },
+        { "near the left edge: 8 inside the frame", Rect(-500, 300, 150, 200), CentreIn::visibleFrame, &screens,
+            Rect(8, 200, 400, 400) },
+        { "no screen at all: 12 right of the ghost", Rect(100, 300, 150, 200), CentreIn::visibleFrame, nullptr,
+            Rect(262, 200, 400, 400) },
+        { "no ghost: centred in the visible frame", std::nullopt, CentreIn::visibleFrame, &screens,
+            Rect(440, 297, 400, 400) },
+        { "no ghost: centred in the whole frame", std::nullopt, CentreIn::wholeFrame, &screens,
+            Rect(440, 312, 400, 400) },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BalloonPlacement::panelBesideGhost({ 400, 400 }, c.anchor, c.screens, c.centre), c.expected)
+            << c.name;
+    }
 }

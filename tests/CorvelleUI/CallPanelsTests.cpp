@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "CorvelleUI/AskOfferChipPanel.h"
-#include "CorvelleUI/CallPromptPanel.h"
-#include "CorvelleUI/DictOfferPanel.h"
-#include "CorvelleUI/RecordConfirmPanel.h"
-#include "CorvelleUI/ShareCardPanels.h"
+#include "CorvelleUI/Panels/AskOfferChipPanel.h"
+#include "CorvelleUI/Panels/CallPromptPanel.h"
+#include "CorvelleUI/Panels/DictOfferPanel.h"
+#include "CorvelleUI/Panels/RecordConfirmPanel.h"
+#include "CorvelleUI/Panels/ShareCardPanels.h"
 #include "PanelFixture.h"
 
 using namespace CorvelleUI;

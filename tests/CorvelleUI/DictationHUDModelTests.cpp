@@ -1,4 +1,4 @@
-#include "CorvelleUI/DictationHUDModel.h"
+#include "CorvelleUI/Panels/DictationHUDModel.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

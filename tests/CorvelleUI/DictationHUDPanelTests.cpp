@@ -1,4 +1,4 @@
-#include "CorvelleUI/DictationHUDPanel.h"
+#include "CorvelleUI/Panels/DictationHUDPanel.h"
 
 #include <gtest/gtest.h>
 

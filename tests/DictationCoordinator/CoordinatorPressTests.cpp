@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "CoordinatorFixture.h"
+#include "Store/CachedDictionaryStore.h"
+#include "Store/CountingDictionaryStore.h"
 
 using namespace CoordinatorTesting;
 using AppCore::Activity;
@@ -139,4 +141,33 @@ TEST(DictationCoordinatorPress, RefusesToBeBuiltWithoutItsServices)
     auto deps = h.dependencies();
     deps.inserter = nullptr;
     EXPECT_THROW(h.make(deps), std::invalid_argument);
+}
+
+TEST(DictationCoordinatorPress, APressReadsNoDictionaryTableAndSeesEachChange)
+{
+    Harness h;
+    h.streamer = std::make_shared<ScriptedStreamer>();
+    auto counting = std::make_shared<StoreTesting::CountingDictionaryStore>();
+    counting->memory->saveDictionaryEntry(StoreTesting::vocabularyEntry("a", "Corvelle"));
+    auto dictionary = std::make_shared<Store::CachedDictionaryStore>(counting);
+    auto deps = h.dependencies();
+    deps.dictionary = dictionary;
+    auto coordinator = h.make(std::move(deps));
+    const int readsAtStart = counting->reads;
+
+    for (int press = 0; press < 3; ++press) {
+        coordinator->press();
+        coordinator->cancelTake();
+        h.settle();
+    }
+    EXPECT_EQ(counting->reads, readsAtStart);
+    ASSERT_TRUE(h.streamer->lastSignals);
+    EXPECT_EQ(h.streamer->lastSignals->vocabulary, std::vector<std::string> { "Corvelle" });
+
+    dictionary->saveDictionaryEntry(StoreTesting::vocabularyEntry("b", "Zibbo"));
+    const int readsAfterChange = counting->reads;
+    coordinator->press();
+    EXPECT_EQ(counting->reads, readsAfterChange);
+    ASSERT_TRUE(h.streamer->lastSignals);
+    EXPECT_EQ(h.streamer->lastSignals->vocabulary.size(), 2u);
 }

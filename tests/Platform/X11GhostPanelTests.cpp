@@ -794,7 +794,7 @@ TEST_F(X11GhostPanelTest, RunsOneShotTimersOnTheEventLoopUnlessInvalidated)
     auto destroyed = timers.schedule(0.01, [&] { ++cancelled; });
     destroyed.reset();
     // One that drops its own handle while it runs.
-    std::unique_ptr<CharacterKit::OneShotTimer> self;
+    std::unique_ptr<Support::OneShotTimer> self;
     self = timers.schedule(0.0, [&] {
         self.reset();
         ++fired;

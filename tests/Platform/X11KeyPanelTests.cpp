@@ -1,9 +1,9 @@
 // A key panel and the resize grip on the private desktop (Xvfb and openbox): the panel shows
 // without taking the focus from the text window, takes it when the user presses into its
 // editor, and its grip resizes it around its top-left corner.
-#include "CorvelleUI/CallPromptPanel.h"
 #include "CorvelleUI/KeyPanel.h"
 #include "CorvelleUI/PanelViews.h"
+#include "CorvelleUI/Panels/CallPromptPanel.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
 #include "CorvelleUI/QuickPanelHost.h"
 #include "CorvelleUI/ResizeGripItem.h"

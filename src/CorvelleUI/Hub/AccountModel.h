@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-#include "CorvelleUI/AsyncFlow.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Observable.h"
 
 namespace CorvelleUI {
@@ -143,7 +143,7 @@ private:
     void setGoogleSigningIn(bool signingIn);
 
     const Actions actions_;
-    const AsyncFlow flow_;
+    const Support::AsyncFlow flow_;
     std::string emailDraft_;
     std::string passwordDraft_;
     Phase phase_;

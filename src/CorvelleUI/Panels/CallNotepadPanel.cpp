@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-#include "CharacterKit/GhostDesktop.h"
+#include "CorvelleUI/BalloonPlacement.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 
 namespace CorvelleUI {
-
-namespace {
-
-bool intersects(const CharacterKit::Rect& a, const CharacterKit::Rect& b)
-{
-    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
-}
-
-} // namespace
 
 std::shared_ptr<CallNotepadPanel> CallNotepadPanel::create(Services services)
 {
@@ -31,45 +24,18 @@ bool CallNotepadPanel::isShown() const
     return services_.host && services_.host->isShown();
 }
 
-CharacterKit::Rect CallNotepadPanel::frame(
-    const std::optional<CharacterKit::Rect>& anchor, const CharacterKit::ScreenList* screens)
+Support::Rect CallNotepadPanel::frame(const std::optional<Support::Rect>& anchor, const Support::ScreenList* screens)
 {
-    const auto main = screens ? screens->mainScreen() : std::nullopt;
-    if (!anchor) {
-        const CharacterKit::Rect f = main ? main->frame : CharacterKit::Rect();
-        return { f.midX() - width / 2, f.midY() - height / 2, width, height };
-    }
-    const CharacterKit::Rect a = *anchor;
-    std::optional<CharacterKit::Screen> screen;
-    if (screens) {
-        for (const auto& candidate : screens->screens()) {
-            if (intersects(candidate.frame, a)) {
-                screen = candidate;
-                break;
-            }
-        }
-    }
-    if (!screen) {
-        screen = main;
-    }
-    if (!screen) {
-        return { a.maxX() + 12, a.midY() - height / 2, width, height };
-    }
-    const CharacterKit::Rect f = screen->frame;
-    const CharacterKit::Rect v = screen->visibleFrame;
-    double x = f.midX() >= a.midX() ? a.maxX() + 12 : a.minX() - width - 12;
-    x = std::min(std::max(x, f.minX() + 8), f.maxX() - width - 8);
-    double y = a.midY() - height / 2;
-    y = std::min(std::max(y, v.minY() + 8), v.maxY() - height - 8);
-    return { x, y, width, height };
+    return BalloonPlacement::panelBesideGhost(
+        { width, height }, anchor, screens, BalloonPlacement::CentreIn::wholeFrame);
 }
 
-void CallNotepadPanel::show(const std::optional<CharacterKit::Rect>& anchor)
+void CallNotepadPanel::show(const std::optional<Support::Rect>& anchor)
 {
     present(anchor);
 }
 
-void CallNotepadPanel::present(const std::optional<CharacterKit::Rect>& anchor)
+void CallNotepadPanel::present(const std::optional<Support::Rect>& anchor)
 {
     const std::weak_ptr<CallNotepadPanel> weak = weak_from_this();
     model_ = std::make_shared<NotepadNoteModel>(
@@ -97,8 +63,8 @@ void CallNotepadPanel::present(const std::optional<CharacterKit::Rect>& anchor)
     });
     // An open panel stays where the user left it; a new one opens beside the anchor.
     const auto host = services_.host;
-    const CharacterKit::Rect opening = frame(anchor, services_.screens.get());
-    host->show(std::move(content), [host, opening](const CharacterKit::Size&) {
+    const Support::Rect opening = frame(anchor, services_.screens.get());
+    host->show(std::move(content), [host, opening](const Support::Size&) {
         if (const auto current = host->frame()) {
             return current->origin;
         }

@@ -8,11 +8,11 @@
 #include "CharacterKit/Geometry.h"
 #include "CorvelleUI/PanelHost.h"
 
-namespace CharacterKit {
+namespace Support {
 class MainThreadTimers;
 class OneShotTimer;
 class ScreenList;
-} // namespace CharacterKit
+} // namespace Support
 
 namespace CorvelleUI {
 
@@ -27,8 +27,8 @@ class CallNotepadPanel : public std::enable_shared_from_this<CallNotepadPanel> {
 public:
     struct Services {
         std::shared_ptr<PanelHost> host;
-        std::shared_ptr<CharacterKit::MainThreadTimers> timers;
-        std::shared_ptr<CharacterKit::ScreenList> screens;
+        std::shared_ptr<Support::MainThreadTimers> timers;
+        std::shared_ptr<Support::ScreenList> screens;
     };
 
     static constexpr double width = 300;
@@ -56,7 +56,7 @@ public:
     // Where the panel opens (desktop coordinates, y up): beside the anchor on the side of its
     // screen with room, clamped to the screen.
     static CharacterKit::Rect frame(
-        const std::optional<CharacterKit::Rect>& anchor, const CharacterKit::ScreenList* screens);
+        const std::optional<CharacterKit::Rect>& anchor, const Support::ScreenList* screens);
 
     // Saves the notes of the current call; replaced by the application at every call start.
     std::function<void(const std::string& text)> onSave;
@@ -71,7 +71,7 @@ private:
 
     Services services_;
     std::string text_;
-    std::unique_ptr<CharacterKit::OneShotTimer> debounce_;
+    std::unique_ptr<Support::OneShotTimer> debounce_;
     std::shared_ptr<NotepadNoteModel> model_;
 };
 

@@ -35,10 +35,10 @@ private:
     DictationRecoveryPanel(BalloonPanel::Services services, RecoveryPasteboard pasteboard);
 
     std::shared_ptr<BalloonPanel> balloon_;
-    std::shared_ptr<CharacterKit::MainThreadTimers> timers_;
+    std::shared_ptr<Support::MainThreadTimers> timers_;
     RecoveryPasteboard pasteboard_;
     std::weak_ptr<DictationRecoveryViewModel> model_;
-    std::unique_ptr<CharacterKit::OneShotTimer> delayedClose_;
+    std::unique_ptr<Support::OneShotTimer> delayedClose_;
 };
 
 } // namespace CorvelleUI

@@ -3,12 +3,13 @@
 #include <exception>
 
 #include "AppCore/Recording.h"
-#include "CharacterKit/GhostDesktop.h"
 #include "CorvelleUI/Library/NoteTitle.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
 #include "Store/RecordingStore.h"
 #include "Support/Clock.h"
 #include "Support/Log.h"
+#include "Support/MainThreadTimers.h"
+#include "Support/Screens.h"
 #include "Support/Text.h"
 #include "Support/Uuid.h"
 
@@ -175,13 +176,13 @@ void NotepadPanel::refresh()
     Support::Log::info("Corvelle notepad shown reopened={}", host->isShown() ? "y" : "n");
     // Where the user left it while it is open; centred on the primary screen's available area
     // when it opens.
-    host->show(std::move(content), [host, screens](const CharacterKit::Size& plate) {
+    host->show(std::move(content), [host, screens](const Support::Size& plate) {
         if (const auto frame = host->frame()) {
             return frame->origin;
         }
         const auto screen = screens ? screens->mainScreen() : std::nullopt;
-        const CharacterKit::Rect area = screen ? screen->visibleFrame : CharacterKit::Rect();
-        return CharacterKit::Point { area.midX() - plate.width / 2, area.midY() - plate.height / 2 };
+        const Support::Rect area = screen ? screen->visibleFrame : Support::Rect();
+        return Support::Point { area.midX() - plate.width / 2, area.midY() - plate.height / 2 };
     });
 }
 

@@ -12,8 +12,11 @@
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "Support/Executor.h"
 
-namespace CharacterKit {
+namespace Support {
 class ScreenList;
+} // namespace Support
+
+namespace CharacterKit {
 }
 namespace Store {
 class RecordingStore;
@@ -56,7 +59,7 @@ public:
         std::function<void(const std::string& text)> notice;
         // Told when the user presses into the editor, just before the panel takes the focus.
         std::function<void()> onEditorPressed;
-        std::shared_ptr<CharacterKit::ScreenList> screens;
+        std::shared_ptr<Support::ScreenList> screens;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::Clock> clock;
     };

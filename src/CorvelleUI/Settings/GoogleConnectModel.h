@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-#include "CorvelleUI/AsyncFlow.h"
+#include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
@@ -84,7 +84,7 @@ private:
 
     const ConnectAction connectAction_;
     const DisconnectAction disconnectAction_;
-    const AsyncFlow flow_;
+    const Support::AsyncFlow flow_;
     Phase phase_;
     bool isConnecting_ = false;
     std::optional<std::string> errorMessage_;

@@ -1,0 +1,632 @@
+#include "CorvelleApp/Calls/CallRoad.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "CallCapture/AudioProcessScanning.h"
+#include "CallCapture/RadarSettings.h"
+#include "CallCapture/SystemAudioTapping.h"
+#include "CallPipeline/CallMoments.h"
+#include "CaptureKit/MicCaptureError.h"
+#include "Store/ModeStore.h"
+#include "Store/RecordingStore.h"
+#include "Support/Log.h"
+#include "Support/Text.h"
+#include "Support/Uuid.h"
+
+namespace CorvelleApp {
+
+using AppCore::Recording;
+using CallPipeline::CallProcessor;
+using Progress = CallProcessor::Progress;
+
+namespace {
+
+constexpr const char* tapDeniedNotice
+    = "System audio permission needed \u2014 check that PulseAudio or PipeWire is running and lets Corvelle record";
+constexpr const char* startFailedNotice = "Couldn't start recording \u2014 try again";
+constexpr const char* noRecorderNotice = "System audio recording isn't available on this system";
+constexpr const char* processingFailedNotice = "Processing failed \u2014 open the call to retry";
+constexpr const char* reanalyzeFailedNotice = "Reanalyze failed \u2014 try again";
+
+std::string describe(const std::exception& error)
+{
+    return error.what();
+}
+
+bool flagIn(Store::ModeStore& flags, const std::string& key)
+{
+    try {
+        return flags.isFlagSet(key);
+    } catch (...) {
+        // A flag that cannot be read counts as unset: only a prompt or an auto-open hangs on it.
+        return false;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<CallRoad> CallRoad::create(Dependencies dependencies)
+{
+    return std::shared_ptr<CallRoad>(new CallRoad(std::move(dependencies)));
+}
+
+CallRoad::CallRoad(Dependencies dependencies)
+    : dependencies_(std::move(dependencies))
+{
+    if (!dependencies_.now)
+        dependencies_.now = [] { return Support::Date::now(); };
+    if (!dependencies_.calls)
+        dependencies_.calls = std::make_shared<CallsViewModel>();
+}
+
+template <class Member> std::function<void()> CallRoad::weakly(Member member)
+{
+    return [weak = weak_from_this(), member] {
+        if (const auto self = weak.lock())
+            member(*self);
+    };
+}
+
+bool CallRoad::isRecording() const
+{
+    return dependencies_.recorder && dependencies_.recorder->isRecording();
+}
+
+bool CallRoad::flagSet(const std::string& key) const
+{
+    return dependencies_.flags && flagIn(*dependencies_.flags, key);
+}
+
+void CallRoad::setFlag(const std::string& key, bool on) const
+{
+    if (!dependencies_.flags)
+        return;
+    try {
+        if (on)
+            dependencies_.flags->setFlag(key);
+        else
+            dependencies_.flags->clearFlag(key);
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle calls: flag {} not saved: {}", key, error.what());
+    }
+}
+
+void CallRoad::toggleCallRecording(const std::optional<CallCapture::KnownCallApp>& app)
+{
+    if (!dependencies_.recorder) {
+        if (dependencies_.surfaces.needsYou)
+            dependencies_.surfaces.needsYou();
+        dependencies_.calls->setFailed(noRecorderNotice, std::nullopt);
+        return;
+    }
+    if (dependencies_.recorder->isRecording())
+        stopCall();
+    else
+        startCall(app);
+}
+
+void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
+{
+    auto& surfaces = dependencies_.surfaces;
+    if (!dependencies_.recorder)
+        return;
+    if (surfaces.dismissCallBalloons)
+        surfaces.dismissCallBalloons();
+    const auto callID = Support::Uuid::random().string();
+
+    std::optional<std::string> appTarget;
+    auto target = app;
+    if (!target && dependencies_.radarCallApp)
+        target = dependencies_.radarCallApp();
+    if (dependencies_.tap) {
+        std::optional<std::vector<std::uint32_t>> scope;
+        if (target && dependencies_.scanner) {
+            const auto ids = CallCapture::KnownCallApps::familyObjectIDs(*target, dependencies_.scanner->scan());
+            if (!ids.empty()) {
+                scope = ids;
+                appTarget = target->bundleID;
+            }
+        }
+        dependencies_.tap->setScope(scope);
+    }
+
+    // Without a live session both recorder sinks stay empty and no audio guard runs.
+    dependencies_.recorder->micLiveSink = nullptr;
+    dependencies_.recorder->systemLiveSink = nullptr;
+    try {
+        try {
+            dependencies_.recorder->start(callID);
+        } catch (...) {
+            if (!appTarget)
+                throw;
+            Support::Log::info("radar: scoped tap failed \u2014 falling back to global");
+            dependencies_.tap->setScope(std::nullopt);
+            appTarget.reset();
+            dependencies_.recorder->start(callID);
+        }
+    } catch (...) {
+        if (surfaces.refreshAssistantViews)
+            surfaces.refreshAssistantViews();
+        reportStartFailure(std::current_exception());
+        return;
+    }
+
+    const auto startedAt = dependencies_.now();
+    currentCallID_ = callID;
+    currentCallAppTarget_ = appTarget;
+    currentRecordedAtWallMs_ = startedAt.secondsSince1970() * 1000;
+    setFlag(grantedFlag, true);
+    setFlag(deniedFlag, false);
+    if (surfaces.setCallActive)
+        surfaces.setCallActive(true);
+
+    try {
+        dependencies_.store->saveRecording(Recording {
+            .id = callID,
+            .kind = Recording::Kind::call,
+            .audioRef = (dependencies_.callsFolder / callID).string(),
+            .transcript = "",
+            .durationSeconds = 0,
+            .createdAt = startedAt,
+            .appTarget = appTarget,
+            .updatedAt = startedAt,
+        });
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle call row-at-start upsert failed: {}", describe(error));
+    }
+
+    auto& notepad = dependencies_.notepad;
+    if (notepad.flushSave)
+        notepad.flushSave();
+    if (notepad.bindSave)
+        notepad.bindSave([weak = weak_from_this(), callID](const std::string& text) {
+            if (const auto self = weak.lock())
+                self->saveCallNotes(text, callID);
+        });
+    if (notepad.setText)
+        notepad.setText("");
+    if (!flagSet(autoOpenDisabledFlag))
+        openCallSurface(SurfaceRequest::callStart);
+
+    callSeconds_ = 0;
+    callPaused_ = false;
+    pauseStartedAt_.reset();
+    if (surfaces.setBarSeconds)
+        surfaces.setBarSeconds(0);
+    if (surfaces.setBarPaused)
+        surfaces.setBarPaused(false);
+    dependencies_.calls->setRecording(0, callID);
+    if (stopClock_)
+        stopClock_();
+    stopClock_ = nullptr;
+    if (dependencies_.everySecond)
+        stopClock_ = dependencies_.everySecond(weakly([](CallRoad& road) { road.callTimerTick(); }));
+}
+
+void CallRoad::reportStartFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CallCapture::TapError& error) {
+        Support::Log::error("Corvelle call recording failed to start (tap denied): {}", describe(error));
+        dependencies_.calls->setFailed(tapDeniedNotice, std::nullopt);
+        setFlag(deniedFlag, true);
+        // The last outcome wins: a refused start is no longer a granted one.
+        setFlag(grantedFlag, false);
+    } catch (const CaptureKit::MicCaptureError& error) {
+        Support::Log::error("Corvelle call recording failed to start: mic err={}", describe(error));
+        const std::string text(CaptureKit::MicCaptureError::couldNotGrabMicrophone);
+        dependencies_.calls->setFailed(text, std::nullopt);
+        if (dependencies_.surfaces.guardianNotice)
+            dependencies_.surfaces.guardianNotice(text, "mic.slash");
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle call recording failed to start: {}", describe(error));
+        dependencies_.calls->setFailed(startFailedNotice, std::nullopt);
+    } catch (...) {
+        Support::Log::error("Corvelle call recording failed to start: unknown error");
+        dependencies_.calls->setFailed(startFailedNotice, std::nullopt);
+    }
+    if (dependencies_.surfaces.needsYou)
+        dependencies_.surfaces.needsYou();
+}
+
+void CallRoad::stopCall()
+{
+    if (!dependencies_.recorder || !currentCallID_)
+        return;
+    auto& surfaces = dependencies_.surfaces;
+    if (dependencies_.notepad.flushSave)
+        dependencies_.notepad.flushSave();
+    endPause();
+    if (stopClock_)
+        stopClock_();
+    stopClock_ = nullptr;
+    const auto tracks = dependencies_.recorder->stop();
+    dependencies_.recorder->micLiveSink = nullptr;
+    dependencies_.recorder->systemLiveSink = nullptr;
+    currentRecordedAtWallMs_.reset();
+    if (surfaces.refreshAssistantViews)
+        surfaces.refreshAssistantViews();
+    const auto callID = *std::exchange(currentCallID_, std::nullopt);
+    const auto appTarget = std::exchange(currentCallAppTarget_, std::nullopt);
+    if (dependencies_.notepad.close)
+        dependencies_.notepad.close();
+    if (surfaces.recordingStopped)
+        surfaces.recordingStopped();
+    if (surfaces.setCallActive)
+        surfaces.setCallActive(false);
+    if (surfaces.fire)
+        surfaces.fire("meetingEnd");
+    dependencies_.calls->setProcessing("Transcribing\u2026");
+    startAfterCallProcessing(tracks, "", callID, appTarget);
+}
+
+void CallRoad::stopForQuit()
+{
+    if (!dependencies_.recorder || !dependencies_.recorder->isRecording())
+        return;
+    if (dependencies_.notepad.flushSave)
+        dependencies_.notepad.flushSave();
+    if (stopClock_)
+        stopClock_();
+    stopClock_ = nullptr;
+    const auto tracks = dependencies_.recorder->stop();
+    Support::Log::info("Corvelle call stopped at quit: {:.1f}s kept for processing", tracks.duration);
+    // The row at start holds the folder and no recap, so the call is offered for processing at
+    // the next start; a duration saved now spares reading the tracks then.
+    if (currentCallID_)
+        editRow(
+            *currentCallID_, "stopForQuit", [&](Recording& row) { row.durationSeconds = tracks.duration; },
+            [](const std::exception& error) {
+                Support::Log::error("Corvelle call duration save at quit failed: {}", describe(error));
+            });
+    currentCallID_.reset();
+    currentCallAppTarget_.reset();
+}
+
+void CallRoad::startAfterCallProcessing(const CallCapture::CallTracks& tracks, const std::string& liveNotesText,
+    const std::string& callID, const std::optional<std::string>& appTarget)
+{
+    if (!Support::Text::trimmed(liveNotesText).empty())
+        saveLiveNotes(liveNotesText, callID);
+    if (!dependencies_.processor)
+        return;
+    dependencies_.processor->process(callID, tracks, appTarget, std::nullopt, progressFor(callID));
+}
+
+std::function<void(const Progress&)> CallRoad::progressFor(const std::string& callID)
+{
+    return [weak = weak_from_this(), callID](const Progress& progress) {
+        if (const auto self = weak.lock())
+            self->handleCallProgress(progress, callID);
+    };
+}
+
+void CallRoad::callTimerTick()
+{
+    if (callPaused_)
+        return;
+    ++callSeconds_;
+    dependencies_.calls->setRecording(callSeconds_);
+    if (dependencies_.surfaces.setBarSeconds)
+        dependencies_.surfaces.setBarSeconds(callSeconds_);
+}
+
+void CallRoad::togglePause()
+{
+    if (!isRecording())
+        return;
+    if (callPaused_) {
+        endPause();
+        return;
+    }
+    callPaused_ = true;
+    pauseStartedAtSeconds_ = callSeconds_;
+    pauseStartedAt_ = dependencies_.now();
+    dependencies_.recorder->setPaused(true);
+    if (dependencies_.surfaces.setBarPaused)
+        dependencies_.surfaces.setBarPaused(true);
+}
+
+void CallRoad::endPause()
+{
+    if (!callPaused_)
+        return;
+    callPaused_ = false;
+    const auto length = pauseStartedAt_ ? std::round(dependencies_.now().secondsSince(*pauseStartedAt_)) : 0.0;
+    pauseStartedAt_.reset();
+    Support::Log::debug("Corvelle call pause ended: {}s from second {}", length, pauseStartedAtSeconds_);
+    if (dependencies_.recorder)
+        dependencies_.recorder->setPaused(false);
+    if (dependencies_.surfaces.setBarPaused)
+        dependencies_.surfaces.setBarPaused(false);
+}
+
+void CallRoad::handleGhostDoubleClick()
+{
+    if (!dependencies_.surfaces.recordAction)
+        return;
+    const auto radarApp = dependencies_.radarCallApp ? dependencies_.radarCallApp() : std::nullopt;
+    dependencies_.surfaces.recordAction(isRecording(), radarApp ? std::optional(radarApp->displayName) : std::nullopt,
+        // The start goes to the application the radar sees when the user confirms.
+        weakly([](CallRoad& road) {
+            road.toggleCallRecording(
+                road.dependencies_.radarCallApp ? road.dependencies_.radarCallApp() : std::nullopt);
+        }),
+        weakly([](CallRoad& road) {
+            if (road.isRecording())
+                road.toggleCallRecording(std::nullopt);
+        }));
+}
+
+void CallRoad::showStopConfirmation()
+{
+    if (dependencies_.surfaces.showStopConfirmation)
+        dependencies_.surfaces.showStopConfirmation(weakly([](CallRoad& road) {
+            if (road.isRecording())
+                road.toggleCallRecording(std::nullopt);
+        }));
+}
+
+void CallRoad::toggleRecordingFromMenu()
+{
+    toggleCallRecording(std::nullopt);
+}
+
+std::optional<std::string> CallRoad::currentCallAppName() const
+{
+    const auto app = dependencies_.radarCallApp ? dependencies_.radarCallApp() : std::nullopt;
+    return app ? std::optional(app->displayName) : std::nullopt;
+}
+
+bool CallRoad::openCallSurface(SurfaceRequest request)
+{
+    // Without a live session: the notepad at the ghost, or the assistant overlay.
+    switch (request) {
+    case SurfaceRequest::notesTap:
+    case SurfaceRequest::callStart:
+        if (dependencies_.notepad.showAtGhost)
+            dependencies_.notepad.showAtGhost();
+        return true;
+    case SurfaceRequest::assistantHotkey:
+    case SurfaceRequest::tripleClick:
+        if (dependencies_.surfaces.toggleAssistant)
+            dependencies_.surfaces.toggleAssistant();
+        return true;
+    case SurfaceRequest::talkMenu:
+        if (dependencies_.surfaces.openAssistant)
+            dependencies_.surfaces.openAssistant();
+        return true;
+    case SurfaceRequest::barTap:
+        return false;
+    }
+    return true;
+}
+
+CallCapture::RadarPrefs CallRoad::radarPrefs() const
+{
+    auto prefs = radarSettings(dependencies_.flags);
+    const auto live = radarLiveState();
+    prefs.isRecording = live.isRecording;
+    prefs.isDictating = live.isDictating;
+    return prefs;
+}
+
+CallCapture::RadarPrefs CallRoad::radarSettings(const std::shared_ptr<Store::ModeStore>& flags)
+{
+    if (!flags)
+        return CallCapture::RadarPrefs { .enabled = false };
+    return CallCapture::RadarSettings::resolvePrefs(
+        [&flags](const std::string& key) { return flagIn(*flags, key); }, false);
+}
+
+CallCapture::CallRadar::LiveState CallRoad::radarLiveState() const
+{
+    return { .isRecording = isRecording(), .isDictating = dependencies_.isDictating && dependencies_.isDictating() };
+}
+
+void CallRoad::handleCallPrompt(const CallCapture::KnownCallApp& app)
+{
+    if (!dependencies_.surfaces.callNoticed)
+        return;
+    dependencies_.surfaces.callNoticed(app, [weak = weak_from_this(), app] {
+        if (const auto self = weak.lock())
+            self->toggleCallRecording(app);
+    });
+}
+
+void CallRoad::handleCallEnded()
+{
+    if (dependencies_.surfaces.dismissCallPrompt)
+        dependencies_.surfaces.dismissCallPrompt();
+}
+
+void CallRoad::disableCallNotesAutoOpen()
+{
+    if (isRecording())
+        setFlag(autoOpenDisabledFlag, true);
+}
+
+bool CallRoad::editRow(const std::string& callID, const char* member, const std::function<void(Recording&)>& edit,
+    const std::function<void(const std::exception&)>& saveFailed)
+{
+    std::optional<Recording> row;
+    try {
+        row = dependencies_.store->recording(callID);
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle {} read failed \u2014 write dropped: {}", member, describe(error));
+        return false;
+    }
+    const auto now = dependencies_.now();
+    if (!row)
+        row = Recording {
+            .id = callID,
+            .kind = Recording::Kind::call,
+            .audioRef = (dependencies_.callsFolder / callID).string(),
+            .transcript = "",
+            .durationSeconds = 0,
+            .createdAt = now,
+            .appTarget = currentCallAppTarget_,
+        };
+    edit(*row);
+    row->updatedAt = now;
+    try {
+        dependencies_.store->saveRecording(*row);
+    } catch (const std::exception& error) {
+        saveFailed(error);
+        return true;
+    }
+    return true;
+}
+
+void CallRoad::saveCallNotes(const std::string& text, const std::string& callID)
+{
+    if (currentCallID_ != callID)
+        return;
+    bool failed = false;
+    const auto read = editRow(
+        callID, "saveCallNotes", [&](Recording& row) { row.notes = text.empty() ? std::nullopt : std::optional(text); },
+        [&](const std::exception& error) {
+            failed = true;
+            if (!callNotesSaveFailureLogged_)
+                Support::Log::error("Corvelle call notes save failed: {}", describe(error));
+            callNotesSaveFailureLogged_ = true;
+        });
+    if (read && !failed)
+        callNotesSaveFailureLogged_ = false;
+}
+
+void CallRoad::saveCallLens(const std::string& lensID, const std::string& callID)
+{
+    if (currentCallID_ != callID)
+        return;
+    editRow(
+        callID, "saveCallLens", [&](Recording& row) { row.lensID = lensID; },
+        [](const std::exception& error) {
+            Support::Log::error("Corvelle call lens save failed: {}", describe(error));
+        });
+}
+
+void CallRoad::saveLiveNotes(const std::string& text, const std::string& callID)
+{
+    editRow(
+        callID, "saveLiveNotes",
+        [&](Recording& row) { row.liveNotes = text.empty() ? std::nullopt : std::optional(text); },
+        [](const std::exception& error) {
+            Support::Log::error("Corvelle live notes save failed: {}", describe(error));
+        });
+}
+
+bool CallRoad::markCallMoment()
+{
+    if (!currentCallID_)
+        return false;
+    const auto moment = static_cast<std::int64_t>(callSeconds_) * 1000;
+    const auto read = editRow(
+        *currentCallID_, "markCallMoment",
+        [&](Recording& row) { row.highlights = CallPipeline::CallMoments::add(moment, row.highlights); },
+        [](const std::exception& error) {
+            Support::Log::error("Corvelle call moment save failed: {}", describe(error));
+        });
+    if (read && dependencies_.surfaces.fire)
+        dependencies_.surfaces.fire("perkUp");
+    return true;
+}
+
+void CallRoad::handleCallProgress(const Progress& progress, const std::string& callID)
+{
+    auto& calls = *dependencies_.calls;
+    switch (progress.kind) {
+    case Progress::Kind::transcribing:
+        calls.setProcessing(fmt::format("Transcribing {}/{}\u2026", progress.done, progress.total));
+        return;
+    case Progress::Kind::summarizing:
+        calls.setProcessing("Writing the recap\u2026");
+        return;
+    case Progress::Kind::failed:
+        calls.setFailed(processingFailedNotice, callID);
+        calls.reload();
+        return;
+    case Progress::Kind::done:
+        break;
+    }
+    calls.setIdle(callID);
+    calls.reload();
+    if (dependencies_.surfaces.refreshPages)
+        dependencies_.surfaces.refreshPages();
+    std::optional<Recording> row;
+    try {
+        row = dependencies_.store->recording(callID);
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle calls: the finished call unread: {}", error.what());
+    }
+    if (dependencies_.surfaces.recordMeeting)
+        dependencies_.surfaces.recordMeeting(row && row->summary && !row->summary->empty());
+}
+
+void CallRoad::retryCallProcessing(const std::string& callID)
+{
+    std::optional<Recording> row;
+    try {
+        row = dependencies_.store->recording(callID);
+    } catch (...) {
+        return;
+    }
+    if (!row || !dependencies_.processor)
+        return;
+    dependencies_.calls->setProcessing("Retrying\u2026");
+    dependencies_.processor->retranscribe(*row, progressFor(callID));
+}
+
+void CallRoad::reanalyzeCall(const std::string& callID, const std::string& lensID)
+{
+    std::optional<Recording> row;
+    try {
+        row = dependencies_.store->recording(callID);
+    } catch (...) {
+        return;
+    }
+    if (!row || !dependencies_.processor)
+        return;
+    row->lensID = lensID;
+    row->updatedAt = dependencies_.now();
+    try {
+        dependencies_.store->saveRecording(*row);
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle reanalyze lens save failed: {}", describe(error));
+        return;
+    }
+    dependencies_.calls->reload();
+    dependencies_.calls->setProcessing("Reanalyzing\u2026");
+    dependencies_.processor->reanalyze(*row, [weak = weak_from_this(), callID](const Progress& progress) {
+        if (const auto self = weak.lock())
+            self->handleReanalyzeProgress(progress, callID);
+    });
+}
+
+void CallRoad::handleReanalyzeProgress(const Progress& progress, const std::string& callID)
+{
+    auto& calls = *dependencies_.calls;
+    switch (progress.kind) {
+    case Progress::Kind::transcribing:
+        return;
+    case Progress::Kind::summarizing:
+        calls.setProcessing("Reanalyzing\u2026");
+        return;
+    case Progress::Kind::failed:
+        calls.setFailed(reanalyzeFailedNotice, callID);
+        calls.reload();
+        return;
+    case Progress::Kind::done:
+        calls.setIdle(callID);
+        calls.reload();
+        if (dependencies_.surfaces.refreshPages)
+            dependencies_.surfaces.refreshPages();
+        return;
+    }
+}
+
+} // namespace CorvelleApp

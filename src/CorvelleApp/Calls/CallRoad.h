@@ -1,0 +1,187 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CallCapture/CallRadar.h"
+#include "CallCapture/CallRecorder.h"
+#include "CallCapture/KnownCallApps.h"
+#include "CallCapture/RadarPolicy.h"
+#include "CallPipeline/CallProcessor.h"
+#include "CorvelleApp/Calls/CallsViewModel.h"
+#include "Support/Date.h"
+
+namespace CallCapture {
+class AudioProcessScanning;
+class SystemAudioTapping;
+} // namespace CallCapture
+namespace Store {
+class ModeStore;
+class RecordingStore;
+} // namespace Store
+
+namespace CorvelleApp {
+
+// The road of a call through the application: the one record toggle, the start (the tap's
+// scope, the recorder, the row at start, the call notepad), the call clock and pause, the
+// record confirmations, the radar's prompt and preferences, the stop, and after-call
+// processing with its status texts, retry and re-analysis; and the call edits (notes, lens,
+// live notes, moments), each saved by read-before-write. Without a live session every call
+// takes notes in the call notepad and is transcribed from its tracks.
+//
+// UI thread only; everything handed out holds the road weakly.
+class CallRoad : public std::enable_shared_from_this<CallRoad> {
+public:
+    // What the user asked to open during or around a call.
+    enum class SurfaceRequest { notesTap, assistantHotkey, tripleClick, talkMenu, barTap, callStart };
+
+    static constexpr const char* grantedFlag = "calls.permission.granted";
+    static constexpr const char* deniedFlag = "calls.permission.denied";
+    static constexpr const char* autoOpenDisabledFlag = "callnotes.autoopen.disabled";
+
+    // The call notepad (the notes panel at the ghost used when there is no live-call panel).
+    struct Notepad {
+        std::function<void()> flushSave;
+        std::function<void(std::function<void(const std::string& text)> onSave)> bindSave;
+        std::function<void(const std::string& text)> setText;
+        std::function<void()> close;
+        std::function<void()> showAtGhost;
+    };
+
+    // The companion's side of a call: its balloons, its recording bar and its reactions. Each
+    // may be empty.
+    struct Surfaces {
+        // The call prompt, the record confirmation and the record-for-channel panel close.
+        std::function<void()> dismissCallBalloons;
+        // The record confirmation, the notes hint and the ask chip close (the stop).
+        std::function<void()> recordingStopped;
+        // The record action's confirmation (CallBalloons::recordAction).
+        std::function<void(bool recording, const std::optional<std::string>& radarAppName, std::function<void()> start,
+            std::function<void()> stop)>
+            recordAction;
+        // The stop confirmation, whatever is on screen.
+        std::function<void(std::function<void()> stop)> showStopConfirmation;
+        // The radar's prompt (CallBalloons::callNoticed) and its dismissal.
+        std::function<void(const CallCapture::KnownCallApp& app, std::function<void()> record)> callNoticed;
+        std::function<void()> dismissCallPrompt;
+        // The ghost's recording bar and the hub's call claim.
+        std::function<void(bool active)> setCallActive;
+        std::function<void(int seconds)> setBarSeconds;
+        std::function<void(bool paused)> setBarPaused;
+        // The ghost shows it needs the user (a failed start).
+        std::function<void()> needsYou;
+        // A social take of the ghost ("perkUp", "meetingEnd").
+        std::function<void(const std::string& take)> fire;
+        std::function<void(const std::string& text, const std::string& symbol)> guardianNotice;
+        // The assistant overlay (talk menu, chord, triple click without a live call).
+        std::function<void()> toggleAssistant;
+        std::function<void()> openAssistant;
+        std::function<void()> refreshAssistantViews;
+        // After a call is done: the hub's pages, and the first-meeting mission.
+        std::function<void()> refreshPages;
+        std::function<void(bool hadRecap)> recordMeeting;
+    };
+
+    struct Dependencies {
+        std::shared_ptr<CallCapture::CallRecorder> recorder;
+        std::shared_ptr<CallCapture::SystemAudioTapping> tap;
+        std::shared_ptr<CallCapture::AudioProcessScanning> scanner;
+        // The call application the radar sees now.
+        std::function<std::optional<CallCapture::KnownCallApp>()> radarCallApp;
+        std::shared_ptr<Store::ModeStore> flags;
+        std::shared_ptr<Store::RecordingStore> store;
+        std::shared_ptr<CallPipeline::CallProcessor> processor;
+        std::shared_ptr<CallsViewModel> calls;
+        std::filesystem::path callsFolder;
+        std::function<Support::Date()> now;
+        // Runs `tick` every second on the UI thread until the returned function is called.
+        std::function<std::function<void()>(std::function<void()> tick)> everySecond;
+        // Whether a dictation take is listening (the radar's preferences).
+        std::function<bool()> isDictating;
+        Notepad notepad;
+        Surfaces surfaces;
+    };
+
+    static std::shared_ptr<CallRoad> create(Dependencies dependencies);
+
+    // Every record control: stops the running call, or starts one for `app` (none: the
+    // application the radar sees).
+    void toggleCallRecording(const std::optional<CallCapture::KnownCallApp>& app);
+    void startCall(const std::optional<CallCapture::KnownCallApp>& app);
+    void stopCall();
+    // The quit path: a running recording is stopped so both tracks are complete files; the call
+    // stays awaiting processing (its row at start).
+    void stopForQuit();
+
+    // The call clock's tick, pause and resume.
+    void callTimerTick();
+    void togglePause();
+    void endPause();
+
+    // The ghost's double click, the stop confirmation, the menu's and the page's record toggle.
+    void handleGhostDoubleClick();
+    void showStopConfirmation();
+    void toggleRecordingFromMenu();
+    std::optional<std::string> currentCallAppName() const;
+    bool openCallSurface(SurfaceRequest request);
+
+    // The radar's preferences, its prompt and its call end. `radarPrefs` is the stored settings
+    // (`radarSettings`, which reads the store: any thread, may block) with the live state
+    // (`radarLiveState`: UI thread, reads no table).
+    CallCapture::RadarPrefs radarPrefs() const;
+    static CallCapture::RadarPrefs radarSettings(const std::shared_ptr<Store::ModeStore>& flags);
+    CallCapture::CallRadar::LiveState radarLiveState() const;
+    void handleCallPrompt(const CallCapture::KnownCallApp& app);
+    void handleCallEnded();
+    // The call notepad was closed while recording: it opens no more by itself.
+    void disableCallNotesAutoOpen();
+
+    // The call edits, each by read-before-write. Notes and lens only for the current call.
+    void saveCallNotes(const std::string& text, const std::string& callID);
+    void saveCallLens(const std::string& lensID, const std::string& callID);
+    void saveLiveNotes(const std::string& text, const std::string& callID);
+    // A tap on the ghost's head: true when a call is current.
+    bool markCallMoment();
+
+    // After-call processing and the calls page's repair actions.
+    void handleCallProgress(const CallPipeline::CallProcessor::Progress& progress, const std::string& callID);
+    void retryCallProcessing(const std::string& callID);
+    void reanalyzeCall(const std::string& callID, const std::string& lensID);
+    void handleReanalyzeProgress(const CallPipeline::CallProcessor::Progress& progress, const std::string& callID);
+
+    bool isRecording() const;
+    const std::optional<std::string>& currentCallID() const { return currentCallID_; }
+    const std::optional<std::string>& currentCallAppTarget() const { return currentCallAppTarget_; }
+    int callSeconds() const { return callSeconds_; }
+    bool callPaused() const { return callPaused_; }
+    const std::shared_ptr<CallsViewModel>& calls() const { return dependencies_.calls; }
+
+private:
+    explicit CallRoad(Dependencies dependencies);
+    bool flagSet(const std::string& key) const;
+    void setFlag(const std::string& key, bool on) const;
+    void reportStartFailure(std::exception_ptr failure);
+    void startAfterCallProcessing(const CallCapture::CallTracks& tracks, const std::string& liveNotesText,
+        const std::string& callID, const std::optional<std::string>& appTarget);
+    // Reads the row (or a placeholder), applies `edit`, saves; false when the read failed.
+    bool editRow(const std::string& callID, const char* member, const std::function<void(AppCore::Recording&)>& edit,
+        const std::function<void(const std::exception&)>& saveFailed);
+    std::function<void(const CallPipeline::CallProcessor::Progress&)> progressFor(const std::string& callID);
+    template <class Member> std::function<void()> weakly(Member member);
+
+    Dependencies dependencies_;
+    std::optional<std::string> currentCallID_;
+    std::optional<std::string> currentCallAppTarget_;
+    std::optional<double> currentRecordedAtWallMs_;
+    std::function<void()> stopClock_;
+    int callSeconds_ = 0;
+    bool callPaused_ = false;
+    int pauseStartedAtSeconds_ = 0;
+    std::optional<Support::Date> pauseStartedAt_;
+    bool callNotesSaveFailureLogged_ = false;
+};
+
+} // namespace CorvelleApp

@@ -1,0 +1,338 @@
+#include "CorvelleApp/Calls/CallsArea.h"
+
+#include <QTimer>
+
+#include "AppCore/CharacterStateHub.h"
+#include "CallCapture/AudioProcessScanner.h"
+#include "CallCapture/CallRadar.h"
+#include "CallCapture/CallRecorder.h"
+#include "CallPipeline/CallProcessor.h"
+#include "CallPipeline/SinglePromptChat.h"
+#include "CaptureKit/MicCapture.h"
+#include "CharacterKit/CharacterController.h"
+#include "CorvelleApp/Calls/CallBalloons.h"
+#include "CorvelleApp/Calls/CallRoad.h"
+#include "CorvelleApp/Companion/CompanionPanels.h"
+#include "CorvelleUI/Panels/CallNotepadPanel.h"
+#include "Platform/PulseAudioClientListing.h"
+#include "Platform/PulseAudioDeviceSystem.h"
+#include "Platform/PulseAudioEngineBuilder.h"
+#include "Platform/PulseAudioSystemAudioTap.h"
+#include "Store/CallLensStore.h"
+#include "Store/ModeStore.h"
+#include "Store/SettingsStore.h"
+#include "Support/Log.h"
+#include "VoiceClient/VoiceTransport.h"
+
+#include <unistd.h>
+
+namespace CorvelleApp {
+
+std::function<std::optional<std::string>(const std::string&, std::stop_token)> CallsArea::singlePromptChat(
+    std::shared_ptr<VoiceClient::ChatTransport> chat)
+{
+    // The one model callback that the notes expansion and the live insights share.
+    return [chat = std::move(chat)](const std::string& prompt, std::stop_token stop) -> std::optional<std::string> {
+        if (!chat)
+            return std::nullopt;
+        return CallPipeline::singlePromptChat(*chat, prompt, stop);
+    };
+}
+
+CallRoad::Notepad CallsArea::notepadOver(const std::shared_ptr<CorvelleUI::CallNotepadPanel>& panel,
+    std::function<std::optional<CharacterKit::Rect>()> ghostFrame)
+{
+    if (!panel)
+        return {};
+    const std::weak_ptr<CorvelleUI::CallNotepadPanel> weak = panel;
+    return {
+        .flushSave =
+            [weak] {
+                if (const auto strong = weak.lock())
+                    strong->flushSave();
+            },
+        .bindSave =
+            [weak](std::function<void(const std::string&)> onSave) {
+                if (const auto strong = weak.lock())
+                    strong->onSave = std::move(onSave);
+            },
+        .setText =
+            [weak](const std::string& text) {
+                if (const auto strong = weak.lock())
+                    strong->setText(text);
+            },
+        .close =
+            [weak] {
+                if (const auto strong = weak.lock())
+                    strong->close();
+            },
+        .showAtGhost =
+            [weak, ghostFrame = std::move(ghostFrame)] {
+                if (const auto strong = weak.lock())
+                    strong->show(ghostFrame ? ghostFrame() : std::nullopt);
+            },
+    };
+}
+
+void CallsArea::followNotepadClose(CorvelleUI::CallNotepadPanel& panel, const std::shared_ptr<CallRoad>& road)
+{
+    panel.onCloseDuringRecording = [weak = std::weak_ptr<CallRoad>(road)] {
+        if (const auto strong = weak.lock())
+            strong->disableCallNotesAutoOpen();
+    };
+}
+
+CallsArea::CallsArea(Dependencies dependencies)
+{
+    const auto callsFolder = dependencies.dataHome / "Corvelle" / "calls";
+    auto mic = CaptureKit::MicCapture::create({
+        .mode = CaptureKit::CaptureMode::call,
+        .accumulate = false,
+        .platform = CaptureKit::MicCapture::Platform::over(
+            std::make_shared<Platform::PulseAudioDeviceSystem>(), Platform::PulseAudioEngineBuilder::factory()),
+    });
+    mic->setSelectedDeviceUID([settings = dependencies.settings]() -> std::optional<std::string> {
+        if (!settings)
+            return std::nullopt;
+        try {
+            return settings->setting("mic.preferred.uid");
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    });
+    mic->setOnFallback(
+        [mainQueue = dependencies.mainQueue, showNotice = dependencies.showNotice](const std::string& message) {
+            mainQueue->post([showNotice, message] {
+                if (showNotice)
+                    showNotice(message, "mic.slash", nullptr);
+            });
+        });
+    mic->setOnDeviceLost([] { Support::Log::info("Corvelle mic-notice path=device-lost surface=call"); });
+    auto tap = std::make_shared<Platform::PulseAudioSystemAudioTap>();
+    auto scanner = std::make_shared<CallCapture::AudioProcessScanner>(
+        std::make_shared<Platform::PulseAudioClientListing>(), static_cast<std::uint32_t>(getpid()));
+    recorder_ = std::make_shared<CallCapture::CallRecorder>(mic, tap, callsFolder);
+
+    CallPipeline::CallProcessor::Services services;
+    services.store = dependencies.recordings;
+    services.transport = dependencies.transport;
+    // No spoken-language setting exists yet: automatic detection.
+    services.languageHint = [] { return std::optional<std::string>(); };
+    services.lensProvider = [lenses = dependencies.lenses](const std::string& id) -> std::optional<AppCore::CallLens> {
+        if (!lenses)
+            return std::nullopt;
+        try {
+            for (auto& lens : lenses->lenses())
+                if (lens.id == id)
+                    return lens;
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle calls: lenses unread: {}", error.what());
+        }
+        return std::nullopt;
+    };
+    services.notesExpander
+        = singlePromptChat(std::dynamic_pointer_cast<VoiceClient::ChatTransport>(dependencies.transport));
+    services.executor = dependencies.executor;
+    services.mainQueue = dependencies.mainQueue;
+    services.callsFolder = callsFolder;
+    processor_ = CallPipeline::CallProcessor::make(std::move(services));
+
+    balloons_ = CallBalloons::beside(dependencies.panels, dependencies.flags);
+
+    std::weak_ptr<CallBalloons> balloons = balloons_;
+    std::weak_ptr<AppCore::CharacterStateHub> hub = dependencies.stateHub;
+    std::weak_ptr<CharacterKit::CharacterController> character = dependencies.character;
+    auto* clockHolder = &clock_;
+    CallRoad::Dependencies road {
+        .recorder = recorder_,
+        .tap = tap,
+        .scanner = scanner,
+        .radarCallApp = [this] { return radar_ ? radar_->currentCallApp() : std::nullopt; },
+        .flags = dependencies.flags,
+        .store = dependencies.recordings,
+        .processor = processor_,
+        .calls = std::make_shared<CallsViewModel>(),
+        .callsFolder = callsFolder,
+        .now = [] { return Support::Date::now(); },
+        .everySecond =
+            [clockHolder](std::function<void()> tick) {
+                auto timer = std::make_unique<QTimer>();
+                timer->setInterval(1000);
+                QObject::connect(timer.get(), &QTimer::timeout, [tick] { tick(); });
+                timer->start();
+                *clockHolder = std::move(timer);
+                return std::function<void()>([clockHolder] { clockHolder->reset(); });
+            },
+        .isDictating = dependencies.isDictating,
+        .notepad = notepadOver(dependencies.callNotepad,
+            [panels = std::weak_ptr<CompanionPanels>(dependencies.panels)]() -> std::optional<CharacterKit::Rect> {
+                const auto strong = panels.lock();
+                const auto anchor = strong ? strong->anchor() : std::nullopt;
+                return anchor ? std::optional(anchor->frame) : std::nullopt;
+            }),
+        .surfaces = {
+            .dismissCallBalloons =
+                [balloons] {
+                    if (const auto strong = balloons.lock()) {
+                        strong->callPrompt()->dismiss();
+                        strong->recordConfirm()->dismiss();
+                    }
+                },
+            .recordingStopped =
+                [balloons] {
+                    if (const auto strong = balloons.lock())
+                        strong->recordingStopped();
+                },
+            .recordAction =
+                [balloons](bool recording, const std::optional<std::string>& appName, std::function<void()> start,
+                    std::function<void()> stop) {
+                    if (const auto strong = balloons.lock())
+                        strong->recordAction(recording, appName, std::move(start), std::move(stop));
+                },
+            .showStopConfirmation =
+                [balloons](std::function<void()> stop) {
+                    if (const auto strong = balloons.lock())
+                        strong->recordAction(true, std::nullopt, nullptr, std::move(stop));
+                },
+            .callNoticed =
+                [balloons](const CallCapture::KnownCallApp& app, std::function<void()> record) {
+                    if (const auto strong = balloons.lock())
+                        strong->callNoticed(app, std::move(record));
+                },
+            .dismissCallPrompt =
+                [balloons] {
+                    if (const auto strong = balloons.lock())
+                        strong->callPrompt()->dismiss();
+                },
+            .setCallActive =
+                [hub, character](bool on) {
+                    if (const auto strong = character.lock())
+                        strong->setCallRecordingActive(on);
+                    if (const auto strong = hub.lock())
+                        strong->setCallActive(on);
+                },
+            .setBarSeconds =
+                [character](int seconds) {
+                    if (const auto strong = character.lock())
+                        strong->setRecordingSeconds(seconds);
+                },
+            .setBarPaused =
+                [character](bool paused) {
+                    if (const auto strong = character.lock())
+                        strong->setRecordingPaused(paused);
+                },
+            .needsYou = {},
+            .fire =
+                [hub](const std::string& take) {
+                    if (const auto strong = hub.lock())
+                        strong->fire(AppCore::CharacterTrigger::take(take));
+                },
+            .guardianNotice =
+                [showNotice = dependencies.showNotice](const std::string& text, const std::string& symbol) {
+                    if (showNotice)
+                        showNotice(text, symbol, nullptr);
+                },
+        },
+    };
+    road_ = CallRoad::create(std::move(road));
+    if (dependencies.callNotepad)
+        followNotepadClose(*dependencies.callNotepad, road_);
+
+    std::weak_ptr<CallRoad> weakRoad = road_;
+    // The scan and the settings' reads run on the executor: they hold the store, never the road.
+    radar_ = std::make_shared<CallCapture::CallRadar>(
+        scanner, [flags = dependencies.flags] { return CallRoad::radarSettings(flags); },
+        [weakRoad] {
+            const auto strong = weakRoad.lock();
+            return strong ? strong->radarLiveState() : CallCapture::CallRadar::LiveState {};
+        },
+        [] { return Support::Date::now(); }, 3.0, dependencies.mainQueue, dependencies.executor);
+    radar_->onPrompt = [weakRoad](const CallCapture::KnownCallApp& app) {
+        if (const auto strong = weakRoad.lock())
+            strong->handleCallPrompt(app);
+    };
+    // The ghost's record gestures: a double click asks to start or stop, the bar's stop button
+    // asks to stop, a tap on the head marks the moment.
+    if (dependencies.character) {
+        dependencies.character->onDoubleClick = [weakRoad] {
+            if (const auto strong = weakRoad.lock())
+                strong->handleGhostDoubleClick();
+        };
+        dependencies.character->onStopTapped = [weakRoad] {
+            if (const auto strong = weakRoad.lock())
+                strong->showStopConfirmation();
+        };
+        dependencies.character->onNotesTapped = [weakRoad] {
+            if (const auto strong = weakRoad.lock())
+                strong->openCallSurface(CallRoad::SurfaceRequest::notesTap);
+        };
+        dependencies.character->onBarBodyTapped = [weakRoad] {
+            const auto strong = weakRoad.lock();
+            return strong && strong->openCallSurface(CallRoad::SurfaceRequest::barTap);
+        };
+        dependencies.character->onHeadTapped = [weakRoad] {
+            const auto strong = weakRoad.lock();
+            return strong && strong->markCallMoment();
+        };
+    }
+    radar_->onCallEnded = [weakRoad] {
+        if (const auto strong = weakRoad.lock())
+            strong->handleCallEnded();
+    };
+}
+
+CallsArea::~CallsArea()
+{
+    if (radar_)
+        radar_->stop();
+}
+
+void CallsArea::startRadar()
+{
+    radar_->start();
+}
+
+void CallsArea::stopRadar()
+{
+    radar_->stop();
+}
+
+void CallsArea::stopForQuit()
+{
+    road_->stopForQuit();
+}
+
+bool CallsArea::runDebugProbe(const std::string& probe)
+{
+    if (probe == "call-prompt-record") {
+        const auto& prompt = balloons_->callPrompt();
+        const bool shown = prompt->balloon()->isShowing() && prompt->onRecord;
+        Support::Log::info("Corvelle debug call-prompt-record: {}", shown ? "recording" : "no prompt shown");
+        if (shown) {
+            auto record = prompt->onRecord;
+            prompt->dismiss();
+            record();
+        }
+        return true;
+    }
+    if (probe == "record-confirm-primary") {
+        const auto& confirm = balloons_->recordConfirm();
+        const bool shown = confirm->showingKind().has_value() && confirm->onPrimary;
+        Support::Log::info("Corvelle debug record-confirm-primary: {}", shown ? "confirmed" : "no confirmation shown");
+        if (shown) {
+            auto primary = confirm->onPrimary;
+            confirm->dismiss();
+            primary();
+        }
+        return true;
+    }
+    if (probe == "call-stop") {
+        // The ghost's stop button: asks to stop through the confirmation.
+        road_->showStopConfirmation();
+        Support::Log::info("Corvelle debug call-stop: confirmation asked");
+        return true;
+    }
+    return false;
+}
+
+} // namespace CorvelleApp

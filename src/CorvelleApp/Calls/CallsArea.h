@@ -1,0 +1,113 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <optional>
+#include <stop_token>
+
+#include "CharacterKit/Geometry.h"
+#include "CorvelleApp/Calls/CallRoad.h"
+#include "CorvelleApp/ShowNotice.h"
+
+class QTimer;
+
+namespace AppCore {
+class CharacterStateHub;
+}
+namespace CallCapture {
+class CallRadar;
+class CallRecorder;
+} // namespace CallCapture
+namespace CallPipeline {
+class CallProcessor;
+}
+namespace CharacterKit {
+class CharacterController;
+}
+namespace CorvelleUI {
+class CallNotepadPanel;
+}
+namespace Store {
+class CallLensStore;
+class ModeStore;
+class RecordingStore;
+class SettingsStore;
+} // namespace Store
+namespace Support {
+class Executor;
+class MainQueue;
+} // namespace Support
+namespace VoiceClient {
+class ChatTransport;
+class VoiceTransport;
+} // namespace VoiceClient
+
+namespace CorvelleApp {
+
+class CallBalloons;
+class CompanionPanels;
+
+// The calls of the application: the call microphone and the system-audio tap under one
+// recorder, the radar (a scan every 3 s while started), the call processor, the balloons of the
+// call road and the road itself. Built once at launch; UI thread only.
+class CallsArea {
+public:
+    struct Dependencies {
+        std::filesystem::path dataHome;
+        std::shared_ptr<Store::RecordingStore> recordings;
+        std::shared_ptr<Store::ModeStore> flags;
+        std::shared_ptr<Store::SettingsStore> settings;
+        std::shared_ptr<Store::CallLensStore> lenses;
+        std::shared_ptr<VoiceClient::VoiceTransport> transport;
+        std::shared_ptr<CompanionPanels> panels;
+        std::shared_ptr<AppCore::CharacterStateHub> stateHub;
+        std::shared_ptr<CharacterKit::CharacterController> character;
+        // Where the notes of a call without a live session are taken.
+        std::shared_ptr<CorvelleUI::CallNotepadPanel> callNotepad;
+        std::function<bool()> isDictating;
+        ShowNotice showNotice;
+        std::shared_ptr<Support::MainQueue> mainQueue;
+        std::shared_ptr<Support::Executor> executor;
+    };
+
+    explicit CallsArea(Dependencies dependencies);
+    ~CallsArea();
+    CallsArea(const CallsArea&) = delete;
+    CallsArea& operator=(const CallsArea&) = delete;
+
+    void startRadar();
+    void stopRadar();
+    // The quit path: a recording call is stopped so its tracks are complete files.
+    void stopForQuit();
+    // The debug probes of the call road; false when `probe` is not one of them.
+    bool runDebugProbe(const std::string& probe);
+
+    const std::shared_ptr<CallRoad>& road() const { return road_; }
+    const std::shared_ptr<CallBalloons>& balloons() const { return balloons_; }
+
+    // The call notepad as the road's notepad: it opens beside the ghost's frame (`ghostFrame`;
+    // none: centred on the main screen), and its text is saved through the road's binding. Holds
+    // the panel weakly.
+    static CallRoad::Notepad notepadOver(const std::shared_ptr<CorvelleUI::CallNotepadPanel>& panel,
+        std::function<std::optional<CharacterKit::Rect>()> ghostFrame);
+    // Closing the call notepad during a recording keeps it from opening by itself at later calls.
+    static void followNotepadClose(CorvelleUI::CallNotepadPanel& panel, const std::shared_ptr<CallRoad>& road);
+
+    // The one single-prompt chat turn: the notes expander of the processor, and what the live
+    // insights summarise with.
+    static std::function<std::optional<std::string>(const std::string& prompt, std::stop_token stop)> singlePromptChat(
+        std::shared_ptr<VoiceClient::ChatTransport> chat);
+
+private:
+    std::shared_ptr<CallCapture::CallRecorder> recorder_;
+    std::shared_ptr<CallCapture::CallRadar> radar_;
+    std::shared_ptr<CallPipeline::CallProcessor> processor_;
+    std::shared_ptr<CallBalloons> balloons_;
+    std::shared_ptr<CallRoad> road_;
+    std::unique_ptr<QTimer> clock_;
+};
+
+} // namespace CorvelleApp

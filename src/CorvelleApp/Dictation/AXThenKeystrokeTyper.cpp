@@ -1,0 +1,109 @@
+#include "CorvelleApp/Dictation/AXThenKeystrokeTyper.h"
+
+#include "DictationCore/AXTextInserter.h"
+#include "DictationCore/CGEventTyper.h"
+
+namespace CorvelleApp {
+
+AXThenKeystrokeTyper::AXThenKeystrokeTyper(
+    std::shared_ptr<DictationCore::AXTextInserter> ax, std::shared_ptr<DictationCore::CGEventTyper> keys)
+    : ax_(std::move(ax))
+    , keys_(std::move(keys))
+{
+}
+
+bool AXThenKeystrokeTyper::beginSession(const std::optional<std::string>& expectedBundleID)
+{
+    {
+        std::lock_guard guard(lock_);
+        expected_ = expectedBundleID;
+        axLive_ = false;
+        axCommitted_ = false;
+        keysLive_ = false;
+    }
+    if (ax_->beginAppendSession(expectedBundleID)) {
+        std::lock_guard guard(lock_);
+        axLive_ = true;
+        return true;
+    }
+    if (keys_->beginSession(expectedBundleID)) {
+        std::lock_guard guard(lock_);
+        keysLive_ = true;
+        return true;
+    }
+    return false;
+}
+
+bool AXThenKeystrokeTyper::typeText(std::string_view text)
+{
+    std::optional<std::string> expected;
+    bool axLive = false;
+    bool axCommitted = false;
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        expected = expected_;
+        axLive = axLive_;
+        axCommitted = axCommitted_;
+        keysLive = keysLive_;
+    }
+    if (axLive) {
+        if (ax_->appendText(text)) {
+            std::lock_guard guard(lock_);
+            axCommitted_ = true;
+            return true;
+        }
+        if (axCommitted) {
+            return false;
+        }
+        ax_->endAppendSession();
+        {
+            std::lock_guard guard(lock_);
+            axLive_ = false;
+        }
+        if (!keys_->beginSession(expected)) {
+            return false;
+        }
+        {
+            std::lock_guard guard(lock_);
+            keysLive_ = true;
+        }
+        keysLive = true;
+    }
+    if (keysLive) {
+        return keys_->typeText(text);
+    }
+    return false;
+}
+
+void AXThenKeystrokeTyper::endSession()
+{
+    bool axLive = false;
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        axLive = axLive_;
+        keysLive = keysLive_;
+        axLive_ = false;
+        axCommitted_ = false;
+        keysLive_ = false;
+    }
+    if (axLive) {
+        ax_->endAppendSession();
+    }
+    if (keysLive) {
+        keys_->endSession();
+    }
+}
+
+bool AXThenKeystrokeTyper::typesLineBreaks()
+{
+    bool keysLive = false;
+    {
+        std::lock_guard guard(lock_);
+        keysLive = keysLive_;
+    }
+    return !keysLive || keys_->typesLineBreaks();
+}
+
+} // namespace CorvelleApp

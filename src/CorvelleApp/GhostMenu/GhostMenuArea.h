@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CorvelleApp/GhostMenu/GhostMenu.h"
+
+namespace CharacterKit {
+class CharacterController;
+}
+
+namespace CorvelleApp {
+
+class ShareVisibilityModel;
+
+// The ghost's menu as the application builds it at launch: the one GhostMenu, wired to the
+// areas before it, and the character's quick-menu provider, which hands the panel a fresh
+// menu at each right click (an empty one once the area is gone). The companion's chat and call
+// recording have no closure here yet: their entries show, disabled. UI thread only.
+class GhostMenuArea {
+public:
+    struct Dependencies {
+        std::shared_ptr<CharacterKit::CharacterController> character;
+        std::shared_ptr<Store::ModeCatalog> catalog;
+        // The application in front, as the dictation road sees it. While a window of this
+        // application is active, the menu sees no application in front.
+        std::shared_ptr<DictationCore::FrontmostAppProviding> frontmost;
+        // Open the hub on home and on the modes (none: the entries show, disabled).
+        std::function<void()> openHub;
+        std::function<void()> openModes;
+        std::function<std::string()> ghostName;
+        std::function<bool()> previewMovesArmed;
+        std::function<void(PreviewMove)> onPreviewMove;
+        // The screen-sharing choice, held weakly (none: hidden from the menu's reading).
+        std::shared_ptr<ShareVisibilityModel> shareVisibility;
+        // The dictation coordinator's last text.
+        std::function<std::optional<std::string>()> lastDictation;
+        // The recovery panel's clipboard, and its panel for a copy that failed.
+        CorvelleUI::RecoveryPasteboard recoveryPasteboard;
+        std::function<void(const std::string& text)> showRecovery;
+        std::function<void()> quit;
+    };
+
+    explicit GhostMenuArea(Dependencies dependencies);
+    ~GhostMenuArea();
+    GhostMenuArea(const GhostMenuArea&) = delete;
+    GhostMenuArea& operator=(const GhostMenuArea&) = delete;
+
+    const std::shared_ptr<GhostMenu>& menu() const { return menu_; }
+
+private:
+    std::shared_ptr<CharacterKit::CharacterController> character_;
+    std::shared_ptr<GhostMenu> menu_;
+};
+
+} // namespace CorvelleApp

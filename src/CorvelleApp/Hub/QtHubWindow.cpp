@@ -1,0 +1,184 @@
+#include "CorvelleApp/Hub/QtHubWindow.h"
+
+#include <map>
+#include <utility>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTimer>
+
+namespace CorvelleApp {
+
+// Closing only hides; the manager hears of it first.
+class QtHubWindow::View final : public QQuickView {
+public:
+    View(QQmlEngine* engine)
+        : QQuickView(engine, nullptr)
+    {
+    }
+
+    std::function<void()> onClose;
+    std::map<int, std::function<void()>> focusLost;
+    int nextObserver = 0;
+    QTimer release;
+    int released = 0;
+
+    // Closed long enough: the scene graph and the graphics go, the items stay.
+    void releaseSceneGraph()
+    {
+        if (isVisible()) {
+            return;
+        }
+        setPersistentSceneGraph(false);
+        setPersistentGraphics(false);
+        releaseResources();
+        ++released;
+    }
+    // Shown again: kept while shown, as before.
+    void keepSceneGraph()
+    {
+        release.stop();
+        setPersistentSceneGraph(true);
+        setPersistentGraphics(true);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            if (onClose) {
+                onClose();
+            }
+            hide();
+            release.start();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            // Copied: an observer may remove itself.
+            auto observers = focusLost;
+            for (auto& [id, observer] : observers) {
+                observer();
+            }
+        }
+        return QQuickView::event(event);
+    }
+};
+
+QtHubWindow::QtHubWindow(QQmlEngine* engine, const QUrl& rootView, const QVariantMap& properties, Desktop desktop)
+    : view_(std::make_unique<View>(engine))
+    , desktop_(std::move(desktop))
+{
+    view_->setFlags(Qt::Window);
+    view_->setTitle(QStringLiteral("voxlet"));
+    view_->setResizeMode(QQuickView::SizeRootObjectToView);
+    view_->resize(1200, 820);
+    view_->setMinimumSize(QSize(1080, 740));
+    view_->setInitialProperties(properties);
+    view_->setSource(rootView);
+    view_->release.setSingleShot(true);
+    view_->release.setInterval(releaseAfterClosed);
+    View* view = view_.get();
+    QObject::connect(&view_->release, &QTimer::timeout, view, [view] { view->releaseSceneGraph(); });
+}
+
+void QtHubWindow::setReleaseDelay(std::chrono::milliseconds delay)
+{
+    view_->release.setInterval(delay);
+}
+
+int QtHubWindow::releasedSceneGraphs() const
+{
+    return view_->released;
+}
+
+QtHubWindow::~QtHubWindow() = default;
+
+QQuickView& QtHubWindow::view()
+{
+    return *view_;
+}
+
+bool QtHubWindow::isVisible() const
+{
+    return view_->isVisible() && !isMinimized();
+}
+
+bool QtHubWindow::isMinimized() const
+{
+    return view_->windowStates().testFlag(Qt::WindowMinimized);
+}
+
+bool QtHubWindow::isOnCurrentDesktop() const
+{
+    return desktop_.isOnCurrentDesktop ? desktop_.isOnCurrentDesktop(*view_) : true;
+}
+
+void QtHubWindow::setLevel(int level)
+{
+    const bool above = level == floatingLevel;
+    level_ = level;
+    if (view_->isVisible() && desktop_.setAbove) {
+        // The window manager owns a mapped window's states: ask it, and keep Qt's flag for the
+        // next mapping without touching the mapped window.
+        desktop_.setAbove(*view_, above);
+        return;
+    }
+    view_->setFlag(Qt::WindowStaysOnTopHint, above);
+}
+
+void QtHubWindow::center()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    view_->setPosition(area.center() - QPoint(view_->width() / 2, view_->height() / 2));
+}
+
+void QtHubWindow::requestActivate()
+{
+    // An X11 application is activated through one of its windows, so a hidden hub is shown here.
+    orderFront();
+}
+
+void QtHubWindow::deminiaturize()
+{
+    view_->setWindowStates(view_->windowStates() & ~Qt::WindowMinimized);
+}
+
+void QtHubWindow::orderFront()
+{
+    if (!view_->isVisible()) {
+        view_->keepSceneGraph();
+        view_->setFlag(Qt::WindowStaysOnTopHint, level_ == floatingLevel);
+        view_->show();
+    }
+    view_->raise();
+    view_->requestActivate();
+}
+
+void QtHubWindow::setAppearance(CorvelleUI::HubAppearance appearance)
+{
+    if (QQuickItem* root = view_->rootObject()) {
+        root->setProperty("appearance", QString::fromUtf8(CorvelleUI::toString(appearance).data()));
+    }
+}
+
+Support::Subscription QtHubWindow::observeFocusLost(std::function<void()> lost)
+{
+    const int id = ++view_->nextObserver;
+    view_->focusLost[id] = std::move(lost);
+    View* view = view_.get();
+    return Support::Subscription([view, id] { view->focusLost.erase(id); });
+}
+
+void QtHubWindow::setOnClose(std::function<void()> closing)
+{
+    view_->onClose = std::move(closing);
+}
+
+} // namespace CorvelleApp

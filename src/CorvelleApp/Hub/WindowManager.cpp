@@ -1,0 +1,132 @@
+#include "CorvelleApp/Hub/WindowManager.h"
+
+#include <exception>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "Support/Log.h"
+
+namespace CorvelleApp {
+
+using CorvelleUI::HubAppearance;
+using CorvelleUI::HubSection;
+
+NoteFolderOperations NoteFolderOperations::over(
+    std::shared_ptr<Store::RecordingStore> store, std::function<Support::Date()> now)
+{
+    NoteFolderOperations operations;
+    // The page asks again after each change; a failure only leaves the list as it was.
+    auto swallowing = [](auto&& body) {
+        try {
+            body();
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle notepad: folder operation failed: {}", error.what());
+        }
+    };
+    operations.loadNoteFolders = [store, swallowing] {
+        std::vector<Store::NoteFolder> folders;
+        swallowing([&] { folders = store->noteFolders(); });
+        return folders;
+    };
+    operations.createNoteFolderRow = [store, now, swallowing](const std::string& id, const std::string& name) {
+        swallowing([&] { (void)store->createNoteFolder(id, name, now()); });
+    };
+    operations.renameNoteFolderRow = [store, swallowing](const std::string& id, const std::string& name) {
+        swallowing([&] { store->renameNoteFolder(id, name); });
+    };
+    operations.deleteNoteFolderRow
+        = [store, swallowing](const std::string& id) { swallowing([&] { store->deleteNoteFolder(id); }); };
+    operations.assignNoteFolderRow
+        = [store, swallowing](const std::string& recordingID, const std::optional<std::string>& folderID) {
+              swallowing([&] { store->moveRecording(recordingID, folderID); });
+          };
+    return operations;
+}
+
+WindowManager::WindowManager(Services services)
+    : services_(std::move(services))
+    , juggler_(ActivationJuggler::create(services_.environment, services_.makeGate))
+    , noteFolders_(NoteFolderOperations::over(services_.store, services_.now))
+{
+}
+
+std::shared_ptr<WindowManager> WindowManager::create(Services services)
+{
+    auto manager = std::shared_ptr<WindowManager>(new WindowManager(std::move(services)));
+    std::weak_ptr<WindowManager> weak = manager;
+    manager->appearanceSink_ = manager->services_.shell->observeAppearance([weak](HubAppearance appearance) {
+        if (auto self = weak.lock(); self && self->window_) {
+            self->window_->setAppearance(appearance);
+        }
+    });
+    return manager;
+}
+
+void WindowManager::showHub(HubSection section, bool floating)
+{
+    const bool wasVisible = window_ && window_->isVisible();
+    const bool fresh = !window_;
+    const auto& environment = services_.environment;
+    Support::Log::info(fmt::format("open section={} wasVisible={} fresh={} appActive={} front={}",
+        CorvelleUI::toString(section), HubFocusLog::flag(wasVisible), HubFocusLog::flag(fresh),
+        HubFocusLog::flag(environment.isApplicationActive()), HubFocusLog::front(environment.frontIdentifier())));
+
+    services_.shell->navigate(section);
+    if (!window_) {
+        build();
+    }
+    window_->setAppearance(services_.shell->appearance());
+    gateFocusLostObserver_.cancel();
+    window_->setLevel(floating ? HubWindow::floatingLevel : HubWindow::normalLevel);
+
+    if (floating) {
+        if (window_->isMinimized()) {
+            window_->deminiaturize();
+        }
+        window_->center();
+        window_->requestActivate();
+        window_->orderFront();
+        // Above other windows until the user first leaves the window.
+        std::weak_ptr<WindowManager> weakSelf = weak_from_this();
+        std::weak_ptr<HubPresentedWindow> weakWindow = window_;
+        gateFocusLostObserver_ = window_->observeFocusLost([weakSelf, weakWindow] {
+            auto self = weakSelf.lock();
+            auto window = weakWindow.lock();
+            if (!self || !window) {
+                return;
+            }
+            window->setLevel(HubWindow::normalLevel);
+            self->gateFocusLostObserver_.cancel();
+        });
+        return;
+    }
+
+    juggler_->focus(window_, fresh);
+    if (!wasVisible && services_.shell->section() == HubSection::home && services_.roomHubOpened) {
+        services_.roomHubOpened();
+    }
+}
+
+void WindowManager::build()
+{
+    window_ = services_.makeWindow();
+    std::weak_ptr<WindowManager> weak = weak_from_this();
+    window_->setOnClose([weak] {
+        if (auto self = weak.lock()) {
+            self->windowWillClose();
+        }
+    });
+    window_->center();
+}
+
+void WindowManager::windowWillClose()
+{
+    // Setting the policy back has no X11 form; only the flag is kept in step.
+    juggler_->flipped = false;
+    if (services_.roomVisitEnded) {
+        services_.roomVisitEnded();
+    }
+}
+
+} // namespace CorvelleApp

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvelleApp/Hub/HubActivation.h"
+#include "CorvelleUI/Hub/HubShell.h"
+#include "Store/RecordingStore.h"
+#include "Support/Subscription.h"
+
+namespace CorvelleApp {
+
+// The hub's own window as its manager builds and presents it: the focus sequence's view of it
+// plus its appearance, the floating presentation's focus-out and its closing.
+class HubPresentedWindow : public HubWindow {
+public:
+    virtual void setAppearance(CorvelleUI::HubAppearance appearance) = 0;
+    // `lost` runs each time the window loses the focus, until the token ends.
+    virtual Support::Subscription observeFocusLost(std::function<void()> lost) = 0;
+    // `closing` runs when the user closes the window (it is hidden, never destroyed).
+    virtual void setOnClose(std::function<void()> closing) = 0;
+};
+
+// The notepad page's folder operations, over the store; each swallows the store's errors.
+struct NoteFolderOperations {
+    std::function<std::vector<Store::NoteFolder>()> loadNoteFolders;
+    std::function<void(const std::string& id, const std::string& name)> createNoteFolderRow;
+    std::function<void(const std::string& id, const std::string& name)> renameNoteFolderRow;
+    std::function<void(const std::string& id)> deleteNoteFolderRow;
+    std::function<void(const std::string& recordingID, const std::optional<std::string>& folderID)> assignNoteFolderRow;
+
+    static NoteFolderOperations over(std::shared_ptr<Store::RecordingStore> store, std::function<Support::Date()> now);
+};
+
+// Owns the hub window: builds it on the first request, opens it on a section and brings it
+// forward, floating above other windows for a sign-in until it first loses the focus. Closing
+// the window only hides it. Every request and its outcome go to the log as "open" and
+// "settled" lines. Main thread only; held by a shared pointer, and what it schedules or
+// observes holds it weakly.
+class WindowManager : public std::enable_shared_from_this<WindowManager> {
+public:
+    struct Services {
+        std::shared_ptr<Store::RecordingStore> store;
+        std::shared_ptr<CorvelleUI::HubShell> shell;
+        // Builds the window with the hub's content, not yet shown.
+        std::function<std::shared_ptr<HubPresentedWindow>()> makeWindow;
+        HubFocusEnvironment environment;
+        std::function<Support::Date()> now;
+        // Gates for the focus sequence; Qt's application state when unset.
+        std::function<std::shared_ptr<HubActivationGate>()> makeGate;
+        // The room's: the hub opened on it while hidden, and the room visit ended.
+        std::function<void()> roomHubOpened;
+        std::function<void()> roomVisitEnded;
+    };
+
+    static std::shared_ptr<WindowManager> create(Services services);
+
+    void showHub(CorvelleUI::HubSection section, bool floating);
+
+    const std::shared_ptr<ActivationJuggler>& juggler() const { return juggler_; }
+    // The window once built; none before the first request.
+    std::shared_ptr<HubPresentedWindow> window() const { return window_; }
+    const NoteFolderOperations& noteFolders() const { return noteFolders_; }
+
+    // Set and called by the application when the room is visited; the manager only keeps it.
+    std::function<void()> onRoomOpened;
+
+private:
+    explicit WindowManager(Services services);
+    void build();
+    void windowWillClose();
+
+    Services services_;
+    std::shared_ptr<ActivationJuggler> juggler_;
+    NoteFolderOperations noteFolders_;
+    std::shared_ptr<HubPresentedWindow> window_;
+    Support::Subscription appearanceSink_;
+    Support::Subscription gateFocusLostObserver_;
+};
+
+} // namespace CorvelleApp

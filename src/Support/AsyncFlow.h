@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <type_traits>
+#include <utility>
+
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+
+namespace Support {
+
+// A callback that calls `member` on `owner` while the owner lives and does nothing once it is
+// gone: the one way an object hands out a callback to itself without keeping itself alive.
+template <class Owner, class Member> auto weakly(const std::shared_ptr<Owner>& owner, Member member)
+{
+    return [weak = std::weak_ptr<Owner>(owner), member](auto&&... arguments) {
+        if (const auto self = weak.lock()) {
+            std::invoke(member, *self, std::forward<decltype(arguments)>(arguments)...);
+        }
+    };
+}
+
+// A count of an owner's requests of one kind: a result whose request is no longer the latest is
+// dropped. UI thread.
+class Generation {
+public:
+    // A new request; every earlier one moved on.
+    std::uint64_t next() { return ++current_; }
+    bool isCurrent(std::uint64_t generation) const { return generation == current_; }
+
+private:
+    std::uint64_t current_ = 0;
+};
+
+// The one way to run a piece of blocking work: `work` on the executor with its stop token, then
+// its result on the main queue. `work` must not throw; its result is moved to the UI thread.
+class AsyncFlow {
+public:
+    AsyncFlow(std::shared_ptr<Executor> executor, std::shared_ptr<MainQueue> mainQueue)
+        : executor_(std::move(executor))
+        , mainQueue_(std::move(mainQueue))
+    {
+    }
+
+    // `then(result)` on the main queue. The owner (held strongly by the flow) stays alive until
+    // `then` has run, so a view model's side effects always land, and `then` never runs on a
+    // half-destroyed owner.
+    template <class Owner, class Work, class Then>
+    TaskHandle run(std::shared_ptr<Owner> owner, Work work, Then then) const
+    {
+        return spawn(std::move(work), [owner = std::move(owner), then = std::move(then)](auto&&... result) mutable {
+            then(std::forward<decltype(result)>(result)...);
+        });
+    }
+
+    // `then(owner, result)` on the main queue while the owner lives; nothing once it is gone.
+    template <class Owner, class Work, class Then>
+    TaskHandle runWeakly(const std::shared_ptr<Owner>& owner, Work work, Then then) const
+    {
+        return runWeakly(std::weak_ptr<Owner>(owner), std::move(work), std::move(then));
+    }
+    template <class Owner, class Work, class Then>
+    TaskHandle runWeakly(std::weak_ptr<Owner> owner, Work work, Then then) const
+    {
+        return spawn(std::move(work), [weak = std::move(owner), then = std::move(then)](auto&&... result) mutable {
+            if (const auto self = weak.lock()) {
+                then(*self, std::forward<decltype(result)>(result)...);
+            }
+        });
+    }
+
+    // As runWeakly, and dropped as well when the owner's `generation` has moved on since.
+    template <class Owner, class Work, class Then>
+    TaskHandle runLatest(const std::shared_ptr<Owner>& owner, Generation Owner::*generation, Work work, Then then) const
+    {
+        const auto request = ((*owner).*generation).next();
+        return spawn(std::move(work),
+            [weak = std::weak_ptr<Owner>(owner), generation, request, then = std::move(then)](
+                auto&&... result) mutable {
+                const auto self = weak.lock();
+                if (self && ((*self).*generation).isCurrent(request)) {
+                    then(*self, std::forward<decltype(result)>(result)...);
+                }
+            });
+    }
+
+private:
+    template <class Work, class Deliver> TaskHandle spawn(Work work, Deliver deliver) const
+    {
+        return executor_->spawn([work = std::move(work), deliver = std::move(deliver), mainQueue = mainQueue_](
+                                    std::stop_token stop) mutable {
+            using Result = decltype(work(stop));
+            if constexpr (std::is_void_v<Result>) {
+                work(stop);
+                mainQueue->post([deliver = std::move(deliver)]() mutable { deliver(); });
+            } else {
+                auto result = std::make_shared<Result>(work(stop));
+                mainQueue->post([deliver = std::move(deliver), result]() mutable { deliver(std::move(*result)); });
+            }
+        });
+    }
+
+    std::shared_ptr<Executor> executor_;
+    std::shared_ptr<MainQueue> mainQueue_;
+};
+
+} // namespace Support

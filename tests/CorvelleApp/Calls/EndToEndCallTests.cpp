@@ -1,0 +1,525 @@
+// A call with the real program on the private desktop, as a new user meets it: a process posing
+// as a call application records from the virtual microphone and plays the other side's voice;
+// the radar's prompt is accepted with a click on its Record button; the user takes a note in the
+// call notepad and speaks, the other side answers; the call application hangs up and the stop
+// confirmation's button ends the recording; the call is processed against the local fake of the
+// speech service into a saved call with its recap, and its audio is gone.
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "CallPipeline/VoicedSpanFinder.h"
+#include "CaptureKit/WAV.h"
+#include "CorvelleApp/FakeSpeechService.h"
+#include "Platform/AccessibleControls.h"
+#include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
+#include "Platform/SingleInstance.h"
+#include "CorvelleApp/ProgramRun.h"
+#include "Store/SQLiteStore.h"
+#include "Support/Json.h"
+#include "TestSupport/ScratchFolder.h"
+
+extern char** environ;
+
+namespace {
+
+using CorvelleAppTests::FakeSpeechService;
+using CorvelleAppTests::ProgramRun;
+using CorvelleAppTests::readFile;
+using Support::Json::json;
+namespace GhostX11 = PlatformTests::GhostX11;
+using Clock = std::chrono::steady_clock;
+
+constexpr int rate = 16000;
+const std::string yourWords = "I think we should ship the new release on Friday";
+const std::string theirWords = "That works for us and we will tell the customers on Monday";
+const std::string typedNote = "budget";
+const std::string polished = "You: We should ship the new release on Friday.\nThem: That works for us.";
+const std::string recap = "You agreed to ship the release on Friday; they will tell their customers on Monday.";
+const std::string callTitle = "Friday release";
+const std::string expandedNote = "Budget: not raised on the call.";
+
+int runCommand(const std::string& command)
+{
+    return std::system(command.c_str());
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The samples of a 16 kHz mono PCM16 file written by sox.
+std::vector<std::uint8_t> pcmOf(const std::filesystem::path& file)
+{
+    const auto text = readFile(file);
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const auto contents = CaptureKit::WAV::read(bytes);
+    return contents ? contents->pcm : std::vector<std::uint8_t> {};
+}
+
+// The second of a track's first sample louder than a tenth of full scale; none when silent.
+std::optional<double> onsetSeconds(std::span<const std::uint8_t> pcm)
+{
+    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+        const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(pcm[i] | (pcm[i + 1] << 8)));
+        if (std::abs(static_cast<int>(value)) > 3277) {
+            return static_cast<double>(i / 2) / rate;
+        }
+    }
+    return std::nullopt;
+}
+
+// Starts `arguments[0]` with this process's environment plus `extra` ("NAME=value"), its standard
+// input read from `input` when one is given; `closed` is a descriptor the child must not keep.
+// The pid, or -1.
+pid_t spawnWith(
+    std::vector<std::string> arguments, const std::vector<std::string>& extra, int input = -1, int closed = -1)
+{
+    return spawnChild(std::move(arguments), extra, [&](posix_spawn_file_actions_t& actions) {
+        if (input >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+        }
+        if (closed >= 0) {
+            posix_spawn_file_actions_addclose(&actions, closed);
+        }
+    });
+}
+
+// The call application's side of the call: one process that plays what the other party says
+// into the speaker, presenting itself the way the radar's table knows it. Between the words it
+// plays silence, so its stream lasts from its start to `hangUp`.
+class CallApplicationSpeaker {
+public:
+    explicit CallApplicationSpeaker(const std::vector<std::string>& properties)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            return;
+        }
+        // A small pipe keeps what is written close to what is heard.
+        ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+        pid_ = spawnWith({ "/usr/bin/pacat", "--playback", "--raw", "--format=s16le", "--rate=16000", "--channels=1",
+                             "--client-name=Zoom", "--device=spk", "--latency-msec=40" },
+            properties, fds[0], fds[1]);
+        ::close(fds[0]);
+        pipe_ = fds[1];
+        writer_ = std::thread([this] { play(); });
+    }
+    ~CallApplicationSpeaker() { hangUp(); }
+    CallApplicationSpeaker(const CallApplicationSpeaker&) = delete;
+    CallApplicationSpeaker& operator=(const CallApplicationSpeaker&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // The other party says `pcm` (16 kHz mono PCM16) once the silence already written has played.
+    void say(const std::vector<std::uint8_t>& pcm)
+    {
+        std::lock_guard lock(mutex_);
+        pending_.insert(pending_.end(), pcm.begin(), pcm.end());
+    }
+    // Whether everything said has been handed to the player.
+    bool saidEverything() const
+    {
+        std::lock_guard lock(mutex_);
+        return pending_.empty();
+    }
+
+    // The call application's stream ends: the pipe closes and the player exits.
+    void hangUp()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                return;
+            }
+            stopping_ = true;
+        }
+        if (writer_.joinable()) {
+            writer_.join();
+        }
+        if (pipe_ >= 0) {
+            ::close(pipe_);
+            pipe_ = -1;
+        }
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    // Writes 20 ms at a time: the words when there are some, silence otherwise. The writes block
+    // once the pipe and the player's buffer are full, so the loop keeps the player's pace.
+    void play()
+    {
+        // A player that is gone makes a write fail here instead of ending the whole test.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        constexpr std::size_t block = rate / 50 * 2;
+        for (;;) {
+            std::vector<std::uint8_t> bytes(block, 0);
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_) {
+                    return;
+                }
+                const auto take = std::min(block, pending_.size());
+                std::copy(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take), bytes.begin());
+                pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
+            }
+            std::size_t written = 0;
+            while (written < bytes.size()) {
+                const auto n = ::write(pipe_, bytes.data() + written, bytes.size() - written);
+                if (n <= 0) {
+                    return;
+                }
+                written += static_cast<std::size_t>(n);
+            }
+        }
+    }
+
+    pid_t pid_ = -1;
+    int pipe_ = -1;
+    std::thread writer_;
+    mutable std::mutex mutex_;
+    std::deque<std::uint8_t> pending_;
+    bool stopping_ = false;
+};
+
+// A program running in the background until the destructor ends it.
+class Background {
+public:
+    Background(std::vector<std::string> arguments, const std::vector<std::string>& properties)
+        : pid_(spawnWith(std::move(arguments), properties))
+    {
+    }
+    ~Background() { end(); }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    void end()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Where a test's pictures go: CORVELLE_TEST_PICTURES when set, else `folder`.
+std::filesystem::path picturesIn(const std::filesystem::path& folder)
+{
+    const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
+    return pictures != nullptr ? std::filesystem::path(pictures) : folder;
+}
+
+void savePicture(const std::filesystem::path& path)
+{
+    const auto shot = GhostX11::screenshot();
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    image.save(QString::fromStdString(path.string()));
+    std::cout << "picture: " << path.string() << "\n";
+}
+
+std::optional<PlatformTests::AccessibleControl> waitForControl(pid_t pid, const std::string& name,
+    const std::optional<std::string>& role, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    std::optional<PlatformTests::AccessibleControl> found;
+    PlatformTests::waitUntil(
+        [&] {
+            found = PlatformTests::findAccessibleControl(pid, name, role);
+            return found.has_value();
+        },
+        timeout);
+    return found;
+}
+
+// Every accessible object of the program, one per line, for a failure's message.
+std::string describeControls(pid_t pid)
+{
+    std::string text;
+    for (const auto& control : PlatformTests::accessibleControls(pid)) {
+        text += control.role + " '" + control.name + "' at " + std::to_string(control.x) + ","
+            + std::to_string(control.y) + "\n";
+    }
+    return text;
+}
+
+// The text of every message of a chat request's body.
+std::string messagesOf(const std::string& body)
+{
+    std::string text;
+    const auto parsed = json::parse(body, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("messages")) {
+        return text;
+    }
+    for (const auto& message : parsed["messages"]) {
+        if (message.contains("content") && message["content"].is_string()) {
+            text += message["content"].get<std::string>() + "\n";
+        }
+    }
+    return text;
+}
+
+class EndToEndCall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = scratch_.path();
+        for (const char* name : { "config/Corvelle", "data", "runtime" }) {
+            std::filesystem::create_directories(folder / name);
+        }
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        environment = { "XDG_CONFIG_HOME=" + (folder / "config").string(),
+            "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+            "ASAN_OPTIONS=detect_leaks=0", "CORVELLE_DEBUG_HOOKS=1" };
+        ASSERT_EQ(runCommand("printf '%s' test-key | secret-tool store --label='Corvelle speech API key' xdg:schema "
+                             "com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\""),
+            0);
+        // Each side's words, spoken after a breath of silence.
+        for (const auto& [name, words] : { std::pair { "you", yourWords }, std::pair { "them", theirWords } }) {
+            const auto raw = folder / (std::string(name) + "-raw.wav");
+            const auto spoken = folder / (std::string(name) + ".wav");
+            ASSERT_EQ(runCommand("espeak-ng -w '" + raw.string() + "' '" + words + "' && sox '" + raw.string()
+                          + "' -r 16000 -c 1 -b 16 '" + spoken.string() + "' pad 0.5 0.3"),
+                0);
+        }
+        api = std::make_unique<FakeSpeechService>(FakeSpeechService::Realtime::refused);
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json")
+            << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api->port() << "/v1\"}\n";
+    }
+
+    std::string log() const { return readFile(folder / "corvelle.log"); }
+
+    std::vector<AppCore::Recording> savedCalls() const
+    {
+        std::vector<AppCore::Recording> found;
+        try {
+            Store::SQLiteStore store((folder / "data" / "Corvelle" / "quorrel.sqlite").string());
+            for (const auto& recording : store.allRecordings()) {
+                if (recording.kind == AppCore::Recording::Kind::call) {
+                    found.push_back(recording);
+                }
+            }
+        } catch (const std::exception&) {
+        }
+        return found;
+    }
+
+    void debug(const std::string& probe) const
+    {
+        const auto socket = folder / "runtime" / "corvelle" / "instance.socket";
+        EXPECT_EQ(Platform::SingleInstance::handOff(socket, { "debug " + probe }),
+            Platform::SingleInstance::HandOff::delivered);
+    }
+
+    void clickOn(const PlatformTests::AccessibleControl& control) const
+    {
+        GhostX11::click(control.centreX(), control.centreY());
+    }
+
+    TestSupport::ScratchFolder scratch_;
+    std::filesystem::path folder;
+    std::vector<std::string> environment;
+    std::unique_ptr<FakeSpeechService> api;
+};
+
+} // namespace
+
+TEST_F(EndToEndCall, ARecordedCallBecomesASavedCallWithItsRecapAndItsAudioIsGone)
+{
+    api->holdNextTranscription();
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
+    const auto pictures = picturesIn(folder);
+
+    // The call application joins a call: it listens to the microphone and plays the other side.
+    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
+    Background listening(
+        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
+    CallApplicationSpeaker speaker(callApplication);
+    ASSERT_GT(speaker.pid(), 0);
+
+    // The radar offers to record it; the user clicks Record.
+    const auto record = waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(record) << describeControls(app.processId()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    savePicture(pictures / "call-prompt.png");
+    clickOn(*record);
+    std::vector<AppCore::Recording> calls;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        calls = savedCalls();
+        return calls.size() == 1;
+    })) << log();
+    const auto started = Clock::now();
+    const auto call = calls.front();
+    ASSERT_TRUE(call.audioRef);
+    const std::filesystem::path callFolder = *call.audioRef;
+    EXPECT_EQ(callFolder.parent_path(), folder / "data" / "Corvelle" / "calls");
+    EXPECT_EQ(call.appTarget, "us.zoom.xos") << "the row at start names the call application";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return !PlatformTests::findAccessibleControl(app.processId(), "Record this call");
+    })) << "the prompt closes";
+
+    // The call notepad opened beside the ghost; the user clicks into it and notes a word.
+    const auto notes = waitForControl(app.processId(), "Call notes", "text");
+    ASSERT_TRUE(notes) << describeControls(app.processId()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "call-notepad.png");
+    clickOn(*notes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const char c : typedNote) {
+        PlatformTests::pressKey(std::string(1, c));
+        PlatformTests::releaseKey(std::string(1, c));
+    }
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto rows = savedCalls();
+        return rows.size() == 1 && rows.front().notes == typedNote;
+    })) << "the note is saved a second after the last key\n"
+        << log();
+
+    // The user speaks into the microphone; then the other side answers through the call.
+    const auto you = pcmOf(folder / "you.wav");
+    const auto them = pcmOf(folder / "them.wav");
+    ASSERT_FALSE(you.empty());
+    ASSERT_FALSE(them.empty());
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
+    speaker.say(them);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
+    // What the pipe and the player still hold plays out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+
+    // The call application hangs up; the user stops the recording through the stop confirmation.
+    speaker.hangUp();
+    listening.end();
+    const auto hungUp = Clock::now();
+    debug("call-stop");
+    const auto stop = waitForControl(app.processId(), "Stop recording", std::nullopt);
+    ASSERT_TRUE(stop) << describeControls(app.processId()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "call-stop-confirmation.png");
+    const auto recordedSeconds = secondsSince(started);
+    const auto afterHangUpSeconds = secondsSince(hungUp);
+    clickOn(*stop);
+
+    // While the speech service holds its first answer, both tracks are on disk and complete.
+    ASSERT_TRUE(api->waitUntilHolding(std::chrono::seconds(30))) << log();
+    const auto micFile = readFile(callFolder / "mic.wav");
+    const auto systemFile = readFile(callFolder / "system.wav");
+    const std::vector<std::uint8_t> micBytes(micFile.begin(), micFile.end());
+    const std::vector<std::uint8_t> systemBytes(systemFile.begin(), systemFile.end());
+    for (const auto* file : { &micBytes, &systemBytes }) {
+        ASSERT_GT(file->size(), CaptureKit::WAV::headerSize);
+        const std::span<const std::uint8_t> pcm(
+            file->data() + CaptureKit::WAV::headerSize, file->size() - CaptureKit::WAV::headerSize);
+        const auto expected = CaptureKit::WAV::wrap(pcm, rate);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + CaptureKit::WAV::headerSize, file->begin()))
+            << "not a 44-byte 16 kHz mono PCM16 header with the right sizes";
+    }
+    const auto micPCM = CaptureKit::WAV::read(micBytes)->pcm;
+    const auto systemPCM = CaptureKit::WAV::read(systemBytes)->pcm;
+    const double micSeconds = static_cast<double>(micPCM.size()) / (2 * rate);
+    const double systemSeconds = static_cast<double>(systemPCM.size()) / (2 * rate);
+    // The microphone runs from the start to the stop; the call's audio until it hung up.
+    EXPECT_NEAR(micSeconds, recordedSeconds, 1.5);
+    EXPECT_NEAR(systemSeconds, recordedSeconds - afterHangUpSeconds, 1.5);
+    EXPECT_NEAR(micSeconds - systemSeconds, afterHangUpSeconds, 1.0);
+    const auto micOnset = onsetSeconds(micPCM);
+    const auto systemOnset = onsetSeconds(systemPCM);
+    ASSERT_TRUE(micOnset) << "the user's words are not in the microphone track";
+    ASSERT_TRUE(systemOnset) << "the other side's words are not in the call's track";
+    EXPECT_LT(*micOnset, *systemOnset);
+    // One stretch of speech on each side, so the service hears the microphone's first.
+    ASSERT_EQ(CallPipeline::VoicedSpanFinder::spans(micPCM, rate).size(), 1u);
+    ASSERT_EQ(CallPipeline::VoicedSpanFinder::spans(systemPCM, rate).size(), 1u);
+    api->scriptTranscriptions({ yourWords, theirWords });
+    api->scriptChats({ polished, recap, callTitle, expandedNote });
+    api->releaseHeld();
+
+    // The call is saved with its recap; its audio is gone.
+    std::optional<AppCore::Recording> saved;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            calls = savedCalls();
+            if (calls.size() == 1 && calls.front().summary && calls.front().notes != typedNote) {
+                saved = calls.front();
+            }
+            return saved.has_value();
+        },
+        std::chrono::seconds(30)))
+        << log();
+    EXPECT_EQ(saved->id, call.id);
+    EXPECT_EQ(saved->kind, AppCore::Recording::Kind::call);
+    EXPECT_EQ(saved->appTarget, "us.zoom.xos");
+    EXPECT_EQ(saved->transcript, polished);
+    EXPECT_EQ(saved->summary, recap);
+    EXPECT_EQ(saved->title, callTitle);
+    EXPECT_FALSE(saved->audioRef);
+    EXPECT_FALSE(std::filesystem::exists(callFolder));
+    ASSERT_TRUE(saved->notes);
+    EXPECT_TRUE(saved->notes->starts_with(typedNote)) << *saved->notes;
+    EXPECT_NE(saved->notes->find(expandedNote), std::string::npos) << *saved->notes;
+    EXPECT_NEAR(saved->durationSeconds, std::max(micSeconds, systemSeconds), 0.05);
+
+    // The woven transcript: a line for each side, stamped when it spoke.
+    ASSERT_TRUE(saved->rawTranscript);
+    std::smatch lines;
+    const std::regex woven(R"(\[(\d\d):(\d\d)\] You: (.*)\n\[(\d\d):(\d\d)\] Them: (.*))");
+    ASSERT_TRUE(std::regex_match(*saved->rawTranscript, lines, woven)) << *saved->rawTranscript;
+    EXPECT_EQ(lines[3].str(), yourWords);
+    EXPECT_EQ(lines[6].str(), theirWords);
+    const auto stamped
+        = [&](int minutes, int seconds) { return std::stoi(lines[minutes]) * 60 + std::stoi(lines[seconds]); };
+    // Each stamp is the whole second of its stretch's start, which lies within a second of the
+    // side's first loud sample (a breath before it, or a word too short to count after it).
+    EXPECT_NEAR(stamped(1, 2) + 0.5, *micOnset, 1.5);
+    EXPECT_NEAR(stamped(4, 5) + 0.5, *systemOnset, 1.5);
+
+    // The polish and the recap were asked of the woven transcript, the title of the recap.
+    const auto chats = api->chatBodies();
+    ASSERT_EQ(chats.size(), 4u) << log();
+    EXPECT_NE(messagesOf(chats[0]).find(*saved->rawTranscript), std::string::npos) << messagesOf(chats[0]);
+    EXPECT_NE(messagesOf(chats[1]).find(*saved->rawTranscript), std::string::npos) << messagesOf(chats[1]);
+    EXPECT_EQ(messagesOf(chats[1]).find(polished), std::string::npos) << "the recap reads the unpolished words";
+    EXPECT_NE(messagesOf(chats[2]).find(recap), std::string::npos) << messagesOf(chats[2]);
+    EXPECT_EQ(api->transcriptions.load(), 2);
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+}

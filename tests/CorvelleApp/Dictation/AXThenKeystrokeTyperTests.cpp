@@ -1,0 +1,141 @@
+#include "CorvelleApp/Dictation/AXThenKeystrokeTyper.h"
+
+#include <gtest/gtest.h>
+
+#include "DictationCore/CGEventTyper.h"
+#include "DictationCore/DictationDesktop.h"
+
+using CorvelleApp::AXThenKeystrokeTyper;
+using DictationCore::FakeAccessibleElement;
+using DictationCoreTests::DictationDesktop;
+
+namespace {
+
+// The typer over the real accessibility inserter and key typer, on one fake desktop.
+struct TyperRig {
+    TyperRig() { desktop.front("org.gnome.TextEditor"); }
+
+    // How many key events the keystroke typer posted.
+    std::size_t keyChunks() const { return desktop.keys->postedChunks().size(); }
+
+    DictationDesktop desktop;
+    std::shared_ptr<DictationCore::CGEventTyper> keys = std::make_shared<DictationCore::CGEventTyper>(
+        DictationCore::CGEventTyper::Services { desktop.tree, desktop.keys, desktop.frontmost });
+    AXThenKeystrokeTyper typer { desktop.inserter, keys };
+};
+
+std::shared_ptr<FakeAccessibleElement> field(bool acceptsWrites, bool writesLand = true)
+{
+    FakeAccessibleElement::Setup setup;
+    setup.role = "AXTextField";
+    setup.value = "";
+    setup.settable = true;
+    setup.acceptsWrites = acceptsWrites;
+    setup.writesLand = writesLand;
+    return FakeAccessibleElement::make(setup);
+}
+
+} // namespace
+
+TEST(AXThenKeystrokeTyper, TypesThroughAccessibilityWhileTheAppendSessionTakesTheText)
+{
+    TyperRig rig;
+    auto target = field(true);
+    rig.desktop.tree->focus(target);
+    ASSERT_TRUE(rig.typer.beginSession("org.gnome.TextEditor"));
+    EXPECT_TRUE(rig.typer.typeText("Hello"));
+    EXPECT_TRUE(rig.typer.typeText(" world"));
+    rig.typer.endSession();
+    EXPECT_EQ(target->trueValue(), "Hello world");
+    EXPECT_EQ(rig.keyChunks(), 0u);
+    EXPECT_FALSE(rig.typer.typeText("after the end"));
+}
+
+TEST(AXThenKeystrokeTyper, FallsBackToKeystrokesWhenTheFirstAppendFails)
+{
+    TyperRig rig;
+    auto target = field(false);
+    rig.desktop.tree->focus(target);
+    ASSERT_TRUE(rig.typer.beginSession("org.gnome.TextEditor"));
+    EXPECT_TRUE(rig.typer.typeText("Hello"));
+    EXPECT_TRUE(rig.typer.typeText(" world"));
+    EXPECT_EQ(target->trueValue(), "Hello world");
+    EXPECT_EQ(rig.keyChunks(), 2u);
+}
+
+TEST(AXThenKeystrokeTyper, NeverSwitchesToKeystrokesOnceTextWentInThroughAccessibility)
+{
+    TyperRig rig;
+    auto target = field(true);
+    rig.desktop.tree->focus(target);
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    ASSERT_TRUE(rig.typer.typeText("first"));
+    rig.desktop.tree->focus(field(true)); // the user moved on: the next append is refused
+    EXPECT_FALSE(rig.typer.typeText(" second"));
+    EXPECT_EQ(rig.keyChunks(), 0u);
+    rig.desktop.tree->focus(target); // back again: the same session goes on
+    EXPECT_TRUE(rig.typer.typeText(" third"));
+    EXPECT_EQ(target->trueValue(), "first third");
+}
+
+TEST(AXThenKeystrokeTyper, OpensAKeystrokeSessionOnlyWhereTheElementTakesTypedText)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> expected;
+        std::shared_ptr<FakeAccessibleElement> focused;
+        bool begins;
+    } cases[] = {
+        { "text field of the expected application", "org.gnome.TextEditor", field(true), true },
+        { "another application than expected", "org.kde.kate", field(true), false },
+        { "a field that refuses accessibility writes", std::nullopt, field(false), true },
+        { "a push button", std::nullopt, FakeAccessibleElement::widget("AXButton"), false },
+    };
+    for (const auto& c : cases) {
+        TyperRig rig;
+        rig.desktop.tree->focus(c.focused);
+        EXPECT_EQ(rig.typer.beginSession(c.expected), c.begins) << c.what;
+        rig.typer.endSession();
+    }
+}
+
+TEST(AXThenKeystrokeTyper, FailsEveryChunkWhenBothSessionsAreRefused)
+{
+    TyperRig rig;
+    rig.desktop.tree->focus(field(false));
+    ASSERT_TRUE(rig.typer.beginSession(std::nullopt));
+    // The focus moved to a button before the first append: accessibility refuses the chunk and
+    // the button takes no typed text either, so neither path may type.
+    rig.desktop.tree->focus(FakeAccessibleElement::widget("AXButton"));
+    EXPECT_FALSE(rig.typer.typeText("lost"));
+    EXPECT_FALSE(rig.typer.typeText("lost again"));
+    EXPECT_EQ(rig.keyChunks(), 0u);
+}
+
+TEST(AXThenKeystrokeTyper, TypesIntoATerminalByKeysOnlyAndNeverPressesReturnTabOrThePasteChord)
+{
+    TyperRig rig;
+    rig.desktop.front("org.gnome.Terminal");
+    auto screen = FakeAccessibleElement::terminalScreen("$ ");
+    rig.desktop.tree->focus(screen);
+    ASSERT_TRUE(rig.typer.beginSession("org.gnome.Terminal"));
+    EXPECT_FALSE(rig.typer.typesLineBreaks());
+    EXPECT_TRUE(rig.typer.typeText("echo one\ntouch FILE\tnow\n"));
+    EXPECT_TRUE(screen->selectedTextWrites().empty()) << "a terminal's accessible text is never written";
+    EXPECT_EQ(rig.desktop.keys->postedKeys(), "echo one touch FILE now ");
+    EXPECT_TRUE(rig.desktop.keys->postedLineBreaks().empty());
+    EXPECT_TRUE(rig.desktop.keys->postedChords().empty());
+    EXPECT_EQ(rig.desktop.pasteboard->changeCount(), 0);
+
+    // Gone to another window part-way: nothing more is typed.
+    rig.desktop.keys->afterChunks(
+        1, [&rig] { rig.desktop.front("org.gnome.TextEditor", FakeAccessibleElement::defaultProcessId, 0x700001); });
+    EXPECT_FALSE(rig.typer.typeText(std::string(40, 'x')));
+    EXPECT_EQ(screen->trueValue(), "$ echo one touch FILE now " + std::string(16, 'x'));
+
+    // An ordinary field takes its line breaks, through accessibility.
+    TyperRig editor;
+    editor.desktop.tree->focus(field(true));
+    ASSERT_TRUE(editor.typer.beginSession(std::nullopt));
+    EXPECT_TRUE(editor.typer.typesLineBreaks());
+}

@@ -1,0 +1,313 @@
+// The hub's real window on the private desktop: brought forward as the active window while
+// another application is active, also from minimized, and kept above other windows in its
+// floating presentation until it first loses the focus.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/Hub/HubArea.h"
+#include "CorvelleApp/GhostMenu/MainMenu.h"
+#include "CorvelleApp/Hub/QtHubWindow.h"
+#include "CorvelleApp/Hub/WindowManager.h"
+#include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
+#include "Platform/X11DesktopWindows.h"
+#include "Store/MemoryStore.h"
+#include "TestSupport/ScratchFolder.h"
+
+namespace {
+
+namespace GhostX11 = PlatformTests::GhostX11;
+using CorvelleUI::HubAppearance;
+using CorvelleUI::HubSection;
+
+class StillShell final : public CorvelleUI::HubShell {
+public:
+    HubSection section() const override { return section_; }
+    void navigate(HubSection section) override { section_ = section; }
+    HubAppearance appearance() const override { return HubAppearance::day; }
+    Support::Subscription observeAppearance(std::function<void(HubAppearance)> changed) override
+    {
+        changed(HubAppearance::day);
+        return {};
+    }
+
+private:
+    HubSection section_ = HubSection::home;
+};
+
+// The private desktop is the end-to-end suites' (EndToEndDictationTests.cpp starts it).
+class EndToEndHubWindow : public ::testing::Test {
+protected:
+    EndToEndHubWindow()
+    {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+        std::ofstream(rootView_) << "import QtQuick\nRectangle { color: \"#eef1f8\"; property string appearance }\n";
+        engine_ = std::make_unique<QQmlEngine>();
+        WindowManager::Services services;
+        services.store = std::make_shared<Store::MemoryStore>();
+        services.shell = std::make_shared<StillShell>();
+        services.makeWindow = [this] {
+            window_ = std::make_shared<CorvelleApp::QtHubWindow>(engine_.get(),
+                QUrl::fromLocalFile(QString::fromStdString(rootView_)), QVariantMap {},
+                CorvelleApp::QtHubWindow::Desktop {
+                    Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove });
+            return window_;
+        };
+        services.environment = { [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+            [] { return std::optional<std::string>(); },
+            [](double seconds, std::function<void()> action) {
+                QTimer::singleShot(static_cast<int>(seconds * 1000), qApp, std::move(action));
+            } };
+        services.now = [] { return Support::Date::now(); };
+        manager_ = WindowManager::create(std::move(services));
+    }
+    ~EndToEndHubWindow() override
+    {
+        manager_.reset();
+        window_.reset();
+        engine_.reset();
+        pump();
+        application_.reset();
+    }
+
+    using WindowManager = CorvelleApp::WindowManager;
+
+    void pump(std::chrono::milliseconds duration = std::chrono::milliseconds(50))
+    {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    bool pumpUntil(const std::function<bool()>& condition)
+    {
+        return PlatformTests::waitUntil(condition, std::chrono::seconds(10), [this] { pump(); });
+    }
+    GhostX11::Window hubID() const { return static_cast<GhostX11::Window>(window_->view().winId()); }
+    bool hubIsAbove() const
+    {
+        const auto states = GhostX11::readBack(hubID()).states;
+        return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
+    }
+    // Another application's window is activated, as a task bar does when the user picks it.
+    void focusOtherWindow(const PlatformTests::TestTextWindow& other)
+    {
+        const auto windows = GhostX11::windowsOfProcess(other.processId());
+        ASSERT_FALSE(windows.empty());
+        const std::string command = "xdotool windowactivate " + std::to_string(windows.back());
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == windows.back(); }));
+    }
+
+    int argc_ = 1;
+    char name_[16] = "hub";
+    char* argv_[2] = { name_, nullptr };
+    std::unique_ptr<QApplication> application_;
+    TestSupport::ScratchFolder folder_ { "hub", "/tmp" };
+    std::string rootView_ = (folder_.path() / "HubRoot.qml").string();
+    std::unique_ptr<QQmlEngine> engine_;
+    std::shared_ptr<CorvelleApp::QtHubWindow> window_;
+    std::shared_ptr<WindowManager> manager_;
+};
+
+TEST_F(EndToEndHubWindow, TheHubOfAnInactiveApplicationBecomesTheActiveWindowAlsoFromMinimized)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    pump(std::chrono::milliseconds(200));
+    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); })) << "a fresh hub comes forward";
+    EXPECT_EQ(window_->view().title(), "voxlet");
+    EXPECT_EQ(window_->view().size(), QSize(1200, 820));
+    EXPECT_EQ(window_->view().minimumSize(), QSize(1080, 740));
+    EXPECT_FALSE(hubIsAbove());
+
+    // Closing only hides; another application in front; the hub minimized.
+    window_->view().close();
+    ASSERT_TRUE(pumpUntil([&] { return !window_->view().isVisible(); }));
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); })) << "a closed hub comes back";
+    focusOtherWindow(other);
+    window_->view().showMinimized();
+    ASSERT_TRUE(pumpUntil([&] { return window_->isMinimized(); }));
+    ASSERT_TRUE(pumpUntil([&] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
+
+    manager_->showHub(HubSection::calls, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); })) << "a minimized hub comes forward";
+    EXPECT_FALSE(window_->isMinimized());
+}
+
+// Closed past its release time, the hub lets its scene graph go and keeps its root view; shown
+// again, it draws the same view. Shown again before the time, it keeps its scene graph.
+TEST_F(EndToEndHubWindow, AHubClosedPastItsReleaseTimeLetsItsSceneGraphGoAndDrawsTheSameViewAgain)
+{
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return window_->view().isVisible() && window_->view().isExposed(); }));
+    window_->setReleaseDelay(std::chrono::milliseconds(400));
+    QQuickItem* root = window_->view().rootObject();
+    ASSERT_NE(root, nullptr);
+    int invalidated = 0;
+    int initialised = 0;
+    QObject::connect(&window_->view(), &QQuickWindow::sceneGraphInvalidated, qApp, [&] { ++invalidated; }, Qt::QueuedConnection);
+    QObject::connect(&window_->view(), &QQuickWindow::sceneGraphInitialized, qApp, [&] { ++initialised; }, Qt::QueuedConnection);
+
+    window_->view().close();
+    pump(std::chrono::milliseconds(100));
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return window_->view().isExposed(); }));
+    pump(std::chrono::milliseconds(600));
+    EXPECT_EQ(window_->releasedSceneGraphs(), 0);
+
+    window_->view().close();
+    ASSERT_TRUE(pumpUntil([&] { return window_->releasedSceneGraphs() == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return invalidated >= 1; })) << "the scene graph is gone";
+    EXPECT_EQ(window_->view().rootObject(), root) << "the pages stay";
+
+    bool drawn = false;
+    QObject::connect(&window_->view(), &QQuickWindow::frameSwapped, qApp, [&] { drawn = true; }, Qt::QueuedConnection);
+    manager_->showHub(HubSection::library, false);
+    ASSERT_TRUE(pumpUntil([&] { return drawn; }));
+    EXPECT_GE(initialised, 1) << "a new scene graph";
+    EXPECT_EQ(window_->view().rootObject(), root);
+    const QImage picture = window_->view().grabWindow();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor("#eef1f8"));
+}
+
+TEST_F(EndToEndHubWindow, AFloatingPresentationStaysAboveOtherWindowsUntilItLosesTheFocus)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    manager_->showHub(HubSection::home, true);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); }));
+    ASSERT_TRUE(pumpUntil([&] { return hubIsAbove(); }));
+    pump(std::chrono::milliseconds(300));
+    EXPECT_TRUE(hubIsAbove()) << "above while it has the focus";
+    EXPECT_EQ(window_->level(), CorvelleApp::HubWindow::floatingLevel);
+
+    focusOtherWindow(other);
+    ASSERT_TRUE(pumpUntil([&] { return !hubIsAbove(); })) << "lowered once it lost the focus";
+    EXPECT_EQ(window_->level(), CorvelleApp::HubWindow::normalLevel);
+
+    manager_->showHub(HubSection::home, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == hubID(); }));
+    pump(std::chrono::milliseconds(200));
+    EXPECT_FALSE(hubIsAbove());
+}
+
+} // namespace
+
+namespace {
+
+// The application's hub: the window manager with the hub's root view and the main menu's keys.
+class EndToEndHubArea : public EndToEndHubWindow {
+protected:
+    EndToEndHubArea()
+    {
+        mainMenu_ = CorvelleApp::MainMenu::create([this] { ++quits_; });
+        area_ = CorvelleApp::HubArea::create(CorvelleApp::HubArea::Dependencies {
+            .store = std::make_shared<Store::MemoryStore>(),
+            .account = [] { return static_cast<QObject*>(nullptr); },
+            .frontIdentifier = [] { return std::optional<std::string>(); },
+            .attachKeys =
+                [this](QWindow& window, std::function<void()> close) {
+                    ++attached_;
+                    mainMenu_->attach(window, std::move(close));
+                },
+            .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
+            .rootView = {},
+        });
+    }
+    ~EndToEndHubArea() override { area_.reset(); }
+
+    GhostX11::Window areaHubID() const { return static_cast<GhostX11::Window>(area_->window()->view().winId()); }
+
+    std::shared_ptr<CorvelleApp::MainMenu> mainMenu_;
+    std::shared_ptr<CorvelleApp::HubArea> area_;
+    int quits_ = 0;
+    int attached_ = 0;
+};
+
+void tap(const char* key)
+{
+    PlatformTests::pressKey("Control_L");
+    PlatformTests::pressKey(key);
+    PlatformTests::releaseKey(key);
+    PlatformTests::releaseKey("Control_L");
+}
+
+TEST_F(EndToEndHubArea, TheMenusOpenerMakesTheHubAtFirstUseAndCtrlMWAndQActOnIt)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    EXPECT_EQ(area_->window(), nullptr) << "nothing of the window before the first request";
+
+    area_->opener(HubSection::modes)();
+    ASSERT_NE(area_->window(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID(); }));
+    QQuickView& view = area_->window()->view();
+    EXPECT_EQ(view.title(), "voxlet");
+    ASSERT_NE(view.rootObject(), nullptr) << "the root view loads";
+    auto* gate = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("hub-gate"));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->property("active").toBool()) << "nobody is signed in: the gate's place";
+    EXPECT_EQ(area_->shell().section(), HubSection::modes);
+    EXPECT_EQ(attached_, 1);
+    const QImage shot = view.grabWindow();
+    const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
+    shot.save(QString::fromStdString(
+        (pictures != nullptr ? std::string(pictures) : std::string("/tmp")) + "/hub-area-modes.png"));
+
+    // The accounts' sections.
+    const struct {
+        CorvelleApp::HubSection asked;
+        HubSection shown;
+    } sections[] = {
+        { CorvelleApp::HubSection::settingsAccount, HubSection::settings },
+        { CorvelleApp::HubSection::current, HubSection::settings },
+        { CorvelleApp::HubSection::home, HubSection::home },
+        { CorvelleApp::HubSection::current, HubSection::home },
+    };
+    for (const auto& row : sections) {
+        area_->showForAccount(row.asked, false);
+        EXPECT_EQ(area_->shell().section(), row.shown) << static_cast<int>(row.asked);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID() && view.isActive(); }));
+
+    tap("m");
+    ASSERT_TRUE(pumpUntil([&] { return area_->window()->isMinimized(); })) << "Ctrl+M minimizes the hub";
+    area_->showHub(HubSection::home, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID() && view.isActive(); }));
+
+    const auto* made = area_->window().get();
+    tap("w");
+    ASSERT_TRUE(pumpUntil([&] { return !view.isVisible(); })) << "Ctrl+W hides the hub";
+    EXPECT_EQ(area_->window().get(), made) << "hidden, not destroyed";
+    EXPECT_EQ(quits_, 0);
+
+    area_->showHub(HubSection::home, false);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == areaHubID() && view.isActive(); }));
+    EXPECT_EQ(attached_, 1) << "the keys are attached once";
+    tap("q");
+    EXPECT_TRUE(pumpUntil([&] { return quits_ == 1; })) << "Ctrl+Q takes the quit path";
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+// The live-call panel, its chip and the assistant overlay in real windows on the private
+// desktop: the chip's tap and drag against their table, the notes saved when the panel
+// closes, and Escape taken by the overlay's window before its composer.
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+#include <QCursor>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
+#include "CorvelleApp/PanelWindows.h"
+#include "CorvelleApp/Overlays/QuickPanelWindows.h"
+#include "CorvelleApp/Overlays/ZibboOverlayController.h"
+#include "CorvelleUI/PanelViews.h"
+#include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
+#include "Platform/PointerButton.h"
+#include "Platform/QtMainThreadTimers.h"
+#include "Platform/QtScreenList.h"
+
+namespace {
+
+namespace GhostX11 = PlatformTests::GhostX11;
+using CharacterKit::Rect;
+
+// The live-call view's stand-in: an editor whose edits reach the notes callback.
+const char* const testLiveView = R"(
+import QtQuick
+Rectangle {
+    property QtObject inputs
+    color: "#f4f6fb"
+    TextEdit {
+        objectName: "notes"
+        x: 20; y: 20; width: 300; height: 120
+        font.pixelSize: 16
+        onTextChanged: if (inputs) inputs.notesChanged(text)
+    }
+}
+)";
+
+// The overlay view's stand-in: a composer that has the focus and counts the Escapes it sees.
+const char* const testOverlayView = R"(
+import QtQuick
+Rectangle {
+    required property var palette
+    required property QtObject viewModel
+    required property QtObject actions
+    property int escapesSeen: 0
+    color: "#ffffff"
+    TextEdit {
+        objectName: "composer"
+        x: 20; y: 20; width: 300; height: 60
+        focus: true
+        font.pixelSize: 16
+        Keys.onEscapePressed: parent.escapesSeen += 1
+    }
+}
+)";
+
+class FakeChat final : public CorvelleUI::ZibboChatModel {
+public:
+    std::optional<std::string> selectedID() const override { return std::nullopt; }
+    CorvelleUI::ZibboPhase phase() const override { return {}; }
+    std::optional<std::string> revealingMessageID() const override { return std::nullopt; }
+    Support::Subscription observePhase(std::function<void(const CorvelleUI::ZibboPhase&)> changed) override
+    {
+        changed({});
+        return {};
+    }
+    Support::Subscription observeRevealingMessageID(
+        std::function<void(const std::optional<std::string>&)> changed) override
+    {
+        changed(std::nullopt);
+        return {};
+    }
+    void selectConversation(const std::string&) override { }
+    void startNewChat() override { }
+    QObject* viewObject() override { return &object_; }
+
+private:
+    QObject object_;
+};
+
+// Items hang together by their parent items, not always by their object parents.
+QQuickItem* named(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name) {
+        return item;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = named(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class StillGhost final : public CorvelleApp::OverlayGhost {
+public:
+    std::optional<Rect> panelFrame() const override { return std::nullopt; }
+    void beginPerch(const Rect&) override { }
+    void perchTargetMoved(const Rect&) override { }
+    void endPerch() override { }
+    void setChatTyping(bool) override { }
+    void render(const AppCore::CharacterState&) override { }
+    void fire(const AppCore::CharacterTrigger&) override { }
+};
+
+// The private desktop is the end-to-end suites' (EndToEndDictationTests.cpp starts it).
+class EndToEndLivePanels : public ::testing::Test {
+protected:
+    EndToEndLivePanels()
+    {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+        liveView_ = std::make_unique<QQmlComponent>(&views_->engine());
+        liveView_->setData(testLiveView, QUrl(QStringLiteral("qrc:/TestLiveView.qml")));
+        overlayView_ = std::make_unique<QQmlComponent>(&views_->engine());
+        overlayView_->setData(testOverlayView, QUrl(QStringLiteral("qrc:/TestOverlayView.qml")));
+        windows_.views = views_;
+        windows_.system = CorvelleApp::x11PanelWindowSystem(nullptr);
+        windows_.liveCallView = [this] { return liveView_.get(); };
+        windows_.overlayView = [this] { return overlayView_.get(); };
+    }
+    ~EndToEndLivePanels() override
+    {
+        overlay_.reset();
+        assistant_.reset();
+        pump();
+        liveView_.reset();
+        overlayView_.reset();
+        windows_ = {};
+        views_.reset();
+        application_.reset();
+    }
+
+    void makeOverlay()
+    {
+        overlay_ = CorvelleApp::LiveTranscriptOverlay::create({ windows_.liveCallWindows(), screens_, timers_ });
+        overlay_->readSetting = [this](const std::string& key) -> std::optional<std::string> {
+            auto it = settings_.find(key);
+            return it == settings_.end() ? std::nullopt : std::optional(it->second);
+        };
+        overlay_->writeSetting = [this](const std::string& key, const std::string& value) { settings_[key] = value; };
+        overlay_->onNotesSave = [this](const QString& text) { saved_.push_back(text); };
+    }
+    // A new overlay's panel, shown and settled on screen: its grip, or none.
+    QQuickItem* showPanel()
+    {
+        makeOverlay();
+        overlay_->show(nullptr, "", nullptr, nullptr);
+        QQuickItem* grip = nullptr;
+        if (!pumpUntil([&] { return (grip = find("resize-grip")) != nullptr; })
+            || !pumpUntil([&] { return GhostX11::readBack(windowOf(grip)->winId()).viewable; })) {
+            return nullptr;
+        }
+        pump(std::chrono::milliseconds(400));
+        return grip;
+    }
+    QQuickWindow* windowOf(QQuickItem* item) const { return item != nullptr ? item->window() : nullptr; }
+    QQuickItem* find(const char* name) const
+    {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (auto* quick = qobject_cast<QQuickWindow*>(window); quick != nullptr && quick->isVisible()) {
+                if (auto* item = named(quick->contentItem(), QString::fromUtf8(name))) {
+                    return item;
+                }
+            }
+        }
+        return nullptr;
+    }
+    void pump(std::chrono::milliseconds duration = std::chrono::milliseconds(50))
+    {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    bool pumpUntil(const std::function<bool()>& condition)
+    {
+        return PlatformTests::waitUntil(condition, std::chrono::seconds(10), [this] { pump(); });
+    }
+    // Lets go only once `arrived` holds: the window follows the pointer at the window system's pace.
+    void dragBy(QPoint start, QPoint delta, const std::function<bool()>& arrived)
+    {
+        GhostX11::movePointer(start.x(), start.y());
+        pump(std::chrono::milliseconds(150));
+        PlatformTests::pressLeftButton();
+        pump(std::chrono::milliseconds(150));
+        for (int step = 1; step <= 4; ++step) {
+            GhostX11::movePointer(start.x() + delta.x() * step / 4, start.y() + delta.y() * step / 4);
+            pump(std::chrono::milliseconds(80));
+        }
+        EXPECT_TRUE(pumpUntil(arrived));
+        PlatformTests::releaseLeftButton();
+        pump(std::chrono::milliseconds(300));
+    }
+
+    int argc_ = 1;
+    char name_[16] = "livepanels";
+    char* argv_[2] = { name_, nullptr };
+    std::unique_ptr<QApplication> application_;
+    std::shared_ptr<CorvelleUI::PanelViews> views_ = std::make_shared<CorvelleUI::PanelViews>();
+    std::unique_ptr<QQmlComponent> liveView_;
+    std::unique_ptr<QQmlComponent> overlayView_;
+    CorvelleApp::QuickPanelWindows windows_;
+    std::shared_ptr<Platform::QtScreenList> screens_ = std::make_shared<Platform::QtScreenList>();
+    std::shared_ptr<Platform::QtMainThreadTimers> timers_ = std::make_shared<Platform::QtMainThreadTimers>();
+    std::map<std::string, std::string> settings_;
+    std::vector<QString> saved_;
+    std::shared_ptr<CorvelleApp::LiveTranscriptOverlay> overlay_;
+    std::shared_ptr<CorvelleApp::ZibboOverlayController> assistant_;
+};
+
+TEST_F(EndToEndLivePanels, TheChipsTapExpandsItsDragStoresItsOriginAndTheNotesAreSavedAtClose)
+{
+    QQuickItem* grip = showPanel();
+    ASSERT_NE(grip, nullptr);
+    QQuickWindow* panel = windowOf(grip);
+    const QRect before = panel->geometry();
+    EXPECT_EQ(before.size(), QSize(400, 560));
+
+    // The notes typed into the view.
+    QQuickItem* notes = find("notes");
+    ASSERT_NE(notes, nullptr);
+    notes->setProperty("text", QStringLiteral("ask about pricing"));
+
+    overlay_->collapse();
+    QQuickItem* chip = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (chip = find("chip-press")) != nullptr; }));
+    QQuickWindow* chipWindow = windowOf(chip);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(chipWindow->winId()).viewable; }));
+    pump(std::chrono::milliseconds(300));
+    const QPoint chipBefore = chipWindow->position();
+    const QPoint grab = chip->mapToGlobal(QPointF(30, 17)).toPoint();
+
+    // A 2-point wobble is a tap: the panel comes back and the chip stays.
+    GhostX11::movePointer(grab.x(), grab.y());
+    pump(std::chrono::milliseconds(150));
+    PlatformTests::pressLeftButton();
+    GhostX11::movePointer(grab.x() + 2, grab.y() + 1);
+    pump(std::chrono::milliseconds(100));
+    PlatformTests::releaseLeftButton();
+    ASSERT_TRUE(pumpUntil([&] { return overlay_->isExpanded(); }));
+    EXPECT_EQ(chipWindow->position(), chipBefore);
+
+    // Collapsed again, a drag moves the chip and stores its origin.
+    overlay_->collapse();
+    ASSERT_TRUE(pumpUntil([&] { return chipWindow->isVisible(); }));
+    pump(std::chrono::milliseconds(300));
+    dragBy(grab, QPoint(-60, 40), [&] { return chipWindow->position() == chipBefore + QPoint(-60, 40); });
+    ASSERT_TRUE(pumpUntil([&] { return settings_.count("jottle.chip.x") == 1; }));
+    EXPECT_EQ(chipWindow->position(), chipBefore + QPoint(-60, 40));
+    EXPECT_FALSE(overlay_->isExpanded());
+    const auto stored = overlay_->chip()->panel()->frame().origin;
+    EXPECT_EQ(settings_["jottle.chip.x"], CorvelleApp::LiveTranscriptOverlay::settingText(stored.x));
+    EXPECT_EQ(settings_["jottle.chip.y"], CorvelleApp::LiveTranscriptOverlay::settingText(stored.y));
+
+    overlay_->closePanel();
+    ASSERT_FALSE(saved_.empty()) << "the notes are saved at once when the panel closes";
+    EXPECT_EQ(saved_.back(), "ask about pricing");
+    EXPECT_FALSE(chipWindow->isVisible());
+}
+
+// The panel opens 24 points from the visible frame's right edge: a drag past the screen's edge
+// stops the panel at the edge, its top-left corner in place (the window manager would otherwise
+// push it back onto the screen, moving that corner).
+TEST_F(EndToEndLivePanels, TheGripResizesThePanelAroundItsTopLeftCornerUpToTheScreensEdgeAndStoresTheSize)
+{
+    QQuickItem* grip = showPanel();
+    ASSERT_NE(grip, nullptr);
+    QQuickWindow* panel = windowOf(grip);
+    const QRect before = panel->geometry();
+    ASSERT_EQ(before.size(), QSize(400, 560));
+    const QPoint start = grip->mapToGlobal(QPointF(9, 9)).toPoint();
+    const QRect screen = panel->screen()->geometry();
+    const int room = screen.right() - start.x();
+    ASSERT_GT(room, 20) << "the grip is that far from the screen's right edge";
+
+    // Within the screen, the window follows the pointer; the size is stored when the grip is let go.
+    dragBy(start, QPoint(20, 80), [&] { return panel->geometry().size() == QSize(420, 640); });
+    EXPECT_EQ(panel->geometry().size(), QSize(420, 640));
+    EXPECT_EQ(panel->geometry().topLeft(), before.topLeft());
+    ASSERT_TRUE(pumpUntil([&] { return settings_["jottle.size.w"] == "420"; }));
+    EXPECT_EQ(settings_["jottle.size.h"], "640");
+
+    // Past the screen's edge the pointer stops, and the panel at the edge.
+    const QPoint again = grip->mapToGlobal(QPointF(9, 9)).toPoint();
+    const int toEdge = screen.right() + 1 - before.x();
+    dragBy(again, QPoint(screen.right() - again.x() + 60, 0), [&] { return panel->geometry().width() == toEdge; });
+    EXPECT_EQ(QCursor::pos().x(), screen.right());
+    EXPECT_EQ(panel->geometry().width(), toEdge);
+    pump(std::chrono::milliseconds(300));
+    EXPECT_EQ(panel->geometry().topLeft(), before.topLeft());
+    const GhostX11::Geometry onScreen = GhostX11::geometry(panel->winId());
+    EXPECT_EQ(onScreen.x, before.x());
+    EXPECT_EQ(onScreen.width, toEdge);
+    EXPECT_EQ(onScreen.height, 640);
+}
+
+TEST_F(EndToEndLivePanels, EscapeClosesTheOverlayWithoutReachingTheComposerAndOtherKeysDo)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    CorvelleApp::ZibboOverlayController::Services services;
+    services.character = std::make_shared<StillGhost>();
+    services.viewModel = std::make_shared<FakeChat>();
+    services.recordingActive = [] { return false; };
+    services.now = [] { return Support::Date::now(); };
+    services.makeWindow = windows_.overlayWindows();
+    services.screens = screens_;
+    services.timers = timers_;
+    assistant_ = CorvelleApp::ZibboOverlayController::create(std::move(services));
+
+    assistant_->show();
+    QQuickItem* composer = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (composer = find("composer")) != nullptr; }));
+    QQuickWindow* window = windowOf(composer);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == window->winId(); })) << "made key at show";
+    ASSERT_TRUE(pumpUntil([&] { return composer->hasActiveFocus(); }));
+
+    PlatformTests::pressKey("a");
+    PlatformTests::releaseKey("a");
+    ASSERT_TRUE(pumpUntil([&] { return composer->property("text").toString() == "a"; }))
+        << "typing reaches the composer";
+
+    // Kept, so that the composer can still be asked what it saw once the overlay closed.
+    const auto kept = assistant_->panel();
+    PlatformTests::pressKey("Escape");
+    PlatformTests::releaseKey("Escape");
+    ASSERT_TRUE(pumpUntil([&] { return assistant_->panel() == nullptr; }));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(composer->parentItem()->property("escapesSeen").toInt(), 0);
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Support/AsyncFlow.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+
+namespace {
+
+struct FlowOwner {
+    std::vector<std::string> seen;
+    Support::Generation lookups;
+    void note(const std::string& text) { seen.push_back(text); }
+    void noteTwice(const std::string& text, int times)
+    {
+        for (int i = 0; i < times; ++i) {
+            seen.push_back(text);
+        }
+    }
+};
+
+struct AsyncFlowFixture : ::testing::Test {
+    std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
+    Support::AsyncFlow flow { std::make_shared<Support::InlineExecutor>(), mainQueue };
+    std::shared_ptr<FlowOwner> owner = std::make_shared<FlowOwner>();
+};
+
+} // namespace
+
+TEST_F(AsyncFlowFixture, WeaklyCallsTheMemberWhileTheOwnerLivesAndNothingAfter)
+{
+    auto callback = Support::weakly(owner, &FlowOwner::noteTwice);
+    callback(std::string("a"), 2);
+    EXPECT_EQ(owner->seen, (std::vector<std::string> { "a", "a" }));
+    std::weak_ptr<FlowOwner> gone = owner;
+    owner.reset();
+    callback(std::string("b"), 1);
+    EXPECT_TRUE(gone.expired());
+}
+
+TEST_F(AsyncFlowFixture, RunKeepsTheOwnerUntilTheResultLandsOnTheMainQueue)
+{
+    std::optional<int> got;
+    std::weak_ptr<FlowOwner> watched = owner;
+    flow.run(
+        std::move(owner), [](std::stop_token) { return 7; }, [&got](int value) { got = value; });
+    EXPECT_FALSE(got);
+    EXPECT_FALSE(watched.expired());
+    EXPECT_EQ(mainQueue->drain(), 1u);
+    EXPECT_EQ(got, 7);
+    EXPECT_TRUE(watched.expired());
+}
+
+TEST_F(AsyncFlowFixture, RunWeaklyDropsTheResultOfAGoneOwner)
+{
+    flow.runWeakly(
+        owner, [](std::stop_token) { return std::string("kept"); },
+        [](FlowOwner& self, std::string text) { self.note(text); });
+    flow.runWeakly(
+        owner, [](std::stop_token) {}, [](FlowOwner& self) { self.note("done"); });
+    mainQueue->drain();
+    EXPECT_EQ(owner->seen, (std::vector<std::string> { "kept", "done" }));
+
+    bool ran = false;
+    flow.runWeakly(
+        owner, [](std::stop_token) { return 1; }, [&ran](FlowOwner&, int) { ran = true; });
+    owner.reset();
+    mainQueue->drain();
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(AsyncFlowFixture, RunLatestDropsAResultWhoseGenerationMovedOn)
+{
+    for (const char* text : { "first", "second", "third" }) {
+        flow.runLatest(
+            owner, &FlowOwner::lookups, [text](std::stop_token) { return std::string(text); },
+            [](FlowOwner& self, std::string result) { self.note(result); });
+    }
+    mainQueue->drain();
+    EXPECT_EQ(owner->seen, std::vector<std::string> { "third" });
+}
