@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -396,7 +397,15 @@ TEST(AtspiAccessibilityTree, FindsTheFocusOfACrowdedWindowFocusedBeforeItsProces
         ::unsetenv("CORVELLE_TEXT_WINDOW_CROWD");
         ::unsetenv("CORVELLE_TEXT_WINDOW_FOCUS_BUTTON");
         ASSERT_TRUE(window.waitUntilFocused());
-        EXPECT_EQ(lookUpInAFreshProcess(),
+        // A busy window may name its focus a moment after the window manager gave it the keyboard,
+        // as the inserter's own lookup allows for: a fresh process asks again while it answers
+        // none. A walk that gives up before the focus answers none every time.
+        std::string answer = lookUpInAFreshProcess();
+        for (int attempt = 0; answer == "none" && attempt < 4; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            answer = lookUpInAFreshProcess();
+        }
+        EXPECT_EQ(answer,
             "role=" + c.role + " process=" + std::to_string(window.processId()) + " settable=" + c.settable);
     }
 }
