@@ -80,6 +80,8 @@ public:
         // The library refused the take's save (a full disk): its words would be nowhere else.
         notSaved,
     };
+    // The reason's name in log lines.
+    static std::string_view keptTextName(KeptText why);
     // An upload gave no transcript. `recordingID` names the saved take holding its audio, for
     // `retranscribe`; none when the audio could not be kept.
     struct FailedTake {

@@ -17,6 +17,25 @@
 
 namespace DictationCoordinator {
 
+std::string_view DictationCoordinator::keptTextName(KeptText why)
+{
+    switch (why) {
+    case KeptText::unconfirmed:
+        return "unconfirmed";
+    case KeptText::restOfTake:
+        return "restOfTake";
+    case KeptText::superseded:
+        return "superseded";
+    case KeptText::retranscribed:
+        return "retranscribed";
+    case KeptText::lineBreaks:
+        return "lineBreaks";
+    case KeptText::notSaved:
+        return "notSaved";
+    }
+    return "unknown";
+}
+
 namespace {
 
 // A take's text settled without typing: the route rules of a take (raw mode, the gate, the

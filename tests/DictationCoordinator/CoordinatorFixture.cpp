@@ -204,22 +204,7 @@ Harness::Harness()
 
 std::string toString(DictationCoordinator::DictationCoordinator::KeptText why)
 {
-    using KeptText = DictationCoordinator::DictationCoordinator::KeptText;
-    switch (why) {
-    case KeptText::unconfirmed:
-        return "unconfirmed";
-    case KeptText::restOfTake:
-        return "restOfTake";
-    case KeptText::superseded:
-        return "superseded";
-    case KeptText::retranscribed:
-        return "retranscribed";
-    case KeptText::lineBreaks:
-        return "lineBreaks";
-    case KeptText::notSaved:
-        return "notSaved";
-    }
-    return "?";
+    return std::string(DictationCoordinator::DictationCoordinator::keptTextName(why));
 }
 
 DictationCoordinator::DictationCoordinator::Dependencies Harness::dependencies()

@@ -405,8 +405,8 @@ TEST(AtspiAccessibilityTree, FindsTheFocusOfACrowdedWindowFocusedBeforeItsProces
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             answer = lookUpInAFreshProcess();
         }
-        EXPECT_EQ(answer,
-            "role=" + c.role + " process=" + std::to_string(window.processId()) + " settable=" + c.settable);
+        EXPECT_EQ(
+            answer, "role=" + c.role + " process=" + std::to_string(window.processId()) + " settable=" + c.settable);
     }
 }
 

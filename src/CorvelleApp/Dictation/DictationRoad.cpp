@@ -8,9 +8,9 @@
 #include "AppCore/CharacterStateHub.h"
 #include "AppCore/ModeResolver.h"
 #include "CaptureKit/MicCapture.h"
+#include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleApp/Dictation/AXFocusedFieldReader.h"
 #include "CorvelleApp/Dictation/AXThenKeystrokeTyper.h"
-#include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleApp/Dictation/DictionaryOffer.h"
 #include "CorvelleApp/Dictation/InsertionWatcher.h"
 #include "CorvelleApp/Dictation/OwnWindowInserter.h"
@@ -75,26 +75,6 @@ std::string uploadFailureNotice(DictationCoordinator::UploadFailure cause, bool 
         break;
     }
     return what + (kept ? " — your take is saved; click to try again." : " — the take couldn't be saved.");
-}
-
-std::string_view toString(DictationCoordinator::DictationCoordinator::KeptText why)
-{
-    using KeptText = DictationCoordinator::DictationCoordinator::KeptText;
-    switch (why) {
-    case KeptText::unconfirmed:
-        return "unconfirmed";
-    case KeptText::restOfTake:
-        return "restOfTake";
-    case KeptText::superseded:
-        return "superseded";
-    case KeptText::retranscribed:
-        return "retranscribed";
-    case KeptText::lineBreaks:
-        return "lineBreaks";
-    case KeptText::notSaved:
-        return "notSaved";
-    }
-    return "unknown";
 }
 
 // The field in front takes a password: nothing of a take into it is kept.
@@ -275,7 +255,8 @@ void DictationRoad::build(Dependencies dependencies)
         if (!self) {
             return;
         }
-        Support::Log::info("Corvelle dictation kept reason={}", toString(why));
+        Support::Log::info(
+            "Corvelle dictation kept reason={}", DictationCoordinator::DictationCoordinator::keptTextName(why));
         if (why != DictationCoordinator::DictationCoordinator::KeptText::retranscribed) {
             self->offerForRecovery(text);
             // The field got the take on one line: the notice says where the line breaks went.
@@ -589,8 +570,8 @@ void DictationRoad::offerStrandedTakes(StrandedOffer when)
     if (!recordings_ || !takeAudio_) {
         return;
     }
-    executor_->spawn([store = recordings_, folder = takeAudio_, when, weak = weak_from_this(),
-                         mainQueue = mainQueue_](std::stop_token) {
+    executor_->spawn([store = recordings_, folder = takeAudio_, when, weak = weak_from_this(), mainQueue = mainQueue_](
+                         std::stop_token) {
         std::vector<std::string> ids;
         try {
             if (when == StrandedOffer::atLaunch) {
