@@ -523,6 +523,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .catalog = library_->catalog(),
         .takeAudioFolder = library_->takeAudioFolder(),
         .transport = speech_->transport(),
+        .transportOffers = speech_->transportOffers(),
         .streamer = speech_->streamer(),
         .realtimeReady = speech_->realtimeReady(),
         .realtimePool = speech_->realtimePool(),

@@ -181,7 +181,9 @@ void DictationRoad::build(Dependencies dependencies)
 
     DictationCoordinator::DictationCoordinator::Dependencies deps;
     deps.capture = dictationMic_;
+    deps.asyncCapture = dictationMic_;
     deps.transport = std::move(dependencies.transport);
+    deps.transportOffers = std::move(dependencies.transportOffers);
     deps.inserter = ownWindowInserter_;
     deps.renderer = std::move(dependencies.renderer);
     deps.frontmost = frontmost_;
