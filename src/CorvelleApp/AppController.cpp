@@ -744,7 +744,7 @@ void AppController::makeCalls()
     });
     keep("calls", calls_);
     // Until the calls page exists, the call's status is the status icon's tooltip.
-    const std::weak_ptr<CallsViewModel> calls = calls_->road()->calls();
+    const std::weak_ptr<CorvelleUI::CallsViewModel> calls = calls_->road()->calls();
     calls_->road()->calls()->onChange = [calls, companion = std::weak_ptr<Companion>(companion_)] {
         const auto model = calls.lock();
         const auto strong = companion.lock();

@@ -151,7 +151,7 @@ CallsArea::CallsArea(Dependencies dependencies)
         .flags = dependencies.flags,
         .store = dependencies.recordings,
         .processor = processor_,
-        .calls = std::make_shared<CallsViewModel>(),
+        .calls = std::make_shared<CorvelleUI::CallsViewModel>(),
         .callsFolder = callsFolder,
         .now = [] { return Support::Date::now(); },
         .everySecond =
