@@ -11,7 +11,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Platform/AccessibilityBusStatus.h"
 #include "Platform/AtspiElement.h"
+#include "Platform/AtspiThread.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 
@@ -321,6 +323,99 @@ TEST(AtspiElement, TellsARunningProcessFromOneThatExited)
     ::waitpid(child, &status, 0);
     EXPECT_FALSE(AtspiElement::isProcessAlive(child));
     EXPECT_FALSE(AtspiElement::isProcessAlive(0));
+}
+
+// A call on the accessibility bus through gdbus, its output ("no accessibility bus" when there is
+// none).
+std::string callAccessibilityBus(const std::string& call)
+{
+    const auto address = Platform::AccessibilityBusStatus::address(std::chrono::seconds(2));
+    if (!address) {
+        return "no accessibility bus";
+    }
+    std::string output;
+    if (FILE* pipe = ::popen(("gdbus call --address '" + *address + "' " + call + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// The event listeners the registry knows of, as it lists them: "[]" when none, else its answer
+// ("([(':1.7', 'Object:StateChanged:Focused'), ...],)").
+std::string registeredEvents()
+{
+    const auto output = callAccessibilityBus(
+        "-d org.a11y.atspi.Registry -o /org/a11y/atspi/registry -m org.a11y.atspi.Registry.GetRegisteredEvents");
+    return output.find("@a(ss) []") != std::string::npos ? "[]" : output;
+}
+
+bool isOnTheBus(const std::string& busName)
+{
+    return callAccessibilityBus(
+               "-d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.NameHasOwner '" + busName
+               + "'")
+               .find("(true,)")
+        != std::string::npos;
+}
+
+// A suite of its own: its process is the only client of the bus that could listen, from its start.
+// Any listener at all makes every GTK application on the desktop report to the bus, and only the
+// listener's leaving the bus ends that.
+TEST(AtspiEventListening, ListensOnlyWhileSomethingWatchesAndThenLeavesTheBus)
+{
+    Desktop desktop;
+    TestTextWindow gtk(Toolkit::gtk);
+    ASSERT_TRUE(gtk.waitUntilFocused());
+    const auto listening = [] {
+        return Platform::AtspiThread::shared().call([] { return Platform::AtspiThread::shared().listensForEvents(); });
+    };
+    // The lookups a take makes, the focus found by searching.
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(desktop.tree.focusedElementForWriting(), nullptr);
+    EXPECT_FALSE(listening());
+    EXPECT_EQ(registeredEvents(), "[]") << "a listener stays registered while nothing is watched";
+
+    std::string listener;
+    {
+        SCOPED_TRACE("while the value and the focus are watched");
+        int changes = 0;
+        auto value = desktop.tree.observeValue(field, [&] { ++changes; });
+        auto focus = desktop.tree.observeFocus([](const auto&) {});
+        EXPECT_TRUE(listening());
+        const auto events = registeredEvents();
+        EXPECT_NE(events.find("Object:StateChanged:Focused"), std::string::npos) << events;
+        EXPECT_NE(events.find("Object:TextChanged"), std::string::npos) << events;
+        if (const auto quote = events.find("(':"); quote != std::string::npos) {
+            listener = events.substr(quote + 2, events.find('\'', quote + 2) - quote - 2);
+        }
+        ASSERT_FALSE(listener.empty()) << events;
+        EXPECT_TRUE(isOnTheBus(listener));
+        // The events still come: a change of the watched value is heard.
+        for (int attempt = 0; attempt < 20 && changes == 0; ++attempt) {
+            ASSERT_TRUE(field->setSelectedText("a"));
+            waitUntil([&] { return changes > 0; }, std::chrono::milliseconds(250), [&] { desktop.mainQueue->drain(); });
+        }
+        EXPECT_GT(changes, 0);
+
+        focus.cancel();
+        EXPECT_TRUE(waitUntil([] { return registeredEvents().find("Focused") == std::string::npos; }));
+        EXPECT_TRUE(listening()) << "the value is still watched";
+        EXPECT_TRUE(isOnTheBus(listener));
+        value.cancel();
+    }
+    SCOPED_TRACE("after the watches ended");
+    EXPECT_TRUE(waitUntil([&] { return !listening(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(registeredEvents(), "[]");
+    EXPECT_TRUE(waitUntil([&] { return !isOnTheBus(listener); }, std::chrono::seconds(5)))
+        << "the listening connection stays on the bus";
+    // Lookups go on without it.
+    EXPECT_NE(desktop.tree.focusedElement(), nullptr);
+    EXPECT_EQ(registeredEvents(), "[]");
 }
 
 // The first lookup of a process whose tree heard no focus event: the window took the focus before
