@@ -24,6 +24,33 @@ void AtspiThread::post(std::function<void()> work)
     start(std::move(work));
 }
 
+namespace {
+
+// The signals libatspi's own connection asks the bus for at its start, to keep a cache of the
+// desktop that we never read (every call is answered live, as no libatspi main loop runs). Its
+// handling of them names the desktop's applications on the first one (another application's
+// arrival is enough), which asks each of them for its own bus: from then on every GTK
+// application hands each key press to the registry and waits for it, as long as this process is
+// on the bus. So they are taken back; the events we want come on the event connection below.
+void stopLibraryEventHandling()
+{
+    DBusConnection* bus = atspi_get_a11y_bus();
+    if (bus == nullptr) {
+        return;
+    }
+    for (const char* rule : {
+             "type='signal',interface='org.a11y.atspi.Cache',member='AddAccessible'",
+             "type='signal',interface='org.a11y.atspi.Cache',member='RemoveAccessible'",
+             "type='signal',interface='org.a11y.atspi.Event.Object',member='ChildrenChanged'",
+             "type='signal',interface='org.a11y.atspi.Event.Object',member='PropertyChange'",
+             "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged'",
+         }) {
+        dbus_bus_remove_match(bus, rule, nullptr);
+    }
+}
+
+} // namespace
+
 AtspiThread::AtspiThread()
 {
     context_ = g_main_context_new();
@@ -34,6 +61,9 @@ AtspiThread::AtspiThread()
         available_ = atspi_init() <= 1; // 1: already initialised
         // Only after init: set before it, the library's connection never dispatches.
         atspi_set_main_context(context_);
+        if (available_) {
+            stopLibraryEventHandling();
+        }
         GMainLoop* loop = g_main_loop_new(context_, FALSE);
         started.set_value();
         g_main_loop_run(loop);

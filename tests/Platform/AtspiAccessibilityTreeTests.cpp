@@ -5,8 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -325,6 +329,79 @@ TEST(AtspiElement, TellsARunningProcessFromOneThatExited)
     EXPECT_FALSE(AtspiElement::isProcessAlive(0));
 }
 
+// The key presses applications hand to the accessibility registry, seen on the bus by a monitor
+// from its start: a GTK application asks the registry about each key it gets, and waits for the
+// answer, as soon as any client of the bus listens for events or has asked for its own bus.
+class RegistryKeyCalls {
+public:
+    RegistryKeyCalls()
+    {
+        const auto address = Platform::AccessibilityBusStatus::address(std::chrono::seconds(2));
+        if (!address) {
+            return;
+        }
+        const std::string output = folder_.path() / "monitor";
+        std::vector<std::string> arguments { "dbus-monitor", "--address", *address,
+            "type='method_call',member='NotifyListenersSync'" };
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::posix_spawnp(&pid_, "dbus-monitor", &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        // The monitor names itself on the bus once it sees everything.
+        ready_ = pid_ > 0 && waitUntil([&] { return read().find("NameAcquired") != std::string::npos; });
+    }
+    ~RegistryKeyCalls()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    RegistryKeyCalls(const RegistryKeyCalls&) = delete;
+    RegistryKeyCalls& operator=(const RegistryKeyCalls&) = delete;
+
+    bool ready() const { return ready_; }
+    std::size_t count() const
+    {
+        const auto text = read();
+        std::size_t calls = 0;
+        for (auto at = text.find("member=NotifyListenersSync"); at != std::string::npos;
+             at = text.find("member=NotifyListenersSync", at + 1)) {
+            ++calls;
+        }
+        return calls;
+    }
+
+private:
+    std::string read() const
+    {
+        std::ifstream file(folder_.path() / "monitor");
+        return { std::istreambuf_iterator<char>(file), {} };
+    }
+
+    TestSupport::ScratchFolder folder_ { "registry-calls", "/tmp" };
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// Types `keys` (letters) into the focused window through XTest; the window's text afterwards.
+std::string typeInto(const TestTextWindow& window, const std::string& keys, const std::string& expected)
+{
+    for (const char key : keys) {
+        pressKey(std::string(1, key));
+        releaseKey(std::string(1, key));
+    }
+    return window.waitForText(expected);
+}
+
 // A call on the accessibility bus through gdbus, its output ("no accessibility bus" when there is
 // none).
 std::string callAccessibilityBus(const std::string& call)
@@ -373,6 +450,13 @@ TEST(AtspiEventListening, ListensOnlyWhileSomethingWatchesAndThenLeavesTheBus)
     const auto listening = [] {
         return Platform::AtspiThread::shared().call([] { return Platform::AtspiThread::shared().listensForEvents(); });
     };
+    {
+        SCOPED_TRACE("before any lookup, an application having come onto the bus");
+        RegistryKeyCalls calls;
+        ASSERT_TRUE(calls.ready());
+        ASSERT_EQ(typeInto(gtk, "xy", "xy"), "xy");
+        EXPECT_EQ(calls.count(), 0u) << "the window asks the registry about each key";
+    }
     // The lookups a take makes, the focus found by searching.
     const auto field = desktop.focusedField();
     ASSERT_NE(field, nullptr);
@@ -395,6 +479,14 @@ TEST(AtspiEventListening, ListensOnlyWhileSomethingWatchesAndThenLeavesTheBus)
         }
         ASSERT_FALSE(listener.empty()) << events;
         EXPECT_TRUE(isOnTheBus(listener));
+        {
+            // Meanwhile the window does ask the registry (so the monitor would have seen it above).
+            RegistryKeyCalls calls;
+            ASSERT_TRUE(calls.ready());
+            const auto before = gtk.text();
+            ASSERT_EQ(typeInto(gtk, "z", before + "z"), before + "z");
+            EXPECT_TRUE(waitUntil([&] { return calls.count() > 0; }, std::chrono::seconds(5)));
+        }
         // The events still come: a change of the watched value is heard.
         for (int attempt = 0; attempt < 20 && changes == 0; ++attempt) {
             ASSERT_TRUE(field->setSelectedText("a"));
