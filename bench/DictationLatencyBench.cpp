@@ -15,7 +15,8 @@
 // until that client leaves the bus. So for the targets that take the text as keys (the terminal
 // and the keyed window), the same text is also typed bare through XTest, from the first key to the
 // last character: with the program not running ("bare_keys_alone"), running before its first take
-// ("bare_keys_idle") and after its takes ("bare_keys").
+// ("bare_keys_idle") and after its takes ("bare_keys"), each beside the number of those key
+// events the target asked the registry about ("..._registry_calls", per run of the text).
 //
 // The program runs live against the end-to-end suites' fake speech service on 127.0.0.1: the take
 // streams over the realtime socket, and the fake answers the commit's transcript and the rewrite
@@ -487,6 +488,75 @@ bool typeBare(InsertionBench::XTestChord& keys, const std::string& text)
     return true;
 }
 
+// The key events applications hand to the accessibility registry while it runs, seen by a
+// monitor of the accessibility bus: a GTK application asks the registry about each key it gets,
+// and waits for the answer, as soon as any client has asked it for its own bus or listens for
+// events, until that client leaves the bus. Counted from the monitor's start.
+class RegistryKeyCalls {
+public:
+    explicit RegistryKeyCalls(const std::filesystem::path& output)
+        : output_(output)
+    {
+        std::string address;
+        if (FILE* pipe = ::popen("gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress "
+                                 "2>/dev/null",
+                "r")) {
+            char buffer[1024];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+                address.append(buffer, n);
+            }
+            ::pclose(pipe);
+        }
+        // "('unix:path=...',)"
+        const auto first = address.find('\'');
+        const auto last = address.rfind('\'');
+        if (first == std::string::npos || last <= first) {
+            return;
+        }
+        address = address.substr(first + 1, last - first - 1);
+        pid_ = spawnChild(
+            { "dbus-monitor", "--address", address, "type='method_call',member='NotifyListenersSync'" }, {},
+            [&](posix_spawn_file_actions_t& actions) {
+                posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            },
+            true);
+        ready_ = pid_ > 0 && PlatformTests::waitUntil([&] { return read().find("NameAcquired") != std::string::npos; });
+    }
+    ~RegistryKeyCalls()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    RegistryKeyCalls(const RegistryKeyCalls&) = delete;
+    RegistryKeyCalls& operator=(const RegistryKeyCalls&) = delete;
+
+    bool ready() const { return ready_; }
+    std::size_t count() const
+    {
+        const auto text = read();
+        std::size_t calls = 0;
+        for (auto at = text.find("member=NotifyListenersSync"); at != std::string::npos;
+             at = text.find("member=NotifyListenersSync", at + 1)) {
+            ++calls;
+        }
+        return calls;
+    }
+
+private:
+    std::string read() const
+    {
+        std::ifstream file(output_);
+        return { std::istreambuf_iterator<char>(file), {} };
+    }
+
+    std::filesystem::path output_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
 // The desktop suites' GTK window read only through its change log and emptied with keys, so that
 // this process never talks to it over accessibility: what its intake of bare keys costs is the
 // program's doing alone.
@@ -854,6 +924,8 @@ void runTakes(benchmark::State& state, std::unique_ptr<Target> where, bool relau
     // ("bare_keys_idle"); "bare_keys" below is the same after the takes.
     const auto bareKeys = [&](const std::string& name) {
         std::vector<double> times;
+        // Beside the times, how many of those keys the target asked the registry about (per run).
+        RegistryKeyCalls calls(bench.folder / "registry-calls");
         for (int run = 0; run < 5; ++run) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             if (const auto ms = bench.target->bareKeysMs(*bench.keys, expectedText)) {
@@ -862,6 +934,9 @@ void runTakes(benchmark::State& state, std::unique_ptr<Target> where, bool relau
         }
         if (!times.empty()) {
             report(state, name, times);
+            if (calls.ready()) {
+                state.counters[name + "_registry_calls"] = static_cast<double>(calls.count()) / times.size();
+            }
         }
     };
     bareKeys("bare_keys_alone");

@@ -599,11 +599,18 @@ Support::Subscription AtspiAccessibilityTree::observeValue(
     auto listeners = std::make_shared<Support::CallbackList<>>();
     auto registration = listeners->add([listener = std::move(listener)] { listener(); });
     const auto id = AtspiThread::shared().call([state = state_, key = atspi->key(), listeners] {
+        if (!AtspiThread::shared().watchTextChanges()) {
+            // Nothing would tell of a change: the caller watches its own way.
+            AtspiThread::shared().unwatchTextChanges();
+            return std::uint64_t { 0 };
+        }
         const auto watch = state->nextWatch++;
         state->valueWatches.push_back({ watch, key, listeners });
-        AtspiThread::shared().watchTextChanges();
         return watch;
     });
+    if (id == 0) {
+        return {};
+    }
     return Support::Subscription(
         [state = std::weak_ptr(state_), id,
             inner = std::make_shared<Support::Subscription>(std::move(registration.subscription))] {

@@ -71,10 +71,11 @@ AtspiThread::AtspiThread()
     started.get_future().wait();
 }
 
-void AtspiThread::watchFocus()
+bool AtspiThread::watchFocus()
 {
     ++focusWatchers_;
     updateEventConnection();
+    return focusRegistered_;
 }
 
 void AtspiThread::unwatchFocus()
@@ -85,10 +86,11 @@ void AtspiThread::unwatchFocus()
     }
 }
 
-void AtspiThread::watchTextChanges()
+bool AtspiThread::watchTextChanges()
 {
     ++textChangeWatchers_;
     updateEventConnection();
+    return textChangesRegistered_;
 }
 
 void AtspiThread::unwatchTextChanges()
@@ -105,24 +107,26 @@ constexpr auto busTimeout = std::chrono::milliseconds(250);
 constexpr const char* eventInterface = "org.a11y.atspi.Event.Object";
 
 // Tells the registry that this connection listens for `event` (or no longer does), and waits for
-// its answer: the applications hear of it from the registry right after.
-void tellRegistry(DBusConnection* connection, const char* method, const char* event)
+// its answer: the applications hear of it from the registry right after. Whether it answered.
+bool tellRegistry(DBusConnection* connection, const char* method, const char* event)
 {
     DBusMessage* message = dbus_message_new_method_call(
         "org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", method);
     if (message == nullptr) {
-        return;
+        return false;
     }
     dbus_message_append_args(message, DBUS_TYPE_STRING, &event, DBUS_TYPE_INVALID);
     DBusError error;
     dbus_error_init(&error);
-    if (DBusMessage* reply
+    DBusMessage* reply
         = dbus_connection_send_with_reply_and_block(connection, message, static_cast<int>(busTimeout.count()), &error);
-        reply != nullptr) {
+    const bool answered = reply != nullptr;
+    if (reply != nullptr) {
         dbus_message_unref(reply);
     }
     dbus_error_free(&error);
     dbus_message_unref(message);
+    return answered;
 }
 
 // A connection of its own to the accessibility bus, dispatched on `context`, that hears the focus
@@ -184,13 +188,16 @@ void AtspiThread::updateEventConnection()
             return;
         }
     }
+    // A registration the registry did not answer is asked for again by the next watch.
     if (wantFocus != focusRegistered_) {
-        tellRegistry(events_, wantFocus ? "RegisterEvent" : "DeregisterEvent", "object:state-changed:focused");
-        focusRegistered_ = wantFocus;
+        const bool answered
+            = tellRegistry(events_, wantFocus ? "RegisterEvent" : "DeregisterEvent", "object:state-changed:focused");
+        focusRegistered_ = wantFocus && answered;
     }
     if (wantTextChanges != textChangesRegistered_) {
-        tellRegistry(events_, wantTextChanges ? "RegisterEvent" : "DeregisterEvent", "object:text-changed");
-        textChangesRegistered_ = wantTextChanges;
+        const bool answered
+            = tellRegistry(events_, wantTextChanges ? "RegisterEvent" : "DeregisterEvent", "object:text-changed");
+        textChangesRegistered_ = wantTextChanges && answered;
     }
 }
 

@@ -59,10 +59,12 @@ public:
     // client listens for any event, every GTK application on the desktop hands each key press to
     // the accessibility registry and waits for its answer, and sends each change of its text to
     // the bus; unregistering the listener does not stop that, only the client's leaving the bus
-    // does. So no listener is kept while the program idles. Counted; on the AT-SPI thread.
-    void watchFocus();
+    // does. So no listener is kept while the program idles. Counted; on the AT-SPI thread. A
+    // watch tells whether the events it asks for are listened to now (false when the bus cannot
+    // be reached); it counts either way, and is ended by its unwatch.
+    bool watchFocus();
     void unwatchFocus();
-    void watchTextChanges();
+    bool watchTextChanges();
     void unwatchTextChanges();
     // Whether the event connection is open now. On the AT-SPI thread.
     bool listensForEvents() const { return events_ != nullptr; }

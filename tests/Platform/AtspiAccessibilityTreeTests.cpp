@@ -510,6 +510,32 @@ TEST(AtspiEventListening, ListensOnlyWhileSomethingWatchesAndThenLeavesTheBus)
     EXPECT_EQ(registeredEvents(), "[]");
 }
 
+TEST(AtspiEventListening, AValueWatchThatCannotListenSaysSoAndTheNextOneListens)
+{
+    Desktop desktop;
+    TestTextWindow gtk(Toolkit::gtk);
+    ASSERT_TRUE(gtk.waitUntilFocused());
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+
+    // The event connection cannot reach the bus: the watch is not taken, so that its caller
+    // watches the value its own way instead of waiting for news that never come.
+    ::setenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/corvelle-bus", 1);
+    auto unreachable = desktop.tree.observeValue(field, [] {});
+    ::unsetenv("AT_SPI_BUS_ADDRESS");
+    EXPECT_FALSE(unreachable.isActive());
+    EXPECT_EQ(registeredEvents(), "[]");
+
+    int changes = 0;
+    auto watch = desktop.tree.observeValue(field, [&] { ++changes; });
+    ASSERT_TRUE(watch.isActive());
+    for (int attempt = 0; attempt < 20 && changes == 0; ++attempt) {
+        ASSERT_TRUE(field->setSelectedText("a"));
+        waitUntil([&] { return changes > 0; }, std::chrono::milliseconds(250), [&] { desktop.mainQueue->drain(); });
+    }
+    EXPECT_GT(changes, 0);
+}
+
 // The first lookup of a process whose tree heard no focus event: the window took the focus before
 // the process started, as the window a user works in when the program starts. Run in a child of
 // this test (a process of its own, so its AT-SPI thread starts after the focus moved), which
