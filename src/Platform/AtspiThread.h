@@ -56,12 +56,13 @@ public:
 
     // Focus and text-change events are listened to only while something watches them, on a
     // connection of their own to the accessibility bus, closed when the last watch ends. Once any
-    // client listens for any event, every GTK application on the desktop hands each key press to
-    // the accessibility registry and waits for its answer, and sends each change of its text to
-    // the bus; unregistering the listener does not stop that, only the client's leaving the bus
-    // does. So no listener is kept while the program idles. Counted; on the AT-SPI thread. A
-    // watch tells whether the events it asks for are listened to now (false when the bus cannot
-    // be reached); it counts either way, and is ended by its unwatch.
+    // client listens for any event (or has asked an application for its own bus, as libatspi does
+    // of every application at its first look at the desktop), every GTK application hands each
+    // key press to the accessibility registry and waits for its answer, and sends each change of
+    // its text to the bus; unregistering the listener does not stop that, only the client's
+    // leaving the bus does. So no listener is kept while the program idles. Counted; on the
+    // AT-SPI thread. A watch tells whether the events it asks for are listened to now (false when
+    // the bus cannot be reached); it counts either way, and is ended by its unwatch.
     bool watchFocus();
     void unwatchFocus();
     bool watchTextChanges();
