@@ -36,6 +36,7 @@
 #include "Platform/QtGhostDesktop.h"
 #include "Platform/QtScreenList.h"
 #include "Platform/TestCompositor.h"
+#include "Support/Log.h"
 #include "Support/MainQueue.h"
 
 namespace {
@@ -222,6 +223,40 @@ TEST_F(EndToEndPanelWindows, OneWindowServesEveryShowOfItsController)
     EXPECT_EQ(windowOf(panels_->guardian()->balloon()), first);
     EXPECT_EQ(first->winId(), id);
     ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(id).viewable; }));
+}
+
+// The pause after a take warms the first Qt Quick window, unless a panel has made its own
+// already.
+TEST_F(EndToEndPanelWindows, ThePauseAfterATakeWarmsTheFirstQuickWindowUnlessAPanelMadeOne)
+{
+    for (const bool panelFirst : { false, true }) {
+        SCOPED_TRACE(panelFirst ? "a panel shown before" : "no panel shown before");
+        Support::Log::Capture log;
+        const auto panels = CorvelleApp::CompanionPanels::create({
+            .timers = timers_,
+            .screens = screens_,
+            .windowSystem = CorvelleApp::x11PanelWindowSystem(compositor_),
+            .recoveryPasteboard = [](const std::string&) { return true; },
+        });
+        if (panelFirst) {
+            panels->guardian()->show("First", "mic.slash", ghostAtTheRight());
+            QQuickWindow* window = windowOf(panels->guardian()->balloon());
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
+        }
+        panels->takeStarted();
+        panels->takeEnded();
+        timers_->advance(CorvelleApp::CompanionPanels::warmUpQuietSeconds - 1);
+        pump(std::chrono::milliseconds(200));
+        EXPECT_FALSE(log.contains("Corvelle panels: first Qt Quick window warmed")) << "before the pause was over";
+        timers_->advance(1);
+        if (panelFirst) {
+            pump(std::chrono::milliseconds(500));
+            EXPECT_FALSE(log.contains("Corvelle panels: first Qt Quick window warmed"));
+        } else {
+            EXPECT_TRUE(pumpUntil([&] { return log.contains("Corvelle panels: first Qt Quick window warmed in"); }));
+        }
+    }
 }
 
 // A panel's window shown again before its release time is the same window; one hidden past it
