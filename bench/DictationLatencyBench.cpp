@@ -808,10 +808,7 @@ struct Bench {
             error = "the program did not start";
             return false;
         }
-        // Right after arming the talk key the program pays for its first Qt Quick window; a
-        // user's first take comes after that.
-        if (!log->waitFor("Corvelle talk key armed", std::chrono::seconds(60))
-            || !log->waitFor("Corvelle panels: first Qt Quick window warmed in", std::chrono::seconds(60))) {
+        if (!log->waitFor("Corvelle talk key armed", std::chrono::seconds(60))) {
             error = "the program did not arm its talk key";
             return false;
         }

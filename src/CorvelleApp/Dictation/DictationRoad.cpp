@@ -218,6 +218,10 @@ void DictationRoad::build(Dependencies dependencies)
         } else if (!mode && self->onTakeEnded_ && self->coordinator_) {
             self->onTakeEnded_(self->coordinator_->lastSave());
         }
+        // The pause before the first Qt Quick window counts from the take's very end.
+        if (const auto panels = self->panels_.lock(); panels && !mode) {
+            panels->takeEnded();
+        }
     };
     // Text that no field took waits in the recovery panel until the user copies it or closes
     // the panel, so nothing is lost and the clipboard is left alone; the take itself is in the
@@ -450,8 +454,6 @@ void DictationRoad::armTalkKey()
             const auto self = weak.lock();
             return self ? self->talkKeyName() : std::string("right Super");
         });
-        // Off the talk key's path: the first balloon of a take should not wait for the driver.
-        panels->warmUpOnce();
     }
     if (setStatus_) {
         setStatus_(idleStatus());
@@ -499,6 +501,7 @@ void DictationRoad::startDictation()
     }
     if (const auto panels = panels_.lock()) {
         panels->dismissTransientBalloons();
+        panels->takeStarted();
     }
     pointOfUse_->ensureAccessibilityPermission();
     if (inserter_) {
@@ -510,6 +513,11 @@ void DictationRoad::releaseDictation()
 {
     if (coordinator_) {
         coordinator_->release();
+    }
+    // Nothing of Qt Quick is loaded at launch: the first window is paid for once the user has
+    // dictated and paused, off the talk key's path, unless a panel has shown before.
+    if (const auto panels = panels_.lock(); panels && coordinator_) {
+        panels->takeEnded();
     }
 }
 
