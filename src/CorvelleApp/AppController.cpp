@@ -271,6 +271,8 @@ void AppController::makeHub()
             },
         .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
         .rootView = {},
+        .executor = executor_,
+        .mainQueue = mainQueue_,
     });
     keep("hub", hub_);
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/Hub/DesktopAppInfoResolver.h"
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/Hub/HubPalette.h"
 
@@ -59,6 +60,12 @@ std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
         },
     };
     services.now = [] { return Support::Date::now(); };
+    if (area->dependencies_.executor && area->dependencies_.mainQueue) {
+        services.home = CorvelleUI::HomeViewModel::create(area->dependencies_.store, [] { return Support::Date::now(); },
+            CorvelleUI::HomeViewModel::isoCalendar(), area->dependencies_.executor, area->dependencies_.mainQueue);
+    }
+    services.appInfo = std::make_shared<DesktopAppInfoResolver>(
+        []() -> const Platform::DesktopEntries& { return Platform::DesktopEntries::shared(); });
     area->manager_ = WindowManager::create(std::move(services));
     return area;
 }
@@ -82,6 +89,10 @@ HubArea::~HubArea()
 void HubArea::showHub(Section section, bool floating)
 {
     manager_->showHub(section, floating);
+    // The figures follow the store's changes by themselves; a new day changes them too.
+    if (const auto& home = manager_->home()) {
+        home->refresh();
+    }
 }
 
 void HubArea::showForAccount(HubSection section, bool floating)

@@ -60,6 +60,9 @@ public:
         QtHubWindow::Desktop desktop;
         // The root view; the application's own when empty.
         QUrl rootView;
+        // Where the home statistics are computed and handed back.
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::MainQueue> mainQueue;
     };
 
     static std::shared_ptr<HubArea> create(Dependencies dependencies);

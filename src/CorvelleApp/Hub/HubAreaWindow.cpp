@@ -1,4 +1,5 @@
 // The hub's window, made in the program's Qt Quick half (the views library).
+#include "CorvelleApp/Hub/AppIconImageProvider.h"
 #include "CorvelleApp/Hub/HubArea.h"
 
 #include <QQmlEngine>
@@ -12,6 +13,8 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     engine_ = std::move(made);
     // The static module's qmldir is at qrc:/CorvelleUI/.
     engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->addImageProvider(QStringLiteral("appicon"),
+        new AppIconImageProvider([]() -> const Platform::DesktopEntries& { return Platform::DesktopEntries::shared(); }));
     QObject* account = dependencies_.account ? dependencies_.account() : nullptr;
     if (account != nullptr) {
         QQmlEngine::setObjectOwnership(account, QQmlEngine::CppOwnership);
