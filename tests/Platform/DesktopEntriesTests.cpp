@@ -138,8 +138,9 @@ TEST_F(DesktopEntriesFixture, TheUsersEntryHidesTheSystemsOfTheSameIdAndAHiddenO
 
 TEST_F(DesktopEntriesFixture, KeepsTheMainGroupsIconAsWrittenAndNoneWhereItHasNone)
 {
-    entry("user", "themed", "[Desktop Entry]\nName=Themed\nIcon[de]=anders\nIcon=accessories-text-editor\n"
-                            "[Desktop Action new]\nIcon=document-new\n");
+    entry("user", "themed",
+        "[Desktop Entry]\nName=Themed\nIcon[de]=anders\nIcon=accessories-text-editor\n"
+        "[Desktop Action new]\nIcon=document-new\n");
     entry("user", "file", "[Desktop Entry]\nName=File\nIcon=/opt/file/icon\\sfile.png\n");
     entry("user", "plain", "[Desktop Action go]\nIcon=elsewhere\n[Desktop Entry]\nName=Plain\n");
     const auto table = entries();

@@ -166,8 +166,8 @@ TEST_P(RecordingsInPeriodContract, GivesTheCreationTimesOfTheRuleNewestFirstStri
     }
     // The fixture's figures, written out once: four recordings share testDate(200).
     EXPECT_EQ(store->recordingCreationTimes({}, testDate(250), -1),
-        (std::vector<Support::Date> { testDate(200), testDate(200), testDate(200), testDate(200), testDate(100),
-            testDate(10) }));
+        (std::vector<Support::Date> {
+            testDate(200), testDate(200), testDate(200), testDate(200), testDate(100), testDate(10) }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RecordingsInPeriodContract,

@@ -61,8 +61,9 @@ std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
     };
     services.now = [] { return Support::Date::now(); };
     if (area->dependencies_.executor && area->dependencies_.mainQueue) {
-        services.home = CorvelleUI::HomeViewModel::create(area->dependencies_.store, [] { return Support::Date::now(); },
-            CorvelleUI::HomeViewModel::isoCalendar(), area->dependencies_.executor, area->dependencies_.mainQueue);
+        services.home = CorvelleUI::HomeViewModel::create(
+            area->dependencies_.store, [] { return Support::Date::now(); }, CorvelleUI::HomeViewModel::isoCalendar(),
+            area->dependencies_.executor, area->dependencies_.mainQueue);
     }
     services.appInfo = std::make_shared<DesktopAppInfoResolver>(
         []() -> const Platform::DesktopEntries& { return Platform::DesktopEntries::shared(); });

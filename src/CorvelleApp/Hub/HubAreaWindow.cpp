@@ -14,7 +14,8 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     // The static module's qmldir is at qrc:/CorvelleUI/.
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("appicon"),
-        new AppIconImageProvider([]() -> const Platform::DesktopEntries& { return Platform::DesktopEntries::shared(); }));
+        new AppIconImageProvider(
+            []() -> const Platform::DesktopEntries& { return Platform::DesktopEntries::shared(); }));
     QObject* account = dependencies_.account ? dependencies_.account() : nullptr;
     if (account != nullptr) {
         QQmlEngine::setObjectOwnership(account, QQmlEngine::CppOwnership);

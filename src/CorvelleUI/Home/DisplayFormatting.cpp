@@ -49,8 +49,8 @@ std::string hoursMinutesLabel(double seconds)
     // label stops growing rather than overflow.
     constexpr double largestMinutes = 1e16;
     const double minutesExact = std::isfinite(seconds) ? seconds / 60.0 : 0.0;
-    const auto minutes = static_cast<std::int64_t>(
-        std::round(std::fmax(-largestMinutes, std::fmin(largestMinutes, minutesExact))));
+    const auto minutes
+        = static_cast<std::int64_t>(std::round(std::fmax(-largestMinutes, std::fmin(largestMinutes, minutesExact))));
     if (minutes < 60)
         return fmt::format("{}m", minutes);
     return fmt::format("{}h {}m", minutes / 60, minutes % 60);

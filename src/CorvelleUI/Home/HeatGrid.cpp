@@ -159,9 +159,8 @@ QVariant HeatGrid::summaryValue() const
 
 void HeatGrid::setSummaryValue(const QVariant& value)
 {
-    setAccessibilitySummary(value.isValid() && !value.isNull()
-            ? std::optional<std::string>(value.toString().toStdString())
-            : std::nullopt);
+    setAccessibilitySummary(
+        value.isValid() && !value.isNull() ? std::optional<std::string>(value.toString().toStdString()) : std::nullopt);
 }
 
 QVariantList HeatGrid::cellList() const

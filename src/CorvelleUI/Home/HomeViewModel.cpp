@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include <QVariantMap>
 
@@ -82,8 +83,8 @@ std::string recentTitle(const std::string& transcript)
 
 // Steps 1 and 3 to 6: today, the week, its totals and the trend, over recordings that include
 // at least every one of this and the previous week.
-void addTodayAndWeek(
-    HomeViewModel::Stats& stats, const std::vector<Recording>& recordings, Support::Date now, const Support::Calendar& calendar)
+void addTodayAndWeek(HomeViewModel::Stats& stats, const std::vector<Recording>& recordings, Support::Date now,
+    const Support::Calendar& calendar)
 {
     const auto today = calendar.startOfDay(now);
     for (const auto& recording : recordings) {
@@ -132,14 +133,16 @@ void addTodayAndWeek(
             previousWords += AppCore::TurnRules::wordCount(recording.transcript);
     }
     if (previousWords > 0) {
-        stats.weekTrendPercent = roundedHalfAwayFromZero(
-            (static_cast<double>(stats.weekWords) - static_cast<double>(previousWords))
-            / static_cast<double>(previousWords) * 100.0);
+        stats.weekTrendPercent
+            = roundedHalfAwayFromZero((static_cast<double>(stats.weekWords) - static_cast<double>(previousWords))
+                / static_cast<double>(previousWords) * 100.0);
     }
 }
 
-// Step 2 over any way of telling whether a day (its start) has a recording.
-std::int64_t countStreak(Support::Date now, const Support::Calendar& calendar, const std::function<bool(Support::Date)>& holds)
+// Step 2 over any way of telling whether a day (its start) has a recording; the days are asked
+// about from today back, the same day possibly twice in a row.
+std::int64_t countStreak(
+    Support::Date now, const Support::Calendar& calendar, const std::function<bool(Support::Date)>& holds)
 {
     auto cursor = calendar.startOfDay(now);
     if (!holds(cursor)) {
@@ -190,8 +193,8 @@ std::shared_ptr<HomeViewModel> HomeViewModel::create(std::shared_ptr<Store::Reco
     Support::Calendar calendar, std::shared_ptr<Support::Executor> executor,
     std::shared_ptr<Support::MainQueue> mainQueue)
 {
-    auto model = std::shared_ptr<HomeViewModel>(new HomeViewModel(
-        std::move(store), std::move(now), calendar, std::move(executor), std::move(mainQueue)));
+    auto model = std::shared_ptr<HomeViewModel>(
+        new HomeViewModel(std::move(store), std::move(now), calendar, std::move(executor), std::move(mainQueue)));
     model->observeStore();
     return model;
 }
@@ -200,16 +203,16 @@ void HomeViewModel::observeStore()
 {
     // Any thread: the first change since the last refresh began posts one; the rest of the turn
     // finds it posted.
-    storeChanges_ = store_->observeRecordingChanges(
-        [weak = weak_from_this(), posted = refreshPosted_, mainQueue = mainQueue_] {
-            if (posted->exchange(true))
-                return;
-            mainQueue->post([weak, posted] {
-                posted->store(false);
-                if (const auto self = weak.lock())
-                    self->refresh();
-            });
-        });
+    storeChanges_
+        = store_->observeRecordingChanges([weak = weak_from_this(), posted = refreshPosted_, mainQueue = mainQueue_] {
+              if (posted->exchange(true))
+                  return;
+              mainQueue->post([weak, posted] {
+                  posted->store(false);
+                  if (const auto self = weak.lock())
+                      self->refresh();
+              });
+          });
 }
 
 void HomeViewModel::refresh()
@@ -217,7 +220,8 @@ void HomeViewModel::refresh()
     const auto now = now_();
     flow_.runLatest(
         shared_from_this(), &HomeViewModel::refreshes_,
-        [store = store_, now, calendar = calendar_](std::stop_token) { return computeFromStore(*store, now, calendar); },
+        [store = store_, now, calendar = calendar_](
+            std::stop_token) { return computeFromStore(*store, now, calendar); },
         [](HomeViewModel& self, Stats stats) { self.publish(std::move(stats)); });
 }
 
@@ -259,35 +263,50 @@ HomeViewModel::Stats HomeViewModel::computeFromStore(
         std::vector<Recording> twoWeeks;
         if (const auto week = weekContaining(now, calendar)) {
             const auto previous = weekBefore(*week, calendar);
-            twoWeeks = store.recordingsInPeriod(previous ? previous->start : week->start, week->end, countedKinds(), -1);
+            twoWeeks
+                = store.recordingsInPeriod(previous ? previous->start : week->start, week->end, countedKinds(), -1);
         } else {
             const auto today = calendar.startOfDay(now);
             twoWeeks = store.recordingsInPeriod(today, calendar.startOfDay(now, 1), countedKinds(), -1);
         }
         addTodayAndWeek(stats, twoWeeks, now, calendar);
 
-        // The streak looks at today and back, so only times before tomorrow matter; they are
-        // read a page at a time until every time from the day asked about on is known.
-        std::set<Support::Date> activeDays;
+        // The streak looks at today and back, so only times before tomorrow matter. They come
+        // newest first, a page at a time; the days are asked about newest first too, so each
+        // question takes the times from its day's start on, and no time needs its own day worked
+        // out.
+        std::vector<Support::Date> page;
+        std::size_t next = 0;
         std::optional<Support::Date> before = calendar.startOfDay(now, 1);
         bool exhausted = false;
-        std::optional<Support::Date> oldestRead;
-        stats.streakDays = countStreak(now, calendar, [&](Support::Date day) {
-            while (!exhausted && (!oldestRead || *oldestRead >= day)) {
-                const auto page = store.recordingCreationTimes(countedKinds(), before, streakPageSize);
-                for (const auto time : page)
-                    activeDays.insert(calendar.startOfDay(time));
-                if (!page.empty()) {
-                    oldestRead = page.back();
-                    // Times equal to the oldest one read lie on a day already known.
-                    before = page.back();
-                }
+        const auto peek = [&]() -> std::optional<Support::Date> {
+            if (next == page.size() && !exhausted) {
+                page = store.recordingCreationTimes(countedKinds(), before, streakPageSize);
+                next = 0;
                 exhausted = page.size() < static_cast<std::size_t>(streakPageSize);
+                // The next page starts below this one's last time: times equal to it lie on a
+                // day this page already answers for.
+                if (!page.empty())
+                    before = page.back();
             }
-            return activeDays.contains(day);
+            return next < page.size() ? std::optional(page[next]) : std::nullopt;
+        };
+        // The same day may be asked about again; its answer is kept.
+        std::optional<std::pair<Support::Date, bool>> answered;
+        stats.streakDays = countStreak(now, calendar, [&](Support::Date day) {
+            if (answered && answered->first == day)
+                return answered->second;
+            bool holds = false;
+            for (auto time = peek(); time && *time >= day; time = peek()) {
+                holds = true;
+                ++next;
+            }
+            answered = { day, holds };
+            return holds;
         });
 
-        stats.recent = recentItems(store.recordingsInPeriod(std::nullopt, std::nullopt, countedKinds(), 3), now, calendar);
+        stats.recent
+            = recentItems(store.recordingsInPeriod(std::nullopt, std::nullopt, countedKinds(), 3), now, calendar);
         return stats;
     } catch (const std::exception&) {
         // An unreadable store shows as an empty one; the next change refreshes again.
@@ -367,8 +386,8 @@ QVariantList HomeViewModel::weekTopModeList() const
 {
     QVariantList modes;
     for (const auto& slice : stats_.weekTopModes)
-        modes.append(QVariantMap { { "name", QString::fromStdString(slice.name) },
-            { "words", QVariant::fromValue<qint64>(slice.words) } });
+        modes.append(QVariantMap {
+            { "name", QString::fromStdString(slice.name) }, { "words", QVariant::fromValue<qint64>(slice.words) } });
     return modes;
 }
 

@@ -70,8 +70,8 @@ TEST(HeatGrid, LaysTheDaysOutInRowsAfterTheLeadingSquares)
     grid.setLeadingEmpty(0);
     EXPECT_EQ(colorIndexes(grid), (std::vector<std::optional<int>> { 1, 1, 2, 2, 4, std::nullopt, std::nullopt }));
     grid.setValues({ 0, 0, 0 });
-    EXPECT_EQ(colorIndexes(grid), (std::vector<std::optional<int>> { 0, 0, 0, std::nullopt, std::nullopt,
-                                      std::nullopt, std::nullopt }));
+    EXPECT_EQ(colorIndexes(grid),
+        (std::vector<std::optional<int>> { 0, 0, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt }));
 }
 
 TEST(HeatGrid, RingsOnlyAHighlightedDayThatHasASquare)

@@ -51,8 +51,14 @@ std::string words(int count)
 }
 
 // Thursday 12 March 2026, 10:00 in Berlin; its week runs from Monday 9 March.
-Support::Date thursday(unsigned hour = 10, unsigned minute = 0) { return berlin().date(2026, 3, 12, hour, minute); }
-Support::Date march(unsigned day, unsigned hour = 12) { return berlin().date(2026, 3, day, hour); }
+Support::Date thursday(unsigned hour = 10, unsigned minute = 0)
+{
+    return berlin().date(2026, 3, 12, hour, minute);
+}
+Support::Date march(unsigned day, unsigned hour = 12)
+{
+    return berlin().date(2026, 3, day, hour);
+}
 
 TEST(HomeStats, AnEmptyLibraryOrOneOfNotesGivesTheEmptyFigures)
 {
@@ -114,7 +120,8 @@ TEST(HomeStats, CountsTheStreakBackFromTodayOrFromYesterdayWhileTodayIsEmpty)
     // Across the changes of the clocks, days are the calendar's.
     std::vector<Recording> overTheChange;
     for (unsigned day = 25; day <= 31; ++day)
-        overTheChange.push_back(take("d" + std::to_string(day), Kind::dictation, "x", berlin().date(2026, 3, day, 0, 10)));
+        overTheChange.push_back(
+            take("d" + std::to_string(day), Kind::dictation, "x", berlin().date(2026, 3, day, 0, 10)));
     EXPECT_EQ(HomeViewModel::computeStats(overTheChange, berlin().date(2026, 3, 31, 9), berlin()).streakDays, 7);
 }
 
@@ -141,13 +148,8 @@ TEST(HomeStats, GivesTheTrendInWholePercentRoundedHalfAwayFromZero)
         std::optional<std::int64_t> trend;
     };
     const std::vector<Case> cases {
-        { 100, 150, 50 },
-        { 100, 0, -100 },
-        { 200, 199, -1 },
-        { 3, 5, 67 },
-        { 0, 40, std::nullopt },
-        { 0, 0, std::nullopt },
-        { 8, 9, 13 }, // 12.5 rounds up
+        { 100, 150, 50 }, { 100, 0, -100 }, { 200, 199, -1 }, { 3, 5, 67 }, { 0, 40, std::nullopt },
+        { 0, 0, std::nullopt }, { 8, 9, 13 }, // 12.5 rounds up
         { 8, 7, -13 }, // -12.5 rounds away from zero
     };
     for (const auto& entry : cases) {
@@ -175,7 +177,8 @@ TEST(HomeStats, TopModesAreTheTwoWithTheMostWordsAndAMissingModeIsCleanUp)
     EXPECT_EQ(modes[1].words, 30);
     EXPECT_TRUE(modes[1].name == "Notes" || modes[1].name == "Clean-up") << modes[1].name;
     const auto alone
-        = HomeViewModel::computeStats({ take("c", Kind::call, "one two", march(11)) }, thursday(), berlin()).weekTopModes;
+        = HomeViewModel::computeStats({ take("c", Kind::call, "one two", march(11)) }, thursday(), berlin())
+              .weekTopModes;
     EXPECT_EQ(alone, (std::vector<HomeViewModel::ModeSlice> { { "Clean-up", 2 } }));
 }
 
@@ -189,8 +192,9 @@ TEST(HomeStats, RecentShowsTheThreeNewestWithTheirFirstLineAsTitle)
         take("tie-2", Kind::dictation, "tie two", march(5)),
     };
     const auto recent = HomeViewModel::computeStats(library, thursday(), berlin()).recent;
-    EXPECT_EQ(recent, (std::vector<HomeViewModel::RecentItem> { { "lines", "  First line ", "Email", "9:05 AM" },
-                          { "feeds", "", "", "Yesterday" }, { "tie-1", "tie one", "", "Mar 5" } }));
+    EXPECT_EQ(recent,
+        (std::vector<HomeViewModel::RecentItem> { { "lines", "  First line ", "Email", "9:05 AM" },
+            { "feeds", "", "", "Yesterday" }, { "tie-1", "tie one", "", "Mar 5" } }));
 }
 
 TEST(HomeStats, MinutesSavedAndGreetingsFollowTheirTables)
@@ -223,7 +227,8 @@ TEST(HomeStats, WeeksRunInTheCalendarsZoneAcrossTheChangesOfTheClocks)
         take("sun-night", Kind::dictation, words(5), berlin().date(2026, 10, 25, 23, 30)),
     };
     const auto autumnNow = berlin().date(2026, 10, 25, 12);
-    EXPECT_EQ(HomeViewModel::weekWordBars(autumn, autumnNow, berlin()), (std::vector<std::int64_t> { 0, 0, 0, 0, 0, 0, 8 }));
+    EXPECT_EQ(
+        HomeViewModel::weekWordBars(autumn, autumnNow, berlin()), (std::vector<std::int64_t> { 0, 0, 0, 0, 0, 0, 8 }));
     EXPECT_EQ(HomeViewModel::computeStats(autumn, autumnNow, berlin()).wordsToday, 8);
 }
 
@@ -271,7 +276,10 @@ public:
     std::optional<Recording> recording(const std::string& id) override { return inner->recording(id); }
     std::vector<Recording> dictationsAwaitingText() override { return inner->dictationsAwaitingText(); }
     std::optional<Recording> latestRecording(Kind kind) override { return inner->latestRecording(kind); }
-    std::vector<Recording> searchRecordings(const std::string& query) override { return inner->searchRecordings(query); }
+    std::vector<Recording> searchRecordings(const std::string& query) override
+    {
+        return inner->searchRecordings(query);
+    }
     std::vector<Recording> recordingPage(const Store::RecordingPageRequest& request) override
     {
         return inner->recordingPage(request);
@@ -282,7 +290,10 @@ public:
     {
         return inner->createNoteFolder(id, name, at);
     }
-    void renameNoteFolder(const std::string& id, const std::string& name) override { inner->renameNoteFolder(id, name); }
+    void renameNoteFolder(const std::string& id, const std::string& name) override
+    {
+        inner->renameNoteFolder(id, name);
+    }
     void deleteNoteFolder(const std::string& id) override { inner->deleteNoteFolder(id); }
     void moveRecording(const std::string& id, const std::optional<std::string>& folderID) override
     {
@@ -335,9 +346,11 @@ std::vector<Recording> generatedLibrary(std::uint64_t seed, int count, int days,
             continue;
         const int roll = kind(random);
         library.push_back(take("g" + std::to_string(seed) + "-" + std::to_string(index),
-            roll < 6 ? Kind::dictation : roll < 9 ? Kind::call : Kind::note,
-            (index % 5 == 0 ? "\n" : "") + words(length(random)), createdAt, modes[static_cast<std::size_t>(mode(random))],
-            length(random) * 7.5));
+            roll < 6       ? Kind::dictation
+                : roll < 9 ? Kind::call
+                           : Kind::note,
+            (index % 5 == 0 ? "\n" : "") + words(length(random)), createdAt,
+            modes[static_cast<std::size_t>(mode(random))], length(random) * 7.5));
     }
     return library;
 }
@@ -402,8 +415,8 @@ TEST(HomeRefresh, ReadsTwoWeeksTheThreeNewestAndTimesBackToTheStreaksGapAtAHundr
     EXPECT_EQ(counting->periodLimits, (std::vector<std::int64_t> { -1, 3 }));
     EXPECT_EQ(counting->periodRows, inTwoWeeks + 3);
     // Times: the streak's days and at most one page beyond the gap.
-    const auto inStreak = std::count_if(library.begin(), library.end(),
-        [&](const Recording& recording) { return recording.createdAt >= gapEnd; });
+    const auto inStreak = std::count_if(
+        library.begin(), library.end(), [&](const Recording& recording) { return recording.createdAt >= gapEnd; });
     EXPECT_GE(counting->timesRead, inStreak);
     EXPECT_LE(counting->timesRead, inStreak + HomeViewModel::streakPageSize);
     EXPECT_EQ(stats.wordsToday, [&] {
@@ -440,7 +453,8 @@ public:
 
 struct ModelFixture {
     explicit ModelFixture(std::shared_ptr<Support::Executor> executor)
-        : model(HomeViewModel::create(store, [this] { return now; }, berlin(), std::move(executor), mainQueue))
+        : model(HomeViewModel::create(
+            store, [this] { return now; }, berlin(), std::move(executor), mainQueue))
     {
     }
 
