@@ -134,5 +134,4 @@ Item {
             image.save(screenshotFolder + "/HeatSquares-night.png")
         }
     }
-    }
 }
