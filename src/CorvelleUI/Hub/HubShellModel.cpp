@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "CorvelleUI/Hub/HubSidebarModel.h"
 #include "Support/SerialQueue.h"
 
 namespace CorvelleUI {
@@ -46,6 +47,7 @@ HubShellModel::HubShellModel(HubSection section, Stores stores, std::function<bo
         // As stored, untrimmed: the field shows what the user typed last.
         userEmail_ = QString::fromStdString(stores_.email->stored());
     }
+    sidebar_ = new HubSidebarModel(*this, this);
 }
 
 HubShellModel::~HubShellModel() = default;

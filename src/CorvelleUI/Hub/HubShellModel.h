@@ -45,6 +45,8 @@ class HubShellModel : public QObject, public HubShell {
     Q_PROPERTY(QString settingsSection READ settingsSectionText NOTIFY settingsSectionChanged)
     // Empty while no channel is open.
     Q_PROPERTY(QString selectedChannelID READ selectedChannelText NOTIFY selectedChannelIDChanged)
+    // The sidebar's rows (HubSidebarModel), made with the model.
+    Q_PROPERTY(QObject* sidebar READ sidebar CONSTANT)
 
 public:
     struct Stores {
@@ -96,6 +98,7 @@ public:
     void writeUserEmail(const QString& address);
     QString settingsSectionText() const;
     QString selectedChannelText() const;
+    QObject* sidebar() const { return sidebar_; }
 
 Q_SIGNALS:
     void sectionChanged();
@@ -120,6 +123,7 @@ private:
     QString userEmail_;
     SettingsSection settingsSection_ = SettingsSection::general;
     std::optional<std::string> selectedChannelID_;
+    QObject* sidebar_ = nullptr;
 };
 
 } // namespace CorvelleUI
