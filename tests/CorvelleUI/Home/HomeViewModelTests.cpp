@@ -428,6 +428,28 @@ TEST(HomeRefresh, ReadsTwoWeeksTheThreeNewestAndTimesBackToTheStreaksGapAtAHundr
     }());
 }
 
+TEST(HomeRefresh, CountsTheStreakAcrossPagesOfTimesThatShareOneInstant)
+{
+    // More takes at one instant than a page holds: the next page starts below that instant.
+    const auto now = thursday();
+    std::vector<Recording> library;
+    for (int index = 0; index < HomeViewModel::streakPageSize * 2 + 3; ++index)
+        library.push_back(take("same-" + std::to_string(index), Kind::dictation, "x", march(12, 8)));
+    for (int index = 0; index < HomeViewModel::streakPageSize; ++index)
+        library.push_back(take("yesterday-" + std::to_string(index), Kind::call, "y", march(11, 0)));
+    library.push_back(take("before", Kind::dictation, "z", march(10, 23)));
+    library.push_back(take("gap", Kind::dictation, "z", march(8, 12)));
+    StoreTesting::ScratchStore scratch;
+    insertAll(scratch, library);
+    CountingStore counting(scratch.store);
+    const auto stats = HomeViewModel::computeFromStore(counting, now, berlin());
+    EXPECT_EQ(stats.streakDays, 3);
+    EXPECT_EQ(stats, HomeViewModel::computeStats(scratch.store->allRecordings(), now, berlin()));
+    // Each page gave new times; the pages past the streak's gap were never asked for.
+    EXPECT_LE(counting.timesRead, static_cast<std::int64_t>(library.size()));
+    EXPECT_GE(counting.timeReads, 3);
+}
+
 TEST(HomeRefresh, AFailingStoreGivesTheEmptyStoresFigures)
 {
     StoreTesting::ScratchStore scratch;
