@@ -27,6 +27,9 @@ QPixmap AppIconImageProvider::requestPixmap(const QString& id, QSize* size, cons
         const QIcon found = std::filesystem::path(entry->icon).is_absolute() ? QIcon(icon) : QIcon::fromTheme(icon);
         if (!found.isNull())
             pixmap = found.pixmap(wanted);
+        // An icon of one small size only comes back at that size: brought to the size asked.
+        if (!pixmap.isNull() && pixmap.size() != wanted)
+            pixmap = pixmap.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     if (size != nullptr)
         *size = pixmap.size();

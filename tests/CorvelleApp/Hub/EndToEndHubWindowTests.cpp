@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/Hub/AppIconImageProvider.h"
 #include "CorvelleApp/Hub/HubArea.h"
 #include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/GhostMenu/MainMenu.h"
@@ -353,6 +355,35 @@ TEST_F(EndToEndHubArea, EachStoredTakeBringsOneHomeRefreshThatCountsItAndTheHubS
     ASSERT_NE(provider, nullptr);
     QSize size;
     EXPECT_TRUE(provider->requestPixmap(QStringLiteral("no.such.application"), &size, QSize(32, 32)).isNull());
+}
+
+TEST_F(EndToEndHubArea, TheApplicationIconsAreServedFromTheirEntriesAtTheAskedSize)
+{
+    TestSupport::ScratchFolder scratch("app-icons");
+    const auto folder = scratch.path() / "applications";
+    std::filesystem::create_directories(folder);
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((scratch.path() / "painter.png").string())));
+    std::ofstream(folder / "painter.desktop")
+        << "[Desktop Entry]\nName=Painter\nIcon=" << (scratch.path() / "painter.png").string() << "\n";
+    std::ofstream(folder / "plain.desktop") << "[Desktop Entry]\nName=Plain\n";
+    std::ofstream(folder / "themeless.desktop") << "[Desktop Entry]\nName=Themeless\nIcon=no-such-icon-anywhere\n";
+    const Platform::DesktopEntries entries(
+        { { folder }, {}, [](pid_t) { return Platform::DesktopEntries::Process {}; } });
+    CorvelleApp::AppIconImageProvider provider([&]() -> const Platform::DesktopEntries& { return entries; });
+
+    QSize size;
+    const QPixmap painted = provider.requestPixmap(QStringLiteral("painter"), &size, QSize(32, 32));
+    ASSERT_FALSE(painted.isNull());
+    EXPECT_EQ(size, QSize(32, 32));
+    EXPECT_EQ(painted.toImage().pixelColor(16, 16), QColor(Qt::red));
+    EXPECT_EQ(provider.requestPixmap(QStringLiteral("painter"), &size, QSize()).size(), QSize(64, 64))
+        << "no size asked: the default";
+    for (const auto* id : { "plain", "themeless", "nobody", "" }) {
+        EXPECT_TRUE(provider.requestPixmap(QString::fromUtf8(id), &size, QSize(32, 32)).isNull()) << id;
+        EXPECT_TRUE(size.isEmpty()) << id;
+    }
 }
 
 } // namespace
