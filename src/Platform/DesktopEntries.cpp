@@ -222,6 +222,8 @@ void DesktopEntries::read(const std::filesystem::path& file)
         }
         if (text.starts_with("Name=")) {
             entry.name = text.substr(5);
+        } else if (text.starts_with("Icon=")) {
+            entry.icon = unescapedValue(text.substr(5));
         } else if (text.starts_with("StartupWMClass=")) {
             windowClass = text.substr(15);
         } else if (text.starts_with("Exec=")) {

@@ -27,6 +27,8 @@ public:
         // resolved to the file it names (through the search path, then symbolic links) where
         // that file exists, else as written.
         std::vector<std::filesystem::path> programs;
+        // The Icon key as written: a theme's icon name, or the path of an image file.
+        std::string icon;
     };
 
     // What a running process says it runs.

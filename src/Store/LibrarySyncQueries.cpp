@@ -456,6 +456,8 @@ void SQLiteStore::applyRemoteRecordingPage(
                 upsertSetting(connection(), key, value);
         });
     });
+    if (!page.empty())
+        notifyRecordingsChanged();
 }
 
 void SQLiteStore::upsertConversation(const std::string& id, const std::optional<std::string>& title,
@@ -537,6 +539,8 @@ void SQLiteStore::applyRemoteDeletion(SyncTable table, const std::string& id, co
             runWithText(std::string("DELETE FROM ") + rowTable(table, scope) + " WHERE id = ?;", id);
         });
     });
+    if (table == SyncTable::recordings || (table == SyncTable::folders && scope == "note"))
+        notifyRecordingsChanged();
 }
 
 GhostNameForSync SQLiteStore::ghostNameForSync()

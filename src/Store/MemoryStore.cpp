@@ -1,6 +1,7 @@
 #include "Store/MemoryStore.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "Store/SQLiteStatement.h"
@@ -49,12 +50,16 @@ MemoryStore::MemoryStore()
 
 void MemoryStore::saveRecording(const Recording& recording)
 {
-    std::lock_guard guard(lock);
-    auto stored = std::find_if(items.begin(), items.end(), [&](const Recording& r) { return r.id == recording.id; });
-    if (stored != items.end())
-        *stored = recording;
-    else
-        items.push_back(recording);
+    {
+        std::lock_guard guard(lock);
+        auto stored
+            = std::find_if(items.begin(), items.end(), [&](const Recording& r) { return r.id == recording.id; });
+        if (stored != items.end())
+            *stored = recording;
+        else
+            items.push_back(recording);
+    }
+    notifyRecordingsChanged();
 }
 
 std::vector<Recording> MemoryStore::recordingsNewestFirst() const
@@ -76,6 +81,26 @@ std::vector<Recording> MemoryStore::recordingsInPeriod(const std::optional<Suppo
 {
     std::lock_guard guard(lock);
     return selectInPeriod(recordingsNewestFirst(), earliest, latest, kinds, limit);
+}
+
+std::vector<Support::Date> MemoryStore::recordingCreationTimes(
+    const std::vector<Recording::Kind>& kinds, const std::optional<Support::Date>& before, std::int64_t limit)
+{
+    std::vector<Support::Date> times;
+    {
+        std::lock_guard guard(lock);
+        for (const auto& item : items) {
+            if (before && item.createdAt >= *before)
+                continue;
+            if (!kinds.empty() && std::find(kinds.begin(), kinds.end(), item.kind) == kinds.end())
+                continue;
+            times.push_back(item.createdAt);
+        }
+    }
+    std::sort(times.begin(), times.end(), std::greater<>());
+    if (limit >= 0 && times.size() > static_cast<std::size_t>(limit))
+        times.resize(static_cast<std::size_t>(limit));
+    return times;
 }
 
 std::optional<Recording> MemoryStore::recording(const std::string& id)
@@ -143,8 +168,11 @@ std::vector<Recording> MemoryStore::searchRecordings(const std::string& query)
 
 void MemoryStore::deleteRecording(const std::string& id)
 {
-    std::lock_guard guard(lock);
-    std::erase_if(items, [&](const Recording& item) { return item.id == id; });
+    {
+        std::lock_guard guard(lock);
+        std::erase_if(items, [&](const Recording& item) { return item.id == id; });
+    }
+    notifyRecordingsChanged();
 }
 
 std::vector<NoteFolder> MemoryStore::noteFolders()
@@ -173,23 +201,29 @@ void MemoryStore::renameNoteFolder(const std::string& id, const std::string& nam
 
 void MemoryStore::deleteNoteFolder(const std::string& id)
 {
-    std::lock_guard guard(lock);
-    for (auto& item : items) {
-        if (item.folderID == id)
-            item.folderID.reset();
+    {
+        std::lock_guard guard(lock);
+        for (auto& item : items) {
+            if (item.folderID == id)
+                item.folderID.reset();
+        }
+        noteFoldersByID.erase(id);
     }
-    noteFoldersByID.erase(id);
+    notifyRecordingsChanged();
 }
 
 void MemoryStore::moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID)
 {
-    std::lock_guard guard(lock);
-    for (auto& item : items) {
-        if (item.id == recordingID) {
-            item.folderID = folderID;
-            return;
+    {
+        std::lock_guard guard(lock);
+        for (auto& item : items) {
+            if (item.id == recordingID) {
+                item.folderID = folderID;
+                break;
+            }
         }
     }
+    notifyRecordingsChanged();
 }
 
 // ---- ChatStoring ----

@@ -60,13 +60,16 @@ public:
 
     // ---- RecordingStore ----
     // Replaces a recording with the same id in place (keeping its position), else appends.
-    // No operation here changes `updatedAt`.
+    // No operation here changes `updatedAt`. Saves, deletes, moves and a note folder's removal
+    // tell the recordings' observers once the lock is released.
     void saveRecording(const AppCore::Recording& recording) override;
     // Newest `createdAt` first; equal times in first-save order.
     std::vector<AppCore::Recording> allRecordings() override;
     std::vector<AppCore::Recording> recordingsInPeriod(const std::optional<Support::Date>& earliest,
         const std::optional<Support::Date>& latest, const std::vector<AppCore::Recording::Kind>& kinds,
         std::int64_t limit) override;
+    std::vector<Support::Date> recordingCreationTimes(const std::vector<AppCore::Recording::Kind>& kinds,
+        const std::optional<Support::Date>& before, std::int64_t limit) override;
     std::optional<AppCore::Recording> recording(const std::string& id) override;
     // The first of that kind in the order of `allRecordings`.
     std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override;

@@ -10,6 +10,27 @@ std::vector<AppCore::Recording> RecordingStore::recordingsInPeriod(const std::op
     return selectInPeriod(allRecordings(), earliest, latest, kinds, limit);
 }
 
+std::vector<Support::Date> RecordingStore::recordingCreationTimes(
+    const std::vector<AppCore::Recording::Kind>& kinds, const std::optional<Support::Date>& before, std::int64_t limit)
+{
+    std::vector<Support::Date> times;
+    for (const auto& recording : allRecordings()) {
+        if (limit >= 0 && times.size() >= static_cast<std::size_t>(limit))
+            break;
+        if (before && recording.createdAt >= *before)
+            continue;
+        if (!kinds.empty() && std::find(kinds.begin(), kinds.end(), recording.kind) == kinds.end())
+            continue;
+        times.push_back(recording.createdAt);
+    }
+    return times;
+}
+
+Support::Subscription RecordingStore::observeRecordingChanges(std::function<void()> observer)
+{
+    return recordingChanges_.connect([observer = std::move(observer)] { observer(); });
+}
+
 std::vector<AppCore::Recording> RecordingStore::dictationsAwaitingText()
 {
     auto found = allRecordings();

@@ -7,6 +7,8 @@
 
 #include "AppCore/Recording.h"
 #include "Support/Date.h"
+#include "Support/Signal.h"
+#include "Support/Subscription.h"
 
 namespace Store {
 
@@ -66,6 +68,13 @@ public:
     virtual std::vector<AppCore::Recording> recordingsInPeriod(const std::optional<Support::Date>& earliest,
         const std::optional<Support::Date>& latest, const std::vector<AppCore::Recording::Kind>& kinds,
         std::int64_t limit);
+    // The creation times alone of the recordings created before `before` (every one when absent)
+    // whose kind is one of `kinds` (every kind when empty), newest first, at most `limit` of them
+    // (a negative limit means no limit): what a reader that only needs the days walks, page by
+    // page, without loading a row. The default reads `allRecordings()`; the database reads its
+    // index alone.
+    virtual std::vector<Support::Date> recordingCreationTimes(const std::vector<AppCore::Recording::Kind>& kinds,
+        const std::optional<Support::Date>& before, std::int64_t limit);
     virtual std::optional<AppCore::Recording> recording(const std::string& id) = 0;
     // The dictations saved without text whose audio is kept for another transcription (an
     // upload that failed, a take the process ended before its text came), newest first. The
@@ -92,6 +101,20 @@ public:
     // Files the recording in the folder, or takes it out of any folder when absent. The
     // folder is not looked up.
     virtual void moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID) = 0;
+
+    // Calls `observer` after every committed change of the recordings (a save, a delete, a move,
+    // a folder's removal that unfiles them, and in the database a sync pull and an account-scope
+    // reset), on the thread that made the change, with no lock of the store held; a failed change
+    // tells nobody. The observation lasts as long as the token. A store that wraps another hands
+    // its observers to the inner one.
+    virtual Support::Subscription observeRecordingChanges(std::function<void()> observer);
+
+protected:
+    // What a store calls once a change of the recordings is committed.
+    void notifyRecordingsChanged() const { recordingChanges_.emit(); }
+
+private:
+    Support::Signal<> recordingChanges_;
 };
 
 // The selection of `recordingsInPeriod` applied to a list already newest first: the rule

@@ -48,6 +48,8 @@ namespace Store {
 //
 // - A public operation is a forwarding function that hands one body to `serial`; it carries
 //   no logic of its own. `serial` returns the body's result and rethrows its exception.
+//   A write of recordings then calls `notifyRecordingsChanged()`, off the serial path, so
+//   observers hear of committed changes only and may read the store at once.
 // - A body uses only `connection()`, `SQLiteStatement`, the statement routines below and
 //   `transaction`. It never calls another public operation (that would re-enter the serial
 //   path: a deadlock; debug builds throw `std::logic_error` instead), and never calls out
@@ -121,6 +123,9 @@ public:
     void saveRecording(const AppCore::Recording& recording) override;
     // Equal times by descending id, the order the library pages them in.
     std::vector<AppCore::Recording> allRecordings() override;
+    // Read from the indexes alone, without touching a row.
+    std::vector<Support::Date> recordingCreationTimes(const std::vector<AppCore::Recording::Kind>& kinds,
+        const std::optional<Support::Date>& before, std::int64_t limit) override;
     // One query: bounds, kinds, order and limit all applied by SQLite, along the indexes.
     std::vector<AppCore::Recording> recordingsInPeriod(const std::optional<Support::Date>& earliest,
         const std::optional<Support::Date>& latest, const std::vector<AppCore::Recording::Kind>& kinds,

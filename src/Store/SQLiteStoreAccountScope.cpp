@@ -81,6 +81,7 @@ void SQLiteStore::resetAccountScope(const std::filesystem::path& copyPath)
                 "('library.meta.ghost_name.updated_at', 'library.sync.cursors', 'device.id');");
         });
     });
+    notifyRecordingsChanged();
 }
 
 } // namespace Store

@@ -82,6 +82,7 @@ void SQLiteStore::saveRecording(const Recording& recording)
         statement.bindDate(19, changedAt);
         statement.run();
     });
+    notifyRecordingsChanged();
 }
 
 std::vector<Recording> SQLiteStore::allRecordings()
@@ -139,6 +140,43 @@ std::vector<Recording> SQLiteStore::recordingsInPeriod(const std::optional<Suppo
             statement.bindText(position++, AppCore::toString(kind));
         statement.bindInt64(limitPosition, limit);
         return readRecordings(statement);
+    });
+}
+
+std::vector<Support::Date> SQLiteStore::recordingCreationTimes(
+    const std::vector<Recording::Kind>& kinds, const std::optional<Support::Date>& before, std::int64_t limit)
+{
+    return serial([&] {
+        // Only the index is read: (created_at, id) without kinds, else one run of (kind,
+        // created_at, id) per kind, merged. Only constants go into the text.
+        std::vector<Recording::Kind> distinctKinds;
+        for (Recording::Kind kind : kinds) {
+            if (std::find(distinctKinds.begin(), distinctKinds.end(), kind) == distinctKinds.end())
+                distinctKinds.push_back(kind);
+        }
+        const std::string bound = before ? " AND created_at < ?1" : "";
+        std::string sql;
+        if (distinctKinds.empty()) {
+            sql = "SELECT created_at FROM recordings WHERE 1" + bound;
+        } else {
+            for (std::size_t index = 0; index < distinctKinds.size(); ++index) {
+                if (index > 0)
+                    sql += "\nUNION ALL\n";
+                sql += "SELECT created_at FROM recordings WHERE kind = ?" + std::to_string(3 + index) + bound;
+            }
+        }
+        sql += "\nORDER BY created_at DESC LIMIT ?2;";
+        SQLiteStatement statement(connection(), statements(), sql);
+        if (before)
+            statement.bindDate(1, *before);
+        statement.bindInt64(2, limit);
+        int position = 3;
+        for (Recording::Kind kind : distinctKinds)
+            statement.bindText(position++, AppCore::toString(kind));
+        std::vector<Support::Date> times;
+        while (statement.step())
+            times.push_back(statement.date(0));
+        return times;
     });
 }
 
@@ -250,6 +288,7 @@ std::vector<Recording> SQLiteStore::recordingPage(const RecordingPageRequest& re
 void SQLiteStore::deleteRecording(const std::string& id)
 {
     serial([&] { transaction([&] { deleteQueued(connection(), clock->now(), "recordings", "recordings", id); }); });
+    notifyRecordingsChanged();
 }
 
 std::vector<NoteFolder> SQLiteStore::noteFolders()
@@ -291,6 +330,7 @@ void SQLiteStore::deleteNoteFolder(const std::string& id)
             deleteQueued(connection(), now, "note_folders", "folders", id, std::string("note"));
         });
     });
+    notifyRecordingsChanged();
 }
 
 void SQLiteStore::moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID)
@@ -299,6 +339,7 @@ void SQLiteStore::moveRecording(const std::string& recordingID, const std::optio
         runStamped(connection(), clock->now(), "recordings", recordingID,
             "UPDATE recordings SET folder_id = ?1, changed_at = ?3 WHERE id = ?2;", { folderID, recordingID });
     });
+    notifyRecordingsChanged();
 }
 
 void SQLiteStore::clearAudioRef(const std::string& id)

@@ -136,6 +136,20 @@ TEST_F(DesktopEntriesFixture, TheUsersEntryHidesTheSystemsOfTheSameIdAndAHiddenO
     EXPECT_EQ(table.forWindow("Gone", "gone", 1), nullptr);
 }
 
+TEST_F(DesktopEntriesFixture, KeepsTheMainGroupsIconAsWrittenAndNoneWhereItHasNone)
+{
+    entry("user", "themed",
+        "[Desktop Entry]\nName=Themed\nIcon[de]=anders\nIcon=accessories-text-editor\n"
+        "[Desktop Action new]\nIcon=document-new\n");
+    entry("user", "file", "[Desktop Entry]\nName=File\nIcon=/opt/file/icon\\sfile.png\n");
+    entry("user", "plain", "[Desktop Action go]\nIcon=elsewhere\n[Desktop Entry]\nName=Plain\n");
+    const auto table = entries();
+    ASSERT_NE(table.forId("themed"), nullptr);
+    EXPECT_EQ(table.forId("themed")->icon, "accessories-text-editor");
+    EXPECT_EQ(table.forId("file")->icon, "/opt/file/icon file.png");
+    EXPECT_EQ(table.forId("plain")->icon, "");
+}
+
 TEST_F(DesktopEntriesFixture, ReadsTheProgramOfAnExecLineThroughQuotesEscapesAndEnv)
 {
     const auto spaced = program("my editor");

@@ -95,6 +95,9 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
         for (const auto& earliest : { std::optional<Support::Date>(), std::optional(testDate(1)) })
             for (const auto& latest : { std::optional<Support::Date>(), std::optional(testDate(30)) })
                 store.recordingsInPeriod(earliest, latest, kinds, 50);
+    for (const auto& kinds : kindLists)
+        for (const auto& before : { std::optional<Support::Date>(), std::optional(testDate(30)) })
+            store.recordingCreationTimes(kinds, before, 50);
     store.createNoteFolder("f1", "Folder", testDate(1));
     store.noteFolders();
     store.renameNoteFolder("f1", "Renamed");
@@ -339,6 +342,30 @@ TEST(QueryPlans, APeriodsRecordingsAreReadAlongTheIndexesWithoutSorting)
             EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line << " in: " << sql;
             if (line.starts_with("SCAN ") || line.starts_with("SEARCH "))
                 EXPECT_NE(line.find(" INDEX " + index), std::string::npos) << line << " in: " << sql;
+        }
+    }
+}
+
+TEST(QueryPlans, CreationTimesAreReadFromTheIndexesAloneWithoutSorting)
+{
+    std::vector<std::string> timeStatements;
+    for (const auto& sql : everyStatement()) {
+        if (sql.starts_with("SELECT created_at FROM recordings"))
+            timeStatements.push_back(sql);
+    }
+    ASSERT_EQ(timeStatements.size(), 8U);
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    for (const auto& sql : timeStatements) {
+        const auto plan = planOf(raw.get(), sql);
+        const std::string index = sql.find("kind = ?") != std::string::npos ? "recordings_kind_created_at_id_idx"
+                                                                            : "recordings_created_at_id_idx";
+        for (const auto& line : plan) {
+            EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line << " in: " << sql;
+            if (line.starts_with("SCAN ") || line.starts_with("SEARCH "))
+                EXPECT_NE(line.find(" COVERING INDEX " + index), std::string::npos) << line << " in: " << sql;
         }
     }
 }

@@ -129,6 +129,47 @@ TEST_P(RecordingsInPeriodContract, KeepsEqualTimesInTheOrderOfAllRecordingsAndRe
     EXPECT_EQ(*replaced, bareRecording("tie-b", Kind::call, "b again", testDate(200)));
 }
 
+TEST_P(RecordingsInPeriodContract, GivesTheCreationTimesOfTheRuleNewestFirstStrictlyBeforeTheBound)
+{
+    struct Case {
+        std::vector<Kind> kinds;
+        std::optional<Support::Date> before;
+        std::int64_t limit;
+    };
+    const std::vector<Case> cases {
+        { {}, std::nullopt, -1 },
+        { {}, std::nullopt, 3 },
+        { {}, std::nullopt, 0 },
+        // Strictly before: the bound's own instant is left out, to the microsecond.
+        { {}, testDate(200), -1 },
+        { {}, testDate(200).addingSeconds(0.000001), -1 },
+        { { Kind::dictation, Kind::call }, testDate(400), -1 },
+        { { Kind::dictation, Kind::call, Kind::call }, testDate(250), 2 },
+        { { Kind::note }, std::nullopt, -1 },
+        { { Kind::call }, testDate(5), -1 },
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE("case " + std::to_string(index));
+        const auto& entry = cases[index];
+        std::vector<Support::Date> expected;
+        for (const Recording& recording : store->allRecordings()) {
+            if (entry.limit >= 0 && static_cast<std::int64_t>(expected.size()) == entry.limit)
+                break;
+            if (entry.before && recording.createdAt >= *entry.before)
+                continue;
+            if (!entry.kinds.empty()
+                && std::find(entry.kinds.begin(), entry.kinds.end(), recording.kind) == entry.kinds.end())
+                continue;
+            expected.push_back(recording.createdAt);
+        }
+        EXPECT_EQ(store->recordingCreationTimes(entry.kinds, entry.before, entry.limit), expected);
+    }
+    // The fixture's figures, written out once: four recordings share testDate(200).
+    EXPECT_EQ(store->recordingCreationTimes({}, testDate(250), -1),
+        (std::vector<Support::Date> {
+            testDate(200), testDate(200), testDate(200), testDate(200), testDate(100), testDate(10) }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, RecordingsInPeriodContract,
     testing::Values(RecordingStoreFactory { "Memory",
                         [] { return std::shared_ptr<RecordingStore>(std::make_shared<Store::MemoryStore>()); } },
@@ -170,6 +211,8 @@ TEST(RecordingStoreDefault, SelectsFromAllRecordingsWithTheSameRule)
     for (const auto& recording : store.recordingsInPeriod(testDate(10), testDate(25), { Kind::note }, 2))
         ids.push_back(recording.id);
     EXPECT_EQ(ids, (std::vector<std::string> { "a", "b" }));
+    EXPECT_EQ(store.recordingCreationTimes({ Kind::note }, testDate(20), -1), (std::vector { testDate(10) }));
+    EXPECT_EQ(store.recordingCreationTimes({}, std::nullopt, 2), (std::vector { testDate(30), testDate(20) }));
 }
 
 } // namespace

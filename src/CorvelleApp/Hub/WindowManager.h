@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "CorvelleApp/Hub/HubActivation.h"
+#include "CorvelleUI/Home/HomeViewModel.h"
+#include "CorvelleUI/Hub/AppInfoResolving.h"
 #include "CorvelleUI/Hub/HubShell.h"
 #include "Store/RecordingStore.h"
 #include "Support/Subscription.h"
@@ -54,6 +56,9 @@ public:
         // The room's: the hub opened on it while hidden, and the room visit ended.
         std::function<void()> roomHubOpened;
         std::function<void()> roomVisitEnded;
+        // The home statistics and the applications' names and icons, for the pages.
+        std::shared_ptr<CorvelleUI::HomeViewModel> home;
+        std::shared_ptr<CorvelleUI::AppInfoResolving> appInfo;
     };
 
     static std::shared_ptr<WindowManager> create(Services services);
@@ -64,6 +69,8 @@ public:
     // The window once built; none before the first request.
     std::shared_ptr<HubPresentedWindow> window() const { return window_; }
     const NoteFolderOperations& noteFolders() const { return noteFolders_; }
+    const std::shared_ptr<CorvelleUI::HomeViewModel>& home() const { return services_.home; }
+    const std::shared_ptr<CorvelleUI::AppInfoResolving>& appInfo() const { return services_.appInfo; }
 
     // Set and called by the application when the room is visited; the manager only keeps it.
     std::function<void()> onRoomOpened;

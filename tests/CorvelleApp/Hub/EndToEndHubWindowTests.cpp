@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QQuickImageProvider>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -19,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/Hub/AppIconImageProvider.h"
 #include "CorvelleApp/Hub/HubArea.h"
+#include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/GhostMenu/MainMenu.h"
 #include "CorvelleApp/Hub/QtHubWindow.h"
 #include "CorvelleApp/Hub/WindowManager.h"
@@ -27,6 +31,7 @@
 #include "Platform/GhostWindowTestTools.h"
 #include "Platform/X11DesktopWindows.h"
 #include "Store/MemoryStore.h"
+#include "Support/Executor.h"
 #include "TestSupport/ScratchFolder.h"
 
 namespace {
@@ -224,7 +229,7 @@ protected:
     {
         mainMenu_ = CorvelleApp::MainMenu::create([this] { ++quits_; });
         area_ = CorvelleApp::HubArea::create(CorvelleApp::HubArea::Dependencies {
-            .store = std::make_shared<Store::MemoryStore>(),
+            .store = store_,
             .account = [] { return static_cast<QObject*>(nullptr); },
             .frontIdentifier = [] { return std::optional<std::string>(); },
             .attachKeys =
@@ -234,9 +239,13 @@ protected:
                 },
             .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
             .rootView = {},
+            .executor = std::make_shared<Support::ThreadPoolExecutor>(),
+            .mainQueue = std::make_shared<CorvelleApp::QtMainQueue>(),
         });
     }
     ~EndToEndHubArea() override { area_.reset(); }
+
+    std::shared_ptr<Store::MemoryStore> store_ = std::make_shared<Store::MemoryStore>();
 
     GhostX11::Window areaHubID() const { return static_cast<GhostX11::Window>(area_->window()->view().winId()); }
 
@@ -268,7 +277,10 @@ TEST_F(EndToEndHubArea, TheMenusOpenerMakesTheHubAtFirstUseAndCtrlMWAndQActOnIt)
     ASSERT_NE(view.rootObject(), nullptr) << "the root view loads";
     auto* gate = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("hub-gate"));
     ASSERT_NE(gate, nullptr);
-    EXPECT_TRUE(gate->property("active").toBool()) << "nobody is signed in: the gate's place";
+    EXPECT_FALSE(gate->property("active").toBool()) << "no backend: no gate";
+    auto* shellHolder = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("hub-shell"));
+    ASSERT_NE(shellHolder, nullptr);
+    EXPECT_TRUE(shellHolder->property("active").toBool()) << "no backend: the shell at once, on the local profile";
     EXPECT_EQ(area_->shell().section(), HubSection::modes);
     EXPECT_EQ(attached_, 1);
     const QImage shot = view.grabWindow();
@@ -308,6 +320,70 @@ TEST_F(EndToEndHubArea, TheMenusOpenerMakesTheHubAtFirstUseAndCtrlMWAndQActOnIt)
     EXPECT_EQ(attached_, 1) << "the keys are attached once";
     tap("q");
     EXPECT_TRUE(pumpUntil([&] { return quits_ == 1; })) << "Ctrl+Q takes the quit path";
+}
+
+TEST_F(EndToEndHubArea, EachStoredTakeBringsOneHomeRefreshThatCountsItAndTheHubServesApplicationIcons)
+{
+    const auto& home = area_->manager()->home();
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(area_->manager()->appInfo(), nullptr);
+    EXPECT_EQ(home->publishedRefreshes(), 0) << "nothing is read before a change or a show";
+
+    // A take as the dictation road stores it: saved, then filed, in one turn of the loop.
+    const auto now = Support::Date::now();
+    store_->saveRecording(
+        { .id = "take-1", .transcript = "one two three", .createdAt = now.addingSeconds(-0.001), .updatedAt = now });
+    store_->moveRecording("take-1", std::nullopt);
+    ASSERT_TRUE(pumpUntil([&] { return home->publishedRefreshes() == 1; }));
+    EXPECT_EQ(home->stats().dictationsToday, 1);
+    EXPECT_EQ(home->stats().wordsToday, 3);
+    EXPECT_EQ(home->wordsToday(), 3);
+    // Nothing more follows on its own.
+    pump(std::chrono::milliseconds(300));
+    EXPECT_EQ(home->publishedRefreshes(), 1);
+
+    store_->saveRecording({ .id = "take-2", .transcript = "four", .createdAt = now, .updatedAt = now });
+    ASSERT_TRUE(pumpUntil([&] { return home->publishedRefreshes() == 2; }));
+    EXPECT_EQ(home->stats().dictationsToday, 2);
+    EXPECT_EQ(home->stats().recent.at(0).id, "take-2");
+
+    // Showing the hub refreshes too, and its engine serves the applications' icons.
+    area_->showHub(HubSection::home, false);
+    ASSERT_TRUE(pumpUntil([&] { return home->publishedRefreshes() == 3; }));
+    ASSERT_NE(area_->window(), nullptr);
+    auto* provider = dynamic_cast<QQuickImageProvider*>(area_->window()->view().engine()->imageProvider("appicon"));
+    ASSERT_NE(provider, nullptr);
+    QSize size;
+    EXPECT_TRUE(provider->requestPixmap(QStringLiteral("no.such.application"), &size, QSize(32, 32)).isNull());
+}
+
+TEST_F(EndToEndHubArea, TheApplicationIconsAreServedFromTheirEntriesAtTheAskedSize)
+{
+    TestSupport::ScratchFolder scratch("app-icons");
+    const auto folder = scratch.path() / "applications";
+    std::filesystem::create_directories(folder);
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((scratch.path() / "painter.png").string())));
+    std::ofstream(folder / "painter.desktop")
+        << "[Desktop Entry]\nName=Painter\nIcon=" << (scratch.path() / "painter.png").string() << "\n";
+    std::ofstream(folder / "plain.desktop") << "[Desktop Entry]\nName=Plain\n";
+    std::ofstream(folder / "themeless.desktop") << "[Desktop Entry]\nName=Themeless\nIcon=no-such-icon-anywhere\n";
+    const Platform::DesktopEntries entries(
+        { { folder }, {}, [](pid_t) { return Platform::DesktopEntries::Process {}; } });
+    CorvelleApp::AppIconImageProvider provider([&]() -> const Platform::DesktopEntries& { return entries; });
+
+    QSize size;
+    const QPixmap painted = provider.requestPixmap(QStringLiteral("painter"), &size, QSize(32, 32));
+    ASSERT_FALSE(painted.isNull());
+    EXPECT_EQ(size, QSize(32, 32));
+    EXPECT_EQ(painted.toImage().pixelColor(16, 16), QColor(Qt::red));
+    EXPECT_EQ(provider.requestPixmap(QStringLiteral("painter"), &size, QSize()).size(), QSize(64, 64))
+        << "no size asked: the default";
+    for (const auto* id : { "plain", "themeless", "nobody", "" }) {
+        EXPECT_TRUE(provider.requestPixmap(QString::fromUtf8(id), &size, QSize(32, 32)).isNull()) << id;
+        EXPECT_TRUE(size.isEmpty()) << id;
+    }
 }
 
 } // namespace

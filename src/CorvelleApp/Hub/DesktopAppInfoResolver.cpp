@@ -1,0 +1,44 @@
+#include "CorvelleApp/Hub/DesktopAppInfoResolver.h"
+
+#include <QUrl>
+
+namespace CorvelleApp {
+
+DesktopAppInfoResolver::DesktopAppInfoResolver(std::function<const Platform::DesktopEntries&()> entries)
+    : entries_(std::move(entries))
+{
+}
+
+const Platform::DesktopEntries::Entry* DesktopAppInfoResolver::entryFor(
+    const Platform::DesktopEntries& entries, const std::string& identifier)
+{
+    if (identifier.empty())
+        return nullptr;
+    if (const auto* entry = entries.forId(identifier))
+        return entry;
+    return entries.forWindow(identifier, identifier, std::nullopt);
+}
+
+CorvelleUI::ResolvedApp DesktopAppInfoResolver::resolve(const std::optional<std::string>& identifier)
+{
+    if (!identifier)
+        return { CorvelleUI::AppInfoResolver::fallbackName(std::nullopt), std::nullopt };
+    if (const auto cached = cache_.find(*identifier); cached != cache_.end())
+        return cached->second;
+    CorvelleUI::ResolvedApp resolved { CorvelleUI::AppInfoResolver::fallbackName(identifier), std::nullopt };
+    if (const auto* entry = entryFor(entries_(), *identifier)) {
+        auto name = entry->name;
+        for (auto found = name.find(".app"); found != std::string::npos; found = name.find(".app", found))
+            name.erase(found, 4);
+        if (!name.empty())
+            resolved.name = std::move(name);
+        if (!entry->icon.empty()) {
+            // The identifier travels as one path segment, whatever it holds.
+            resolved.iconSource = "image://appicon/"
+                + QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(*identifier))).toStdString();
+        }
+    }
+    return cache_.emplace(*identifier, std::move(resolved)).first->second;
+}
+
+} // namespace CorvelleApp
