@@ -30,6 +30,7 @@ class DateFilter {
     Q_PROPERTY(QDateTime from READ fromDateTime)
     Q_PROPERTY(QDateTime to READ toDateTime)
     Q_PROPERTY(bool isFiltering READ isFiltering)
+    Q_PROPERTY(bool isCustom READ isCustom)
 
 public:
     enum class Case { custom, all, today, last7, last30 };
@@ -50,6 +51,7 @@ public:
     QDateTime toDateTime() const;
     // True for every filter but `all`.
     bool isFiltering() const { return case_ != Case::all; }
+    bool isCustom() const { return case_ == Case::custom; }
 
     // What the filter admits at `now` in `calendar`; none for `all`.
     std::optional<DateRange> range(Support::Date now, const Support::Calendar& calendar) const;
