@@ -10,6 +10,7 @@
 #include <functional>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,7 +20,6 @@
 #include <QAbstractListModel>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -219,25 +219,35 @@ struct Run {
         Bench::WordSource words(5);
         Bench::fillLibrary(floorConnection, libraryRecordings, words);
 
+        makeView();
+    }
+
+    // A new window with the ListView: a ListView that once held 100 000 rows keeps what it
+    // learned of them, so each scroll starts with a view of its own.
+    void makeView()
+    {
+        view.reset();
         view = std::make_unique<QQuickView>();
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setColor(Qt::white);
         view->resize(1200, 820);
-        QQmlComponent list(view->engine());
-        list.setData("import QtQuick\n"
-                     "ListView {\n"
-                     "  delegate: Text { required property string title; width: ListView.view.width; height: 44;\n"
-                     "    text: title; textFormat: Text.PlainText; elide: Text.ElideRight }\n"
-                     "}\n",
-            QUrl());
-        view->setContent(QUrl(), &list, list.create());
+        const auto source = folder / "ListViewBench.qml";
+        std::ofstream(source) << "import QtQuick\n"
+                                 "ListView {\n"
+                                 "  delegate: Text { required property string title; width: ListView.view.width;\n"
+                                 "    height: 44; text: title; textFormat: Text.PlainText; elide: Text.ElideRight }\n"
+                                 "}\n";
+        view->setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
         QObject::connect(view.get(), &QQuickWindow::frameSwapped, [this] { swapped = true; });
         view->show();
         pumpUntil([&] { return view->isExposed(); });
     }
     ~Run()
     {
-        view.reset();
+        // By now the program's own statics are going: the window is let go without tearing down
+        // its scene graph, which would reach into Qt Quick's render loop after it went.
+        view->hide();
+        (void)view.release();
         sqlite3_close(floorConnection);
         store.reset();
         std::error_code ignored;
@@ -325,27 +335,35 @@ void BM_NumberedFirstPageFloor(benchmark::State& state) { floorPage(state, 1); }
 void BM_NumberedLastPage(benchmark::State& state) { numberedPage(state, lastPage); }
 void BM_NumberedLastPageFloor(benchmark::State& state) { floorPage(state, lastPage); }
 
-// Scrolls the view to its end until `count` says every row arrived.
-bool scrollToTheEnd(const std::function<int()>& count)
+// Asks the model for more rows, as the view does when it reaches its end, until `rows` rows
+// arrived, then moves the view to the last row and waits for the frame that shows it. (Scrolling
+// the ListView itself to the end after each fetch makes Qt Quick keep several gigabytes by row
+// 100 000, with either model: more than a shared machine can give.)
+bool growToTheEnd(QAbstractItemModel& model, int rows)
 {
     auto& r = run();
-    while (count() < libraryRecordings) {
-        const int before = count();
-        QMetaObject::invokeMethod(r.list(), "positionViewAtEnd");
-        if (!pumpUntil([&] { return count() > before; }))
+    while (model.rowCount() < rows) {
+        const int before = model.rowCount();
+        if (model.canFetchMore({}))
+            model.fetchMore({});
+        if (!pumpUntil([&] { return model.rowCount() > before; }))
             return false;
     }
+    QMetaObject::invokeMethod(r.list(), "positionViewAtEnd");
     return r.untilDrawn([] { return true; });
 }
 
-void BM_FetchMoreScrollTo100000(benchmark::State& state)
+void BM_FetchMoreScroll(benchmark::State& state)
 {
     auto& r = run();
     for (auto _ : state) {
+        state.PauseTiming();
+        r.makeView();
+        state.ResumeTiming();
         const auto pager = makePager(CorvelleUI::HubListPager::Form::fetching);
         r.show(pager->rows());
         pager->setSelection({});
-        if (!scrollToTheEnd([&] { return pager->rows()->count(); })) {
+        if (!growToTheEnd(*pager->rows(), static_cast<int>(state.range(0)))) {
             state.SkipWithError("the list stopped growing");
             break;
         }
@@ -355,14 +373,17 @@ void BM_FetchMoreScrollTo100000(benchmark::State& state)
     }
 }
 
-void BM_FetchMoreScrollTo100000Floor(benchmark::State& state)
+void BM_FetchMoreScrollFloor(benchmark::State& state)
 {
     auto& r = run();
     for (auto _ : state) {
+        state.PauseTiming();
+        r.makeView();
+        state.ResumeTiming();
         PlainModel model(r.floorConnection);
         r.show(&model);
         model.startGrowing();
-        if (!scrollToTheEnd([&] { return model.rowCount(); })) {
+        if (!growToTheEnd(model, static_cast<int>(state.range(0)))) {
             state.SkipWithError("the list stopped growing");
             break;
         }
@@ -404,7 +425,8 @@ PAGE_FIGURES(BM_NumberedLastPageFloor);
         ->ComputeStatistics("min", minimum)                                                                            \
         ->ComputeStatistics("max", maximum)
 
-SCROLL_FIGURES(BM_FetchMoreScrollTo100000);
-SCROLL_FIGURES(BM_FetchMoreScrollTo100000Floor);
+// To row 100 000 (and, with --benchmark_filter, to row 10 000 for a quicker look).
+SCROLL_FIGURES(BM_FetchMoreScroll)->Arg(10'000)->Arg(libraryRecordings);
+SCROLL_FIGURES(BM_FetchMoreScrollFloor)->Arg(10'000)->Arg(libraryRecordings);
 
 } // namespace
