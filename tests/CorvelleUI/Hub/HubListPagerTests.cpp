@@ -189,7 +189,6 @@ TEST_F(HubListPagerTest, NumberedPagesShowTwentyRowsOfTheSelectionAndClampThePag
 {
     fill(45);
     const auto pager = make(HubListPager::Form::numbered);
-    QSignalSpy pages(pager.get(), &HubListPager::pageChanged);
     pager->setSelection({});
     mainQueue->drain();
     EXPECT_EQ(shownEnds(*pager->rows()), "r44 … r25");
@@ -264,7 +263,6 @@ TEST_F(HubListPagerTest, OfOverlappingRequestsOnlyTheNewestIsShown)
     pager->setSelection({});
     mainQueue->drain();
     Spies spies(pager->rows());
-    QSignalSpy pages(pager.get(), &HubListPager::pageChanged);
 
     pager->setPage(2);
     pager->setPage(4);
