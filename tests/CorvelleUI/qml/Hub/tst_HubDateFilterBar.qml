@@ -179,6 +179,12 @@ Item {
             verify(!count.Accessible.ignored)
             // At the trailing end.
             verify(count.mapToItem(page.bar, 0, 0).x + count.width >= page.bar.width - 1)
+            // Right-to-left text and a control character are shown as given, not interpreted.
+            page.countLabel = "שלום 3 &amp;"
+            compare(count.text, "שלום 3 &amp;")
+            compare(count.Accessible.name, "שלום 3 &amp;")
+            grabImage(page).save(screenshotFolder + "/HubDateFilterBar-rtl.png")
+            page.countLabel = "<b>12</b> & more"
             page.hub = HubPalettes.night
             waitForRendering(page)
             grabImage(page).save(screenshotFolder + "/HubDateFilterBar-night.png")
