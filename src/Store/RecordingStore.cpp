@@ -31,6 +31,14 @@ Support::Subscription RecordingStore::observeRecordingChanges(std::function<void
     return recordingChanges_.connect([observer = std::move(observer)] { observer(); });
 }
 
+std::int64_t RecordingStore::recordingCount(const RecordingPageRequest& request)
+{
+    auto everything = request;
+    everything.limit = -1;
+    everything.offset = 0;
+    return static_cast<std::int64_t>(recordingPage(everything).size());
+}
+
 std::vector<AppCore::Recording> RecordingStore::dictationsAwaitingText()
 {
     auto found = allRecordings();
