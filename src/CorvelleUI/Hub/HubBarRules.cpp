@@ -146,3 +146,6 @@ QString HubBarRules::pagerLabel(int page, int pageCount) const
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_HubBarRules.cpp"
