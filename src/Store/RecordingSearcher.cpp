@@ -53,6 +53,15 @@ constexpr std::int64_t firstWalkStep = 64;
 // in one statement over the whole match list instead.
 constexpr std::int64_t scatteredSpan = 8;
 
+// Reading a match in passing costs about as much as this many-th of looking one up by its
+// rowid: a snippet pass over a stretch of rowids is cheaper while the stretch holds fewer rows
+// than this many times the rows wanted in it.
+constexpr std::int64_t snippetPassSpan = 256;
+
+// How many rows past the limit the stream in rowid order reads before it leaves the search to
+// the creation-time index (each with a snippet that may not be wanted).
+constexpr std::int64_t streamSlack = 32;
+
 // Whether the expression matches at most `limit` recordings; reads no more than one rowid past it.
 bool matchesAtMost(sqlite3* db, StatementCache& cache, const std::string& expression, std::int64_t limit)
 {
@@ -215,6 +224,96 @@ std::vector<Found> walkNewest(sqlite3* db, StatementCache& cache, const std::str
     return found;
 }
 
+// One match read in rowid order, with its snippet.
+struct Streamed {
+    std::int64_t rowid = 0;
+    double createdAt = 0; // as stored, for exact comparisons
+    SearchHit hit;
+
+    // Newer first, equal times by descending id.
+    bool isNewerThan(const Streamed& other) const
+    {
+        return createdAt != other.createdAt ? createdAt > other.createdAt : hit.recordingID > other.hit.recordingID;
+    }
+};
+
+// The lowest rowid of the recordings within the latest bound that are newer than `last`;
+// absent when there are none. A stream in descending rowid order that has passed that rowid
+// has met every match that could come before `last`.
+std::optional<std::int64_t> lowestRowidNewerThan(
+    sqlite3* db, StatementCache& cache, const Window& window, const Streamed& last)
+{
+    // "+" keeps SQLite from reading the table in rowid order for the minimum: the rows wanted
+    // are a short stretch at the newest end of the creation-time index.
+    std::string sql = "SELECT min(+r.rowid) FROM recordings r WHERE (r.created_at, r.id) > (?1, ?2)";
+    if (window.latest)
+        sql += " AND r.created_at <= ?3";
+    SQLiteStatement statement(db, cache, sql + ";");
+    statement.bindDouble(1, last.createdAt);
+    statement.bindText(2, last.hit.recordingID);
+    if (window.latest)
+        statement.bindDate(3, *window.latest);
+    std::optional<std::int64_t> lowest;
+    while (statement.step())
+        lowest = statement.optionalInt64(0);
+    return lowest;
+}
+
+// The newest `window.limit` matches (a positive limit) with their snippets, read from the
+// highest rowid down with a snippet made as each is read: in a library stored about in the
+// order it was made these are the newest, and the creation-time index confirms it before the
+// stream stops. Absent when that takes more than the limit and `streamSlack` rows; the caller
+// then searches along the creation-time index.
+std::optional<std::vector<SearchHit>> streamNewest(
+    sqlite3* db, StatementCache& cache, const std::string& expression, const Window& window)
+{
+    std::string sql = "SELECT f.rowid, r.created_at, r.id, r.kind, r.title,\n"
+                      "snippet(recordings_fts, -1, '', '', '…', 12)\n"
+                      "FROM recordings_fts f CROSS JOIN recordings r\n"
+                      "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid"
+        + window.conditions(2, false) + "\nORDER BY f.rowid DESC;";
+    SQLiteStatement statement(db, cache, sql);
+    statement.bindText(1, expression);
+    window.bind(statement, 2, nullptr);
+    const auto wanted = static_cast<std::size_t>(window.limit);
+    const auto newer = [](const Streamed& a, const Streamed& b) { return a.isNewerThan(b); };
+    // The newest `wanted` of the rows read, newest first.
+    std::vector<Streamed> newest;
+    std::int64_t read = 0;
+    // The rowid the stream must pass before the creation-time index is asked again.
+    std::optional<std::int64_t> readDownTo;
+    while (statement.step()) {
+        if (++read - streamSlack > window.limit)
+            return std::nullopt;
+        const std::int64_t passed = statement.int64(0);
+        Streamed row { passed, statement.number(1),
+            SearchHit {
+                statement.text(2),
+                AppCore::recordingKindFromString(statement.text(3)).value_or(AppCore::Recording::Kind::dictation),
+                statement.date(1),
+                statement.optionalText(4),
+                statement.text(5),
+            } };
+        const auto at = std::upper_bound(newest.begin(), newest.end(), row, newer);
+        if (newest.size() < wanted || at != newest.end()) {
+            newest.insert(at, std::move(row));
+            if (newest.size() > wanted)
+                newest.pop_back();
+        }
+        if (newest.size() < wanted || (readDownTo && passed > *readDownTo))
+            continue;
+        const auto lowest = lowestRowidNewerThan(db, cache, window, newest.back());
+        if (!lowest || *lowest >= passed)
+            break;
+        readDownTo = *lowest;
+    }
+    std::vector<SearchHit> hits;
+    hits.reserve(newest.size());
+    for (auto& row : newest)
+        hits.push_back(std::move(row.hit));
+    return hits;
+}
+
 // The hits of the found recordings, in the order found, each with its kind, title and snippet.
 std::vector<SearchHit> withSnippets(
     sqlite3* db, StatementCache& cache, const std::string& expression, std::vector<Found> found)
@@ -231,12 +330,15 @@ std::vector<SearchHit> withSnippets(
     // The snippets come from one pass over the matches in the found rows' stretch of rowids,
     // a snippet made only for the found rows; when that stretch holds many more rows than were
     // found, each is looked up by its rowid instead.
-    const bool onePass = (rowids.back() - rowids.front()) / scatteredSpan < static_cast<std::int64_t>(rowids.size())
+    const bool onePass = (rowids.back() - rowids.front()) / snippetPassSpan < static_cast<std::int64_t>(rowids.size())
         || static_cast<std::int64_t>(rowids.size()) > fewMatchesLimit;
-    std::string rowidList;
-    for (const auto rowid : rowids)
-        rowidList += (rowidList.empty() ? "[" : ",") + std::to_string(rowid);
-    rowidList += "]";
+    std::string rowidList = "[";
+    for (const auto rowid : rowids) {
+        if (rowidList.size() > 1)
+            rowidList += ',';
+        rowidList += std::to_string(rowid);
+    }
+    rowidList += ']';
 
     std::map<std::int64_t, std::pair<std::string, std::optional<std::string>>> details;
     std::map<std::int64_t, std::string> snippets;
@@ -337,14 +439,21 @@ std::vector<SearchHit> RecordingSearcher::search(const std::string& query, const
         return {};
     SQLiteStore& database = *store;
     return database.serial([&] {
-        // The newest matches are found first, by creation time alone, and only those few get a
-        // snippet (a snippet for every match before sorting would cost as much as the matches).
-        // A short match list is sorted directly; a long one is met along the creation-time
-        // index, which stops at the limit. Equal times are ordered by descending id, as the
-        // library orders them, so either way gives the same page.
+        // Only the hits get a snippet (a snippet for every match before sorting would cost as
+        // much as the matches). A library is mostly stored in the order it was made, so the
+        // newest matches are first read from the highest rowid down, snippets and all, until
+        // the creation-time index shows that no newer recording is left below. Where that does
+        // not come soon, the newest matches are found by creation time alone and then given
+        // their snippets: a short match list is sorted directly; a long one is met along the
+        // creation-time index, which stops at the limit. Equal times are ordered by descending
+        // id, as the library orders them, so every way gives the same page.
         sqlite3* db = database.connection();
         StatementCache& cache = database.statements();
         const Window window { earliest, latest, limit };
+        if (limit > 0) {
+            if (auto hits = streamNewest(db, cache, *expression, window))
+                return std::move(*hits);
+        }
         std::vector<Found> found;
         const bool fewMatches = matchesAtMost(db, cache, *expression, fewMatchesLimit);
         if (limit == 0)

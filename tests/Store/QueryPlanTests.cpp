@@ -266,8 +266,12 @@ std::vector<std::string> planOf(sqlite3* db, const std::string& sql)
 }
 
 // The table a plan line reads whole ("SCAN recordings", not "SCAN r USING INDEX ..."), if any.
+// A bare "SEARCH r" is such a read too: it is the minimum or maximum of the rowid taken by
+// reading the table in rowid order until a row meets the other conditions.
 std::optional<std::string> wholeTableScan(const std::string& line)
 {
+    if (line.starts_with("SEARCH ") && line.find(' ', 7) == std::string::npos)
+        return line.substr(7);
     if (!line.starts_with("SCAN ") || line.find(" USING ") != std::string::npos
         || line.find(" VIRTUAL TABLE") != std::string::npos)
         return std::nullopt;

@@ -275,7 +275,7 @@ TEST_F(RecordingSearcherTest, OrdersEqualTimesByDescendingIdWhateverTheNumberOfM
 }
 
 // The order in which a library's recordings were stored, by their order of creation.
-enum class SavedOrder { asMade, newestFirst, twoDevicesOneAfterTheOther, oldOnesImportedLast };
+enum class SavedOrder { asMade, newestFirst, twoDevicesOneAfterTheOther, twoDevicesThenTheNewestAsMade, oldOnesImportedLast };
 
 std::vector<int> savedOrder(SavedOrder order, int count)
 {
@@ -289,6 +289,9 @@ std::vector<int> savedOrder(SavedOrder order, int count)
         break;
     case SavedOrder::twoDevicesOneAfterTheOther:
         std::stable_partition(indexes.begin(), indexes.end(), [](int i) { return i % 2 == 0; });
+        break;
+    case SavedOrder::twoDevicesThenTheNewestAsMade:
+        std::stable_partition(indexes.begin(), indexes.end() - 100, [](int i) { return i % 2 == 0; });
         break;
     case SavedOrder::oldOnesImportedLast:
         // Every thirtieth recording arrives after all the others, and two of them are among the newest.
@@ -308,7 +311,7 @@ TEST_F(RecordingSearcherTest, GivesTheSameHitsAndSnippetsAsOneSnippetPerMatchWha
     const std::vector<std::string> filler { "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf" };
     const auto createdAt = [](int i) { return testDate(i >= 1200 && i < 1350 ? 1200 : i / 3 * 3); };
     for (const auto order : { SavedOrder::asMade, SavedOrder::newestFirst, SavedOrder::twoDevicesOneAfterTheOther,
-             SavedOrder::oldOnesImportedLast }) {
+             SavedOrder::twoDevicesThenTheNewestAsMade, SavedOrder::oldOnesImportedLast }) {
         StoreTesting::RawConnection raw(databasePath());
         raw.exec("DELETE FROM recordings; BEGIN;");
         for (const int i : savedOrder(order, count)) {
@@ -343,6 +346,7 @@ TEST_F(RecordingSearcherTest, GivesTheSameHitsAndSnippetsAsOneSnippetPerMatchWha
             std::int64_t limit;
         } cases[] = {
             { "every", std::nullopt, std::nullopt, 8 },
+            { "every", std::nullopt, std::nullopt, 4 },
             { "every half fifth", std::nullopt, std::nullopt, 20 },
             { "half", std::nullopt, std::nullopt, 500 },
             { "fifth", std::nullopt, std::nullopt, -1 },
