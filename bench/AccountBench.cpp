@@ -1,12 +1,13 @@
 // The access token that every backend client asks for: `validSession` on a fresh session from 8
 // threads beside the same cached read done bare (the blob copied from an in-memory keyring item
 // under a lock, compared with the one decoded before, the decoded session checked against the
-// clock and copied out), and a burst of 100 callers on 8 threads as the session expires (exactly one refresh request per
-// burst) beside two floors: one bare refresh request to the same local fake backend, and the same
-// burst given the new token the cheapest way (one request on a caller's own thread, the rest
-// awake watching one atomic word). A burst's time runs from the moment its eight threads are all
-// running to the moment the last caller holds its token. Five repetitions of each, interleaved at
-// random so that all meet the same load; the medians and their ratios are printed at the end.
+// clock and copied out), and a burst of 100 callers on 8 threads as the session expires (exactly
+// one refresh request per burst) beside two floors: one bare refresh request to the same local
+// fake backend, and the same burst given the new token the cheapest way (one request on a
+// caller's own thread, the rest awake watching one atomic word). A burst's time runs from the
+// moment its eight threads are all running to the moment the last caller holds its token. Five
+// repetitions of each, interleaved at random so that all meet the same load; the medians and
+// their ratios are printed at the end.
 #include <AccountKit/FakeBackend.h>
 
 #include <benchmark/benchmark.h>
@@ -98,8 +99,8 @@ public:
         : item_(blob)
         , decodedBlob_(blob)
         , session_(AccountKit::decodeSession(blob).value())
-        , expiresAt_(std::chrono::system_clock::time_point(std::chrono::microseconds(
-              static_cast<std::int64_t>(session_.expiresAt.secondsSince1970() * 1e6))))
+        , expiresAt_(std::chrono::system_clock::time_point(
+              std::chrono::microseconds(static_cast<std::int64_t>(session_.expiresAt.secondsSince1970() * 1e6))))
     {
     }
 

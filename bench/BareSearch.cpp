@@ -60,8 +60,7 @@ std::vector<Store::SearchHit> BareSearch::hits(const std::string& expression, st
             columnText(statement_, 0),
             AppCore::recordingKindFromString(columnText(statement_, 1)).value_or(AppCore::Recording::Kind::dictation),
             Support::Date::fromSecondsSince1970(sqlite3_column_double(statement_, 2)),
-            sqlite3_column_type(statement_, 3) == SQLITE_NULL ? std::nullopt
-                                                              : std::optional(columnText(statement_, 3)),
+            sqlite3_column_type(statement_, 3) == SQLITE_NULL ? std::nullopt : std::optional(columnText(statement_, 3)),
             columnText(statement_, 4),
         });
     }

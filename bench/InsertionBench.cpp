@@ -692,8 +692,9 @@ BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, delay_0ms, 0)
 // logger of the end-to-end tests. A take of one line and a take with a line break go in through
 // the dictation inserter; what arrived is read from the logger's bytes (bracketed paste markers
 // removed, CR as line break) and must equal the take. Floors, in the same run: the one-line
-// take's XTest key events sent bare with no delay (XTestBareTyper.h), and for the take with a line break a bare `xclip` of the selection the
-// terminal pastes plus the terminal's paste chord through XTest.
+// take's XTest key events sent bare with no delay (XTestBareTyper.h), and for the take with a
+// line break a bare `xclip` of the selection the terminal pastes plus the terminal's paste chord
+// through XTest.
 
 const std::string terminalOneLine = "Send the quarterly report to the whole team before noon.";
 const std::string terminalLineBreak = "Meet me at the café on Königstraße at five.\nSee you there! 🎉 你好";

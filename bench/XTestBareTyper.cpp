@@ -1,8 +1,8 @@
 #include "XTestBareTyper.h"
 
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +18,11 @@ std::optional<std::vector<char32_t>> codePoints(const std::string& utf8)
     std::vector<char32_t> points;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+        const int length = lead < 0x80 ? 1
+            : (lead >> 5) == 0x6       ? 2
+            : (lead >> 4) == 0xe       ? 3
+            : (lead >> 3) == 0x1e      ? 4
+                                       : 0;
         if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size())
             return std::nullopt;
         char32_t point = length == 1 ? lead : lead & (0x7f >> length);

@@ -111,7 +111,8 @@ struct Library {
         searcher = std::make_shared<Store::RecordingSearcher>(store);
         bareSearch = std::make_unique<Bench::BareSearch>(path);
         const auto expression = Store::RecordingSearcher::ftsExpression(searchWords());
-        if (bareSearch->hits(*expression, searchLimit) != searcher->search(searchWords(), std::nullopt, std::nullopt, searchLimit))
+        if (bareSearch->hits(*expression, searchLimit)
+            != searcher->search(searchWords(), std::nullopt, std::nullopt, searchLimit))
             throw std::logic_error("the floor's search differs from the searcher's");
     }
 };

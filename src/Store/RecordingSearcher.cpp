@@ -105,8 +105,8 @@ struct Window {
         if (latest)
             text += " AND r.created_at <= ?" + std::to_string(position++);
         if (after)
-            text += " AND (r.created_at, r.id) < (?" + std::to_string(position) + ", ?"
-                + std::to_string(position + 1) + ")";
+            text += " AND (r.created_at, r.id) < (?" + std::to_string(position) + ", ?" + std::to_string(position + 1)
+                + ")";
         return text;
     }
 
@@ -151,16 +151,15 @@ void appendSorted(sqlite3* db, StatementCache& cache, const std::string& express
     SQLiteStatement statement(db, cache, sql);
     statement.bindText(1, expression);
     window.bind(statement, 2, walkedTo);
-    statement.bindInt64(limitPosition,
-        window.limit < 0 ? -1 : window.limit - static_cast<std::int64_t>(found.size()));
+    statement.bindInt64(limitPosition, window.limit < 0 ? -1 : window.limit - static_cast<std::int64_t>(found.size()));
     while (statement.step())
         found.push_back(readFound(statement));
 }
 
 // The next `count` rows of the creation-time index within the window, newest first, after
 // `walkedTo` when given.
-std::vector<Found> nextRows(sqlite3* db, StatementCache& cache, const Window& window, const Found* walkedTo,
-    std::int64_t count)
+std::vector<Found> nextRows(
+    sqlite3* db, StatementCache& cache, const Window& window, const Found* walkedTo, std::int64_t count)
 {
     // "1 = 1" lets every condition start with " AND ".
     std::string sql = "SELECT r.rowid, r.created_at, r.id FROM recordings r WHERE 1 = 1"
@@ -237,22 +236,23 @@ struct Streamed {
     }
 };
 
-// The lowest rowid of the recordings within the latest bound that are newer than `last`;
-// absent when there are none. A stream in descending rowid order that has passed that rowid
-// has met every match that could come before `last`.
-std::optional<std::int64_t> lowestRowidNewerThan(
+// The lowest rowid of the recordings within the latest bound made no earlier than `last` (it
+// and those newer, and those of its time that come after it); absent when there are none. A
+// stream in descending rowid order that has passed that rowid has met every match that could
+// come before `last`. The time alone is compared: a range on one column costs less per row
+// than one on two, and the few rows of the same time only make the answer more careful.
+std::optional<std::int64_t> lowestRowidFrom(
     sqlite3* db, StatementCache& cache, const Window& window, const Streamed& last)
 {
     // "+" keeps SQLite from reading the table in rowid order for the minimum: the rows wanted
     // are a short stretch at the newest end of the creation-time index.
-    std::string sql = "SELECT min(+r.rowid) FROM recordings r WHERE (r.created_at, r.id) > (?1, ?2)";
+    std::string sql = "SELECT min(+r.rowid) FROM recordings r WHERE r.created_at >= ?1";
     if (window.latest)
-        sql += " AND r.created_at <= ?3";
+        sql += " AND r.created_at <= ?2";
     SQLiteStatement statement(db, cache, sql + ";");
     statement.bindDouble(1, last.createdAt);
-    statement.bindText(2, last.hit.recordingID);
     if (window.latest)
-        statement.bindDate(3, *window.latest);
+        statement.bindDate(2, *window.latest);
     std::optional<std::int64_t> lowest;
     while (statement.step())
         lowest = statement.optionalInt64(0);
@@ -302,7 +302,7 @@ std::optional<std::vector<SearchHit>> streamNewest(
         }
         if (newest.size() < wanted || (readDownTo && passed > *readDownTo))
             continue;
-        const auto lowest = lowestRowidNewerThan(db, cache, window, newest.back());
+        const auto lowest = lowestRowidFrom(db, cache, window, newest.back());
         if (!lowest || *lowest >= passed)
             break;
         readDownTo = *lowest;
@@ -361,8 +361,8 @@ std::vector<SearchHit> withSnippets(
         while (statement.step())
             readRow(statement);
     } else {
-        SQLiteStatement statement(db, cache,
-            std::string(columns) + "WHERE recordings_fts MATCH ?1 AND f.rowid = ?2 AND r.rowid = ?2;");
+        SQLiteStatement statement(
+            db, cache, std::string(columns) + "WHERE recordings_fts MATCH ?1 AND f.rowid = ?2 AND r.rowid = ?2;");
         for (const auto rowid : rowids) {
             statement.reset();
             statement.bindText(1, expression);

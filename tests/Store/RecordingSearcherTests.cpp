@@ -275,7 +275,13 @@ TEST_F(RecordingSearcherTest, OrdersEqualTimesByDescendingIdWhateverTheNumberOfM
 }
 
 // The order in which a library's recordings were stored, by their order of creation.
-enum class SavedOrder { asMade, newestFirst, twoDevicesOneAfterTheOther, twoDevicesThenTheNewestAsMade, oldOnesImportedLast };
+enum class SavedOrder {
+    asMade,
+    newestFirst,
+    twoDevicesOneAfterTheOther,
+    twoDevicesThenTheNewestAsMade,
+    oldOnesImportedLast
+};
 
 std::vector<int> savedOrder(SavedOrder order, int count)
 {
@@ -295,7 +301,8 @@ std::vector<int> savedOrder(SavedOrder order, int count)
         break;
     case SavedOrder::oldOnesImportedLast:
         // Every thirtieth recording arrives after all the others, and two of them are among the newest.
-        std::stable_partition(indexes.begin(), indexes.end(), [count](int i) { return i % 30 != 0 || i == count - 30; });
+        std::stable_partition(
+            indexes.begin(), indexes.end(), [count](int i) { return i % 30 != 0 || i == count - 30; });
         break;
     }
     return indexes;
