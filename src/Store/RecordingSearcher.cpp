@@ -62,6 +62,10 @@ constexpr std::int64_t snippetPassSpan = 256;
 // the creation-time index (each with a snippet that may not be wanted).
 constexpr std::int64_t streamSlack = 32;
 
+// Past this many rows between the newest recording and the stream's position, checking the
+// creation-time index row by row costs more than sorting a short match list directly.
+constexpr std::int64_t longWalk = 16384;
+
 // Whether the expression matches at most `limit` recordings; reads no more than one rowid past it.
 bool matchesAtMost(sqlite3* db, StatementCache& cache, const std::string& expression, std::int64_t limit)
 {
@@ -223,6 +227,16 @@ std::vector<Found> walkNewest(sqlite3* db, StatementCache& cache, const std::str
     return found;
 }
 
+// The highest rowid of the recordings, 0 when there are none.
+std::int64_t highestRowid(sqlite3* db, StatementCache& cache)
+{
+    SQLiteStatement statement(db, cache, "SELECT max(rowid) FROM recordings;");
+    std::int64_t highest = 0;
+    while (statement.step())
+        highest = statement.optionalInt64(0).value_or(0);
+    return highest;
+}
+
 // One match read in rowid order, with its snippet.
 struct Streamed {
     std::int64_t rowid = 0;
@@ -262,8 +276,8 @@ std::optional<std::int64_t> lowestRowidFrom(
 // The newest `window.limit` matches (a positive limit) with their snippets, read from the
 // highest rowid down with a snippet made as each is read: in a library stored about in the
 // order it was made these are the newest, and the creation-time index confirms it before the
-// stream stops. Absent when that takes more than the limit and `streamSlack` rows; the caller
-// then searches along the creation-time index.
+// stream stops. Absent when that takes more than the limit and `streamSlack` rows, or when the
+// few matches lie far below the newest recording; the caller then searches by creation time.
 std::optional<std::vector<SearchHit>> streamNewest(
     sqlite3* db, StatementCache& cache, const std::string& expression, const Window& window)
 {
@@ -282,6 +296,7 @@ std::optional<std::vector<SearchHit>> streamNewest(
     std::int64_t read = 0;
     // The rowid the stream must pass before the creation-time index is asked again.
     std::optional<std::int64_t> readDownTo;
+    bool walkWeighed = false;
     while (statement.step()) {
         if (++read - streamSlack > window.limit)
             return std::nullopt;
@@ -302,6 +317,13 @@ std::optional<std::vector<SearchHit>> streamNewest(
         }
         if (newest.size() < wanted || (readDownTo && passed > *readDownTo))
             continue;
+        // A word that has not come up for a long time has the stream far below the newest
+        // recording; when it has few matches, sorting those is cheaper than the check below.
+        if (!walkWeighed) {
+            walkWeighed = true;
+            if (highestRowid(db, cache) - passed > longWalk && matchesAtMost(db, cache, expression, fewMatchesLimit))
+                return std::nullopt;
+        }
         const auto lowest = lowestRowidFrom(db, cache, window, newest.back());
         if (!lowest || *lowest >= passed)
             break;

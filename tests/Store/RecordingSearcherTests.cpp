@@ -379,4 +379,43 @@ TEST_F(RecordingSearcherTest, GivesTheSameHitsAndSnippetsAsOneSnippetPerMatchWha
     }
 }
 
+TEST_F(RecordingSearcherTest, GivesTheSameHitsForAWordLastSaidLongAgo)
+{
+    // 18 000 short recordings stored as made; "topic" only in thirty of the oldest thousand, and
+    // "recent" in those thirty and the newest three.
+    constexpr int count = 18000;
+    StoreTesting::RawConnection raw(databasePath());
+    raw.exec("BEGIN;");
+    for (int i = 0; i < count; ++i) {
+        std::string text = i % 2 == 0 ? "plain words" : "other words";
+        if (i < 1000 && i % 33 == 0)
+            text += " topic recent";
+        if (i >= count - 3)
+            text += " recent";
+        Store::SQLiteStatement insert(raw.get(),
+            "INSERT INTO recordings (" + Store::SQLiteStore::recordingColumns()
+                + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);");
+        Store::SQLiteStore::bindRecording(
+            insert, bareRecording("r" + std::to_string(i), Recording::Kind::dictation, text, testDate(i)));
+        insert.run();
+    }
+    raw.exec("COMMIT;");
+    const struct {
+        const char* query;
+        std::optional<Support::Date> earliest;
+        std::int64_t limit;
+    } cases[] = {
+        { "topic", std::nullopt, 8 },
+        { "topic", std::nullopt, 40 },
+        { "topic", testDate(500), 8 },
+        { "recent", std::nullopt, 8 },
+    };
+    for (const auto& test : cases) {
+        const auto hits = searcher->search(test.query, test.earliest, std::nullopt, test.limit);
+        const auto expected = searchInOnePass(raw, test.query, test.earliest, std::nullopt, test.limit);
+        EXPECT_EQ(hits, expected) << test.query << " limit " << test.limit;
+        EXPECT_FALSE(expected.empty()) << test.query;
+    }
+}
+
 } // namespace
