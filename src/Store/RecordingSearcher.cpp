@@ -84,6 +84,7 @@ bool matchesAtMost(sqlite3* db, StatementCache& cache, const std::string& expres
 struct Found {
     std::int64_t rowid = 0;
     Support::Date createdAt;
+    double storedCreatedAt = 0; // as stored, so that a walk resumes exactly after its row
     std::string id;
 };
 
@@ -123,7 +124,7 @@ struct Window {
         if (latest)
             statement.bindDate(position++, *latest);
         if (after) {
-            statement.bindDate(position++, after->createdAt);
+            statement.bindDouble(position++, after->storedCreatedAt);
             statement.bindText(position++, after->id);
         }
         return position;
@@ -132,7 +133,7 @@ struct Window {
 
 Found readFound(const SQLiteStatement& statement)
 {
-    return { statement.int64(0), statement.date(1), statement.text(2) };
+    return { statement.int64(0), statement.date(1), statement.number(1), statement.text(2) };
 }
 
 // The newest matches in one statement that sorts them by creation time (equal times by

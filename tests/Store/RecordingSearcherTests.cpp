@@ -310,8 +310,8 @@ std::vector<int> savedOrder(SavedOrder order, int count)
 
 TEST_F(RecordingSearcherTest, GivesTheSameHitsAndSnippetsAsOneSnippetPerMatchWhateverTheOrderOfStoring)
 {
-    // 3 000 recordings of which runs of three and one run of 150 share their creation time,
-    // stored in one transaction in each order: "every" in all, "half" in every second, "fifth"
+    // 3 000 recordings of which runs of three and one run of 150 share their creation time (some
+    // a fraction of a microsecond apart), stored in one transaction in each order: "every" in all, "half" in every second, "fifth"
     // in every fifth, "seldom" in every fortieth (few enough to be sorted directly), "newest" in
     // the newest forty only, "oldest" in the oldest three hundred only.
     constexpr int count = 3000;
@@ -346,6 +346,8 @@ TEST_F(RecordingSearcherTest, GivesTheSameHitsAndSnippetsAsOneSnippetPerMatchWha
             insert.run();
         }
         raw.exec("COMMIT;");
+        // Times another program wrote, finer than the microseconds a date keeps.
+        raw.exec("UPDATE recordings SET created_at = created_at + 0.0000004 WHERE rowid % 3 = 0;");
         const struct {
             const char* query;
             std::optional<Support::Date> earliest;
