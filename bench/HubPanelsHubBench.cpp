@@ -18,11 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include "CharacterKit/FakeGhostDesktop.h"
-#include "CorvelleApp/Hub/QtHubWindow.h"
-#include "CorvelleApp/Hub/WindowManager.h"
 #include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
-#include "CorvelleApp/Overlays/QuickPanelWindows.h"
 #include "CorvelleApp/PanelWindows.h"
+#include "CorvelleApp/Hub/QtHubWindow.h"
+#include "CorvelleApp/Overlays/QuickPanelWindows.h"
+#include "CorvelleApp/Hub/WindowManager.h"
 #include "CorvelleUI/PanelViews.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
