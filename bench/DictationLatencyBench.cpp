@@ -1,18 +1,22 @@
 // From the talk key's release to the last character of the take, with the real program (this
 // build's release executable) on a private desktop with sound and secrets, beside the speech
-// service's own time for the same take, in four places:
+// service's own time for the same take, in five places:
 //   - a GTK text field, take after take;
 //   - the same field for the first take after a launch: the program is started anew before each
 //     take while the field's window keeps the focus it had before the program started;
 //   - LibreOffice Writer's document (its GTK plugin), a take with a line break, read back over
 //     accessibility (its paragraphs) by polling every 0.5 ms;
 //   - GNOME Terminal running the end-to-end suites' byte logger, one line, read back from the
-//     logger's file by polling every 0.5 ms. A GTK application sends each key event it receives to
-//     the accessibility registry and waits for the answer once any accessibility client is on the
-//     bus (as this program always is), so a terminal takes in keys far slower than it would
-//     alone: beside the fake's time, the same text typed bare through XTest while the program runs
-//     ("bare_keys", from the first key to the last character) shows what the terminal itself
-//     takes for them.
+//     logger's file by polling every 0.5 ms;
+//   - the GTK window again, read only through its change log and emptied with keys, so that this
+//     process never talks to it over accessibility.
+// A GTK application hands each key event it receives to the accessibility registry and waits for
+// the answer as soon as any accessibility client has asked it something or listens for events,
+// until that client leaves the bus. So for the targets that take the text as keys (the terminal
+// and the keyed window), the same text is also typed bare through XTest, from the first key to the
+// last character: with the program not running ("bare_keys_alone"), running before its first take
+// ("bare_keys_idle") and after its takes ("bare_keys"), each beside the number of those key
+// events the target asked the registry about ("..._registry_calls", per run of the text).
 //
 // The program runs live against the end-to-end suites' fake speech service on 127.0.0.1: the take
 // streams over the realtime socket, and the fake answers the commit's transcript and the rewrite
@@ -459,6 +463,168 @@ private:
     std::unique_ptr<CorvelleAppTests::AccessibleTextReader> reader_;
 };
 
+// Types `text` bare through XTest all at once: a key press and release each, Shift around
+// capitals. Only what the one-line take holds (letters, spaces, full stops); false for anything
+// else or a missing key.
+bool typeBare(InsertionBench::XTestChord& keys, const std::string& text)
+{
+    for (const char character : text) {
+        std::vector<std::string> chord;
+        if (character >= 'A' && character <= 'Z') {
+            chord = { "Shift_L", std::string(1, static_cast<char>(character - 'A' + 'a')) };
+        } else if (character == ' ') {
+            chord = { "space" };
+        } else if (character == '.') {
+            chord = { "period" };
+        } else if (character >= 'a' && character <= 'z') {
+            chord = { std::string(1, character) };
+        } else {
+            return false;
+        }
+        if (!keys.press(chord)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The key events applications hand to the accessibility registry while it runs, seen by a
+// monitor of the accessibility bus: a GTK application asks the registry about each key it gets,
+// and waits for the answer, as soon as any client has asked it for its own bus or listens for
+// events, until that client leaves the bus. Counted from the monitor's start.
+class RegistryKeyCalls {
+public:
+    explicit RegistryKeyCalls(const std::filesystem::path& output)
+        : output_(output)
+    {
+        std::string address;
+        if (FILE* pipe = ::popen("gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress "
+                                 "2>/dev/null",
+                "r")) {
+            char buffer[1024];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+                address.append(buffer, n);
+            }
+            ::pclose(pipe);
+        }
+        // "('unix:path=...',)"
+        const auto first = address.find('\'');
+        const auto last = address.rfind('\'');
+        if (first == std::string::npos || last <= first) {
+            return;
+        }
+        address = address.substr(first + 1, last - first - 1);
+        pid_ = spawnChild(
+            { "dbus-monitor", "--address", address, "type='method_call',member='NotifyListenersSync'" }, {},
+            [&](posix_spawn_file_actions_t& actions) {
+                posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            },
+            true);
+        ready_ = pid_ > 0 && PlatformTests::waitUntil([&] { return read().find("NameAcquired") != std::string::npos; });
+    }
+    ~RegistryKeyCalls()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    RegistryKeyCalls(const RegistryKeyCalls&) = delete;
+    RegistryKeyCalls& operator=(const RegistryKeyCalls&) = delete;
+
+    bool ready() const { return ready_; }
+    std::size_t count() const
+    {
+        const auto text = read();
+        std::size_t calls = 0;
+        for (auto at = text.find("member=NotifyListenersSync"); at != std::string::npos;
+             at = text.find("member=NotifyListenersSync", at + 1)) {
+            ++calls;
+        }
+        return calls;
+    }
+
+private:
+    std::string read() const
+    {
+        std::ifstream file(output_);
+        return { std::istreambuf_iterator<char>(file), {} };
+    }
+
+    std::filesystem::path output_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// The desktop suites' GTK window read only through its change log and emptied with keys, so that
+// this process never talks to it over accessibility: what its intake of bare keys costs is the
+// program's doing alone.
+class KeyedGtkWindow final : public Target {
+public:
+    std::string start(const std::filesystem::path& folder) override
+    {
+        changes_ = std::make_unique<FieldChanges>(folder / "field-changes");
+        ::setenv("CORVELLE_TEXT_WINDOW_CHANGE_LOG", changes_->path().c_str(), 1);
+        window_ = std::make_unique<TestTextWindow>(TestTextWindow::Toolkit::gtk);
+        ::unsetenv("CORVELLE_TEXT_WINDOW_CHANGE_LOG");
+        keys_ = std::make_unique<InsertionBench::XTestChord>();
+        if (!window_->waitUntilFocused()) {
+            return "the GTK window was not focused";
+        }
+        return {};
+    }
+    bool focus() override { return window_->waitUntilFocused(); }
+    bool empty() override
+    {
+        if (changes_->lastText().empty()) {
+            return true;
+        }
+        const auto clearing = Clock::now();
+        return keys_->press({ "Control_L", "a" }) && keys_->press({ "BackSpace" })
+            && changes_->waitForText("", clearing, std::chrono::seconds(10));
+    }
+    std::optional<Clock::time_point> waitForText(
+        const std::string& text, Clock::time_point from, std::chrono::seconds limit) override
+    {
+        return changes_->waitForText(text, from, limit);
+    }
+    std::string lastText() override { return changes_->lastText(); }
+    std::vector<std::pair<Clock::time_point, std::string>> since(Clock::time_point from) override
+    {
+        return changes_->since(from);
+    }
+    FakeSpeechService::Take take() const override
+    {
+        return { FakeSpeechService::defaultTranscript, "The quarterly numbers look good. Send them to the team." };
+    }
+    std::optional<double> bareKeysMs(InsertionBench::XTestChord& keys, const std::string& text) override
+    {
+        if (!focus() || !empty()) {
+            return std::nullopt;
+        }
+        const auto start = Clock::now();
+        if (!typeBare(keys, text)) {
+            return std::nullopt;
+        }
+        const auto landed = changes_->waitForText(text, start, std::chrono::seconds(10));
+        if (!landed) {
+            return std::nullopt;
+        }
+        return msBetween(start, *landed);
+    }
+    ~KeyedGtkWindow() override
+    {
+        keys_.reset();
+        window_.reset();
+    }
+
+private:
+    std::unique_ptr<FieldChanges> changes_;
+    std::unique_ptr<TestTextWindow> window_;
+    std::unique_ptr<InsertionBench::XTestChord> keys_;
+};
+
 // GNOME Terminal running the byte logger: what the terminal passed on, read from the logger's
 // file. The take is one line (a terminal gets no line break).
 class GnomeTerminalScreen final : public Target {
@@ -515,22 +681,8 @@ public:
             return std::nullopt;
         }
         const auto start = Clock::now();
-        for (const char character : text) {
-            std::vector<std::string> chord;
-            if (character >= 'A' && character <= 'Z') {
-                chord = { "Shift_L", std::string(1, static_cast<char>(character - 'A' + 'a')) };
-            } else if (character == ' ') {
-                chord = { "space" };
-            } else if (character == '.') {
-                chord = { "period" };
-            } else if (character >= 'a' && character <= 'z') {
-                chord = { std::string(1, character) };
-            } else {
-                return std::nullopt; // only what the one-line take holds
-            }
-            if (!keys.press(chord)) {
-                return std::nullopt;
-            }
+        if (!typeBare(keys, text)) {
+            return std::nullopt;
         }
         const auto landed = pollFor([&] { return lastText(); }, text, std::chrono::seconds(10));
         if (!landed) {
@@ -572,7 +724,8 @@ struct Bench {
     std::unique_ptr<StampedLog> log;
     std::string error;
 
-    explicit Bench(std::unique_ptr<Target> where)
+    // With `launchNow` false the program is left for the caller to `launch`.
+    explicit Bench(std::unique_ptr<Target> where, bool launchNow = true)
         : target(std::move(where))
     {
         if (desktopServices().empty()) {
@@ -618,12 +771,22 @@ struct Bench {
             return;
         }
         keys = std::make_unique<InsertionBench::XTestChord>();
+        if (launchNow) {
+            launchInFront();
+        }
+    }
+
+    // Starts the program and brings the target back in front; false (with `error`) otherwise.
+    bool launchInFront()
+    {
         if (!launch()) {
-            return;
+            return false;
         }
         if (!target->focus()) {
             error = "the target's window lost the focus to the program";
+            return false;
         }
+        return true;
     }
 
     bool launch()
@@ -645,10 +808,7 @@ struct Bench {
             error = "the program did not start";
             return false;
         }
-        // Right after arming the talk key the program pays for its first Qt Quick window; a
-        // user's first take comes after that.
-        if (!log->waitFor("Corvelle talk key armed", std::chrono::seconds(60))
-            || !log->waitFor("Corvelle panels: first Qt Quick window warmed in", std::chrono::seconds(60))) {
+        if (!log->waitFor("Corvelle talk key armed", std::chrono::seconds(60))) {
             error = "the program did not arm its talk key";
             return false;
         }
@@ -750,12 +910,39 @@ void report(benchmark::State& state, const std::string& name, std::vector<double
 // is the first after a launch, into a window that had the focus before the program started.
 void runTakes(benchmark::State& state, std::unique_ptr<Target> where, bool relaunch)
 {
-    Bench bench(std::move(where));
+    Bench bench(std::move(where), false);
     if (!bench.error.empty()) {
         state.SkipWithError(bench.error.c_str());
         return;
     }
     const std::string expectedText = bench.target->take().enhanced;
+    // A target that takes the text as keys takes them in bare first with the program not running
+    // ("bare_keys_alone"), then with the program running before its first take
+    // ("bare_keys_idle"); "bare_keys" below is the same after the takes.
+    const auto bareKeys = [&](const std::string& name) {
+        std::vector<double> times;
+        // Beside the times, how many of those keys the target asked the registry about (per run).
+        RegistryKeyCalls calls(bench.folder / "registry-calls");
+        for (int run = 0; run < 5; ++run) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (const auto ms = bench.target->bareKeysMs(*bench.keys, expectedText)) {
+                times.push_back(*ms);
+            }
+        }
+        if (!times.empty()) {
+            report(state, name, times);
+            if (calls.ready()) {
+                state.counters[name + "_registry_calls"] = static_cast<double>(calls.count()) / times.size();
+            }
+        }
+    };
+    bareKeys("bare_keys_alone");
+    if (!bench.launchInFront()) {
+        state.SkipWithError(bench.error.c_str());
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    bareKeys("bare_keys_idle");
     std::vector<Take> takes;
     for (auto _ : state) {
         // Between takes the field is emptied and the program left alone for a moment, as a user
@@ -869,16 +1056,7 @@ void runTakes(benchmark::State& state, std::unique_ptr<Target> where, bool relau
     report(state, "between", between);
     report(state, "to_field", toField);
     // The target's own intake of the same keys, typed bare while the program runs beside it.
-    std::vector<double> bareKeys;
-    for (int run = 0; run < 5; ++run) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (const auto ms = bench.target->bareKeysMs(*bench.keys, expectedText)) {
-            bareKeys.push_back(*ms);
-        }
-    }
-    if (!bareKeys.empty()) {
-        report(state, "bare_keys", bareKeys);
-    }
+    bareKeys("bare_keys");
     state.counters["reply_times_ms"] = static_cast<double>((replyTimes.transcription + replyTimes.rewrite).count());
     state.counters["takes"] = static_cast<double>(takes.size());
     state.counters["goal_over_fake_ms"] = 40;
@@ -903,6 +1081,18 @@ BENCHMARK(BM_FirstTakeAfterLaunchIntoAGtkField)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(launchesPerRun);
+
+// Takes into the GTK window read by its change log alone, for its intake of bare keys with and
+// without the program beside it. Run it on its own (--benchmark_filter): a benchmark before it
+// that talks to the desktop over accessibility from this process slows every GTK window too.
+void BM_BareKeysIntoAGtkWindowBesideTheProgram(benchmark::State& state)
+{
+    runTakes(state, std::make_unique<KeyedGtkWindow>(), false);
+}
+BENCHMARK(BM_BareKeysIntoAGtkWindowBesideTheProgram)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(applicationTakesPerRun);
 
 void BM_ReleaseToLastCharacterInWriter(benchmark::State& state)
 {

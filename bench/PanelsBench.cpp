@@ -61,8 +61,9 @@ double firstNotice(Run& r)
     return ms;
 }
 
-// The first notice after the warm-up the program runs once its talk key is armed. Only the first
-// case of a process measures this: run it alone (--benchmark_filter=FirstNoticeAfterWarmUp).
+// The first notice after the warm-up the program runs once the user has paused after a take.
+// Only the first case of a process measures this: run it alone
+// (--benchmark_filter=FirstNoticeAfterWarmUp).
 void BM_FirstNoticeAfterWarmUp(benchmark::State& state)
 {
     if (quickWindowShown) {
@@ -82,6 +83,9 @@ void BM_FirstNoticeAfterWarmUp(benchmark::State& state)
     }
 }
 
+// The first notice of a process that has not made a Qt Quick window yet, as the program's first
+// balloon when no take came before it: the QML engine, the view and the window are made for it
+// (the program also loads its views library first: MemoryBench reports that).
 void BM_FirstNoticeAfterLaunch(benchmark::State& state)
 {
     quickWindowShown = true;
@@ -92,6 +96,7 @@ void BM_FirstNoticeAfterLaunch(benchmark::State& state)
     }
 }
 
+// A later notice: its window made and shown before.
 void BM_WarmNotice(benchmark::State& state)
 {
     quickWindowShown = true;

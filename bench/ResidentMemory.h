@@ -1,6 +1,8 @@
 #pragma once
 
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,4 +85,35 @@ inline MemorySnapshot memorySnapshot()
     snapshot.heapMappedMB = static_cast<double>(heap.hblkhd) / (1024.0 * 1024.0);
     snapshot.heapFreeMB = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
     return snapshot;
+}
+
+// Another process's memory in megabytes: resident (VmRSS), file-backed (RssFile), anonymous
+// (RssAnon) and its proportional share (Pss of smaps_rollup, which splits each shared page among
+// the processes that map it). Fields it cannot read stay 0.
+struct ProcessMemory {
+    double residentMB = 0;
+    double fileMB = 0;
+    double anonymousMB = 0;
+    double pssMB = 0;
+};
+
+inline ProcessMemory processMemory(int pid)
+{
+    ProcessMemory memory;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/";
+    const auto read = [](const std::string& path, std::initializer_list<std::pair<const char*, double*>> fields) {
+        std::ifstream file(path);
+        std::string line;
+        while (std::getline(file, line)) {
+            for (const auto& [name, into] : fields) {
+                if (line.rfind(name, 0) == 0) {
+                    *into = std::stod(line.substr(std::char_traits<char>::length(name))) / 1024.0;
+                }
+            }
+        }
+    };
+    read(folder + "status",
+        { { "VmRSS:", &memory.residentMB }, { "RssFile:", &memory.fileMB }, { "RssAnon:", &memory.anonymousMB } });
+    read(folder + "smaps_rollup", { { "Pss:", &memory.pssMB } });
+    return memory;
 }

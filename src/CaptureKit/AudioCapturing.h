@@ -42,8 +42,8 @@ public:
     virtual std::string captureDiag() const { return ""; }
 };
 
-// A source whose start can be awaited without a wait limit of its own (the dictation side
-// finds it on its `AudioCapturing` source with a dynamic_cast). `startAsync` blocks the caller
+// A source whose start can be awaited without a wait limit of its own (handed to the dictation
+// side beside its `AudioCapturing` face by whoever made the source). `startAsync` blocks the caller
 // until the source has started or failed, and throws the source's error; it must not be called
 // on the UI thread.
 class AsyncStartCapturing {

@@ -523,6 +523,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .catalog = library_->catalog(),
         .takeAudioFolder = library_->takeAudioFolder(),
         .transport = speech_->transport(),
+        .transportOffers = speech_->transportOffers(),
         .streamer = speech_->streamer(),
         .realtimeReady = speech_->realtimeReady(),
         .realtimePool = speech_->realtimePool(),
@@ -743,7 +744,7 @@ void AppController::makeCalls()
     });
     keep("calls", calls_);
     // Until the calls page exists, the call's status is the status icon's tooltip.
-    const std::weak_ptr<CallsViewModel> calls = calls_->road()->calls();
+    const std::weak_ptr<CorvelleUI::CallsViewModel> calls = calls_->road()->calls();
     calls_->road()->calls()->onChange = [calls, companion = std::weak_ptr<Companion>(companion_)] {
         const auto model = calls.lock();
         const auto strong = companion.lock();
@@ -765,8 +766,10 @@ void AppController::armSurfaces()
     }
     // A freshly installed version has proved itself once its views library is loaded too (a
     // library that does not fit ends the program at its first panel): it is no longer rolled back.
+    // Only its first start loads the library at launch; every other start waits for a panel.
     if (auto layout = UpdateInstallLayout::detect(
-            UpdateInstallLayout::runningExecutable(), UpdateInstallLayout::defaultRoot(environment_.dataHome))) {
+            UpdateInstallLayout::runningExecutable(), UpdateInstallLayout::defaultRoot(environment_.dataHome));
+        layout && layout->readState().pending == layout->runningVersion()) {
         QTimer::singleShot(0, [layout = std::move(*layout)] {
             quickViews();
             layout.recordLaunchComplete();
@@ -946,6 +949,27 @@ void AppController::runDebugProbe(const std::string& probe)
         // The settings page's "Connect" of the Google section.
         if (google_ && google_->connectModel()) {
             google_->connectModel()->connect();
+        }
+        return;
+    }
+    if (probe == "hub-open") {
+        // The ghost menu's "Open voxlet".
+        if (hub_) {
+            hub_->opener(CorvelleUI::HubSection::home)();
+        }
+        return;
+    }
+    if (probe == "notepad-open") {
+        // A take that found no text field: the floating notepad opens with its words.
+        if (notepads_) {
+            notepads_->appendDictation("notepad check");
+        }
+        return;
+    }
+    if (probe == "notepad-close") {
+        // Ctrl+W in the notepad.
+        if (notepads_) {
+            notepads_->closeNotepad();
         }
         return;
     }

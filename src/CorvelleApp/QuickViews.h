@@ -52,6 +52,8 @@ public:
 class LazyPanelViews {
 public:
     const std::shared_ptr<CorvelleUI::PanelViews>& get();
+    // Whether `get` has made the engine (a panel of the owner has shown or made a view).
+    bool made() const { return views_ != nullptr; }
 
 private:
     std::shared_ptr<CorvelleUI::PanelViews> views_;

@@ -82,4 +82,25 @@ private:
     std::unique_ptr<Support::OneShotTimer> timer_;
 };
 
+// What every notice beside the ghost shares: one balloon of its own, shown through the balloon
+// procedure, asked whether it shows and dismissed the same way. A notice that forgets something
+// of its own at dismissal hides `dismiss` with one that calls it.
+class BalloonNotice {
+public:
+    bool isShowing() const { return balloon_->isShowing(); }
+    const BalloonPanel& balloon() const { return *balloon_; }
+    void dismiss() { balloon_->dismiss(); }
+
+protected:
+    explicit BalloonNotice(BalloonPanel::Services services)
+        : balloon_(BalloonPanel::create(std::move(services)))
+    {
+    }
+    ~BalloonNotice() = default;
+    BalloonNotice(const BalloonNotice&) = delete;
+    BalloonNotice& operator=(const BalloonNotice&) = delete;
+
+    const std::shared_ptr<BalloonPanel> balloon_;
+};
+
 } // namespace CorvelleUI

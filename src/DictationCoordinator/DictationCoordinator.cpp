@@ -112,8 +112,8 @@ void DictationCoordinator::press()
     if (progressiveEngine_) {
         progressiveEngine_->abort();
     }
-    if (auto prewarming = std::dynamic_pointer_cast<VoiceClient::TransportPrewarming>(deps_.transport)) {
-        prewarming->prewarm();
+    if (deps_.transportOffers.prewarming) {
+        deps_.transportOffers.prewarming->prewarm();
     }
     ++generation_;
 
@@ -150,8 +150,8 @@ void DictationCoordinator::press()
     post(AppCore::AppEvent::micCapturing());
 
     auto onChunk = makeChunkHandler();
-    if (auto* async = dynamic_cast<CaptureKit::AsyncStartCapturing*>(deps_.capture.get())) {
-        deps_.executor->spawn([capture = deps_.capture, async, onChunk = std::move(onChunk), onMain = onMain(),
+    if (auto async = deps_.asyncCapture) {
+        deps_.executor->spawn([capture = deps_.capture, async = std::move(async), onChunk = std::move(onChunk), onMain = onMain(),
                                   takeGeneration = generation_](std::stop_token) {
             std::optional<std::string> failure;
             try {

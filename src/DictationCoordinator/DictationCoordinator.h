@@ -90,12 +90,14 @@ public:
     };
 
     struct Dependencies {
-        // The microphone source of every take; started through AsyncStartCapturing when it
-        // offers that (off the UI thread), else with `start` inside `press`.
+        // The microphone source of every take; started through `asyncCapture` when given (the
+        // same source's other face, off the UI thread), else with `start` inside `press`.
         std::shared_ptr<CaptureKit::AudioCapturing> capture;
-        // Batch transcription and enhancement; prewarmed at each press when it is also
-        // TransportPrewarming; the edge route when it is also StreamingEnhancing.
+        std::shared_ptr<CaptureKit::AsyncStartCapturing> asyncCapture;
+        // Batch transcription and enhancement; prewarmed at each press through
+        // `transportOffers.prewarming`, the edge route through `transportOffers.streaming`.
         std::shared_ptr<VoiceClient::VoiceTransport> transport;
+        VoiceClient::TransportOffers transportOffers;
         std::shared_ptr<DictationCore::TextInserting> inserter;
         std::shared_ptr<AppCore::CharacterRendering> renderer;
         std::shared_ptr<DictationCore::FrontmostAppProviding> frontmost;

@@ -122,7 +122,7 @@ void DictationCoordinator::startEnhancement(std::shared_ptr<TakeFinish> take)
     const bool progressive = deps_.progressiveEnabled && deps_.progressiveEnabled() && deps_.incrementalTyper;
     if (progressive && deps_.socketEnhance) {
         socketRoute(std::move(take));
-    } else if (progressive && std::dynamic_pointer_cast<VoiceClient::StreamingEnhancing>(deps_.transport)) {
+    } else if (progressive && deps_.transportOffers.streaming) {
         edgeRoute(std::move(take));
     } else {
         blockingRoute(std::move(take));
@@ -191,8 +191,7 @@ void DictationCoordinator::socketRoute(std::shared_ptr<TakeFinish> take)
                 self.deliverRefused(take);
                 return;
             }
-            const bool streams
-                = std::dynamic_pointer_cast<VoiceClient::StreamingEnhancing>(self.deps_.transport) != nullptr;
+            const bool streams = self.deps_.transportOffers.streaming != nullptr;
             if (result.kind == StreamResult::Kind::noStream
                 || (result.outcome.kind == DictationCore::ProgressiveInsertOutcome::Kind::notCommitted
                     && !(result.kind == StreamResult::Kind::ended && !result.text.empty()))) {
@@ -222,7 +221,7 @@ void DictationCoordinator::edgeRoute(std::shared_ptr<TakeFinish> take)
 {
     take->enhancement.routeWord = EnhanceRoute::edge;
     auto engine = makeEngine(*take);
-    auto streaming = std::dynamic_pointer_cast<VoiceClient::StreamingEnhancing>(deps_.transport);
+    auto streaming = deps_.transportOffers.streaming;
     deps_.executor->spawn([take, engine, streaming, clock = deps_.clock, onMain = onMain()](std::stop_token stop) {
         StreamResult result;
         // Nothing is typed until the sanity rule has seen enough of the answer.

@@ -47,7 +47,8 @@ struct SettledText {
 };
 
 SettledText settleWithoutTyping(const std::string& text, const AppCore::Mode& mode, bool gateOn,
-    VoiceClient::VoiceTransport& transport, const DictationCoordinator::SocketEnhance& socketEnhance,
+    VoiceClient::VoiceTransport& transport, VoiceClient::StreamingEnhancing* streaming,
+    const DictationCoordinator::SocketEnhance& socketEnhance,
     const AppCore::RoutingSignals& signals, std::stop_token stop)
 {
     const auto& config = VoiceClient::EnhanceGate::defaultConfig();
@@ -82,7 +83,7 @@ SettledText settleWithoutTyping(const std::string& text, const AppCore::Mode& mo
             // A failed enhancement falls through to the next way, and at last to the text as transcribed.
         }
     }
-    if (auto* streaming = dynamic_cast<VoiceClient::StreamingEnhancing*>(&transport)) {
+    if (streaming) {
         try {
             auto reply = streaming->enhanceStreaming(
                 text, mode, signals, [](std::string_view) {}, stop);
@@ -164,6 +165,7 @@ void DictationCoordinator::retranscribe(const std::string& recordingID, std::fun
             };
             d.executor->spawn([recording = std::move(*recording), mode = std::move(mode), gateOn,
                                   signals = std::move(signals), transport = d.transport,
+                                  streaming = d.transportOffers.streaming,
                                   socketEnhance = d.socketEnhance, dictionary = d.dictionary, takeAudio = d.takeAudio,
                                   onMain = self.onMain(), done = std::move(done)](std::stop_token stop) mutable {
                 std::optional<std::string> text;
@@ -190,7 +192,8 @@ void DictationCoordinator::retranscribe(const std::string& recordingID, std::fun
                         replaced = applyDictionary(entries, *text).text;
                     }
                     auto settled
-                        = settleWithoutTyping(replaced, mode, gateOn, *transport, socketEnhance, signals, stop);
+                        = settleWithoutTyping(
+                              replaced, mode, gateOn, *transport, streaming.get(), socketEnhance, signals, stop);
                     updated.transcript = DictationCore::DeliveryText::withoutControlCharacters(settled.text);
                     updated.rawTranscript = settled.enhanced ? std::optional<std::string>(replaced) : std::nullopt;
                     updated.modeUsed = !settled.enhancementRan || settled.enhanced

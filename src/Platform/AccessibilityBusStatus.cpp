@@ -1,5 +1,7 @@
 #include "Platform/AccessibilityBusStatus.h"
 
+#include <cstdlib>
+
 #include <dbus/dbus.h>
 
 namespace Platform::AccessibilityBusStatus {
@@ -61,6 +63,42 @@ std::optional<bool> propertyCall(const char* property, Call call, std::chrono::m
 }
 
 } // namespace
+
+std::optional<std::string> address(std::chrono::milliseconds timeout)
+{
+    if (const char* given = std::getenv("AT_SPI_BUS_ADDRESS"); given != nullptr && *given != '\0') {
+        return std::string(given);
+    }
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (bus == nullptr) {
+        dbus_error_free(&error);
+        return std::nullopt;
+    }
+    dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    std::optional<std::string> result;
+    if (DBusMessage* message
+        = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+        message != nullptr) {
+        DBusMessage* reply
+            = dbus_connection_send_with_reply_and_block(bus, message, static_cast<int>(timeout.count()), &error);
+        dbus_message_unref(message);
+        const char* text = nullptr;
+        if (reply != nullptr
+            && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) != FALSE
+            && text != nullptr && *text != '\0') {
+            result = text;
+        }
+        if (reply != nullptr) {
+            dbus_message_unref(reply);
+        }
+    }
+    dbus_error_free(&error);
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+    return result;
+}
 
 std::optional<bool> read(const char* property, std::chrono::milliseconds timeout)
 {

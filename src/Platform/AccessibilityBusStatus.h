@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
-// The org.a11y.Status properties of the desktop's accessibility bus ("IsEnabled",
+// The desktop's accessibility bus as the session bus names it, and its org.a11y.Status
+// properties of the desktop's accessibility bus ("IsEnabled",
 // "ScreenReaderEnabled"), reached over the session bus on a private connection of each call.
 // Both calls block for at most `timeout`: call them off the UI thread.
 namespace Platform::AccessibilityBusStatus {
@@ -12,5 +14,9 @@ namespace Platform::AccessibilityBusStatus {
 std::optional<bool> read(const char* property, std::chrono::milliseconds timeout);
 // Sets the property true; whether the bus took it.
 bool enable(const char* property, std::chrono::milliseconds timeout);
+
+// The accessibility bus's address: AT_SPI_BUS_ADDRESS when set, else what org.a11y.Bus answers;
+// none when neither says.
+std::optional<std::string> address(std::chrono::milliseconds timeout);
 
 } // namespace Platform::AccessibilityBusStatus

@@ -160,6 +160,8 @@ struct AtspiAccessibilityTree::State {
     };
     std::vector<ValueWatch> valueWatches;
     std::uint64_t nextWatch = 1;
+    // The focus listeners that hold the thread's focus watch open.
+    std::size_t focusWatches = 0;
 };
 
 namespace {
@@ -183,13 +185,10 @@ std::vector<std::shared_ptr<AtspiAccessibilityTree::State>> liveTrees()
 
 void installHooks(AtspiThread& thread)
 {
-    thread.onFocus = [](AtspiEvent* event) {
-        if (event->source == nullptr) {
-            return;
-        }
-        if (event->detail1 != 1) {
+    thread.onFocus = [](AtspiAccessible* source, bool gained) {
+        if (!gained) {
             // The remembered element lost the focus: only a fresh look may name the next one.
-            const auto key = AtspiElement::keyOf(event->source);
+            const auto key = AtspiElement::keyOf(source);
             for (const auto& state : liveTrees()) {
                 if (state->lastFocused != nullptr && state->lastFocused->key() == key) {
                     state->lastFocused.reset();
@@ -200,9 +199,9 @@ void installHooks(AtspiThread& thread)
         // An element of this process is answered by our own UI thread, which may be the one
         // waiting for the lookup: it is never the remembered element (our own windows take text
         // their own way).
-        const bool own = AtspiElement::processOf(event->source) == ::getpid();
+        const bool own = AtspiElement::processOf(source) == ::getpid();
         for (const auto& state : liveTrees()) {
-            auto element = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
+            auto element = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(source)));
             if (!own) {
                 state->lastFocused = element;
             }
@@ -215,11 +214,8 @@ void installHooks(AtspiThread& thread)
             }
         }
     };
-    thread.onTextChange = [](AtspiEvent* event) {
-        if (event->source == nullptr) {
-            return;
-        }
-        const auto key = AtspiElement::keyOf(event->source);
+    thread.onTextChange = [](const std::string& busName, const std::string& path) {
+        const auto key = AtspiElement::keyOf(busName, path);
         for (const auto& state : liveTrees()) {
             for (const auto& watch : state->valueWatches) {
                 if (watch.key == key && state->mainQueue != nullptr) {
@@ -264,6 +260,9 @@ AtspiAccessibilityTree::~AtspiAccessibilityTree()
             AtspiThread::shared().unwatchTextChanges();
         }
         state->valueWatches.clear();
+        for (; state->focusWatches > 0; --state->focusWatches) {
+            AtspiThread::shared().unwatchFocus();
+        }
         return true;
     });
 }
@@ -565,7 +564,29 @@ void AtspiAccessibilityTree::setApplicationHint(pid_t, ApplicationHint)
 Support::Subscription AtspiAccessibilityTree::observeFocus(
     std::function<void(const std::shared_ptr<DictationCore::AccessibleElement>&)> listener)
 {
-    return state_->focusListeners.add(std::move(listener)).subscription;
+    auto registration = state_->focusListeners.add(std::move(listener));
+    if (!AtspiThread::shared().isAvailable()) {
+        return std::move(registration.subscription);
+    }
+    // Focus events are listened to only while someone wants them.
+    AtspiThread::shared().call([state = state_] {
+        ++state->focusWatches;
+        AtspiThread::shared().watchFocus();
+        return true;
+    });
+    return Support::Subscription(
+        [state = std::weak_ptr(state_),
+            inner = std::make_shared<Support::Subscription>(std::move(registration.subscription))] {
+            inner->cancel();
+            if (auto alive = state.lock()) {
+                AtspiThread::shared().post([alive] {
+                    if (alive->focusWatches > 0) {
+                        --alive->focusWatches;
+                        AtspiThread::shared().unwatchFocus();
+                    }
+                });
+            }
+        });
 }
 
 Support::Subscription AtspiAccessibilityTree::observeValue(
@@ -578,11 +599,18 @@ Support::Subscription AtspiAccessibilityTree::observeValue(
     auto listeners = std::make_shared<Support::CallbackList<>>();
     auto registration = listeners->add([listener = std::move(listener)] { listener(); });
     const auto id = AtspiThread::shared().call([state = state_, key = atspi->key(), listeners] {
+        if (!AtspiThread::shared().watchTextChanges()) {
+            // Nothing would tell of a change: the caller watches its own way.
+            AtspiThread::shared().unwatchTextChanges();
+            return std::uint64_t { 0 };
+        }
         const auto watch = state->nextWatch++;
         state->valueWatches.push_back({ watch, key, listeners });
-        AtspiThread::shared().watchTextChanges();
         return watch;
     });
+    if (id == 0) {
+        return {};
+    }
     return Support::Subscription(
         [state = std::weak_ptr(state_), id,
             inner = std::make_shared<Support::Subscription>(std::move(registration.subscription))] {

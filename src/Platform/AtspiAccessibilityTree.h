@@ -13,13 +13,15 @@ namespace Platform {
 // Every AT-SPI call of the process runs on one thread that owns a GMainContext of its own (never
 // the UI thread's): callers on other threads hand the call over and wait for it, each D-Bus round
 // trip bounded by the element's messaging timeout (0.25 s unless set otherwise). The thread also
-// receives the focus and text-change events; listeners run on `mainQueue`.
+// receives the focus and text-change events, but only while a focus or value observer is
+// registered (on a connection of its own, closed with the last observer); listeners run on
+// `mainQueue`.
 //
-// The focused element is the one the last focus event named, while it still reports the focused
-// state and belongs to the process of the active window (`frontmost`, when given); a read it
-// leaves unanswered keeps it only while that process is alive and owns the active window.
-// Otherwise the focused element is searched for among the active application's elements (a
-// bounded search).
+// The focused element is the one the last lookup found or the last focus event named, while it
+// still reports the focused state and belongs to the process of the active window (`frontmost`,
+// when given); a read it leaves unanswered keeps it only while that process is alive and owns the
+// active window. Otherwise the focused element is searched for among the active application's
+// elements (a bounded search).
 //
 // Roles follow the table in AccessibilityTree.h, except that the generic text role (which GTK 3
 // entries and Qt line edits report) is "AXTextField" when single-line and "AXTextArea" otherwise.

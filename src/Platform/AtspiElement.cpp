@@ -120,7 +120,15 @@ std::string AtspiElement::busNameOf(AtspiAccessible* object)
 std::string AtspiElement::keyOf(AtspiAccessible* object)
 {
     const auto* base = reinterpret_cast<AtspiObject*>(object);
-    return busNameOf(object) + "\n" + (base->path != nullptr ? base->path : "");
+    return keyOf(busNameOf(object), base->path != nullptr ? base->path : "");
+}
+
+std::string AtspiElement::keyOf(std::string_view busName, std::string_view path)
+{
+    std::string key(busName);
+    key += '\n';
+    key += path;
+    return key;
 }
 
 // A bus name belongs to one connection, hence to one process, for the bus's life, so each is asked
@@ -726,7 +734,8 @@ std::optional<TextUnit> AtspiElement::knownTextUnit()
     return unit_;
 }
 
-void AtspiElement::learnTextUnit(const std::optional<std::string>& toolkit, const std::optional<std::string>& application)
+void AtspiElement::learnTextUnit(
+    const std::optional<std::string>& toolkit, const std::optional<std::string>& application)
 {
     // The application's name comes with the toolkit's: a libatspi call of its own for it can wait
     // out its timeout more than once on a busy desktop, before the first write into the

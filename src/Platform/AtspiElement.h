@@ -44,6 +44,7 @@ public:
     static std::string busNameOf(AtspiAccessible* object);
     // The element's application bus name and object path: the same for every handle of it.
     static std::string keyOf(AtspiAccessible* object);
+    static std::string keyOf(std::string_view busName, std::string_view path);
     // The process behind an element's application. On the AT-SPI thread.
     static std::optional<pid_t> processOf(AtspiAccessible* object);
 

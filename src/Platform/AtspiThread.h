@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 
 namespace Platform {
 
@@ -46,27 +48,43 @@ public:
     // Runs `work` on the AT-SPI thread later, without waiting.
     void post(std::function<void()> work);
 
-    // Event hooks, installed once on the thread; called on it.
-    std::function<void(AtspiEvent*)> onFocus;
-    std::function<void(AtspiEvent*)> onTextChange;
+    // Event hooks, installed once on the thread; called on it. A focus event comes with its
+    // source (a reference held for the call only) and whether the source gained the focus; a text
+    // change with its source's application bus name and object path.
+    std::function<void(AtspiAccessible* source, bool gained)> onFocus;
+    std::function<void(const std::string& busName, const std::string& path)> onTextChange;
 
-    // Text changes are listened to only while some value is watched: every application on the
-    // desktop sends each change of its text to the bus as long as anyone listens, which slows
-    // down every keystroke and insertion. Counted; on the AT-SPI thread.
-    void watchTextChanges();
+    // Focus and text-change events are listened to only while something watches them, on a
+    // connection of their own to the accessibility bus, closed when the last watch ends. Once any
+    // client listens for any event (or has asked an application for its own bus, as libatspi does
+    // of every application at its first look at the desktop), every GTK application hands each
+    // key press to the accessibility registry and waits for its answer, and sends each change of
+    // its text to the bus; unregistering the listener does not stop that, only the client's
+    // leaving the bus does. So no listener is kept while the program idles. Counted; on the
+    // AT-SPI thread. A watch tells whether the events it asks for are listened to now (false when
+    // the bus cannot be reached); it counts either way, and is ended by its unwatch.
+    bool watchFocus();
+    void unwatchFocus();
+    bool watchTextChanges();
     void unwatchTextChanges();
+    // Whether the event connection is open now. On the AT-SPI thread.
+    bool listensForEvents() const { return events_ != nullptr; }
 
     // Bounds the libatspi calls made from now on (on the AT-SPI thread).
     static void setCallTimeout(double seconds);
 
 private:
     AtspiThread();
-    static AtspiEventListener* listener(std::function<void(AtspiEvent*)> handler);
-    static void listen(const char* type, std::function<void(AtspiEvent*)> handler);
+    // Opens, registers, deregisters or closes the event connection as the watch counts ask.
+    void updateEventConnection();
+    static DBusHandlerResult dispatchEvent(DBusConnection* connection, DBusMessage* message, void* data);
 
     GMainContext* context_ = nullptr;
-    AtspiEventListener* textChanges_ = nullptr;
+    DBusConnection* events_ = nullptr;
+    std::size_t focusWatchers_ = 0;
     std::size_t textChangeWatchers_ = 0;
+    bool focusRegistered_ = false;
+    bool textChangesRegistered_ = false;
     std::thread thread_;
     std::thread::id threadId_;
     bool available_ = false;

@@ -19,9 +19,9 @@
 // The contracts through which the rest of the system reaches the speech and language API.
 // Every operation blocks until its result is ready: call it off the UI thread. A stop request
 // on `stop` ends a running request; operations may run concurrently on one transport.
-// Implementations that do more than `VoiceTransport` are found at run time with
-// `std::dynamic_pointer_cast` (`StreamingEnhancing`, `TransportPrewarming`); a transport that
-// implements only `VoiceTransport` works everywhere.
+// What a transport offers beyond `VoiceTransport` (`StreamingEnhancing`, `TransportPrewarming`)
+// is handed to its users beside it as `TransportOffers` by whoever made it; a transport that
+// offers nothing more works everywhere.
 namespace VoiceClient {
 
 // Transcription and every text job. Failures are thrown, in practice as VoiceTransportError.
@@ -87,6 +87,12 @@ public:
 
     // Returns at once; the warm-up runs on its own and its outcome reaches nobody.
     virtual void prewarm() = 0;
+};
+
+// The optional faces of one transport, each none when it does not offer it.
+struct TransportOffers {
+    std::shared_ptr<StreamingEnhancing> streaming;
+    std::shared_ptr<TransportPrewarming> prewarming;
 };
 
 } // namespace VoiceClient

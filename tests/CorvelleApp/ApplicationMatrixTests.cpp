@@ -355,10 +355,6 @@ public:
         if (!run_->waitForLog("Corvelle talk key armed", 30s)) {
             return "the talk key was not armed:\n" + run_->log();
         }
-        // The first Qt Quick window, paid for once the talk key is armed, holds the UI thread.
-        if (!run_->waitForLog("Corvelle panels: first Qt Quick window warmed in", 30s)) {
-            return "the first Qt Quick window was not warmed:\n" + run_->log();
-        }
         return {};
     }
 

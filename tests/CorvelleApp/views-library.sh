@@ -3,9 +3,11 @@
 #   views-library.sh EXECUTABLE LIBRARY SERVICES-SCRIPT libraries|missing|installed|broken|rollback
 # "libraries": Qt Quick and QML are among the views library's libraries and not the executable's.
 # "missing": an executable without its views library says so and does not start.
-# "installed": in an installed layout (<prefix>/bin, <prefix>/lib/corvelle) the library is found
-#   and loaded after the launch, on a private desktop.
-# "broken": a file in the library's place that cannot be loaded ends the program with its reason.
+# "installed": in an installed layout (<prefix>/bin, <prefix>/lib/corvelle) the library is found,
+#   not loaded while the program idles after its launch, and loaded for its first window, on a
+#   private desktop.
+# "broken": a file in the library's place that cannot be loaded ends the program with its reason
+#   at its first panel.
 # "rollback": a freshly installed version whose library cannot be loaded has not completed its
 #   launch: its next start goes back to the version before.
 set -u
@@ -60,6 +62,35 @@ run_until() {
   return 0
 }
 
+# The user holds the talk key for a second.
+take() {
+  xdotool keydown Super_R && sleep 1 && xdotool keyup Super_R || fail "xdotool could not press the talk key"
+}
+
+# Waits (bounded) until the running program has ended; its status is $status.
+wait_for_end() {
+  tries=0
+  while kill -0 "$program_pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    test $tries -gt 300 && fail "still running after 30 s: $(tail -n 20 "$scratch/log")"
+    sleep 0.1
+  done
+  wait "$program_pid"
+  status=$?
+  program_pid=
+}
+
+# Waits (bounded) until the running program's log has the line `$1`.
+wait_for() {
+  tries=0
+  until grep -q "$1" "$scratch/log"; do
+    kill -0 "$program_pid" 2>/dev/null || fail "ended before \"$1\": $(tail -n 20 "$scratch/log")"
+    tries=$((tries + 1))
+    test $tries -gt 300 && fail "no \"$1\" within 30 s: $(tail -n 20 "$scratch/log")"
+    sleep 0.1
+  done
+}
+
 case $case_name in
 libraries)
   needed "$program" >"$scratch/program"
@@ -87,22 +118,27 @@ installed)
   cp "$program" "$scratch/prefix/bin/corvelle"
   cp "$library" "$scratch/prefix/lib/corvelle/libcorvelle-views.so"
   run_program="$scratch/prefix/bin/corvelle"
-  run_until "Corvelle panels: first Qt Quick window warmed"
+  run_until "Corvelle talk key armed"
   test -n "$program_pid" || fail "the program ended ($status): $(tail -n 20 "$scratch/log")"
+  # Idle after its launch, the program loads nothing of Qt Quick.
+  sleep 2
+  if grep -q 'Corvelle views: loaded' "$scratch/log"; then fail "loaded at launch: $(cat "$scratch/log")"; fi
+  # A take on this desktop without a sound server: its microphone notice loads the library.
+  take
+  wait_for "Corvelle views: loaded"
   grep -q "Corvelle views: loaded path=$scratch/prefix/lib/corvelle/libcorvelle-views.so" "$scratch/log" ||
     fail "no load line: $(grep 'Corvelle views' "$scratch/log")"
-  # Loaded after the talk key was armed, not before.
-  armed=$(grep -n 'Corvelle talk key armed' "$scratch/log" | head -n 1 | cut -d: -f1)
-  loaded=$(grep -n 'Corvelle views: loaded' "$scratch/log" | head -n 1 | cut -d: -f1)
-  test -n "$armed" && test "$armed" -lt "$loaded" || fail "loaded at line $loaded, the talk key armed at line ${armed:-none}"
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended after loading: $(tail -n 20 "$scratch/log")"
   ;;
 broken)
   private_folders
   cp "$program" "$scratch/corvelle"
   printf 'not a library\n' >"$scratch/libcorvelle-views.so"
   run_program="$scratch/corvelle"
-  run_until "a line no program writes"
-  test -z "$program_pid" || fail "still running"
+  run_until "Corvelle talk key armed"
+  test -n "$program_pid" || fail "the program ended before its first panel ($status): $(tail -n 20 "$scratch/log")"
+  take
+  wait_for_end
   test "$status" -eq 1 || fail "exited with $status: $(tail -n 20 "$scratch/log")"
   grep -q "Corvelle views: cannot load the views library path=$scratch/libcorvelle-views.so reason=.*libcorvelle-views.so" "$scratch/log" ||
     fail "no reason: $(grep 'Corvelle views' "$scratch/log")"
@@ -124,8 +160,12 @@ rollback)
   grep -q '"pendingStarted":true' "$root/update-state.json" || fail "state: $(cat "$root/update-state.json")"
   "$services" stop "$folder" >/dev/null 2>&1
   folder=
-  run_until "Corvelle views: loaded"
+  run_until "Corvelle talk key armed"
   test -n "$program_pid" || fail "the start after did not run ($status): $(tail -n 20 "$scratch/log")"
+  # The version before has completed its launch long ago: its library waits for its first panel.
+  if grep -q 'Corvelle views: loaded' "$scratch/log"; then fail "loaded at launch: $(cat "$scratch/log")"; fi
+  take
+  wait_for "Corvelle views: loaded"
   test "$(readlink "$root/current")" = "versions/1.0" || fail "current is $(readlink "$root/current")"
   grep -q '"refused":\["2.0"\]' "$root/update-state.json" || fail "state: $(cat "$root/update-state.json")"
   grep -q "Corvelle views: loaded path=$root/versions/1.0/lib/corvelle/libcorvelle-views.so" "$scratch/log" ||

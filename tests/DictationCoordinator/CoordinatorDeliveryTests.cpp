@@ -171,6 +171,7 @@ TEST(DictationCoordinatorDelivery, TypesStreamedEnhancementsProgressively)
             streaming->pieces = c.edgePieces;
             streaming->streamedResult = c.edgeResult;
             h.transport = streaming;
+            h.streaming = streaming;
         }
         h.transport->transcripts = { std::optional<std::string>(rawText) };
         h.transport->enhanced = "So we need to ship the build today and then tell the whole team about it.";
@@ -229,6 +230,7 @@ TEST(DictationCoordinatorDelivery, AFocusLostMidTypingSavesTheWholeTakeAndOffers
     streaming->pieces = { "So we need to ship ", "the build today and then ", "tell the whole team." };
     streaming->streamedResult = "So we need to ship the build today and then tell the whole team.";
     h.transport = streaming;
+    h.streaming = streaming;
     h.transport->transcripts = { std::optional<std::string>(rawText) };
     auto coordinator = h.make();
     Support::Log::Capture log;
@@ -253,6 +255,7 @@ TEST(DictationCoordinatorDelivery, APressWhileTypingAbortsTheOldTakeWithoutWaiti
     streaming->pieces = { "So we need to ship ", "the build today and then ", "tell the whole team." };
     streaming->streamedResult = "So we need to ship the build today and then tell the whole team.";
     h.transport = streaming;
+    h.streaming = streaming;
     h.transport->transcripts = { std::optional<std::string>(rawText) };
     auto coordinator = h.make();
     int presses = 0;
@@ -462,6 +465,7 @@ TEST(DictationCoordinatorDelivery, ATerminalGetsTheTakeOnOneLineAndTheWholeTextW
     streaming->pieces = { "git commit -m fix ", "the build\ngit push origin main" };
     streaming->streamedResult = "git commit -m fix the build\ngit push origin main";
     h.transport = streaming;
+    h.streaming = streaming;
     h.transport->transcripts = { std::optional<std::string>("git commit dash m fix the build git push origin main") };
     auto coordinator = h.make();
     h.take(*coordinator);
@@ -487,6 +491,7 @@ TEST(DictationCoordinatorDelivery, AStreamedReplyThatStraysFromTheSpokenWordsIsN
             "violates the usage policy of this service. ", "Please try again later." };
         streaming->streamedResult = unrelated;
         h.transport = streaming;
+        h.streaming = streaming;
         h.transport->transcripts = { std::optional<std::string>(rawText) };
         auto deps = h.dependencies();
         if (socket) {

@@ -211,7 +211,9 @@ DictationCoordinator::DictationCoordinator::Dependencies Harness::dependencies()
 {
     DictationCoordinator::DictationCoordinator::Dependencies d;
     d.capture = capture;
+    d.asyncCapture = asyncCapture;
     d.transport = transport;
+    d.transportOffers.streaming = streaming;
     d.inserter = inserter;
     d.renderer = renderer;
     d.frontmost = frontmost;

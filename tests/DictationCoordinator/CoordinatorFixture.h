@@ -197,6 +197,10 @@ struct Harness {
     std::shared_ptr<RecordingDiagnostics> diagnostics = std::make_shared<RecordingDiagnostics>();
     std::shared_ptr<ScriptedCapture> capture = std::make_shared<ScriptedCapture>();
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
+    // The faces the capture and transport offer beyond their contracts, handed in as the
+    // application hands in its microphone's and live transport's.
+    std::shared_ptr<CaptureKit::AsyncStartCapturing> asyncCapture;
+    std::shared_ptr<VoiceClient::StreamingEnhancing> streaming;
     std::shared_ptr<RecordingInserter> inserter = std::make_shared<RecordingInserter>();
     std::shared_ptr<AppCore::RecordingCharacterRenderer> renderer
         = std::make_shared<AppCore::RecordingCharacterRenderer>();

@@ -107,6 +107,7 @@ TEST(DictationCoordinatorPress, AnAwaitedStartChecksTheTakeWhenItCompletes)
         auto capture = std::make_shared<AsyncScriptedCapture>();
         capture->startFails = c.startFails;
         h.capture = capture;
+        h.asyncCapture = capture;
         h.streamer = std::make_shared<ScriptedStreamer>();
         auto coordinator = h.make();
         coordinator->press();
@@ -125,6 +126,7 @@ TEST(DictationCoordinatorPress, OnlyTheNewestOfTwoQuickPressesBeginsStreaming)
     Harness h;
     auto capture = std::make_shared<AsyncScriptedCapture>();
     h.capture = capture;
+    h.asyncCapture = capture;
     h.streamer = std::make_shared<ScriptedStreamer>();
     auto coordinator = h.make();
     coordinator->press();

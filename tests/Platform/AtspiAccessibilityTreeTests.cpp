@@ -5,13 +5,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "Platform/AccessibilityBusStatus.h"
 #include "Platform/AtspiElement.h"
+#include "Platform/AtspiThread.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 
@@ -321,6 +327,213 @@ TEST(AtspiElement, TellsARunningProcessFromOneThatExited)
     ::waitpid(child, &status, 0);
     EXPECT_FALSE(AtspiElement::isProcessAlive(child));
     EXPECT_FALSE(AtspiElement::isProcessAlive(0));
+}
+
+// The key presses applications hand to the accessibility registry, seen on the bus by a monitor
+// from its start: a GTK application asks the registry about each key it gets, and waits for the
+// answer, as soon as any client of the bus listens for events or has asked for its own bus.
+class RegistryKeyCalls {
+public:
+    RegistryKeyCalls()
+    {
+        const auto address = Platform::AccessibilityBusStatus::address(std::chrono::seconds(2));
+        if (!address) {
+            return;
+        }
+        const std::string output = folder_.path() / "monitor";
+        std::vector<std::string> arguments { "dbus-monitor", "--address", *address,
+            "type='method_call',member='NotifyListenersSync'" };
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::posix_spawnp(&pid_, "dbus-monitor", &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        // The monitor names itself on the bus once it sees everything.
+        ready_ = pid_ > 0 && waitUntil([&] { return read().find("NameAcquired") != std::string::npos; });
+    }
+    ~RegistryKeyCalls()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    RegistryKeyCalls(const RegistryKeyCalls&) = delete;
+    RegistryKeyCalls& operator=(const RegistryKeyCalls&) = delete;
+
+    bool ready() const { return ready_; }
+    std::size_t count() const
+    {
+        const auto text = read();
+        std::size_t calls = 0;
+        for (auto at = text.find("member=NotifyListenersSync"); at != std::string::npos;
+             at = text.find("member=NotifyListenersSync", at + 1)) {
+            ++calls;
+        }
+        return calls;
+    }
+
+private:
+    std::string read() const
+    {
+        std::ifstream file(folder_.path() / "monitor");
+        return { std::istreambuf_iterator<char>(file), {} };
+    }
+
+    TestSupport::ScratchFolder folder_ { "registry-calls", "/tmp" };
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// Types `keys` (letters) into the focused window through XTest; the window's text afterwards.
+std::string typeInto(const TestTextWindow& window, const std::string& keys, const std::string& expected)
+{
+    for (const char key : keys) {
+        pressKey(std::string(1, key));
+        releaseKey(std::string(1, key));
+    }
+    return window.waitForText(expected);
+}
+
+// A call on the accessibility bus through gdbus, its output ("no accessibility bus" when there is
+// none).
+std::string callAccessibilityBus(const std::string& call)
+{
+    const auto address = Platform::AccessibilityBusStatus::address(std::chrono::seconds(2));
+    if (!address) {
+        return "no accessibility bus";
+    }
+    std::string output;
+    if (FILE* pipe = ::popen(("gdbus call --address '" + *address + "' " + call + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// The event listeners the registry knows of, as it lists them: "[]" when none, else its answer
+// ("([(':1.7', 'Object:StateChanged:Focused'), ...],)").
+std::string registeredEvents()
+{
+    const auto output = callAccessibilityBus(
+        "-d org.a11y.atspi.Registry -o /org/a11y/atspi/registry -m org.a11y.atspi.Registry.GetRegisteredEvents");
+    return output.find("@a(ss) []") != std::string::npos ? "[]" : output;
+}
+
+bool isOnTheBus(const std::string& busName)
+{
+    return callAccessibilityBus(
+               "-d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.NameHasOwner '" + busName
+               + "'")
+               .find("(true,)")
+        != std::string::npos;
+}
+
+// A suite of its own: its process is the only client of the bus that could listen, from its start.
+// Any listener at all makes every GTK application on the desktop report to the bus, and only the
+// listener's leaving the bus ends that.
+TEST(AtspiEventListening, ListensOnlyWhileSomethingWatchesAndThenLeavesTheBus)
+{
+    Desktop desktop;
+    TestTextWindow gtk(Toolkit::gtk);
+    ASSERT_TRUE(gtk.waitUntilFocused());
+    const auto listening = [] {
+        return Platform::AtspiThread::shared().call([] { return Platform::AtspiThread::shared().listensForEvents(); });
+    };
+    {
+        SCOPED_TRACE("before any lookup, an application having come onto the bus");
+        RegistryKeyCalls calls;
+        ASSERT_TRUE(calls.ready());
+        ASSERT_EQ(typeInto(gtk, "xy", "xy"), "xy");
+        EXPECT_EQ(calls.count(), 0u) << "the window asks the registry about each key";
+    }
+    // The lookups a take makes, the focus found by searching.
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(desktop.tree.focusedElementForWriting(), nullptr);
+    EXPECT_FALSE(listening());
+    EXPECT_EQ(registeredEvents(), "[]") << "a listener stays registered while nothing is watched";
+
+    std::string listener;
+    {
+        SCOPED_TRACE("while the value and the focus are watched");
+        int changes = 0;
+        auto value = desktop.tree.observeValue(field, [&] { ++changes; });
+        auto focus = desktop.tree.observeFocus([](const auto&) {});
+        EXPECT_TRUE(listening());
+        const auto events = registeredEvents();
+        EXPECT_NE(events.find("Object:StateChanged:Focused"), std::string::npos) << events;
+        EXPECT_NE(events.find("Object:TextChanged"), std::string::npos) << events;
+        if (const auto quote = events.find("(':"); quote != std::string::npos) {
+            listener = events.substr(quote + 2, events.find('\'', quote + 2) - quote - 2);
+        }
+        ASSERT_FALSE(listener.empty()) << events;
+        EXPECT_TRUE(isOnTheBus(listener));
+        {
+            // Meanwhile the window does ask the registry (so the monitor would have seen it above).
+            RegistryKeyCalls calls;
+            ASSERT_TRUE(calls.ready());
+            const auto before = gtk.text();
+            ASSERT_EQ(typeInto(gtk, "z", before + "z"), before + "z");
+            EXPECT_TRUE(waitUntil([&] { return calls.count() > 0; }, std::chrono::seconds(5)));
+        }
+        // The events still come: a change of the watched value is heard.
+        for (int attempt = 0; attempt < 20 && changes == 0; ++attempt) {
+            ASSERT_TRUE(field->setSelectedText("a"));
+            waitUntil([&] { return changes > 0; }, std::chrono::milliseconds(250), [&] { desktop.mainQueue->drain(); });
+        }
+        EXPECT_GT(changes, 0);
+
+        focus.cancel();
+        EXPECT_TRUE(waitUntil([] { return registeredEvents().find("Focused") == std::string::npos; }));
+        EXPECT_TRUE(listening()) << "the value is still watched";
+        EXPECT_TRUE(isOnTheBus(listener));
+        value.cancel();
+    }
+    SCOPED_TRACE("after the watches ended");
+    EXPECT_TRUE(waitUntil([&] { return !listening(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(registeredEvents(), "[]");
+    EXPECT_TRUE(waitUntil([&] { return !isOnTheBus(listener); }, std::chrono::seconds(5)))
+        << "the listening connection stays on the bus";
+    // Lookups go on without it.
+    EXPECT_NE(desktop.tree.focusedElement(), nullptr);
+    EXPECT_EQ(registeredEvents(), "[]");
+}
+
+TEST(AtspiEventListening, AValueWatchThatCannotListenSaysSoAndTheNextOneListens)
+{
+    Desktop desktop;
+    TestTextWindow gtk(Toolkit::gtk);
+    ASSERT_TRUE(gtk.waitUntilFocused());
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+
+    // The event connection cannot reach the bus: the watch is not taken, so that its caller
+    // watches the value its own way instead of waiting for news that never come.
+    ::setenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/corvelle-bus", 1);
+    auto unreachable = desktop.tree.observeValue(field, [] {});
+    ::unsetenv("AT_SPI_BUS_ADDRESS");
+    EXPECT_FALSE(unreachable.isActive());
+    EXPECT_EQ(registeredEvents(), "[]");
+
+    int changes = 0;
+    auto watch = desktop.tree.observeValue(field, [&] { ++changes; });
+    ASSERT_TRUE(watch.isActive());
+    for (int attempt = 0; attempt < 20 && changes == 0; ++attempt) {
+        ASSERT_TRUE(field->setSelectedText("a"));
+        waitUntil([&] { return changes > 0; }, std::chrono::milliseconds(250), [&] { desktop.mainQueue->drain(); });
+    }
+    EXPECT_GT(changes, 0);
 }
 
 // The first lookup of a process whose tree heard no focus event: the window took the focus before

@@ -163,7 +163,9 @@ public:
 
         Coordinator::Dependencies d;
         d.capture = capture_;
+        d.asyncCapture = capture_;
         d.transport = transport_;
+        d.transportOffers.streaming = transport_;
         d.inserter = std::make_shared<Soak::SoakInserter>(world_);
         d.renderer = std::make_shared<AppCore::RecordingCharacterRenderer>();
         d.frontmost = frontmost_;

@@ -59,7 +59,7 @@ CallRoad::CallRoad(Dependencies dependencies)
     if (!dependencies_.now)
         dependencies_.now = [] { return Support::Date::now(); };
     if (!dependencies_.calls)
-        dependencies_.calls = std::make_shared<CallsViewModel>();
+        dependencies_.calls = std::make_shared<CorvelleUI::CallsViewModel>();
 }
 
 template <class Member> std::function<void()> CallRoad::weakly(Member member)

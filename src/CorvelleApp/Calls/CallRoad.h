@@ -11,7 +11,7 @@
 #include "CallCapture/KnownCallApps.h"
 #include "CallCapture/RadarPolicy.h"
 #include "CallPipeline/CallProcessor.h"
-#include "CorvelleApp/Calls/CallsViewModel.h"
+#include "CorvelleUI/Calls/CallsViewModel.h"
 #include "Support/Date.h"
 
 namespace CallCapture {
@@ -94,7 +94,7 @@ public:
         std::shared_ptr<Store::ModeStore> flags;
         std::shared_ptr<Store::RecordingStore> store;
         std::shared_ptr<CallPipeline::CallProcessor> processor;
-        std::shared_ptr<CallsViewModel> calls;
+        std::shared_ptr<CorvelleUI::CallsViewModel> calls;
         std::filesystem::path callsFolder;
         std::function<Support::Date()> now;
         // Runs `tick` every second on the UI thread until the returned function is called.
@@ -157,7 +157,7 @@ public:
     const std::optional<std::string>& currentCallAppTarget() const { return currentCallAppTarget_; }
     int callSeconds() const { return callSeconds_; }
     bool callPaused() const { return callPaused_; }
-    const std::shared_ptr<CallsViewModel>& calls() const { return dependencies_.calls; }
+    const std::shared_ptr<CorvelleUI::CallsViewModel>& calls() const { return dependencies_.calls; }
 
 private:
     explicit CallRoad(Dependencies dependencies);

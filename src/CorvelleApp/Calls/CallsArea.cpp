@@ -151,7 +151,7 @@ CallsArea::CallsArea(Dependencies dependencies)
         .flags = dependencies.flags,
         .store = dependencies.recordings,
         .processor = processor_,
-        .calls = std::make_shared<CallsViewModel>(),
+        .calls = std::make_shared<CorvelleUI::CallsViewModel>(),
         .callsFolder = callsFolder,
         .now = [] { return Support::Date::now(); },
         .everySecond =
@@ -306,7 +306,7 @@ bool CallsArea::runDebugProbe(const std::string& probe)
 {
     if (probe == "call-prompt-record") {
         const auto& prompt = balloons_->callPrompt();
-        const bool shown = prompt->balloon()->isShowing() && prompt->onRecord;
+        const bool shown = prompt->isShowing() && prompt->onRecord;
         Support::Log::info("Corvelle debug call-prompt-record: {}", shown ? "recording" : "no prompt shown");
         if (shown) {
             auto record = prompt->onRecord;

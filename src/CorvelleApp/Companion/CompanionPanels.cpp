@@ -47,6 +47,7 @@ CompanionPanels::CompanionPanels(Dependencies dependencies)
     , windowSystem_(std::move(dependencies.windowSystem))
     , ghostName_(std::make_shared<CorvelleUI::GhostName>(nullptr))
     , recoveryPasteboard_(std::move(dependencies.recoveryPasteboard))
+    , warmUp_(std::move(dependencies.warmUp))
 {
     using CorvelleUI::TransientBalloon;
     guardian_ = CorvelleUI::AudioGuardianPanel::create(balloonServices());
@@ -77,16 +78,47 @@ std::shared_ptr<CorvelleUI::PanelHost> CompanionPanels::makeHost()
 
 void CompanionPanels::warmUpOnce()
 {
-    if (!windowSystem_ || warmUpStarted_) {
+    warmUpTimer_.reset();
+    if (warmUpStarted_) {
+        return;
+    }
+    if (views_->made()) {
+        // A panel of ours has paid for its own window already.
+        warmUpStarted_ = true;
+        return;
+    }
+    if (warmUp_) {
+        warmUpStarted_ = true;
+        warmUp_();
+        return;
+    }
+    if (!windowSystem_) {
         return;
     }
     warmUpStarted_ = true;
-    // The Qt Quick half is loaded here, on the event loop's next turn after the launch.
+    // The Qt Quick half is loaded here, on the event loop's next turn.
     QTimer::singleShot(0, [views = std::weak_ptr<LazyPanelViews>(views_)] {
         if (const auto strong = views.lock()) {
             quickViews().warmFirstQuickWindow(strong->get(), [](double ms) {
                 Support::Log::info("Corvelle panels: first Qt Quick window warmed in {} ms", static_cast<long>(ms));
             });
+        }
+    });
+}
+
+void CompanionPanels::takeStarted()
+{
+    warmUpTimer_.reset();
+}
+
+void CompanionPanels::takeEnded()
+{
+    if (warmUpStarted_ || !timers_) {
+        return;
+    }
+    warmUpTimer_ = timers_->schedule(warmUpQuietSeconds, [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->warmUpOnce();
         }
     });
 }

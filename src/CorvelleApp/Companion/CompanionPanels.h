@@ -56,7 +56,13 @@ public:
         std::optional<CorvelleUI::PanelWindowSystem> windowSystem;
         // Where the recovery panel's Copy writes: the desktop's clipboard.
         CorvelleUI::RecoveryPasteboard recoveryPasteboard;
+        // What pays for the first Qt Quick window ahead of a panel; none: the Qt Quick half's
+        // own, when the panels have real windows.
+        std::function<void()> warmUp;
     };
+
+    // How long after a take, with no other take since, the first Qt Quick window is paid for.
+    static constexpr double warmUpQuietSeconds = 10;
 
     // How long the session-expired balloon stays away after it showed.
     static constexpr double sessionExpiredQuietSeconds = 3600;
@@ -103,10 +109,15 @@ public:
     // text is there (an insert that failed, unless told otherwise).
     void showRecovery(const std::string& text,
         const std::string& header = CorvelleUI::DictationRecoveryViewModel::failedInsertHeader);
-    // Pays the first Qt Quick window's cost once, when the event loop is next idle, so that the
-    // first balloon does not ("Corvelle panels: first Qt Quick window warmed in %d ms"). Does
-    // nothing with in-memory panels or when done before.
+    // Pays the first Qt Quick window's cost once, so that the first balloon does not ("Corvelle
+    // panels: first Qt Quick window warmed in %d ms"). Does nothing with in-memory panels, when
+    // done before, or once a panel of this area has made its own window.
     void warmUpOnce();
+    // A take began: nothing is warmed while the user speaks.
+    void takeStarted();
+    // A take ended: once `warmUpQuietSeconds` pass without another, the first Qt Quick window is
+    // warmed. Until the user's first take nothing of Qt Quick is loaded but for a panel shown.
+    void takeEnded();
     // Places every open panel beside the ghost's frame again (the controller's
     // onPanelFrameChanged, set at creation, calls it when the ghost moved).
     void followGhost();
@@ -148,6 +159,8 @@ private:
     std::shared_ptr<CorvelleUI::DictationRecoveryPanel> recovery_;
     std::optional<double> lastSessionExpiredAt_;
     bool warmUpStarted_ = false;
+    std::function<void()> warmUp_;
+    std::unique_ptr<Support::OneShotTimer> warmUpTimer_;
     // Every panel's host made here, so that a balloon keeps clear of the panels open beside it.
     std::shared_ptr<std::vector<std::weak_ptr<CorvelleUI::PanelHost>>> hosts_
         = std::make_shared<std::vector<std::weak_ptr<CorvelleUI::PanelHost>>>();

@@ -6,7 +6,7 @@
 #include "CorvelleApp/Desktop/EventKitCalendarWriter.h"
 #include "CorvelleApp/Desktop/ICSInvite.h"
 #include "CorvelleApp/Desktop/NSSharingEmailComposer.h"
-#include "CorvelleApp/Desktop/ShareVisibility.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 #include "CorvelleApp/Updates/UpdateAvailableModel.h"
 #include "CorvelleApp/Updates/UpdateChecker.h"
 #include "CorvelleApp/Updates/VantorUpdateEngine.h"
@@ -60,7 +60,7 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
         .mainQueue = mainQueue,
     });
 
-    shareVisibility_ = std::make_shared<ShareVisibilityModel>(
+    shareVisibility_ = std::make_shared<CorvelleUI::ShareVisibilityModel>(
         [flags = dependencies_.flags](const char* key) {
             try {
                 return flags && flags->isFlagSet(key);
@@ -77,13 +77,13 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
                 Support::Log::error("Corvelle share visibility: flag {} not saved: {}", key, error.what());
             }
         },
-        [](bool visible) { ShareVisibility::apply(visible); });
-    ShareVisibility::setProvider([model = std::weak_ptr(shareVisibility_)] {
+        [](bool visible) { CorvelleUI::ShareVisibility::apply(visible); });
+    CorvelleUI::ShareVisibility::setProvider([model = std::weak_ptr(shareVisibility_)] {
         const auto strong = model.lock();
         return !strong || strong->isVisibleInShares();
     });
-    ShareVisibility::apply(shareVisibility_->isVisibleInShares());
-    ShareVisibility::installOcclusionObserver();
+    CorvelleUI::ShareVisibility::apply(shareVisibility_->isVisibleInShares());
+    CorvelleUI::ShareVisibility::installOcclusionObserver();
 
     const std::string host = CORVELLE_WEBSITE_HOST;
     const auto manifestURL = UpdateChecker::manifestURL(

@@ -23,13 +23,16 @@ class Sleeper;
 class UserDefaults;
 } // namespace Support
 
+namespace CorvelleUI {
+class ShareVisibilityModel;
+} // namespace CorvelleUI
+
 namespace CorvelleApp {
 
 class AssistantActions;
 class CalendarConsent;
 class EventKitCalendarWriter;
 class NSSharingEmailComposer;
-class ShareVisibilityModel;
 class SurfaceSwitch;
 class UpdateActionRouter;
 class UpdateAvailableModel;
@@ -73,7 +76,7 @@ public:
 
     const std::shared_ptr<AssistantActions>& assistantActions() const { return assistantActions_; }
     const std::shared_ptr<UpdateAvailableModel>& updateAvailableModel() const { return updateAvailable_; }
-    const std::shared_ptr<ShareVisibilityModel>& shareVisibility() const { return shareVisibility_; }
+    const std::shared_ptr<CorvelleUI::ShareVisibilityModel>& shareVisibility() const { return shareVisibility_; }
     bool hasUpdateEngine() const { return engine_ != nullptr; }
 
 private:
@@ -85,7 +88,7 @@ private:
     std::shared_ptr<NSSharingEmailComposer> mail_;
     std::shared_ptr<CalendarConsent> consent_;
     std::shared_ptr<AssistantActions> assistantActions_;
-    std::shared_ptr<ShareVisibilityModel> shareVisibility_;
+    std::shared_ptr<CorvelleUI::ShareVisibilityModel> shareVisibility_;
     std::shared_ptr<UpdateAvailableModel> updateAvailable_;
     std::shared_ptr<UpdateChecker> checker_;
     std::unique_ptr<SurfaceSwitch> updateSwitch_;

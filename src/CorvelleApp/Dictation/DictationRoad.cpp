@@ -181,7 +181,9 @@ void DictationRoad::build(Dependencies dependencies)
 
     DictationCoordinator::DictationCoordinator::Dependencies deps;
     deps.capture = dictationMic_;
+    deps.asyncCapture = dictationMic_;
     deps.transport = std::move(dependencies.transport);
+    deps.transportOffers = std::move(dependencies.transportOffers);
     deps.inserter = ownWindowInserter_;
     deps.renderer = std::move(dependencies.renderer);
     deps.frontmost = frontmost_;
@@ -215,6 +217,10 @@ void DictationRoad::build(Dependencies dependencies)
             self->onTakeStarted_(frontmost ? std::optional<std::string>(frontmost->name) : std::nullopt);
         } else if (!mode && self->onTakeEnded_ && self->coordinator_) {
             self->onTakeEnded_(self->coordinator_->lastSave());
+        }
+        // The pause before the first Qt Quick window counts from the take's very end.
+        if (const auto panels = self->panels_.lock(); panels && !mode) {
+            panels->takeEnded();
         }
     };
     // Text that no field took waits in the recovery panel until the user copies it or closes
@@ -448,8 +454,6 @@ void DictationRoad::armTalkKey()
             const auto self = weak.lock();
             return self ? self->talkKeyName() : std::string("right Super");
         });
-        // Off the talk key's path: the first balloon of a take should not wait for the driver.
-        panels->warmUpOnce();
     }
     if (setStatus_) {
         setStatus_(idleStatus());
@@ -497,6 +501,7 @@ void DictationRoad::startDictation()
     }
     if (const auto panels = panels_.lock()) {
         panels->dismissTransientBalloons();
+        panels->takeStarted();
     }
     pointOfUse_->ensureAccessibilityPermission();
     if (inserter_) {
@@ -508,6 +513,11 @@ void DictationRoad::releaseDictation()
 {
     if (coordinator_) {
         coordinator_->release();
+    }
+    // Nothing of Qt Quick is loaded at launch: the first window is paid for once the user has
+    // dictated and paused, off the talk key's path, unless a panel has shown before.
+    if (const auto panels = panels_.lock(); panels && coordinator_) {
+        panels->takeEnded();
     }
 }
 

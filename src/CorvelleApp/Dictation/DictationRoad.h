@@ -10,6 +10,7 @@
 #include "CorvelleApp/DesktopConnections.h"
 #include "CorvelleApp/ShowNotice.h"
 #include "Support/Executor.h"
+#include "VoiceClient/VoiceTransport.h"
 
 namespace AppCore {
 class CharacterRendering;
@@ -95,6 +96,7 @@ public:
 
         // From the speech services; held weakly where the road calls it from a worker.
         std::shared_ptr<VoiceClient::VoiceTransport> transport;
+        VoiceClient::TransportOffers transportOffers;
         std::shared_ptr<VoiceClient::StreamingTranscribing> streamer;
         std::shared_ptr<VoiceClient::RealtimeReadyHolder> realtimeReady;
         std::shared_ptr<VoiceClient::RealtimeSessionPool> realtimePool;

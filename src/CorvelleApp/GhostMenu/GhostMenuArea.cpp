@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 
 #include "CharacterKit/CharacterController.h"
-#include "CorvelleApp/Desktop/ShareVisibility.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 #include "DictationCore/FrontmostAppProviding.h"
 #include "Platform/QtQuickMenu.h"
 
@@ -40,7 +40,7 @@ private:
 GhostMenuArea::GhostMenuArea(Dependencies dependencies)
     : character_(std::move(dependencies.character))
 {
-    std::weak_ptr<ShareVisibilityModel> share = dependencies.shareVisibility;
+    std::weak_ptr<CorvelleUI::ShareVisibilityModel> share = dependencies.shareVisibility;
     menu_ = GhostMenu::create(GhostMenu::Collaborators {
         .catalog = std::move(dependencies.catalog),
         .frontmost = std::make_shared<FrontmostBesideOwnWindows>(std::move(dependencies.frontmost)),

@@ -11,9 +11,11 @@ namespace CharacterKit {
 class CharacterController;
 }
 
-namespace CorvelleApp {
-
+namespace CorvelleUI {
 class ShareVisibilityModel;
+} // namespace CorvelleUI
+
+namespace CorvelleApp {
 
 // The ghost's menu as the application builds it at launch: the one GhostMenu, wired to the
 // areas before it, and the character's quick-menu provider, which hands the panel a fresh
@@ -34,7 +36,7 @@ public:
         std::function<bool()> previewMovesArmed;
         std::function<void(PreviewMove)> onPreviewMove;
         // The screen-sharing choice, held weakly (none: hidden from the menu's reading).
-        std::shared_ptr<ShareVisibilityModel> shareVisibility;
+        std::shared_ptr<CorvelleUI::ShareVisibilityModel> shareVisibility;
         // The dictation coordinator's last text.
         std::function<std::optional<std::string>()> lastDictation;
         // The recovery panel's clipboard, and its panel for a copy that failed.

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "CorvelleApp/Desktop/ShareVisibility.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 
 namespace CorvelleApp {
 namespace {
@@ -405,7 +405,7 @@ void LiveTranscriptOverlay::persistSize(const Size& size)
     }
 }
 
-void LiveTranscriptOverlay::attachShareModel(ShareVisibilityModel* model)
+void LiveTranscriptOverlay::attachShareModel(CorvelleUI::ShareVisibilityModel* model)
 {
     QObject::disconnect(shareModelSub_);
     shareModelSub_ = {};
@@ -413,7 +413,7 @@ void LiveTranscriptOverlay::attachShareModel(ShareVisibilityModel* model)
         return;
     }
     std::weak_ptr<LiveTranscriptOverlay> weak = weak_from_this();
-    shareModelSub_ = QObject::connect(model, &ShareVisibilityModel::changed, model, [weak] {
+    shareModelSub_ = QObject::connect(model, &CorvelleUI::ShareVisibilityModel::changed, model, [weak] {
         if (auto self = weak.lock()) {
             self->selection_->bumpShareRenderTick();
         }

@@ -13,9 +13,11 @@
 #include "Support/MainThreadTimers.h"
 #include "Support/Screens.h"
 
-namespace CorvelleApp {
-
+namespace CorvelleUI {
 class ShareVisibilityModel;
+} // namespace CorvelleUI
+
+namespace CorvelleApp {
 
 // The floating live-call panel of a recorded call: placed beside the ghost's recording bar,
 // grown out of it by a short animation, collapsed into the chip and expanded back, its notes
@@ -48,7 +50,7 @@ public:
     // Closes the panel: the notes are saved, the size kept, the chip closed.
     void closePanel();
     // Each change of the model makes the view read the share visibility again; none detaches.
-    void attachShareModel(ShareVisibilityModel* model);
+    void attachShareModel(CorvelleUI::ShareVisibilityModel* model);
 
     // The rules, pure.
     static Support::Size savedSize(const std::function<std::optional<std::string>(const std::string&)>& read);

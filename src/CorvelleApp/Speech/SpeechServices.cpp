@@ -126,8 +126,10 @@ void SpeechServices::chooseTransport(bool live, const std::string& base, const s
         if (const auto seconds = requestTimeoutSeconds(variable)) {
             options.requestTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(*seconds * 1000));
         }
-        transport_ = VoiceClient::LiveTransport::create(
+        auto live = VoiceClient::LiveTransport::create(
             backend, { curl->transport(), curl->streamingTransport() }, executor_, clock_, options);
+        transportOffers_ = { .streaming = live, .prewarming = live };
+        transport_ = std::move(live);
         if (proxy) {
             realtimeAuth_ = std::make_shared<VoiceClient::ProxyRealtimeAuth>(
                 proxy->functionsBaseURL, proxy->tokenProvider, curl->transport());

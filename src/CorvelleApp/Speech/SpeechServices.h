@@ -9,6 +9,7 @@
 #include "Support/Url.h"
 #include "Support/WebSocket.h"
 #include "VoiceClient/ProxyBackend.h"
+#include "VoiceClient/VoiceTransport.h"
 
 namespace Support {
 class Clock;
@@ -75,6 +76,8 @@ public:
     SpeechServices& operator=(const SpeechServices&) = delete;
 
     const std::shared_ptr<VoiceClient::VoiceTransport>& transport() const { return transport_; }
+    // The live transport's streamed enhancement and prewarm; none beside the mock.
+    const VoiceClient::TransportOffers& transportOffers() const { return transportOffers_; }
     // Live transcription while the key is held: the realtime transcriber beside the live
     // transport, the mock one beside the mock; none when the live service has no realtime address.
     const std::shared_ptr<VoiceClient::StreamingTranscribing>& streamer() const { return streamer_; }
@@ -98,6 +101,7 @@ private:
     std::shared_ptr<Support::CurlHttpTransport> http_;
     const std::shared_ptr<VoiceClient::RealtimeReadyHolder> realtimeReady_;
     std::shared_ptr<VoiceClient::VoiceTransport> transport_;
+    VoiceClient::TransportOffers transportOffers_;
     std::shared_ptr<VoiceClient::RealtimeAuthProviding> realtimeAuth_;
     std::optional<std::string> realtimeTranscriptionAddress_;
     // One factory for the pool and the transcriber, so the trusted authorities are read once.

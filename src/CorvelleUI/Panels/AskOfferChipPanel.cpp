@@ -4,16 +4,6 @@
 
 namespace CorvelleUI {
 
-std::shared_ptr<AskOfferChipPanel> AskOfferChipPanel::create(BalloonPanel::Services services)
-{
-    return std::shared_ptr<AskOfferChipPanel>(new AskOfferChipPanel(std::move(services)));
-}
-
-AskOfferChipPanel::AskOfferChipPanel(BalloonPanel::Services services)
-    : balloon_(BalloonPanel::create(std::move(services)))
-{
-}
-
 void AskOfferChipPanel::show(const BalloonAnchor& anchor)
 {
     BalloonPanel::Show show;
@@ -24,16 +14,6 @@ void AskOfferChipPanel::show(const BalloonAnchor& anchor)
     balloon_->show(std::move(show));
 }
 
-void AskOfferChipPanel::dismiss()
-{
-    balloon_->dismiss();
-}
-
-NotesHintPanel::NotesHintPanel(BalloonPanel::Services services)
-    : balloon_(BalloonPanel::create(std::move(services)))
-{
-}
-
 void NotesHintPanel::show(const BalloonAnchor& anchor)
 {
     BalloonPanel::Show show;
@@ -42,11 +22,6 @@ void NotesHintPanel::show(const BalloonAnchor& anchor)
     show.anchor = anchor;
     show.timeout = timeoutSeconds;
     balloon_->show(std::move(show));
-}
-
-void NotesHintPanel::dismiss()
-{
-    balloon_->dismiss();
 }
 
 } // namespace CorvelleUI

@@ -3,8 +3,8 @@ import CorvelleUI
 
 // The surface every balloon and card sits on: the plate (or, with `radius` at half the height,
 // the capsule) filled top to bottom with the theme's gradient, a 1 px hairline inside its edge,
-// and the soft shadow below it where the window has per-pixel alpha (`shadowed`). Corners are
-// circular.
+// and the soft shadow below it where the window has per-pixel alpha (`shadowed`); without it,
+// an opaque backing under the plate. Corners are circular.
 Item {
     id: surface
     property real radius: GhostTheme.cornerRadius
@@ -25,6 +25,20 @@ Item {
             color: "black"
             opacity: GhostTheme.shadow.a / GhostTheme.shadowRadius * 1.1
             antialiasing: true
+        }
+    }
+
+    // Without per-pixel alpha (no compositor) the window's shape cuts the outline, and a pixel
+    // the plate leaves partly transparent (its smoothed edge, its hairline) would show dark: the
+    // plate sits on an opaque backing of its own fill there, square, whose corners the shape
+    // takes off.
+    Rectangle {
+        objectName: "plate-backing"
+        anchors.fill: parent
+        visible: !surface.shadowed
+        gradient: Gradient {
+            GradientStop { position: 0; color: GhostTheme.surfaceTop }
+            GradientStop { position: 1; color: GhostTheme.surfaceBottom }
         }
     }
 

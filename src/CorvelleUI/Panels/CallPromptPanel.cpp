@@ -5,16 +5,6 @@
 
 namespace CorvelleUI {
 
-std::shared_ptr<CallPromptPanel> CallPromptPanel::create(BalloonPanel::Services services)
-{
-    return std::shared_ptr<CallPromptPanel>(new CallPromptPanel(std::move(services)));
-}
-
-CallPromptPanel::CallPromptPanel(BalloonPanel::Services services)
-    : balloon_(BalloonPanel::create(std::move(services)))
-{
-}
-
 void CallPromptPanel::show(const std::string& appName, const BalloonAnchor& anchor)
 {
     const std::string name = ghostName ? ghostName() : std::string();
@@ -36,11 +26,6 @@ void CallPromptPanel::show(const std::string& appName, const BalloonAnchor& anch
     show.timeout = timeoutSeconds;
     show.onTimeout = callbackOf(self, &CallPromptPanel::onNotNow);
     balloon_->show(std::move(show));
-}
-
-void CallPromptPanel::dismiss()
-{
-    balloon_->dismiss();
 }
 
 } // namespace CorvelleUI

@@ -6,16 +6,6 @@
 
 namespace CorvelleUI {
 
-std::shared_ptr<DictOfferPanel> DictOfferPanel::create(BalloonPanel::Services services)
-{
-    return std::shared_ptr<DictOfferPanel>(new DictOfferPanel(std::move(services)));
-}
-
-DictOfferPanel::DictOfferPanel(BalloonPanel::Services services)
-    : balloon_(BalloonPanel::create(std::move(services)))
-{
-}
-
 void DictOfferPanel::show(const std::string& wrong, const std::string& right, const BalloonAnchor& anchor)
 {
     const std::string name = ghostName ? ghostName() : std::string();
@@ -35,11 +25,6 @@ void DictOfferPanel::show(const std::string& wrong, const std::string& right, co
     show.anchor = anchor;
     show.timeout = timeoutSeconds;
     balloon_->show(std::move(show));
-}
-
-void DictOfferPanel::dismiss()
-{
-    balloon_->dismiss();
 }
 
 } // namespace CorvelleUI

@@ -10,10 +10,10 @@ std::shared_ptr<DictationRecoveryPanel> DictationRecoveryPanel::create(
 }
 
 DictationRecoveryPanel::DictationRecoveryPanel(BalloonPanel::Services services, RecoveryPasteboard pasteboard)
-    : timers_(services.timers)
+    : BalloonNotice(services)
+    , timers_(services.timers)
     , pasteboard_(std::move(pasteboard))
 {
-    balloon_ = BalloonPanel::create(std::move(services));
 }
 
 void DictationRecoveryPanel::dismiss()

@@ -14,7 +14,7 @@ namespace CorvelleUI {
 // 0.8 s after a successful copy, after 30 s untouched, or at its cross; after a failed copy it
 // stays until closed. Outside the one-balloon rule. Every close the model asks for is bound to
 // its own show: a delayed close of an earlier panel never closes a later one. Main thread only.
-class DictationRecoveryPanel : public std::enable_shared_from_this<DictationRecoveryPanel> {
+class DictationRecoveryPanel : public BalloonNotice, public std::enable_shared_from_this<DictationRecoveryPanel> {
 public:
     static constexpr double autoDismissSeconds = 30;
 
@@ -26,15 +26,12 @@ public:
     void show(const std::string& text, const std::optional<BalloonAnchor>& anchor,
         const std::string& header = DictationRecoveryViewModel::failedInsertHeader);
     void dismiss();
-    bool isShowing() const { return balloon_->isShowing(); }
-    const BalloonPanel& balloon() const { return *balloon_; }
     // The model of the panel on screen; null when none is.
     std::shared_ptr<DictationRecoveryViewModel> model() const { return isShowing() ? model_.lock() : nullptr; }
 
 private:
     DictationRecoveryPanel(BalloonPanel::Services services, RecoveryPasteboard pasteboard);
 
-    std::shared_ptr<BalloonPanel> balloon_;
     std::shared_ptr<Support::MainThreadTimers> timers_;
     RecoveryPasteboard pasteboard_;
     std::weak_ptr<DictationRecoveryViewModel> model_;

@@ -21,78 +21,74 @@ inline constexpr const char* microphoneSilent = "I can't hear you — check your
 
 // One line with a symbol (GuardianBalloonView); a tap closes it (and runs `onTap` when the
 // show gave one). 8 s.
-class AudioGuardianPanel : public std::enable_shared_from_this<AudioGuardianPanel> {
+class AudioGuardianPanel : public BalloonNotice, public std::enable_shared_from_this<AudioGuardianPanel> {
 public:
     static constexpr double autoDismissSeconds = 8;
-    static std::shared_ptr<AudioGuardianPanel> create(BalloonPanel::Services services);
+    static std::shared_ptr<AudioGuardianPanel> create(BalloonPanel::Services services)
+    {
+        return std::shared_ptr<AudioGuardianPanel>(new AudioGuardianPanel(std::move(services)));
+    }
 
     void show(const std::string& text, const std::string& symbol, const BalloonAnchor& anchor,
         std::function<void()> onTap = nullptr);
-    void dismiss() { balloon_->dismiss(); }
-    bool isShowing() const { return balloon_->isShowing(); }
-    const BalloonPanel& balloon() const { return *balloon_; }
 
 private:
-    explicit AudioGuardianPanel(BalloonPanel::Services services);
-    std::shared_ptr<BalloonPanel> balloon_;
+    using BalloonNotice::BalloonNotice;
 };
 
 // "I couldn't hear anything — is your microphone working?" with Open Settings and Dismiss
 // (DeafMicBalloonView). 12 s.
-class DeafMicPanel : public std::enable_shared_from_this<DeafMicPanel> {
+class DeafMicPanel : public BalloonNotice, public std::enable_shared_from_this<DeafMicPanel> {
 public:
     static constexpr double autoDismissSeconds = 12;
-    static std::shared_ptr<DeafMicPanel> create(BalloonPanel::Services services);
+    static std::shared_ptr<DeafMicPanel> create(BalloonPanel::Services services)
+    {
+        return std::shared_ptr<DeafMicPanel>(new DeafMicPanel(std::move(services)));
+    }
 
     // Set before a show; none: the button only closes the balloon.
     std::function<void()> onOpenSettings;
 
     void show(const BalloonAnchor& anchor);
-    void dismiss() { balloon_->dismiss(); }
-    bool isShowing() const { return balloon_->isShowing(); }
-    const BalloonPanel& balloon() const { return *balloon_; }
 
 private:
-    explicit DeafMicPanel(BalloonPanel::Services services);
-    std::shared_ptr<BalloonPanel> balloon_;
+    using BalloonNotice::BalloonNotice;
 };
 
 // "Couldn't catch that one." with the talk key to press again (EmptyTakeBalloonView). 8 s.
-class EmptyTakePanel : public std::enable_shared_from_this<EmptyTakePanel> {
+class EmptyTakePanel : public BalloonNotice, public std::enable_shared_from_this<EmptyTakePanel> {
 public:
     static constexpr double autoDismissSeconds = 8;
-    static std::shared_ptr<EmptyTakePanel> create(BalloonPanel::Services services);
+    static std::shared_ptr<EmptyTakePanel> create(BalloonPanel::Services services)
+    {
+        return std::shared_ptr<EmptyTakePanel>(new EmptyTakePanel(std::move(services)));
+    }
 
     // The talk key as the body names it, read at each show ("right Super", "right Alt").
     std::function<std::string()> talkKey = [] { return std::string("right Super"); };
 
     void show(const BalloonAnchor& anchor);
-    void dismiss() { balloon_->dismiss(); }
-    bool isShowing() const { return balloon_->isShowing(); }
-    const BalloonPanel& balloon() const { return *balloon_; }
 
 private:
-    explicit EmptyTakePanel(BalloonPanel::Services services);
-    std::shared_ptr<BalloonPanel> balloon_;
+    using BalloonNotice::BalloonNotice;
 };
 
 // "Session expired." with Open settings (SessionExpiredBalloonView). 30 s. The once-an-hour
 // limit is the application's: a show always shows.
-class SessionExpiredPanel : public std::enable_shared_from_this<SessionExpiredPanel> {
+class SessionExpiredPanel : public BalloonNotice, public std::enable_shared_from_this<SessionExpiredPanel> {
 public:
     static constexpr double autoDismissSeconds = 30;
-    static std::shared_ptr<SessionExpiredPanel> create(BalloonPanel::Services services);
+    static std::shared_ptr<SessionExpiredPanel> create(BalloonPanel::Services services)
+    {
+        return std::shared_ptr<SessionExpiredPanel>(new SessionExpiredPanel(std::move(services)));
+    }
 
     std::function<void()> onOpenSettings;
 
     void show(const BalloonAnchor& anchor);
-    void dismiss() { balloon_->dismiss(); }
-    bool isShowing() const { return balloon_->isShowing(); }
-    const BalloonPanel& balloon() const { return *balloon_; }
 
 private:
-    explicit SessionExpiredPanel(BalloonPanel::Services services);
-    std::shared_ptr<BalloonPanel> balloon_;
+    using BalloonNotice::BalloonNotice;
 };
 
 } // namespace CorvelleUI

@@ -2,16 +2,6 @@
 
 namespace CorvelleUI {
 
-std::shared_ptr<RecordConfirmPanel> RecordConfirmPanel::create(BalloonPanel::Services services)
-{
-    return std::shared_ptr<RecordConfirmPanel>(new RecordConfirmPanel(std::move(services)));
-}
-
-RecordConfirmPanel::RecordConfirmPanel(BalloonPanel::Services services)
-    : balloon_(BalloonPanel::create(std::move(services)))
-{
-}
-
 std::function<void()> RecordConfirmPanel::afterDismissal(std::function<void()> RecordConfirmPanel::*field)
 {
     std::weak_ptr<RecordConfirmPanel> weak = weak_from_this();

@@ -15,11 +15,14 @@ namespace CorvelleUI {
 // 15-second timer (which counts as the secondary choice), the next show and the application's
 // dismissal all pass through `dismiss`. Main thread only; everything it hands out holds it
 // weakly.
-class RecordConfirmPanel : public std::enable_shared_from_this<RecordConfirmPanel> {
+class RecordConfirmPanel : public BalloonNotice, public std::enable_shared_from_this<RecordConfirmPanel> {
 public:
     static constexpr double timeoutSeconds = 15;
 
-    static std::shared_ptr<RecordConfirmPanel> create(BalloonPanel::Services services);
+    static std::shared_ptr<RecordConfirmPanel> create(BalloonPanel::Services services)
+    {
+        return std::shared_ptr<RecordConfirmPanel>(new RecordConfirmPanel(std::move(services)));
+    }
 
     // Start (or stop) the recording; none: the button only closes the balloon.
     std::function<void()> onPrimary;
@@ -32,15 +35,13 @@ public:
     // Closes the balloon and forgets its kind.
     void dismiss();
     std::optional<RecordConfirmKind> showingKind() const;
-    const std::shared_ptr<BalloonPanel>& balloon() const { return balloon_; }
 
 private:
-    explicit RecordConfirmPanel(BalloonPanel::Services services);
+    using BalloonNotice::BalloonNotice;
     // Wraps a callback field so that the kind is forgotten before it runs (the balloon has just
     // been dismissed by its action or its timer).
     std::function<void()> afterDismissal(std::function<void()> RecordConfirmPanel::*field);
 
-    std::shared_ptr<BalloonPanel> balloon_;
     std::optional<RecordConfirmKind> showingKind_;
 };
 

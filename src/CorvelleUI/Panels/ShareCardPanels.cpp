@@ -4,11 +4,6 @@
 
 namespace CorvelleUI {
 
-ShareOfferCardPanel::ShareOfferCardPanel(BalloonPanel::Services services)
-    : balloon_(BalloonPanel::create(std::move(services)))
-{
-}
-
 void ShareOfferCardPanel::show(const std::string& label, std::function<void()> share, const BalloonAnchor& anchor)
 {
     BalloonPanel::Show show;
@@ -25,16 +20,6 @@ void ShareOfferCardPanel::show(const std::string& label, std::function<void()> s
     balloon_->show(std::move(show));
 }
 
-void ShareOfferCardPanel::close()
-{
-    balloon_->dismiss();
-}
-
-SharedUndoCardPanel::SharedUndoCardPanel(BalloonPanel::Services services)
-    : balloon_(BalloonPanel::create(std::move(services)))
-{
-}
-
 void SharedUndoCardPanel::show(const std::string& label, std::function<void()> undo, const BalloonAnchor& anchor)
 {
     BalloonPanel::Show show;
@@ -49,16 +34,6 @@ void SharedUndoCardPanel::show(const std::string& label, std::function<void()> u
     balloon_->show(std::move(show));
 }
 
-void SharedUndoCardPanel::dismiss()
-{
-    balloon_->dismiss();
-}
-
-UndoFailedPinPanel::UndoFailedPinPanel(BalloonPanel::Services services)
-    : balloon_(BalloonPanel::create(std::move(services)))
-{
-}
-
 void UndoFailedPinPanel::show(const std::string& text, const BalloonAnchor& anchor)
 {
     BalloonPanel::Show show;
@@ -68,11 +43,6 @@ void UndoFailedPinPanel::show(const std::string& text, const BalloonAnchor& anch
     show.anchor = anchor;
     show.timeout = timeoutSeconds;
     balloon_->show(std::move(show));
-}
-
-void UndoFailedPinPanel::dismiss()
-{
-    balloon_->dismiss();
 }
 
 } // namespace CorvelleUI

@@ -13,43 +13,38 @@ namespace CorvelleUI {
 
 // Offers to share the recorded call with the channel; stays until Share, Not now, a newer offer
 // or the application closes it.
-class ShareOfferCardPanel {
+class ShareOfferCardPanel : public BalloonNotice {
 public:
-    explicit ShareOfferCardPanel(BalloonPanel::Services services);
+    explicit ShareOfferCardPanel(BalloonPanel::Services services)
+        : BalloonNotice(std::move(services))
+    {
+    }
     // Share closes the card, then runs `share`; Not now only closes it.
     void show(const std::string& label, std::function<void()> share, const BalloonAnchor& anchor);
-    void close();
-    const std::shared_ptr<BalloonPanel>& balloon() const { return balloon_; }
-
-private:
-    std::shared_ptr<BalloonPanel> balloon_;
+    void close() { dismiss(); }
 };
 
 // Says that the call was shared and offers to undo it for 10 s.
-class SharedUndoCardPanel {
+class SharedUndoCardPanel : public BalloonNotice {
 public:
     static constexpr double timeoutSeconds = 10;
-    explicit SharedUndoCardPanel(BalloonPanel::Services services);
+    explicit SharedUndoCardPanel(BalloonPanel::Services services)
+        : BalloonNotice(std::move(services))
+    {
+    }
     // `label` normally ends with the undo suffix, which the card replaces by its own button.
     void show(const std::string& label, std::function<void()> undo, const BalloonAnchor& anchor);
-    void dismiss();
-    const std::shared_ptr<BalloonPanel>& balloon() const { return balloon_; }
-
-private:
-    std::shared_ptr<BalloonPanel> balloon_;
 };
 
 // Says that the undo failed, for 6 s; a tap closes it.
-class UndoFailedPinPanel {
+class UndoFailedPinPanel : public BalloonNotice {
 public:
     static constexpr double timeoutSeconds = 6;
-    explicit UndoFailedPinPanel(BalloonPanel::Services services);
+    explicit UndoFailedPinPanel(BalloonPanel::Services services)
+        : BalloonNotice(std::move(services))
+    {
+    }
     void show(const std::string& text, const BalloonAnchor& anchor);
-    void dismiss();
-    const std::shared_ptr<BalloonPanel>& balloon() const { return balloon_; }
-
-private:
-    std::shared_ptr<BalloonPanel> balloon_;
 };
 
 } // namespace CorvelleUI

@@ -374,7 +374,6 @@ TEST_P(EndToEndProxyTake, ATakeGoesThroughTheBackendsFunctionsWithTheUsersAccess
     // The stored session signs the user in at launch: everything arms without a question.
     ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y live=7 held=N")) << log();
     ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
-    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
     ASSERT_TRUE(window.waitUntilFocused());
 
     PlatformTests::pressKey("Super_R");

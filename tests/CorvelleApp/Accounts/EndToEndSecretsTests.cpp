@@ -445,8 +445,6 @@ TEST_P(EndToEndSecrets, TheKeyAndTheSignInTokenAreFoundNowhereTheProgramWritesOr
     ASSERT_GT(app.pid(), 0);
     processes.addRoot(app.pid());
     ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << readFile(output("stderr"));
-    // The first Qt Quick window, paid for once the talk key is armed, holds the UI thread.
-    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << readFile(output("stderr"));
     ASSERT_TRUE(app.waitForLog("Corvelle transport: LIVE (OpenAI)"));
     ASSERT_TRUE(window.waitUntilFocused());
 
@@ -558,7 +556,6 @@ TEST_P(EndToEndSignInSecrets, TheSessionsTokensAndTheHandoffTokenAreFoundNowhere
     processes.addRoot(app.pid());
     ASSERT_TRUE(app.waitForLog("Corvelle transport: LIVE (proxy)")) << readFile(output("stderr"));
     ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << readFile(output("stderr"));
-    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << readFile(output("stderr"));
     ASSERT_TRUE(window.waitUntilFocused());
 
     // The launch renewed the expiring session with its refresh token.
@@ -717,7 +714,6 @@ TEST_P(EndToEndGoogleSecrets, TheGoogleCodeVerifierAndTokensAreFoundNowhereThePr
     ASSERT_GT(app->pid(), 0);
     processes.addRoot(app->pid());
     ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << readFile(output("stderr"));
-    ASSERT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << readFile(output("stderr"));
     ASSERT_FALSE(keyringGrant()) << "nobody is connected yet";
 
     // The settings page's "Connect": the consent page opens in the stand-in browser, which returns

@@ -86,7 +86,7 @@ struct CallRoadRig {
             .flags = flags,
             .store = store,
             .processor = processor,
-            .calls = std::make_shared<CallsViewModel>(),
+            .calls = std::make_shared<CorvelleUI::CallsViewModel>(),
             .callsFolder = calls,
             .now = [this] { return now; },
             .everySecond =
@@ -158,7 +158,7 @@ TEST(CallRoad, StartsAndStopsACallInOrderAndProcessesItsTracks)
     EXPECT_EQ(row->audioRef, (rig.calls / callID).string());
     EXPECT_EQ(row->appTarget, CallRoadRig::zoom().bundleID);
     EXPECT_TRUE(CallProcessor::needsProcessing(*row));
-    EXPECT_EQ(rig.road->calls()->phase(), CallsViewModel::Phase::recording);
+    EXPECT_EQ(rig.road->calls()->phase(), CorvelleUI::CallsViewModel::Phase::recording);
     EXPECT_EQ(rig.road->calls()->liveCallID(), callID);
 
     rig.tick();
@@ -174,7 +174,7 @@ TEST(CallRoad, StartsAndStopsACallInOrderAndProcessesItsTracks)
     // The tracks hold no speech: the processor finishes it as a silent call.
     rig.drain();
     EXPECT_EQ(rig.store->recording(callID)->title, "Silent call");
-    EXPECT_EQ(rig.road->calls()->phase(), CallsViewModel::Phase::idle);
+    EXPECT_EQ(rig.road->calls()->phase(), CorvelleUI::CallsViewModel::Phase::idle);
     EXPECT_EQ(rig.meetingTold, false);
 }
 
@@ -237,7 +237,7 @@ TEST(CallRoad, ReportsEachKindOfStartFailure)
             if (line.starts_with("Corvelle call recording failed to start"))
                 failureLines.push_back(line);
         EXPECT_EQ(failureLines, std::vector<std::string> { expectedLine }) << testCase.name;
-        EXPECT_EQ(rig.road->calls()->phase(), CallsViewModel::Phase::failedNotice) << testCase.name;
+        EXPECT_EQ(rig.road->calls()->phase(), CorvelleUI::CallsViewModel::Phase::failedNotice) << testCase.name;
         EXPECT_EQ(rig.road->calls()->text(), testCase.notice) << testCase.name;
         EXPECT_EQ(rig.flags->isFlagSet(CallRoad::deniedFlag), testCase.denied) << testCase.name;
         EXPECT_EQ(rig.flags->isFlagSet(CallRoad::grantedFlag), !testCase.denied) << testCase.name;
@@ -376,7 +376,7 @@ TEST(CallRoad, ShowsTheProcessingTextsAndTellsTheMission)
         AppCore::Recording { .id = "c", .kind = AppCore::Recording::Kind::call, .summary = "recap" });
     rig.road->handleCallProgress(Progress::finished(), "c");
     EXPECT_EQ(rig.meetingTold, true);
-    EXPECT_EQ(calls.phase(), CallsViewModel::Phase::idle);
+    EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
 
     const std::vector<std::pair<Progress, std::string>> reanalysis {
         { Progress::summarizing(), "Reanalyzing\u2026" },
@@ -393,7 +393,7 @@ TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)
     CallRoadRig rig;
     auto& calls = *rig.road->calls();
     rig.road->retryCallProcessing("missing");
-    EXPECT_EQ(calls.phase(), CallsViewModel::Phase::idle);
+    EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
 
     const auto folder = rig.calls / "c";
     std::filesystem::create_directories(folder);
@@ -412,7 +412,7 @@ TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)
     rig.road->reanalyzeCall("c", "lens_team_sync");
     EXPECT_EQ(calls.text(), "Reanalyzing\u2026");
     rig.drain();
-    EXPECT_EQ(calls.phase(), CallsViewModel::Phase::idle);
+    EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
     EXPECT_EQ(rig.store->recording("c")->lensID, "lens_team_sync");
     ASSERT_TRUE(rig.store->recording("c")->summary);
 

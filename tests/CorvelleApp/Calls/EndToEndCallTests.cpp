@@ -366,7 +366,6 @@ TEST_F(EndToEndCall, ARecordedCallBecomesASavedCallWithItsRecapAndItsAudioIsGone
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
-    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
     const auto pictures = picturesIn(folder);
 
     // The call application joins a call: it listens to the microphone and plays the other side.

@@ -286,3 +286,43 @@ TEST(CompanionPanels, TheNameIsZibUntilTheIdentityStoreGivesAnother)
     rig.panels->readGhostName(store);
     EXPECT_EQ(rig.panels->ghostName(), "Biscuit");
 }
+
+// The first Qt Quick window is paid for once the user has dictated and then paused: never in
+// the idle time after launch, not while takes follow each other, and only once.
+TEST(CompanionPanels, TheFirstQuickWindowIsWarmedOnlyAfterATakeAndAQuietPause)
+{
+    CharacterKit::Testing::GhostFixture ghost;
+    int warmed = 0;
+    const auto panels = CompanionPanels::create({
+        .character = ghost.controller,
+        .timers = ghost.timers,
+        .screens = ghost.screens,
+        .warmUp = [&] { ++warmed; },
+    });
+    const double quiet = CompanionPanels::warmUpQuietSeconds;
+
+    // A long idle launch loads nothing.
+    ghost.timers->advance(10 * quiet);
+    EXPECT_EQ(warmed, 0);
+
+    // A first take, then another before the pause is over: the pause counts from the last one.
+    panels->takeStarted();
+    ghost.timers->advance(2);
+    panels->takeEnded();
+    ghost.timers->advance(quiet / 2);
+    panels->takeStarted();
+    ghost.timers->advance(quiet);
+    EXPECT_EQ(warmed, 0) << "warmed while the user was speaking";
+    panels->takeEnded();
+    ghost.timers->advance(quiet - 0.5);
+    EXPECT_EQ(warmed, 0) << "warmed before the pause was over";
+    ghost.timers->advance(1);
+    EXPECT_EQ(warmed, 1);
+
+    // Later takes and pauses warm nothing again.
+    panels->takeStarted();
+    panels->takeEnded();
+    ghost.timers->advance(2 * quiet);
+    panels->warmUpOnce();
+    EXPECT_EQ(warmed, 1);
+}

@@ -1,8 +1,10 @@
 // The panels' real windows on the private desktop: a balloon shown while keys are typed into a
 // GTK and a Qt field, its traits, its place and its pixels, and a click on it.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -34,6 +36,7 @@
 #include "Platform/QtGhostDesktop.h"
 #include "Platform/QtScreenList.h"
 #include "Platform/TestCompositor.h"
+#include "Support/Log.h"
 #include "Support/MainQueue.h"
 
 namespace {
@@ -222,6 +225,40 @@ TEST_F(EndToEndPanelWindows, OneWindowServesEveryShowOfItsController)
     ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(id).viewable; }));
 }
 
+// The pause after a take warms the first Qt Quick window, unless a panel has made its own
+// already.
+TEST_F(EndToEndPanelWindows, ThePauseAfterATakeWarmsTheFirstQuickWindowUnlessAPanelMadeOne)
+{
+    for (const bool panelFirst : { false, true }) {
+        SCOPED_TRACE(panelFirst ? "a panel shown before" : "no panel shown before");
+        Support::Log::Capture log;
+        const auto panels = CorvelleApp::CompanionPanels::create({
+            .timers = timers_,
+            .screens = screens_,
+            .windowSystem = CorvelleApp::x11PanelWindowSystem(compositor_),
+            .recoveryPasteboard = [](const std::string&) { return true; },
+        });
+        if (panelFirst) {
+            panels->guardian()->show("First", "mic.slash", ghostAtTheRight());
+            QQuickWindow* window = windowOf(panels->guardian()->balloon());
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
+        }
+        panels->takeStarted();
+        panels->takeEnded();
+        timers_->advance(CorvelleApp::CompanionPanels::warmUpQuietSeconds - 1);
+        pump(std::chrono::milliseconds(200));
+        EXPECT_FALSE(log.contains("Corvelle panels: first Qt Quick window warmed")) << "before the pause was over";
+        timers_->advance(1);
+        if (panelFirst) {
+            pump(std::chrono::milliseconds(500));
+            EXPECT_FALSE(log.contains("Corvelle panels: first Qt Quick window warmed"));
+        } else {
+            EXPECT_TRUE(pumpUntil([&] { return log.contains("Corvelle panels: first Qt Quick window warmed in"); }));
+        }
+    }
+}
+
 // A panel's window shown again before its release time is the same window; one hidden past it
 // is let go with its scene graph, and the next show makes a new window that shows the new content.
 TEST_F(EndToEndPanelWindows, AWindowHiddenPastItsReleaseTimeIsLetGoAndTheNextShowDrawsAgain)
@@ -386,6 +423,74 @@ TEST_F(EndToEndPanelWindows, AfterTheGhostIsDraggedItsOpenPanelSitsBesideIt)
     panels.reset();
     character->hide();
     settle(std::chrono::milliseconds(100));
+}
+
+// Without a compositor a panel's window is shaped to its plate and has no per-pixel alpha: every
+// pixel at the edge of the shape, on each row's two ends and along the top and bottom rows, is
+// the plate's light surface, never the dark of a partly transparent pixel.
+TEST_F(EndToEndPanelWindows, WithoutACompositorThePlatesShapedEdgeHasNoDarkOutline)
+{
+    ASSERT_FALSE(compositor_->composited());
+    const auto anchor = ghostAtTheRight();
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        const CorvelleUI::BalloonPanel& balloon;
+    };
+    const Case cases[] = {
+        { "the capsule of a notice", [&] { panels_->guardian()->show("Your microphone is muted.", "mic.slash", anchor); },
+            panels_->guardian()->balloon() },
+        { "the rounded plate of the recovery panel",
+            [&] { panels_->recovery()->show("Pick some of these words by hand.", anchor); },
+            panels_->recovery()->balloon() },
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        one.show();
+        QQuickWindow* window = windowOf(one.balloon);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
+        pump(std::chrono::milliseconds(400));
+        const auto geometry = GhostX11::geometry(window->winId());
+        const auto shape = GhostX11::boundingRegion(window->winId());
+        ASSERT_FALSE(shape.empty()) << "the window is shaped";
+
+        const auto shot = GhostX11::screenshot();
+        const auto darkest = [&](int x, int y) {
+            const auto pixel = shot.at(geometry.x + x, geometry.y + y);
+            return static_cast<int>(std::min({ (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF }));
+        };
+        int top = geometry.height;
+        int bottom = 0;
+        for (const auto& rect : shape) {
+            top = std::min(top, rect.y);
+            bottom = std::max(bottom, rect.y + rect.height - 1);
+        }
+        int checked = 0;
+        int dark = 0;
+        std::string first;
+        const auto check = [&](int x, int y) {
+            ++checked;
+            if (darkest(x, y) < 0xB0) {
+                if (dark++ == 0) {
+                    first = std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(darkest(x, y));
+                }
+            }
+        };
+        for (const auto& rect : shape) {
+            for (int y = rect.y; y < rect.y + rect.height; ++y) {
+                check(rect.x, y);
+                check(rect.x + rect.width - 1, y);
+                if (y == top || y == bottom) {
+                    for (int x = rect.x + 1; x < rect.x + rect.width - 1; ++x) {
+                        check(x, y);
+                    }
+                }
+            }
+        }
+        EXPECT_GT(checked, geometry.width) << "the edge was read";
+        EXPECT_EQ(dark, 0) << dark << " of " << checked << " edge pixels are dark, first at " << first;
+    }
 }
 
 TEST_F(EndToEndPanelWindows, WithACompositorTheBalloonDrawsItsShadowPastThePlate)

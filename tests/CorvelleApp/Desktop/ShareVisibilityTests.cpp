@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvelleApp/Desktop/DesktopServicesArea.h"
-#include "CorvelleApp/Desktop/ShareVisibility.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 #include "Store/MemoryModeStore.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
@@ -27,13 +27,13 @@ struct ShareHarness {
             },
             [this](bool visible) { applied.push_back(visible); })
     {
-        QObject::connect(&model, &ShareVisibilityModel::changed, [this] { ++changes; });
+        QObject::connect(&model, &CorvelleUI::ShareVisibilityModel::changed, [this] { ++changes; });
     }
     std::map<std::string, bool> flags;
     std::vector<std::pair<std::string, bool>> writes;
     std::vector<bool> applied;
     int changes = 0;
-    ShareVisibilityModel model;
+    CorvelleUI::ShareVisibilityModel model;
 };
 
 using Write = std::pair<std::string, bool>;
@@ -90,16 +90,16 @@ TEST(ShareVisibility, TheProviderReadsTheStoresFlagThroughTheDesktopServicesMode
             .mainQueue = std::make_shared<Support::ManualMainQueue>(),
             .sleeper = std::make_shared<Support::ManualSleeper>(clock),
         });
-        EXPECT_TRUE(ShareVisibility::isVisibleInShares());
+        EXPECT_TRUE(CorvelleUI::ShareVisibility::isVisibleInShares());
         flags->setFlag("privacy.shareHidden");
-        EXPECT_FALSE(ShareVisibility::isVisibleInShares());
+        EXPECT_FALSE(CorvelleUI::ShareVisibility::isVisibleInShares());
         area.shareVisibility()->toggle();
         EXPECT_FALSE(flags->isFlagSet("privacy.shareHidden"));
-        EXPECT_TRUE(ShareVisibility::isVisibleInShares());
+        EXPECT_TRUE(CorvelleUI::ShareVisibility::isVisibleInShares());
         // Nothing to follow on X11, and nothing registered twice.
-        EXPECT_FALSE(ShareVisibility::installOcclusionObserver());
+        EXPECT_FALSE(CorvelleUI::ShareVisibility::installOcclusionObserver());
     }
     // Without its model (the services gone) windows read as visible.
     flags->setFlag("privacy.shareHidden");
-    EXPECT_TRUE(ShareVisibility::isVisibleInShares());
+    EXPECT_TRUE(CorvelleUI::ShareVisibility::isVisibleInShares());
 }

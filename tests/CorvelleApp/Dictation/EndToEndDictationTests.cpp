@@ -258,9 +258,6 @@ protected:
             = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, folder / "corvelle.log");
         EXPECT_TRUE(app->started());
         EXPECT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
-        // Right after arming the talk key the program pays for its first Qt Quick window, which
-        // holds its UI thread for a while: the user's first press comes once it has.
-        EXPECT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
         EXPECT_TRUE(app->logContains("Corvelle transport: LIVE (OpenAI)"));
         EXPECT_TRUE(window.waitUntilFocused());
         return app;
@@ -351,6 +348,10 @@ TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextInt
     ASSERT_TRUE(field.element);
     EXPECT_EQ(field.element->processId(), window.processId());
     EXPECT_EQ(bubblePixels(GhostX11::screenshot(), frame), 0);
+    // Idle after its launch, the program has loaded nothing of Qt Quick.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(app->logContains("Corvelle views: loaded")) << log();
+    EXPECT_FALSE(app->logContains("Corvelle panels: first Qt Quick window warmed")) << log();
 
     int heardBubble = 0;
     dictate([&] {
@@ -409,6 +410,11 @@ TEST_F(EndToEndDictation, AHeldTalkKeyStreamsTheSpeechAndPutsTheCleanedUpTextInt
     EXPECT_EQ(traffic.appendedBytes % 2, 0U);
     EXPECT_EQ(traffic.commits, 1);
     EXPECT_FALSE(traffic.appendAfterCommit);
+
+    // Once the user has paused after the take, the first Qt Quick window is paid for, so that a
+    // later balloon shows at once; not while the take was being finished.
+    ASSERT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in", std::chrono::seconds(40))) << log();
+    EXPECT_LT(log().find("Corvelle dictation timing "), log().find("Corvelle views: loaded")) << log();
 
     // A second start hands its URL to the running copy and ends at once.
     ProgramRun second({ "voxlet://signin?th=e2e-token" }, environment, folder / "second.log");
@@ -704,7 +710,6 @@ protected:
         auto app = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, logFile);
         EXPECT_TRUE(app->started());
         EXPECT_TRUE(app->waitForLog("Corvelle talk key armed")) << readFile(logFile);
-        EXPECT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << readFile(logFile);
         EXPECT_TRUE(window.waitUntilFocused());
         return app;
     }
@@ -1253,7 +1258,6 @@ TEST_F(EndToEndDictation, ACorrectedNameAfterAnInsertIsOfferedAndLearntIntoTheDi
     const auto ghost = ghostWindowOf(*app);
     ASSERT_NE(ghost, 0U) << log();
 
-    EXPECT_LT(log().find("Corvelle talk key armed"), log().find("Corvelle panels: first Qt Quick window warmed"));
     const std::string sentence = "send the update to quorrela by friday";
     const auto socket = folder / "runtime" / "corvelle" / "instance.socket";
     ASSERT_EQ(
@@ -1504,7 +1508,6 @@ TEST_F(EndToEndDictation, ATakeIntoAPasswordFieldIsTypedAndNeitherSavedNorKeptNo
     ASSERT_TRUE(field.waitUntilFocused());
     auto app = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
-    ASSERT_TRUE(app->waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
 
     dictate();
     ASSERT_TRUE(app->waitForLog("Corvelle dictation timing")) << log();

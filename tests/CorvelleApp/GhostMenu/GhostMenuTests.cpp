@@ -22,7 +22,7 @@
 #include "CorvelleApp/Companion/Companion.h"
 #include "CorvelleApp/GhostMenu/GhostMenuArea.h"
 #include "CorvelleApp/GhostMenu/GhostMenuWidget.h"
-#include "CorvelleApp/Desktop/ShareVisibility.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 #include "CorvelleApp/Companion/StatusIcon.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 #include "Platform/QtQuickMenu.h"
@@ -256,7 +256,7 @@ TEST_F(GhostMenuTest, TheAreaOpensTheRecoveryPanelForAFailedCopyAndFlipsTheShari
     CharacterKit::Testing::GhostFixture ghost;
     std::set<std::string> flags;
     auto share
-        = std::make_shared<CorvelleApp::ShareVisibilityModel>([&](const char* key) { return flags.count(key) > 0; },
+        = std::make_shared<CorvelleUI::ShareVisibilityModel>([&](const char* key) { return flags.count(key) > 0; },
             [&](const char* key, bool set) {
                 if (set) {
                     flags.insert(key);

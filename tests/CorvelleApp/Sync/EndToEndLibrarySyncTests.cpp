@@ -189,7 +189,6 @@ TEST_F(EndToEndLibrarySync, AStoredSessionPullsTheLibraryReportsTheDeviceAndSend
     EXPECT_EQ(devices[0].value("user_id", ""), userID);
 
     // A take into the GTK field, then the push timer's tick through the debug probe.
-    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
     ASSERT_TRUE(window.waitUntilFocused());
     PlatformTests::pressKey("Super_R");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));

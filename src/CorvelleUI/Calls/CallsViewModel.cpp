@@ -1,8 +1,8 @@
-#include "CorvelleApp/Calls/CallsViewModel.h"
+#include "CorvelleUI/Calls/CallsViewModel.h"
 
 #include <fmt/format.h>
 
-namespace CorvelleApp {
+namespace CorvelleUI {
 
 void CallsViewModel::setRecording(int seconds, const std::optional<std::string>& callID)
 {
@@ -69,4 +69,4 @@ void CallsViewModel::clearLiveCall(const std::optional<std::string>& callID)
         liveCallID_.reset();
 }
 
-} // namespace CorvelleApp
+} // namespace CorvelleUI

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace CorvelleApp {
+namespace CorvelleUI {
 
 // The calls page's status: recording with its seconds, processing with a label, a failure
 // notice, or idle; and the id of the call being recorded. The page binds it when it exists;
@@ -44,4 +44,4 @@ private:
     int reloads_ = 0;
 };
 
-} // namespace CorvelleApp
+} // namespace CorvelleUI

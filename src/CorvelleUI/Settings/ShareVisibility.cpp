@@ -1,6 +1,6 @@
-#include "CorvelleApp/Desktop/ShareVisibility.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 
-namespace CorvelleApp {
+namespace CorvelleUI {
 
 namespace {
 
@@ -84,4 +84,4 @@ void ShareVisibilityModel::apply()
     }
 }
 
-} // namespace CorvelleApp
+} // namespace CorvelleUI

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-namespace CorvelleApp {
+namespace CorvelleUI {
 
 // Whether the application's windows may be seen in screen shares and recordings. X11 has no way
 // for a window to leave itself out of a capture, so the choice is kept and shown, and applying
@@ -57,4 +57,4 @@ private:
     std::function<void(bool)> onApply_;
 };
 
-} // namespace CorvelleApp
+} // namespace CorvelleUI
