@@ -1,12 +1,13 @@
 // The access token that every backend client asks for: `validSession` on a fresh session from 8
-// threads beside decoding the stored blob alone (no keyring round trip and no request per call)
-// and beside only reading the blob from the keyring item's copy (what every call must do),
-// and a burst of 100 callers on 8 threads as the session expires (exactly one refresh request per
-// burst) beside two floors: one bare refresh request to the same local fake backend, and the same
-// burst given the new token the cheapest way (one request on a caller's own thread, the rest
-// awake watching one atomic word). A burst's time runs from the moment its eight threads are all
-// running to the moment the last caller holds its token. Five repetitions of each, interleaved at
-// random so that all meet the same load; the medians and their ratios are printed at the end.
+// threads beside the same cached read done bare (the blob copied from an in-memory keyring item
+// under a lock, compared with the one decoded before, the decoded session checked against the
+// clock and copied out), and a burst of 100 callers on 8 threads as the session expires (exactly
+// one refresh request per burst) beside two floors: one bare refresh request to the same local
+// fake backend, and the same burst given the new token the cheapest way (one request on a
+// caller's own thread, the rest awake watching one atomic word). A burst's time runs from the
+// moment its eight threads are all running to the moment the last caller holds its token. Five
+// repetitions of each, interleaved at random so that all meet the same load; the medians and
+// their ratios are printed at the end.
 #include <AccountKit/FakeBackend.h>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -87,26 +89,54 @@ void ValidSessionOnAFreshSession(benchmark::State& state)
 }
 BENCHMARK(ValidSessionOnAFreshSession)->Threads(8)->UseRealTime();
 
-void FloorDecodeTheStoredBlob(benchmark::State& state)
-{
-    const auto blob = freshBlob();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(AccountKit::decodeSession(blob));
-}
-BENCHMARK(FloorDecodeTheStoredBlob)->Threads(8)->UseRealTime();
+// The floor of a call on a fresh session: the cached read done bare. The blob is copied out of
+// a keyring item held in memory under a lock (the least a call must do to answer from the
+// truth), compared with the blob decoded last time, and the session decoded then is checked
+// against the system clock and handed back as a copy.
+class BareCachedSession {
+public:
+    explicit BareCachedSession(const std::string& blob)
+        : item_(blob)
+        , decodedBlob_(blob)
+        , session_(AccountKit::decodeSession(blob).value())
+        , expiresAt_(std::chrono::system_clock::time_point(
+              std::chrono::microseconds(static_cast<std::int64_t>(session_.expiresAt.secondsSince1970() * 1e6))))
+    {
+    }
 
-// The least a call must do to answer from the truth: copy the blob out of the keyring item's
-// copy. A call that reuses the decoded session does this and compares the blob with the one it
-// decoded.
-void FloorReadTheStoredBlob(benchmark::State& state)
+    std::optional<AuthSession> read()
+    {
+        std::string blob;
+        {
+            std::lock_guard guard(lock_);
+            blob = item_;
+        }
+        if (blob != decodedBlob_ || std::chrono::system_clock::now() + std::chrono::seconds(60) >= expiresAt_)
+            return std::nullopt;
+        return session_;
+    }
+
+private:
+    std::mutex lock_;
+    std::string item_;
+    const std::string decodedBlob_;
+    const AuthSession session_;
+    const std::chrono::system_clock::time_point expiresAt_;
+};
+
+void FloorCachedReadDoneBare(benchmark::State& state)
 {
-    auto& b = backend();
-    if (state.thread_index() == 0)
-        b.store->write(freshBlob());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(b.store->read());
+    static BareCachedSession bare(freshBlob());
+    for (auto _ : state) {
+        auto session = bare.read();
+        if (!session) {
+            state.SkipWithError("the bare cached session expired");
+            break;
+        }
+        benchmark::DoNotOptimize(session);
+    }
 }
-BENCHMARK(FloorReadTheStoredBlob)->Threads(8)->UseRealTime();
+BENCHMARK(FloorCachedReadDoneBare)->Threads(8)->UseRealTime();
 
 // Eight threads that each run their share of the callers once per round. They are spawned work
 // of a pool of their own, as the program's callers of `validSession` are background work of its
@@ -338,8 +368,7 @@ int main(int argc, char** argv)
                 "median: %s %.1f %s, floor %.1f %s, ratio %.2fx\n", what, result, unit, bottom, unit, result / bottom);
     };
     std::printf("\n");
-    ratio("validSession on a fresh session", "ValidSessionOnAFreshSession", "FloorDecodeTheStoredBlob", "ns");
-    ratio("validSession on a fresh session", "ValidSessionOnAFreshSession", "FloorReadTheStoredBlob", "ns");
+    ratio("validSession on a fresh session", "ValidSessionOnAFreshSession", "FloorCachedReadDoneBare", "ns");
     ratio("burst as the session expires", "BurstOfCallersAsTheSessionExpires", "FloorOneBareRefreshRequest", "us");
     ratio("burst as the session expires", "BurstOfCallersAsTheSessionExpires", "FloorBurstOneRequestThenWakeTheCallers",
         "us");

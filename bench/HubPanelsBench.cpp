@@ -25,6 +25,7 @@
 #include "PanelsDesktop.h"
 #include "Platform/CompositorMonitor.h"
 #include "Platform/QtScreenList.h"
+#include "ProcessRun.h"
 #include "ResidentMemory.h"
 #include "Store/MemoryStore.h"
 #include "Support/Clock.h"
@@ -57,10 +58,11 @@ struct Run : PanelsApplication {
 
 constexpr int idleBetweenShowsMs = 100;
 
+ProcessRun<Run> processRun;
+
 Run& run()
 {
-    static Run instance;
-    return instance;
+    return processRun.get();
 }
 
 enum class NextView { madeAhead, madeAtShow };
@@ -289,3 +291,8 @@ BENCHMARK(BM_RoutedTextToNotepadFirstFrameViewMadeAtShow)->Apply(timedPanelRuns)
 BENCHMARK(BM_EmptyQuickWindowFloor)->Apply(timedPanelRuns);
 BENCHMARK(BM_MemoryPerOpenNotepad)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_WhereAnOpenNotepadsMemoryGoes)->UseManualTime()->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv, processRun);
+}

@@ -28,6 +28,7 @@
 #include "Platform/GhostWindowTestTools.h"
 #include "Platform/QtScreenList.h"
 #include "Platform/X11DesktopWindows.h"
+#include "ProcessRun.h"
 #include "QuickDesktop.h"
 #include "ResidentMemory.h"
 #include "Store/MemoryStore.h"
@@ -65,10 +66,11 @@ struct Run {
     }
 };
 
+ProcessRun<Run> processRun;
+
 Run& run()
 {
-    static Run instance;
-    return instance;
+    return processRun.get();
 }
 
 // The other application's window made active, as a task bar does, and our application inactive.
@@ -209,4 +211,7 @@ BENCHMARK(BM_ShowHubWhileAnotherApplicationIsActive)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_BareQuickWindowActivatedFloor)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MemoryPerOpenLivePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv, processRun);
+}

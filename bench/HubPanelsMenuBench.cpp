@@ -18,6 +18,7 @@
 #include "DictationCore/WorkspaceFrontmostProvider.h"
 #include "Platform/QtQuickMenu.h"
 #include "PrivateServices.h"
+#include "ProcessRun.h"
 #include "Store/MemoryModeStore.h"
 #include "Store/ModeCatalog.h"
 
@@ -51,15 +52,18 @@ struct Run {
     Run() { catalog->map("org.gnome.TextEditor", "builtin.doc"); }
     ~Run()
     {
+        // The menu's widgets go before the application.
+        ghostMenu.reset();
         application.reset();
         stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, folder);
     }
 };
 
+ProcessRun<Run> processRun;
+
 Run& run()
 {
-    static Run instance;
-    return instance;
+    return processRun.get();
 }
 
 // Notes the menu's first paint.
@@ -145,3 +149,8 @@ BENCHMARK(BM_PlainMenuFloor)
     ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv, processRun);
+}

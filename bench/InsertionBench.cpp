@@ -6,8 +6,9 @@
 //     process, so besides a phase of each in this process one after the other, short phases of
 //     each alternate in child processes of their own, and each pair gives a ratio under the same
 //     load ("x_floor_min", "x_floor_med", "x_floor_max");
-//   - typing (CGEventTyper on XTest) beside `xdotool type` of the same text, at its default delay
-//     between keys and at `--delay 1`, with the characters each lost ("lost_chars");
+//   - typing (CGEventTyper on XTest) beside the same XTest key sequence sent bare with no delay
+//     between keys (XTestBareTyper.h), and beside `xdotool type --delay 0` for reference, with
+//     the characters each lost ("lost_chars");
 //   - the verified paste (AXTextInserter on a field that refuses accessibility writes: clipboard,
 //     Ctrl+V, restore and late check) until its late check has run and the user's clipboard is
 //     back, beside the waits it is made of (the restore delay and the check after it).
@@ -48,6 +49,7 @@
 #include "Platform/DesktopTestTools.h"
 #include "Platform/X11DictationDesktop.h"
 #include "Support/Text.h"
+#include "XTestBareTyper.h"
 #include "XTestChord.h"
 
 extern char** environ;
@@ -478,7 +480,46 @@ BENCHMARK(BM_AccessibilityPaired_PathOverBareSequence)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(12);
 
-// `xdotool type` at its default delay between keys (`delayMs` 0: no --delay) or at --delay N.
+// The floor of typing: the text's XTest key events sent bare, no delay between keys. A bare
+// sequence does not wait for the field to read a remapped key, so it may lose characters: what
+// did not arrive is counted, and the run's time ends with the last character that arrived.
+void BM_TypingFloor_BareXTest(benchmark::State& state)
+{
+    platformTreeCreated = true;
+    X11DictationDesktop desktop;
+    Window window(desktop);
+    if (!window.field) {
+        state.SkipWithError("no focused GTK field");
+        return;
+    }
+    const auto& text = insertedText();
+    InsertionBench::XTestBareTyper typer;
+    int lossyRuns = 0;
+    std::size_t lost = 0;
+    for (auto _ : state) {
+        if (!window.clear(desktop)) {
+            state.SkipWithError("could not clear the field");
+            return;
+        }
+        const auto start = Clock::now();
+        if (!typer.type(text)) {
+            state.SkipWithError("the bare XTest sequence could not be sent");
+            return;
+        }
+        const auto settled = waitUntilSettled(window.window, text);
+        state.SetIterationTime(std::chrono::duration<double>(settled.lastChange - start).count());
+        typer.releaseSpares();
+        if (!settled.exact) {
+            ++lossyRuns;
+            lost += lostCharacters(text, window.window.text());
+        }
+    }
+    state.counters["lossy_runs"] = static_cast<double>(lossyRuns);
+    state.counters["lost_chars"] = static_cast<double>(lost);
+    reportCharacters(state);
+}
+
+// `xdotool type --delay N`, for reference beside the bare floor.
 void BM_TypingFloor_XdotoolType(benchmark::State& state, int delayMs)
 {
     platformTreeCreated = true;
@@ -496,10 +537,7 @@ void BM_TypingFloor_XdotoolType(benchmark::State& state, int delayMs)
             state.SkipWithError("could not clear the field");
             return;
         }
-        std::vector<std::string> arguments { "xdotool", "type" };
-        if (delayMs > 0) {
-            arguments.insert(arguments.end(), { "--delay", std::to_string(delayMs) });
-        }
+        std::vector<std::string> arguments { "xdotool", "type", "--delay", std::to_string(delayMs) };
         arguments.insert(arguments.end(), { "--", text });
         std::vector<char*> argv;
         for (auto& argument : arguments) {
@@ -639,15 +677,11 @@ void BM_VerifiedPastePath_AXTextInserter(benchmark::State& state)
 }
 BENCHMARK(BM_VerifiedPastePath_AXTextInserter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The xdotool floors run after the paths: on this desktop a window opened after an xdotool run
-// is often not focused in time (its keyboard remapping leaves the desktop slow to give focus), so
-// the case after the first xdotool case may fail with "no focused GTK field". For figures of both
-// delays, run each in a process of its own (--benchmark_filter=delay_1ms, =default_delay).
-BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, delay_1ms, 1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, default_delay, 0)
+BENCHMARK(BM_TypingFloor_BareXTest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// The xdotool reference runs after the paths: on this desktop a window opened after an xdotool
+// run is often not focused in time (its keyboard remapping leaves the desktop slow to give
+// focus), so a case after it may fail with "no focused GTK field".
+BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, delay_0ms, 0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
@@ -657,9 +691,10 @@ BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, default_delay, 0)
 // Terminal (VTE, role "terminal"; pastes the clipboard with Ctrl+Shift+V), each running the byte
 // logger of the end-to-end tests. A take of one line and a take with a line break go in through
 // the dictation inserter; what arrived is read from the logger's bytes (bracketed paste markers
-// removed, CR as line break) and must equal the take. Floors, in the same run: `xdotool type` of
-// the one-line take, and for the take with a line break a bare `xclip` of the selection the
-// terminal pastes plus the terminal's paste chord through XTest.
+// removed, CR as line break) and must equal the take. Floors, in the same run: the one-line
+// take's XTest key events sent bare with no delay (XTestBareTyper.h), and for the take with a
+// line break a bare `xclip` of the selection the terminal pastes plus the terminal's paste chord
+// through XTest.
 
 const std::string terminalOneLine = "Send the quarterly report to the whole team before noon.";
 const std::string terminalLineBreak = "Meet me at the café on Königstraße at five.\nSee you there! 🎉 你好";
@@ -810,6 +845,7 @@ void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
     }
     const auto& text = terminalTake(take);
     InsertionBench::XTestChord keys;
+    InsertionBench::XTestBareTyper bareTyper;
     // The text xclip serves, written once.
     const std::string textFile = terminal.folder() + "/take.txt";
     std::ofstream(textFile, std::ios::binary) << text;
@@ -820,15 +856,7 @@ void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
         const auto start = Clock::now();
         bool sent = false;
         if (take == 0) {
-            std::string program = "xdotool";
-            std::string command = "type";
-            std::string separator = "--";
-            std::string argument = text;
-            char* argv[] = { program.data(), command.data(), separator.data(), argument.data(), nullptr };
-            pid_t pid = -1;
-            int status = -1;
-            sent = ::posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv, environ) == 0
-                && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            sent = bareTyper.type(text);
         } else {
             // xterm pastes the primary selection, GNOME Terminal the clipboard. xclip owns it
             // (in the foreground) once it has read the text; then the chord.
@@ -920,7 +948,7 @@ void BM_TerminalPath_AXTextInserter(benchmark::State& state, TerminalKind kind, 
 }
 
 // The floors first: a path that fails may leave the desktop in a state a later case would feel.
-BENCHMARK_CAPTURE(BM_TerminalFloor, xterm_one_line_xdotool_type, TerminalKind::xterm, 0)
+BENCHMARK_CAPTURE(BM_TerminalFloor, xterm_one_line_bare_xtest, TerminalKind::xterm, 0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
@@ -928,7 +956,7 @@ BENCHMARK_CAPTURE(BM_TerminalFloor, xterm_line_break_xclip_shift_insert, Termina
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK_CAPTURE(BM_TerminalFloor, gnome_terminal_one_line_xdotool_type, TerminalKind::gnomeTerminal, 0)
+BENCHMARK_CAPTURE(BM_TerminalFloor, gnome_terminal_one_line_bare_xtest, TerminalKind::gnomeTerminal, 0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

@@ -23,6 +23,7 @@
 #include "PanelsDesktop.h"
 #include "Platform/CompositorMonitor.h"
 #include "Platform/QtScreenList.h"
+#include "ProcessRun.h"
 #include "ResidentMemory.h"
 
 namespace {
@@ -38,10 +39,11 @@ struct Run : PanelsApplication {
     }
 };
 
+ProcessRun<Run> processRun;
+
 Run& run()
 {
-    static Run instance;
-    return instance;
+    return processRun.get();
 }
 
 // Whether a case of this process has shown a Qt Quick window already.
@@ -181,3 +183,8 @@ BENCHMARK(BM_WarmNotice)->Apply(timedPanelRuns);
 BENCHMARK(BM_EmptyQuickWindowFloor)->Apply(timedPanelRuns);
 BENCHMARK(BM_MemoryPerOpenPanel)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_FirstNoticeAfterWarmUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv, processRun);
+}

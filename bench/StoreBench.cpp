@@ -7,6 +7,12 @@
 // checked to return exactly what the store returns. After the runs a table gives each
 // operation's median and its ratio to the floor's.
 //
+// The searches (limit 20; three words of middling frequency, three everyday ones, three of the
+// rarest) have as floor the least work that gives their rows and snippets: one pass over the
+// full-text matches in rowid order (BareSearch.h), which gives them here because the library is
+// stored in the order it was made. The searcher cannot take that for granted: a synced library
+// is stored in any order.
+//
 // The library is built once per process in a scratch folder (under $TMPDIR: on a tmpfs such as
 // /dev/shm the write benchmarks measure the work rather than the disk's sync time) and removed
 // at exit. Transcripts come from a fixed-seed generator over a word list with accented words,
@@ -41,6 +47,7 @@
 #include "Store/SQLiteStore.h"
 #include "Support/Json.h"
 
+#include "BareSearch.h"
 #include "GeneratedLibrary.h"
 
 namespace {
@@ -133,18 +140,6 @@ const std::string pageAfterSQL = std::string("SELECT ") + recordingColumns
     + " FROM recordings WHERE (created_at, id) < (?2, ?3) ORDER BY created_at DESC, id DESC LIMIT ?1;";
 const std::string allSQL
     = std::string("SELECT ") + recordingColumns + " FROM recordings ORDER BY created_at DESC, id DESC;";
-
-// The newest matches found along the creation-time index, then a snippet for each of them only:
-// the cheapest statement found for a search with thousands of matches.
-const char* const searchSQL = "WITH hits(hit, created_at, id) AS (\n"
-                              "SELECT r.rowid, r.created_at, r.id FROM recordings r\n"
-                              "WHERE +r.rowid IN (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1)\n"
-                              "ORDER BY r.created_at DESC, r.id DESC LIMIT ?2)\n"
-                              "SELECT r.id, r.kind, r.created_at, r.title,\n"
-                              "snippet(recordings_fts, -1, '', '', '…', 12)\n"
-                              "FROM hits CROSS JOIN recordings_fts f CROSS JOIN recordings r\n"
-                              "WHERE f.rowid = hits.hit AND r.rowid = hits.hit AND recordings_fts MATCH ?1\n"
-                              "ORDER BY hits.created_at DESC, hits.id DESC;";
 
 void bindRecordingByHand(RawStatement& statement, const Recording& recording)
 {
@@ -240,7 +235,6 @@ struct Floor {
         , latestOfKind(db, latestOfKindSQL)
         , pageAfter(db, pageAfterSQL)
         , all(db, allSQL)
-        , search(db, searchSQL)
         , save(db, insertRecordingSQL)
     {
     }
@@ -273,22 +267,6 @@ struct Floor {
 
     std::vector<Recording> everything() { return readByHand(all.fresh()); }
 
-    std::vector<Store::SearchHit> hits(const std::string& expression, std::int64_t limit)
-    {
-        auto& statement = search.fresh();
-        statement.text(1, expression);
-        sqlite3_bind_int64(statement.statement, 2, limit);
-        std::vector<Store::SearchHit> hits;
-        int result;
-        while ((result = sqlite3_step(statement.statement)) == SQLITE_ROW) {
-            hits.push_back(Store::SearchHit { statement.columnText(0),
-                AppCore::recordingKindFromString(statement.columnText(1)).value_or(Recording::Kind::dictation),
-                statement.columnDate(2), statement.columnOptionalText(3), statement.columnText(4) });
-        }
-        check(result, db, SQLITE_DONE);
-        return hits;
-    }
-
     void saveRecording(const Recording& recording)
     {
         auto& statement = save.fresh();
@@ -301,7 +279,6 @@ struct Floor {
     Prepared latestOfKind;
     Prepared pageAfter;
     Prepared all;
-    Prepared search;
     Prepared save;
 };
 
@@ -314,8 +291,11 @@ struct Library {
     std::unique_ptr<Store::RecordingSearcher> searcher;
     sqlite3* floorConnection = nullptr;
     std::unique_ptr<Floor> floor;
+    std::unique_ptr<Bench::BareSearch> bareSearch;
     WordSource words { 7 };
     std::string query; // three words of middling frequency
+    std::string commonQuery; // three everyday words, one of them in almost every recording
+    std::string rareQuery; // three of the rarest words
     Store::RecordingPageCursor middle; // the recording halfway down the library, newest first
     int saved = 0;
 
@@ -333,7 +313,10 @@ struct Library {
         searcher = std::make_unique<Store::RecordingSearcher>(store);
         floorConnection = openLikeTheStore();
         floor = std::make_unique<Floor>(floorConnection);
+        bareSearch = std::make_unique<Bench::BareSearch>(path);
         query = words.word(900) + " " + words.word(1700) + " " + words.word(2600);
+        commonQuery = words.word(12) + " " + words.word(14) + " " + words.word(0);
+        rareQuery = words.word(3997) + " " + words.word(3998) + " " + words.word(3999);
         const auto all = floor->everything();
         middle = { all[all.size() / 2].createdAt, all[all.size() / 2].id };
         verifyTheFloorReturnsTheSameValues();
@@ -343,6 +326,7 @@ struct Library {
     ~Library()
     {
         floor.reset();
+        bareSearch.reset();
         sqlite3_close(floorConnection);
         searcher.reset();
         store.reset();
@@ -390,9 +374,11 @@ struct Library {
         const auto after = store->recordingPage({ .after = middle, .limit = pageSize });
         require(after.size() == pageSize && after == floor->after(middle, pageSize), "page after a row");
         require(store->allRecordings().size() == floor->everything().size(), "whole listing");
-        const auto expression = Store::RecordingSearcher::ftsExpression(query);
-        const auto hits = searcher->search(query, std::nullopt, std::nullopt, searchLimit);
-        require(hits.size() == searchLimit && hits == floor->hits(*expression, searchLimit), "search hits");
+        for (const auto* words : { &query, &commonQuery, &rareQuery }) {
+            const auto expression = Store::RecordingSearcher::ftsExpression(*words);
+            const auto hits = searcher->search(*words, std::nullopt, std::nullopt, searchLimit);
+            require(hits.size() == searchLimit && hits == bareSearch->hits(*expression, searchLimit), "search hits");
+        }
     }
 
     // A new recording, later than every other.
@@ -506,20 +492,21 @@ void allFloor(benchmark::State& state)
         benchmark::DoNotOptimize(lib.floor->everything());
 }
 
-void searchStore(benchmark::State& state)
+// The search of one of the library's queries, through the searcher and bare.
+template <std::string Library::*words> void searchStore(benchmark::State& state)
 {
     Library& lib = library();
     for (auto _ : state)
-        benchmark::DoNotOptimize(lib.searcher->search(lib.query, std::nullopt, std::nullopt, searchLimit));
+        benchmark::DoNotOptimize(lib.searcher->search(lib.*words, std::nullopt, std::nullopt, searchLimit));
 }
 
-void searchFloor(benchmark::State& state)
+template <std::string Library::*words> void searchFloor(benchmark::State& state)
 {
     Library& lib = library();
     for (auto _ : state) {
         // The floor builds the same match expression from the same words.
-        const auto expression = Store::RecordingSearcher::ftsExpression(lib.query);
-        benchmark::DoNotOptimize(lib.floor->hits(*expression, searchLimit));
+        const auto expression = Store::RecordingSearcher::ftsExpression(lib.*words);
+        benchmark::DoNotOptimize(lib.bareSearch->hits(*expression, searchLimit));
     }
 }
 
@@ -554,7 +541,9 @@ int main(int argc, char** argv)
         { "ListNewest50", newestStore, newestFloor, 15, 0 },
         { "NewestOfAKind", latestStore, latestFloor, 15, 0 },
         { "PageAfterARow", afterStore, afterFloor, 15, 0 },
-        { "Search3Words", searchStore, searchFloor, 15, 0 },
+        { "Search3Words", searchStore<&Library::query>, searchFloor<&Library::query>, 15, 0 },
+        { "Search3Common", searchStore<&Library::commonQuery>, searchFloor<&Library::commonQuery>, 15, 0 },
+        { "Search3Rare", searchStore<&Library::rareQuery>, searchFloor<&Library::rareQuery>, 15, 0 },
         { "ListAll", allStore, allFloor, 5, 2 },
         { "SaveRecording", saveStore, saveFloor, 15, saveIterations },
     };

@@ -1,8 +1,9 @@
 // The self-updater's download of a 200 MB artifact from a local server: streamed to a private
 // file with its size and SHA-256 taken as the bytes arrive (UpdateInstaller::download), beside
-// the floor that does the same work in two plain steps, a bare libcurl download to disk followed
-// by `sha256sum` of the file, in the same run. Goals: within 1.2x of the floor in time, and under
-// 16 MB of peak memory added by the download (the artifact is never held whole).
+// the floor that does the same work bare in the same run: libcurl's write callback writes each
+// piece to the file and feeds it to OpenSSL's SHA-256 in the same pass, the digest compared at
+// the end. Goals: within 1.2x of the floor in time, and under 16 MB of peak memory added by the
+// download (the artifact is never held whole).
 //
 // Both write to the same folder (TMPDIR, else /tmp); the server runs in this process and sends
 // from memory that is resident before anything is measured.
@@ -21,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include "CorvelleApp/Updates/UpdateInstaller.h"
@@ -141,12 +143,22 @@ void BM_UpdateDownload(benchmark::State& state)
     });
 }
 
-std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* fd)
+// Where the floor's callback writes and what it hashes.
+struct FloorSink {
+    int fd = -1;
+    EVP_MD_CTX* digest = nullptr;
+};
+
+std::size_t writeAndHash(char* data, std::size_t size, std::size_t count, void* user)
 {
+    auto& sink = *static_cast<FloorSink*>(user);
     const std::size_t length = size * count;
+    if (EVP_DigestUpdate(sink.digest, data, length) != 1) {
+        return 0;
+    }
     std::size_t written = 0;
     while (written < length) {
-        const ssize_t n = ::write(*static_cast<int*>(fd), data + written, length - written);
+        const ssize_t n = ::write(sink.fd, data + written, length - written);
         if (n <= 0) {
             return 0;
         }
@@ -155,35 +167,47 @@ std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* f
     return length;
 }
 
-// A bare libcurl transfer to disk, then the system's sha256sum of the file.
-void BM_FloorCurlThenSha256sum(benchmark::State& state)
+std::string hex(const unsigned char* bytes, unsigned int length)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0xf];
+    }
+    return text;
+}
+
+// A bare libcurl transfer to disk with OpenSSL's SHA-256 taken in the write callback.
+void BM_FloorCurlHashingAsItWrites(benchmark::State& state)
 {
     const auto file = folder() / "artifact-floor";
-    const std::string command = "sha256sum '" + file.string() + "'";
     CURL* easy = curl_easy_init();
+    EVP_MD_CTX* digest = EVP_MD_CTX_new();
+    FloorSink sink { -1, digest };
     curl_easy_setopt(easy, CURLOPT_URL, server().url().c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeAndHash);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     measureDownloads(state, file, [&] {
-        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &fd);
+        sink.fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        EVP_DigestInit_ex(digest, EVP_sha256(), nullptr);
         const CURLcode result = curl_easy_perform(easy);
-        ::close(fd);
-        char digest[65] = {};
-        FILE* pipe = ::popen(command.c_str(), "r");
-        const bool read = pipe != nullptr && std::fread(digest, 1, 64, pipe) == 64;
-        if (pipe != nullptr) {
-            ::pclose(pipe);
-        }
-        return result == CURLE_OK && read && server().sha256() == digest ? std::string()
-                                                                         : "floor download or sha256sum failed";
+        const bool closed = ::close(sink.fd) == 0;
+        unsigned char bytes[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        const bool hashed = EVP_DigestFinal_ex(digest, bytes, &length) == 1;
+        return result == CURLE_OK && closed && hashed && server().sha256() == hex(bytes, length)
+            ? std::string()
+            : "floor download or hash failed";
     });
+    EVP_MD_CTX_free(digest);
     curl_easy_cleanup(easy);
 }
 
 } // namespace
 
 BENCHMARK(BM_UpdateDownload)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FloorCurlThenSha256sum)
+BENCHMARK(BM_FloorCurlHashingAsItWrites)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(5)
@@ -204,7 +228,7 @@ int main(int argc, char** argv)
     MedianCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ours = reporter.medians.find("BM_UpdateDownload");
-    const auto floor = reporter.medians.find("BM_FloorCurlThenSha256sum");
+    const auto floor = reporter.medians.find("BM_FloorCurlHashingAsItWrites");
     if (ours != reporter.medians.end() && floor != reporter.medians.end()) {
         const double ratio = ours->second / floor->second;
         std::printf("\nmedian: download and verify %.1f ms, floor %.1f ms, ratio %.2fx%s\n", ours->second,

@@ -1,8 +1,10 @@
 // The assistant on a generated library of 100 000 recordings (the store benchmark's generator).
 //
 // SearchTool: `search_recordings` through the tool, from the model's arguments text to the
-// result text, beside its floor, `RecordingSearcher::search` with the same words and limit in
-// the same run. Goal: within 1.3x of the floor.
+// result text, beside its floor in the same run: the same words and limit searched bare, in the
+// least work that gives the search's rows and snippets (one pass over the full-text matches in
+// rowid order, BareSearch.h), checked before the runs to give the tool's hits. Goal: within
+// 1.3x of the floor.
 //
 // Turn: one whole turn of the engine over the real LiveTransport and curl against the local fake
 // of the chat API, which answers every call after a fixed 300 ms, scripted as a search, a
@@ -32,6 +34,7 @@
 
 #include <fmt/format.h>
 
+#include "BareSearch.h"
 #include "GeneratedLibrary.h"
 #include "Store/RecordingSearcher.h"
 #include "Store/SQLiteStore.h"
@@ -91,6 +94,7 @@ struct Library {
     TestSupport::ScratchFolder folder { "zibbo-bench" };
     std::shared_ptr<Store::SQLiteStore> store;
     std::shared_ptr<Store::RecordingSearcher> searcher;
+    std::unique_ptr<Bench::BareSearch> bareSearch;
 
     Library()
     {
@@ -105,6 +109,11 @@ struct Library {
         sqlite3_close(db);
         store = std::make_shared<Store::SQLiteStore>(path);
         searcher = std::make_shared<Store::RecordingSearcher>(store);
+        bareSearch = std::make_unique<Bench::BareSearch>(path);
+        const auto expression = Store::RecordingSearcher::ftsExpression(searchWords());
+        if (bareSearch->hits(*expression, searchLimit)
+            != searcher->search(searchWords(), std::nullopt, std::nullopt, searchLimit))
+            throw std::logic_error("the floor's search differs from the searcher's");
     }
 };
 
@@ -128,8 +137,9 @@ void searchFloor(benchmark::State& state)
 {
     auto& lib = library();
     for (auto _ : state) {
-        auto hits = lib.searcher->search(searchWords(), std::nullopt, std::nullopt, searchLimit);
-        benchmark::DoNotOptimize(hits);
+        // The floor builds the same match expression from the same words.
+        const auto expression = Store::RecordingSearcher::ftsExpression(searchWords());
+        benchmark::DoNotOptimize(lib.bareSearch->hits(*expression, searchLimit));
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "Store/SQLiteStore.h"
 
@@ -38,8 +40,31 @@ std::vector<std::string> splitAtWhiteSpace(const std::string& text)
     return pieces;
 }
 
-// Up to this many matches are looked up one by one; more are met along the creation-time index.
+// Up to this many matches are sorted by creation time directly; more are met along the
+// creation-time index.
 constexpr std::int64_t fewMatchesLimit = 256;
+
+// How many rows of the creation-time index the first step of a walk reads; each further step
+// reads twice as many as the one before.
+constexpr std::int64_t firstWalkStep = 64;
+
+// A step whose rows lie this many times farther apart in the full-text index than their number
+// means the library's order of insertion is far from its order of creation, and the walk ends
+// in one statement over the whole match list instead.
+constexpr std::int64_t scatteredSpan = 8;
+
+// Reading a match in passing costs about as much as this many-th of looking one up by its
+// rowid: a snippet pass over a stretch of rowids is cheaper while the stretch holds fewer rows
+// than this many times the rows wanted in it.
+constexpr std::int64_t snippetPassSpan = 256;
+
+// How many rows past the limit the stream in rowid order reads before it leaves the search to
+// the creation-time index (each with a snippet that may not be wanted).
+constexpr std::int64_t streamSlack = 32;
+
+// Past this many rows between the newest recording and the stream's position, checking the
+// creation-time index row by row costs more than sorting a short match list directly.
+constexpr std::int64_t longWalk = 16384;
 
 // Whether the expression matches at most `limit` recordings; reads no more than one rowid past it.
 bool matchesAtMost(sqlite3* db, StatementCache& cache, const std::string& expression, std::int64_t limit)
@@ -53,6 +78,336 @@ bool matchesAtMost(sqlite3* db, StatementCache& cache, const std::string& expres
     while (statement.step())
         count = statement.int64(0);
     return count <= limit;
+}
+
+// One recording the search found, before its snippet: where it sits in both indexes.
+struct Found {
+    std::int64_t rowid = 0;
+    Support::Date createdAt;
+    double storedCreatedAt = 0; // as stored, so that a walk resumes exactly after its row
+    std::string id;
+};
+
+// The search's bounds and limit, and where the walk stands, as statement text and bindings.
+struct Window {
+    const std::optional<Support::Date>& earliest;
+    const std::optional<Support::Date>& latest;
+    std::int64_t limit; // negative: no limit
+
+    bool isFull(const std::vector<Found>& found) const
+    {
+        return limit >= 0 && static_cast<std::int64_t>(found.size()) >= limit;
+    }
+
+    // " AND r.created_at >= ?n ..." for the bounds, and the walk's position when given, the
+    // placeholders numbered from `first`.
+    std::string conditions(int first, bool after) const
+    {
+        std::string text;
+        int position = first;
+        if (earliest)
+            text += " AND r.created_at >= ?" + std::to_string(position++);
+        if (latest)
+            text += " AND r.created_at <= ?" + std::to_string(position++);
+        if (after)
+            text += " AND (r.created_at, r.id) < (?" + std::to_string(position) + ", ?" + std::to_string(position + 1)
+                + ")";
+        return text;
+    }
+
+    // Binds what `conditions(first, after != nullptr)` names; the next free position.
+    int bind(SQLiteStatement& statement, int first, const Found* after) const
+    {
+        int position = first;
+        if (earliest)
+            statement.bindDate(position++, *earliest);
+        if (latest)
+            statement.bindDate(position++, *latest);
+        if (after) {
+            statement.bindDouble(position++, after->storedCreatedAt);
+            statement.bindText(position++, after->id);
+        }
+        return position;
+    }
+};
+
+Found readFound(const SQLiteStatement& statement)
+{
+    return { statement.int64(0), statement.date(1), statement.number(1), statement.text(2) };
+}
+
+// The newest matches in one statement that sorts them by creation time (equal times by
+// descending id, as the library orders them): the whole match list when `walkedTo` is absent,
+// else the part of it older than that row. `matchesFirst` reads the match list and looks each
+// recording up, for a short list; otherwise the creation-time index is walked and each row
+// checked against the list, which stops at the limit.
+void appendSorted(sqlite3* db, StatementCache& cache, const std::string& expression, const Window& window,
+    const Found* walkedTo, bool matchesFirst, std::vector<Found>& found)
+{
+    std::string sql = "SELECT r.rowid, r.created_at, r.id\n";
+    if (matchesFirst)
+        sql += "FROM recordings_fts f JOIN recordings r ON r.rowid = f.rowid\nWHERE recordings_fts MATCH ?1";
+    else
+        sql += "FROM recordings r\n"
+               "WHERE +r.rowid IN (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1)";
+    sql += window.conditions(2, walkedTo != nullptr);
+    const int limitPosition = 2 + (window.earliest ? 1 : 0) + (window.latest ? 1 : 0) + (walkedTo ? 2 : 0);
+    sql += "\nORDER BY r.created_at DESC, r.id DESC LIMIT ?" + std::to_string(limitPosition) + ";";
+    SQLiteStatement statement(db, cache, sql);
+    statement.bindText(1, expression);
+    window.bind(statement, 2, walkedTo);
+    statement.bindInt64(limitPosition, window.limit < 0 ? -1 : window.limit - static_cast<std::int64_t>(found.size()));
+    while (statement.step())
+        found.push_back(readFound(statement));
+}
+
+// The next `count` rows of the creation-time index within the window, newest first, after
+// `walkedTo` when given.
+std::vector<Found> nextRows(
+    sqlite3* db, StatementCache& cache, const Window& window, const Found* walkedTo, std::int64_t count)
+{
+    // "1 = 1" lets every condition start with " AND ".
+    std::string sql = "SELECT r.rowid, r.created_at, r.id FROM recordings r WHERE 1 = 1"
+        + window.conditions(1, walkedTo != nullptr);
+    const int limitPosition = 1 + (window.earliest ? 1 : 0) + (window.latest ? 1 : 0) + (walkedTo ? 2 : 0);
+    sql += "\nORDER BY r.created_at DESC, r.id DESC LIMIT ?" + std::to_string(limitPosition) + ";";
+    SQLiteStatement statement(db, cache, sql);
+    window.bind(statement, 1, walkedTo);
+    statement.bindInt64(limitPosition, count);
+    std::vector<Found> rows;
+    while (statement.step())
+        rows.push_back(readFound(statement));
+    return rows;
+}
+
+// The rowids between `low` and `high` (inclusive) that the expression matches, in ascending order.
+std::vector<std::int64_t> matchesBetween(
+    sqlite3* db, StatementCache& cache, const std::string& expression, std::int64_t low, std::int64_t high)
+{
+    SQLiteStatement statement(db, cache,
+        "SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1 AND rowid BETWEEN ?2 AND ?3 "
+        "ORDER BY rowid;");
+    statement.bindText(1, expression);
+    statement.bindInt64(2, low);
+    statement.bindInt64(3, high);
+    std::vector<std::int64_t> rowids;
+    while (statement.step())
+        rowids.push_back(statement.int64(0));
+    return rowids;
+}
+
+// The newest matches, met by walking the creation-time index from the newest end in growing
+// steps. Each step asks the full-text index only for the stretch of rowids its rows lie in, which
+// is short while recordings are stored in about the order they were made; when a step's rows lie
+// far apart, the rest is found in one statement instead.
+std::vector<Found> walkNewest(sqlite3* db, StatementCache& cache, const std::string& expression, const Window& window)
+{
+    std::vector<Found> found;
+    std::optional<Found> walkedTo;
+    for (std::int64_t step = firstWalkStep; !window.isFull(found); step *= 2) {
+        const auto rows = nextRows(db, cache, window, walkedTo ? &*walkedTo : nullptr, step);
+        if (rows.empty())
+            break;
+        const auto [lowest, highest] = std::minmax_element(
+            rows.begin(), rows.end(), [](const Found& a, const Found& b) { return a.rowid < b.rowid; });
+        if ((highest->rowid - lowest->rowid) / scatteredSpan >= static_cast<std::int64_t>(rows.size())) {
+            appendSorted(db, cache, expression, window, walkedTo ? &*walkedTo : nullptr, false, found);
+            break;
+        }
+        const auto matches = matchesBetween(db, cache, expression, lowest->rowid, highest->rowid);
+        for (const auto& row : rows) {
+            if (window.isFull(found))
+                break;
+            if (std::binary_search(matches.begin(), matches.end(), row.rowid))
+                found.push_back(row);
+        }
+        if (static_cast<std::int64_t>(rows.size()) < step)
+            break;
+        walkedTo = rows.back();
+    }
+    return found;
+}
+
+// The highest rowid of the recordings, 0 when there are none.
+std::int64_t highestRowid(sqlite3* db, StatementCache& cache)
+{
+    SQLiteStatement statement(db, cache, "SELECT max(rowid) FROM recordings;");
+    std::int64_t highest = 0;
+    while (statement.step())
+        highest = statement.optionalInt64(0).value_or(0);
+    return highest;
+}
+
+// One match read in rowid order, with its snippet.
+struct Streamed {
+    std::int64_t rowid = 0;
+    double createdAt = 0; // as stored, for exact comparisons
+    SearchHit hit;
+
+    // Newer first, equal times by descending id.
+    bool isNewerThan(const Streamed& other) const
+    {
+        return createdAt != other.createdAt ? createdAt > other.createdAt : hit.recordingID > other.hit.recordingID;
+    }
+};
+
+// The lowest rowid of the recordings within the latest bound made no earlier than `last` (it
+// and those newer, and those of its time that come after it); absent when there are none. A
+// stream in descending rowid order that has passed that rowid has met every match that could
+// come before `last`. The time alone is compared: a range on one column costs less per row
+// than one on two, and the few rows of the same time only make the answer more careful.
+std::optional<std::int64_t> lowestRowidFrom(
+    sqlite3* db, StatementCache& cache, const Window& window, const Streamed& last)
+{
+    // "+" keeps SQLite from reading the table in rowid order for the minimum: the rows wanted
+    // are a short stretch at the newest end of the creation-time index.
+    std::string sql = "SELECT min(+r.rowid) FROM recordings r WHERE r.created_at >= ?1";
+    if (window.latest)
+        sql += " AND r.created_at <= ?2";
+    SQLiteStatement statement(db, cache, sql + ";");
+    statement.bindDouble(1, last.createdAt);
+    if (window.latest)
+        statement.bindDate(2, *window.latest);
+    std::optional<std::int64_t> lowest;
+    while (statement.step())
+        lowest = statement.optionalInt64(0);
+    return lowest;
+}
+
+// The newest `window.limit` matches (a positive limit) with their snippets, read from the
+// highest rowid down with a snippet made as each is read: in a library stored about in the
+// order it was made these are the newest, and the creation-time index confirms it before the
+// stream stops. Absent when that takes more than the limit and `streamSlack` rows, or when the
+// few matches lie far below the newest recording; the caller then searches by creation time.
+std::optional<std::vector<SearchHit>> streamNewest(
+    sqlite3* db, StatementCache& cache, const std::string& expression, const Window& window)
+{
+    std::string sql = "SELECT f.rowid, r.created_at, r.id, r.kind, r.title,\n"
+                      "snippet(recordings_fts, -1, '', '', '…', 12)\n"
+                      "FROM recordings_fts f CROSS JOIN recordings r\n"
+                      "WHERE recordings_fts MATCH ?1 AND r.rowid = f.rowid"
+        + window.conditions(2, false) + "\nORDER BY f.rowid DESC;";
+    SQLiteStatement statement(db, cache, sql);
+    statement.bindText(1, expression);
+    window.bind(statement, 2, nullptr);
+    const auto wanted = static_cast<std::size_t>(window.limit);
+    const auto newer = [](const Streamed& a, const Streamed& b) { return a.isNewerThan(b); };
+    // The newest `wanted` of the rows read, newest first.
+    std::vector<Streamed> newest;
+    std::int64_t read = 0;
+    // The rowid the stream must pass before the creation-time index is asked again.
+    std::optional<std::int64_t> readDownTo;
+    bool walkWeighed = false;
+    while (statement.step()) {
+        if (++read - streamSlack > window.limit)
+            return std::nullopt;
+        const std::int64_t passed = statement.int64(0);
+        Streamed row { passed, statement.number(1),
+            SearchHit {
+                statement.text(2),
+                AppCore::recordingKindFromString(statement.text(3)).value_or(AppCore::Recording::Kind::dictation),
+                statement.date(1),
+                statement.optionalText(4),
+                statement.text(5),
+            } };
+        const auto at = std::upper_bound(newest.begin(), newest.end(), row, newer);
+        if (newest.size() < wanted || at != newest.end()) {
+            newest.insert(at, std::move(row));
+            if (newest.size() > wanted)
+                newest.pop_back();
+        }
+        if (newest.size() < wanted || (readDownTo && passed > *readDownTo))
+            continue;
+        // A word that has not come up for a long time has the stream far below the newest
+        // recording; when it has few matches, sorting those is cheaper than the check below.
+        if (!walkWeighed) {
+            walkWeighed = true;
+            if (highestRowid(db, cache) - passed > longWalk && matchesAtMost(db, cache, expression, fewMatchesLimit))
+                return std::nullopt;
+        }
+        const auto lowest = lowestRowidFrom(db, cache, window, newest.back());
+        if (!lowest || *lowest >= passed)
+            break;
+        readDownTo = *lowest;
+    }
+    std::vector<SearchHit> hits;
+    hits.reserve(newest.size());
+    for (auto& row : newest)
+        hits.push_back(std::move(row.hit));
+    return hits;
+}
+
+// The hits of the found recordings, in the order found, each with its kind, title and snippet.
+std::vector<SearchHit> withSnippets(
+    sqlite3* db, StatementCache& cache, const std::string& expression, std::vector<Found> found)
+{
+    std::vector<SearchHit> hits;
+    if (found.empty())
+        return hits;
+    hits.reserve(found.size());
+    std::vector<std::int64_t> rowids;
+    rowids.reserve(found.size());
+    for (const auto& one : found)
+        rowids.push_back(one.rowid);
+    std::sort(rowids.begin(), rowids.end());
+    // The snippets come from one pass over the matches in the found rows' stretch of rowids,
+    // a snippet made only for the found rows; when that stretch holds many more rows than were
+    // found, each is looked up by its rowid instead.
+    const bool onePass = (rowids.back() - rowids.front()) / snippetPassSpan < static_cast<std::int64_t>(rowids.size())
+        || static_cast<std::int64_t>(rowids.size()) > fewMatchesLimit;
+    std::string rowidList = "[";
+    for (const auto rowid : rowids) {
+        if (rowidList.size() > 1)
+            rowidList += ',';
+        rowidList += std::to_string(rowid);
+    }
+    rowidList += ']';
+
+    std::map<std::int64_t, std::pair<std::string, std::optional<std::string>>> details;
+    std::map<std::int64_t, std::string> snippets;
+    const auto readRow = [&](SQLiteStatement& statement) {
+        const auto rowid = statement.int64(0);
+        details[rowid] = { statement.text(1), statement.optionalText(2) };
+        snippets[rowid] = statement.text(3);
+    };
+    const char* const columns = "SELECT f.rowid, r.kind, r.title, snippet(recordings_fts, -1, '', '', '…', 12)\n"
+                                "FROM recordings_fts f CROSS JOIN recordings r\n";
+    if (onePass) {
+        SQLiteStatement statement(db, cache,
+            std::string(columns)
+                + "WHERE recordings_fts MATCH ?1 AND f.rowid BETWEEN ?2 AND ?3 AND r.rowid = f.rowid\n"
+                  "AND +f.rowid IN (SELECT value FROM json_each(?4));");
+        statement.bindText(1, expression);
+        statement.bindInt64(2, rowids.front());
+        statement.bindInt64(3, rowids.back());
+        statement.bindText(4, rowidList);
+        while (statement.step())
+            readRow(statement);
+    } else {
+        SQLiteStatement statement(
+            db, cache, std::string(columns) + "WHERE recordings_fts MATCH ?1 AND f.rowid = ?2 AND r.rowid = ?2;");
+        for (const auto rowid : rowids) {
+            statement.reset();
+            statement.bindText(1, expression);
+            statement.bindInt64(2, rowid);
+            while (statement.step())
+                readRow(statement);
+        }
+    }
+    for (auto& one : found) {
+        auto detail = details.find(one.rowid);
+        // A row changed by another connection between the two reads is left out.
+        if (detail == details.end())
+            continue;
+        hits.push_back(SearchHit {
+            std::move(one.id),
+            AppCore::recordingKindFromString(detail->second.first).value_or(AppCore::Recording::Kind::dictation),
+            one.createdAt,
+            std::move(detail->second.second),
+            std::move(snippets[one.rowid]),
+        });
+    }
+    return hits;
 }
 
 // What decides whether two pieces search for the same words. An ASCII piece is read as the
@@ -107,55 +462,30 @@ std::vector<SearchHit> RecordingSearcher::search(const std::string& query, const
         return {};
     SQLiteStore& database = *store;
     return database.serial([&] {
-        // The newest matches are found first, by creation time alone; only those few get a
-        // snippet, in a second pass that FTS5 serves by rowid (one pass would make a snippet for
-        // every match before sorting them). How the newest matches are found depends on how
-        // many there are: a few are looked up one by one; many are met by walking the
-        // creation-time index from the newest end, which stops at the limit. Both order equal
-        // times by descending id, as the library does, so either gives the same page.
-        const bool fewMatches
-            = matchesAtMost(database.connection(), database.statements(), *expression, fewMatchesLimit);
-        std::string bounds;
-        int position = 2;
-        if (earliest)
-            bounds += " AND r.created_at >= ?" + std::to_string(position++);
-        if (latest)
-            bounds += " AND r.created_at <= ?" + std::to_string(position++);
-        std::string sql = "WITH hits(hit, created_at, id) AS (\nSELECT r.rowid, r.created_at, r.id\n";
-        if (fewMatches)
-            sql += "FROM recordings_fts f JOIN recordings r ON r.rowid = f.rowid\n"
-                   "WHERE recordings_fts MATCH ?1";
-        else
-            sql += "FROM recordings r\n"
-                   "WHERE +r.rowid IN (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1)";
-        sql += bounds + "\nORDER BY r.created_at DESC, r.id DESC LIMIT ?" + std::to_string(position)
-            + ")\n"
-              "SELECT r.id, r.kind, r.created_at, r.title,\n"
-              "snippet(recordings_fts, -1, '', '', '…', 12)\n"
-              "FROM hits CROSS JOIN recordings_fts f CROSS JOIN recordings r\n"
-              "WHERE f.rowid = hits.hit AND r.rowid = hits.hit AND recordings_fts MATCH ?1\n"
-              "ORDER BY hits.created_at DESC, hits.id DESC;";
-
-        SQLiteStatement statement(database.connection(), database.statements(), sql);
-        position = 1;
-        statement.bindText(position++, *expression);
-        if (earliest)
-            statement.bindDate(position++, *earliest);
-        if (latest)
-            statement.bindDate(position++, *latest);
-        statement.bindInt64(position, limit);
-
-        std::vector<SearchHit> hits;
-        while (statement.step()) {
-            hits.push_back(SearchHit {
-                statement.text(0),
-                AppCore::recordingKindFromString(statement.text(1)).value_or(AppCore::Recording::Kind::dictation),
-                statement.date(2),
-                statement.optionalText(3),
-                statement.text(4),
-            });
+        // Only the hits get a snippet (a snippet for every match before sorting would cost as
+        // much as the matches). A library is mostly stored in the order it was made, so the
+        // newest matches are first read from the highest rowid down, snippets and all, until
+        // the creation-time index shows that no newer recording is left below. Where that does
+        // not come soon, the newest matches are found by creation time alone and then given
+        // their snippets: a short match list is sorted directly; a long one is met along the
+        // creation-time index, which stops at the limit. Equal times are ordered by descending
+        // id, as the library orders them, so every way gives the same page.
+        sqlite3* db = database.connection();
+        StatementCache& cache = database.statements();
+        const Window window { earliest, latest, limit };
+        if (limit > 0) {
+            if (auto hits = streamNewest(db, cache, *expression, window))
+                return std::move(*hits);
         }
-        return hits;
+        std::vector<Found> found;
+        const bool fewMatches = matchesAtMost(db, cache, *expression, fewMatchesLimit);
+        if (limit == 0)
+            return std::vector<SearchHit> {};
+        if (fewMatches)
+            appendSorted(db, cache, *expression, window, nullptr, true, found);
+        else
+            found = walkNewest(db, cache, *expression, window);
+        return withSnippets(db, cache, *expression, std::move(found));
     });
 }
 

@@ -13,7 +13,8 @@ namespace Store {
 class SQLiteStore;
 
 // The assistant's search over the full-text index of one SQLite store. Holds no state of its
-// own and can be shared freely; each search is one statement on the store's serial path.
+// own and can be shared freely; each search runs its few statements in one turn on the store's
+// serial path.
 class RecordingSearcher final : public RecordingSearching {
 public:
     explicit RecordingSearcher(std::shared_ptr<SQLiteStore> store)

@@ -271,9 +271,14 @@ std::vector<std::string> planOf(sqlite3* db, const std::string& sql)
     return lines;
 }
 
-// The table a plan line reads whole ("SCAN recordings", not "SCAN r USING INDEX ..."), if any.
-std::optional<std::string> wholeTableScan(const std::string& line)
+// The table a plan line of `sql` reads whole ("SCAN recordings", not "SCAN r USING INDEX ..."),
+// if any. A bare "SEARCH r" in a statement with conditions is such a read too: it is the minimum
+// or maximum of the rowid taken by reading the table in rowid order until a row meets them
+// (without conditions it is one step to the table's first or last row).
+std::optional<std::string> wholeTableScan(const std::string& line, const std::string& sql)
 {
+    if (line.starts_with("SEARCH ") && line.find(' ', 7) == std::string::npos)
+        return sql.find(" WHERE ") != std::string::npos ? std::optional(line.substr(7)) : std::nullopt;
     if (!line.starts_with("SCAN ") || line.find(" USING ") != std::string::npos
         || line.find(" VIRTUAL TABLE") != std::string::npos)
         return std::nullopt;
@@ -296,7 +301,7 @@ std::vector<std::string> planFaults(sqlite3* db, const std::set<std::string>& st
                 if (line.find(" INDEX " + index + " ") != std::string::npos || line.ends_with(" INDEX " + index))
                     usedIndexes.insert(index);
             }
-            const auto scanned = wholeTableScan(line);
+            const auto scanned = wholeTableScan(line, sql);
             if (scanned && sorts && growingTables.contains(*scanned))
                 faults.push_back("sorts the whole of " + *scanned + ": " + sql);
             else if (scanned && neverScanned.contains(*scanned))

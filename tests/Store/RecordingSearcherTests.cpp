@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
+#include "Store/SQLiteStatement.h"
+#include "Store/SQLiteStore.h"
 #include "StoreFixture.h"
 
 namespace {
@@ -188,7 +193,7 @@ std::vector<SearchHit> searchInOnePass(const StoreTesting::RawConnection& raw, c
         sql += " AND r.created_at >= ?";
     if (latest)
         sql += " AND r.created_at <= ?";
-    sql += " ORDER BY r.created_at DESC LIMIT ?;";
+    sql += " ORDER BY r.created_at DESC, r.id DESC LIMIT ?;";
     Store::SQLiteStatement statement(raw.get(), sql);
     int position = 1;
     statement.bindText(position++, *RecordingSearcher::ftsExpression(query));
@@ -266,6 +271,152 @@ TEST_F(RecordingSearcherTest, OrdersEqualTimesByDescendingIdWhateverTheNumberOfM
         EXPECT_EQ(ids,
             (std::vector<std::string> { prefix + std::to_string(999 + count), prefix + std::to_string(998 + count),
                 prefix + std::to_string(997 + count) }));
+    }
+}
+
+// The order in which a library's recordings were stored, by their order of creation.
+enum class SavedOrder {
+    asMade,
+    newestFirst,
+    twoDevicesOneAfterTheOther,
+    twoDevicesThenTheNewestAsMade,
+    oldOnesImportedLast
+};
+
+std::vector<int> savedOrder(SavedOrder order, int count)
+{
+    std::vector<int> indexes(static_cast<std::size_t>(count));
+    std::iota(indexes.begin(), indexes.end(), 0);
+    switch (order) {
+    case SavedOrder::asMade:
+        break;
+    case SavedOrder::newestFirst:
+        std::reverse(indexes.begin(), indexes.end());
+        break;
+    case SavedOrder::twoDevicesOneAfterTheOther:
+        std::stable_partition(indexes.begin(), indexes.end(), [](int i) { return i % 2 == 0; });
+        break;
+    case SavedOrder::twoDevicesThenTheNewestAsMade:
+        std::stable_partition(indexes.begin(), indexes.end() - 100, [](int i) { return i % 2 == 0; });
+        break;
+    case SavedOrder::oldOnesImportedLast:
+        // Every thirtieth recording arrives after all the others, and two of them are among the newest.
+        std::stable_partition(
+            indexes.begin(), indexes.end(), [count](int i) { return i % 30 != 0 || i == count - 30; });
+        break;
+    }
+    return indexes;
+}
+
+TEST_F(RecordingSearcherTest, GivesTheSameHitsAndSnippetsAsOneSnippetPerMatchWhateverTheOrderOfStoring)
+{
+    // 3 000 recordings of which runs of three and one run of 150 share their creation time (some
+    // a fraction of a microsecond apart), stored in one transaction in each order: "every" in all, "half" in every second, "fifth"
+    // in every fifth, "seldom" in every fortieth (few enough to be sorted directly), "newest" in
+    // the newest forty only, "oldest" in the oldest three hundred only.
+    constexpr int count = 3000;
+    const std::vector<std::string> filler { "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf" };
+    const auto createdAt = [](int i) { return testDate(i >= 1200 && i < 1350 ? 1200 : i / 3 * 3); };
+    for (const auto order : { SavedOrder::asMade, SavedOrder::newestFirst, SavedOrder::twoDevicesOneAfterTheOther,
+             SavedOrder::twoDevicesThenTheNewestAsMade, SavedOrder::oldOnesImportedLast }) {
+        StoreTesting::RawConnection raw(databasePath());
+        raw.exec("DELETE FROM recordings; BEGIN;");
+        for (const int i : savedOrder(order, count)) {
+            std::string text = "every";
+            for (int w = 0; w < 12; ++w)
+                text += " " + filler[static_cast<std::size_t>((i * 5 + w) % 7)];
+            if (i % 2 == 0)
+                text += " half";
+            if (i % 5 == 0)
+                text.insert(0, "fifth ");
+            if (i % 40 == 0)
+                text += " seldom";
+            if (i >= count - 40)
+                text += " newest";
+            if (i < 300)
+                text += " oldest";
+            Recording recording = bareRecording("id-" + std::to_string(i % 7) + "-" + std::to_string(i),
+                i % 3 == 0 ? Recording::Kind::note : Recording::Kind::dictation, text, createdAt(i));
+            if (i % 11 == 0)
+                recording.title = "Title of " + std::to_string(i) + (i % 22 == 0 ? " seldom" : "");
+            Store::SQLiteStatement insert(raw.get(),
+                "INSERT INTO recordings (" + Store::SQLiteStore::recordingColumns()
+                    + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);");
+            Store::SQLiteStore::bindRecording(insert, recording);
+            insert.run();
+        }
+        raw.exec("COMMIT;");
+        // Times another program wrote, finer than the microseconds a date keeps.
+        raw.exec("UPDATE recordings SET created_at = created_at + 0.0000004 WHERE rowid % 3 = 0;");
+        const struct {
+            const char* query;
+            std::optional<Support::Date> earliest;
+            std::optional<Support::Date> latest;
+            std::int64_t limit;
+        } cases[] = {
+            { "every", std::nullopt, std::nullopt, 8 },
+            { "every", std::nullopt, std::nullopt, 4 },
+            { "every half fifth", std::nullopt, std::nullopt, 20 },
+            { "half", std::nullopt, std::nullopt, 500 },
+            { "fifth", std::nullopt, std::nullopt, -1 },
+            { "fifth", createdAt(400), createdAt(2000), 100 },
+            { "every", createdAt(1200), createdAt(1200), 200 },
+            { "half", std::nullopt, createdAt(1300), 70 },
+            { "seldom", std::nullopt, std::nullopt, 8 },
+            { "seldom half", std::nullopt, std::nullopt, 8 },
+            { "newest oldest", std::nullopt, std::nullopt, 50 },
+            { "oldest", std::nullopt, std::nullopt, 8 },
+            { "oldest", createdAt(100), std::nullopt, -1 },
+            { "absent", std::nullopt, std::nullopt, 8 },
+        };
+        for (const auto& test : cases) {
+            const auto hits = searcher->search(test.query, test.earliest, test.latest, test.limit);
+            const auto expected = searchInOnePass(raw, test.query, test.earliest, test.latest, test.limit);
+            EXPECT_EQ(hits, expected) << test.query << " limit " << test.limit << " saved in order "
+                                      << static_cast<int>(order);
+            if (std::string(test.query) != "absent") {
+                EXPECT_FALSE(expected.empty()) << test.query;
+            }
+        }
+    }
+}
+
+TEST_F(RecordingSearcherTest, GivesTheSameHitsForAWordLastSaidLongAgo)
+{
+    // 18 000 short recordings stored as made; "topic" only in thirty of the oldest thousand, and
+    // "recent" in those thirty and the newest three.
+    constexpr int count = 18000;
+    StoreTesting::RawConnection raw(databasePath());
+    raw.exec("BEGIN;");
+    for (int i = 0; i < count; ++i) {
+        std::string text = i % 2 == 0 ? "plain words" : "other words";
+        if (i < 1000 && i % 33 == 0)
+            text += " topic recent";
+        if (i >= count - 3)
+            text += " recent";
+        Store::SQLiteStatement insert(raw.get(),
+            "INSERT INTO recordings (" + Store::SQLiteStore::recordingColumns()
+                + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);");
+        Store::SQLiteStore::bindRecording(
+            insert, bareRecording("r" + std::to_string(i), Recording::Kind::dictation, text, testDate(i)));
+        insert.run();
+    }
+    raw.exec("COMMIT;");
+    const struct {
+        const char* query;
+        std::optional<Support::Date> earliest;
+        std::int64_t limit;
+    } cases[] = {
+        { "topic", std::nullopt, 8 },
+        { "topic", std::nullopt, 40 },
+        { "topic", testDate(500), 8 },
+        { "recent", std::nullopt, 8 },
+    };
+    for (const auto& test : cases) {
+        const auto hits = searcher->search(test.query, test.earliest, std::nullopt, test.limit);
+        const auto expected = searchInOnePass(raw, test.query, test.earliest, std::nullopt, test.limit);
+        EXPECT_EQ(hits, expected) << test.query << " limit " << test.limit;
+        EXPECT_FALSE(expected.empty()) << test.query;
     }
 }
 

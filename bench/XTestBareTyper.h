@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace InsertionBench {
+
+// The floor of typing: the key events that type a text through XTest on a display connection of
+// its own, sent bare and with no delay between keys. A character the keyboard map carries is its
+// key (with Shift held for the second level); any other is typed on a spare keycode (one the map
+// leaves empty) bound to the character's keysym just before, the least recently bound spare
+// taken when all are in use. Nothing waits for the window to read a new mapping, so a character
+// may arrive wrong or not at all: the caller counts what arrived.
+class XTestBareTyper {
+public:
+    XTestBareTyper();
+    ~XTestBareTyper();
+    XTestBareTyper(const XTestBareTyper&) = delete;
+    XTestBareTyper& operator=(const XTestBareTyper&) = delete;
+
+    // Sends the key events of `utf8` and returns once the server has taken them; false when the
+    // display, the Shift key or every spare keycode is missing, or the text is not UTF-8.
+    // The spare keycodes stay bound until `releaseSpares`, to be called once what was typed has
+    // arrived.
+    bool type(const std::string& utf8);
+    // Gives the spare keycodes the last `type` bound back empty.
+    void releaseSpares();
+
+private:
+    void* display_;
+    std::vector<unsigned char> bound_;
+};
+
+} // namespace InsertionBench
