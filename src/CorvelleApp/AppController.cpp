@@ -54,6 +54,7 @@
 #include "Support/Sleeper.h"
 #include "Support/UserDefaults.h"
 #include "VoiceClient/KeychainKeyStore.h"
+#include "VoiceClient/VoiceTransport.h"
 #include "VoiceClient/RealtimeSessionPool.h"
 
 #ifndef CORVELLE_WEBSITE_HOST
@@ -461,6 +462,11 @@ void AppController::makeChannels()
         .identityProvider = accounts_->channelsIdentityProvider(),
         .forceRefresh = accounts_->channelsForcedIdentityProvider(),
         .http = http()->transport(),
+        .settings = library_->settingsStore(),
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .clock = clock_,
+        .sleeper = sleeper_,
     });
     keep("channels", channels_);
 }
@@ -482,6 +488,9 @@ void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStor
         .http = http(),
     });
     keep("speech", speech_);
+    if (channels_) {
+        channels_->setChatTransport(std::dynamic_pointer_cast<VoiceClient::ChatTransport>(speech_->transport()));
+    }
 }
 
 void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession)
@@ -609,6 +618,9 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
 
     if (accounts_) {
         accounts_->launch(storedSession);
+        if (channels_ && accounts_->model()) {
+            channels_->followAccount(accounts_->model()->phasePublisher());
+        }
     }
     followApplicationState();
 

@@ -1,16 +1,106 @@
 #include "CorvelleApp/Channels/ChannelsArea.h"
 
+#include "ChannelsKit/ChannelRealtimeClient.h"
+#include "CorvelleApp/Channels/ChannelLocalSettings.h"
+#include "CorvelleUI/Channels/ChannelsViewModel.h"
+#include "Support/Log.h"
+#include "VoiceClient/AgentMessage.h"
+#include "VoiceClient/VoiceTransport.h"
+
 namespace CorvelleApp {
 
 ChannelsArea::ChannelsArea(Dependencies dependencies)
     : client_(std::make_shared<ChannelsKit::ChannelsClient>(ChannelsKit::ChannelsClient::Configuration {
         .baseURL = dependencies.config.restBaseURL,
         .apikey = dependencies.config.publishableKey,
-        .identityProvider = std::move(dependencies.identityProvider),
+        .identityProvider = dependencies.identityProvider,
         .forceRefresh = std::move(dependencies.forceRefresh),
         .transport = std::move(dependencies.http),
     }))
 {
+    if (!dependencies.executor || !dependencies.mainQueue) {
+        return;
+    }
+    settings_ = std::make_shared<ChannelLocalSettings>(dependencies.settings);
+    CorvelleUI::ChannelCallbacks callbacks;
+    callbacks.readSetting = [settings = settings_](const std::string& key) { return settings->read(key); };
+    callbacks.writeSetting
+        = [settings = settings_](const std::string& key, const std::string& value) { settings->write(key, value); };
+    callbacks.channelAsk = [chat = chat_](const std::string& systemPrompt, const std::string& prompt,
+                               std::stop_token stop) -> std::optional<std::string> {
+        std::shared_ptr<VoiceClient::ChatTransport> transport;
+        {
+            std::lock_guard lock(chat->mutex);
+            transport = chat->chat;
+        }
+        return transport ? askOnce(*transport, systemPrompt, prompt, stop) : std::nullopt;
+    };
+    callbacks.realtimeFactory = [identity = dependencies.identityProvider,
+                                    url = ChannelsKit::ChannelRealtimeClient::makeSocketURL(
+                                        dependencies.realtimeBaseURL.value_or(dependencies.config.baseURL),
+                                        dependencies.config.publishableKey),
+                                    clock = dependencies.clock, executor = dependencies.executor] {
+        return std::shared_ptr<ChannelsKit::ChannelRealtime>(ChannelsKit::ChannelRealtimeClient::create({
+            .identity = identity,
+            .socketURL = url,
+            .clock = clock,
+            .executor = executor,
+        }));
+    };
+    viewModel_ = CorvelleUI::ChannelsViewModel::create(client_, std::move(callbacks),
+        CorvelleUI::ChannelRuntime {
+            .executor = dependencies.executor, .mainQueue = dependencies.mainQueue, .sleeper = dependencies.sleeper });
+}
+
+ChannelsArea::~ChannelsArea() = default;
+
+void ChannelsArea::setChatTransport(std::shared_ptr<VoiceClient::ChatTransport> chat)
+{
+    std::lock_guard lock(chat_->mutex);
+    chat_->chat = std::move(chat);
+}
+
+void ChannelsArea::signedInChanged(bool signedIn)
+{
+    if (viewModel_) {
+        viewModel_->signedInChanged(signedIn);
+    }
+}
+
+void ChannelsArea::followAccount(Support::Observable<CorvelleUI::AccountModel::Phase>& phase)
+{
+    phaseSink_ = phase.subscribe([this](const CorvelleUI::AccountModel::Phase& now) {
+        const bool signedIn = now.kind == CorvelleUI::AccountModel::Phase::Kind::signedIn;
+        const auto before = std::exchange(signedIn_, signedIn);
+        if (before && *before != signedIn) {
+            signedInChanged(signedIn);
+        }
+    });
+}
+
+void ChannelsArea::hubShown(bool signedIn)
+{
+    if (viewModel_) {
+        viewModel_->loadIfNeeded(signedIn);
+    }
+}
+
+std::optional<std::string> ChannelsArea::askOnce(
+    VoiceClient::ChatTransport& chat, const std::string& systemPrompt, const std::string& prompt, std::stop_token stop)
+{
+    try {
+        using Role = VoiceClient::AgentMessage::Role;
+        const auto turn = chat.agentTurn(
+            { VoiceClient::AgentMessage(Role::system, systemPrompt), VoiceClient::AgentMessage(Role::user, prompt) }, {},
+            stop);
+        if (!turn.isContent() || turn.text().empty()) {
+            return std::nullopt;
+        }
+        return turn.text();
+    } catch (const std::exception& error) {
+        Support::Log::error("Channel ask failed: {}", error.what());
+        return std::nullopt;
+    }
 }
 
 } // namespace CorvelleApp

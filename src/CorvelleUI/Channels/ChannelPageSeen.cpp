@@ -143,6 +143,8 @@ void ChannelPageViewModel::restartRealtimeClient()
 void ChannelPageViewModel::stopRealtime()
 {
     ++realtimeEpoch_;
+    // Shown again later, the page has missed what came meanwhile, whatever it fetched before.
+    messagesJustFetched_ = false;
     cancelRealtimeRestart();
     restartDelay_ = firstRestartDelay;
     if (realtime_) {

@@ -244,14 +244,24 @@ TEST(ChannelPageViewModel, MessagesMissedWhileTheFeedWasAwayArriveOnReconnect)
     EXPECT_EQ(f.page->unseenMentionCount(), 2);
     EXPECT_EQ(reset.count(), 0);
 
+    // Left before the feed ever connected after a reload, then shown again: it catches up.
+    f.build();
+    f.loaded();
+    f.page->stopRealtime();
+    f.service->messages.push_back(message("m3b", "u-bo", "2024-05-01T10:02:30Z", { me }));
+    f.page->load();
+    f.settle();
+    f.feedReports(RealtimeState::connected);
+    EXPECT_EQ(f.page->messages().back().id, "m3b");
+
     // Shown again after being left: the feed restarts and catches up as well.
     f.page->stopRealtime();
     f.service->messages.push_back(message("m4", "u-bo", "2024-05-01T10:03:00Z", { me }));
     f.page->load();
     f.settle();
     f.feedReports(RealtimeState::connected);
-    EXPECT_EQ(ids(f.page->messages()), (std::vector<std::string> { "m1", "m2", "m3", "m4" }));
-    EXPECT_EQ(f.page->unseenMentionCount(), 3);
+    EXPECT_EQ(ids(f.page->messages()), (std::vector<std::string> { "m1", "m2", "m3", "m3b", "m4" }));
+    EXPECT_EQ(f.page->unseenMentionCount(), 4);
 }
 
 TEST(ChannelPageViewModel, AFeedThatGaveUpIsStartedAgainWithGrowingWaits)
