@@ -39,6 +39,21 @@ constexpr std::array table {
     SymbolName { "xmark", 0xe5cd, "close", std::nullopt },
     SymbolName { "doc.on.doc", 0xe14d, "content_copy", std::nullopt },
     SymbolName { "text.cursor", 0xe262, "text_fields", std::nullopt },
+    // The hub's sections, its search field, navigation and the update pill.
+    SymbolName { "bubble.left.fill", 0xe0ca, "chat_bubble", std::nullopt },
+    SymbolName { "books.vertical", 0xe02f, "library_books", std::nullopt },
+    SymbolName { "phone", 0xe0cd, "phone", std::nullopt },
+    SymbolName { "slider.horizontal.3", 0xe429, "tune", std::nullopt },
+    SymbolName { "character.book.closed", 0xea19, "menu_book", std::nullopt },
+    SymbolName { "gearshape", 0xe8b8, "settings", std::nullopt },
+    SymbolName { "magnifyingglass", 0xe8b6, "search", std::nullopt },
+    SymbolName { "xmark.circle.fill", 0xe5c9, "cancel", std::nullopt },
+    SymbolName { "arrow.right", 0xe5c8, "arrow_forward", std::nullopt },
+    SymbolName { "chevron.left", 0xe5cb, "chevron_left", std::nullopt },
+    SymbolName { "chevron.right", 0xe5cc, "chevron_right", std::nullopt },
+    SymbolName { "chevron.down", 0xe5cf, "expand_more", std::nullopt },
+    SymbolName { "arrow.up.circle.fill", 0xf182, "arrow_circle_up", std::nullopt },
+    SymbolName { "plus", 0xe145, "add", std::nullopt },
 };
 
 } // namespace

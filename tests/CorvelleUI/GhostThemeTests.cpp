@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,43 @@ TEST(GhostTheme, EverySymbolOfTheTableIsAGlyphOfTheSymbolFontAndAnUnknownOneIsLo
     EXPECT_TRUE(GhostTheme::glyph(QStringLiteral("no.such.symbol")).isEmpty());
     EXPECT_TRUE(GhostTheme::glyph(QStringLiteral("no.such.symbol")).isEmpty());
     EXPECT_EQ(log.count("Corvelle panels: unknown symbol name=no.such.symbol"), 1U);
+}
+
+TEST(GhostTheme, EveryHubSymbolDrawsInkOfItsOwn)
+{
+    FontApplication app;
+    QFont font(GhostTheme::symbolFontFamily());
+    font.setPixelSize(24);
+    // Drawn to an image, each symbol leaves ink, and no two of them draw the same picture (a
+    // codepoint the font lacks draws its one empty box for every name).
+    std::vector<QImage> drawn;
+    for (const std::string name : { "bubble.left.fill", "sparkles", "books.vertical", "note.text", "phone",
+             "slider.horizontal.3", "character.book.closed", "gearshape", "magnifyingglass", "xmark.circle.fill",
+             "arrow.right", "chevron.left", "chevron.right", "chevron.up", "chevron.down", "arrow.up.circle.fill",
+             "plus" }) {
+        const QString glyph = GhostTheme::glyph(QString::fromStdString(name));
+        ASSERT_EQ(glyph.size(), 1) << name;
+        ASSERT_TRUE(QFontMetrics(font).inFontUcs4(glyph.at(0).unicode())) << name;
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(image.rect(), Qt::AlignCenter, glyph);
+        }
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ink += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 12) << name;
+        for (const QImage& earlier : drawn) {
+            EXPECT_NE(earlier, image) << name << " draws like an earlier symbol";
+        }
+        drawn.push_back(image);
+    }
 }
 
 TEST(GhostTheme, HoldsTheTokensOfTheBalloonSurface)

@@ -1,0 +1,187 @@
+#include "HubListModel.h"
+
+#include <QSet>
+
+namespace CorvelleUI {
+
+namespace {
+
+    // The rows in order with every repeated id after its first left out.
+    QList<HubListRow> withoutRepeats(QList<HubListRow> rows, const QHash<QString, qsizetype>& alreadyShown)
+    {
+        QSet<QString> seen;
+        QList<HubListRow> kept;
+        kept.reserve(rows.size());
+        for (auto& row : rows) {
+            if (alreadyShown.contains(row.id) || seen.contains(row.id))
+                continue;
+            seen.insert(row.id);
+            kept.append(std::move(row));
+        }
+        return kept;
+    }
+
+} // namespace
+
+HubListModel::HubListModel(QList<QByteArray> roleNames, QObject* parent)
+    : QAbstractListModel(parent)
+    , roleNames_(std::move(roleNames))
+{
+}
+
+int HubListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant HubListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const auto& row = rows_.at(index.row());
+    if (role == idRole)
+        return row.id;
+    const auto value = role - firstRowRole;
+    if (value < 0 || value >= row.values.size() || value >= roleNames_.size())
+        return {};
+    return row.values.at(value);
+}
+
+QHash<int, QByteArray> HubListModel::roleNames() const
+{
+    QHash<int, QByteArray> names { { idRole, "rowId" } };
+    for (qsizetype index = 0; index < roleNames_.size(); ++index)
+        names.insert(firstRowRole + static_cast<int>(index), roleNames_.at(index));
+    return names;
+}
+
+int HubListModel::rowOf(const QString& id) const
+{
+    return static_cast<int>(positions_.value(id, -1));
+}
+
+QVariant HubListModel::valueAt(int row, const QString& roleName) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    const auto name = roleName.toUtf8();
+    if (name == "rowId")
+        return rows_.at(row).id;
+    const auto value = roleNames_.indexOf(name);
+    return value < 0 ? QVariant() : data(index(row), firstRowRole + static_cast<int>(value));
+}
+
+void HubListModel::setRows(QList<HubListRow> rows)
+{
+    auto wanted = withoutRepeats(std::move(rows), {});
+    const auto countBefore = count();
+
+    QHash<QString, qsizetype> wantedPositions;
+    wantedPositions.reserve(wanted.size());
+    bool sharesAnId = false;
+    for (qsizetype index = 0; index < wanted.size(); ++index) {
+        wantedPositions.insert(wanted.at(index).id, index);
+        sharesAnId = sharesAnId || positions_.contains(wanted.at(index).id);
+    }
+
+    if (!sharesAnId && !rows_.isEmpty() && !wanted.isEmpty()) {
+        // Nothing to keep: one reset says it more cheaply than a removal and an insertion.
+        beginResetModel();
+        rows_ = std::move(wanted);
+        reindex();
+        endResetModel();
+    } else {
+        removeMissing(wantedPositions);
+        // What is left is the wanted order with some rows missing and others out of place:
+        // walk the wanted list, inserting each run of new rows at once and moving up each kept
+        // row that is not where it belongs. `positions_` still names the rows shown before.
+        qsizetype target = 0;
+        while (target < wanted.size()) {
+            if (!positions_.contains(wanted.at(target).id)) {
+                auto end = target + 1;
+                while (end < wanted.size() && !positions_.contains(wanted.at(end).id))
+                    ++end;
+                beginInsertRows({}, static_cast<int>(target), static_cast<int>(end - 1));
+                for (auto at = target; at < end; ++at)
+                    rows_.insert(at, std::move(wanted[at]));
+                endInsertRows();
+                target = end;
+                continue;
+            }
+            auto& row = wanted[target];
+            if (rows_.at(target).id != row.id) {
+                qsizetype found = target + 1;
+                while (rows_.at(found).id != row.id)
+                    ++found;
+                const auto from = static_cast<int>(found);
+                beginMoveRows({}, from, from, {}, static_cast<int>(target));
+                rows_.move(found, target);
+                endMoveRows();
+            }
+            const auto roles = changedRoles(rows_.at(target), row);
+            if (!roles.isEmpty()) {
+                rows_[target] = std::move(row);
+                const auto changed = index(static_cast<int>(target));
+                Q_EMIT dataChanged(changed, changed, roles);
+            }
+            ++target;
+        }
+        reindex();
+    }
+    if (count() != countBefore)
+        Q_EMIT countChanged();
+}
+
+void HubListModel::appendRows(QList<HubListRow> rows)
+{
+    auto added = withoutRepeats(std::move(rows), positions_);
+    if (added.isEmpty())
+        return;
+    const auto first = count();
+    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    for (auto& row : added) {
+        positions_.insert(row.id, rows_.size());
+        rows_.append(std::move(row));
+    }
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void HubListModel::removeMissing(const QHash<QString, qsizetype>& wanted)
+{
+    // From the end, one removal per run of neighbouring rows, so positions above stay valid.
+    qsizetype index = rows_.size();
+    while (index > 0) {
+        --index;
+        if (wanted.contains(rows_.at(index).id))
+            continue;
+        const auto last = index;
+        while (index > 0 && !wanted.contains(rows_.at(index - 1).id))
+            --index;
+        beginRemoveRows({}, static_cast<int>(index), static_cast<int>(last));
+        rows_.remove(index, last - index + 1);
+        endRemoveRows();
+    }
+}
+
+void HubListModel::reindex()
+{
+    positions_.clear();
+    positions_.reserve(rows_.size());
+    for (qsizetype index = 0; index < rows_.size(); ++index)
+        positions_.insert(rows_.at(index).id, index);
+}
+
+QList<int> HubListModel::changedRoles(const HubListRow& shown, const HubListRow& wanted) const
+{
+    QList<int> roles;
+    for (qsizetype value = 0; value < roleNames_.size(); ++value) {
+        const auto before = value < shown.values.size() ? shown.values.at(value) : QVariant();
+        const auto after = value < wanted.values.size() ? wanted.values.at(value) : QVariant();
+        if (before != after)
+            roles.append(firstRowRole + static_cast<int>(value));
+    }
+    return roles;
+}
+
+} // namespace CorvelleUI

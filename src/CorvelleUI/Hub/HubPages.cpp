@@ -1,0 +1,84 @@
+#include "CorvelleUI/Hub/HubPages.h"
+
+#include <string>
+#include <utility>
+
+#include <QQmlEngine>
+
+#include "Support/Log.h"
+
+namespace CorvelleUI {
+
+HubPages::HubPages(QObject* parent)
+    : QObject(parent)
+{
+}
+
+HubPages::~HubPages() = default;
+
+void HubPages::add(HubSection section, Page page)
+{
+    Entry& slot = entries_.at(static_cast<std::size_t>(section));
+    if (slot.model) {
+        Support::Log::error("Corvelle hub: page of section={} registered after it was made", toString(section));
+        return;
+    }
+    slot.page = std::move(page);
+}
+
+HubPages::Entry* HubPages::entry(const QString& section)
+{
+    const auto parsed = hubSectionFromString(section.toStdString());
+    return parsed ? &entries_.at(static_cast<std::size_t>(*parsed)) : nullptr;
+}
+
+const HubPages::Entry* HubPages::entry(const QString& section) const
+{
+    const auto parsed = hubSectionFromString(section.toStdString());
+    return parsed ? &entries_.at(static_cast<std::size_t>(*parsed)) : nullptr;
+}
+
+bool HubPages::hasPage(const QString& section) const
+{
+    const Entry* found = entry(section);
+    return found != nullptr && found->page.has_value() && !found->page->view.isEmpty();
+}
+
+QUrl HubPages::view(const QString& section) const
+{
+    return hasPage(section) ? entry(section)->page->view : QUrl();
+}
+
+QObject* HubPages::model(const QString& section)
+{
+    Entry* found = entry(section);
+    if (found == nullptr || !found->page || !found->page->makeModel) {
+        return nullptr;
+    }
+    if (!found->model) {
+        found->model = found->page->makeModel();
+        if (found->model) {
+            QQmlEngine::setObjectOwnership(found->model.get(), QQmlEngine::CppOwnership);
+        }
+    }
+    return found->model.get();
+}
+
+void HubPages::pageShown(const QString& section)
+{
+    Entry* found = entry(section);
+    if (found == nullptr) {
+        return;
+    }
+    ++found->shown;
+    if (found->page && found->page->onScreen) {
+        found->page->onScreen();
+    }
+}
+
+int HubPages::shownCount(HubSection section) const
+{
+    return entries_.at(static_cast<std::size_t>(section)).shown;
+}
+
+} // namespace CorvelleUI

@@ -1,0 +1,256 @@
+import QtQuick
+import CorvelleUI
+
+// The hub window's shell: the page wash and the aurora behind a floating sidebar (brand, the
+// seven sections, the channel block, Settings, the update pill) and, right of it, the page of
+// the chosen section, at most 1180 wide and centred in the space left. Each section's page is
+// made the first time the section shows and kept while the shell lives, so coming back keeps
+// its scroll and drafts; each time a section comes on screen its page's on-screen action runs.
+// A section without a registered page shows the placeholder; modes is the shell's own page.
+Item {
+    id: shell
+    required property QtObject shellModel
+    required property QtObject pages
+    property string ghostName: "Zib"
+    // null follows the desktop's setting (`systemReduceMotion`).
+    property var reduceMotion: null
+    property bool systemReduceMotion: false
+    readonly property bool effectiveReduceMotion: reduceMotion === null || reduceMotion === undefined
+        ? systemReduceMotion : reduceMotion === true
+    property QtObject updateAvailable: null
+    property QtObject links: null
+    property QtObject account: null
+    readonly property hubPalette palette: shellModel.palette
+    readonly property string section: shellModel.section
+    readonly property bool channelOpen: shellModel.selectedChannelID.length > 0
+    readonly property bool showsUpdate: updateAvailable !== null && updateAvailable.version.length > 0
+        && updateAvailable.downloadURL.toString().length > 0
+    readonly property var sectionOrder: ["zibbo", "home", "library", "notepad", "calls", "modes", "dictionary", "settings"]
+
+    implicitWidth: 1200
+    implicitHeight: 820
+
+    // Signing out closes an open channel at once.
+    readonly property bool signedIn: account ? account.isSignedIn : true
+    onSignedInChanged: if (!signedIn) shellModel.clearChannelSelection()
+
+    function pageFor(name) {
+        return pageRepeater.itemAt(sectionOrder.indexOf(name))
+    }
+    // The section whose page is on screen now; empty while a channel covers it.
+    property string shownSection: ""
+    function sectionShown() {
+        if (channelOpen || section === shownSection || section.length === 0)
+            return
+        shownSection = section
+        var holder = pageFor(section)
+        if (holder)
+            holder.make()
+        pages.pageShown(section)
+    }
+    onSectionChanged: sectionShown()
+    onChannelOpenChanged: {
+        if (channelOpen)
+            shownSection = ""
+        else
+            sectionShown()
+    }
+    Component.onCompleted: sectionShown()
+
+    Rectangle {
+        objectName: "page-wash"
+        anchors.fill: parent
+        color: shell.palette.pageWash
+    }
+    AuroraBackground {
+        objectName: "shell-aurora"
+        anchors.fill: parent
+        palette: shell.palette
+        reduceMotionOverride: shell.reduceMotion
+        systemReduceMotion: shell.systemReduceMotion
+    }
+
+    Item {
+        id: sidebarColumn
+        width: 218
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+
+        // The panel: 18 in from the left, 20 from top and bottom, 200 wide.
+        Item {
+            id: panel
+            objectName: "sidebar"
+            x: 18
+            y: 20
+            width: 200
+            height: parent.height - 40
+
+            Repeater {
+                model: 12
+                Rectangle {
+                    required property int index
+                    readonly property real spread: (index + 1) * 1.5
+                    x: -spread
+                    y: 8 - spread
+                    width: panel.width + 2 * spread
+                    height: panel.height + 2 * spread
+                    radius: 22 + spread
+                    color: Qt.rgba(shell.palette.cardShadow.r, shell.palette.cardShadow.g, shell.palette.cardShadow.b, 1)
+                    opacity: shell.palette.cardShadow.a / 12
+                    antialiasing: true
+                }
+            }
+            Rectangle {
+                objectName: "sidebar-fill"
+                anchors.fill: parent
+                radius: 22
+                antialiasing: true
+                color: shell.palette.sidebarFill
+                border.width: 1
+                border.color: shell.palette.cardHairline
+            }
+
+            Column {
+                id: sidebarStack
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 0
+
+                Row {
+                    objectName: "sidebar-brand"
+                    leftPadding: 6
+                    topPadding: 4
+                    spacing: 8
+                    ZibGlyph {
+                        width: 24
+                        height: 26
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "voxlet"
+                        textFormat: Text.PlainText
+                        color: shell.palette.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(15)
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: -0.2
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "voxlet"
+                    }
+                }
+                Item { width: 1; height: 26 }
+                Column {
+                    objectName: "sidebar-navigation"
+                    width: parent.width
+                    spacing: 4
+                    Repeater {
+                        model: shell.shellModel.sidebar
+                        SidebarItem {
+                            visible: group === "navigation"
+                            objectName: visible ? "sidebar-" + section : ""
+                            palette: shell.palette
+                            onClicked: shell.shellModel.navigate(section)
+                        }
+                    }
+                }
+                // The channel list of the channels' own issue goes here.
+                Column {
+                    id: channelBlock
+                    objectName: "sidebar-channels"
+                    width: parent.width
+                    spacing: 6
+                }
+                Item { width: 1; height: 6 }
+                Column {
+                    width: parent.width
+                    spacing: 4
+                    Repeater {
+                        model: shell.shellModel.sidebar
+                        SidebarItem {
+                            visible: group === "settings"
+                            objectName: visible ? "sidebar-" + section : ""
+                            palette: shell.palette
+                            onClicked: shell.shellModel.navigate(section)
+                        }
+                    }
+                }
+            }
+
+            SidebarUpdatePill {
+                objectName: "sidebar-update-pill"
+                visible: shell.showsUpdate
+                x: 16
+                width: parent.width - 32
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 16 + 10
+                palette: shell.palette
+                version: shell.updateAvailable ? shell.updateAvailable.version : ""
+                downloadURL: shell.updateAvailable ? shell.updateAvailable.downloadURL : ""
+                websiteHost: shell.links ? shell.links.websiteHost : ""
+                onOpenURL: function(address) { if (shell.links) shell.links.openURL(address) }
+            }
+        }
+    }
+
+    Item {
+        id: contentColumn
+        objectName: "shell-content"
+        anchors.left: sidebarColumn.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+
+        Item {
+            id: content
+            width: Math.min(1180, contentColumn.width)
+            height: parent.height
+            anchors.horizontalCenter: parent.horizontalCenter
+
+            Repeater {
+                id: pageRepeater
+                model: shell.sectionOrder
+                Loader {
+                    id: holder
+                    required property string modelData
+                    required property int index
+                    objectName: "page-" + modelData
+                    anchors.fill: parent
+                    visible: shell.section === modelData
+                    // Made once, on the section's first show, and kept.
+                    function make() {
+                        if (status !== Loader.Null)
+                            return
+                        var properties = {
+                            model: shell.pages.model(modelData),
+                            palette: shell.palette,
+                            ghostName: shell.ghostName,
+                            reduceMotion: shell.effectiveReduceMotion,
+                        }
+                        if (shell.pages.hasPage(modelData)) {
+                            setSource(shell.pages.view(modelData), properties)
+                        } else if (modelData === "modes") {
+                            setSource(Qt.resolvedUrl("HubModesPage.qml"), properties)
+                        } else {
+                            properties.title = titleOf(modelData)
+                            setSource(Qt.resolvedUrl("HubPlaceholderPage.qml"), properties)
+                        }
+                    }
+                    // The first section may come on screen before its holder exists.
+                    Component.onCompleted: if (shell.shownSection === modelData) make()
+                    function titleOf(name) {
+                        var sidebar = shell.shellModel.sidebar
+                        var row = sidebar.rowOf(name)
+                        return row >= 0 ? sidebar.valueAt(row, "title") : name
+                    }
+                    onLoaded: {
+                        item.palette = Qt.binding(function() { return shell.palette })
+                        item.ghostName = Qt.binding(function() { return shell.ghostName })
+                        item.reduceMotion = Qt.binding(function() { return shell.effectiveReduceMotion })
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,119 @@
+import QtQuick
+import CorvelleUI
+
+// The hub's search capsule, 212 × 38. While `editable` it is a single-line field over `text`
+// with a clear button ("Clear search") that shows while the text is not empty; otherwise it is
+// a button named by its placeholder that emits `activated`. By day it casts the card shadow
+// and has no border; by night a faint fill and border and no shadow.
+Item {
+    id: pill
+    property hubPalette palette: HubPalettes.day
+    property string placeholder
+    property bool editable: false
+    property string text
+    // The user's edit; the owner writes it back into `text`.
+    signal textEdited(string value)
+    signal activated()
+
+    width: 212
+    height: 38
+
+    // The day shadow: stacked rings of low alpha, 4 points down, behind the surface only.
+    Repeater {
+        model: pill.palette.isDark ? 0 : 8
+        Rectangle {
+            required property int index
+            readonly property real spread: index + 1
+            x: -spread
+            y: 4 - spread
+            width: pill.width + 2 * spread
+            height: pill.height + 2 * spread
+            radius: height / 2
+            color: Qt.rgba(pill.palette.cardShadow.r, pill.palette.cardShadow.g, pill.palette.cardShadow.b, 1)
+            opacity: pill.palette.cardShadow.a / 8
+        }
+    }
+    Rectangle {
+        objectName: "pill-surface"
+        anchors.fill: parent
+        radius: height / 2
+        antialiasing: true
+        color: pill.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
+        border.width: pill.palette.isDark ? 1 : 0
+        border.color: Qt.rgba(1, 1, 1, 0.1)
+    }
+
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 15
+        anchors.rightMargin: 15
+        spacing: 9
+        SymbolGlyph {
+            id: glass
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "magnifyingglass"
+            pixelSize: 12
+            weight: Font.DemiBold
+            color: pill.palette.textTertiary
+        }
+        Item {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - glass.width - (clear.visible ? clear.width + 9 : 0) - 9
+            height: 20
+            TextInput {
+                id: field
+                objectName: "search-field"
+                visible: pill.editable
+                anchors.fill: parent
+                verticalAlignment: TextInput.AlignVCenter
+                text: pill.text
+                color: pill.palette.textPrimary
+                selectionColor: pill.palette.royal
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(12.5)
+                clip: true
+                onTextEdited: pill.textEdited(text)
+                Accessible.role: Accessible.EditableText
+                Accessible.name: pill.placeholder
+            }
+            Text {
+                objectName: "search-placeholder"
+                visible: !pill.editable || field.text.length === 0
+                anchors.fill: parent
+                verticalAlignment: Text.AlignVCenter
+                text: pill.placeholder
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: pill.palette.textTertiary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(12.5)
+                Accessible.ignored: true
+            }
+        }
+        HubButton {
+            id: clear
+            objectName: "search-clear"
+            visible: pill.editable && pill.text.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: 16
+            height: 16
+            accessibleName: "Clear search"
+            contentItem: SymbolGlyph {
+                symbol: "xmark.circle.fill"
+                pixelSize: 11
+                color: pill.palette.textTertiary
+                horizontalAlignment: Text.AlignHCenter
+            }
+            onClicked: pill.textEdited("")
+        }
+    }
+
+    // The button form covers the whole capsule.
+    HubButton {
+        objectName: "search-button"
+        visible: !pill.editable
+        anchors.fill: parent
+        accessibleName: pill.placeholder
+        onClicked: pill.activated()
+    }
+}
