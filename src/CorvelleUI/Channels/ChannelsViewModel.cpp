@@ -30,7 +30,9 @@ ChannelsViewModel::ChannelsViewModel(std::shared_ptr<ChannelsKit::ChannelsServic
     , runtime_(std::move(runtime))
     , channels_(std::move(channels))
     , identity_(std::move(identity))
+    , channelList_(new HubListModel({ "name", "unseenCount" }, this))
 {
+    publishRows();
     if (!channels_.empty()) {
         phase_ = ChannelsLoadPhase::loaded;
         hasLoaded_ = true;
@@ -49,6 +51,21 @@ QVariantList ChannelsViewModel::channelRows() const
     return rows;
 }
 
+QObject* ChannelsViewModel::channelList() const
+{
+    return channelList_;
+}
+
+void ChannelsViewModel::publishRows()
+{
+    QList<HubListRow> rows;
+    for (const auto& channel : channels_) {
+        rows.append(HubListRow { QString::fromStdString(channel.id),
+            { QString::fromStdString(channel.name), unseenMentionCount(channel.id) } });
+    }
+    channelList_->setRows(std::move(rows));
+}
+
 QVariantMap ChannelsViewModel::unseenMentionCountsMap() const
 {
     QVariantMap counts;
@@ -61,6 +78,7 @@ QVariantMap ChannelsViewModel::unseenMentionCountsMap() const
 void ChannelsViewModel::setChannels(std::vector<Channel> channels)
 {
     channels_ = std::move(channels);
+    publishRows();
     Q_EMIT channelsChanged();
 }
 
@@ -111,6 +129,7 @@ void ChannelsViewModel::storeUnseenCount(const std::string& channelID, int count
         return;
     }
     unseenMentionCounts_[channelID] = count;
+    publishRows();
     Q_EMIT unseenMentionCountsChanged();
 }
 
@@ -182,6 +201,7 @@ void ChannelsViewModel::reset()
     setCreateError(std::nullopt);
     if (!unseenMentionCounts_.empty()) {
         unseenMentionCounts_.clear();
+        publishRows();
         Q_EMIT unseenMentionCountsChanged();
     }
 }
@@ -280,6 +300,26 @@ int ChannelsViewModel::unseenMentionCount(const std::string& channelID) const
 int ChannelsViewModel::unseenMentionCount(const QString& channelID) const
 {
     return unseenMentionCount(channelID.toStdString());
+}
+
+QString ChannelsViewModel::channelName(const QString& channelID) const
+{
+    const auto channel = channelWithID(channelID.toStdString());
+    return channel ? QString::fromStdString(channel->name) : QString();
+}
+
+void ChannelsViewModel::pageShown(const QString& channelID)
+{
+    if (const auto channel = channelWithID(channelID.toStdString())) {
+        pageViewModel(*channel)->load();
+    }
+}
+
+void ChannelsViewModel::pageHidden(const QString& channelID)
+{
+    if (const auto found = pages_.find(channelID.toStdString()); found != pages_.end()) {
+        found->second->stopRealtime();
+    }
 }
 
 } // namespace CorvelleUI

@@ -15,6 +15,7 @@
 
 #include "ChannelsKit/ChannelsService.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
+#include "CorvelleUI/Hub/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
@@ -34,6 +35,9 @@ class ChannelsViewModel final : public QObject, public std::enable_shared_from_t
     Q_PROPERTY(bool isCreating READ isCreating NOTIFY isCreatingChanged)
     Q_PROPERTY(QString createError READ createErrorText NOTIFY createErrorChanged)
     Q_PROPERTY(QVariantMap unseenMentionCounts READ unseenMentionCountsMap NOTIFY unseenMentionCountsChanged)
+    // The sidebar's rows: one per channel, keyed by its id, with the roles "name" (the channel's
+    // name) and "unseenCount" (its unseen mentions, 0 when its page has not reported).
+    Q_PROPERTY(QObject* channelList READ channelList CONSTANT)
 
 public:
     static std::shared_ptr<ChannelsViewModel> create(std::shared_ptr<ChannelsKit::ChannelsService> service,
@@ -50,6 +54,7 @@ public:
     const std::optional<ChannelsKit::ChannelsIdentity>& identity() const { return identity_; }
     bool hasLoaded() const { return hasLoaded_; }
     bool isEmpty() const { return channels_.empty(); }
+    QObject* channelList() const;
 
     void setIsPresentingNewChannel(bool presenting);
     void setNewChannelName(std::string name);
@@ -66,6 +71,13 @@ public:
     // The same instance for the same channel id until a reset or the channel's deletion.
     std::shared_ptr<ChannelPageViewModel> pageViewModel(const ChannelsKit::Channel& channel);
     Q_INVOKABLE int unseenMentionCount(const QString& channelID) const;
+    // The listed channel's name; empty when the list holds no such channel.
+    Q_INVOKABLE QString channelName(const QString& channelID) const;
+    // The channel's page became the content of a shown window: it loads (the first time) and
+    // follows its feed. Nothing for a channel the list does not hold.
+    Q_INVOKABLE void pageShown(const QString& channelID);
+    // The page stopped being shown (another page, or the window hid): its feed stops.
+    Q_INVOKABLE void pageHidden(const QString& channelID);
     int unseenMentionCount(const std::string& channelID) const;
 
 Q_SIGNALS:
@@ -88,6 +100,7 @@ private:
     void setNewChannelNameText(const QString& name) { setNewChannelName(name.toStdString()); }
     QString createErrorText() const { return QString::fromStdString(createError_.value_or(std::string())); }
     QVariantMap unseenMentionCountsMap() const;
+    void publishRows();
 
     void setChannels(std::vector<ChannelsKit::Channel> channels);
     void setPhase(ChannelsLoadPhase phase);
@@ -107,6 +120,7 @@ private:
     std::optional<std::string> createError_;
     std::map<std::string, int> unseenMentionCounts_;
     std::map<std::string, std::shared_ptr<ChannelPageViewModel>> pages_;
+    HubListModel* channelList_;
     bool hasLoaded_ = false;
     // Raised by reset: what a load or creation started before it brings back is dropped.
     std::uint64_t generation_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include "CorvelleUI/Channels/ChannelModelFixture.h"
@@ -159,6 +160,30 @@ TEST(ChannelsViewModel, APagesCountsRenamesAndDeletionsReachTheList)
     f.list->signedInChanged(false);
     EXPECT_TRUE(f.list->channels().empty());
     EXPECT_TRUE(f.list->unseenMentionCounts().empty());
+}
+
+TEST(ChannelsViewModel, TheSidebarsRowsChangeByTheRowNeverByAReset)
+{
+    ListFixture f;
+    auto* rows = qobject_cast<QAbstractItemModel*>(f.list->channelList());
+    ASSERT_NE(rows, nullptr);
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    f.list->load();
+    f.settle();
+    ASSERT_EQ(rows->rowCount(), 2);
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    const auto countRole = rows->roleNames().key("unseenCount");
+    f.list->pageViewModel(f.list->channels()[1])->onUnseenCountChanged("c2", 7);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(rows->index(1, 0).data(countRole).toInt(), 7);
+    f.list->setNewChannelName("ops");
+    f.list->createChannel();
+    f.settle();
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.back().at(1).toInt(), 2);
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST(ChannelsViewModel, ModelBuiltWithChannelsStartsLoaded)
