@@ -29,6 +29,8 @@
 #include "CorvelleApp/GhostMenu/GhostMenuArea.h"
 #include "CorvelleApp/Google/GoogleArea.h"
 #include "CorvelleApp/Hub/HubArea.h"
+#include "CorvelleApp/Updates/UpdateAvailableModel.h"
+#include "Platform/PortalColorSchemeSetting.h"
 #include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/GhostMenu/MainMenu.h"
 #include "CorvelleApp/Notepad/NotepadArea.h"
@@ -196,7 +198,12 @@ void AppController::applicationDidFinishLaunching()
         .screens = ghostDesktop_.screens,
         .windowSystem = environment_.panelWindowSystem ? environment_.panelWindowSystem() : std::nullopt,
         .settings = library_->settingsStore(),
-        .palette = [] { return QVariant::fromValue(CorvelleUI::HubPalette::day()); },
+        .palette =
+            [weak = weak_from_this()] {
+                const auto self = weak.lock();
+                return QVariant::fromValue(
+                    self && self->hub_ ? self->hub_->shell().palette() : CorvelleUI::HubPalette::day());
+            },
         .openInHub = {},
     });
     keep("overlays", overlays_);
@@ -272,8 +279,69 @@ void AppController::makeHub()
             },
         .desktop = { Platform::X11DesktopWindows::isOnCurrentDesktop, Platform::X11DesktopWindows::setAbove },
         .rootView = {},
+        .flags = library_->flagStore(),
+        .defaults = environment_.defaults,
+        .systemIsDark =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->colorScheme_ && self->colorScheme_->isDark();
+            },
+        .systemReduceMotion =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->ghostDesktop_.reducedMotion && self->ghostDesktop_.reducedMotion->reduceMotion();
+            },
+        .ghostName =
+            [panels = std::weak_ptr<CompanionPanels>(panels_)] {
+                const auto strong = panels.lock();
+                return strong ? strong->ghostName() : std::string("Zib");
+            },
+        .updateAvailable = [weak]() -> QObject* {
+            const auto self = weak.lock();
+            return self && self->desktopServices_ ? self->desktopServices_->updateAvailableModel().get() : nullptr;
+        },
+        .links = {
+            .websiteHost = CORVELLE_WEBSITE_HOST,
+            .openURL =
+                [weak](const std::string& address) {
+                    const auto url = Support::Url::parse(address);
+                    if (const auto self = weak.lock(); url && self && self->desktopServices_) {
+                        self->desktopServices_->openURL(*url);
+                    }
+                },
+            .createAccount =
+                [weak] {
+                    if (const auto self = weak.lock(); self && self->accounts_) {
+                        self->accounts_->createAccountOnWebsite();
+                    }
+                },
+        },
+        .storageIsPersistent = library_->sqliteStore() != nullptr,
     });
     keep("hub", hub_);
+    // The desktop's light or dark preference, read from its portal without waiting; the hub's
+    // palette follows its changes.
+    colorScheme_ = std::make_unique<Platform::PortalColorSchemeSetting>();
+    colorSchemeSink_ = colorScheme_->observeChanges([hub = std::weak_ptr<HubArea>(hub_)] {
+        if (const auto strong = hub.lock()) {
+            strong->systemDarkChanged();
+        }
+    });
+}
+
+void AppController::openHub(CorvelleUI::HubSection section)
+{
+    if (hub_) {
+        hub_->showHub(section, false);
+    }
+}
+
+void AppController::openSettings(CorvelleUI::SettingsSection section)
+{
+    if (hub_) {
+        hub_->shell().showSettingsSection(section);
+        hub_->showHub(CorvelleUI::HubSection::settings, false);
+    }
 }
 
 void AppController::makeGoogle()
@@ -769,8 +837,11 @@ void AppController::makeCalls()
 void AppController::armSurfaces()
 {
     if (accounts_) {
-        // The surfaces wait for a signed-in user.
+        // The surfaces wait for a signed-in user; nobody signed in meets the sign-in gate first.
         accounts_->finishLaunch();
+        if (hub_ && accounts_->model() && !accounts_->model()->isSignedIn()) {
+            hub_->showForAccount(HubSection::home, true);
+        }
     } else {
         // Without accounts on this desktop they start now: the ghost beside the talk key.
         surfaces_->armAndLog();
@@ -881,7 +952,10 @@ bool AppController::handleReopen()
     if (accounts_) {
         return accounts_->handleReopen();
     }
-    Support::Log::info("Corvelle reopen: nothing to bring forward");
+    // Accounts off: the hub comes forward on the section it shows.
+    if (hub_) {
+        hub_->showHub(hub_->shell().section(), false);
+    }
     return false;
 }
 

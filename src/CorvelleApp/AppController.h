@@ -15,9 +15,12 @@
 #include "CorvelleApp/PreviewMove.h"
 #include "CorvelleApp/ShowNotice.h"
 #include "AccountKit/SessionSecretStore.h"
+#include "CorvelleUI/Hub/HubSection.h"
+#include "CorvelleUI/Hub/HubShellModel.h"
 #include "CorvelleUI/PanelWindowSystem.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "Support/Executor.h"
+#include "Support/Subscription.h"
 
 namespace AccountKit {
 struct AuthSession;
@@ -38,6 +41,9 @@ class UserDefaults;
 } // namespace Support
 namespace VoiceClient {
 class KeychainKeyStore;
+}
+namespace Platform {
+class PortalColorSchemeSetting;
 }
 
 namespace CorvelleApp {
@@ -133,6 +139,11 @@ public:
     // The menu's Quit, SIGTERM and SIGINT: saves what is pending and ends the event loop.
     void quit();
 
+    // Brings the hub forward on a section (not floating); nothing before the hub is made.
+    void openHub(CorvelleUI::HubSection section);
+    // Chooses the settings page's section, then opens the hub on the settings.
+    void openSettings(CorvelleUI::SettingsSection section);
+
     // The ghost's controller, from the controller's creation on.
     const std::shared_ptr<CharacterKit::CharacterController>& character() const { return character_; }
 
@@ -140,8 +151,8 @@ private:
     explicit AppController(Environment environment);
 
     void handleURLEvent(const std::string& url);
-    // A click on the application while it runs: brings the hub forward once it exists (with
-    // accounts off, it only logs that there is nothing to bring forward); answers false.
+    // A click on the application while it runs, or a second start: brings the hub forward once
+    // it exists (with accounts off, on the section it shows); answers false.
     bool handleReopen();
     // The application became active (one of its windows took the focus), or its screens changed.
     void refreshOnActivation();
@@ -241,6 +252,8 @@ private:
     std::unique_ptr<GhostMenuArea> ghostMenu_;
     std::shared_ptr<MainMenu> mainMenu_;
     std::shared_ptr<HubArea> hub_;
+    std::unique_ptr<Platform::PortalColorSchemeSetting> colorScheme_;
+    Support::Subscription colorSchemeSink_;
     std::shared_ptr<SyncArea> sync_;
 
     // The areas made so far, in the launch's order, each with the release of its member.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -75,9 +76,16 @@ int main(int argc, char** argv)
         return CorvelleApp::runSmokeChecks() ? 0 : 1;
     }
 
-    // Before any thread starts, so that every thread inherits the mask.
+    // Before any thread starts, so that every thread inherits the mask. With CV_DEBUG_SIGHUB
+    // exactly "1", SIGUSR1 opens the hub (for developers); otherwise it keeps its default action.
     const std::vector<int> quitSignals { SIGTERM, SIGINT };
-    Platform::SignalWatcher::blockInThisThread(quitSignals);
+    const char* hubSignalSetting = std::getenv("CV_DEBUG_SIGHUB");
+    const bool hubSignalArmed = hubSignalSetting != nullptr && std::string_view(hubSignalSetting) == "1";
+    std::vector<int> blockedSignals = quitSignals;
+    if (hubSignalArmed) {
+        blockedSignals.push_back(SIGUSR1);
+    }
+    Platform::SignalWatcher::blockInThisThread(blockedSignals);
 
     using HandOff = Platform::SingleInstance::HandOff;
     const auto socket = Platform::SingleInstance::defaultSocketPath();
@@ -181,6 +189,14 @@ int main(int argc, char** argv)
         Support::Log::info("Corvelle quit: signal={}", number);
         controller->quit();
     });
+    std::unique_ptr<Platform::SignalWatcher> hubSignalWatcher;
+    if (hubSignalArmed) {
+        hubSignalWatcher = Platform::SignalWatcher::create(
+            { SIGUSR1 }, [&controller](int) { controller->openHub(CorvelleUI::HubSection::home); });
+        if (hubSignalWatcher) {
+            Support::Log::info("Corvelle DEBUG: SIGUSR1 hub trigger armed");
+        }
+    }
 
     // CORVELLE_EVENT_LOOP_PROBE_MS: a debug line at every turn of a timer of that period, which
     // shows from outside that the UI thread's event loop keeps turning.
@@ -195,6 +211,7 @@ int main(int argc, char** argv)
     const int status = QApplication::exec();
     eventLoopProbe.reset();
     fontWarm.wait();
+    hubSignalWatcher.reset();
     signalWatcher.reset();
     instance.reset();
     controller.reset();

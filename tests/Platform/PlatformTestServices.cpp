@@ -24,7 +24,7 @@ namespace {
     = ::testing::AddGlobalTestEnvironment(new TestServicesEnvironment({ .name = "desktop",
         .description = "the private desktop",
         .suitePrefixes = { "Atspi", "XTest", "X11", "QtPasteboard", "DesktopInsertion", "DesktopClosedApplication",
-            "DesktopTalkKeys", "PortalReducedMotion" },
+            "DesktopTalkKeys", "PortalReducedMotion", "PortalColorScheme" },
         .requiredVariables = { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS" },
         .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } }));
 

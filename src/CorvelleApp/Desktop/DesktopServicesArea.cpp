@@ -8,6 +8,7 @@
 #include "CorvelleApp/Desktop/NSSharingEmailComposer.h"
 #include "CorvelleApp/Desktop/ShareVisibility.h"
 #include "CorvelleApp/Updates/UpdateAvailableModel.h"
+#include "CorvelleUI/Settings/UserEmailStore.h"
 #include "CorvelleApp/Updates/UpdateChecker.h"
 #include "CorvelleApp/Updates/VantorUpdateEngine.h"
 #include "Platform/DesktopHandlerLauncher.h"
@@ -53,9 +54,8 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
         .mail = mail_,
         .consent = consent_,
         .storedUserEmail =
-            [defaults = dependencies_.defaults] {
-                return defaults ? defaults->stringValue("zibbo.user.email").value_or("") : std::string();
-            },
+            // Without the line breaks and white space a hand-edited file may hold around it.
+            [defaults = dependencies_.defaults] { return CorvelleUI::UserEmailStore { defaults }.address(); },
         .executor = executor,
         .mainQueue = mainQueue,
     });

@@ -8,37 +8,12 @@
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/Hub/HubPalette.h"
+#include "Support/SerialQueue.h"
 
 namespace CorvelleApp {
 
 using CorvelleUI::HubAppearance;
 using Section = CorvelleUI::HubSection;
-
-void InterimHubShell::navigate(Section section)
-{
-    if (section == section_) {
-        return;
-    }
-    section_ = section;
-    Q_EMIT sectionChanged();
-}
-
-Support::Subscription InterimHubShell::observeAppearance(std::function<void(HubAppearance)> changed)
-{
-    // The appearance never changes until the hub's settings can change it.
-    changed(appearance());
-    return {};
-}
-
-QVariant InterimHubShell::palette() const
-{
-    return QVariant::fromValue(CorvelleUI::HubPalette::day());
-}
-
-QString InterimHubShell::sectionText() const
-{
-    return QString::fromUtf8(CorvelleUI::toString(section_).data());
-}
 
 std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
 {
@@ -65,10 +40,27 @@ std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
 
 HubArea::HubArea(Dependencies dependencies)
     : dependencies_(std::move(dependencies))
+    , saves_(std::make_shared<Support::SerialQueue>("com.corvelle.hub.choices"))
 {
+    CorvelleUI::HubShellModel::Stores stores;
+    if (dependencies_.flags) {
+        stores.appearance = CorvelleUI::HubAppearanceStore { dependencies_.flags };
+        stores.spokenLanguage = CorvelleUI::SpokenLanguageStore { dependencies_.flags };
+    }
+    if (dependencies_.defaults) {
+        stores.email = CorvelleUI::UserEmailStore { dependencies_.defaults };
+    }
+    shell_ = std::make_shared<CorvelleUI::HubShellModel>(Section::home, std::move(stores), dependencies_.systemIsDark, saves_);
+    pages_ = std::make_shared<CorvelleUI::HubPages>();
+    links_ = std::make_shared<CorvelleUI::HubLinks>(dependencies_.links);
     if (dependencies_.rootView.isEmpty()) {
         dependencies_.rootView = QUrl(QStringLiteral("qrc:/CorvelleUI/Hub/HubRootView.qml"));
     }
+}
+
+void HubArea::systemDarkChanged()
+{
+    shell_->systemDarkChanged();
 }
 
 HubArea::~HubArea()

@@ -8,9 +8,14 @@
 #include <QObject>
 #include <QVariant>
 
+#include "Store/ModeStore.h"
+#include "Support/UserDefaults.h"
+
 #include "CorvelleApp/Hub/QtHubWindow.h"
 #include "CorvelleApp/Hub/WindowManager.h"
-#include "CorvelleUI/Hub/HubShell.h"
+#include "CorvelleUI/Hub/HubLinks.h"
+#include "CorvelleUI/Hub/HubPages.h"
+#include "CorvelleUI/Hub/HubShellModel.h"
 
 class QWindow;
 
@@ -19,34 +24,12 @@ namespace CorvelleApp {
 // The sections the accounts ask for (AccountsArea.h).
 enum class HubSection;
 
-// The hub's shell until the hub's own shell model exists: it keeps the section it was sent to
-// and gives the day palette in the automatic appearance. The root view reads `palette`.
-class InterimHubShell final : public QObject, public CorvelleUI::HubShell {
-    Q_OBJECT
-    Q_PROPERTY(QVariant palette READ palette CONSTANT)
-    Q_PROPERTY(QString section READ sectionText NOTIFY sectionChanged)
-
-public:
-    CorvelleUI::HubSection section() const override { return section_; }
-    void navigate(CorvelleUI::HubSection section) override;
-    CorvelleUI::HubAppearance appearance() const override { return CorvelleUI::HubAppearance::automatic; }
-    Support::Subscription observeAppearance(std::function<void(CorvelleUI::HubAppearance)> changed) override;
-
-    QVariant palette() const;
-    QString sectionText() const;
-
-Q_SIGNALS:
-    void sectionChanged();
-
-private:
-    CorvelleUI::HubSection section_ = CorvelleUI::HubSection::home;
-};
-
 // The hub window as the application has it: the window manager, made at launch with nothing
 // built, and the window with its QML engine made at the first request to show the hub. The
 // window gets the main menu's keys (Ctrl+W hides it, Ctrl+M minimizes it, Ctrl+Q quits). Its
-// content is the hub's root view over the account model. UI thread only; every closure handed
-// out holds the area weakly.
+// content is the hub's root view over the account model, with the shell model (made here, on
+// the section home, its choices read from the flag store and the user defaults) and the page
+// registry. UI thread only; every closure handed out holds the area weakly.
 class HubArea : public std::enable_shared_from_this<HubArea> {
 public:
     struct Dependencies {
@@ -60,6 +43,22 @@ public:
         QtHubWindow::Desktop desktop;
         // The root view; the application's own when empty.
         QUrl rootView;
+        // Where the appearance and spoken language are kept, and the user's e-mail; none keeps
+        // them for the run only.
+        std::shared_ptr<Store::ModeStore> flags;
+        std::shared_ptr<Support::UserDefaults> defaults;
+        // The desktop's dark setting now; light when empty.
+        std::function<bool()> systemIsDark;
+        // The desktop's reduce-motion setting now; none when empty.
+        std::function<bool()> systemReduceMotion;
+        // The companion's given name now.
+        std::function<std::string()> ghostName;
+        // The update offer (UpdateAvailableModel); none hides the pill.
+        std::function<QObject*()> updateAvailable;
+        // The product site's host, the URL opener and the account creation on the site.
+        CorvelleUI::HubLinks::Actions links;
+        // False on the in-memory fallback store.
+        bool storageIsPersistent = true;
     };
 
     static std::shared_ptr<HubArea> create(Dependencies dependencies);
@@ -76,7 +75,11 @@ public:
     const std::shared_ptr<WindowManager>& manager() const { return manager_; }
     // The window once made; none before the first request.
     std::shared_ptr<QtHubWindow> window() const { return window_; }
-    InterimHubShell& shell() const { return *shell_; }
+    CorvelleUI::HubShellModel& shell() const { return *shell_; }
+    // The hub's pages; the application registers them before the window is first made.
+    CorvelleUI::HubPages& pages() const { return *pages_; }
+    // The desktop's dark setting changed: the shell model reads its palette again.
+    void systemDarkChanged();
 
     // Makes the window and its QML engine; the manager asks for it through the program's Qt
     // Quick half (QuickViews::makeHubWindow), where this is compiled.
@@ -86,7 +89,11 @@ private:
     explicit HubArea(Dependencies dependencies);
 
     Dependencies dependencies_;
-    std::shared_ptr<InterimHubShell> shell_ = std::make_shared<InterimHubShell>();
+    // The appearance and e-mail saves, in call order, off the UI thread.
+    std::shared_ptr<Support::SerialQueue> saves_;
+    std::shared_ptr<CorvelleUI::HubShellModel> shell_;
+    std::shared_ptr<CorvelleUI::HubPages> pages_;
+    std::shared_ptr<CorvelleUI::HubLinks> links_;
     // The window's QML engine, held as a plain object: it is made and used only in
     // HubAreaWindow.cpp, the Qt Quick half.
     std::unique_ptr<QObject> engine_;

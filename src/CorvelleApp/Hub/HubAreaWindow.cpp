@@ -1,6 +1,7 @@
 // The hub's window, made in the program's Qt Quick half (the views library).
 #include "CorvelleApp/Hub/HubArea.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 namespace CorvelleApp {
@@ -16,11 +17,30 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     if (account != nullptr) {
         QQmlEngine::setObjectOwnership(account, QQmlEngine::CppOwnership);
     }
-    QQmlEngine::setObjectOwnership(shell_.get(), QQmlEngine::CppOwnership);
+    QObject* updateAvailable = dependencies_.updateAvailable ? dependencies_.updateAvailable() : nullptr;
+    for (QObject* object : { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()),
+             static_cast<QObject*>(links_.get()), updateAvailable }) {
+        if (object != nullptr) {
+            QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+        }
+    }
+    // The shell and the gate, made by the root view as the sign-in state asks; their parent
+    // is the engine, which outlives the window's items.
+    auto* shellView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Hub/HubShellView.qml")), engine);
+    auto* gateView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Hub/SignInGateView.qml")), engine);
     const QVariantMap properties {
         { QStringLiteral("account"), QVariant::fromValue(account) },
         { QStringLiteral("shellModel"), QVariant::fromValue(static_cast<QObject*>(shell_.get())) },
         { QStringLiteral("onboarding"), QVariant::fromValue(static_cast<QObject*>(nullptr)) },
+        { QStringLiteral("pages"), QVariant::fromValue(static_cast<QObject*>(pages_.get())) },
+        { QStringLiteral("links"), QVariant::fromValue(static_cast<QObject*>(links_.get())) },
+        { QStringLiteral("updateAvailable"), QVariant::fromValue(updateAvailable) },
+        { QStringLiteral("ghostName"),
+            QString::fromStdString(dependencies_.ghostName ? dependencies_.ghostName() : std::string("Zib")) },
+        { QStringLiteral("systemReduceMotion"),
+            dependencies_.systemReduceMotion ? dependencies_.systemReduceMotion() : false },
+        { QStringLiteral("shell"), QVariant::fromValue(shellView) },
+        { QStringLiteral("gate"), QVariant::fromValue(gateView) },
     };
     window_ = std::make_shared<QtHubWindow>(engine, dependencies_.rootView, properties, dependencies_.desktop);
     if (dependencies_.attachKeys) {

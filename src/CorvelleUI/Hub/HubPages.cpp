@@ -3,8 +3,6 @@
 #include <string>
 #include <utility>
 
-#include <QQmlEngine>
-
 #include "Support/Log.h"
 
 namespace CorvelleUI {
@@ -57,8 +55,9 @@ QObject* HubPages::model(const QString& section)
     }
     if (!found->model) {
         found->model = found->page->makeModel();
+        // A parent keeps QML from ever collecting it; the entry still deletes it first.
         if (found->model) {
-            QQmlEngine::setObjectOwnership(found->model.get(), QQmlEngine::CppOwnership);
+            found->model->setParent(this);
         }
     }
     return found->model.get();

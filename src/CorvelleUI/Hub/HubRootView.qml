@@ -1,22 +1,35 @@
 import QtQuick
+import CorvelleUI
 
-// The hub window's content: the sign-in gate while nobody is signed in, else the hub itself,
-// with the onboarding laid over it while onboarding runs. It holds no state: what it shows comes
-// from the account (`isSignedIn`), the shell model (`palette`) and the onboarding presenter
-// (`model`), and the three views arrive as components.
+// The hub window's content: the sign-in gate while a backend is configured (an account model
+// exists) and nobody is signed in, else the hub itself, with the onboarding laid over it while
+// onboarding runs. Without a backend the hub shows at once, on the local profile. It holds no
+// state: what it shows comes from the account (`isSignedIn`), the shell model (`palette`) and the
+// onboarding presenter (`model`), and the three views arrive as components.
 Item {
     id: root
     required property QtObject account
     required property QtObject shellModel
     required property QtObject onboarding
+    // The page registry, the links out and the update offer, handed to the shell and the gate.
+    property QtObject pages: null
+    property QtObject links: null
+    property QtObject updateAvailable: null
     // The companion's given name now, read each time the gate is made.
     property string ghostName: "Zib"
+    // The desktop's reduce-motion setting; the views' override stays unset.
+    property bool systemReduceMotion: false
     // Set by the hub window's manager: "auto", "day" or "night".
     property string appearance: "auto"
     property Component shell
     property Component gate
     property Component onboardingView
-    readonly property bool signedIn: account ? account.isSignedIn : false
+    readonly property bool signedIn: account ? account.isSignedIn : true
+
+    function hand(item, name, value) {
+        if (name in item)
+            item[name] = value
+    }
 
     Loader {
         id: gateLoader
@@ -28,6 +41,8 @@ Item {
             item.palette = Qt.binding(function() { return root.shellModel.palette })
             item.account = root.account
             item.ghostName = root.ghostName
+            root.hand(item, "links", root.links)
+            root.hand(item, "systemReduceMotion", root.systemReduceMotion)
         }
     }
 
@@ -38,6 +53,15 @@ Item {
         anchors.fill: parent
         active: root.signedIn
         sourceComponent: root.shell
+        onLoaded: {
+            root.hand(item, "shellModel", root.shellModel)
+            root.hand(item, "pages", root.pages)
+            root.hand(item, "links", root.links)
+            root.hand(item, "updateAvailable", root.updateAvailable)
+            root.hand(item, "account", root.account)
+            root.hand(item, "ghostName", root.ghostName)
+            root.hand(item, "systemReduceMotion", root.systemReduceMotion)
+        }
     }
 
     Loader {

@@ -10,8 +10,9 @@ import CorvelleUI
 // A section without a registered page shows the placeholder; modes is the shell's own page.
 Item {
     id: shell
-    required property QtObject shellModel
-    required property QtObject pages
+    // The root view hands both in when it makes the shell.
+    property QtObject shellModel: null
+    property QtObject pages: null
     property string ghostName: "Zib"
     // null follows the desktop's setting (`systemReduceMotion`).
     property var reduceMotion: null
@@ -23,9 +24,9 @@ Item {
     property QtObject account: null
     // The channel list model; null without accounts.
     property QtObject channels: null
-    readonly property hubPalette palette: shellModel.palette
-    readonly property string section: shellModel.section
-    readonly property bool channelOpen: shellModel.selectedChannelID.length > 0
+    readonly property hubPalette palette: shellModel ? shellModel.palette : HubPalettes.day
+    readonly property string section: shellModel ? shellModel.section : ""
+    readonly property bool channelOpen: shellModel ? shellModel.selectedChannelID.length > 0 : false
     // The open channel while the list holds it; its page covers the section's.
     readonly property string shownChannel: {
         if (channels === null || !channelOpen)
@@ -43,7 +44,7 @@ Item {
 
     // Signing out closes an open channel at once.
     readonly property bool signedIn: account ? account.isSignedIn : true
-    onSignedInChanged: if (!signedIn) shellModel.clearChannelSelection()
+    onSignedInChanged: if (!signedIn && shellModel) shellModel.clearChannelSelection()
 
     function pageFor(name) {
         return pageRepeater.itemAt(sectionOrder.indexOf(name))
@@ -51,7 +52,7 @@ Item {
     // The section whose page is on screen now; empty while a channel covers it.
     property string shownSection: ""
     function sectionShown() {
-        if (channelOpen || section === shownSection || section.length === 0)
+        if (!pages || channelOpen || section === shownSection || section.length === 0)
             return
         shownSection = section
         var holder = pageFor(section)
@@ -60,6 +61,7 @@ Item {
         pages.pageShown(section)
     }
     onSectionChanged: sectionShown()
+    onPagesChanged: sectionShown()
     onChannelOpenChanged: {
         if (channelOpen)
             shownSection = ""
@@ -157,7 +159,7 @@ Item {
                     width: parent.width
                     spacing: 4
                     Repeater {
-                        model: shell.shellModel.sidebar
+                        model: shell.shellModel ? shell.shellModel.sidebar : null
                         SidebarItem {
                             visible: group === "navigation"
                             objectName: visible ? "sidebar-" + section : ""
@@ -180,7 +182,7 @@ Item {
                     width: parent.width
                     spacing: 4
                     Repeater {
-                        model: shell.shellModel.sidebar
+                        model: shell.shellModel ? shell.shellModel.sidebar : null
                         SidebarItem {
                             visible: group === "settings"
                             objectName: visible ? "sidebar-" + section : ""

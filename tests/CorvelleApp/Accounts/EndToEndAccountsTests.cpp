@@ -109,11 +109,12 @@ protected:
 
     std::string log() const { return readFile(folder / "corvelle.log"); }
 
-    // Where the accessibility tree puts the program's push button of that name; empty until it
-    // shows.
-    static std::string buttonCentre(const std::string& name)
+    // Where the accessibility tree puts the program's push button of that name, in a window
+    // that also holds a button named `beside` when one is given; empty until it shows.
+    static std::string buttonCentre(const std::string& name, const std::string& beside = {})
     {
-        return commandOutput(std::string("/usr/bin/python3 '") + CORVELLE_FIND_BUTTON + "' Corvelle '" + name + "'");
+        return commandOutput(std::string("/usr/bin/python3 '") + CORVELLE_FIND_BUTTON + "' Corvelle '" + name + "'"
+            + (beside.empty() ? std::string() : " '" + beside + "'"));
     }
 
     TestSupport::ScratchFolder scratch_ { "e2e-accounts" };
@@ -140,14 +141,15 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
     ProgramRun second({ "voxlet://signin?th=" + token }, environment, folder / "second.log");
     EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
 
-    // The question appears; until it is answered nothing is stored.
+    // The question appears (its "Sign in" beside "Not now", not the sign-in gate's, which the
+    // signed-out launch opened); until it is answered nothing is stored.
     // The button's place is taken once two readings a moment apart agree: the window manager may
     // still be placing the question's window when its button first answers.
     std::string centre;
     ASSERT_TRUE(PlatformTests::waitUntil(
         [&] {
             const std::string before = centre;
-            centre = buttonCentre("Sign in");
+            centre = buttonCentre("Sign in", "Not now");
             if (centre.empty() || centre != before) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
                 return false;
@@ -169,7 +171,7 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
         std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str()), 0);
 
     EXPECT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y live=7 held=N"))
-        << log() << "the click went to " << centre << "; the button is now at \"" << buttonCentre("Sign in") << "\"";
+        << log() << "the click went to " << centre << "; the button is now at \"" << buttonCentre("Sign in", "Not now") << "\"";
     EXPECT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
     EXPECT_TRUE(app.logContains("Corvelle ghost: shown"));
 

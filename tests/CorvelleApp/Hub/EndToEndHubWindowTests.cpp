@@ -268,7 +268,10 @@ TEST_F(EndToEndHubArea, TheMenusOpenerMakesTheHubAtFirstUseAndCtrlMWAndQActOnIt)
     ASSERT_NE(view.rootObject(), nullptr) << "the root view loads";
     auto* gate = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("hub-gate"));
     ASSERT_NE(gate, nullptr);
-    EXPECT_TRUE(gate->property("active").toBool()) << "nobody is signed in: the gate's place";
+    EXPECT_FALSE(gate->property("active").toBool()) << "no backend: no gate";
+    auto* shellHolder = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("hub-shell"));
+    ASSERT_NE(shellHolder, nullptr);
+    EXPECT_TRUE(shellHolder->property("active").toBool()) << "no backend: the shell at once, on the local profile";
     EXPECT_EQ(area_->shell().section(), HubSection::modes);
     EXPECT_EQ(attached_, 1);
     const QImage shot = view.grabWindow();
