@@ -17,6 +17,7 @@
 #include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/Channels/ChannelsArea.h"
+#include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleApp/Desktop/AssistantActions.h"
 #include "CorvelleApp/Companion/Companion.h"
 #include "CorvelleApp/Companion/CompanionPanels.h"
@@ -317,6 +318,17 @@ void AppController::makeHub()
                 },
         },
         .storageIsPersistent = library_->sqliteStore() != nullptr,
+        .channels = [weak]() -> QObject* {
+            const auto self = weak.lock();
+            return self && self->channels_ ? self->channels_->viewModel().get() : nullptr;
+        },
+        .willShow =
+            [weak] {
+                const auto self = weak.lock();
+                if (self && self->channels_ && self->accounts_ && self->accounts_->model()) {
+                    self->channels_->hubShown(self->accounts_->model()->isSignedIn());
+                }
+            },
     });
     keep("hub", hub_);
     // The desktop's light or dark preference, read from its portal without waiting; the hub's
@@ -535,6 +547,7 @@ void AppController::makeChannels()
         .mainQueue = mainQueue_,
         .clock = clock_,
         .sleeper = sleeper_,
+        .realtimeBaseURL = ChannelsArea::realtimeBaseURL(*environment_.defaults),
     });
     keep("channels", channels_);
 }

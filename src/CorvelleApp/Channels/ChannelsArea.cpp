@@ -4,6 +4,7 @@
 #include "CorvelleApp/Channels/ChannelLocalSettings.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "Support/Log.h"
+#include "Support/UserDefaults.h"
 #include "VoiceClient/AgentMessage.h"
 #include "VoiceClient/VoiceTransport.h"
 
@@ -83,6 +84,20 @@ void ChannelsArea::hubShown(bool signedIn)
     if (viewModel_) {
         viewModel_->loadIfNeeded(signedIn);
     }
+}
+
+std::optional<Support::Url> ChannelsArea::realtimeBaseURL(const Support::UserDefaults& defaults)
+{
+    const auto text = defaults.stringValue("backend.realtimeURL");
+    if (!text || text->empty()) {
+        return std::nullopt;
+    }
+    const auto url = Support::Url::parse(*text);
+    if (!url || !url->isSecureOrLoopback()) {
+        Support::Log::error("Corvelle channels: realtime address refused (not https, wss or loopback)");
+        return std::nullopt;
+    }
+    return url;
 }
 
 std::optional<std::string> ChannelsArea::askOnce(

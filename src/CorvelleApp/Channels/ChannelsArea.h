@@ -18,6 +18,7 @@ class Clock;
 class Executor;
 class MainQueue;
 class Sleeper;
+class UserDefaults;
 } // namespace Support
 namespace VoiceClient {
 class ChatTransport;
@@ -67,6 +68,10 @@ public:
     void followAccount(Support::Observable<CorvelleUI::AccountModel::Phase>& phase);
     // The hub is shown: a signed-in user's list loads once.
     void hubShown(bool signedIn);
+
+    // The realtime service's own base address when the setting "backend.realtimeURL" names one
+    // (https or wss, or a loopback address; anything else is refused); none: the backend's.
+    static std::optional<Support::Url> realtimeBaseURL(const Support::UserDefaults& defaults);
 
     // One agent turn of the persona and the prompt, without tools; none on any failure.
     static std::optional<std::string> askOnce(VoiceClient::ChatTransport& chat, const std::string& systemPrompt,

@@ -73,6 +73,9 @@ HubArea::~HubArea()
 
 void HubArea::showHub(Section section, bool floating)
 {
+    if (dependencies_.willShow) {
+        dependencies_.willShow();
+    }
     manager_->showHub(section, floating);
 }
 

@@ -59,6 +59,10 @@ public:
         CorvelleUI::HubLinks::Actions links;
         // False on the in-memory fallback store.
         bool storageIsPersistent = true;
+        // The channel list model the sidebar shows; none without accounts.
+        std::function<QObject*()> channels;
+        // Each request to show the hub, before it shows (the channels load at the first one).
+        std::function<void()> willShow;
     };
 
     static std::shared_ptr<HubArea> create(Dependencies dependencies);

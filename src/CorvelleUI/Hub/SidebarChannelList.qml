@@ -11,13 +11,13 @@ Column {
     id: block
     // The channel list model (ChannelsViewModel); null without accounts.
     property QtObject channels: null
-    required property QtObject shellModel
+    property QtObject shellModel: null
     property QtObject account: null
     property hubPalette palette: HubPalettes.day
 
     readonly property bool signedIn: channels !== null && account !== null && account.isSignedIn
     readonly property bool failed: signedIn && channels.phase === 3
-    readonly property string selectedID: shellModel.selectedChannelID
+    readonly property string selectedID: shellModel ? shellModel.selectedChannelID : ""
     readonly property color errorAmber: Qt.rgba(0.85, 0.55, 0.28, 1)
 
     width: parent ? parent.width : 168
@@ -66,6 +66,8 @@ Column {
             Accessible.ignored: true
         }
         onClicked: {
+            if (!block.shellModel)
+                return
             block.shellModel.clearChannelSelection()
             block.shellModel.navigate("settings")
             block.shellModel.showSettingsSection("account")
@@ -181,7 +183,7 @@ Column {
                     }
                 }
             }
-            onClicked: block.shellModel.selectChannel(rowId)
+            onClicked: if (block.shellModel) block.shellModel.selectChannel(rowId)
         }
     }
 
