@@ -132,24 +132,21 @@ std::string zibboQuestion(std::string_view text)
 
 std::optional<ActiveMention> activeMentionQuery(std::string_view draft)
 {
-    const auto points = Support::Text::codePoints(draft);
-    // Walk back from the end until white space; the "@" must be the first character of that word.
-    std::size_t offset = draft.size();
-    std::size_t index = points.size();
+    // Walk back by user-perceived characters until white space; the "@" must start its word.
+    const auto boundaries = Support::Text::graphemeBoundaries(draft);
+    const auto startsWithSpace = [&](std::size_t index) {
+        const auto c = Support::Text::firstCodePoint(draft.substr(boundaries[index]));
+        return c && Support::Text::isWhitespace(*c, Support::Text::WhitespaceSet::whitespaceAndNewlines);
+    };
     std::optional<std::size_t> at;
-    while (index > 0) {
-        const auto c = points[index - 1];
-        if (Support::Text::isWhitespace(c, Support::Text::WhitespaceSet::whitespaceAndNewlines)) {
+    for (auto index = boundaries.size() - 1; index-- > 0;) {
+        if (startsWithSpace(index)) {
             break;
         }
-        offset -= Support::Text::utf8(c).size();
-        --index;
-        if (c == U'@') {
-            const bool startsWord = index == 0
-                || Support::Text::isWhitespace(points[index - 1], Support::Text::WhitespaceSet::whitespaceAndNewlines);
-            if (startsWord) {
-                at = offset;
-            }
+        const auto start = boundaries[index];
+        const bool isAt = boundaries[index + 1] - start == 1 && draft[start] == '@';
+        if (isAt && (index == 0 || startsWithSpace(index - 1))) {
+            at = start;
         }
     }
     if (!at) {
