@@ -229,6 +229,8 @@ void AppController::applicationDidFinishLaunching()
     makeHub();
     makeAccounts();
     makeGoogle();
+    // The channels carry the agenda's Google services, so they come after them.
+    makeChannels();
 
     const auto keyStore = early_.keyStore;
     // Without accounts there is no stored session to read, and the key's read has mostly
@@ -519,7 +521,6 @@ void AppController::makeAccounts()
         .clock = clock_,
     });
     keep("accounts", accounts_);
-    makeChannels();
     makeSync();
     const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
         return [accounts, step] {
@@ -537,6 +538,9 @@ void AppController::makeAccounts()
 
 void AppController::makeChannels()
 {
+    if (!accounts_) {
+        return;
+    }
     channels_ = std::make_shared<ChannelsArea>(ChannelsArea::Dependencies {
         .config = accounts_->config(),
         .identityProvider = accounts_->channelsIdentityProvider(),
@@ -547,6 +551,7 @@ void AppController::makeChannels()
         .mainQueue = mainQueue_,
         .clock = clock_,
         .sleeper = sleeper_,
+        .google = google_,
         .realtimeBaseURL = ChannelsArea::realtimeBaseURL(*environment_.defaults),
     });
     keep("channels", channels_);

@@ -2,6 +2,7 @@
 
 #include "ChannelsKit/ChannelRealtimeClient.h"
 #include "CorvelleApp/Channels/ChannelLocalSettings.h"
+#include "CorvelleApp/Google/GoogleArea.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "Support/Log.h"
 #include "Support/UserDefaults.h"
@@ -48,12 +49,53 @@ ChannelsArea::ChannelsArea(Dependencies dependencies)
             .executor = executor,
         }));
     };
+    if (const auto& google = dependencies.google) {
+        const std::weak_ptr<GoogleArea> weak = google;
+        callbacks.googleConnected = [weak] {
+            const auto strong = weak.lock();
+            return strong && strong->googleConnected();
+        };
+        if (google->isAvailable()) {
+            callbacks.calendarScheduler = agendaCalendar(weak);
+            callbacks.contactsProvider = agendaContacts(weak);
+        }
+    }
     viewModel_ = CorvelleUI::ChannelsViewModel::create(client_, std::move(callbacks),
         CorvelleUI::ChannelRuntime {
             .executor = dependencies.executor, .mainQueue = dependencies.mainQueue, .sleeper = dependencies.sleeper });
 }
 
 ChannelsArea::~ChannelsArea() = default;
+
+CorvelleUI::AgendaCalendarScheduling ChannelsArea::agendaCalendar(std::weak_ptr<GoogleArea> google)
+{
+    const auto area = [google] {
+        auto strong = google.lock();
+        if (!strong) {
+            throw GoogleKit::GoogleAuthError::disconnected();
+        }
+        return strong;
+    };
+    return {
+        .createEvent = [area](const CorvelleUI::AgendaCalendarEvent& event,
+                           std::stop_token stop) { return area()->createCalendarEvent(event, stop); },
+        .updateEvent = [area](const std::string& eventID, const CorvelleUI::AgendaCalendarEvent& event,
+                           std::stop_token stop) { area()->updateCalendarEvent(eventID, event, stop); },
+        .cancelEvent =
+            [area](const std::string& eventID, std::stop_token stop) { area()->cancelCalendarEvent(eventID, stop); },
+    };
+}
+
+CorvelleUI::AgendaContactsProviding ChannelsArea::agendaContacts(std::weak_ptr<GoogleArea> google)
+{
+    return { .loadContacts = [google](const std::optional<std::string>& pageToken, std::stop_token stop) {
+        const auto strong = google.lock();
+        if (!strong) {
+            throw GoogleKit::GoogleAuthError::disconnected();
+        }
+        return strong->loadGoogleContacts(pageToken, stop);
+    } };
+}
 
 void ChannelsArea::setChatTransport(std::shared_ptr<VoiceClient::ChatTransport> chat)
 {

@@ -8,6 +8,7 @@
 #include "Support/Http.h"
 #include "Support/Observable.h"
 #include "Support/Subscription.h"
+#include "CorvelleUI/Channels/Agenda/AgendaServices.h"
 #include "CorvelleUI/Hub/AccountModel.h"
 
 namespace Store {
@@ -30,6 +31,7 @@ class ChannelsViewModel;
 namespace CorvelleApp {
 
 class ChannelLocalSettings;
+class GoogleArea;
 
 // The team channels' road to the backend: the one channel client of the application, over the
 // backend's REST root and publishable key, the accounts' two channel identity providers and the
@@ -48,6 +50,8 @@ public:
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Clock> clock;
         std::shared_ptr<Support::Sleeper> sleeper;
+        // The user's Google account: the agenda's calendar and contacts when it is available.
+        std::shared_ptr<GoogleArea> google;
         // The realtime service's base address; none: the backend's own.
         std::optional<Support::Url> realtimeBaseURL;
     };
@@ -72,6 +76,10 @@ public:
     // The realtime service's own base address when the setting "backend.realtimeURL" names one
     // (https or wss, or a loopback address; anything else is refused); none: the backend's.
     static std::optional<Support::Url> realtimeBaseURL(const Support::UserDefaults& defaults);
+
+    // The agenda's services over the Google hooks; once the area is gone they fail as disconnected.
+    static CorvelleUI::AgendaCalendarScheduling agendaCalendar(std::weak_ptr<GoogleArea> google);
+    static CorvelleUI::AgendaContactsProviding agendaContacts(std::weak_ptr<GoogleArea> google);
 
     // One agent turn of the persona and the prompt, without tools; none on any failure.
     static std::optional<std::string> askOnce(VoiceClient::ChatTransport& chat, const std::string& systemPrompt,

@@ -8,6 +8,7 @@
 
 #include "ChannelsKit/ChannelRealtime.h"
 #include "ChannelsKit/ChannelRows.h"
+#include "CorvelleUI/Channels/Agenda/AgendaServices.h"
 #include "ZibboCore/ActionDrafts.h"
 
 namespace Support {
@@ -56,6 +57,9 @@ struct ChannelCallbacks {
         channelAsk;
     std::function<std::shared_ptr<ChannelsKit::ChannelRealtime>()> realtimeFactory;
     std::function<bool()> googleConnected;
+    // The agenda's calendar and address book; none while Google is not available.
+    std::optional<AgendaCalendarScheduling> calendarScheduler;
+    std::optional<AgendaContactsProviding> contactsProvider;
 };
 
 // Where the channel models run their work: blocking calls on the executor, their results on the

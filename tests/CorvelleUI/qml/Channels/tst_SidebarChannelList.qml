@@ -184,6 +184,8 @@ Item {
             compare(channelFixtures.created, ["ops"])
             var rows = findChild(made.view, "channels-rows")
             compare(rows.count, 2)
+            // The list lays out its new row on its next polish.
+            tryVerify(function() { return findChild(made.view, "channel-row-new-ops") !== null })
             var added = row(made.view, "new-ops")
             compare(added.Accessible.name, "Channel ops")
             verify(added.y > row(made.view, "c0").y)
