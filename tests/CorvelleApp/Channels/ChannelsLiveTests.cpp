@@ -12,6 +12,14 @@
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "Support/Sleeper.h"
+#include "Support/UserDefaults.h"
+#include "ChannelsKit/ChannelAskContext.h"
+#include "CorvelleApp/FakeSpeechService.h"
+#include "CorvelleApp/Speech/SpeechServices.h"
+#include "TestSupport/ScratchFolder.h"
+#include "VoiceClient/VoiceTransport.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -130,6 +138,104 @@ TEST(ChannelsLive, ASignOutForgetsTheChannelsAndALateLoadBringsNothingBack)
     EXPECT_TRUE(live.list().channels().empty());
     EXPECT_EQ(live.list().phase(), ChannelsLoadPhase::idle);
     EXPECT_NE(live.list().pageViewModel(page->channel()), page);
+}
+
+} // namespace
+
+// The companion's answer through the application's own transport: the speech service's fake
+// behind the backend's functions, reached with the signed-in user's token.
+namespace {
+
+struct AskingChannels : LiveChannels {
+    CorvelleAppTests::FakeSpeechService api { CorvelleAppTests::FakeSpeechService::Realtime::refused };
+    TestSupport::ScratchFolder scratch { "channels-ask" };
+    std::shared_ptr<Support::UserDefaults> defaults
+        = std::make_shared<Support::UserDefaults>(scratch.path() / "settings.json");
+    std::unique_ptr<CorvelleApp::SpeechServices> speech;
+
+    AskingChannels()
+    {
+        api.mountProxyFunctions(fixture.backend);
+        speech = std::make_unique<CorvelleApp::SpeechServices>(CorvelleApp::SpeechServices::Dependencies {
+            .defaults = defaults,
+            .variable = [](const std::string&) { return std::optional<std::string>(); },
+            .executor = fixture.executor,
+            .clock = std::make_shared<Support::SystemClock>(),
+            .proxy = CorvelleApp::SpeechServices::ProxyRoute {
+                fixture.area->config().functionsBaseURL, fixture.area->refreshingAccessTokenProvider() },
+            .http = fixture.curl,
+        });
+        area->setChatTransport(std::dynamic_pointer_cast<VoiceClient::ChatTransport>(speech->transport()));
+    }
+
+    // Asks in the page's chat and waits for the ask to end.
+    void ask(CorvelleUI::ChannelPageViewModel& page, const std::string& question)
+    {
+        page.setMessageDraft(question);
+        page.sendMessage();
+        ASSERT_TRUE(fixture.until([&] { return !page.isSending() && !page.zibboThinking(); })) << question;
+    }
+};
+
+TEST(ChannelsAsk, TheCompanionAnswersFromThePageTheOpenTaskTheSharedCallAndTheChat)
+{
+    AskingChannels live;
+    const auto page = live.openDesign();
+    const auto& id = page->channel().id;
+    live.area->client()->upsertPage(id, "Launch plan: the beta goes out this month.");
+    live.area->client()->createTask(id, "Draft the launch brief", ChannelsKit::ChannelTaskStatus::todo, std::nullopt,
+        std::nullopt, 0);
+    live.area->client()->createSession(id, std::nullopt, std::nullopt, "Kickoff with design", "channel", {});
+    live.boClient->postMessage(id, "The deck is in the shared drive.");
+    ASSERT_TRUE(live.fixture.until([&] { return page->messages().size() == 1; }));
+    page->refresh();
+    ASSERT_TRUE(live.fixture.until([&] { return !page->isRefreshing() && page->tasks().size() == 1; }));
+    live.api.scriptChats({ "We ship Friday." });
+
+    live.ask(*page, "@zibbo what did we decide?");
+
+    const auto bodies = live.api.chatBodies();
+    ASSERT_FALSE(bodies.empty());
+    const auto body = nlohmann::json::parse(bodies.back());
+    ASSERT_EQ(body["messages"].size(), 2u);
+    EXPECT_EQ(body["messages"][0]["role"], "system");
+    EXPECT_EQ(body["messages"][0]["content"], ChannelsKit::ChannelAskContext::personaPrompt);
+    const std::string prompt = body["messages"][1]["content"];
+    for (const auto* part : { "Launch plan: the beta goes out this month.", "Draft the launch brief",
+             "Kickoff with design", "The deck is in the shared drive.", "what did we decide?" }) {
+        EXPECT_NE(prompt.find(part), std::string::npos) << part;
+    }
+    EXPECT_FALSE(body.contains("tools"));
+
+    ASSERT_FALSE(page->messages().empty());
+    const auto& answer = page->messages().back();
+    EXPECT_EQ(answer.authorKind, "zibbo");
+    EXPECT_EQ(answer.onBehalfOf, live.ana.userID);
+    EXPECT_EQ(answer.content.rfind("We ship Friday.", 0), 0u) << answer.content;
+    const std::string attribution = "· asked by ana — searched 1 calls";
+    EXPECT_EQ(answer.content.substr(answer.content.size() - attribution.size()), attribution) << answer.content;
+    EXPECT_EQ(page->zibboAskError(), std::nullopt);
+    // The teammate reads it as the channel's message.
+    const auto seen = live.boClient->listMessages(id);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().id, answer.id);
+}
+
+TEST(ChannelsAsk, AnEmptyOrFailedAnswerSaysTheCompanionCouldNotAnswer)
+{
+    AskingChannels live;
+    const auto page = live.openDesign();
+    live.api.scriptChats({ "" });
+    live.ask(*page, "@zibbo anything?");
+    EXPECT_EQ(page->zibboAskError(), "Zibbo couldn't answer right now.");
+
+    live.api.fail(CorvelleAppTests::FakeSpeechService::Failure::serverError);
+    live.ask(*page, "@zibbo and now?");
+    EXPECT_EQ(page->zibboAskError(), "Zibbo couldn't answer right now.");
+    for (const auto& message : page->messages()) {
+        EXPECT_NE(message.authorKind, "zibbo") << message.content;
+    }
+    EXPECT_EQ(page->messages().size(), 2u) << "both questions stay posted";
 }
 
 } // namespace
