@@ -30,12 +30,24 @@ struct LiveChannels {
     AccountsFixture fixture;
     AccountKit::AuthSession ana = fixture.sessionFor("ana@example.com");
     AccountKit::AuthSession bo = fixture.sessionFor("bo@example.com");
-    std::shared_ptr<Support::SystemSleeper> sleeper = std::make_shared<Support::SystemSleeper>();
+    // With manual time the feeds' reconnect waits and the page's restart wait move only when the
+    // test advances the clock.
+    std::shared_ptr<Support::ManualClock> manualClock;
+    std::shared_ptr<Support::Clock> clock;
+    std::shared_ptr<Support::Sleeper> sleeper;
     std::unique_ptr<CorvelleApp::ChannelsArea> area;
     std::shared_ptr<ChannelsKit::ChannelsClient> boClient;
 
-    LiveChannels()
+    explicit LiveChannels(bool manualTime = false)
     {
+        if (manualTime) {
+            manualClock = std::make_shared<Support::ManualClock>(Support::Date::now());
+            clock = manualClock;
+            sleeper = std::make_shared<Support::ManualSleeper>(manualClock);
+        } else {
+            clock = std::make_shared<Support::SystemClock>();
+            sleeper = std::make_shared<Support::SystemSleeper>();
+        }
         fixture.storeSession(ana);
         area = std::make_unique<CorvelleApp::ChannelsArea>(CorvelleApp::ChannelsArea::Dependencies {
             .config = fixture.area->config(),
@@ -45,7 +57,7 @@ struct LiveChannels {
             .settings = fixture.settings,
             .executor = fixture.executor,
             .mainQueue = fixture.mainQueue,
-            .clock = std::make_shared<Support::SystemClock>(),
+            .clock = clock,
             .sleeper = sleeper,
             .realtimeBaseURL = fixture.backend.realtimeURL(),
         });
@@ -123,6 +135,39 @@ TEST(ChannelsLive, AMentionWrittenWhileThePageWasAwayArrivesWhenItIsShownAgain)
     ASSERT_EQ(page->messages().size(), 2u);
     EXPECT_EQ(page->messages()[0].content, "@ana one");
     EXPECT_EQ(page->messages()[1].content, "@ana two");
+}
+
+TEST(ChannelsLive, AFeedThatGaveUpIsStartedAgainAndBringsWhatWasWrittenMeanwhile)
+{
+    LiveChannels live(/*manualTime=*/true);
+    const auto page = live.openDesign();
+    const auto& id = page->channel().id;
+    auto& realtime = live.fixture.backend.realtime();
+    const auto first = realtime.connectionsOf(live.ana.userID);
+    ASSERT_EQ(first.size(), 1u);
+
+    // The socket drops and every rejoin is refused: the client gives up after its retries.
+    realtime.refuseJoins(true);
+    realtime.drop(first[0]);
+    ASSERT_TRUE(live.fixture.until([&] {
+        live.manualClock->advance(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return page->realtimeDegraded();
+    })) << "never degraded";
+
+    // Meanwhile Bo writes; once joins are taken again the page's own restart rejoins and catches up.
+    realtime.refuseJoins(false);
+    live.boClient->postMessageWithMentions(id, "@ana while you were away", { live.ana.userID });
+    std::static_pointer_cast<Support::ManualSleeper>(live.sleeper)->waitForSleepers(1);
+    live.manualClock->advance(std::chrono::seconds(5));
+    ASSERT_TRUE(live.fixture.until([&] { return live.list().unseenMentionCount(id) == 1; })) << "no catch-up";
+    EXPECT_FALSE(page->realtimeDegraded());
+    EXPECT_EQ(page->messages().back().content, "@ana while you were away");
+    bool rejoined = false;
+    for (const auto connection : realtime.connectionsOf(live.ana.userID)) {
+        rejoined = rejoined || (connection != first[0] && realtime.hasJoined(connection, "channel:" + id));
+    }
+    EXPECT_TRUE(rejoined);
 }
 
 TEST(ChannelsLive, ASignOutForgetsTheChannelsAndALateLoadBringsNothingBack)
