@@ -220,6 +220,56 @@ TEST_F(EndToEndChannels, ATeammatesMentionShowsOnTheOpenChannelsBadge)
         << log();
     savePicture("channels-badge.png");
 
+    // "ops" typed inline and Return: the last row, and the backend holds it.
+    ASSERT_TRUE(click(settled("New channel")));
+    ASSERT_TRUE(click(settled("New channel name")));
+    ASSERT_EQ(std::system("xdotool type --delay 60 ops && xdotool key Return"), 0);
+    const auto ops = settled("Channel ops", std::chrono::seconds(10));
+    ASSERT_FALSE(ops.empty()) << log();
+    int launchY = 0;
+    int opsY = 0;
+    std::sscanf(named("Channel launch").c_str(), "%*d %d", &launchY);
+    std::sscanf(ops.c_str(), "%*d %d", &opsY);
+    EXPECT_GT(opsY, launchY);
+    const auto listed = clientOf(ana)->listChannels();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.back().name, "ops");
+
+    // A blank name creates nothing, and Escape leaves the form open.
+    ASSERT_TRUE(click(settled("New channel")));
+    ASSERT_TRUE(click(settled("New channel name")));
+    ASSERT_EQ(std::system("xdotool type --delay 60 '   ' && xdotool key Return Escape"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(clientOf(ana)->listChannels().size(), 3u);
+    EXPECT_FALSE(named("Create channel").empty()) << "Escape closed the form";
+
+    // A server error shows the general text under the form.
+    backend.channels().failNext(1, 500);
+    ASSERT_EQ(std::system("xdotool key ctrl+a && xdotool type --delay 60 qa && xdotool key Return"), 0);
+    EXPECT_FALSE(settled("Something went wrong — please try again.", std::chrono::seconds(10)).empty()) << log();
+    savePicture("channels-create-error.png");
+
+    // Away on another page, Bo mentions Ana again; back on the channel, the badge counts both.
+    ASSERT_TRUE(click(settled("Library")));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return named("Channel design").ends_with(" 0"); }, std::chrono::seconds(5)));
+    clientOf(bo)->postMessageWithMentions(design.id, "@ana and the numbers?", { anaID });
+    ASSERT_TRUE(click(settled("Channel design")));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !named("2 unseen mentions").empty(); }, std::chrono::seconds(10)))
+        << log();
+
+    // The socket drops; after the rejoin Bo's next mention still reaches the badge.
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return joined(anaID, "channel:" + design.id); }, std::chrono::seconds(10)));
+    for (const auto connection : backend.realtime().connectionsOf(anaID)) {
+        backend.realtime().drop(connection);
+    }
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return joined(anaID, "channel:" + design.id); }, std::chrono::seconds(15)))
+        << log();
+    clientOf(bo)->postMessageWithMentions(design.id, "@ana last one", { anaID });
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !named("3 unseen mentions").empty(); }, std::chrono::seconds(5)))
+        << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("channels-after-rejoin.png");
+
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
 }
