@@ -97,6 +97,17 @@ CorvelleUI::AgendaContactsProviding ChannelsArea::agendaContacts(std::weak_ptr<G
     } };
 }
 
+std::vector<CorvelleUI::ChannelShareTarget> ChannelsArea::shareTargets() const
+{
+    std::vector<CorvelleUI::ChannelShareTarget> targets;
+    if (viewModel_) {
+        for (const auto& channel : viewModel_->channels()) {
+            targets.push_back({ .channelID = channel.id, .channelName = channel.name, .types = {} });
+        }
+    }
+    return targets;
+}
+
 void ChannelsArea::setChatTransport(std::shared_ptr<VoiceClient::ChatTransport> chat)
 {
     std::lock_guard lock(chat_->mutex);

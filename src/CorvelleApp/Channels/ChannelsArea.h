@@ -9,6 +9,7 @@
 #include "Support/Observable.h"
 #include "Support/Subscription.h"
 #include "CorvelleUI/Channels/Agenda/AgendaServices.h"
+#include "CorvelleUI/Channels/ChannelShareTarget.h"
 #include "CorvelleUI/Hub/AccountModel.h"
 
 namespace Store {
@@ -63,6 +64,10 @@ public:
     const std::shared_ptr<CorvelleUI::ChannelsViewModel>& viewModel() const { return viewModel_; }
     // The channel service the recording's coordinator shares calls through.
     std::shared_ptr<ChannelsKit::ChannelsService> service() const { return client_; }
+
+    // One share target per listed channel, in the list's order, for the places a recorded call
+    // is shared from; no channel types are held yet, so each target offers none.
+    std::vector<CorvelleUI::ChannelShareTarget> shareTargets() const;
 
     // The language model behind the companion's answers; chosen after the channels are made.
     void setChatTransport(std::shared_ptr<VoiceClient::ChatTransport> chat);

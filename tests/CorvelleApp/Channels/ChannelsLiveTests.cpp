@@ -122,6 +122,23 @@ TEST(ChannelsLive, ATeammatesMentionReachesThePageAndTheListsBadge)
     ASSERT_TRUE(live.fixture.until([&] { return !live.fixture.backend.channels().rows("channel_seen").empty(); }));
 }
 
+TEST(ChannelsLive, OffersOneShareTargetPerListedChannelInTheListsOrder)
+{
+    LiveChannels live;
+    EXPECT_TRUE(live.area->shareTargets().empty());
+    live.area->client()->createChannel("design");
+    live.area->client()->createChannel("launch");
+    live.area->signedInChanged(true);
+    ASSERT_TRUE(live.fixture.until([&] { return live.list().channels().size() == 2; }));
+    const auto targets = live.area->shareTargets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0], (CorvelleUI::ChannelShareTarget { live.list().channels()[0].id, "design", {} }));
+    EXPECT_EQ(targets[1].channelName, "launch");
+    EXPECT_EQ(targets[1].id(), live.list().channels()[1].id);
+    live.area->signedInChanged(false);
+    EXPECT_TRUE(live.area->shareTargets().empty());
+}
+
 TEST(ChannelsLive, AMentionWrittenWhileThePageWasAwayArrivesWhenItIsShownAgain)
 {
     LiveChannels live;

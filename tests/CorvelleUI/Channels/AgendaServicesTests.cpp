@@ -59,3 +59,20 @@ TEST(ContactSearchFilter, AddressesDifferingInCaseBothStayButShareOneIdentity)
 }
 
 } // namespace
+
+#include "CorvelleUI/Channels/ChannelShareTarget.h"
+
+namespace {
+
+TEST(ChannelShareType, IsKnownByItsTypeOrTheDefaultID)
+{
+    const CorvelleUI::ChannelShareType typed { "t1", "Standup", "☀️" };
+    const CorvelleUI::ChannelShareType plain { std::nullopt, "Any call", std::nullopt };
+    const CorvelleUI::ChannelShareType otherPlain { std::nullopt, "Other", std::nullopt };
+    EXPECT_EQ(typed.id(), "t1");
+    EXPECT_EQ(plain.id(), "__default__");
+    EXPECT_EQ(plain.id(), otherPlain.id()) << "two untyped entries share one id";
+    EXPECT_NE(plain, otherPlain);
+}
+
+} // namespace
