@@ -1,5 +1,7 @@
 #include "CorvelleUI/Channels/ChannelMessageListModel.h"
 
+#include "CorvelleUI/Channels/ChannelTimestamps.h"
+
 namespace CorvelleUI {
 
 namespace {
@@ -70,6 +72,7 @@ void ChannelMessageListModel::append(ChannelsKit::ChannelMessage message)
     const auto row = static_cast<int>(rows_.size());
     beginInsertRows({}, row, row);
     ids_.insert(message.id);
+    instants_.push_back(instantsOf({ message }).front());
     rows_.push_back(std::move(message));
     endInsertRows();
 }
@@ -83,6 +86,8 @@ void ChannelMessageListModel::prepend(std::vector<ChannelsKit::ChannelMessage> o
     for (const auto& message : older) {
         ids_.insert(message.id);
     }
+    const auto olderInstants = instantsOf(older);
+    instants_.insert(instants_.begin(), olderInstants.begin(), olderInstants.end());
     rows_.insert(rows_.begin(), std::make_move_iterator(older.begin()), std::make_move_iterator(older.end()));
     endInsertRows();
 }
@@ -97,6 +102,8 @@ void ChannelMessageListModel::insertAt(std::size_t at, std::vector<ChannelsKit::
     for (const auto& message : rows) {
         ids_.insert(message.id);
     }
+    const auto added = instantsOf(rows);
+    instants_.insert(instants_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(rows.begin()),
         std::make_move_iterator(rows.end()));
     endInsertRows();
@@ -109,6 +116,7 @@ void ChannelMessageListModel::replace(std::size_t row, ChannelsKit::ChannelMessa
     }
     ids_.erase(ids_.find(rows_[row].id));
     ids_.insert(message.id);
+    instants_[row] = instantsOf({ message }).front();
     rows_[row] = std::move(message);
     const auto changed = index(static_cast<int>(row));
     Q_EMIT dataChanged(changed, changed);
@@ -123,6 +131,7 @@ void ChannelMessageListModel::removeID(const std::string& id)
         if (rows_[row].id == id) {
             beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
             ids_.erase(ids_.find(id));
+            instants_.erase(instants_.begin() + static_cast<std::ptrdiff_t>(row));
             rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
             endRemoveRows();
         }
@@ -133,6 +142,7 @@ void ChannelMessageListModel::resetRows(std::vector<ChannelsKit::ChannelMessage>
 {
     beginResetModel();
     rows_ = std::move(rows);
+    instants_ = instantsOf(rows_);
     rebuildIDs();
     endResetModel();
 }
@@ -143,6 +153,7 @@ void ChannelMessageListModel::replaceFrom(std::size_t keep, std::vector<Channels
     if (keep < rows_.size()) {
         beginRemoveRows({}, static_cast<int>(keep), static_cast<int>(rows_.size()) - 1);
         rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(keep), rows_.end());
+        instants_.resize(keep);
         rebuildIDs();
         endRemoveRows();
     }
@@ -151,9 +162,23 @@ void ChannelMessageListModel::replaceFrom(std::size_t keep, std::vector<Channels
         for (const auto& message : rows) {
             ids_.insert(message.id);
         }
+        const auto added = instantsOf(rows);
+        instants_.insert(instants_.end(), added.begin(), added.end());
         rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
         endInsertRows();
     }
+}
+
+std::vector<std::optional<Support::Date>> ChannelMessageListModel::instantsOf(
+    const std::vector<ChannelsKit::ChannelMessage>& rows)
+{
+    std::vector<std::optional<Support::Date>> instants;
+    instants.reserve(rows.size());
+    for (const auto& message : rows) {
+        instants.push_back(
+            message.createdAt ? ChannelTimestamps::parseTimestamp(*message.createdAt) : std::optional<Support::Date>());
+    }
+    return instants;
 }
 
 void ChannelMessageListModel::rebuildIDs()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChannelsKit/ChannelRows.h"
+#include "Support/Date.h"
 
 namespace CorvelleUI {
 
@@ -33,6 +34,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const std::vector<ChannelsKit::ChannelMessage>& rows() const { return rows_; }
+    // Each row's `createdAt` as an instant, parsed once when the row came in; none when it has
+    // none or it does not parse.
+    const std::vector<std::optional<Support::Date>>& instants() const { return instants_; }
     std::optional<std::size_t> indexOf(const std::string& id) const;
     bool contains(const std::string& id) const { return ids_.contains(id); }
 
@@ -49,10 +53,12 @@ public:
 
 private:
     void rebuildIDs();
+    static std::vector<std::optional<Support::Date>> instantsOf(const std::vector<ChannelsKit::ChannelMessage>& rows);
 
     std::vector<ChannelsKit::ChannelMessage> rows_;
     // The ids held, so that the feed's test for a known message reads no rows.
     std::unordered_multiset<std::string> ids_;
+    std::vector<std::optional<Support::Date>> instants_;
 };
 
 } // namespace CorvelleUI

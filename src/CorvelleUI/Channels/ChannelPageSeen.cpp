@@ -18,7 +18,10 @@ using ChannelsKit::RealtimeConnectionState;
 
 void ChannelPageViewModel::recountUnseenMentions()
 {
-    setUnseenMentionCount(countUnseenMentions(messages(), seenMarker_, myUserID(), times_));
+    // Each row's instant was parsed when it came in; only the marker is read here.
+    const auto marker = times_.instant(seenMarker_);
+    setUnseenMentionCount(
+        identity_ ? countUnseenMentions(messages(), messageModel_->instants(), marker, identity_->userID) : 0);
     if (onUnseenCountChanged) {
         onUnseenCountChanged(channel_.id, unseenMentionCount_);
     }

@@ -1,5 +1,6 @@
 #include "CorvelleUI/Channels/ChannelTimestamps.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -118,22 +119,30 @@ int countUnseenMentions(const std::vector<ChannelsKit::ChannelMessage>& messages
     if (!userID) {
         return 0;
     }
-    const auto markerInstant = times.instant(marker);
-    int count = 0;
+    std::vector<std::optional<Support::Date>> instants;
+    instants.reserve(messages.size());
     for (const auto& message : messages) {
-        if (message.authorKind == "zibbo" || message.userID == *userID) {
+        instants.push_back(times.instant(message.createdAt));
+    }
+    return countUnseenMentions(messages, instants, times.instant(marker), *userID);
+}
+
+int countUnseenMentions(const std::vector<ChannelsKit::ChannelMessage>& messages,
+    const std::vector<std::optional<Support::Date>>& instants, const std::optional<Support::Date>& marker,
+    const std::string& userID)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const auto& message = messages[i];
+        if (marker && (i >= instants.size() || !instants[i] || *instants[i] <= *marker)) {
             continue;
         }
-        if (std::find(message.mentions.begin(), message.mentions.end(), *userID) == message.mentions.end()) {
+        if (message.authorKind == "zibbo" || message.userID == userID) {
             continue;
         }
-        if (markerInstant) {
-            const auto instant = times.instant(message.createdAt);
-            if (!instant || *instant <= *markerInstant) {
-                continue;
-            }
+        if (std::find(message.mentions.begin(), message.mentions.end(), userID) != message.mentions.end()) {
+            ++count;
         }
-        ++count;
     }
     return count;
 }

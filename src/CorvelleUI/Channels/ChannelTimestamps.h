@@ -43,6 +43,12 @@ private:
 int countUnseenMentions(const std::vector<ChannelsKit::ChannelMessage>& messages,
     const std::optional<std::string>& marker, const std::optional<std::string>& userID, ParsedTimestamps& times);
 
+// The same over instants parsed beforehand, one per message; `marker` already parsed (none when
+// there is no marker or it does not parse).
+int countUnseenMentions(const std::vector<ChannelsKit::ChannelMessage>& messages,
+    const std::vector<std::optional<Support::Date>>& instants, const std::optional<Support::Date>& marker,
+    const std::string& userID);
+
 // The newest `createdAt` of the messages (unparsable texts count as the distant past; of equal
 // instants the first wins); none when no message has one.
 std::optional<std::string> newestCreatedAt(
