@@ -89,6 +89,8 @@ CHANNEL_PAGE_SETTER(setIsAddingMember, isAddingMember_, bool, isAddingMemberChan
 CHANNEL_PAGE_SETTER(setHasOlderMessages, hasOlderMessages_, bool, hasOlderMessagesChanged)
 CHANNEL_PAGE_SETTER(setUnseenMentionCount, unseenMentionCount_, int, unseenMentionCountChanged)
 CHANNEL_PAGE_SETTER(setAddMemberEmail, addMemberEmail_, std::string, addMemberEmailChanged)
+CHANNEL_PAGE_SETTER(setFollowUpError, followUpError_, std::optional<std::string>, followUpErrorChanged)
+CHANNEL_PAGE_SETTER(setTaskError, taskError_, std::optional<std::string>, taskErrorChanged)
 
 #undef CHANNEL_PAGE_SETTER
 
@@ -262,6 +264,55 @@ void ChannelPageViewModel::addMember()
                     }
                     setIsAddingMember(false);
                 });
+        });
+}
+
+// --- Tasks and follow-ups ------------------------------------------------------------------------
+
+ZibboCore::EmailDraft ChannelPageViewModel::memberFollowUpDraft(const TaskPersonGroup& group) const
+{
+    return ChannelFollowUps::memberFollowUpDraft(group, channel_.name);
+}
+
+ZibboCore::EmailDraft ChannelPageViewModel::taskFollowUpDraft(const ChannelsKit::ChannelTask& task) const
+{
+    return ChannelFollowUps::taskFollowUpDraft(
+        task, [this](const std::optional<std::string>& userID) { return memberDisplay(userID); });
+}
+
+bool ChannelPageViewModel::sendFollowUpEmail(const ZibboCore::EmailDraft& draft)
+{
+    setFollowUpError(std::nullopt);
+    if (callbacks.sendEmail && callbacks.sendEmail(draft, callbacks.selfEmail)) {
+        return true;
+    }
+    setFollowUpError(std::string(ChannelPageCopy::couldNotOpenComposer));
+    return false;
+}
+
+void ChannelPageViewModel::patchTask(const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch)
+{
+    if (!service_) {
+        return;
+    }
+    setTaskError(std::nullopt);
+    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    flow.run(shared_from_this(),
+        [service = service_, taskID = task.id, patch](std::stop_token stop) {
+            return ChannelFlow::attempt([&] { return service->updateTask(taskID, patch, stop); });
+        },
+        [this](ChannelFlow::Outcome<ChannelsKit::ChannelTask> updated) {
+            if (!updated.ok()) {
+                setTaskError(channelFailureText(updated.error));
+                return;
+            }
+            for (auto& held : tasks_) {
+                if (held.id == updated.value->id) {
+                    held = *updated.value;
+                    Q_EMIT tasksChanged();
+                    return;
+                }
+            }
         });
 }
 

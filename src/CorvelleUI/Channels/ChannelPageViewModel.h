@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChannelsKit/ChannelsService.h"
+#include "CorvelleUI/Channels/ChannelFollowUps.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelMessageListModel.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
@@ -43,6 +44,8 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(QString addMemberError READ addMemberErrorText NOTIFY addMemberErrorChanged)
     Q_PROPERTY(bool isAddingMember READ isAddingMember NOTIFY isAddingMemberChanged)
     Q_PROPERTY(bool hasOlderMessages READ hasOlderMessages NOTIFY hasOlderMessagesChanged)
+    Q_PROPERTY(QString followUpError READ followUpErrorText NOTIFY followUpErrorChanged)
+    Q_PROPERTY(QString taskError READ taskErrorText NOTIFY taskErrorChanged)
     Q_PROPERTY(QObject* messages READ messageModel CONSTANT)
 
 public:
@@ -133,6 +136,16 @@ public:
     void recountUnseenMentions();
     std::vector<ChannelsKit::RealtimeTopic> realtimeTopics() const;
 
+    // --- Tasks and follow-ups -------------------------------------------------------------------
+    const std::optional<std::string>& followUpError() const { return followUpError_; }
+    const std::optional<std::string>& taskError() const { return taskError_; }
+    ZibboCore::EmailDraft memberFollowUpDraft(const TaskPersonGroup& group) const;
+    ZibboCore::EmailDraft taskFollowUpDraft(const ChannelsKit::ChannelTask& task) const;
+    // Opens the draft in the mail composer; false, with the error shown, when none opened.
+    bool sendFollowUpEmail(const ZibboCore::EmailDraft& draft);
+    // Sends one task's change and takes the stored row back; no row changes before the answer.
+    void patchTask(const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch);
+
     // --- Chat ---------------------------------------------------------------------------------
     Q_INVOKABLE void sendMessage();
     void insertMention(const ChannelMemberDisplay& member);
@@ -155,6 +168,10 @@ private:
     QString addMemberEmailText() const { return QString::fromStdString(addMemberEmail_); }
     void setAddMemberEmailText(const QString& text) { setAddMemberEmail(text.toStdString()); }
     QString addMemberErrorText() const { return QString::fromStdString(addMemberError_.value_or(std::string())); }
+    QString followUpErrorText() const { return QString::fromStdString(followUpError_.value_or(std::string())); }
+    QString taskErrorText() const { return QString::fromStdString(taskError_.value_or(std::string())); }
+    void setFollowUpError(std::optional<std::string> error);
+    void setTaskError(std::optional<std::string> error);
 
     void setPhase(ChannelsLoadPhase phase);
     void setShowWelcome(bool shown);
@@ -240,6 +257,8 @@ private:
     bool hasOlderMessages_ = true;
     std::optional<std::string> openRecordingSessionID_;
     std::vector<std::function<void()>> pendingAfterReload_;
+    std::optional<std::string> followUpError_;
+    std::optional<std::string> taskError_;
 
 Q_SIGNALS:
     void channelChanged();
@@ -258,6 +277,9 @@ Q_SIGNALS:
     void addMemberErrorChanged();
     void isAddingMemberChanged();
     void hasOlderMessagesChanged();
+    void followUpErrorChanged();
+    void taskErrorChanged();
+    void tasksChanged();
 };
 
 // The user text of a failed channel operation.

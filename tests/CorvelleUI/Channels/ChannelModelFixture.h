@@ -242,10 +242,19 @@ public:
         record("createTask");
         throw ChannelsError::server("not scripted");
     }
-    ChannelTask updateTask(const std::string&, const TaskPatch&, std::stop_token) override
+    // The stored row with the patch's title and status applied.
+    ChannelTask updateTask(const std::string& taskID, const TaskPatch& patch, std::stop_token) override
     {
-        record("updateTask");
-        throw ChannelsError::server("not scripted");
+        record("updateTask:" + taskID);
+        std::lock_guard lock(mutex);
+        for (auto& row : tasks) {
+            if (row.id == taskID) {
+                row.title = patch.title.value_or(row.title);
+                row.status = patch.status.value_or(row.status);
+                return row;
+            }
+        }
+        throw ChannelsError::server("no such task");
     }
     ChannelSeen markSeen(const std::string& channelID, std::stop_token) override
     {
