@@ -12,6 +12,7 @@
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "Support/Sleeper.h"
+#include "AccountKit/FakeChannelTables.h"
 #include "Support/UserDefaults.h"
 #include "ChannelsKit/ChannelAskContext.h"
 #include "CorvelleApp/FakeSpeechService.h"
@@ -185,6 +186,54 @@ TEST(ChannelsLive, AFeedThatGaveUpIsStartedAgainAndBringsWhatWasWrittenMeanwhile
         rejoined = rejoined || (connection != first[0] && realtime.hasJoined(connection, "channel:" + id));
     }
     EXPECT_TRUE(rejoined);
+}
+
+TEST(ChannelsLive, BadRepliesGiveTheFailedPhaseOrTheTextAndKeepTheDraft)
+{
+    LiveChannels live;
+    const auto page = live.openDesign();
+    auto& tables = live.fixture.backend.channels();
+
+    // A reload whose messages come back malformed, without their fields, or as a 503 fails.
+    for (const auto& fault : std::vector<std::function<void()>> {
+             [&] { tables.replaceNextBody("[{\"id\": "); },
+             [&] { tables.replaceNextBody(R"([{"content":"no id or channel"}])"); },
+             [&] { tables.failNext(1, 503, R"({"message":"upstream"})"); },
+         }) {
+        live.fixture.settle();
+        // The member listing answers first; the fault lands on the messages.
+        tables.holdNextReply();
+        page->reload();
+        ASSERT_TRUE(live.fixture.until([&] { return tables.waitForHeld(std::chrono::milliseconds(1)); }));
+        fault();
+        tables.releaseHeld();
+        ASSERT_TRUE(live.fixture.until([&] { return page->phase() != CorvelleUI::ChannelsLoadPhase::loading; }));
+        EXPECT_EQ(page->phase(), CorvelleUI::ChannelsLoadPhase::failed);
+    }
+
+    page->reload();
+    ASSERT_TRUE(live.fixture.until([&] { return page->phase() == CorvelleUI::ChannelsLoadPhase::loaded; }));
+    // The reload's last step, the seen record, comes back before the send.
+    ASSERT_TRUE(live.fixture.until([&] {
+        const auto requests = tables.requests();
+        return !requests.empty() && requests.back().path.find("channel_seen") != std::string::npos;
+    }));
+    live.fixture.settle();
+
+    // A send that meets a 500 gives the text back with its picked mention.
+    page->setMessageDraft("hi @b");
+    page->insertMention(CorvelleUI::ChannelMemberDisplay { live.bo.userID, "bo@example.com", "member" });
+    tables.failNext(1, 500, R"({"message":"boom"})");
+    page->sendMessage();
+    ASSERT_TRUE(live.fixture.until([&] { return !page->isSending(); }));
+    EXPECT_EQ(page->messageDraft(), "hi @bo");
+    ASSERT_EQ(page->mentionTokens().size(), 1u);
+    EXPECT_EQ(page->mentionTokens()[0].userID, live.bo.userID);
+    ASSERT_TRUE(page->messageError().has_value());
+    EXPECT_FALSE(page->messageError()->empty());
+    for (const auto& message : page->messages()) {
+        EXPECT_NE(message.id.rfind("temp-", 0), 0u) << "the optimistic row is rolled back";
+    }
 }
 
 TEST(ChannelsLive, ASignOutForgetsTheChannelsAndALateLoadBringsNothingBack)
