@@ -236,6 +236,26 @@ TEST(ChannelsLive, BadRepliesGiveTheFailedPhaseOrTheTextAndKeepTheDraft)
     }
 }
 
+TEST(ChannelsLive, AfterASignOutTheNextUserSeesOnlyTheirOwnChannels)
+{
+    LiveChannels live;
+    const auto page = live.openDesign();
+    live.boClient->createChannel("bo's own");
+    live.area->signedInChanged(false);
+    EXPECT_TRUE(live.list().channels().empty());
+    live.fixture.storeSession(live.bo);
+    live.area->signedInChanged(true);
+    ASSERT_TRUE(live.fixture.until([&] { return live.list().phase() == CorvelleUI::ChannelsLoadPhase::loaded; }));
+    std::vector<std::string> names;
+    for (const auto& channel : live.list().channels()) {
+        names.push_back(channel.name);
+    }
+    // Bo is a member of Ana's "design" and owns "bo's own"; Ana's page is not handed on.
+    EXPECT_EQ(names, (std::vector<std::string> { "design", "bo's own" }));
+    EXPECT_EQ(live.list().identity()->userID, live.bo.userID);
+    EXPECT_NE(live.list().pageViewModel(live.list().channels()[0]), page);
+}
+
 TEST(ChannelsLive, ASignOutForgetsTheChannelsAndALateLoadBringsNothingBack)
 {
     LiveChannels live;
