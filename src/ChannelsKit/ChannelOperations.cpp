@@ -137,7 +137,24 @@ std::vector<ChannelMessage> ChannelsClient::listMessages(const std::string& chan
         { .method = "GET",
             .path = "channel_messages",
             .query = { { "channel_id", eq(channelID) }, { "select", "*" }, { "deleted_at", "is.null" },
-                { "order", "created_at.desc" }, { "limit", "200" } } },
+                { "order", "created_at.desc,id.desc" }, { "limit", "200" } } },
+        stop));
+    std::reverse(messages.begin(), messages.end());
+    return messages;
+}
+
+std::vector<ChannelMessage> ChannelsClient::listMessagesBefore(const std::string& channelID,
+    const std::string& createdAt, const std::string& id, std::int64_t limit, std::stop_token stop)
+{
+    const auto user = identity(stop);
+    // Rows sharing one instant are told apart by id, so a page boundary inside them neither
+    // skips nor repeats a message.
+    auto messages = decode<std::vector<ChannelMessage>>(send(user,
+        { .method = "GET",
+            .path = "channel_messages",
+            .query = { { "channel_id", eq(channelID) }, { "select", "*" }, { "deleted_at", "is.null" },
+                { "or", "(created_at.lt." + createdAt + ",and(created_at.eq." + createdAt + ",id.lt." + id + "))" },
+                { "order", "created_at.desc,id.desc" }, { "limit", std::to_string(limit) } } },
         stop));
     std::reverse(messages.begin(), messages.end());
     return messages;

@@ -127,6 +127,8 @@ public:
     std::optional<ChannelSeen> getSeen(const std::string& channelID, std::stop_token stop = {}) override;
     std::vector<ChannelRecording> listContributions(
         const std::string& channelID, const OptionalText& sessionID, std::stop_token stop = {}) override;
+    std::vector<ChannelMessage> listMessagesBefore(const std::string& channelID, const std::string& createdAt,
+        const std::string& id, std::int64_t limit, std::stop_token stop = {}) override;
     void mergeSessions(
         const std::string& fromSessionID, const std::string& intoSessionID, std::stop_token stop = {}) override;
 

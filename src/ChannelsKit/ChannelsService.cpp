@@ -304,4 +304,10 @@ void ChannelsService::confirmReportKit(const std::string&, const std::string&, s
     throw unimplemented("confirmReportKit");
 }
 
+std::vector<ChannelMessage> ChannelsService::listMessagesBefore(
+    const std::string&, const std::string&, const std::string&, std::int64_t, std::stop_token)
+{
+    throw unimplemented("listMessagesBefore");
+}
+
 } // namespace ChannelsKit

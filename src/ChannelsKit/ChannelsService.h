@@ -130,6 +130,10 @@ public:
         const std::string& channelID, const OptionalText& sessionID, std::stop_token stop = {});
     virtual void mergeSessions(
         const std::string& fromSessionID, const std::string& intoSessionID, std::stop_token stop = {});
+    // The `limit` messages just before (`createdAt`, `id`) in (created_at, id) order, handed back
+    // oldest first: the page a chat loads when it scrolls back.
+    virtual std::vector<ChannelMessage> listMessagesBefore(const std::string& channelID, const std::string& createdAt,
+        const std::string& id, std::int64_t limit, std::stop_token stop = {});
 
     // Dashboard, analyses, lenses, routines and reports.
     virtual DashboardSnapshot dashboard(const std::string& channelID, std::stop_token stop = {});

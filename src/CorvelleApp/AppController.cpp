@@ -17,6 +17,7 @@
 #include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/Channels/ChannelsArea.h"
+#include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleApp/Desktop/AssistantActions.h"
 #include "CorvelleApp/Companion/Companion.h"
 #include "CorvelleApp/Companion/CompanionPanels.h"
@@ -56,6 +57,7 @@
 #include "Support/Sleeper.h"
 #include "Support/UserDefaults.h"
 #include "VoiceClient/KeychainKeyStore.h"
+#include "VoiceClient/VoiceTransport.h"
 #include "VoiceClient/RealtimeSessionPool.h"
 
 #ifndef CORVELLE_WEBSITE_HOST
@@ -227,6 +229,8 @@ void AppController::applicationDidFinishLaunching()
     makeHub();
     makeAccounts();
     makeGoogle();
+    // The channels carry the agenda's Google services, so they come after them.
+    makeChannels();
 
     const auto keyStore = early_.keyStore;
     // Without accounts there is no stored session to read, and the key's read has mostly
@@ -318,6 +322,17 @@ void AppController::makeHub()
         .storageIsPersistent = library_->sqliteStore() != nullptr,
         .executor = executor_,
         .mainQueue = mainQueue_,
+        .channels = [weak]() -> QObject* {
+            const auto self = weak.lock();
+            return self && self->channels_ ? self->channels_->viewModel().get() : nullptr;
+        },
+        .willShow =
+            [weak] {
+                const auto self = weak.lock();
+                if (self && self->channels_ && self->accounts_ && self->accounts_->model()) {
+                    self->channels_->hubShown(self->accounts_->model()->isSignedIn());
+                }
+            },
     });
     keep("hub", hub_);
     // The desktop's light or dark preference, read from its portal without waiting; the hub's
@@ -508,7 +523,6 @@ void AppController::makeAccounts()
         .clock = clock_,
     });
     keep("accounts", accounts_);
-    makeChannels();
     makeSync();
     const auto onAccounts = [accounts = std::weak_ptr<AccountsArea>(accounts_)](void (AccountsArea::*step)()) {
         return [accounts, step] {
@@ -526,11 +540,21 @@ void AppController::makeAccounts()
 
 void AppController::makeChannels()
 {
+    if (!accounts_) {
+        return;
+    }
     channels_ = std::make_shared<ChannelsArea>(ChannelsArea::Dependencies {
         .config = accounts_->config(),
         .identityProvider = accounts_->channelsIdentityProvider(),
         .forceRefresh = accounts_->channelsForcedIdentityProvider(),
         .http = http()->transport(),
+        .settings = library_->settingsStore(),
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .clock = clock_,
+        .sleeper = sleeper_,
+        .google = google_,
+        .realtimeBaseURL = ChannelsArea::realtimeBaseURL(*environment_.defaults),
     });
     keep("channels", channels_);
 }
@@ -552,6 +576,9 @@ void AppController::chooseTransport(std::shared_ptr<VoiceClient::KeychainKeyStor
         .http = http(),
     });
     keep("speech", speech_);
+    if (channels_) {
+        channels_->setChatTransport(std::dynamic_pointer_cast<VoiceClient::ChatTransport>(speech_->transport()));
+    }
 }
 
 void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession)
@@ -680,6 +707,9 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
 
     if (accounts_) {
         accounts_->launch(storedSession);
+        if (channels_ && accounts_->model()) {
+            channels_->followAccount(accounts_->model()->phasePublisher());
+        }
     }
     followApplicationState();
 

@@ -2,6 +2,8 @@
 
 #include <Support/Date.h>
 
+#include <vector>
+
 namespace TestPeers {
 
 namespace {
@@ -78,24 +80,58 @@ bool condition(const Json& row, const std::string& column, const std::string& te
     return false;
 }
 
-// "(a.is.null,a.neq.x)": true when any condition holds.
-bool orGroup(const Json& row, const std::string& group)
+// The comma-separated parts of "(...)" at its own level: "(a.lt.1,and(a.eq.1,b.lt.2))" gives
+// "a.lt.1" and "and(a.eq.1,b.lt.2)"; none when the text is not in parentheses.
+std::optional<std::vector<std::string>> groupParts(const std::string& group)
 {
     if (group.size() < 2 || group.front() != '(' || group.back() != ')')
-        return false;
-    const auto inner = group.substr(1, group.size() - 2);
-    std::size_t start = 0;
-    while (start < inner.size()) {
-        auto comma = inner.find(',', start);
-        const auto part = inner.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const auto dot = part.find('.');
-        if (dot != std::string::npos && condition(row, part.substr(0, dot), part.substr(dot + 1)))
-            return true;
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
+        return std::nullopt;
+    std::vector<std::string> parts;
+    std::string current;
+    int depth = 0;
+    for (std::size_t i = 1; i + 1 < group.size(); ++i) {
+        const char c = group[i];
+        if (c == ',' && depth == 0) {
+            parts.push_back(std::move(current));
+            current.clear();
+            continue;
+        }
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        current += c;
     }
-    return false;
+    parts.push_back(std::move(current));
+    return parts;
+}
+
+bool groupHolds(const Json& row, const std::string& group, bool all);
+
+bool partHolds(const Json& row, const std::string& part)
+{
+    if (part.rfind("and(", 0) == 0)
+        return groupHolds(row, part.substr(3), true);
+    if (part.rfind("or(", 0) == 0)
+        return groupHolds(row, part.substr(2), false);
+    const auto dot = part.find('.');
+    return dot != std::string::npos && condition(row, part.substr(0, dot), part.substr(dot + 1));
+}
+
+// "(a.is.null,a.neq.x)": with `all` false, true when any part holds; with `all`, when every one
+// does. Parts may nest "and(...)" and "or(...)".
+bool groupHolds(const Json& row, const std::string& group, bool all)
+{
+    const auto parts = groupParts(group);
+    if (!parts)
+        return false;
+    for (const auto& part : *parts) {
+        if (partHolds(row, part) != all)
+            return !all;
+    }
+    return all;
+}
+
+bool orGroup(const Json& row, const std::string& group)
+{
+    return groupHolds(row, group, false);
 }
 
 } // namespace

@@ -292,16 +292,32 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::select(
         if (canSee(user, table, row) && matchesFilters(row, items))
             rows.push_back(row);
     if (const auto order = item(items, "order")) {
-        const auto dot = order->rfind('.');
-        const auto column = order->substr(0, dot);
-        const bool descending = dot != std::string::npos && order->substr(dot + 1) == "desc";
+        // "a.desc,b.asc": later keys break the ties of earlier ones.
+        std::vector<std::pair<std::string, bool>> keys;
+        std::size_t start = 0;
+        while (start <= order->size()) {
+            const auto comma = order->find(',', start);
+            const auto key = order->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const auto dot = key.rfind('.');
+            keys.emplace_back(key.substr(0, dot), dot != std::string::npos && key.substr(dot + 1) == "desc");
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
         std::stable_sort(rows.begin(), rows.end(), [&](const Json& a, const Json& b) {
-            const auto left = columnText(a, column);
-            const auto right = columnText(b, column);
-            if (!left || !right)
-                return left.has_value() && !right.has_value();
-            const int order = compareColumnValues(*left, *right);
-            return descending ? order > 0 : order < 0;
+            for (const auto& [column, descending] : keys) {
+                const auto left = columnText(a, column);
+                const auto right = columnText(b, column);
+                if (!left || !right) {
+                    if (left.has_value() != right.has_value())
+                        return left.has_value();
+                    continue;
+                }
+                const int order = compareColumnValues(*left, *right);
+                if (order != 0)
+                    return descending ? order > 0 : order < 0;
+            }
+            return false;
         });
     }
     if (const auto limit = item(items, "limit"); limit && rows.size() > std::stoul(*limit))

@@ -19,6 +19,7 @@
 #include "CorvelleUI/Calls/LiveCallPanelSelection.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
+#include "ChannelViewFixtures.h"
 #include "HubViewFixtures.h"
 #include "HubListFixtures.h"
 #include "ReplyViewFixtures.h"
@@ -286,6 +287,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("draftCards"), &draftCards_);
         engine->rootContext()->setContextProperty(QStringLiteral("hubFixtures"), &hubFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("hubListFixtures"), &hubListFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("channelFixtures"), &channelFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -300,6 +302,7 @@ private:
     DraftCards draftCards_;
     HubFixtures hubFixtures_;
     HubListFixtures hubListFixtures_;
+    ChannelFixtures channelFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -1,16 +1,174 @@
 #include "CorvelleApp/Channels/ChannelsArea.h"
 
+#include "ChannelsKit/ChannelRealtimeClient.h"
+#include "CorvelleApp/Channels/ChannelLocalSettings.h"
+#include "CorvelleApp/Google/GoogleArea.h"
+#include "CorvelleUI/Channels/ChannelsViewModel.h"
+#include "Support/Log.h"
+#include "Support/UserDefaults.h"
+#include "VoiceClient/AgentMessage.h"
+#include "VoiceClient/VoiceTransport.h"
+
 namespace CorvelleApp {
 
 ChannelsArea::ChannelsArea(Dependencies dependencies)
     : client_(std::make_shared<ChannelsKit::ChannelsClient>(ChannelsKit::ChannelsClient::Configuration {
         .baseURL = dependencies.config.restBaseURL,
         .apikey = dependencies.config.publishableKey,
-        .identityProvider = std::move(dependencies.identityProvider),
+        .identityProvider = dependencies.identityProvider,
         .forceRefresh = std::move(dependencies.forceRefresh),
         .transport = std::move(dependencies.http),
     }))
 {
+    if (!dependencies.executor || !dependencies.mainQueue) {
+        return;
+    }
+    settings_ = std::make_shared<ChannelLocalSettings>(dependencies.settings);
+    CorvelleUI::ChannelCallbacks callbacks;
+    callbacks.readSetting = [settings = settings_](const std::string& key) { return settings->read(key); };
+    callbacks.writeSetting
+        = [settings = settings_](const std::string& key, const std::string& value) { settings->write(key, value); };
+    callbacks.channelAsk = [chat = chat_](const std::string& systemPrompt, const std::string& prompt,
+                               std::stop_token stop) -> std::optional<std::string> {
+        std::shared_ptr<VoiceClient::ChatTransport> transport;
+        {
+            std::lock_guard lock(chat->mutex);
+            transport = chat->chat;
+        }
+        return transport ? askOnce(*transport, systemPrompt, prompt, stop) : std::nullopt;
+    };
+    callbacks.realtimeFactory = [identity = dependencies.identityProvider,
+                                    url = ChannelsKit::ChannelRealtimeClient::makeSocketURL(
+                                        dependencies.realtimeBaseURL.value_or(dependencies.config.baseURL),
+                                        dependencies.config.publishableKey),
+                                    clock = dependencies.clock, executor = dependencies.executor] {
+        return std::shared_ptr<ChannelsKit::ChannelRealtime>(ChannelsKit::ChannelRealtimeClient::create({
+            .identity = identity,
+            .socketURL = url,
+            .clock = clock,
+            .executor = executor,
+        }));
+    };
+    if (const auto& google = dependencies.google) {
+        const std::weak_ptr<GoogleArea> weak = google;
+        callbacks.googleConnected = [weak] {
+            const auto strong = weak.lock();
+            return strong && strong->googleConnected();
+        };
+        if (google->isAvailable()) {
+            callbacks.calendarScheduler = agendaCalendar(weak);
+            callbacks.contactsProvider = agendaContacts(weak);
+        }
+    }
+    viewModel_ = CorvelleUI::ChannelsViewModel::create(client_, std::move(callbacks),
+        CorvelleUI::ChannelRuntime {
+            .executor = dependencies.executor, .mainQueue = dependencies.mainQueue, .sleeper = dependencies.sleeper });
+}
+
+ChannelsArea::~ChannelsArea() = default;
+
+CorvelleUI::AgendaCalendarScheduling ChannelsArea::agendaCalendar(std::weak_ptr<GoogleArea> google)
+{
+    const auto area = [google] {
+        auto strong = google.lock();
+        if (!strong) {
+            throw GoogleKit::GoogleAuthError::disconnected();
+        }
+        return strong;
+    };
+    return {
+        .createEvent = [area](const CorvelleUI::AgendaCalendarEvent& event,
+                           std::stop_token stop) { return area()->createCalendarEvent(event, stop); },
+        .updateEvent = [area](const std::string& eventID, const CorvelleUI::AgendaCalendarEvent& event,
+                           std::stop_token stop) { area()->updateCalendarEvent(eventID, event, stop); },
+        .cancelEvent =
+            [area](const std::string& eventID, std::stop_token stop) { area()->cancelCalendarEvent(eventID, stop); },
+    };
+}
+
+CorvelleUI::AgendaContactsProviding ChannelsArea::agendaContacts(std::weak_ptr<GoogleArea> google)
+{
+    return { .loadContacts = [google](const std::optional<std::string>& pageToken, std::stop_token stop) {
+        const auto strong = google.lock();
+        if (!strong) {
+            throw GoogleKit::GoogleAuthError::disconnected();
+        }
+        return strong->loadGoogleContacts(pageToken, stop);
+    } };
+}
+
+std::vector<CorvelleUI::ChannelShareTarget> ChannelsArea::shareTargets() const
+{
+    std::vector<CorvelleUI::ChannelShareTarget> targets;
+    if (viewModel_) {
+        for (const auto& channel : viewModel_->channels()) {
+            targets.push_back({ .channelID = channel.id, .channelName = channel.name, .types = {} });
+        }
+    }
+    return targets;
+}
+
+void ChannelsArea::setChatTransport(std::shared_ptr<VoiceClient::ChatTransport> chat)
+{
+    std::lock_guard lock(chat_->mutex);
+    chat_->chat = std::move(chat);
+}
+
+void ChannelsArea::signedInChanged(bool signedIn)
+{
+    if (viewModel_) {
+        viewModel_->signedInChanged(signedIn);
+    }
+}
+
+void ChannelsArea::followAccount(Support::Observable<CorvelleUI::AccountModel::Phase>& phase)
+{
+    phaseSink_ = phase.subscribe([this](const CorvelleUI::AccountModel::Phase& now) {
+        const bool signedIn = now.kind == CorvelleUI::AccountModel::Phase::Kind::signedIn;
+        const auto before = std::exchange(signedIn_, signedIn);
+        if (before && *before != signedIn) {
+            signedInChanged(signedIn);
+        }
+    });
+}
+
+void ChannelsArea::hubShown(bool signedIn)
+{
+    if (viewModel_) {
+        viewModel_->loadIfNeeded(signedIn);
+    }
+}
+
+std::optional<Support::Url> ChannelsArea::realtimeBaseURL(const Support::UserDefaults& defaults)
+{
+    const auto text = defaults.stringValue("backend.realtimeURL");
+    if (!text || text->empty()) {
+        return std::nullopt;
+    }
+    const auto url = Support::Url::parse(*text);
+    if (!url || !url->isSecureOrLoopback()) {
+        Support::Log::error("Corvelle channels: realtime address refused (not https, wss or loopback)");
+        return std::nullopt;
+    }
+    return url;
+}
+
+std::optional<std::string> ChannelsArea::askOnce(
+    VoiceClient::ChatTransport& chat, const std::string& systemPrompt, const std::string& prompt, std::stop_token stop)
+{
+    try {
+        using Role = VoiceClient::AgentMessage::Role;
+        const auto turn = chat.agentTurn(
+            { VoiceClient::AgentMessage(Role::system, systemPrompt), VoiceClient::AgentMessage(Role::user, prompt) }, {},
+            stop);
+        if (!turn.isContent() || turn.text().empty()) {
+            return std::nullopt;
+        }
+        return turn.text();
+    } catch (const std::exception& error) {
+        Support::Log::error("Channel ask failed: {}", error.what());
+        return std::nullopt;
+    }
 }
 
 } // namespace CorvelleApp

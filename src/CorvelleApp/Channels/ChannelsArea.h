@@ -1,17 +1,43 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "AccountKit/SupabaseConfig.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "Support/Http.h"
+#include "Support/Observable.h"
+#include "Support/Subscription.h"
+#include "CorvelleUI/Channels/Agenda/AgendaServices.h"
+#include "CorvelleUI/Channels/ChannelShareTarget.h"
+#include "CorvelleUI/Hub/AccountModel.h"
+
+namespace Store {
+class SettingsStore;
+}
+namespace Support {
+class Clock;
+class Executor;
+class MainQueue;
+class Sleeper;
+class UserDefaults;
+} // namespace Support
+namespace VoiceClient {
+class ChatTransport;
+}
+namespace CorvelleUI {
+class ChannelsViewModel;
+}
 
 namespace CorvelleApp {
 
+class ChannelLocalSettings;
+class GoogleArea;
+
 // The team channels' road to the backend: the one channel client of the application, over the
 // backend's REST root and publishable key, the accounts' two channel identity providers and the
-// application's transport. Exists only when accounts do; builds nothing else and sends nothing
-// by itself.
+// application's transport, and the channel list model the hub shows. Exists only when accounts
+// do; sends nothing until the list is loaded.
 class ChannelsArea {
 public:
     struct Dependencies {
@@ -19,14 +45,63 @@ public:
         ChannelsKit::ChannelsIdentityProvider identityProvider;
         ChannelsKit::ChannelsIdentityProvider forceRefresh;
         Support::HttpTransport http;
+        // For the list model; without them (the client's own tests) there is none.
+        std::shared_ptr<Store::SettingsStore> settings;
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::MainQueue> mainQueue;
+        std::shared_ptr<Support::Clock> clock;
+        std::shared_ptr<Support::Sleeper> sleeper;
+        // The user's Google account: the agenda's calendar and contacts when it is available.
+        std::shared_ptr<GoogleArea> google;
+        // The realtime service's base address; none: the backend's own.
+        std::optional<Support::Url> realtimeBaseURL;
     };
 
     explicit ChannelsArea(Dependencies dependencies);
+    ~ChannelsArea();
 
     const std::shared_ptr<ChannelsKit::ChannelsClient>& client() const { return client_; }
+    const std::shared_ptr<CorvelleUI::ChannelsViewModel>& viewModel() const { return viewModel_; }
+    // The channel service the recording's coordinator shares calls through.
+    std::shared_ptr<ChannelsKit::ChannelsService> service() const { return client_; }
+
+    // One share target per listed channel, in the list's order, for the places a recorded call
+    // is shared from; no channel types are held yet, so each target offers none.
+    std::vector<CorvelleUI::ChannelShareTarget> shareTargets() const;
+
+    // The language model behind the companion's answers; chosen after the channels are made.
+    void setChatTransport(std::shared_ptr<VoiceClient::ChatTransport> chat);
+    // The signed-in state changed: signed in loads the list, signed out forgets it.
+    void signedInChanged(bool signedIn);
+    // Follows the account's phase: each change of the signed-in state after the current one.
+    void followAccount(Support::Observable<CorvelleUI::AccountModel::Phase>& phase);
+    // The hub is shown: a signed-in user's list loads once.
+    void hubShown(bool signedIn);
+
+    // The realtime service's own base address when the setting "backend.realtimeURL" names one
+    // (https or wss, or a loopback address; anything else is refused); none: the backend's.
+    static std::optional<Support::Url> realtimeBaseURL(const Support::UserDefaults& defaults);
+
+    // The agenda's services over the Google hooks; once the area is gone they fail as disconnected.
+    static CorvelleUI::AgendaCalendarScheduling agendaCalendar(std::weak_ptr<GoogleArea> google);
+    static CorvelleUI::AgendaContactsProviding agendaContacts(std::weak_ptr<GoogleArea> google);
+
+    // One agent turn of the persona and the prompt, without tools; none on any failure.
+    static std::optional<std::string> askOnce(VoiceClient::ChatTransport& chat, const std::string& systemPrompt,
+        const std::string& prompt, std::stop_token stop);
 
 private:
+    struct ChatHolder {
+        std::mutex mutex;
+        std::shared_ptr<VoiceClient::ChatTransport> chat;
+    };
+
     std::shared_ptr<ChannelsKit::ChannelsClient> client_;
+    std::shared_ptr<ChannelLocalSettings> settings_;
+    std::shared_ptr<ChatHolder> chat_ = std::make_shared<ChatHolder>();
+    std::shared_ptr<CorvelleUI::ChannelsViewModel> viewModel_;
+    std::optional<bool> signedIn_;
+    Support::Subscription phaseSink_;
 };
 
 } // namespace CorvelleApp

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "CorvelleUI/Channels/Agenda/AgendaServices.h"
 #include "CorvelleUI/Settings/GoogleConnectModel.h"
 #include "GoogleKit/GoogleCalendarClient.h"
 #include "GoogleKit/GoogleContactsClient.h"
@@ -26,23 +27,9 @@ class SecretStore;
 
 namespace CorvelleApp {
 
-// A meeting of the channel agenda, as it asks the calendar to schedule it.
-struct AgendaCalendarEvent {
-    std::string title;
-    Support::Date startsAt;
-    std::int64_t durationMinutes = 0;
-    std::string timeZone;
-    std::vector<std::string> attendeeEmails;
-    std::string requestID;
-    bool operator==(const AgendaCalendarEvent&) const = default;
-};
-
-// One invitee the agenda can offer: one per e-mail address.
-struct AgendaContact {
-    std::optional<std::string> name;
-    std::string email;
-    bool operator==(const AgendaContact&) const = default;
-};
+// The agenda's calendar and contacts, as the channel agenda shares them with the hooks below.
+using CorvelleUI::AgendaCalendarEvent;
+using CorvelleUI::AgendaContact;
 
 // What the recap sheet hears of a recap sent by e-mail.
 enum class EmailRecapSendOutcome { sent, disconnected, failed };

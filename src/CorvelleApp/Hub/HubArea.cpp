@@ -81,6 +81,9 @@ HubArea::~HubArea()
 
 void HubArea::showHub(Section section, bool floating)
 {
+    if (dependencies_.willShow) {
+        dependencies_.willShow();
+    }
     manager_->showHub(section, floating);
     // The figures follow the store's changes by themselves; a new day changes them too.
     if (const auto& home = manager_->home()) {

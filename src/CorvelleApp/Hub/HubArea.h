@@ -62,6 +62,10 @@ public:
         // Where the home statistics are computed and handed back.
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::MainQueue> mainQueue;
+        // The channel list model the sidebar shows; none without accounts.
+        std::function<QObject*()> channels;
+        // Each request to show the hub, before it shows (the channels load at the first one).
+        std::function<void()> willShow;
     };
 
     static std::shared_ptr<HubArea> create(Dependencies dependencies);

@@ -22,8 +22,9 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
         QQmlEngine::setObjectOwnership(account, QQmlEngine::CppOwnership);
     }
     QObject* updateAvailable = dependencies_.updateAvailable ? dependencies_.updateAvailable() : nullptr;
+    QObject* channels = dependencies_.channels ? dependencies_.channels() : nullptr;
     for (QObject* object : { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()),
-             static_cast<QObject*>(links_.get()), updateAvailable }) {
+             static_cast<QObject*>(links_.get()), updateAvailable, channels }) {
         if (object != nullptr) {
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         }
@@ -39,6 +40,7 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
         { QStringLiteral("pages"), QVariant::fromValue(static_cast<QObject*>(pages_.get())) },
         { QStringLiteral("links"), QVariant::fromValue(static_cast<QObject*>(links_.get())) },
         { QStringLiteral("updateAvailable"), QVariant::fromValue(updateAvailable) },
+        { QStringLiteral("channels"), QVariant::fromValue(channels) },
         { QStringLiteral("ghostName"),
             QString::fromStdString(dependencies_.ghostName ? dependencies_.ghostName() : std::string("Zib")) },
         { QStringLiteral("systemReduceMotion"),

@@ -15,6 +15,8 @@ Item {
     property QtObject pages: null
     property QtObject links: null
     property QtObject updateAvailable: null
+    // The channel list model for the sidebar; null without accounts.
+    property QtObject channels: null
     // The companion's given name now, read each time the gate is made.
     property string ghostName: "Zib"
     // The desktop's reduce-motion setting; the views' override stays unset.
@@ -59,6 +61,7 @@ Item {
             root.hand(item, "links", root.links)
             root.hand(item, "updateAvailable", root.updateAvailable)
             root.hand(item, "account", root.account)
+            root.hand(item, "channels", root.channels)
             root.hand(item, "ghostName", root.ghostName)
             root.hand(item, "systemReduceMotion", root.systemReduceMotion)
         }

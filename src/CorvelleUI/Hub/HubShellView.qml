@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import CorvelleUI
 
 // The hub window's shell: the page wash and the aurora behind a floating sidebar (brand, the
@@ -21,9 +22,19 @@ Item {
     property QtObject updateAvailable: null
     property QtObject links: null
     property QtObject account: null
+    // The channel list model; null without accounts.
+    property QtObject channels: null
     readonly property hubPalette palette: shellModel ? shellModel.palette : HubPalettes.day
     readonly property string section: shellModel ? shellModel.section : ""
     readonly property bool channelOpen: shellModel ? shellModel.selectedChannelID.length > 0 : false
+    // The open channel while the list holds it; its page covers the section's.
+    readonly property string shownChannel: {
+        if (channels === null || !channelOpen)
+            return ""
+        void channels.channels // read again when the list changes
+        return channels.channelName(shellModel.selectedChannelID).length > 0 ? shellModel.selectedChannelID : ""
+    }
+    readonly property bool windowShown: Window.window !== null && Window.window.visible
     readonly property bool showsUpdate: updateAvailable !== null && updateAvailable.version.length > 0
         && updateAvailable.downloadURL.toString().length > 0
     readonly property var sectionOrder: ["zibbo", "home", "library", "notepad", "calls", "modes", "dictionary", "settings"]
@@ -157,12 +168,14 @@ Item {
                         }
                     }
                 }
-                // The channel list of the channels' own issue goes here.
-                Column {
+                SidebarChannelList {
                     id: channelBlock
                     objectName: "sidebar-channels"
                     width: parent.width
-                    spacing: 6
+                    channels: shell.channels
+                    shellModel: shell.shellModel
+                    account: shell.account
+                    palette: shell.palette
                 }
                 Item { width: 1; height: 6 }
                 Column {
@@ -219,7 +232,7 @@ Item {
                     required property int index
                     objectName: "page-" + modelData
                     anchors.fill: parent
-                    visible: shell.section === modelData
+                    visible: shell.section === modelData && shell.shownChannel.length === 0
                     // Made once, on the section's first show, and kept.
                     function make() {
                         if (status !== Loader.Null)
@@ -253,6 +266,50 @@ Item {
                     }
                 }
             }
+
+            // One page per channel opened while the window lives, the open one on show.
+            ListModel { id: openedChannels }
+            Repeater {
+                model: openedChannels
+                HubPlaceholderPage {
+                    required property string channelID
+                    objectName: "channel-page-" + channelID
+                    anchors.fill: parent
+                    visible: shell.shownChannel === channelID
+                    model: null
+                    palette: shell.palette
+                    ghostName: shell.ghostName
+                    reduceMotion: shell.effectiveReduceMotion
+                    title: {
+                        if (!shell.channels)
+                            return ""
+                        void shell.channels.channels
+                        return shell.channels.channelName(channelID)
+                    }
+                }
+            }
         }
     }
+
+    // The open channel's page follows the window: shown, it loads and joins the channel's feed;
+    // left or hidden, its feed stops.
+    property string liveChannel: ""
+    function followChannel() {
+        var wanted = windowShown ? shownChannel : ""
+        if (wanted === liveChannel)
+            return
+        if (liveChannel.length > 0 && channels)
+            channels.pageHidden(liveChannel)
+        liveChannel = wanted
+        if (wanted.length === 0)
+            return
+        var known = false
+        for (var i = 0; i < openedChannels.count; ++i)
+            known = known || openedChannels.get(i).channelID === wanted
+        if (!known)
+            openedChannels.append({ channelID: wanted })
+        channels.pageShown(wanted)
+    }
+    onShownChannelChanged: followChannel()
+    onWindowShownChanged: followChannel()
 }

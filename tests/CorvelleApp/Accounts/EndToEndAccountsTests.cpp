@@ -161,6 +161,8 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
     EXPECT_FALSE(buttonCentre("Not now").empty());
     EXPECT_EQ(commandOutput(sessionLookup), "");
     EXPECT_FALSE(app.logContains("Corvelle talk key armed"));
+    // Signed out, nothing of the channels is asked.
+    EXPECT_TRUE(backend.channels().requests().empty());
     const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
     savePicture(std::filesystem::path(pictures != nullptr ? pictures : folder.c_str()) / "handoff-question.png");
 
@@ -189,8 +191,10 @@ TEST_F(EndToEndAccounts, ALinkFromTheWebSiteSignsInOnlyOnceTheUserPressesSignInA
         }
     }
     EXPECT_EQ(log().find(token), std::string::npos);
-    // The channels' client exists beside the accounts, and sends nothing by itself.
-    EXPECT_TRUE(backend.channels().requests().empty());
+    // Signed in, the hub's channel list loads for this user and no one else.
+    for (const auto& request : backend.channels().requests()) {
+        EXPECT_EQ(request.headers.value("Authorization"), "Bearer " + accessToken) << request.path;
+    }
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);

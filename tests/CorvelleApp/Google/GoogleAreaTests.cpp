@@ -5,6 +5,7 @@
 #include "CorvelleApp/Google/GoogleArea.h"
 #include "GoogleKit/BrowserStandIn.h"
 #include "GoogleKit/FakeGoogle.h"
+#include "CorvelleApp/Channels/ChannelsArea.h"
 #include "GoogleKit/GoogleTokenStore.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
@@ -193,6 +194,29 @@ TEST_F(AGoogleArea, SchedulesMeetingsWithAMeetOnCreateOnlyAndNoDescription)
 
     area->cancelCalendarEvent(id);
     EXPECT_EQ(google.eventBody(id), std::nullopt);
+}
+
+TEST_F(AGoogleArea, TheChannelAgendasServicesGoThroughItsHooksAndFailAsDisconnectedOnceItIsGone)
+{
+    storeGrant("ada@example.com");
+    area = make();
+    google.setPeople({ { "Ana", { "Ana@Example.com" } }, { "Bo", { "bo@example.com" } } });
+    const auto calendar = CorvelleApp::ChannelsArea::agendaCalendar(area);
+    const auto contacts = CorvelleApp::ChannelsArea::agendaContacts(area);
+    const auto [id, meet] = calendar.createEvent(meeting(), {});
+    EXPECT_TRUE(meet.has_value());
+    ASSERT_TRUE(google.eventBody(id).has_value());
+    calendar.cancelEvent(id, {});
+    EXPECT_EQ(google.eventBody(id), std::nullopt);
+    const auto [listed, next] = contacts.loadContacts(std::nullopt, {});
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 2u);
+    EXPECT_EQ((*listed)[0].id(), "ana@example.com");
+    EXPECT_EQ(next, std::nullopt);
+
+    area.reset();
+    EXPECT_THROW(calendar.cancelEvent(id, {}), GoogleKit::GoogleAuthError);
+    EXPECT_THROW(contacts.loadContacts(std::nullopt, {}), GoogleKit::GoogleAuthError);
 }
 
 TEST_F(AGoogleArea, SendsARecapAndMapsItsOutcome)

@@ -1,0 +1,196 @@
+// A channel page's live and loading paths, each timed beside a floor in the same iteration so
+// that both share the machine's load (microseconds; min, median and max over the iterations):
+// - one live message into a page holding 10,000 messages, from the feed's callback to the row
+//   inserted and the unseen mentions recounted (the list told), against the floor of the same
+//   work done by hand: a vector append and a count over instants parsed beforehand;
+// - a 200-message page load (members, messages, tasks and the seen record through the real
+//   client over CurlHttpTransport against the fake backend, the page's main queue drained by
+//   hand), against the bare client call listing the same 200 messages.
+// The "x_floor" counters are each case's median over its floor's median.
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "AccountKit/FakeBackend.h"
+#include "ChannelsKit/ChannelsClient.h"
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "Support/CurlHttpTransport.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::json;
+using ChannelsKit::ChannelMessage;
+
+template <class Work> double microsecondsOf(Work work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+void report(benchmark::State& state, const char* name, std::vector<double> times)
+{
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    state.counters[std::string(name) + "_min_us"] = times.front();
+    state.counters[std::string(name) + "_median_us"] = times[times.size() / 2];
+    state.counters[std::string(name) + "_max_us"] = times.back();
+}
+
+double medianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
+}
+
+std::string stampOf(int second)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "2025-03-0%dT%02d:%02d:%02d.123456+00:00", 1 + second / 86400,
+        second / 3600 % 24, second / 60 % 60, second % 60);
+    return text;
+}
+
+ChannelMessage message(int number)
+{
+    return ChannelMessage { .id = "m" + std::to_string(100000 + number),
+        .channelID = "c1",
+        .userID = number % 2 == 0 ? "u-bo" : "u-cy",
+        .content = "Let's move the review to Thursday, and @ana please bring the numbers",
+        .mentions = { "u-ana" },
+        .createdAt = stampOf(number) };
+}
+
+// A feed that keeps the callback the page gives it.
+class HeldFeed final : public ChannelsKit::ChannelRealtime {
+public:
+    MessageCallback onMessageInsert() const override { return message; }
+    void setOnMessageInsert(MessageCallback callback) override { message = std::move(callback); }
+    RecordingCallback onRecordingInsert() const override { return {}; }
+    void setOnRecordingInsert(RecordingCallback) override {}
+    StateCallback connectionState() const override { return {}; }
+    void setConnectionState(StateCallback) override {}
+    void start(std::vector<ChannelsKit::RealtimeTopic>) override {}
+    void stop() override {}
+    MessageCallback message;
+};
+
+void BM_LiveMessageIntoTenThousand(benchmark::State& state)
+{
+    const auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+    std::vector<ChannelMessage> seeded;
+    for (int number = 0; number < 10000; ++number)
+        seeded.push_back(message(number));
+    const auto page = CorvelleUI::ChannelPageViewModel::create(ChannelsKit::Channel { .id = "c1", .name = "bench" },
+        nullptr, ChannelsKit::ChannelsIdentity { "t", "u-ana", "ana@example.com" }, { .messages = seeded },
+        { std::make_shared<Support::InlineExecutor>(), mainQueue, nullptr });
+    const auto feed = std::make_shared<HeldFeed>();
+    page->callbacks.realtimeFactory = [feed] { return feed; };
+    int reported = 0;
+    page->onUnseenCountChanged = [&](const std::string&, int count) { reported = count; };
+    page->load();
+    mainQueue->drain();
+    page->markSeen();
+
+    // The floor's own copy and instants, parsed beforehand.
+    std::vector<ChannelMessage> rows = page->messages();
+    std::vector<std::optional<Support::Date>> instants;
+    for (const auto& row : rows)
+        instants.push_back(CorvelleUI::ChannelTimestamps::parseTimestamp(*row.createdAt));
+    const auto marker = CorvelleUI::ChannelTimestamps::parseTimestamp(page->seenMarker().value_or(""));
+    if (!marker) {
+        state.SkipWithError("the seen marker does not parse");
+        return;
+    }
+
+    std::vector<double> live, floor;
+    int number = 10000;
+    for (auto _ : state) {
+        const auto arriving = message(number++);
+        live.push_back(microsecondsOf([&] {
+            feed->message(arriving);
+            mainQueue->drain();
+        }));
+        int counted = 0;
+        floor.push_back(microsecondsOf([&] {
+            rows.push_back(arriving);
+            instants.push_back(CorvelleUI::ChannelTimestamps::parseTimestamp(*arriving.createdAt));
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].userID != "u-ana" && instants[i] && *instants[i] > *marker)
+                    ++counted;
+            }
+        }));
+        if (reported != counted || page->messages().size() != rows.size()) {
+            state.SkipWithError("the page and the floor counted differently");
+            return;
+        }
+    }
+    report(state, "live", live);
+    report(state, "floor", floor);
+    state.counters["x_floor"] = medianOf(live) / medianOf(floor);
+}
+
+void BM_PageLoadOf200Messages(benchmark::State& state)
+{
+    TestPeers::FakeBackend backend;
+    backend.start();
+    const auto userID = backend.addUser("bench@example.com", "correct horse battery");
+    const auto token = Json::parse(backend.issueSessionReply("bench@example.com")).at("access_token").get<std::string>();
+    auto& tables = backend.channels();
+    const auto channelID
+        = tables.put("channels", { { "owner_id", userID }, { "name", "Bench" } }).at("id").get<std::string>();
+    tables.put("channel_members", { { "channel_id", channelID }, { "user_id", userID }, { "role", "owner" } });
+    for (int number = 0; number < 200; ++number) {
+        tables.put("channel_messages",
+            { { "channel_id", channelID }, { "user_id", "u-bo" }, { "content", "line " + std::to_string(number) },
+                { "mentions", { userID } }, { "author_kind", "member" } });
+    }
+    auto curl = Support::CurlHttpTransport::create();
+    const auto client = std::make_shared<ChannelsKit::ChannelsClient>(ChannelsKit::ChannelsClient::Configuration {
+        .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
+        .apikey = backend.publishableKey(),
+        .identityProvider =
+            [&](std::stop_token) {
+                return ChannelsKit::ChannelsIdentity { token, userID, "bench@example.com" };
+            },
+        .transport = curl->transport(),
+    });
+    const auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+    const ChannelsKit::Channel channel { .id = channelID, .ownerID = userID, .name = "Bench" };
+    client->listMessages(channelID);
+    std::vector<double> loads, floor;
+    for (auto _ : state) {
+        const auto page = CorvelleUI::ChannelPageViewModel::create(channel, client,
+            ChannelsKit::ChannelsIdentity { token, userID, "bench@example.com" }, {},
+            { std::make_shared<Support::InlineExecutor>(), mainQueue, nullptr });
+        loads.push_back(microsecondsOf([&] {
+            page->reload();
+            while (mainQueue->drain() > 0) {
+            }
+        }));
+        std::size_t listed = 0;
+        floor.push_back(microsecondsOf([&] { listed = client->listMessages(channelID).size(); }));
+        if (page->messages().size() != 200 || listed != 200 || page->unseenMentionCount() != 200) {
+            state.SkipWithError("a load came back short");
+            return;
+        }
+    }
+    report(state, "load", loads);
+    report(state, "floor", floor);
+    state.counters["x_floor"] = medianOf(loads) / medianOf(floor);
+}
+
+} // namespace
+
+BENCHMARK(BM_LiveMessageIntoTenThousand)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageLoadOf200Messages)->Iterations(30)->Unit(benchmark::kMicrosecond);

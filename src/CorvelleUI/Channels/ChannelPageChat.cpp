@@ -1,0 +1,217 @@
+// The chat: the composer's mentions, the send with its optimistic row, and the companion's answer.
+
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
+
+#include "ChannelsKit/ChannelAskContext.h"
+#include "CorvelleUI/Channels/ChannelPageCopy.h"
+#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "Support/Text.h"
+#include "Support/Uuid.h"
+
+#include <variant>
+
+namespace CorvelleUI {
+
+using ChannelFlow::attempt;
+using ChannelFlow::Outcome;
+using ChannelsKit::ChannelMessage;
+
+void ChannelPageViewModel::insertMention(const ChannelMemberDisplay& member)
+{
+    const auto active = ChannelMentions::activeMentionQuery(messageDraft_);
+    if (!active) {
+        return;
+    }
+    const auto name = ChannelMentions::memberShortName(member.email, member.userID);
+    setMessageDraft(messageDraft_.substr(0, active->position) + "@" + name + " ");
+    mentionTokens_.push_back({ name, member.userID });
+    mentionHighlightIndex_ = 0;
+}
+
+void ChannelPageViewModel::insertZibboMention()
+{
+    const auto active = ChannelMentions::activeMentionQuery(messageDraft_);
+    if (!active) {
+        return;
+    }
+    setMessageDraft(messageDraft_.substr(0, active->position) + "@" + std::string(ChannelMentions::zibboHandle) + " ");
+    mentionHighlightIndex_ = 0;
+}
+
+void ChannelPageViewModel::sendMessage()
+{
+    if (!service_) {
+        return;
+    }
+    const auto text = Support::Text::trimmed(messageDraft_);
+    if (text.empty()) {
+        return;
+    }
+    const auto mentionIDs = ChannelMentions::mentionUserIDs(text, mentionTokens_);
+    auto tokens = mentionTokens_;
+    const auto temporaryID = "temp-" + Support::newUuidString();
+    messageModel_->append(ChannelMessage {
+        .id = temporaryID,
+        .channelID = channel_.id,
+        .userID = identity_ ? identity_->userID : std::string(),
+        .content = text,
+        .mentions = mentionIDs,
+        .createdAt = std::nullopt,
+        .authorKind = "member",
+        .onBehalfOf = std::nullopt,
+    });
+    setMessageDraft("");
+    mentionTokens_.clear();
+    setIsSending(true);
+    setMessageError(std::nullopt);
+    const bool asksZibbo = ChannelMentions::mentionsZibbo(text);
+
+    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    flow.run(shared_from_this(),
+        [service = service_, channelID = channel_.id, text, mentionIDs](std::stop_token stop) {
+            return attempt([&] { return service->postMessageWithMentions(channelID, text, mentionIDs, stop); });
+        },
+        [this, temporaryID, text, tokens = std::move(tokens), asksZibbo](Outcome<ChannelMessage> posted) mutable {
+            if (!posted.ok()) {
+                messageModel_->removeID(temporaryID);
+                setMessageDraft(text);
+                mentionTokens_ = std::move(tokens);
+                setMessageError(channelFailureText(posted.error));
+                setIsSending(false);
+                return;
+            }
+            if (const auto row = messageModel_->indexOf(temporaryID)) {
+                messageModel_->replace(*row, *posted.value);
+            } else if (!messageModel_->contains(posted.value->id)) {
+                // A refresh replaced the list meanwhile and may have listed before the post
+                // landed; the feed never brings the user's own message, so it goes in here.
+                messageModel_->append(*posted.value);
+            }
+            setIsSending(false);
+            if (asksZibbo) {
+                askZibbo(ChannelMentions::zibboQuestion(text));
+            }
+        });
+}
+
+void ChannelPageViewModel::askZibbo(std::string question)
+{
+    if (!service_ || !callbacks.channelAsk) {
+        return;
+    }
+    const auto token = ++zibboAskToken_;
+    ++zibboInFlight_;
+    setZibboThinking(true);
+    setZibboAskError(std::nullopt);
+
+    struct Snapshot {
+        std::vector<ChannelsKit::ChannelTask> openTasks;
+        std::vector<ChannelMessage> chat;
+        std::map<std::string, std::string> names;
+        std::string asker;
+        std::string onBehalfOf;
+    };
+    Snapshot snapshot;
+    for (const auto& task : tasks_) {
+        if (!task.visibilityRecordingID) {
+            snapshot.openTasks.push_back(task);
+        }
+    }
+    snapshot.chat = messages();
+    snapshot.names = memberNameMap();
+    if (const auto me = identity_ ? memberDisplay(identity_->userID) : std::nullopt) {
+        snapshot.asker = ChannelMentions::memberShortName(me->email, me->userID);
+        snapshot.onBehalfOf = me->userID;
+    } else {
+        snapshot.asker = "someone";
+    }
+
+    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    flow.run(shared_from_this(),
+        [service = service_, ask = callbacks.channelAsk, channelID = channel_.id, question = std::move(question),
+            snapshot = std::move(snapshot)](std::stop_token stop) -> std::variant<ChannelMessage, std::string> {
+            const std::string failed = ChannelPageCopy::zibboCouldNotAnswer;
+            try {
+                std::vector<ChannelsKit::CallSession> sessions;
+                try {
+                    sessions = service->listSessions(channelID, stop);
+                } catch (...) {
+                    // No calls to search: the answer comes from the page, the tasks and the chat.
+                }
+                std::map<std::string, std::vector<ChannelsKit::ChannelRecording>> recordings;
+                std::vector<std::string> sharedIDs;
+                for (const auto& session : sessions) {
+                    if (session.deletedAt || session.visibility != "channel" || sharedIDs.size() == 8) {
+                        continue;
+                    }
+                    sharedIDs.push_back(session.id);
+                }
+                for (const auto& id : sharedIDs) {
+                    try {
+                        recordings[id] = service->listContributions(channelID, id, stop);
+                    } catch (...) {
+                        // A call whose recordings do not load is searched without them.
+                    }
+                }
+                std::optional<std::string> overview;
+                try {
+                    if (const auto page = service->getPage(channelID, stop)) {
+                        overview = page->content;
+                    }
+                } catch (...) {
+                    // No shared page.
+                }
+                std::map<std::string, ChannelsKit::SessionAnalysis> analyses;
+                try {
+                    for (auto& analysis : service->fetchAnalyses(sharedIDs, stop)) {
+                        analyses.emplace(analysis.sessionID, analysis);
+                    }
+                } catch (...) {
+                    // Without analyses the calls carry no summary.
+                }
+                for (auto& session : sessions) {
+                    if (session.visibility != "channel") {
+                        continue;
+                    }
+                    const auto analysis = analyses.find(session.id);
+                    const bool inherits = analysis != analyses.end() && analysis->second.visibility == "inherit";
+                    session.canonicalSummary = inherits ? analysis->second.summary : std::nullopt;
+                    session.canonicalNote = inherits ? analysis->second.note : std::nullopt;
+                }
+                const auto context = ChannelsKit::ChannelAskContext::build(
+                    sessions, recordings, overview, snapshot.openTasks, snapshot.chat, snapshot.names);
+                const auto reply = ask(ChannelsKit::ChannelAskContext::personaPrompt, context.prompt(question), stop);
+                if (!reply) {
+                    return failed;
+                }
+                const auto content = ChannelsKit::ChannelAskContext::finalReply(
+                    *reply, context.redirectRestricted, snapshot.asker, context.searchedCallCount);
+                return service->postZibboMessage(channelID, content, snapshot.onBehalfOf, stop);
+            } catch (...) {
+                return failed;
+            }
+        },
+        [this, token](std::variant<ChannelMessage, std::string> outcome) {
+            if (const auto* message = std::get_if<ChannelMessage>(&outcome)) {
+                if (!messageModel_->contains(message->id)) {
+                    messageModel_->append(*message);
+                }
+                finishAsk(token, std::nullopt);
+            } else {
+                finishAsk(token, std::get<std::string>(outcome));
+            }
+        });
+}
+
+void ChannelPageViewModel::finishAsk(std::uint64_t token, std::optional<std::string> error)
+{
+    --zibboInFlight_;
+    if (token == zibboAskToken_) {
+        setZibboThinking(zibboInFlight_ > 0);
+        setZibboAskError(std::move(error));
+    } else if (zibboInFlight_ == 0) {
+        setZibboThinking(false);
+    }
+}
+
+} // namespace CorvelleUI

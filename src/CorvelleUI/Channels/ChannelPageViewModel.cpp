@@ -1,0 +1,319 @@
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
+
+#include "ChannelsKit/ChannelsError.h"
+#include "CorvelleUI/Channels/ChannelPageCopy.h"
+#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "Support/Text.h"
+
+namespace CorvelleUI {
+
+using ChannelsKit::ChannelsError;
+
+std::string channelFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ChannelsError& error) {
+        return std::string(error.userMessage());
+    } catch (...) {
+        return ChannelPageCopy::somethingWentWrong;
+    }
+}
+
+std::shared_ptr<ChannelPageViewModel> ChannelPageViewModel::create(ChannelsKit::Channel channel,
+    std::shared_ptr<ChannelsKit::ChannelsService> service, std::optional<ChannelsKit::ChannelsIdentity> identity,
+    Seeds seeds, ChannelRuntime runtime)
+{
+    return std::shared_ptr<ChannelPageViewModel>(new ChannelPageViewModel(
+        std::move(channel), std::move(service), std::move(identity), std::move(seeds), std::move(runtime)));
+}
+
+ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
+    std::shared_ptr<ChannelsKit::ChannelsService> service, std::optional<ChannelsKit::ChannelsIdentity> identity,
+    Seeds seeds, ChannelRuntime runtime)
+    : channel_(std::move(channel))
+    , service_(std::move(service))
+    , identity_(std::move(identity))
+    , runtime_(std::move(runtime))
+    , members_(std::move(seeds.members))
+    , messageModel_(new ChannelMessageListModel(this))
+    , tasks_(std::move(seeds.tasks))
+    , emailByUserID_(std::move(seeds.emailByUserID))
+{
+    const bool seededMessages = !seeds.messages.empty();
+    if (seededMessages) {
+        messageModel_->resetRows(std::move(seeds.messages));
+    }
+    if (identity_) {
+        emailByUserID_[identity_->userID] = identity_->email;
+    }
+    if (!members_.empty() || seededMessages || !tasks_.empty()) {
+        phase_ = ChannelsLoadPhase::loaded;
+        hasLoaded_ = true;
+    }
+    if (seededMessages) {
+        unseenMentionCount_ = countUnseenMentions(messages(), std::nullopt, myUserID(), times_);
+    }
+}
+
+ChannelPageViewModel::~ChannelPageViewModel()
+{
+    restartWait_.requestStop();
+    if (realtime_) {
+        realtime_->stop();
+    }
+}
+
+// --- Published state ---------------------------------------------------------------------------
+
+#define CHANNEL_PAGE_SETTER(name, member, type, signal)                                                                \
+    void ChannelPageViewModel::name(type value)                                                                        \
+    {                                                                                                                  \
+        if (member == value) {                                                                                         \
+            return;                                                                                                    \
+        }                                                                                                              \
+        member = std::move(value);                                                                                     \
+        Q_EMIT signal();                                                                                               \
+    }
+
+CHANNEL_PAGE_SETTER(setPhase, phase_, ChannelsLoadPhase, phaseChanged)
+CHANNEL_PAGE_SETTER(setShowWelcome, showWelcome_, bool, showWelcomeChanged)
+CHANNEL_PAGE_SETTER(setMessageError, messageError_, std::optional<std::string>, messageErrorChanged)
+CHANNEL_PAGE_SETTER(setIsSending, isSending_, bool, isSendingChanged)
+CHANNEL_PAGE_SETTER(setIsRefreshing, isRefreshing_, bool, isRefreshingChanged)
+CHANNEL_PAGE_SETTER(setZibboThinking, zibboThinking_, bool, zibboThinkingChanged)
+CHANNEL_PAGE_SETTER(setZibboAskError, zibboAskError_, std::optional<std::string>, zibboAskErrorChanged)
+CHANNEL_PAGE_SETTER(setRealtimeDegraded, realtimeDegraded_, bool, realtimeDegradedChanged)
+CHANNEL_PAGE_SETTER(setAddMemberError, addMemberError_, std::optional<std::string>, addMemberErrorChanged)
+CHANNEL_PAGE_SETTER(setIsAddingMember, isAddingMember_, bool, isAddingMemberChanged)
+CHANNEL_PAGE_SETTER(setHasOlderMessages, hasOlderMessages_, bool, hasOlderMessagesChanged)
+CHANNEL_PAGE_SETTER(setUnseenMentionCount, unseenMentionCount_, int, unseenMentionCountChanged)
+CHANNEL_PAGE_SETTER(setAddMemberEmail, addMemberEmail_, std::string, addMemberEmailChanged)
+CHANNEL_PAGE_SETTER(setFollowUpError, followUpError_, std::optional<std::string>, followUpErrorChanged)
+CHANNEL_PAGE_SETTER(setTaskError, taskError_, std::optional<std::string>, taskErrorChanged)
+
+#undef CHANNEL_PAGE_SETTER
+
+void ChannelPageViewModel::setSubTab(ChannelSubTab tab)
+{
+    const auto previous = subTab_;
+    if (previous == tab) {
+        return;
+    }
+    subTab_ = tab;
+    Q_EMIT subTabChanged();
+    noteSubTabChange(previous);
+}
+
+void ChannelPageViewModel::setSubTabText(const QString& text)
+{
+    if (const auto tab = channelSubTabFromString(text.toStdString())) {
+        setSubTab(*tab);
+    }
+}
+
+void ChannelPageViewModel::noteSubTabChange(ChannelSubTab previous)
+{
+    if (subTab_ == ChannelSubTab::notes && previous != ChannelSubTab::notes) {
+        markSeen();
+    }
+}
+
+void ChannelPageViewModel::setMessageDraft(std::string draft)
+{
+    if (draft == messageDraft_) {
+        return;
+    }
+    messageDraft_ = std::move(draft);
+    mentionSuppressed_ = false;
+    Q_EMIT messageDraftChanged();
+}
+
+void ChannelPageViewModel::setOpenRecordingSessionID(std::optional<std::string> sessionID)
+{
+    openRecordingSessionID_ = std::move(sessionID);
+    if (realtime_) {
+        realtime_->stop();
+        realtime_->start(realtimeTopics());
+    }
+}
+
+// --- Members and the welcome card ------------------------------------------------------------------
+
+std::optional<std::string> ChannelPageViewModel::myUserID() const
+{
+    return identity_ ? std::optional(identity_->userID) : std::nullopt;
+}
+
+ChannelsKit::ChannelRole ChannelPageViewModel::myRole() const
+{
+    if (!identity_) {
+        return ChannelsKit::ChannelRole::member;
+    }
+    for (const auto& member : members_) {
+        if (member.userID == identity_->userID) {
+            return member.role;
+        }
+    }
+    return ChannelsKit::ChannelRole::member;
+}
+
+std::vector<ChannelMemberDisplay> ChannelPageViewModel::memberDisplays() const
+{
+    std::vector<ChannelMemberDisplay> displays;
+    displays.reserve(members_.size());
+    for (const auto& member : members_) {
+        const auto email = emailByUserID_.find(member.userID);
+        displays.push_back(ChannelMemberDisplay { .userID = member.userID,
+            .email = email == emailByUserID_.end() ? std::nullopt : std::optional(email->second),
+            .role = std::string(ChannelsKit::toString(member.role)) });
+    }
+    return displays;
+}
+
+std::optional<ChannelMemberDisplay> ChannelPageViewModel::memberDisplay(const std::optional<std::string>& userID) const
+{
+    if (!userID) {
+        return std::nullopt;
+    }
+    for (auto& display : memberDisplays()) {
+        if (display.userID == *userID) {
+            return display;
+        }
+    }
+    const auto email = emailByUserID_.find(*userID);
+    return ChannelMemberDisplay { *userID, email == emailByUserID_.end() ? std::nullopt : std::optional(email->second),
+        "member" };
+}
+
+std::map<std::string, std::string> ChannelPageViewModel::memberNameMap() const
+{
+    std::map<std::string, std::string> names;
+    for (const auto& display : memberDisplays()) {
+        names[display.userID] = ChannelMentions::memberShortName(display.email, display.userID);
+    }
+    return names;
+}
+
+std::string ChannelPageViewModel::welcomeTitle(const std::string& channelName)
+{
+    return ChannelPageCopy::welcomePrefix + channelName;
+}
+
+std::string ChannelPageViewModel::emptyChatHint() const
+{
+    return members_.size() == 1 ? ChannelPageCopy::emptyChatAlone : ChannelPageCopy::emptyChatTeam;
+}
+
+void ChannelPageViewModel::dismissWelcome()
+{
+    setShowWelcome(false);
+    if (callbacks.writeSetting) {
+        callbacks.writeSetting(ChannelPageCopy::welcomedKey + channel_.id, "1");
+    }
+}
+
+void ChannelPageViewModel::addMember()
+{
+    if (!service_) {
+        return;
+    }
+    auto email = Support::Text::trimmed(addMemberEmail_);
+    if (email.empty()) {
+        return;
+    }
+    setIsAddingMember(true);
+    setAddMemberError(std::nullopt);
+    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    flow.run(shared_from_this(),
+        [service = service_, email](std::stop_token stop) {
+            return ChannelFlow::attempt([&] { return service->lookupProfileByEmail(email, stop); });
+        },
+        [this](ChannelFlow::Outcome<std::optional<ChannelsKit::ProfileLookup>> lookup) {
+            if (!lookup.ok()) {
+                setAddMemberError(channelFailureText(lookup.error));
+                setIsAddingMember(false);
+                return;
+            }
+            if (!*lookup.value) {
+                setAddMemberError(std::string(ChannelPageCopy::noAccount));
+                setIsAddingMember(false);
+                return;
+            }
+            const auto profile = **lookup.value;
+            emailByUserID_[profile.userID] = profile.email;
+            for (const auto& member : members_) {
+                if (member.userID == profile.userID) {
+                    setAddMemberEmail("");
+                    setIsAddingMember(false);
+                    return;
+                }
+            }
+            const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+            flow.run(shared_from_this(),
+                [service = service_, channelID = channel_.id, userID = profile.userID](std::stop_token stop) {
+                    return ChannelFlow::attempt([&] { return service->addMember(channelID, userID, stop); });
+                },
+                [this](ChannelFlow::Outcome<ChannelsKit::ChannelMember> added) {
+                    if (added.ok()) {
+                        members_.push_back(*added.value);
+                        setAddMemberEmail("");
+                    } else {
+                        // Whatever failed, the form says so: an unknown failure has the general text.
+                        setAddMemberError(channelFailureText(added.error));
+                    }
+                    setIsAddingMember(false);
+                });
+        });
+}
+
+// --- Tasks and follow-ups ------------------------------------------------------------------------
+
+ZibboCore::EmailDraft ChannelPageViewModel::memberFollowUpDraft(const TaskPersonGroup& group) const
+{
+    return ChannelFollowUps::memberFollowUpDraft(group, channel_.name);
+}
+
+ZibboCore::EmailDraft ChannelPageViewModel::taskFollowUpDraft(const ChannelsKit::ChannelTask& task) const
+{
+    return ChannelFollowUps::taskFollowUpDraft(
+        task, [this](const std::optional<std::string>& userID) { return memberDisplay(userID); });
+}
+
+bool ChannelPageViewModel::sendFollowUpEmail(const ZibboCore::EmailDraft& draft)
+{
+    setFollowUpError(std::nullopt);
+    if (callbacks.sendEmail && callbacks.sendEmail(draft, callbacks.selfEmail)) {
+        return true;
+    }
+    setFollowUpError(std::string(ChannelPageCopy::couldNotOpenComposer));
+    return false;
+}
+
+void ChannelPageViewModel::patchTask(const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch)
+{
+    if (!service_) {
+        return;
+    }
+    setTaskError(std::nullopt);
+    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    flow.run(shared_from_this(),
+        [service = service_, taskID = task.id, patch](std::stop_token stop) {
+            return ChannelFlow::attempt([&] { return service->updateTask(taskID, patch, stop); });
+        },
+        [this](ChannelFlow::Outcome<ChannelsKit::ChannelTask> updated) {
+            if (!updated.ok()) {
+                setTaskError(channelFailureText(updated.error));
+                return;
+            }
+            for (auto& held : tasks_) {
+                if (held.id == updated.value->id) {
+                    held = *updated.value;
+                    Q_EMIT tasksChanged();
+                    return;
+                }
+            }
+        });
+}
+
+} // namespace CorvelleUI
