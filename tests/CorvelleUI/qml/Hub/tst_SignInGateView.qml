@@ -142,6 +142,7 @@ Item {
             compare(notice.textFormat, Text.PlainText)
             hubFixtures.systemDark = true
             view.palette = HubPalettes.night
+            waitForRendering(view)
             grabImage(view).save(screenshotFolder + "/SignInGateView-error-night.png")
         }
 
