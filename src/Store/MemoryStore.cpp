@@ -98,29 +98,48 @@ std::optional<Recording> MemoryStore::latestRecording(Recording::Kind kind)
     return std::nullopt;
 }
 
+namespace {
+
+    // Newest first, equal times in descending id order: the order the cursor walks.
+    bool comesFirst(const Support::Date& createdAt, const std::string& id, const Recording& other)
+    {
+        return createdAt > other.createdAt || (createdAt == other.createdAt && id > other.id);
+    }
+
+    // Whether the recording is one that `request` selects, before its limit and offset.
+    bool isSelected(const RecordingPageRequest& request, const Recording& item)
+    {
+        if (request.kind && item.kind != *request.kind)
+            return false;
+        if ((request.earliest && item.createdAt < *request.earliest)
+            || (request.latest && item.createdAt > *request.latest))
+            return false;
+        return !request.after || comesFirst(request.after->createdAt, request.after->id, item);
+    }
+
+} // namespace
+
 std::vector<Recording> MemoryStore::recordingPage(const RecordingPageRequest& request)
 {
-    // Newest first, equal times in descending id order: the order the cursor walks.
-    const auto comesFirst = [](const Support::Date& createdAt, const std::string& id, const Recording& other) {
-        return createdAt > other.createdAt || (createdAt == other.createdAt && id > other.id);
-    };
     std::lock_guard guard(lock);
     std::vector<Recording> page;
     for (const auto& item : items) {
-        if (request.kind && item.kind != *request.kind)
-            continue;
-        if ((request.earliest && item.createdAt < *request.earliest)
-            || (request.latest && item.createdAt > *request.latest))
-            continue;
-        if (request.after && !comesFirst(request.after->createdAt, request.after->id, item))
-            continue;
-        page.push_back(item);
+        if (isSelected(request, item))
+            page.push_back(item);
     }
     std::sort(page.begin(), page.end(),
         [&](const Recording& a, const Recording& b) { return comesFirst(a.createdAt, a.id, b); });
+    if (request.offset > 0)
+        page.erase(page.begin(), page.begin() + std::min<std::ptrdiff_t>(request.offset, std::ssize(page)));
     if (request.limit >= 0 && page.size() > static_cast<std::size_t>(request.limit))
         page.resize(static_cast<std::size_t>(request.limit));
     return page;
+}
+
+std::int64_t MemoryStore::recordingCount(const RecordingPageRequest& request)
+{
+    std::lock_guard guard(lock);
+    return std::count_if(items.begin(), items.end(), [&](const Recording& item) { return isSelected(request, item); });
 }
 
 std::vector<Recording> MemoryStore::searchRecordings(const std::string& query)

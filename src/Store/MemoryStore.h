@@ -72,6 +72,7 @@ public:
     std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override;
     std::vector<AppCore::Recording> searchRecordings(const std::string& query) override;
     std::vector<AppCore::Recording> recordingPage(const RecordingPageRequest& request) override;
+    std::int64_t recordingCount(const RecordingPageRequest& request) override;
     void deleteRecording(const std::string& id) override;
     std::vector<NoteFolder> noteFolders() override;
     NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt) override;

@@ -10,6 +10,14 @@ std::vector<AppCore::Recording> RecordingStore::recordingsInPeriod(const std::op
     return selectInPeriod(allRecordings(), earliest, latest, kinds, limit);
 }
 
+std::int64_t RecordingStore::recordingCount(const RecordingPageRequest& request)
+{
+    auto everything = request;
+    everything.limit = -1;
+    everything.offset = 0;
+    return static_cast<std::int64_t>(recordingPage(everything).size());
+}
+
 std::vector<AppCore::Recording> RecordingStore::dictationsAwaitingText()
 {
     auto found = allRecordings();

@@ -41,6 +41,9 @@ struct RecordingPageRequest {
     std::optional<RecordingPageCursor> after;
     // At most this many recordings; zero gives none, a negative limit no limit at all.
     std::int64_t limit = 50;
+    // Skips this many of the recordings the rest of the request selects before the page
+    // starts (a numbered page: its position times the page size); zero or less skips none.
+    std::int64_t offset = 0;
 
     bool operator==(const RecordingPageRequest&) const = default;
 };
@@ -79,6 +82,10 @@ public:
     virtual std::vector<AppCore::Recording> searchRecordings(const std::string& query) = 0;
     // The page of the library `request` asks for (see `RecordingPageRequest`).
     virtual std::vector<AppCore::Recording> recordingPage(const RecordingPageRequest& request) = 0;
+    // How many recordings `request` selects by its kind, bounds and cursor, with neither its
+    // limit nor its offset applied: what numbers the pages. The default counts a page without
+    // a limit; a store that can count in its own query does so.
+    virtual std::int64_t recordingCount(const RecordingPageRequest& request);
     // Removes the row only; files named by its audio reference are not touched.
     virtual void deleteRecording(const std::string& id) = 0;
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include "Store/SQLiteStore.h"
 #include "Store/StoreRows.h"
@@ -202,22 +203,28 @@ std::vector<Recording> SQLiteStore::searchRecordings(const std::string& query)
     });
 }
 
-std::vector<Recording> SQLiteStore::recordingPage(const RecordingPageRequest& request)
-{
-    return serial([&] {
-        // The order and the cursor's comparison both follow (created_at, id), which the indexes
-        // on (created_at, id) and (kind, created_at, id) hold: a page reads only its own rows.
+namespace {
+
+    // The selection of a page request as SQL conditions over `recordings`, with their values
+    // bound in the same order by `bind`.
+    struct PageSelection {
+        std::string where;
+        std::function<int(SQLiteStatement&, int)> bind;
+    };
+
+    PageSelection pageSelection(const RecordingPageRequest& request)
+    {
         // With both a cursor and a latest time only the tighter of the two bounds the read, so
         // that the index range starts where the page does.
         const bool both = request.latest && request.after;
         const bool cursorIsTighter = both && request.after->createdAt <= *request.latest;
         const bool latest = request.latest && !cursorIsTighter;
         const bool after = request.after && (!both || cursorIsTighter);
-        std::string sql = "SELECT " + recordingColumns() + " FROM recordings";
+        std::string where;
         const char* joint = " WHERE ";
         const auto add = [&](const char* condition) {
-            sql += joint;
-            sql += condition;
+            where += joint;
+            where += condition;
             joint = " AND ";
         };
         if (request.kind)
@@ -228,22 +235,56 @@ std::vector<Recording> SQLiteStore::recordingPage(const RecordingPageRequest& re
             add("created_at <= ?");
         if (after)
             add("(created_at, id) < (?, ?)");
-        sql += "\nORDER BY created_at DESC, id DESC LIMIT ?;";
+        return { where, [request, latest, after](SQLiteStatement& statement, int position) {
+                    if (request.kind)
+                        statement.bindText(position++, AppCore::toString(*request.kind));
+                    if (request.earliest)
+                        statement.bindDate(position++, *request.earliest);
+                    if (latest)
+                        statement.bindDate(position++, *request.latest);
+                    if (after) {
+                        statement.bindDate(position++, request.after->createdAt);
+                        statement.bindText(position++, request.after->id);
+                    }
+                    return position;
+                } };
+    }
 
+} // namespace
+
+std::vector<Recording> SQLiteStore::recordingPage(const RecordingPageRequest& request)
+{
+    return serial([&] {
+        // The order and the cursor's comparison both follow (created_at, id), which the indexes
+        // on (created_at, id) and (kind, created_at, id) hold: a page reads only its own rows.
+        // A page further on skips its offset inside the index alone and then reads the rows of
+        // the page itself by their row ids.
+        const auto selection = pageSelection(request);
+        const std::string order = "\nORDER BY created_at DESC, id DESC";
+        const bool skips = request.offset > 0;
+        const std::string sql = skips ? "SELECT " + recordingColumns()
+                + " FROM recordings WHERE rowid IN (SELECT rowid FROM recordings" + selection.where + order
+                + " LIMIT ? OFFSET ?)" + order + ";"
+                                      : "SELECT " + recordingColumns() + " FROM recordings" + selection.where + order
+                + " LIMIT ?;";
         SQLiteStatement statement(connection(), statements(), sql);
-        int position = 1;
-        if (request.kind)
-            statement.bindText(position++, AppCore::toString(*request.kind));
-        if (request.earliest)
-            statement.bindDate(position++, *request.earliest);
-        if (latest)
-            statement.bindDate(position++, *request.latest);
-        if (after) {
-            statement.bindDate(position++, request.after->createdAt);
-            statement.bindText(position++, request.after->id);
-        }
+        const int position = selection.bind(statement, 1);
         statement.bindInt64(position, request.limit);
+        if (skips)
+            statement.bindInt64(position + 1, request.offset);
         return readRecordings(statement);
+    });
+}
+
+std::int64_t SQLiteStore::recordingCount(const RecordingPageRequest& request)
+{
+    return serial([&] {
+        // Counted in the same index the page reads, without touching a row.
+        const auto selection = pageSelection(request);
+        SQLiteStatement statement(connection(), statements(), "SELECT count(*) FROM recordings" + selection.where + ";");
+        selection.bind(statement, 1);
+        statement.step();
+        return statement.int64(0);
     });
 }
 

@@ -20,6 +20,7 @@
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
 #include "HubViewFixtures.h"
+#include "HubListFixtures.h"
 #include "ReplyViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
@@ -284,6 +285,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("replyFixtures"), &replyFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("draftCards"), &draftCards_);
         engine->rootContext()->setContextProperty(QStringLiteral("hubFixtures"), &hubFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("hubListFixtures"), &hubListFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -297,6 +299,7 @@ private:
     ReplyFixtures replyFixtures_;
     DraftCards draftCards_;
     HubFixtures hubFixtures_;
+    HubListFixtures hubListFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -88,7 +88,10 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
         for (const auto& earliest : { std::optional<Support::Date>(), std::optional(testDate(1)) })
             for (const auto& latest : { std::optional<Support::Date>(), std::optional(testDate(30)) })
                 for (const auto& after : { std::optional<Store::RecordingPageCursor>(), std::optional(cursor) })
-                    store.recordingPage({ kind, earliest, latest, after, 50 });
+                    for (const std::int64_t offset : { 0, 40 }) {
+                        store.recordingPage({ kind, earliest, latest, after, 20, offset });
+                        store.recordingCount({ kind, earliest, latest, after });
+                    }
     const std::vector<std::vector<Kind>> kindLists { {}, { Kind::call }, { Kind::note, Kind::dictation },
         { Kind::call, Kind::note, Kind::dictation } };
     for (const auto& kinds : kindLists)
@@ -339,6 +342,55 @@ TEST(QueryPlans, APeriodsRecordingsAreReadAlongTheIndexesWithoutSorting)
             EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line << " in: " << sql;
             if (line.starts_with("SCAN ") || line.starts_with("SEARCH "))
                 EXPECT_NE(line.find(" INDEX " + index), std::string::npos) << line << " in: " << sql;
+        }
+    }
+}
+
+TEST(QueryPlans, NumberedPagesSkipAndCountInsideAnIndexAndReadOnlyThePagesRows)
+{
+    std::vector<std::string> skipping;
+    std::vector<std::string> counting;
+    for (const auto& sql : everyStatement()) {
+        if (sql.find("OFFSET ?") != std::string::npos)
+            skipping.push_back(sql);
+        if (sql == "SELECT count(*) FROM recordings;" || sql.starts_with("SELECT count(*) FROM recordings WHERE "))
+            counting.push_back(sql);
+    }
+    // Every shape of kind, bounds and cursor (a cursor beside a latest time is one bound).
+    ASSERT_EQ(skipping.size(), 12U);
+    ASSERT_GE(counting.size(), 12U);
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    const auto indexFor = [](const std::string& sql) {
+        return sql.find("kind = ?") != std::string::npos ? std::string("recordings_kind_created_at_id_idx")
+                                                         : std::string("recordings_created_at_id_idx");
+    };
+    for (const auto& sql : skipping) {
+        // The offset is walked in the index alone; the table gives only the page's rows, found
+        // by row id, and only those are put in order.
+        const auto plan = planOf(raw.get(), sql);
+        bool skipsInTheIndex = false;
+        for (const auto& line : plan) {
+            if (line.starts_with("SCAN ") || line.starts_with("SEARCH ")) {
+                const bool byRowID = line == "SEARCH recordings USING INTEGER PRIMARY KEY (rowid=?)";
+                const bool inTheIndex = line.find(" USING COVERING INDEX " + indexFor(sql)) != std::string::npos;
+                EXPECT_TRUE(byRowID || inTheIndex) << line << " in: " << sql;
+                skipsInTheIndex = skipsInTheIndex || inTheIndex;
+            }
+        }
+        EXPECT_TRUE(skipsInTheIndex) << testing::PrintToString(plan) << " in: " << sql;
+    }
+    for (const auto& sql : counting) {
+        const bool narrowed = sql.find(" WHERE ") != std::string::npos;
+        for (const auto& line : planOf(raw.get(), sql)) {
+            EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line << " in: " << sql;
+            if (line.starts_with("SCAN ") || line.starts_with("SEARCH ")) {
+                // Counting everything may take the smallest index there is.
+                const auto expected = narrowed ? " USING COVERING INDEX " + indexFor(sql) : std::string(" USING COVERING INDEX ");
+                EXPECT_NE(line.find(expected), std::string::npos) << line << " in: " << sql;
+            }
         }
     }
 }

@@ -147,6 +147,23 @@ void HubListModel::appendRows(QList<HubListRow> rows)
     Q_EMIT countChanged();
 }
 
+void HubListModel::setFetching(std::function<bool()> canFetch, std::function<void()> fetch)
+{
+    canFetch_ = std::move(canFetch);
+    fetch_ = std::move(fetch);
+}
+
+bool HubListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && canFetch_ && canFetch_();
+}
+
+void HubListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid() && fetch_)
+        fetch_();
+}
+
 void HubListModel::removeMissing(const QHash<QString, qsizetype>& wanted)
 {
     // From the end, one removal per run of neighbouring rows, so positions above stay valid.

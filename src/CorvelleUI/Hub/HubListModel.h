@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
@@ -56,6 +58,13 @@ public:
     void appendRows(QList<HubListRow> rows);
     const QList<HubListRow>& rows() const { return rows_; }
 
+    // Where a view's request for further rows goes (a long list read by the store's cursor):
+    // `canFetch` answers `canFetchMore`, `fetch` serves `fetchMore`. Without them the list
+    // holds what it was given.
+    void setFetching(std::function<bool()> canFetch, std::function<void()> fetch);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
     // The position of the row with that id, or -1.
     Q_INVOKABLE int rowOf(const QString& id) const;
     // The row's value of the role named `roleName`, invalid for an unknown row or role.
@@ -70,6 +79,8 @@ private:
     QList<int> changedRoles(const HubListRow& shown, const HubListRow& wanted) const;
 
     QList<QByteArray> roleNames_;
+    std::function<bool()> canFetch_;
+    std::function<void()> fetch_;
     QList<HubListRow> rows_;
     QHash<QString, qsizetype> positions_;
 };

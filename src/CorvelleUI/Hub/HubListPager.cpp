@@ -1,0 +1,216 @@
+#include "HubListPager.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ListPager.h"
+#include "Support/Log.h"
+
+namespace CorvelleUI {
+
+// What one read brought back, made into rows off the UI thread.
+struct HubListPager::Read {
+    QList<HubListRow> rows;
+    // Numbered form: the page actually read, and the count of the selection.
+    int page = 1;
+    std::int64_t count = 0;
+    // The last recording read, where a further fetch continues.
+    std::optional<Store::RecordingPageCursor> last;
+    bool cameUpShort = false;
+    std::optional<std::string> failure;
+};
+
+namespace {
+
+    Store::RecordingPageRequest requestFor(const RecordingSelection& selection)
+    {
+        Store::RecordingPageRequest request;
+        request.kind = selection.kind;
+        request.earliest = selection.earliest;
+        request.latest = selection.latest;
+        return request;
+    }
+
+} // namespace
+
+std::shared_ptr<HubListPager> HubListPager::create(Form form, std::shared_ptr<Store::RecordingStore> store,
+    std::unique_ptr<HubListModel> rows, RowMaker makeRow, Support::AsyncFlow flow)
+{
+    std::shared_ptr<HubListPager> pager(
+        new HubListPager(form, std::move(store), std::move(rows), std::move(makeRow), std::move(flow)));
+    if (form == Form::fetching) {
+        const std::weak_ptr<HubListPager> weak = pager;
+        pager->rows_->setFetching(
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->canFetchMore();
+            },
+            [weak] {
+                if (const auto self = weak.lock())
+                    self->fetchMore();
+            });
+    }
+    return pager;
+}
+
+HubListPager::HubListPager(Form form, std::shared_ptr<Store::RecordingStore> store, std::unique_ptr<HubListModel> rows,
+    RowMaker makeRow, Support::AsyncFlow flow)
+    : form_(form)
+    , store_(std::move(store))
+    , rows_(std::move(rows))
+    , makeRow_(std::move(makeRow))
+    , flow_(std::move(flow))
+{
+}
+
+HubListPager::~HubListPager()
+{
+    rows_->setFetching({}, {});
+}
+
+void HubListPager::setSelection(RecordingSelection selection)
+{
+    selection_ = std::move(selection);
+    if (form_ == Form::numbered) {
+        if (page_ != 1) {
+            page_ = 1;
+            Q_EMIT pageChanged();
+        }
+        readNumbered(1);
+    }
+    else
+        readFrom(std::nullopt, fetchSize, Placement::replace);
+}
+
+void HubListPager::setPage(int page)
+{
+    if (form_ != Form::numbered || page == page_)
+        return;
+    page_ = page;
+    Q_EMIT pageChanged();
+    readNumbered(page);
+}
+
+void HubListPager::refresh()
+{
+    if (form_ == Form::numbered)
+        readNumbered(page_);
+    else
+        readFrom(std::nullopt, std::max<std::int64_t>(fetchSize, rows_->count()), Placement::replace);
+}
+
+bool HubListPager::canFetchMore() const
+{
+    return form_ == Form::fetching && !exhausted_ && !fetching_ && cursor_.has_value();
+}
+
+void HubListPager::fetchMore()
+{
+    if (!canFetchMore())
+        return;
+    readFrom(cursor_, fetchSize, Placement::append);
+}
+
+void HubListPager::readNumbered(int page)
+{
+    setLoading(true);
+    flow_.runLatest(
+        shared_from_this(), &HubListPager::generation_,
+        [store = store_, makeRow = makeRow_, request = requestFor(selection_), page](std::stop_token) {
+            Read read;
+            try {
+                read.count = store->recordingCount(request);
+                const auto pages = ListPager::pageCount(read.count, ListPager::pageSize);
+                read.page = ListPager::clampedPage(page, pages);
+                auto pageRequest = request;
+                pageRequest.limit = ListPager::pageSize;
+                pageRequest.offset = static_cast<std::int64_t>(read.page - 1) * ListPager::pageSize;
+                for (const auto& recording : store->recordingPage(pageRequest))
+                    read.rows.append(makeRow(recording));
+            } catch (const std::exception& error) {
+                read.failure = error.what();
+            }
+            return read;
+        },
+        [](HubListPager& self, Read read) { self.show(std::move(read), Placement::replace); });
+}
+
+void HubListPager::readFrom(std::optional<Store::RecordingPageCursor> after, std::int64_t limit, Placement placement)
+{
+    fetching_ = true;
+    setLoading(true);
+    auto request = requestFor(selection_);
+    request.after = std::move(after);
+    request.limit = limit;
+    flow_.runLatest(
+        shared_from_this(), &HubListPager::generation_,
+        [store = store_, makeRow = makeRow_, request](std::stop_token) {
+            Read read;
+            try {
+                const auto recordings = store->recordingPage(request);
+                for (const auto& recording : recordings)
+                    read.rows.append(makeRow(recording));
+                if (!recordings.empty())
+                    read.last = Store::RecordingPageCursor { recordings.back().createdAt, recordings.back().id };
+                read.cameUpShort = std::ssize(recordings) < request.limit;
+            } catch (const std::exception& error) {
+                read.failure = error.what();
+            }
+            return read;
+        },
+        [placement](HubListPager& self, Read read) { self.show(std::move(read), placement); });
+}
+
+void HubListPager::show(Read read, Placement placement)
+{
+    fetching_ = false;
+    setLoading(false);
+    if (read.failure) {
+        Support::Log::error("Corvelle hub: a list's recordings could not be read: {}", *read.failure);
+        return;
+    }
+    if (form_ == Form::numbered) {
+        const auto pages = ListPager::pageCount(read.count, ListPager::pageSize);
+        rows_->setRows(std::move(read.rows));
+        if (read.page != page_) {
+            page_ = read.page;
+            Q_EMIT pageChanged();
+        }
+        if (pages != pageCount_) {
+            pageCount_ = pages;
+            Q_EMIT pageCountChanged();
+        }
+        if (read.count != totalCount_) {
+            totalCount_ = read.count;
+            Q_EMIT totalCountChanged();
+        }
+        return;
+    }
+    // Where the next fetch starts is settled before the rows land: a view may ask for more
+    // while they are being inserted.
+    if (read.last)
+        cursor_ = read.last;
+    else if (placement == Placement::replace)
+        cursor_.reset();
+    exhausted_ = read.cameUpShort;
+    if (placement == Placement::append)
+        rows_->appendRows(std::move(read.rows));
+    else
+        rows_->setRows(std::move(read.rows));
+    if (rows_->count() != totalCount_) {
+        totalCount_ = rows_->count();
+        Q_EMIT totalCountChanged();
+    }
+}
+
+void HubListPager::setLoading(bool loading)
+{
+    if (loading == loading_)
+        return;
+    loading_ = loading;
+    Q_EMIT loadingChanged();
+}
+
+} // namespace CorvelleUI
