@@ -23,6 +23,10 @@ class Sleeper;
 class UserDefaults;
 } // namespace Support
 
+namespace CorvelleUI {
+class UpdateAvailableModel;
+}
+
 namespace CorvelleApp {
 
 class AssistantActions;
@@ -32,7 +36,6 @@ class NSSharingEmailComposer;
 class ShareVisibilityModel;
 class SurfaceSwitch;
 class UpdateActionRouter;
-class UpdateAvailableModel;
 class UpdateChecker;
 class VantorUpdateEngine;
 
@@ -72,7 +75,7 @@ public:
     void openURL(const Support::Url& url);
 
     const std::shared_ptr<AssistantActions>& assistantActions() const { return assistantActions_; }
-    const std::shared_ptr<UpdateAvailableModel>& updateAvailableModel() const { return updateAvailable_; }
+    const std::shared_ptr<CorvelleUI::UpdateAvailableModel>& updateAvailableModel() const { return updateAvailable_; }
     const std::shared_ptr<ShareVisibilityModel>& shareVisibility() const { return shareVisibility_; }
     bool hasUpdateEngine() const { return engine_ != nullptr; }
 
@@ -86,7 +89,7 @@ private:
     std::shared_ptr<CalendarConsent> consent_;
     std::shared_ptr<AssistantActions> assistantActions_;
     std::shared_ptr<ShareVisibilityModel> shareVisibility_;
-    std::shared_ptr<UpdateAvailableModel> updateAvailable_;
+    std::shared_ptr<CorvelleUI::UpdateAvailableModel> updateAvailable_;
     std::shared_ptr<UpdateChecker> checker_;
     std::unique_ptr<SurfaceSwitch> updateSwitch_;
     std::shared_ptr<VantorUpdateEngine> engine_;

@@ -146,3 +146,6 @@ QString HubBarRules::pagerLabel(int page, int pageCount) const
 }
 
 } // namespace CorvelleUI
+
+// Compiled here, so the meta-object goes with the class into the views library.
+#include "moc_HubBarRules.cpp"
