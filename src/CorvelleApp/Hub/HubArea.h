@@ -59,6 +59,10 @@ public:
         CorvelleUI::HubLinks::Actions links;
         // False on the in-memory fallback store.
         bool storageIsPersistent = true;
+        // Home's statistics (HomeViewModel over the recording store, the system clock and the
+        // ISO calendar of the current zone), which the shell observes and the pages read; none
+        // until it is built.
+        std::function<QObject*()> homeViewModel;
     };
 
     static std::shared_ptr<HubArea> create(Dependencies dependencies);

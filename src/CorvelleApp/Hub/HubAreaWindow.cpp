@@ -18,8 +18,9 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
         QQmlEngine::setObjectOwnership(account, QQmlEngine::CppOwnership);
     }
     QObject* updateAvailable = dependencies_.updateAvailable ? dependencies_.updateAvailable() : nullptr;
+    QObject* homeViewModel = dependencies_.homeViewModel ? dependencies_.homeViewModel() : nullptr;
     for (QObject* object : { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()),
-             static_cast<QObject*>(links_.get()), updateAvailable }) {
+             static_cast<QObject*>(links_.get()), updateAvailable, homeViewModel }) {
         if (object != nullptr) {
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         }
@@ -35,6 +36,7 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
         { QStringLiteral("pages"), QVariant::fromValue(static_cast<QObject*>(pages_.get())) },
         { QStringLiteral("links"), QVariant::fromValue(static_cast<QObject*>(links_.get())) },
         { QStringLiteral("updateAvailable"), QVariant::fromValue(updateAvailable) },
+        { QStringLiteral("homeViewModel"), QVariant::fromValue(homeViewModel) },
         { QStringLiteral("ghostName"),
             QString::fromStdString(dependencies_.ghostName ? dependencies_.ghostName() : std::string("Zib")) },
         { QStringLiteral("systemReduceMotion"),

@@ -15,6 +15,8 @@ Item {
     property QtObject pages: null
     property QtObject links: null
     property QtObject updateAvailable: null
+    // Home's statistics, handed to the shell; none until they are built.
+    property QtObject homeViewModel: null
     // The companion's given name now, read each time the gate is made.
     property string ghostName: "Zib"
     // The desktop's reduce-motion setting; the views' override stays unset.
@@ -58,6 +60,7 @@ Item {
             root.hand(item, "pages", root.pages)
             root.hand(item, "links", root.links)
             root.hand(item, "updateAvailable", root.updateAvailable)
+            root.hand(item, "homeViewModel", root.homeViewModel)
             root.hand(item, "account", root.account)
             root.hand(item, "ghostName", root.ghostName)
             root.hand(item, "systemReduceMotion", root.systemReduceMotion)
