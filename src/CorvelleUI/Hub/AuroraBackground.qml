@@ -21,13 +21,12 @@ Item {
     clip: true
 
     function startDrifting() {
-        if (!reduceMotion && visible && width > 0)
+        if (!reduceMotion && visible)
             drifting = true
     }
     Component.onCompleted: startDrifting()
     onVisibleChanged: startDrifting()
     onReduceMotionChanged: startDrifting()
-    onWidthChanged: startDrifting()
 
     Rectangle {
         objectName: "aurora-sky"
