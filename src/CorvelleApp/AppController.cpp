@@ -30,7 +30,7 @@
 #include "CorvelleApp/GhostMenu/GhostMenuArea.h"
 #include "CorvelleApp/Google/GoogleArea.h"
 #include "CorvelleApp/Hub/HubArea.h"
-#include "CorvelleApp/Updates/UpdateAvailableModel.h"
+#include "CorvelleUI/Settings/UpdateAvailableModel.h"
 #include "Platform/PortalColorSchemeSetting.h"
 #include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/GhostMenu/MainMenu.h"

@@ -7,7 +7,7 @@
 #include "CorvelleApp/Desktop/ICSInvite.h"
 #include "CorvelleApp/Desktop/NSSharingEmailComposer.h"
 #include "CorvelleUI/Settings/ShareVisibility.h"
-#include "CorvelleApp/Updates/UpdateAvailableModel.h"
+#include "CorvelleUI/Settings/UpdateAvailableModel.h"
 #include "CorvelleUI/Settings/UserEmailStore.h"
 #include "CorvelleApp/Updates/UpdateChecker.h"
 #include "CorvelleApp/Updates/VantorUpdateEngine.h"
@@ -35,7 +35,7 @@ namespace CorvelleApp {
 DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
     : dependencies_(std::move(dependencies))
     , launcher_(std::make_shared<Platform::DesktopHandlerLauncher>())
-    , updateAvailable_(std::make_shared<UpdateAvailableModel>())
+    , updateAvailable_(std::make_shared<CorvelleUI::UpdateAvailableModel>())
 {
     const auto& executor = dependencies_.executor;
     const auto& mainQueue = dependencies_.mainQueue;
@@ -124,7 +124,8 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
             [mainQueue, model = std::weak_ptr(updateAvailable_)](const std::optional<AvailableUpdate>& update) {
                 mainQueue->post([model, update] {
                     if (const auto strong = model.lock()) {
-                        strong->publish(update);
+                        strong->publish(update ? std::optional(update->version) : std::nullopt,
+                            update ? std::optional(update->url) : std::nullopt);
                     }
                 });
             },

@@ -25,6 +25,7 @@ class UserDefaults;
 
 namespace CorvelleUI {
 class ShareVisibilityModel;
+class UpdateAvailableModel;
 } // namespace CorvelleUI
 
 namespace CorvelleApp {
@@ -35,7 +36,6 @@ class EventKitCalendarWriter;
 class NSSharingEmailComposer;
 class SurfaceSwitch;
 class UpdateActionRouter;
-class UpdateAvailableModel;
 class UpdateChecker;
 class VantorUpdateEngine;
 
@@ -75,7 +75,7 @@ public:
     void openURL(const Support::Url& url);
 
     const std::shared_ptr<AssistantActions>& assistantActions() const { return assistantActions_; }
-    const std::shared_ptr<UpdateAvailableModel>& updateAvailableModel() const { return updateAvailable_; }
+    const std::shared_ptr<CorvelleUI::UpdateAvailableModel>& updateAvailableModel() const { return updateAvailable_; }
     const std::shared_ptr<CorvelleUI::ShareVisibilityModel>& shareVisibility() const { return shareVisibility_; }
     bool hasUpdateEngine() const { return engine_ != nullptr; }
 
@@ -89,7 +89,7 @@ private:
     std::shared_ptr<CalendarConsent> consent_;
     std::shared_ptr<AssistantActions> assistantActions_;
     std::shared_ptr<CorvelleUI::ShareVisibilityModel> shareVisibility_;
-    std::shared_ptr<UpdateAvailableModel> updateAvailable_;
+    std::shared_ptr<CorvelleUI::UpdateAvailableModel> updateAvailable_;
     std::shared_ptr<UpdateChecker> checker_;
     std::unique_ptr<SurfaceSwitch> updateSwitch_;
     std::shared_ptr<VantorUpdateEngine> engine_;

@@ -23,8 +23,10 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     }
     QObject* updateAvailable = dependencies_.updateAvailable ? dependencies_.updateAvailable() : nullptr;
     QObject* channels = dependencies_.channels ? dependencies_.channels() : nullptr;
+    // Home's statistics, which the shell observes and the pages read.
+    QObject* homeViewModel = manager_ && manager_->home() ? manager_->home().get() : nullptr;
     for (QObject* object : { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()),
-             static_cast<QObject*>(links_.get()), updateAvailable, channels }) {
+             static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel }) {
         if (object != nullptr) {
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         }
@@ -41,6 +43,7 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
         { QStringLiteral("links"), QVariant::fromValue(static_cast<QObject*>(links_.get())) },
         { QStringLiteral("updateAvailable"), QVariant::fromValue(updateAvailable) },
         { QStringLiteral("channels"), QVariant::fromValue(channels) },
+        { QStringLiteral("homeViewModel"), QVariant::fromValue(homeViewModel) },
         { QStringLiteral("ghostName"),
             QString::fromStdString(dependencies_.ghostName ? dependencies_.ghostName() : std::string("Zib")) },
         { QStringLiteral("systemReduceMotion"),

@@ -21,13 +21,12 @@ Item {
     clip: true
 
     function startDrifting() {
-        if (!reduceMotion && visible && width > 0)
+        if (!reduceMotion && visible)
             drifting = true
     }
     Component.onCompleted: startDrifting()
     onVisibleChanged: startDrifting()
     onReduceMotionChanged: startDrifting()
-    onWidthChanged: startDrifting()
 
     Rectangle {
         objectName: "aurora-sky"
@@ -91,9 +90,14 @@ Item {
                     NumberAnimation { from: 1.0; to: 0.98 / 1.02; duration: blob.period; easing.type: Easing.InOutQuad }
                 }
 
-                // The gradient itself, painted when its size or colours change, never per frame.
+                // The gradient itself, painted when its size or colours change, never per frame;
+                // larger than the layer by more than the drift, so its edge never shows.
                 Canvas {
-                    anchors.fill: parent
+                    readonly property real margin: 0.05 * blobLayer.width + 4
+                    x: -margin
+                    y: -margin
+                    width: parent.width + 2 * margin
+                    height: parent.height + 2 * margin
                     readonly property var spec: blob.spec
                     readonly property bool still: aurora.reduceMotion
                     onSpecChanged: requestPaint()
@@ -105,7 +109,8 @@ Item {
                         ctx.reset()
                         if (!spec || width <= 0 || height <= 0)
                             return
-                        var cx = spec.center.x * width, cy = spec.center.y * height
+                        var cx = margin + spec.center.x * (width - 2 * margin)
+                        var cy = margin + spec.center.y * (height - 2 * margin)
                         var g = ctx.createRadialGradient(cx, cy, 0, cx, cy, spec.radius)
                         var c = spec.color
                         // 1.02 of the blob's own opacity at the drift's far end: the item's

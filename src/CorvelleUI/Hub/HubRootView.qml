@@ -17,6 +17,8 @@ Item {
     property QtObject updateAvailable: null
     // The channel list model for the sidebar; null without accounts.
     property QtObject channels: null
+    // Home's statistics, handed to the shell; none until they are built.
+    property QtObject homeViewModel: null
     // The companion's given name now, read each time the gate is made.
     property string ghostName: "Zib"
     // The desktop's reduce-motion setting; the views' override stays unset.
@@ -60,6 +62,7 @@ Item {
             root.hand(item, "pages", root.pages)
             root.hand(item, "links", root.links)
             root.hand(item, "updateAvailable", root.updateAvailable)
+            root.hand(item, "homeViewModel", root.homeViewModel)
             root.hand(item, "account", root.account)
             root.hand(item, "channels", root.channels)
             root.hand(item, "ghostName", root.ghostName)

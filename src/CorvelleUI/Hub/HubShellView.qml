@@ -20,6 +20,8 @@ Item {
     readonly property bool effectiveReduceMotion: reduceMotion === null || reduceMotion === undefined
         ? systemReduceMotion : reduceMotion === true
     property QtObject updateAvailable: null
+    // Home's statistics: observed by the shell, handed to no page of its own.
+    property QtObject homeViewModel: null
     property QtObject links: null
     property QtObject account: null
     // The channel list model; null without accounts.

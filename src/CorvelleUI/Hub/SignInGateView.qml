@@ -104,161 +104,171 @@ Item {
                 accessibleName: "Sign in"
                 onClicked: gate.path = "form"
             }
-            Column {
-                objectName: "gate-form"
-                visible: gate.path === "form"
+            // Made when the welcome card's "Sign in" asks for it, and kept while the gate shows.
+            Loader {
+                objectName: "gate-form-holder"
+                width: parent.width
+                active: gate.path === "form"
+                sourceComponent: formComponent
+            }
+        }
+    }
+
+    Component {
+        id: formComponent
+        Column {
+            objectName: "gate-form"
+            width: column.width
+            spacing: 8
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: gate.palette.cardHairline
+                Accessible.ignored: true
+            }
+            Text {
+                width: parent.width
+                text: "Sign in — your " + gate.ghostName + " is ready when you are."
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: gate.palette.textPrimary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(13)
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                width: parent.width
+                text: "One account — your ghost, words and settings, everywhere."
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: gate.palette.textSecondary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            GateButton {
+                objectName: "account-google-signin"
+                width: parent.width
+                palette: gate.palette
+                readonly property bool signingIn: gate.account ? gate.account.isGoogleSigningIn : false
+                title: signingIn ? "Signing in…" : "Continue with Google"
+                titleColor: signingIn ? gate.palette.textSecondary : gate.palette.textPrimary
+                accessibleName: "Continue with Google"
+                enabled: !gate.busy
+                onClicked: if (gate.account) gate.account.signInWithGoogle()
+            }
+            Row {
                 width: parent.width
                 spacing: 8
-
+                Accessible.ignored: true
                 Rectangle {
-                    width: parent.width
+                    width: (parent.width - orWord.width - 16) / 2
                     height: 1
+                    anchors.verticalCenter: parent.verticalCenter
                     color: gate.palette.cardHairline
-                    Accessible.ignored: true
                 }
                 Text {
-                    width: parent.width
-                    text: "Sign in — your " + gate.ghostName + " is ready when you are."
+                    id: orWord
+                    text: "or"
                     textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    color: gate.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(13)
-                    font.weight: Font.DemiBold
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                Text {
-                    width: parent.width
-                    text: "One account — your ghost, words and settings, everywhere."
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
                     color: gate.palette.textSecondary
                     font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                GateButton {
-                    objectName: "account-google-signin"
-                    width: parent.width
-                    palette: gate.palette
-                    readonly property bool signingIn: gate.account ? gate.account.isGoogleSigningIn : false
-                    title: signingIn ? "Signing in…" : "Continue with Google"
-                    titleColor: signingIn ? gate.palette.textSecondary : gate.palette.textPrimary
-                    accessibleName: "Continue with Google"
-                    enabled: !gate.busy
-                    onClicked: if (gate.account) gate.account.signInWithGoogle()
-                }
-                Row {
-                    width: parent.width
-                    spacing: 8
+                    font.pointSize: GhostTheme.points(10.5)
+                    font.weight: Font.Medium
+                    font.letterSpacing: 0.3
                     Accessible.ignored: true
-                    Rectangle {
-                        width: (parent.width - orWord.width - 16) / 2
-                        height: 1
-                        anchors.verticalCenter: parent.verticalCenter
-                        color: gate.palette.cardHairline
-                    }
-                    Text {
-                        id: orWord
-                        text: "or"
+                }
+                Rectangle {
+                    width: (parent.width - orWord.width - 16) / 2
+                    height: 1
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: gate.palette.cardHairline
+                }
+            }
+            GateField {
+                objectName: "gate-email"
+                width: parent.width
+                palette: gate.palette
+                placeholder: "you@example.com"
+                accessibleName: "Account email"
+                text: gate.account ? gate.account.emailDraft : ""
+                onEdited: function(value) { if (gate.account) gate.account.emailDraft = value }
+            }
+            GateField {
+                objectName: "gate-password"
+                width: parent.width
+                palette: gate.palette
+                placeholder: "Password"
+                accessibleName: "Account password"
+                masked: true
+                text: gate.account ? gate.account.passwordDraft : ""
+                onEdited: function(value) { if (gate.account) gate.account.passwordDraft = value }
+            }
+            Item {
+                width: parent.width
+                height: forgot.height
+                HubButton {
+                    id: forgot
+                    objectName: "gate-forgot-password"
+                    anchors.right: parent.right
+                    accessibleName: "Forgot your password?"
+                    Accessible.description: "Opens " + gate.websiteHost
+                    contentItem: Text {
+                        text: "Forgot your password?"
                         textFormat: Text.PlainText
-                        color: gate.palette.textSecondary
+                        color: gate.palette.accentBright
                         font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10.5)
+                        font.pointSize: GhostTheme.points(11)
                         font.weight: Font.Medium
-                        font.letterSpacing: 0.3
-                        Accessible.ignored: true
                     }
-                    Rectangle {
-                        width: (parent.width - orWord.width - 16) / 2
-                        height: 1
-                        anchors.verticalCenter: parent.verticalCenter
-                        color: gate.palette.cardHairline
-                    }
+                    onClicked: if (gate.links) gate.links.openAccountPage()
                 }
-                GateField {
-                    objectName: "gate-email"
-                    width: parent.width
-                    palette: gate.palette
-                    placeholder: "you@example.com"
-                    accessibleName: "Account email"
-                    text: gate.account ? gate.account.emailDraft : ""
-                    onEdited: function(value) { if (gate.account) gate.account.emailDraft = value }
-                }
-                GateField {
-                    objectName: "gate-password"
-                    width: parent.width
-                    palette: gate.palette
-                    placeholder: "Password"
-                    accessibleName: "Account password"
-                    masked: true
-                    text: gate.account ? gate.account.passwordDraft : ""
-                    onEdited: function(value) { if (gate.account) gate.account.passwordDraft = value }
-                }
-                Item {
-                    width: parent.width
-                    height: forgot.height
-                    HubButton {
-                        id: forgot
-                        objectName: "gate-forgot-password"
-                        anchors.right: parent.right
-                        accessibleName: "Forgot your password?"
-                        Accessible.description: "Opens " + gate.websiteHost
-                        contentItem: Text {
-                            text: "Forgot your password?"
-                            textFormat: Text.PlainText
-                            color: gate.palette.accentBright
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(11)
-                            font.weight: Font.Medium
-                        }
-                        onClicked: if (gate.links) gate.links.openAccountPage()
-                    }
-                }
-                GateButton {
-                    objectName: "gate-sign-in"
-                    width: parent.width
-                    palette: gate.palette
-                    primary: true
-                    title: "Sign in"
-                    accessibleName: "Sign in"
-                    enabled: !gate.busy
-                    onClicked: if (gate.account) gate.account.signIn()
-                }
-                Text {
-                    objectName: "gate-error"
-                    readonly property string message: gate.account ? gate.account.errorMessage : ""
-                    visible: message.length > 0
-                    width: parent.width
-                    text: message
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    color: Qt.rgba(0.85, 0.55, 0.28, 1)
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: "Account error: " + message
-                }
-                Text {
-                    objectName: "gate-notice"
-                    readonly property string message: gate.account ? gate.account.notice : ""
-                    visible: message.length > 0
-                    width: parent.width
-                    text: message
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    color: gate.palette.accentBright
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: message
-                }
+            }
+            GateButton {
+                objectName: "gate-sign-in"
+                width: parent.width
+                palette: gate.palette
+                primary: true
+                title: "Sign in"
+                accessibleName: "Sign in"
+                enabled: !gate.busy
+                onClicked: if (gate.account) gate.account.signIn()
+            }
+            Text {
+                objectName: "gate-error"
+                readonly property string message: gate.account ? gate.account.errorMessage : ""
+                visible: message.length > 0
+                width: parent.width
+                text: message
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: Qt.rgba(0.85, 0.55, 0.28, 1)
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Account error: " + message
+            }
+            Text {
+                objectName: "gate-notice"
+                readonly property string message: gate.account ? gate.account.notice : ""
+                visible: message.length > 0
+                width: parent.width
+                text: message
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: gate.palette.accentBright
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: message
             }
         }
     }

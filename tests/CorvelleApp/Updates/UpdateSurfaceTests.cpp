@@ -13,7 +13,7 @@
 
 #include "CorvelleApp/Desktop/DesktopServicesArea.h"
 #include "CorvelleApp/Accounts/SurfaceSwitch.h"
-#include "CorvelleApp/Updates/UpdateAvailableModel.h"
+#include "CorvelleUI/Settings/UpdateAvailableModel.h"
 #include "CorvelleApp/Updates/UpdateChecker.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
@@ -81,15 +81,19 @@ TEST(SurfaceSwitch, RunsStartStopStartInCallOrderEachAfterThePreviousHasFinished
 
 TEST(UpdateAvailableModel, SetsAndClearsVersionAndAddressTogether)
 {
+    using CorvelleUI::UpdateAvailableModel;
     UpdateAvailableModel model;
     int changes = 0;
     QObject::connect(&model, &UpdateAvailableModel::changed, [&] { ++changes; });
+    const auto publish = [&](const std::optional<AvailableUpdate>& offer) {
+        model.publish(offer ? std::optional(offer->version) : std::nullopt, offer ? std::optional(offer->url) : std::nullopt);
+    };
     EXPECT_FALSE(model.isAvailable());
     EXPECT_TRUE(model.versionText().isEmpty());
     EXPECT_TRUE(model.downloadAddress().isEmpty());
 
     const AvailableUpdate update { "1.10.0", *Support::Url::parse("https://corvelle.app/download?v=1.10.0") };
-    model.publish(update);
+    publish(update);
     EXPECT_EQ(model.property("version").toString(), QStringLiteral("1.10.0"));
     EXPECT_EQ(model.property("downloadURL").toUrl(), QUrl(QStringLiteral("https://corvelle.app/download?v=1.10.0")));
     EXPECT_TRUE(model.property("available").toBool());
@@ -97,15 +101,27 @@ TEST(UpdateAvailableModel, SetsAndClearsVersionAndAddressTogether)
     EXPECT_EQ(changes, 1);
 
     // The same offer again (every check publishes) is no change for the views.
-    model.publish(update);
+    publish(update);
     EXPECT_EQ(changes, 1);
 
-    model.publish(std::nullopt);
+    publish(std::nullopt);
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(model.offeredVersion());
     EXPECT_FALSE(model.offeredURL());
     EXPECT_TRUE(model.property("version").toString().isEmpty());
     EXPECT_FALSE(model.property("downloadURL").toUrl().isValid());
+
+    // A partial offer, an empty version or no address, clears an offered update.
+    publish(update);
+    EXPECT_EQ(changes, 3);
+    model.publish(std::string(), update.url);
+    EXPECT_FALSE(model.isAvailable());
+    EXPECT_EQ(changes, 4);
+    publish(update);
+    model.publish(std::string("1.10.0"), std::nullopt);
+    EXPECT_FALSE(model.isAvailable());
+    EXPECT_FALSE(model.offeredVersion());
+    EXPECT_EQ(changes, 6);
 }
 
 // The desktop services of a program that is no per-user install (the test binary), reading the

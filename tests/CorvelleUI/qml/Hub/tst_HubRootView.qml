@@ -66,6 +66,14 @@ Item {
             grabImage(view).save(screenshotFolder + "/HubRootView-gate.png")
         }
 
+        function test_withoutABackendTheHubShowsAtOnceAndNoGate() {
+            var view = createTemporaryObject(rootView, stage, { account: null })
+            waitForRendering(view)
+            verify(findChild(view, "test-shell"))
+            verify(!findChild(view, "test-gate"))
+            compare(findChild(view, "hub-gate").active, false)
+        }
+
         function test_signingInSwapsTheGateForTheHubAndOnboardingCoversItWithoutRebuildingIt() {
             var view = createTemporaryObject(rootView, stage)
             testAccount.isSignedIn = true

@@ -1,8 +1,6 @@
-#include "CorvelleApp/Updates/UpdateAvailableModel.h"
+#include "CorvelleUI/Settings/UpdateAvailableModel.h"
 
-#include "CorvelleApp/Updates/UpdateChecker.h"
-
-namespace CorvelleApp {
+namespace CorvelleUI {
 
 UpdateAvailableModel::UpdateAvailableModel(QObject* parent)
     : QObject(parent)
@@ -19,10 +17,13 @@ QUrl UpdateAvailableModel::downloadAddress() const
     return downloadURL_ ? QUrl(QString::fromStdString(downloadURL_->string()), QUrl::StrictMode) : QUrl();
 }
 
-void UpdateAvailableModel::publish(const std::optional<AvailableUpdate>& update)
+void UpdateAvailableModel::publish(
+    const std::optional<std::string>& offeredVersion, const std::optional<Support::Url>& offeredURL)
 {
-    auto version = update ? std::optional(update->version) : std::nullopt;
-    auto downloadURL = update ? std::optional(update->url) : std::nullopt;
+    // Both or neither: a partial offer clears what was offered.
+    const bool whole = offeredVersion && !offeredVersion->empty() && offeredURL;
+    auto version = whole ? offeredVersion : std::nullopt;
+    auto downloadURL = whole ? offeredURL : std::nullopt;
     if (version == version_ && downloadURL == downloadURL_) {
         return;
     }
@@ -31,4 +32,4 @@ void UpdateAvailableModel::publish(const std::optional<AvailableUpdate>& update)
     Q_EMIT changed();
 }
 
-} // namespace CorvelleApp
+} // namespace CorvelleUI

@@ -9,9 +9,7 @@
 
 #include "Support/Url.h"
 
-namespace CorvelleApp {
-
-struct AvailableUpdate;
+namespace CorvelleUI {
 
 // The update pill's and the settings page's model: the offered version and its download address,
 // set and cleared together from the update checker's offer. The views bind `version` and
@@ -33,8 +31,9 @@ public:
     QUrl downloadAddress() const;
     bool isAvailable() const { return version_.has_value(); }
 
-    // Takes the checker's offer, or clears both with nothing; `changed` follows a real change only.
-    void publish(const std::optional<AvailableUpdate>& update);
+    // Takes the checker's offer: a version that is not empty with its address, else nothing
+    // (both cleared). `changed` follows a real change only.
+    void publish(const std::optional<std::string>& version, const std::optional<Support::Url>& downloadURL);
 
 Q_SIGNALS:
     void changed();
@@ -44,4 +43,4 @@ private:
     std::optional<Support::Url> downloadURL_;
 };
 
-} // namespace CorvelleApp
+} // namespace CorvelleUI
