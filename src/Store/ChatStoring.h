@@ -21,6 +21,8 @@ public:
     virtual ChatConversation createConversation(const std::string& id, Support::Date createdAt) = 0;
     // The most recently updated first.
     virtual std::vector<ChatConversation> conversations() = 0;
+    // One conversation by its id; none when it is not stored.
+    virtual std::optional<ChatConversation> conversation(const std::string& id) = 0;
     // `updatedAt` is unchanged; an unknown id changes nothing.
     virtual void renameConversation(const std::string& id, const std::string& title) = 0;
     // The conversation and all its messages, both or neither.

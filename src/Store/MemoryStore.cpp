@@ -211,6 +211,14 @@ std::vector<ChatConversation> MemoryStore::conversations()
     return listed;
 }
 
+std::optional<ChatConversation> MemoryStore::conversation(const std::string& id)
+{
+    std::lock_guard guard(lock);
+    if (auto found = conversationsByID.find(id); found != conversationsByID.end())
+        return found->second;
+    return std::nullopt;
+}
+
 void MemoryStore::renameConversation(const std::string& id, const std::string& title)
 {
     std::lock_guard guard(lock);

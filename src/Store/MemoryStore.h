@@ -83,6 +83,7 @@ public:
     // A conversation replaced by id keeps its messages.
     ChatConversation createConversation(const std::string& id, Support::Date createdAt) override;
     std::vector<ChatConversation> conversations() override;
+    std::optional<ChatConversation> conversation(const std::string& id) override;
     void renameConversation(const std::string& id, const std::string& title) override;
     void deleteConversation(const std::string& id) override;
     // Keeps the message also when no such conversation exists (it is then listed by

@@ -230,6 +230,7 @@ public:
     // ---- ChatStoring (SQLiteStoreChats.cpp) ----
     ChatConversation createConversation(const std::string& id, Support::Date createdAt) override;
     std::vector<ChatConversation> conversations() override;
+    std::optional<ChatConversation> conversation(const std::string& id) override;
     void renameConversation(const std::string& id, const std::string& title) override;
     void deleteConversation(const std::string& id) override;
     void appendMessage(const ZibboMessage& message) override;

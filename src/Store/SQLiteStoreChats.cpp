@@ -32,6 +32,19 @@ std::vector<ChatConversation> SQLiteStore::conversations()
     });
 }
 
+std::optional<ChatConversation> SQLiteStore::conversation(const std::string& id)
+{
+    return serial([&]() -> std::optional<ChatConversation> {
+        SQLiteStatement select(connection(),
+            "SELECT id, title, folder_id, created_at, updated_at FROM chat_conversations WHERE id = ?;");
+        select.bindText(1, id);
+        auto rows = readRows(select, decodeConversationRow);
+        if (rows.empty())
+            return std::nullopt;
+        return std::move(rows.front());
+    });
+}
+
 void SQLiteStore::renameConversation(const std::string& id, const std::string& title)
 {
     serial([&] {

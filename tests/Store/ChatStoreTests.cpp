@@ -169,6 +169,24 @@ TEST_P(ChatStoringContract, RenamingAndFilingAConversationKeepItsTimeAndPlace)
     EXPECT_FALSE(store->conversations().at(1).folderID.has_value());
 }
 
+TEST_P(ChatStoringContract, OneConversationIsReadByItsIdWithItsTitleFolderAndTimes)
+{
+    store->createConversation("C-a", testDate(1));
+    store->createConversation("C-b", testDate(2));
+    store->renameConversation("C-a", "<b>kickoff</b> &amp; notes");
+    store->moveConversation("C-a", std::string("F-1"));
+    store->appendMessage(message("M-1", "C-a", Role::user, "hi", testDate(3)));
+
+    EXPECT_EQ(store->conversation("C-a"),
+        (ChatConversation { "C-a", std::string("<b>kickoff</b> &amp; notes"), std::string("F-1"), testDate(1),
+            testDate(3) }));
+    EXPECT_EQ(store->conversation("C-b"),
+        (ChatConversation { "C-b", std::nullopt, std::nullopt, testDate(2), testDate(2) }));
+    EXPECT_EQ(store->conversation("C-unknown"), std::nullopt);
+    store->deleteConversation("C-a");
+    EXPECT_EQ(store->conversation("C-a"), std::nullopt);
+}
+
 TEST_P(ChatStoringContract, DeletingAConversationTakesAllItsMessagesAndOnlyThose)
 {
     store->createConversation("C-1", testDate(0));

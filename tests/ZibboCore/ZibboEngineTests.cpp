@@ -335,6 +335,10 @@ public:
             throw std::runtime_error("refused");
         return inner->conversations();
     }
+    std::optional<Store::ChatConversation> conversation(const std::string& id) override
+    {
+        return inner->conversation(id);
+    }
     void renameConversation(const std::string& id, const std::string& title) override
     {
         ++renames;
