@@ -19,6 +19,7 @@
 #include "CorvelleUI/Calls/LiveCallPanelSelection.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
+#include "ChatViewFixtures.h"
 #include "ReplyViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
@@ -282,6 +283,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("fakeOpener"), &linkOpener_);
         engine->rootContext()->setContextProperty(QStringLiteral("replyFixtures"), &replyFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("draftCards"), &draftCards_);
+        engine->rootContext()->setContextProperty(QStringLiteral("chatModels"), &chatModels_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -294,6 +296,7 @@ private:
     RecordingLinkOpener linkOpener_;
     ReplyFixtures replyFixtures_;
     DraftCards draftCards_;
+    ChatModels chatModels_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -13,7 +13,7 @@ Item {
     property bool autofocus: false
     property alias draft: editor.text
     readonly property alias editor: editor
-    readonly property real lineHeight: fontMetrics.lineSpacing
+    readonly property real lineHeight: editor.lineCount > 0 ? editor.contentHeight / editor.lineCount : fontMetrics.lineSpacing
     readonly property int maximumLines: 5
 
     signal submitted()

@@ -23,7 +23,7 @@ Item {
     SymbolGlyph {
         visible: button.symbol.length > 0
         anchors.centerIn: parent
-        symbol: button.symbol
+        symbol: button.symbol.length > 0 ? button.symbol : "xmark"
         pixelSize: 12
         color: button.palette.textSecondary
     }

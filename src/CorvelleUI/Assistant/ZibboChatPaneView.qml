@@ -7,7 +7,7 @@ import CorvelleUI
 // button. "hubFull" adds the title bar with the export button; "compactOverlay" is the floating
 // overlay's. The pane owns only its draft and its look's state (hover, copy feedback, reveal).
 Item {
-    id: pane
+    id: chatPane
     required property hubPalette palette
     required property ZibboViewModel viewModel
     required property string skin
@@ -32,34 +32,34 @@ Item {
     property string previousDraft: ""
 
     function submit() {
-        if (!pane.canSend)
+        if (!chatPane.canSend)
             return
         const text = composer.draft
         composer.draft = ""
-        pane.viewModel.send(text)
+        chatPane.viewModel.send(text)
     }
     function copy(messageId) {
-        if (!pane.viewModel.copyMessage(messageId))
+        if (!chatPane.viewModel.copyMessage(messageId))
             return
-        pane.copiedMessageID = messageId
+        chatPane.copiedMessageID = messageId
         copiedReset.restart()
     }
     function exportConversation() {
         exportLoader.active = true
         if (exportLoader.item)
-            exportLoader.item.openFor(pane.viewModel.exportFileName())
+            exportLoader.item.openFor(chatPane.viewModel.exportFileName())
         else
-            pane.showExportFailure()
+            chatPane.showExportFailure()
     }
     function showExportFailure() {
-        pane.exportFailed = true
+        chatPane.exportFailed = true
         exportFailedReset.restart()
     }
 
     ZibboRevealDriver {
         id: reveal
-        viewModel: pane.viewModel
-        reduceMotion: pane.reducesMotion
+        viewModel: chatPane.viewModel
+        reduceMotion: chatPane.reducesMotion
     }
     FrameAnimation {
         running: reveal.running
@@ -68,12 +68,12 @@ Item {
     Timer {
         id: copiedReset
         interval: 1000
-        onTriggered: pane.copiedMessageID = ""
+        onTriggered: chatPane.copiedMessageID = ""
     }
     Timer {
         id: exportFailedReset
         interval: 4000
-        onTriggered: pane.exportFailed = false
+        onTriggered: chatPane.exportFailed = false
     }
     Loader {
         id: exportLoader
@@ -87,48 +87,48 @@ Item {
     Connections {
         target: exportLoader.item
         function onChosen(file) {
-            if (!pane.viewModel.exportConversation(file))
-                pane.showExportFailure()
+            if (!chatPane.viewModel.exportConversation(file))
+                chatPane.showExportFailure()
         }
     }
     Connections {
         target: composer
         function onDraftChanged() {
-            const wasEmpty = pane.previousDraft.length === 0
+            const wasEmpty = chatPane.previousDraft.length === 0
             const isEmpty = composer.draft.length === 0
-            pane.previousDraft = composer.draft
+            chatPane.previousDraft = composer.draft
             if (wasEmpty !== isEmpty)
-                pane.typingChanged(!isEmpty)
+                chatPane.typingChanged(!isEmpty)
         }
     }
     // A question the store could not keep comes back into an empty composer.
     Connections {
-        target: pane.viewModel
+        target: chatPane.viewModel
         function onUnsentQuestionChanged() {
-            if (pane.viewModel.unsentQuestion.length > 0 && composer.draft.length === 0)
-                composer.draft = pane.viewModel.unsentQuestion
+            if (chatPane.viewModel.unsentQuestion.length > 0 && composer.draft.length === 0)
+                composer.draft = chatPane.viewModel.unsentQuestion
         }
     }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: pane.compact ? 10 : 16
+        anchors.margins: chatPane.compact ? 10 : 16
         spacing: 0
 
         RowLayout {
             objectName: "title-bar"
-            visible: !pane.compact && !pane.showsEmptyState
+            visible: !chatPane.compact && !chatPane.showsEmptyState
             Layout.fillWidth: true
             Layout.bottomMargin: 10
             spacing: 8
             Text {
                 objectName: "chat-title"
                 Layout.fillWidth: true
-                text: pane.viewModel.selectedTitle
+                text: chatPane.viewModel.selectedTitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: pane.palette.textSecondary
+                color: chatPane.palette.textSecondary
                 font.pointSize: GhostTheme.points(12.5)
                 font.weight: Font.DemiBold
             }
@@ -138,23 +138,23 @@ Item {
                 Layout.preferredHeight: 24
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Export conversation")
-                Accessible.onPressAction: pane.exportConversation()
+                Accessible.onPressAction: chatPane.exportConversation()
                 SymbolGlyph {
                     anchors.centerIn: parent
                     symbol: "square.and.arrow.down"
                     pixelSize: 12.5
-                    color: pane.palette.textSecondary
+                    color: chatPane.palette.textSecondary
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: pane.exportConversation()
+                    onClicked: chatPane.exportConversation()
                 }
             }
         }
 
         Text {
             objectName: "export-failed"
-            visible: pane.exportFailed
+            visible: chatPane.exportFailed
             Layout.fillWidth: true
             Layout.bottomMargin: 8
             text: qsTr("Couldn't save the conversation.")
@@ -165,16 +165,16 @@ Item {
 
         Rectangle {
             objectName: "live-banner"
-            visible: pane.viewModel.liveLabel.length > 0
+            visible: chatPane.viewModel.liveLabel.length > 0
             Layout.bottomMargin: 10
             implicitWidth: bannerRow.implicitWidth + 20
             implicitHeight: bannerRow.implicitHeight + 10
             radius: height / 2
             color: "transparent"
             border.width: 1
-            border.color: pane.palette.cardHairline
+            border.color: chatPane.palette.cardHairline
             Accessible.role: Accessible.StaticText
-            Accessible.name: qsTr("Live call context on — ") + pane.viewModel.liveLabel
+            Accessible.name: qsTr("Live call context on — ") + chatPane.viewModel.liveLabel
             Row {
                 id: bannerRow
                 anchors.centerIn: parent
@@ -184,12 +184,12 @@ Item {
                     width: 6
                     height: 6
                     radius: 3
-                    color: pane.palette.royal
+                    color: chatPane.palette.royal
                 }
                 Text {
-                    text: "LIVE · " + pane.viewModel.liveLabel
+                    text: "LIVE · " + chatPane.viewModel.liveLabel
                     textFormat: Text.PlainText
-                    color: pane.palette.textSecondary
+                    color: chatPane.palette.textSecondary
                     font.pointSize: GhostTheme.points(10.5)
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1.5
@@ -200,17 +200,17 @@ Item {
 
         Item {
             objectName: "empty-state"
-            visible: pane.showsEmptyState
+            visible: chatPane.showsEmptyState
             Layout.fillWidth: true
             Layout.fillHeight: true
             Column {
                 anchors.centerIn: parent
                 width: parent.width
-                spacing: pane.compact ? 10 : 14
+                spacing: chatPane.compact ? 10 : 14
                 ZibGlyph {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: pane.compact ? 36 : 52
-                    height: pane.compact ? 44 : 58
+                    width: chatPane.compact ? 36 : 52
+                    height: chatPane.compact ? 44 : 58
                 }
                 Text {
                     objectName: "empty-text"
@@ -219,8 +219,8 @@ Item {
                     wrapMode: Text.Wrap
                     text: qsTr("Ask me about your week — I was listening.")
                     textFormat: Text.PlainText
-                    color: pane.palette.textSecondary
-                    font.pointSize: GhostTheme.points(pane.compact ? 12 : 14)
+                    color: chatPane.palette.textSecondary
+                    font.pointSize: GhostTheme.points(chatPane.compact ? 12 : 14)
                 }
             }
         }
@@ -228,34 +228,26 @@ Item {
         ListView {
             id: list
             objectName: "message-list"
-            visible: !pane.showsEmptyState
+            visible: !chatPane.showsEmptyState
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             topMargin: 2
             bottomMargin: 8
             boundsBehavior: Flickable.StopAtBounds
-            model: pane.viewModel.chatRows
+            model: chatPane.viewModel.chatRows
             delegate: ChatMessageRow {
-                pane: pane
+                pane: chatPane
             }
             footer: Column {
                 width: list.width
                 topPadding: list.count > 0 ? 14 : 0
                 ChatThinkingRow {
                     objectName: "thinking-row"
-                    visible: pane.viewModel.thinking
-                    palette: pane.palette
-                    status: pane.viewModel.phaseStatus
-                    reduceMotion: pane.reducesMotion
-                }
-                Text {
-                    objectName: "unsent-line"
-                    visible: !pane.viewModel.thinking && pane.viewModel.unsentQuestion.length > 0
-                    text: qsTr("Couldn't send — try again.")
-                    textFormat: Text.PlainText
-                    color: Qt.rgba(0.86, 0.34, 0.34, 1)
-                    font.pointSize: GhostTheme.points(12)
+                    visible: chatPane.viewModel.thinking
+                    palette: chatPane.palette
+                    status: chatPane.viewModel.phaseStatus
+                    reduceMotion: chatPane.reducesMotion
                 }
             }
             function scrollToBottom() {
@@ -264,7 +256,7 @@ Item {
             onCountChanged: scrollToBottom()
             Component.onCompleted: scrollToBottom()
             Connections {
-                target: pane.viewModel
+                target: chatPane.viewModel
                 function onPhaseChanged() { list.scrollToBottom() }
             }
             Connections {
@@ -273,14 +265,26 @@ Item {
             }
         }
 
+        // Where the thinking row was: the question the store lost is back in the composer.
+        Text {
+            objectName: "unsent-line"
+            visible: !chatPane.viewModel.thinking && chatPane.viewModel.unsentQuestion.length > 0
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            text: qsTr("Couldn't send — try again.")
+            textFormat: Text.PlainText
+            color: Qt.rgba(0.86, 0.34, 0.34, 1)
+            font.pointSize: GhostTheme.points(12)
+        }
+
         Flow {
             objectName: "quick-asks"
-            visible: !pane.viewModel.thinking && pane.quickAsks.length > 0
+            visible: !chatPane.viewModel.thinking && chatPane.quickAsks.length > 0
             Layout.fillWidth: true
             Layout.topMargin: 10
             spacing: 6
             Repeater {
-                model: pane.quickAsks
+                model: chatPane.quickAsks
                 Rectangle {
                     required property var modelData
                     width: askLabel.implicitWidth + 20
@@ -291,7 +295,7 @@ Item {
                     border.color: GhostTheme.hairline
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.label
-                    Accessible.onPressAction: pane.viewModel.send(modelData.prompt)
+                    Accessible.onPressAction: chatPane.viewModel.send(modelData.prompt)
                     Text {
                         id: askLabel
                         anchors.centerIn: parent
@@ -303,7 +307,7 @@ Item {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: pane.viewModel.send(parent.modelData.prompt)
+                        onClicked: chatPane.viewModel.send(parent.modelData.prompt)
                     }
                 }
             }
@@ -318,11 +322,11 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
                 Layout.alignment: Qt.AlignBottom
-                palette: pane.palette
-                skin: pane.skin
-                disabled: pane.viewModel.thinking
-                autofocus: pane.autofocusComposer
-                onSubmitted: pane.submit()
+                palette: chatPane.palette
+                skin: chatPane.skin
+                disabled: chatPane.viewModel.thinking
+                autofocus: chatPane.autofocusComposer
+                onSubmitted: chatPane.submit()
             }
             Item {
                 objectName: "send-button"
@@ -332,13 +336,13 @@ Item {
                 Layout.bottomMargin: 4
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Send")
-                Accessible.onPressAction: pane.submit()
+                Accessible.onPressAction: chatPane.submit()
                 Rectangle {
                     anchors.centerIn: parent
                     width: 26
                     height: 26
                     radius: 13
-                    color: pane.canSend ? pane.palette.royal : pane.palette.textTertiary
+                    color: chatPane.canSend ? chatPane.palette.royal : chatPane.palette.textTertiary
                     Text {
                         anchors.centerIn: parent
                         text: "↑"
@@ -350,8 +354,8 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    enabled: pane.canSend
-                    onClicked: pane.submit()
+                    enabled: chatPane.canSend
+                    onClicked: chatPane.submit()
                 }
             }
         }
