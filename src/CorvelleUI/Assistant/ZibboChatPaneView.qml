@@ -219,6 +219,8 @@ Item {
                     wrapMode: Text.Wrap
                     text: qsTr("Ask me about your week — I was listening.")
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: chatPane.palette.textSecondary
                     font.pointSize: GhostTheme.points(chatPane.compact ? 12 : 14)
                 }
@@ -273,6 +275,8 @@ Item {
             Layout.topMargin: 8
             text: qsTr("Couldn't send — try again.")
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Qt.rgba(0.86, 0.34, 0.34, 1)
             font.pointSize: GhostTheme.points(12)
         }
