@@ -23,7 +23,10 @@
 #include "Platform/AccessibleControls.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
+#include "Platform/X11GlobalKeySource.h"
+#include "DictationCore/GlobalHotkey.h"
 #include "Store/SQLiteStore.h"
+#include "Support/MainQueue.h"
 #include "TestSupport/ScratchFolder.h"
 
 // The suite compiles a few files to an object; this file's helpers keep their own names.
@@ -193,6 +196,15 @@ protected:
     std::unique_ptr<FakeSpeechService> api;
 };
 
+void tripleClick(const GhostX11::Geometry& frame)
+{
+    const int x = frame.x + frame.width / 2, y = frame.y + frame.height / 2;
+    for (int click = 0; click < 3; ++click) {
+        GhostX11::click(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+}
+
 } // namespace
 
 TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndATripleClickBringsItBack)
@@ -246,11 +258,7 @@ TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndA
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const auto ghost = ghostFrame(pid);
     ASSERT_TRUE(ghost);
-    const int x = ghost->x + ghost->width / 2, y = ghost->y + ghost->height / 2;
-    for (int click = 0; click < 3; ++click) {
-        GhostX11::click(x, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    }
+    tripleClick(*ghost);
     ASSERT_TRUE(showing(pid, composerName)) << describeControls(pid) << log();
     EXPECT_TRUE(showing(pid, "aha loop")) << "the same conversation" << describeControls(pid);
     EXPECT_FALSE(controlContaining(pid, "Ask me about your week"));
@@ -258,6 +266,39 @@ TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndA
     tap("Escape");
     EXPECT_TRUE(gone(pid, composerName));
     EXPECT_EQ(stored().conversations.size(), 1u) << "reopening starts no new conversation";
+}
+
+TEST_F(EndToEndAssistant, WithAltSpaceHeldElsewhereTheLogSaysSoAndATripleClickStillOpensTheChat)
+{
+    // Another client of the desktop holds the chord before the program starts.
+    auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+    Platform::X11GlobalKeySource other(mainQueue);
+    const auto held = other.registerChord(DictationCore::GlobalKeySource::KeyCodes::space,
+        DictationCore::GlobalKeySource::ChordModifiers::option, { DictationCore::hotKeySignature, 7 });
+    ASSERT_TRUE(held);
+
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(app.waitForLog(
+        "Corvelle hotkey: Alt+Space unavailable (claimed elsewhere) — menu and triple-click still work"))
+        << log();
+    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
+    const auto pid = app.processId();
+
+    tap("space", "Alt_L");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_FALSE(controlContaining(pid, composerName)) << "the chord is the other client's";
+
+    const auto ghost = ghostFrame(pid);
+    ASSERT_TRUE(ghost);
+    tripleClick(*ghost);
+    ASSERT_TRUE(showing(pid, composerName)) << describeControls(pid) << log();
+    EXPECT_TRUE(showing(pid, "Ask me about your week")) << "a new chat";
+    savePicture(picturesIn(folder) / "assistant-overlay-triple-click.png");
+    tap("Escape");
+    EXPECT_TRUE(gone(pid, composerName));
+    other.unregisterChord(*held);
 }
 
 } // namespace EndToEndAssistantTests
