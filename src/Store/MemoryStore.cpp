@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 
 #include "Store/SQLiteStatement.h"
 #include "Support/Text.h"
@@ -217,6 +218,62 @@ std::optional<ChatConversation> MemoryStore::conversation(const std::string& id)
     if (auto found = conversationsByID.find(id); found != conversationsByID.end())
         return found->second;
     return std::nullopt;
+}
+
+namespace {
+
+bool passes(const ChatConversation& conversation, const ConversationFilter& filter)
+{
+    return (!filter.folderID || conversation.folderID == filter.folderID)
+        && (!filter.earliest || conversation.updatedAt >= *filter.earliest)
+        && (!filter.latest || conversation.updatedAt <= *filter.latest);
+}
+
+} // namespace
+
+std::vector<ChatConversation> MemoryStore::conversationPage(const ConversationPageRequest& request)
+{
+    std::lock_guard guard(lock);
+    std::vector<ChatConversation> listed;
+    for (const auto& [id, conversation] : conversationsByID) {
+        const bool afterCursor = !request.after
+            || std::tie(conversation.updatedAt, conversation.id) < std::tie(request.after->date, request.after->id);
+        if (passes(conversation, request.filter) && afterCursor)
+            listed.push_back(conversation);
+    }
+    std::sort(listed.begin(), listed.end(), [](const ChatConversation& a, const ChatConversation& b) {
+        return std::tie(a.updatedAt, a.id) > std::tie(b.updatedAt, b.id);
+    });
+    if (request.limit >= 0 && listed.size() > static_cast<std::size_t>(request.limit))
+        listed.resize(static_cast<std::size_t>(request.limit));
+    return listed;
+}
+
+std::int64_t MemoryStore::conversationCount(const ConversationFilter& filter)
+{
+    std::lock_guard guard(lock);
+    return std::count_if(conversationsByID.begin(), conversationsByID.end(),
+        [&](const auto& entry) { return passes(entry.second, filter); });
+}
+
+std::vector<ZibboMessage> MemoryStore::messagePage(
+    const std::string& conversationID, const std::optional<ChatPageCursor>& before, std::int64_t limit)
+{
+    std::lock_guard guard(lock);
+    auto list = messagesByConversationID.find(conversationID);
+    if (list == messagesByConversationID.end())
+        return {};
+    std::vector<ZibboMessage> kept;
+    for (const auto& message : list->second) {
+        if (!before || std::tie(message.createdAt, message.id) < std::tie(before->date, before->id))
+            kept.push_back(message);
+    }
+    std::sort(kept.begin(), kept.end(), [](const ZibboMessage& a, const ZibboMessage& b) {
+        return std::tie(a.createdAt, a.id) < std::tie(b.createdAt, b.id);
+    });
+    if (limit >= 0 && kept.size() > static_cast<std::size_t>(limit))
+        kept.erase(kept.begin(), kept.end() - limit);
+    return kept;
 }
 
 void MemoryStore::renameConversation(const std::string& id, const std::string& title)

@@ -339,6 +339,19 @@ public:
     {
         return inner->conversation(id);
     }
+    std::vector<Store::ChatConversation> conversationPage(const Store::ConversationPageRequest& request) override
+    {
+        return inner->conversationPage(request);
+    }
+    std::int64_t conversationCount(const Store::ConversationFilter& filter) override
+    {
+        return inner->conversationCount(filter);
+    }
+    std::vector<ZibboMessage> messagePage(const std::string& id, const std::optional<Store::ChatPageCursor>& before,
+        std::int64_t limit) override
+    {
+        return inner->messagePage(id, before, limit);
+    }
     void renameConversation(const std::string& id, const std::string& title) override
     {
         ++renames;
