@@ -60,8 +60,9 @@ public:
     virtual std::vector<ChatConversation> conversationPage(const ConversationPageRequest& request) = 0;
     // How many conversations the filter takes.
     virtual std::int64_t conversationCount(const ConversationFilter& filter) = 0;
-    // The newest `limit` messages of the conversation created before `before` (by time, then by
-    // id), returned oldest first, each with its sources; the newest of all without a cursor.
+    // The newest `limit` messages of the conversation before the message `before` names (by time,
+    // then in the order they were stored), returned oldest first, each with its sources; the
+    // newest of all without a cursor, and none when the cursor's message is not stored.
     virtual std::vector<ZibboMessage> messagePage(
         const std::string& conversationID, const std::optional<ChatPageCursor>& before, std::int64_t limit)
         = 0;

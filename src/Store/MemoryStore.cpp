@@ -263,14 +263,15 @@ std::vector<ZibboMessage> MemoryStore::messagePage(
     auto list = messagesByConversationID.find(conversationID);
     if (list == messagesByConversationID.end())
         return {};
-    std::vector<ZibboMessage> kept;
-    for (const auto& message : list->second) {
-        if (!before || std::tie(message.createdAt, message.id) < std::tie(before->date, before->id))
-            kept.push_back(message);
+    // Messages of one time keep the order they were stored in, as `messages` gives them.
+    auto kept = list->second;
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const ZibboMessage& a, const ZibboMessage& b) { return a.createdAt < b.createdAt; });
+    if (before) {
+        const auto cursor = std::find_if(
+            kept.begin(), kept.end(), [&](const ZibboMessage& message) { return message.id == before->id; });
+        kept.erase(cursor, kept.end());
     }
-    std::sort(kept.begin(), kept.end(), [](const ZibboMessage& a, const ZibboMessage& b) {
-        return std::tie(a.createdAt, a.id) < std::tie(b.createdAt, b.id);
-    });
     if (limit >= 0 && kept.size() > static_cast<std::size_t>(limit))
         kept.erase(kept.begin(), kept.end() - limit);
     return kept;

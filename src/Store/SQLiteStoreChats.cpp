@@ -132,9 +132,10 @@ std::vector<ZibboMessage> SQLiteStore::messagePage(
     return serial([&] {
         std::string sql = "SELECT id, conversation_id, role, content, created_at, sources FROM chat_messages "
                           "WHERE conversation_id = ?";
+        // Messages of one time keep the order they were stored in (a question before its answer).
         if (before)
-            sql += " AND (created_at, id) < (?, ?)";
-        sql += "\nORDER BY created_at DESC, id DESC LIMIT ?;";
+            sql += " AND (created_at, rowid) < (?, (SELECT rowid FROM chat_messages WHERE id = ?))";
+        sql += "\nORDER BY created_at DESC, rowid DESC LIMIT ?;";
         SQLiteStatement select(connection(), statements(), sql);
         int position = 1;
         select.bindText(position++, conversationID);

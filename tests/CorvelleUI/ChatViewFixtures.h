@@ -65,7 +65,8 @@ public:
         reply_ = QStringLiteral("We decided to ship the **aha loop** first and keep the build green.");
         Q_EMIT changed();
         CorvelleUI::ZibboViewModel::Services services;
-        services.loadMessages = [store = store_](const std::string& id) { return store->messages(id); };
+        services.loadMessagePage = [store = store_](const std::string& id, const std::optional<Store::ChatPageCursor>& before,
+                                       std::int64_t limit) { return store->messagePage(id, before, limit); };
         services.loadConversation = [store = store_](const std::string& id) { return store->conversation(id); };
         services.createConversation = [store = store_] {
             static int made = 0;

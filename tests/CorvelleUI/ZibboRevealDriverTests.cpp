@@ -36,7 +36,8 @@ struct RevealRig {
                 { id, "C", Role::assistant, text, Support::Date::fromSecondsSince1970(time++), {} });
         }
         ZibboViewModel::Services services;
-        services.loadMessages = [store = store](const std::string& id) { return store->messages(id); };
+        services.loadMessagePage = [store = store](const std::string& id, const std::optional<Store::ChatPageCursor>& before,
+                                       std::int64_t limit) { return store->messagePage(id, before, limit); };
         services.executor = std::make_shared<Support::InlineExecutor>();
         services.mainQueue = mainQueue;
         model = std::make_unique<ZibboViewModel>(ZibboViewModel::DraftActions {}, std::move(services));

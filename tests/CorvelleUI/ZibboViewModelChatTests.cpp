@@ -140,7 +140,8 @@ public:
     ZibboViewModel::Services services(bool inCall = false)
     {
         ZibboViewModel::Services services;
-        services.loadMessages = [store = store](const std::string& id) { return store->messages(id); };
+        services.loadMessagePage = [store = store](const std::string& id, const std::optional<Store::ChatPageCursor>& before,
+                                       std::int64_t limit) { return store->messagePage(id, before, limit); };
         services.loadConversation = [store = store](const std::string& id) { return store->conversation(id); };
         services.createConversation = [this] {
             const auto id = "C-new-" + std::to_string(++created);
@@ -447,6 +448,51 @@ TEST(ZibboViewModelChat, CopyOpenAndExportGoThroughTheirServicesOnly)
 
     model->startNewChat();
     EXPECT_EQ(model->exportFileName(), QStringLiteral("New conversation.md"));
+}
+
+TEST(ZibboViewModelChat, ALongConversationShowsItsNewestPageThenOlderPagesAboveAndATurnKeepsThem)
+{
+    ChatRig rig;
+    rig.store->createConversation("C-long", at(1));
+    for (int i = 0; i < 250; ++i) {
+        rig.store->appendMessage({ "M-" + std::to_string(1000 + i), "C-long", i % 2 ? Role::assistant : Role::user,
+            "message " + std::to_string(i), at(10 + i), {} });
+    }
+    auto model = rig.make();
+    model->selectConversation(std::string("C-long"));
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->messages().size() == 100; }));
+    EXPECT_EQ(model->messages().front().content, "message 150");
+    EXPECT_EQ(model->messages().back().content, "message 249");
+    EXPECT_TRUE(model->hasOlderMessages());
+    int inserted = 0, removed = 0;
+    QObject::connect(model->chatRows(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(model->chatRows(), &QAbstractItemModel::rowsRemoved,
+        [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+
+    model->loadOlderMessages();
+    model->loadOlderMessages();
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->messages().size() == 200; }));
+    rig.settle();
+    EXPECT_EQ(model->messages().size(), 200u) << "a second ask while one runs is not a second page";
+    EXPECT_EQ(model->messages().front().content, "message 50");
+    model->loadOlderMessages();
+    ASSERT_TRUE(rig.pumpUntil([&] { return model->messages().size() == 250; }));
+    EXPECT_FALSE(model->hasOlderMessages());
+    EXPECT_EQ(model->messages().front().content, "message 0");
+    model->loadOlderMessages();
+    rig.settle();
+    EXPECT_EQ(model->messages().size(), 250u);
+    EXPECT_EQ(inserted, 150);
+    EXPECT_EQ(removed, 0);
+
+    ASSERT_TRUE(model->send("and after all that?"));
+    rig.engine->waitForTurns(1);
+    rig.engine->release();
+    ASSERT_TRUE(rig.pumpUntil([&] { return !model->thinking() && model->messages().size() == 252; }));
+    EXPECT_EQ(model->messages().front().content, "message 0");
+    EXPECT_EQ(model->chatRows()->count(), 252);
+    EXPECT_FALSE(model->hasOlderMessages());
 }
 
 TEST(ZibboViewModelChat, AModelWithoutServicesIsInert)

@@ -243,7 +243,7 @@ TEST_P(ChatStoringContract, MessagePagesGiveTheNewestBeforeTheCursorOldestFirstW
     store->createConversation("C-1", testDate(0));
     std::vector<std::string> all;
     for (int i = 0; i < 9; ++i) {
-        // Two messages share each time but the last, so that ties are ordered by id.
+        // Two messages share each time but the last: ties keep the order they were stored in.
         const auto id = "M-" + std::to_string(i);
         store->appendMessage(message(id, "C-1", i % 2 ? Role::assistant : Role::user, "text " + std::to_string(i),
             testDate(1 + i / 2), i == 8 ? twoSources : std::vector<ZibboSource> {}));
@@ -272,6 +272,14 @@ TEST_P(ChatStoringContract, MessagePagesGiveTheNewestBeforeTheCursorOldestFirstW
     EXPECT_EQ(walked, all);
     EXPECT_EQ(ids(store->messagePage("C-1", std::nullopt, -1)), all);
     EXPECT_TRUE(store->messagePage("C-unknown", std::nullopt, 10).empty());
+
+    // An answer stored at its question's very time still comes after it.
+    store->createConversation("C-tie", testDate(0));
+    store->appendMessage(message("Z-question", "C-tie", Role::user, "q", testDate(7)));
+    store->appendMessage(message("A-answer", "C-tie", Role::assistant, "a", testDate(7)));
+    EXPECT_EQ(ids(store->messagePage("C-tie", std::nullopt, 10)), (std::vector<std::string> { "Z-question", "A-answer" }));
+    EXPECT_EQ(ids(store->messagePage("C-tie", ChatPageCursor { testDate(7), "A-answer" }, 10)),
+        std::vector<std::string> { "Z-question" });
 }
 
 TEST_P(ChatStoringContract, OneConversationIsReadByItsIdWithItsTitleFolderAndTimes)

@@ -133,7 +133,8 @@ std::shared_ptr<CorvelleUI::ZibboChatModel> AssistantArea::makeModel(bool inCall
     };
 
     CorvelleUI::ZibboViewModel::Services services;
-    services.loadMessages = [chats](const std::string& id) { return chats->messages(id); };
+    services.loadMessagePage = [chats](const std::string& id, const std::optional<Store::ChatPageCursor>& before,
+                                   std::int64_t limit) { return chats->messagePage(id, before, limit); };
     services.loadConversation = [chats](const std::string& id) { return chats->conversation(id); };
     // A store that refuses the conversation still gives its id: the engine's writes to it fail
     // in turn and the turn ends as failed.

@@ -252,10 +252,23 @@ Item {
                     reduceMotion: chatPane.reducesMotion
                 }
             }
+            // Set while older messages are asked for: they arrive above, and the view stays put.
+            property bool loadingOlder: false
             function scrollToBottom() {
                 Qt.callLater(list.positionViewAtEnd)
             }
-            onCountChanged: scrollToBottom()
+            onCountChanged: {
+                if (loadingOlder)
+                    loadingOlder = false
+                else
+                    scrollToBottom()
+            }
+            onAtYBeginningChanged: {
+                if (atYBeginning && moving && chatPane.viewModel.hasOlderMessages) {
+                    loadingOlder = true
+                    chatPane.viewModel.loadOlderMessages()
+                }
+            }
             Component.onCompleted: scrollToBottom()
             Connections {
                 target: chatPane.viewModel

@@ -29,8 +29,29 @@ ZibboChatRowsModel::Labels ZibboChatRowsModel::labelsFor(const ChatRow& row, con
 void ZibboChatRowsModel::setRows(std::vector<ChatRow> rows, const Support::Calendar& calendar)
 {
     const int oldCount = count();
+    // Older messages arriving above the shown ones: the shown rows keep their place below them.
+    std::size_t front = 0;
+    if (!rows_.empty()) {
+        const auto first = std::find_if(
+            rows.begin(), rows.end(), [&](const ChatRow& row) { return row.message.id == rows_.front().message.id; });
+        if (first != rows.end() && first != rows.begin()) {
+            front = static_cast<std::size_t>(first - rows.begin());
+        }
+    }
+    if (front > 0) {
+        beginInsertRows({}, 0, static_cast<int>(front) - 1);
+        std::vector<ChatRow> added;
+        std::vector<Labels> addedLabels;
+        for (std::size_t i = 0; i < front; ++i) {
+            addedLabels.push_back(labelsFor(rows[i], calendar));
+            added.push_back(rows[i]);
+        }
+        rows_.insert(rows_.begin(), added.begin(), added.end());
+        labels_.insert(labels_.begin(), addedLabels.begin(), addedLabels.end());
+        endInsertRows();
+    }
     // The rows that keep their place: the longest run of equal ids from the top.
-    std::size_t kept = 0;
+    std::size_t kept = front;
     while (kept < rows_.size() && kept < rows.size() && rows_[kept].message.id == rows[kept].message.id) {
         ++kept;
     }
@@ -40,7 +61,7 @@ void ZibboChatRowsModel::setRows(std::vector<ChatRow> rows, const Support::Calen
         labels_.erase(labels_.begin() + static_cast<std::ptrdiff_t>(kept), labels_.end());
         endRemoveRows();
     }
-    for (std::size_t i = 0; i < kept; ++i) {
+    for (std::size_t i = front; i < kept; ++i) {
         auto labels = labelsFor(rows[i], calendar);
         if (rows_[i] == rows[i] && labels_[i].time == labels.time && labels_[i].sources == labels.sources) {
             continue;

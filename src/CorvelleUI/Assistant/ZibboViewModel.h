@@ -20,6 +20,7 @@
 #include "CorvelleUI/Assistant/ZibboChatModel.h"
 #include "CorvelleUI/Assistant/ZibboChatRowsModel.h"
 #include "Store/ChatRecords.h"
+#include "Store/ChatStoring.h"
 #include "Support/Date.h"
 #include "Support/Executor.h"
 #include "Support/Observable.h"
@@ -77,6 +78,8 @@ class ZibboViewModel : public QObject, public ZibboChatModel {
     Q_PROPERTY(QString liveLabel READ liveLabelText NOTIFY liveLabelChanged)
     // A question of a failed turn that the store does not hold: handed back to the composer.
     Q_PROPERTY(QString unsentQuestion READ unsentQuestion NOTIFY unsentQuestionChanged)
+    // The conversation has messages older than the ones loaded.
+    Q_PROPERTY(bool hasOlderMessages READ hasOlderMessages NOTIFY hasOlderMessagesChanged)
     // The list's date filter; every conversation until the hub's filters exist.
     Q_PROPERTY(QString dateFilter READ dateFilter CONSTANT)
 
@@ -85,13 +88,18 @@ public:
     static constexpr const char* newConversationTitle = "New conversation";
     static constexpr const char* liveCallTitle = "Live call";
     static constexpr const char* exportFailedText = "Couldn't save the conversation.";
+    // Messages loaded at a time: the newest when a conversation is shown, older ones on asking.
+    static constexpr std::int64_t messagePageSize = 100;
 
     // The services of the chat half. The blocking ones run on the executor and may throw the
     // store's or the engine's error; the others are called on the main thread. An unset one is
     // inert: a load gives nothing, a write fails, a label is none.
     struct Services {
-        // Executor: the conversation's messages, oldest first, each with its sources.
-        std::function<std::vector<Store::ZibboMessage>(const std::string& conversationID)> loadMessages;
+        // Executor: the conversation's newest `limit` messages created before the cursor (the
+        // newest of all without one), oldest first, each with its sources.
+        std::function<std::vector<Store::ZibboMessage>(const std::string& conversationID,
+            const std::optional<Store::ChatPageCursor>& before, std::int64_t limit)>
+            loadMessagePage;
         // Executor: one conversation; none when it is not stored.
         std::function<std::optional<Store::ChatConversation>(const std::string& conversationID)> loadConversation;
         // Executor: stores a new untitled conversation and gives its id.
@@ -163,6 +171,9 @@ public:
     Q_INVOKABLE bool send(const QString& question);
     // Loads the selected conversation's messages again; a new chat has none.
     Q_INVOKABLE void reloadMessages();
+    // The list was scrolled to its top: the page of messages before the first one shown.
+    Q_INVOKABLE void loadOlderMessages();
+    bool hasOlderMessages() const { return hasOlderMessages_; }
     // The reveal is over.
     Q_INVOKABLE void finishReveal();
     // Puts the message's text on the clipboard; false for an unknown id or a refusing clipboard.
@@ -259,6 +270,7 @@ Q_SIGNALS:
     void selectedTitleChanged();
     void liveLabelChanged();
     void unsentQuestionChanged();
+    void hasOlderMessagesChanged();
 
 private:
     struct Lifetime;
@@ -294,6 +306,9 @@ private:
     bool awaitingCreatedConversation_ = false;
     // The id of the question shown before the store had it.
     std::string localMessageID_;
+    bool hasOlderMessages_ = false;
+    bool loadingOlder_ = false;
+    void setHasOlderMessages(bool older);
     Support::TaskHandle turn_;
     QStringList savedDraftIDs_;
     QStringList committedActionIDs_;

@@ -20,6 +20,7 @@ struct ZibboViewModel::Lifetime {
     ZibboViewModel* model = nullptr;
     Support::Generation selection;
     Support::Generation title;
+    Support::Generation older;
 };
 
 struct ZibboViewModel::Loaded {
@@ -41,7 +42,7 @@ ZibboViewModel::ZibboViewModel(DraftActions actions, Services services, QObject*
     : QObject(parent)
     , actions_(std::move(actions))
     , services_(std::move(services))
-    , lifetime_(std::make_shared<Lifetime>(Lifetime { this, {}, {} }))
+    , lifetime_(std::make_shared<Lifetime>(Lifetime { this, {}, {}, {} }))
 {
 }
 
@@ -191,10 +192,61 @@ void ZibboViewModel::reloadMessages()
     loadSelected();
 }
 
+void ZibboViewModel::setHasOlderMessages(bool older)
+{
+    if (older == hasOlderMessages_) {
+        return;
+    }
+    hasOlderMessages_ = older;
+    Q_EMIT hasOlderMessagesChanged();
+}
+
+void ZibboViewModel::loadOlderMessages()
+{
+    if (!hasOlderMessages_ || loadingOlder_ || !selectedID_ || messages_.empty() || !services_.executor
+        || !services_.mainQueue || !services_.loadMessagePage) {
+        return;
+    }
+    loadingOlder_ = true;
+    const std::string id = *selectedID_;
+    const Store::ChatPageCursor before { messages_.front().createdAt, messages_.front().id };
+    Support::AsyncFlow(services_.executor, services_.mainQueue)
+        .runLatest(
+            lifetime_, &Lifetime::older,
+            [id, before, load = services_.loadMessagePage](std::stop_token) {
+                Loaded loaded;
+                try {
+                    loaded.messages = load(id, before, messagePageSize);
+                } catch (const std::exception& error) {
+                    loaded.failure = error.what();
+                }
+                return loaded;
+            },
+            [id, before](Lifetime& lifetime, Loaded loaded) {
+                auto& model = *lifetime.model;
+                model.loadingOlder_ = false;
+                if (model.selectedID_ != id || model.messages_.empty() || model.messages_.front().id != before.id) {
+                    return;
+                }
+                if (loaded.failure) {
+                    Support::Log::error(
+                        "Corvelle assistant: older messages not loaded conversation={} reason={}", id, *loaded.failure);
+                    return;
+                }
+                model.setHasOlderMessages(static_cast<std::int64_t>(loaded.messages.size()) == messagePageSize);
+                auto messages = std::move(loaded.messages);
+                messages.insert(messages.end(), model.messages_.begin(), model.messages_.end());
+                model.setMessages(std::move(messages));
+            });
+}
+
 void ZibboViewModel::loadSelected(std::function<void()> then)
 {
+    lifetime_->older.next();
+    loadingOlder_ = false;
     if (!selectedID_) {
         lifetime_->selection.next();
+        setHasOlderMessages(false);
         setMessages({});
         if (then) {
             then();
@@ -211,12 +263,12 @@ void ZibboViewModel::loadSelected(std::function<void()> then)
     Support::AsyncFlow(services_.executor, services_.mainQueue)
         .runLatest(
             lifetime_, &Lifetime::selection,
-            [id, loadMessages = services_.loadMessages, loadConversation = services_.loadConversation](
+            [id, loadMessages = services_.loadMessagePage, loadConversation = services_.loadConversation](
                 std::stop_token) {
                 Loaded loaded;
                 try {
                     if (loadMessages) {
-                        loaded.messages = loadMessages(id);
+                        loaded.messages = loadMessages(id, std::nullopt, messagePageSize);
                     }
                     if (loadConversation) {
                         loaded.conversation = loadConversation(id);
@@ -240,7 +292,22 @@ void ZibboViewModel::loadSelected(std::function<void()> then)
                     std::erase_if(kept, [&](const Store::ZibboMessage& message) { return message.conversationID != id; });
                     model.setMessages(std::move(kept));
                 } else {
-                    model.setMessages(std::move(loaded.messages));
+                    // The older pages already shown stay above the newest page.
+                    auto messages = std::move(loaded.messages);
+                    const bool full = static_cast<std::int64_t>(messages.size()) == messagePageSize;
+                    bool olderShown = false;
+                    if (full && !model.messages_.empty()) {
+                        const auto first = std::find_if(model.messages_.begin(), model.messages_.end(),
+                            [&](const Store::ZibboMessage& shown) { return shown.id == messages.front().id; });
+                        if (first != model.messages_.end() && first != model.messages_.begin()) {
+                            messages.insert(messages.begin(), model.messages_.begin(), first);
+                            olderShown = true;
+                        }
+                    }
+                    if (!olderShown) {
+                        model.setHasOlderMessages(full);
+                    }
+                    model.setMessages(std::move(messages));
                     model.setSelectedConversation(std::move(loaded.conversation));
                 }
                 if (then) {
