@@ -2,8 +2,8 @@
 // chat beside the ghost with the keyboard in its composer, a question is answered from a seeded
 // library by the real engine over the real database (the fake model only searches and repeats
 // the first hit), the answer and its source chip are read over the accessibility bus, and the
-// conversation is stored; Escape closes the chat and a triple click on the ghost brings the same
-// conversation back.
+// conversation is stored; Escape closes the chat, and a triple click on the ghost or the menu's
+// talk item brings the same conversation back.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -207,7 +207,7 @@ void tripleClick(const GhostX11::Geometry& frame)
 
 } // namespace
 
-TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndATripleClickBringsItBack)
+TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndTheGhostBringsItBack)
 {
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
@@ -263,6 +263,20 @@ TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndA
     EXPECT_TRUE(showing(pid, "aha loop")) << "the same conversation" << describeControls(pid);
     EXPECT_FALSE(controlContaining(pid, "Ask me about your week"));
     savePicture(pictures / "assistant-overlay-reopened.png");
+    tap("Escape");
+    ASSERT_TRUE(gone(pid, composerName));
+
+    // The ghost menu's first item, "Talk to Zib", opens it too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const auto again = ghostFrame(pid);
+    ASSERT_TRUE(again);
+    GhostX11::click(again->x + again->width / 2, again->y + again->height * 3 / 5, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    tap("Down");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    tap("Return");
+    ASSERT_TRUE(showing(pid, composerName)) << describeControls(pid) << log();
+    EXPECT_TRUE(showing(pid, "aha loop")) << "still the same conversation";
     tap("Escape");
     EXPECT_TRUE(gone(pid, composerName));
     EXPECT_EQ(stored().conversations.size(), 1u) << "reopening starts no new conversation";
