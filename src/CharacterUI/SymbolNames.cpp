@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::array table {
     SymbolName { "arrow.down.circle", 0xf181, "arrow_circle_down", std::nullopt },
+    SymbolName { "arrow.up.forward.app", 0xe89e, "open_in_new", std::nullopt },
     SymbolName { "arrow.uturn.backward", 0xe166, "undo", std::nullopt },
     SymbolName { "bolt.fill", 0xea0b, "bolt", std::nullopt },
     SymbolName { "bubble.left.and.bubble.right", 0xe0bf, "forum", std::nullopt },
@@ -32,6 +33,7 @@ constexpr std::array table {
     SymbolName { "rectangle.on.rectangle.slash", 0xe99d, "desktop_access_disabled", std::nullopt },
     SymbolName { "sparkles", 0xe65f, "auto_awesome", std::nullopt },
     SymbolName { "speaker.slash", 0xe04f, "volume_off", std::nullopt },
+    SymbolName { "square.and.arrow.down", 0xe2c4, "file_download", std::nullopt },
     SymbolName { "square.and.pencil", 0xe745, "edit_note", GhostSymbol::squareAndPencil },
     SymbolName { "stop.fill", 0xe047, "stop", GhostSymbol::stopFill },
     SymbolName { "wand.and.stars", 0xe663, "auto_fix_high", std::nullopt },

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include "AppCore/ResourceBundle.h"
 #include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/Assistant/AssistantArea.h"
 #include "CorvelleApp/Channels/ChannelsArea.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleApp/Desktop/AssistantActions.h"
@@ -45,6 +48,7 @@
 #include "CorvelleApp/Sync/SyncArea.h"
 #include "CorvelleApp/Updates/UpdateInstallLayout.h"
 #include "CorvelleUI/Hub/HubPalette.h"
+#include "Store/ChatRecords.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "Platform/QtImageDecoder.h"
 #include "Platform/QtPasteboard.h"
@@ -445,8 +449,18 @@ void AppController::makeSignedInSurfaces()
                     self->calls_->stopRadar();
                 }
             },
-        .registerZibboHotkey = nullptr,
-        .unregisterZibboHotkey = nullptr,
+        .registerZibboHotkey =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->assistant_) {
+                    self->assistant_->registerHotkey();
+                }
+            },
+        .unregisterZibboHotkey =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->assistant_) {
+                    self->assistant_->unregisterHotkey();
+                }
+            },
         .startPresence = [sw = presenceSwitch_] { sw->start(); },
         .stopPresence = [sw = presenceSwitch_] { sw->stop(); },
         .startMetrics = [sw = metricsSwitch_] { sw->start(); },
@@ -688,6 +702,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
 
     makeGhostMenu();
     makeCalls();
+    makeAssistant();
 
     if (sync_ && dictation_->coordinator()) {
         dictation_->coordinator()->setOnLatencySample(
@@ -779,6 +794,12 @@ void AppController::makeGhostMenu()
         .frontmost = dictation_->frontmost(),
         .openHub = hub_ ? hub_->opener(CorvelleUI::HubSection::home) : nullptr,
         .openModes = hub_ ? hub_->opener(CorvelleUI::HubSection::modes) : nullptr,
+        .talkToZibbo =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->assistant_) {
+                    self->assistant_->talkToZibbo(CallRoad::SurfaceRequest::talkMenu);
+                }
+            },
         .ghostName =
             [panels = std::weak_ptr<CompanionPanels>(panels_)] {
                 const auto strong = panels.lock();
@@ -821,6 +842,13 @@ void AppController::makeGhostMenu()
 void AppController::makeCalls()
 {
     std::weak_ptr<AppController> weak = weak_from_this();
+    const auto onAssistant = [weak](void (AssistantArea::*step)()) {
+        return [weak, step] {
+            if (const auto self = weak.lock(); self && self->assistant_) {
+                (self->assistant_.get()->*step)();
+            }
+        };
+    };
     calls_ = std::make_shared<CallsArea>(CallsArea::Dependencies {
         .dataHome = environment_.dataHome,
         .recordings = library_->recordingStore(),
@@ -838,6 +866,12 @@ void AppController::makeCalls()
                 const auto self = weak.lock();
                 return self && self->isCaptureBusy();
             },
+        .assistant = {
+            .toggle = onAssistant(&AssistantArea::toggleOverlay),
+            .open = onAssistant(&AssistantArea::openOverlay),
+            .refresh = onAssistant(&AssistantArea::refreshAssistantViews),
+            .endPerch = onAssistant(&AssistantArea::endOverlayPerch),
+        },
         .showNotice = noticesOnCompanion(),
         .mainQueue = mainQueue_,
         .executor = executor_,
@@ -851,6 +885,65 @@ void AppController::makeCalls()
         if (model && strong) {
             const auto line = model->statusLine();
             strong->setStatus(line.empty() ? "Ready" : line);
+        }
+    };
+}
+
+void AppController::makeAssistant()
+{
+    std::weak_ptr<AppController> weak = weak_from_this();
+    const auto showHub = [weak](CorvelleUI::HubSection section) {
+        if (const auto self = weak.lock(); self && self->hub_) {
+            self->hub_->showHub(section, false);
+        }
+    };
+    assistant_ = AssistantArea::create(AssistantArea::Dependencies {
+        .chats = library_->chatStore(),
+        .recordings = library_->recordingStore(),
+        .searcher = library_->searcher(),
+        .transport = speech_->transport(),
+        .flags = library_->flagStore(),
+        .overlays = overlays_,
+        .globalKeys = dictation_->globalKeys(),
+        .openCallSurface =
+            [weak](CallRoad::SurfaceRequest request) {
+                if (const auto self = weak.lock(); self && self->calls_) {
+                    self->calls_->road()->openCallSurface(request);
+                }
+            },
+        .showHubAssistant = [showHub] { showHub(CorvelleUI::HubSection::zibbo); },
+        // A cited recording opens the hub on its kind's section; the section's own page selects
+        // it once it has a model to select in.
+        .openSource =
+            [showHub](const Store::ZibboSource& source) {
+                if (source.kind == "note") {
+                    showHub(CorvelleUI::HubSection::notepad);
+                } else if (source.kind == "call") {
+                    showHub(CorvelleUI::HubSection::calls);
+                } else {
+                    showHub(CorvelleUI::HubSection::library);
+                }
+            },
+        .copyText = recoveryPasteboard_,
+        .liveCallLabel = [weak]() -> std::optional<std::string> {
+            const auto self = weak.lock();
+            const auto road = self && self->calls_ ? self->calls_->road() : nullptr;
+            if (!road || !road->isRecording()) {
+                return std::nullopt;
+            }
+            const int seconds = road->callSeconds();
+            return fmt::format(
+                "{} · {}:{:02}", road->currentCallAppName().value_or("Call"), seconds / 60, seconds % 60);
+        },
+        // The calls have no live session yet, so no transcript to give.
+        .liveCallContext = [] { return std::optional<std::string>(); },
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+    });
+    keep("assistant", assistant_);
+    character_->onTripleClick = [assistant = std::weak_ptr<AssistantArea>(assistant_)] {
+        if (const auto strong = assistant.lock()) {
+            strong->openSurfaceOnTripleClick();
         }
     };
 }

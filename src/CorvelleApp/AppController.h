@@ -49,6 +49,7 @@ class PortalColorSchemeSetting;
 namespace CorvelleApp {
 
 class AccountsArea;
+class AssistantArea;
 class GoogleArea;
 class CallsArea;
 class Companion;
@@ -183,6 +184,8 @@ private:
     void continueLaunch(const std::optional<AccountKit::AuthSession>& storedSession);
     void makeGhostMenu();
     void makeCalls();
+    // The assistant's engine and view models, the overlay's model and the companion chord.
+    void makeAssistant();
     void armSurfaces();
     void followApplicationState();
 
@@ -237,6 +240,7 @@ private:
     std::shared_ptr<DictationRoad> dictation_;
     // The calls: recorder, radar, processor and the call road.
     std::shared_ptr<CallsArea> calls_;
+    std::shared_ptr<AssistantArea> assistant_;
     std::shared_ptr<NotepadArea> notepads_;
     std::shared_ptr<DesktopServicesArea> desktopServices_;
     std::shared_ptr<AccountsArea> accounts_;

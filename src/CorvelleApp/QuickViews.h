@@ -7,7 +7,10 @@
 #include "CorvelleApp/Overlays/LiveCallWindows.h"
 #include "CorvelleApp/Overlays/QuickPanelWindows.h"
 #include "CorvelleApp/Overlays/ZibboOverlayController.h"
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/PanelWindowSystem.h"
+
+class QQmlComponent;
 
 namespace CorvelleUI {
 class PanelHost;
@@ -42,6 +45,12 @@ public:
     virtual std::function<std::shared_ptr<ZibboOverlayWindow>(const CharacterKit::Rect&)> overlayWindows(
         const QuickPanelWindows& windows)
         = 0;
+    // An assistant view model over the application's services (CorvelleUI::ZibboViewModel).
+    virtual std::shared_ptr<CorvelleUI::ZibboChatModel> makeAssistantModel(
+        CorvelleUI::ZibboViewModel::DraftActions actions, CorvelleUI::ZibboViewModel::Services services)
+        = 0;
+    // The assistant overlay's view, compiled once in the panels' engine.
+    virtual QQmlComponent* assistantOverlayView(const std::shared_ptr<CorvelleUI::PanelViews>& views) = 0;
     virtual std::shared_ptr<HandoffConfirmation> makeHandoffConfirmation() = 0;
     // The hub's window with its QML engine, for `area` (HubArea::makeWindow).
     virtual std::shared_ptr<HubPresentedWindow> makeHubWindow(HubArea& area) = 0;

@@ -41,6 +41,15 @@ public:
     {
         return windows.overlayWindows();
     }
+    std::shared_ptr<CorvelleUI::ZibboChatModel> makeAssistantModel(
+        CorvelleUI::ZibboViewModel::DraftActions actions, CorvelleUI::ZibboViewModel::Services services) override
+    {
+        return std::make_shared<CorvelleUI::ZibboViewModel>(std::move(actions), std::move(services));
+    }
+    QQmlComponent* assistantOverlayView(const std::shared_ptr<CorvelleUI::PanelViews>& views) override
+    {
+        return views ? views->component(QStringLiteral("ZibboOverlayView"), QStringLiteral("Assistant")) : nullptr;
+    }
     std::shared_ptr<HandoffConfirmation> makeHandoffConfirmation() override
     {
         return std::make_shared<QuickHandoffConfirmation>();

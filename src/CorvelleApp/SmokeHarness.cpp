@@ -1,5 +1,6 @@
 #include "CorvelleApp/SmokeHarness.h"
 
+#include "CorvelleApp/SmokeAssistantCheck.h"
 #include "CorvelleApp/SmokeCallChecks.h"
 
 #include <charconv>
@@ -483,7 +484,7 @@ bool runSmokeChecks(std::FILE* out)
     const bool passed = checkMockedTake(context, coordinatorA) && checkPinnedModeAcrossRelaunch(context, *coordinatorA)
         && checkDeletionAcrossRelaunch(context) && checkNotepadRoute(context) && checkMissionsLiveHook(context)
         && runSmokeCallChecks([&context](const std::string& line) { context.print(line); }, makeMockTransport())
-        // Check 10 (the assistant) comes with its pipeline.
+        && checkAssistantLoop([&context](const std::string& line) { context.print(line); }, cannedPhrases())
         && checkOverlaySessionAndPerch(context);
     std::fflush(out);
     return passed;

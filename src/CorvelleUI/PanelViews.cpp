@@ -25,17 +25,17 @@ QQmlEngine& PanelViews::engine()
     return *engine_;
 }
 
-QQmlComponent* PanelViews::component(const QString& view)
+QQmlComponent* PanelViews::component(const QString& view, const QString& area)
 {
-    auto found = components_.find(view);
+    const QString path = QStringLiteral("qrc:/CorvelleUI/%1/%2.qml").arg(area, view);
+    auto found = components_.find(path);
     if (found == components_.end()) {
-        auto component = std::make_unique<QQmlComponent>(&engine(),
-            QUrl(QStringLiteral("qrc:/CorvelleUI/Panels/%1.qml").arg(view)), QQmlComponent::PreferSynchronous);
+        auto component = std::make_unique<QQmlComponent>(&engine(), QUrl(path), QQmlComponent::PreferSynchronous);
         if (component->isError()) {
             Support::Log::error("Corvelle panels: view={} does not load: {}", view.toStdString(),
                 component->errorString().toStdString());
         }
-        found = components_.emplace(view, std::move(component)).first;
+        found = components_.emplace(path, std::move(component)).first;
     }
     return found->second->isReady() ? found->second.get() : nullptr;
 }

@@ -21,9 +21,9 @@ public:
     PanelViews& operator=(const PanelViews&) = delete;
 
     QQmlEngine& engine();
-    // The view's component (qrc:/CorvelleUI/Panels/<view>.qml), compiled once; null with the
+    // The view's component (qrc:/CorvelleUI/<area>/<view>.qml), compiled once; null with the
     // errors logged when it does not load.
-    QQmlComponent* component(const QString& view);
+    QQmlComponent* component(const QString& view, const QString& area = QStringLiteral("Panels"));
 
 private:
     std::unique_ptr<QQmlEngine> engine_;

@@ -1,5 +1,7 @@
 #include "DictationCore/GlobalHotkey.h"
 
+#include <utility>
+
 namespace DictationCore {
 
 using Source = DictationCore::GlobalKeySource;
@@ -17,6 +19,39 @@ std::string_view toString(ZibboChord chord)
         return "shiftCmdSpace";
     }
     return "optSpace";
+}
+
+std::string_view desktopName(ZibboChord chord)
+{
+    switch (chord) {
+    case ZibboChord::optSpace:
+        return "Alt+Space";
+    case ZibboChord::ctrlSpace:
+        return "Ctrl+Space";
+    case ZibboChord::ctrlOptSpace:
+        return "Ctrl+Alt+Space";
+    case ZibboChord::shiftCmdSpace:
+        return "Shift+Super+Space";
+    }
+    return "Alt+Space";
+}
+
+ZibboChord zibboChordChoice(const std::function<bool(const std::string& flag)>& readFlag)
+{
+    if (!readFlag) {
+        return ZibboChord::optSpace;
+    }
+    static constexpr std::pair<const char*, ZibboChord> flags[] {
+        { "hotkey.zibbo.ctrlSpace", ZibboChord::ctrlSpace },
+        { "hotkey.zibbo.ctrlOptSpace", ZibboChord::ctrlOptSpace },
+        { "hotkey.zibbo.shiftCmdSpace", ZibboChord::shiftCmdSpace },
+    };
+    for (const auto& [flag, chord] : flags) {
+        if (readFlag(flag)) {
+            return chord;
+        }
+    }
+    return ZibboChord::optSpace;
 }
 
 std::optional<ZibboChord> zibboChordFromString(std::string_view text)

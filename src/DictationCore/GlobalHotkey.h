@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,17 @@ const std::vector<ZibboChord>& allZibboChords();
 // chord bits: Option 0x800, Control 0x1000, Shift 0x200, Command 0x100).
 std::uint32_t keyCode(ZibboChord chord);
 std::uint32_t modifiers(ZibboChord chord);
+
+// The chord as the desktop names its keys: "Alt+Space", "Ctrl+Space", "Ctrl+Alt+Space",
+// "Shift+Super+Space".
+std::string_view desktopName(ZibboChord chord);
+// The chosen chord from its flags, read in this order: "hotkey.zibbo.ctrlSpace",
+// "hotkey.zibbo.ctrlOptSpace", "hotkey.zibbo.shiftCmdSpace"; the first set one wins, and none
+// set gives Alt+Space. `readFlag` answers false for a flag it cannot read.
+ZibboChord zibboChordChoice(const std::function<bool(const std::string& flag)>& readFlag);
+
+// The companion chord's registration id and key.
+inline constexpr std::uint32_t zibboHotkeyID = 2;
 
 // The four-character signature of this application's chords, first character highest: "QORL".
 inline constexpr std::uint32_t hotKeySignature

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <tuple>
 
 #include "Store/SQLiteStatement.h"
 #include "Support/Text.h"
@@ -262,6 +263,71 @@ std::vector<ChatConversation> MemoryStore::conversations()
     std::stable_sort(listed.begin(), listed.end(),
         [](const ChatConversation& a, const ChatConversation& b) { return a.updatedAt > b.updatedAt; });
     return listed;
+}
+
+std::optional<ChatConversation> MemoryStore::conversation(const std::string& id)
+{
+    std::lock_guard guard(lock);
+    if (auto found = conversationsByID.find(id); found != conversationsByID.end())
+        return found->second;
+    return std::nullopt;
+}
+
+namespace {
+
+bool passes(const ChatConversation& conversation, const ConversationFilter& filter)
+{
+    return (!filter.folderID || conversation.folderID == filter.folderID)
+        && (!filter.earliest || conversation.updatedAt >= *filter.earliest)
+        && (!filter.latest || conversation.updatedAt <= *filter.latest);
+}
+
+} // namespace
+
+std::vector<ChatConversation> MemoryStore::conversationPage(const ConversationPageRequest& request)
+{
+    std::lock_guard guard(lock);
+    std::vector<ChatConversation> listed;
+    for (const auto& [id, conversation] : conversationsByID) {
+        const bool afterCursor = !request.after
+            || std::tie(conversation.updatedAt, conversation.id) < std::tie(request.after->date, request.after->id);
+        if (passes(conversation, request.filter) && afterCursor)
+            listed.push_back(conversation);
+    }
+    std::sort(listed.begin(), listed.end(), [](const ChatConversation& a, const ChatConversation& b) {
+        return std::tie(a.updatedAt, a.id) > std::tie(b.updatedAt, b.id);
+    });
+    if (request.limit >= 0 && listed.size() > static_cast<std::size_t>(request.limit))
+        listed.resize(static_cast<std::size_t>(request.limit));
+    return listed;
+}
+
+std::int64_t MemoryStore::conversationCount(const ConversationFilter& filter)
+{
+    std::lock_guard guard(lock);
+    return std::count_if(conversationsByID.begin(), conversationsByID.end(),
+        [&](const auto& entry) { return passes(entry.second, filter); });
+}
+
+std::vector<ZibboMessage> MemoryStore::messagePage(
+    const std::string& conversationID, const std::optional<ChatPageCursor>& before, std::int64_t limit)
+{
+    std::lock_guard guard(lock);
+    auto list = messagesByConversationID.find(conversationID);
+    if (list == messagesByConversationID.end())
+        return {};
+    // Messages of one time keep the order they were stored in, as `messages` gives them.
+    auto kept = list->second;
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const ZibboMessage& a, const ZibboMessage& b) { return a.createdAt < b.createdAt; });
+    if (before) {
+        const auto cursor = std::find_if(
+            kept.begin(), kept.end(), [&](const ZibboMessage& message) { return message.id == before->id; });
+        kept.erase(cursor, kept.end());
+    }
+    if (limit >= 0 && kept.size() > static_cast<std::size_t>(limit))
+        kept.erase(kept.begin(), kept.end() - limit);
+    return kept;
 }
 
 void MemoryStore::renameConversation(const std::string& id, const std::string& title)

@@ -87,6 +87,11 @@ public:
     // A conversation replaced by id keeps its messages.
     ChatConversation createConversation(const std::string& id, Support::Date createdAt) override;
     std::vector<ChatConversation> conversations() override;
+    std::optional<ChatConversation> conversation(const std::string& id) override;
+    std::vector<ChatConversation> conversationPage(const ConversationPageRequest& request) override;
+    std::int64_t conversationCount(const ConversationFilter& filter) override;
+    std::vector<ZibboMessage> messagePage(
+        const std::string& conversationID, const std::optional<ChatPageCursor>& before, std::int64_t limit) override;
     void renameConversation(const std::string& id, const std::string& title) override;
     void deleteConversation(const std::string& id) override;
     // Keeps the message also when no such conversation exists (it is then listed by

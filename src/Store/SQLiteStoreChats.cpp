@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <variant>
+
 #include "Store/SQLiteStore.h"
 #include "Store/StoreRows.h"
 
@@ -29,6 +31,121 @@ std::vector<ChatConversation> SQLiteStore::conversations()
             "SELECT id, title, folder_id, created_at, updated_at "
             "FROM chat_conversations ORDER BY updated_at DESC;");
         return readRows(select, decodeConversationRow);
+    });
+}
+
+std::optional<ChatConversation> SQLiteStore::conversation(const std::string& id)
+{
+    return serial([&]() -> std::optional<ChatConversation> {
+        SQLiteStatement select(connection(),
+            "SELECT id, title, folder_id, created_at, updated_at FROM chat_conversations WHERE id = ?;");
+        select.bindText(1, id);
+        auto rows = readRows(select, decodeConversationRow);
+        if (rows.empty())
+            return std::nullopt;
+        return std::move(rows.front());
+    });
+}
+
+namespace {
+
+// The filter's conditions over chat_conversations and their values, in order.
+struct ConversationConditions {
+    std::string sql;
+    std::vector<std::variant<std::string, Support::Date>> values;
+};
+
+ConversationConditions conversationConditions(const ConversationFilter& filter, const std::optional<ChatPageCursor>& after)
+{
+    ConversationConditions conditions;
+    const char* joint = " WHERE ";
+    const auto add = [&](const char* condition) {
+        conditions.sql += joint;
+        conditions.sql += condition;
+        joint = " AND ";
+    };
+    if (filter.folderID) {
+        add("folder_id = ?");
+        conditions.values.emplace_back(*filter.folderID);
+    }
+    if (filter.earliest) {
+        add("updated_at >= ?");
+        conditions.values.emplace_back(*filter.earliest);
+    }
+    // With both a cursor and a latest time only the tighter of the two bounds the read, so that
+    // the index range starts where the page does.
+    const bool cursorIsTighter = after && (!filter.latest || after->date <= *filter.latest);
+    if (filter.latest && !cursorIsTighter) {
+        add("updated_at <= ?");
+        conditions.values.emplace_back(*filter.latest);
+    }
+    if (after && cursorIsTighter) {
+        add("(updated_at, id) < (?, ?)");
+        conditions.values.emplace_back(after->date);
+        conditions.values.emplace_back(after->id);
+    }
+    return conditions;
+}
+
+void bindConditions(SQLiteStatement& statement, const ConversationConditions& conditions)
+{
+    int position = 1;
+    for (const auto& value : conditions.values) {
+        if (const auto* text = std::get_if<std::string>(&value))
+            statement.bindText(position++, *text);
+        else
+            statement.bindDate(position++, std::get<Support::Date>(value));
+    }
+}
+
+} // namespace
+
+std::vector<ChatConversation> SQLiteStore::conversationPage(const ConversationPageRequest& request)
+{
+    return serial([&] {
+        // The order and the cursor follow (updated_at, id), which the indexes on (updated_at, id)
+        // and (folder_id, updated_at, id) hold: a page reads only its own rows.
+        const auto conditions = conversationConditions(request.filter, request.after);
+        SQLiteStatement select(connection(), statements(),
+            "SELECT id, title, folder_id, created_at, updated_at FROM chat_conversations" + conditions.sql
+                + "\nORDER BY updated_at DESC, id DESC LIMIT ?;");
+        bindConditions(select, conditions);
+        select.bindInt64(static_cast<int>(conditions.values.size()) + 1, request.limit);
+        return readRows(select, decodeConversationRow);
+    });
+}
+
+std::int64_t SQLiteStore::conversationCount(const ConversationFilter& filter)
+{
+    return serial([&] {
+        const auto conditions = conversationConditions(filter, std::nullopt);
+        SQLiteStatement select(
+            connection(), statements(), "SELECT count(*) FROM chat_conversations" + conditions.sql + ";");
+        bindConditions(select, conditions);
+        return select.step() ? select.int64(0) : std::int64_t(0);
+    });
+}
+
+std::vector<ZibboMessage> SQLiteStore::messagePage(
+    const std::string& conversationID, const std::optional<ChatPageCursor>& before, std::int64_t limit)
+{
+    return serial([&] {
+        std::string sql = "SELECT id, conversation_id, role, content, created_at, sources FROM chat_messages "
+                          "WHERE conversation_id = ?";
+        // Messages of one time keep the order they were stored in (a question before its answer).
+        if (before)
+            sql += " AND (created_at, rowid) < (?, (SELECT rowid FROM chat_messages WHERE id = ?))";
+        sql += "\nORDER BY created_at DESC, rowid DESC LIMIT ?;";
+        SQLiteStatement select(connection(), statements(), sql);
+        int position = 1;
+        select.bindText(position++, conversationID);
+        if (before) {
+            select.bindDate(position++, before->date);
+            select.bindText(position++, before->id);
+        }
+        select.bindInt64(position, limit);
+        auto newestFirst = readRows(select, decodeMessageRow);
+        return std::vector<ZibboMessage>(newestFirst.rbegin(), newestFirst.rend());
     });
 }
 

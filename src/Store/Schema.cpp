@@ -282,6 +282,8 @@ CREATE INDEX IF NOT EXISTS recordings_kind_created_at_id_idx ON recordings(kind,
 CREATE INDEX IF NOT EXISTS recordings_updated_at_id_idx ON recordings(updated_at, id);
 CREATE INDEX IF NOT EXISTS recordings_folder_id_idx ON recordings(folder_id) WHERE folder_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS chat_conversations_updated_at_id_idx ON chat_conversations(updated_at, id);
+CREATE INDEX IF NOT EXISTS chat_conversations_folder_id_updated_at_id_idx
+    ON chat_conversations(folder_id, updated_at, id);
 CREATE INDEX IF NOT EXISTS chat_messages_conversation_id_created_at_idx
     ON chat_messages(conversation_id, created_at);
 CREATE INDEX IF NOT EXISTS chat_messages_created_at_id_idx ON chat_messages(created_at, id);

@@ -86,7 +86,7 @@ TEST(EndToEndAppControllerLaunch, LogsTheLaunchInItsOrderAndQuitLetsTheAreasGoIn
     EXPECT_EQ(made,
         (std::vector<std::string> { "main menu", "companion", "panels", "library", "overlays", "signed-in surfaces",
             "hub", "google", "speech", "permissions", "desktop services", "dictation", "notepads", "ghost menu",
-            "calls", "desktop watchers" }));
+            "calls", "assistant", "desktop watchers" }));
 
     controller->quit();
     ASSERT_TRUE(TestApplication::pumpUntil([&] { return quitAsked; }));

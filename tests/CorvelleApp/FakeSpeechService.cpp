@@ -1,5 +1,7 @@
 #include "FakeSpeechService.h"
 
+#include <cctype>
+
 #include <AccountKit/FakeBackend.h>
 
 #include "Support/Date.h"
@@ -237,6 +239,50 @@ FakeSpeechService::Take FakeSpeechService::take() const
     return take_;
 }
 
+std::optional<json> FakeSpeechService::toolLoopReply(const std::string& body)
+{
+    const auto parsed = json::parse(body, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("tools") || !parsed.contains("messages")
+        || !parsed["messages"].is_array()) {
+        return std::nullopt;
+    }
+    const auto& messages = parsed["messages"];
+    const json* result = nullptr;
+    const json* question = nullptr;
+    for (const auto& message : messages) {
+        const auto role = message.value("role", "");
+        if (role == "tool") {
+            result = &message;
+        } else if (role == "user") {
+            question = &message;
+        }
+    }
+    const auto reply = [](json message) {
+        return json { { "choices", { { { "message", std::move(message) }, { "finish_reason", "stop" } } } } };
+    };
+    if (result == nullptr) {
+        // The model searches the user's recordings for the question's words.
+        std::string words;
+        const auto text = question != nullptr ? question->value("content", "") : std::string();
+        for (const char c : text) {
+            words += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : ' ';
+        }
+        const json arguments = { { "query", words } };
+        return reply({ { "role", "assistant" }, { "content", nullptr },
+            { "tool_calls",
+                { { { "id", "call_1" }, { "type", "function" },
+                    { "function", { { "name", "search_recordings" }, { "arguments", arguments.dump() } } } } } } });
+    }
+    // The answer is the first hit's text: the entry after the header line of the tool's result.
+    const auto found = result->value("content", "");
+    const auto header = found.find('\n');
+    auto hit = header == std::string::npos ? found : found.substr(header + 1);
+    if (const auto end = hit.find("\n\n"); end != std::string::npos) {
+        hit.resize(end);
+    }
+    return reply({ { "role", "assistant" }, { "content", "From your recordings: " + hit } });
+}
+
 LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketServer::HttpRequest& request)
 {
     const bool transcription = request.method == "POST" && request.path == "/v1/audio/transcriptions";
@@ -264,6 +310,9 @@ LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketSe
         return { 200, "application/json", json { { "text", nextTranscription() } }.dump() };
     }
     if (chat) {
+        if (auto reply = toolLoopReply(request.body)) {
+            return { 200, "application/json", reply->dump() };
+        }
         const auto asked = std::chrono::steady_clock::now();
         std::this_thread::sleep_until(asked + replyTimes().rewrite);
         const auto content = nextChat();

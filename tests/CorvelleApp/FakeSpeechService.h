@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Support/Json.h"
 #include "Support/LocalWebSocketServer.h"
 
 namespace TestPeers {
@@ -21,10 +23,11 @@ namespace CorvelleAppTests {
 
 // The speech API's wire on one port of 127.0.0.1, as the real service has it: the REST routes
 // (transcription, chat plain or streamed, models) and the realtime socket beside them, which
-// either speaks the realtime protocol or refuses the upgrade. A transcription session is answered
-// "session.updated" for each update and, on the commit, with the take's transcript in two deltas;
-// a text session's response request with the rewrite. What a take says is set by the test, before
-// the take.
+// either speaks the realtime protocol or refuses the upgrade. A chat request that offers the
+// assistant's tools is answered as its model would: first a search, then the first hit's words.
+// A transcription session is answered "session.updated" for each update and, on the commit,
+// with the take's transcript in two deltas; a text session's response request with the rewrite.
+// What a take says is set by the test, before the take.
 //
 // It can be made to fail from any moment on (`fail`), and be stopped and started again on the
 // same port: the service down and back.
@@ -125,6 +128,11 @@ public:
 
 private:
     TestPeers::LocalWebSocketServer::HttpReply answer(const TestPeers::LocalWebSocketServer::HttpRequest& request);
+    // The model's side of the assistant's tool loop: a chat request that offers tools and holds
+    // no tool result is answered with a search of the recordings for the question's words; one
+    // that holds a result, with a sentence made of that result's first hit. None for any other
+    // request, which is answered as a rewrite.
+    static std::optional<Support::Json::json> toolLoopReply(const std::string& body);
     std::vector<TestPeers::WebSocketStep> answer(const Support::WebSocketMessage& message);
 
     Take take() const;

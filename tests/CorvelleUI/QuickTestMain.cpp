@@ -22,6 +22,7 @@
 #include "ChannelViewFixtures.h"
 #include "HubViewFixtures.h"
 #include "HubListFixtures.h"
+#include "ChatViewFixtures.h"
 #include "ReplyViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
@@ -288,6 +289,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("hubFixtures"), &hubFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("hubListFixtures"), &hubListFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelFixtures"), &channelFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("chatModels"), &chatModels_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -303,6 +305,7 @@ private:
     HubFixtures hubFixtures_;
     HubListFixtures hubListFixtures_;
     ChannelFixtures channelFixtures_;
+    ChatModels chatModels_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -169,6 +169,137 @@ TEST_P(ChatStoringContract, RenamingAndFilingAConversationKeepItsTimeAndPlace)
     EXPECT_FALSE(store->conversations().at(1).folderID.has_value());
 }
 
+TEST_P(ChatStoringContract, PagesOfConversationsSkipAndRepeatNothingAcrossTiesOnTheirUpdateTime)
+{
+    // Twelve conversations, three at each of four times, created in a shuffled order.
+    std::vector<std::string> expected;
+    for (int time = 4; time >= 1; --time)
+        for (const char* letter : { "c", "b", "a" })
+            expected.push_back(std::string("C-") + std::to_string(time) + letter);
+    for (const auto& id : { "C-2b", "C-4a", "C-1c", "C-3a", "C-4c", "C-2a", "C-1a", "C-3c", "C-4b", "C-1b", "C-2c",
+             "C-3b" })
+        store->createConversation(id, testDate(std::stoi(std::string(id).substr(2, 1))));
+    for (const int size : { 1, 2, 5, 12, 50 }) {
+        std::vector<std::string> paged;
+        std::optional<ChatPageCursor> after;
+        for (int page = 0; page < 20; ++page) {
+            const auto rows = store->conversationPage({ {}, after, size });
+            for (const auto& row : rows)
+                paged.push_back(row.id);
+            if (rows.size() < static_cast<std::size_t>(size))
+                break;
+            after = ChatPageCursor { rows.back().updatedAt, rows.back().id };
+        }
+        EXPECT_EQ(paged, expected) << "pages of " << size;
+    }
+    EXPECT_TRUE(store->conversationPage({ {}, std::nullopt, 0 }).empty());
+    EXPECT_EQ(store->conversationPage({ {}, std::nullopt, -1 }).size(), 12u);
+    EXPECT_EQ(store->conversationCount({}), 12);
+}
+
+TEST_P(ChatStoringContract, TheFolderAndDateFiltersIncludeTheirBoundsAndTheCountFollowsThem)
+{
+    store->createConversation("C-early", testDate(1));
+    store->createConversation("C-low", testDate(2));
+    store->createConversation("C-mid", testDate(3));
+    store->createConversation("C-high", testDate(4));
+    store->createConversation("C-late", testDate(5));
+    store->moveConversation("C-low", std::string("F-1"));
+    store->moveConversation("C-high", std::string("F-1"));
+    store->moveConversation("C-late", std::string("F-1"));
+    store->moveConversation("C-mid", std::string("F-2"));
+    const auto ids = [&](const ConversationFilter& filter, std::optional<ChatPageCursor> after = std::nullopt) {
+        std::vector<std::string> found;
+        for (const auto& row : store->conversationPage({ filter, after, 50 }))
+            found.push_back(row.id);
+        return found;
+    };
+    struct Case {
+        const char* name;
+        ConversationFilter filter;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] {
+        { "all", {}, { "C-late", "C-high", "C-mid", "C-low", "C-early" } },
+        { "a folder hides the unfiled", { std::string("F-1"), {}, {} }, { "C-late", "C-high", "C-low" } },
+        { "both bounds included", { {}, testDate(2), testDate(4) }, { "C-high", "C-mid", "C-low" } },
+        { "folder and range", { std::string("F-1"), testDate(2), testDate(4) }, { "C-high", "C-low" } },
+        { "an empty folder", { std::string("F-none"), {}, {} }, {} },
+        { "a range of one instant", { {}, testDate(3), testDate(3) }, { "C-mid" } },
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(ids(test.filter), test.expected) << test.name;
+        EXPECT_EQ(store->conversationCount(test.filter), static_cast<std::int64_t>(test.expected.size())) << test.name;
+    }
+    // A cursor inside a bounded range, and one past its latest bound.
+    EXPECT_EQ(ids({ {}, testDate(2), testDate(4) }, ChatPageCursor { testDate(4), "C-high" }),
+        (std::vector<std::string> { "C-mid", "C-low" }));
+    EXPECT_EQ(ids({ {}, testDate(2), testDate(4) }, ChatPageCursor { testDate(9), "C-z" }),
+        (std::vector<std::string> { "C-high", "C-mid", "C-low" }));
+}
+
+TEST_P(ChatStoringContract, MessagePagesGiveTheNewestBeforeTheCursorOldestFirstWithTheirSources)
+{
+    store->createConversation("C-1", testDate(0));
+    std::vector<std::string> all;
+    for (int i = 0; i < 9; ++i) {
+        // Two messages share each time but the last: ties keep the order they were stored in.
+        const auto id = "M-" + std::to_string(i);
+        store->appendMessage(message(id, "C-1", i % 2 ? Role::assistant : Role::user, "text " + std::to_string(i),
+            testDate(1 + i / 2), i == 8 ? twoSources : std::vector<ZibboSource> {}));
+        all.push_back(id);
+    }
+    store->appendMessage(message("X-1", "C-other", Role::user, "elsewhere", testDate(3)));
+    const auto ids = [](const std::vector<ZibboMessage>& messages) {
+        std::vector<std::string> found;
+        for (const auto& item : messages)
+            found.push_back(item.id);
+        return found;
+    };
+    const auto newest = store->messagePage("C-1", std::nullopt, 4);
+    EXPECT_EQ(ids(newest), (std::vector<std::string> { "M-5", "M-6", "M-7", "M-8" }));
+    EXPECT_EQ(newest.back().sources, twoSources);
+    std::vector<std::string> walked = ids(newest);
+    auto cursor = ChatPageCursor { newest.front().createdAt, newest.front().id };
+    while (true) {
+        const auto older = store->messagePage("C-1", cursor, 3);
+        if (older.empty())
+            break;
+        auto page = ids(older);
+        walked.insert(walked.begin(), page.begin(), page.end());
+        cursor = ChatPageCursor { older.front().createdAt, older.front().id };
+    }
+    EXPECT_EQ(walked, all);
+    EXPECT_EQ(ids(store->messagePage("C-1", std::nullopt, -1)), all);
+    EXPECT_TRUE(store->messagePage("C-unknown", std::nullopt, 10).empty());
+
+    // An answer stored at its question's very time still comes after it.
+    store->createConversation("C-tie", testDate(0));
+    store->appendMessage(message("Z-question", "C-tie", Role::user, "q", testDate(7)));
+    store->appendMessage(message("A-answer", "C-tie", Role::assistant, "a", testDate(7)));
+    EXPECT_EQ(ids(store->messagePage("C-tie", std::nullopt, 10)), (std::vector<std::string> { "Z-question", "A-answer" }));
+    EXPECT_EQ(ids(store->messagePage("C-tie", ChatPageCursor { testDate(7), "A-answer" }, 10)),
+        std::vector<std::string> { "Z-question" });
+}
+
+TEST_P(ChatStoringContract, OneConversationIsReadByItsIdWithItsTitleFolderAndTimes)
+{
+    store->createConversation("C-a", testDate(1));
+    store->createConversation("C-b", testDate(2));
+    store->renameConversation("C-a", "<b>kickoff</b> &amp; notes");
+    store->moveConversation("C-a", std::string("F-1"));
+    store->appendMessage(message("M-1", "C-a", Role::user, "hi", testDate(3)));
+
+    EXPECT_EQ(store->conversation("C-a"),
+        (ChatConversation { "C-a", std::string("<b>kickoff</b> &amp; notes"), std::string("F-1"), testDate(1),
+            testDate(3) }));
+    EXPECT_EQ(store->conversation("C-b"),
+        (ChatConversation { "C-b", std::nullopt, std::nullopt, testDate(2), testDate(2) }));
+    EXPECT_EQ(store->conversation("C-unknown"), std::nullopt);
+    store->deleteConversation("C-a");
+    EXPECT_EQ(store->conversation("C-a"), std::nullopt);
+}
+
 TEST_P(ChatStoringContract, DeletingAConversationTakesAllItsMessagesAndOnlyThose)
 {
     store->createConversation("C-1", testDate(0));

@@ -129,6 +129,17 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
     store.renameConversation("c1", "Title");
     store.appendMessage({ "m1", "c1", Store::ZibboMessage::Role::user, "olá", testDate(2), {} });
     store.messages("c1");
+    for (const auto& folder : { std::optional<std::string>(), std::optional<std::string>("f1") })
+        for (const auto& earliest : { std::optional<Support::Date>(), std::optional(testDate(1)) })
+            for (const auto& latest : { std::optional<Support::Date>(), std::optional(testDate(30)) }) {
+                const Store::ConversationFilter filter { folder, earliest, latest };
+                store.conversationCount(filter);
+                for (const auto& after :
+                    { std::optional<Store::ChatPageCursor>(), std::optional(Store::ChatPageCursor { testDate(20), "c1" }) })
+                    store.conversationPage({ filter, after, 50 });
+            }
+    store.messagePage("c1", std::nullopt, 100);
+    store.messagePage("c1", Store::ChatPageCursor { testDate(20), "m1" }, 100);
     store.conversationsChangedSince(testDate(0));
     store.unsentConversationsAfter(testDate(0), "c0", 50);
     store.markSent(Store::SyncTable::conversations, { { "c1", "", testDate(10) } });
@@ -231,7 +242,8 @@ const std::set<std::string>& everyStatement()
 // The indexes the store makes for its reads, outside the versioned schema.
 const std::vector<std::string> readIndexes { "recordings_audio_created_at_idx", "recordings_created_at_id_idx",
     "recordings_kind_created_at_id_idx", "recordings_updated_at_id_idx", "recordings_folder_id_idx",
-    "chat_conversations_updated_at_id_idx", "chat_messages_conversation_id_created_at_idx",
+    "chat_conversations_updated_at_id_idx", "chat_conversations_folder_id_updated_at_id_idx",
+    "chat_messages_conversation_id_created_at_idx",
     "chat_messages_created_at_id_idx", "skins_owned_unlocked_at_idx", "events_local_created_at_idx",
     "events_local_name_created_at_idx", "dictionary_entries_created_at_id_idx", "recordings_unsent_idx",
     "chat_conversations_unsent_idx", "chat_folders_unsent_idx", "note_folders_unsent_idx",

@@ -335,6 +335,23 @@ public:
             throw std::runtime_error("refused");
         return inner->conversations();
     }
+    std::optional<Store::ChatConversation> conversation(const std::string& id) override
+    {
+        return inner->conversation(id);
+    }
+    std::vector<Store::ChatConversation> conversationPage(const Store::ConversationPageRequest& request) override
+    {
+        return inner->conversationPage(request);
+    }
+    std::int64_t conversationCount(const Store::ConversationFilter& filter) override
+    {
+        return inner->conversationCount(filter);
+    }
+    std::vector<ZibboMessage> messagePage(const std::string& id, const std::optional<Store::ChatPageCursor>& before,
+        std::int64_t limit) override
+    {
+        return inner->messagePage(id, before, limit);
+    }
     void renameConversation(const std::string& id, const std::string& title) override
     {
         ++renames;

@@ -205,7 +205,10 @@ CallsArea::CallsArea(Dependencies dependencies)
                         strong->callPrompt()->dismiss();
                 },
             .setCallActive =
-                [hub, character](bool on) {
+                [hub, character, endPerch = dependencies.assistant.endPerch](bool on) {
+                    // The ghost leaves the assistant's side for the call's bar.
+                    if (on && endPerch)
+                        endPerch();
                     if (const auto strong = character.lock())
                         strong->setCallRecordingActive(on);
                     if (const auto strong = hub.lock())
@@ -232,6 +235,9 @@ CallsArea::CallsArea(Dependencies dependencies)
                     if (showNotice)
                         showNotice(text, symbol, nullptr);
                 },
+            .toggleAssistant = dependencies.assistant.toggle,
+            .openAssistant = dependencies.assistant.open,
+            .refreshAssistantViews = dependencies.assistant.refresh,
         },
     };
     road_ = CallRoad::create(std::move(road));

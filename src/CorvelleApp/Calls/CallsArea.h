@@ -68,6 +68,14 @@ public:
         // Where the notes of a call without a live session are taken.
         std::shared_ptr<CorvelleUI::CallNotepadPanel> callNotepad;
         std::function<bool()> isDictating;
+        // The assistant overlay: toggled by the chord and the triple click, opened by the menu,
+        // told when the live label changes and when a call starts (its perch ends).
+        struct Assistant {
+            std::function<void()> toggle;
+            std::function<void()> open;
+            std::function<void()> refresh;
+            std::function<void()> endPerch;
+        } assistant;
         ShowNotice showNotice;
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Executor> executor;

@@ -182,6 +182,8 @@ public:
     // cursor.
     const std::shared_ptr<Platform::X11FrontmostApplicationSource>& frontmostSource() const { return frontmostSource_; }
     std::shared_ptr<DictationCore::TextInserting> inserter() const;
+    // The desktop's chord grabs, shared with the companion chord.
+    const std::shared_ptr<DictationCore::GlobalKeySource>& globalKeys() const { return globalKeys_; }
 
 private:
     explicit DictationRoad(const Dependencies& dependencies);

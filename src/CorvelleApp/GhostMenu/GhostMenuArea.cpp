@@ -46,6 +46,7 @@ GhostMenuArea::GhostMenuArea(Dependencies dependencies)
         .frontmost = std::make_shared<FrontmostBesideOwnWindows>(std::move(dependencies.frontmost)),
         .openHub = std::move(dependencies.openHub),
         .openModes = std::move(dependencies.openModes),
+        .onTalkToZibbo = std::move(dependencies.talkToZibbo),
         .ghostName = std::move(dependencies.ghostName),
         .previewMovesArmed = std::move(dependencies.previewMovesArmed),
         .onPreviewMove = std::move(dependencies.onPreviewMove),

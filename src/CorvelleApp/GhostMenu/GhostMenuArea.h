@@ -19,8 +19,8 @@ namespace CorvelleApp {
 
 // The ghost's menu as the application builds it at launch: the one GhostMenu, wired to the
 // areas before it, and the character's quick-menu provider, which hands the panel a fresh
-// menu at each right click (an empty one once the area is gone). The companion's chat and call
-// recording have no closure here yet: their entries show, disabled. UI thread only.
+// menu at each right click (an empty one once the area is gone). Call recording has no closure
+// here yet: its entry shows, disabled. UI thread only.
 class GhostMenuArea {
 public:
     struct Dependencies {
@@ -32,6 +32,8 @@ public:
         // Open the hub on home and on the modes (none: the entries show, disabled).
         std::function<void()> openHub;
         std::function<void()> openModes;
+        // The menu's "Talk to …" item.
+        std::function<void()> talkToZibbo;
         std::function<std::string()> ghostName;
         std::function<bool()> previewMovesArmed;
         std::function<void(PreviewMove)> onPreviewMove;

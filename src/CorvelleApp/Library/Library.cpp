@@ -52,6 +52,7 @@ void Library::openStores(const ShowNotice& showNotice, const std::shared_ptr<App
         ceremonyQueueStore_ = sqliteStore_;
         eventLog_ = sqliteStore_;
         searcher_ = std::make_shared<Store::RecordingSearcher>(sqliteStore_);
+        chatStore_ = sqliteStore_;
         return;
     }
     Support::Log::error(opener.memoryOnlyLine());
@@ -76,6 +77,7 @@ void Library::openStores(const ShowNotice& showNotice, const std::shared_ptr<App
     ceremonyQueueStore_ = memory;
     eventLog_ = memory;
     searcher_ = std::make_shared<NoCorpusSearcher>();
+    chatStore_ = memory;
 }
 
 std::optional<std::filesystem::path> Library::takeAudioFolder() const

@@ -14,6 +14,7 @@ namespace AppCore {
 class CharacterRendering;
 }
 namespace Store {
+class ChatStoring;
 class CallLensStore;
 class CeremonyQueueStore;
 class EventLog;
@@ -83,6 +84,8 @@ public:
     // off the UI thread; see Store::SQLiteStore::resetAccountScope). None with the memory store.
     std::function<void(const std::filesystem::path& copy)> accountScopeReset() const;
     const std::shared_ptr<Store::RecordingSearching>& searcher() const { return searcher_; }
+    // The assistant's conversations, in the database or, without one, in memory.
+    const std::shared_ptr<Store::ChatStoring>& chatStore() const { return chatStore_; }
     const std::shared_ptr<Store::ModeCatalog>& catalog() const { return catalog_; }
     const std::shared_ptr<Store::IdentityStore>& identityStore() const { return identityStore_; }
     const std::shared_ptr<Store::SkinStateStore>& skinStateStore() const { return skinStateStore_; }
@@ -103,6 +106,7 @@ private:
     std::shared_ptr<Store::DictionaryStore> dictionaryStore_;
     std::shared_ptr<Store::SettingsStore> settingsStore_;
     std::shared_ptr<Store::RecordingSearching> searcher_;
+    std::shared_ptr<Store::ChatStoring> chatStore_;
     std::shared_ptr<Store::ModeCatalog> catalog_;
     std::shared_ptr<Store::IdentityStore> identityStore_;
     std::shared_ptr<Store::SkinStateStore> skinStateStore_;

@@ -69,6 +69,8 @@ FloatingOverlays::FloatingOverlays(Dependencies dependencies)
     lazy->windows.system = dependencies.windowSystem.value_or(CorvelleUI::PanelWindowSystem {});
     lazy->windows.liveCallView = [view = liveCallView_] { return *view ? (*view)() : nullptr; };
     lazy->windows.overlayView = [view = assistantView_] { return *view ? (*view)() : nullptr; };
+    // The overlay's own view, from the views library, in the panels' engine.
+    *assistantView_ = [lazy] { return quickViews().assistantOverlayView(lazy->views.get()); };
     const LiveCallWindowFactory liveCallWindows {
         [lazy](const CharacterKit::Rect& frame, const CharacterKit::Size& minimum) {
             return lazy->liveCallWindows().makePanel(frame, minimum);

@@ -116,6 +116,13 @@ void ZibboOverlayController::closePanel()
     panel->close();
 }
 
+void ZibboOverlayController::endPerch()
+{
+    if (panel_) {
+        services_.character->endPerch();
+    }
+}
+
 void ZibboOverlayController::subscribe()
 {
     const auto& model = *services_.viewModel;

@@ -85,8 +85,12 @@ public:
     void show();
     // The assistant's model, when it comes after the controller.
     void setViewModel(std::shared_ptr<CorvelleUI::ZibboChatModel> model) { services_.viewModel = std::move(model); }
+    // Where "Open in Hub" goes, when it comes after the controller.
+    void setOpenInHub(std::function<void(std::optional<std::string>)> open) { services_.openInHub = std::move(open); }
     // Ends the perch and closes the open panel; nothing when closed.
     void closePanel();
+    // A call started: the ghost leaves the open panel's side (the panel stays); nothing when closed.
+    void endPerch();
 
     static Support::Rect frameNextToGhost(
         const std::optional<Support::Rect>& anchor, const Support::ScreenList* screens);

@@ -40,6 +40,8 @@ public:
     virtual void startNewChat() = 0;
     // The object the overlay's view binds to.
     virtual QObject* viewObject() = 0;
+    // The live call's label may have changed: views showing it read it again.
+    virtual void refreshLiveLabel() {}
 };
 
 } // namespace CorvelleUI

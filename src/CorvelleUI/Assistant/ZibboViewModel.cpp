@@ -35,12 +35,15 @@ bool assign(QStringList& set, const QStringList& ids)
 } // namespace
 
 ZibboViewModel::ZibboViewModel(DraftActions actions, QObject* parent)
-    : QObject(parent)
-    , actions_(std::move(actions))
+    : ZibboViewModel(std::move(actions), Services {}, parent)
 {
 }
 
-ZibboViewModel::~ZibboViewModel() = default;
+// The turn still running is asked to stop; its result and its status texts land nowhere.
+ZibboViewModel::~ZibboViewModel()
+{
+    turn_.requestStop();
+}
 
 void ZibboViewModel::setSavedDraftIDs(const QStringList& ids)
 {

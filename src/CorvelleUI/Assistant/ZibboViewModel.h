@@ -1,32 +1,53 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include "CorvelleUI/Assistant/DraftTypes.h"
+#include "CorvelleUI/Assistant/ZibboChatModel.h"
+#include "CorvelleUI/Assistant/ZibboChatRowsModel.h"
+#include "Store/ChatRecords.h"
+#include "Store/ChatStoring.h"
 #include "Support/Date.h"
+#include "Support/Executor.h"
+#include "Support/Observable.h"
+
+namespace Support {
+class MainQueue;
+}
 
 namespace CorvelleUI {
 
 class EmailActionCardModel;
 class EventActionCardModel;
 
-// The assistant view model's side of the drafts a reply proposes: the three sets of draft ids
-// the reply view and its cards read (saved notes, committed e-mails and events, dismissed cards),
-// the user's own address, and the operations that carry a draft out exactly once through the
-// injected closures. The sets only grow for the life of the instance; switching conversations
-// never empties them. Main thread only: every member is called there, every signal is emitted
-// there, and the closures are called there, synchronously.
-class ZibboViewModel : public QObject {
+// The state behind an assistant chat: the selected conversation and its rows, the reply phase
+// with its status texts, the reply to reveal, sending a question through the engine, copy and
+// export; and the side of the drafts a reply proposes: the three sets of draft ids the reply view
+// and its cards read (saved notes, committed e-mails and events, dismissed cards), the user's own
+// address, and the operations that carry a draft out exactly once through the injected closures.
+// The draft sets only grow for the life of the instance; switching conversations never empties
+// them.
+//
+// Main thread only: every member is called there and every signal is emitted there. The draft
+// closures and the main-thread services are called there, synchronously; the store and engine
+// services run on the executor, and their results come back through the main queue to this
+// instance while it lives (a later load of the messages wins over an earlier one). A running
+// turn is asked to stop when the instance goes.
+class ZibboViewModel : public QObject, public ZibboChatModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The assistant's view model is made by the application")
@@ -40,8 +61,75 @@ class ZibboViewModel : public QObject {
     // The desktop's reduce-motion setting, which the application keeps current; the cards
     // appear, go and swap symbols without animation while it is on.
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+    // Empty for a new chat that is not stored yet.
+    Q_PROPERTY(QString selectedID READ selectedIDText NOTIFY selectedIDChanged)
+    // While a turn runs: true, with the engine's latest status text ("Thinking…" first).
+    Q_PROPERTY(bool thinking READ thinking NOTIFY phaseChanged)
+    Q_PROPERTY(QString phaseStatus READ phaseStatus NOTIFY phaseChanged)
+    // The reply whose reveal is to play; the pane writes "" when its reveal is over.
+    Q_PROPERTY(QString revealingMessageID READ revealingMessageIDText WRITE setRevealingMessageIDText NOTIFY
+            revealingMessageIDChanged)
+    Q_PROPERTY(CorvelleUI::ZibboChatRowsModel* chatRows READ chatRows CONSTANT)
+    // Nothing selected, or the selected conversation has no message.
+    Q_PROPERTY(bool isEmptyChat READ isEmptyChat NOTIFY emptyChatChanged)
+    // The selected conversation's title, or "New conversation".
+    Q_PROPERTY(QString selectedTitle READ selectedTitleText NOTIFY selectedTitleChanged)
+    // The call being recorded ("Zoom · 3:07"), for the live-call banner; empty when none.
+    Q_PROPERTY(QString liveLabel READ liveLabelText NOTIFY liveLabelChanged)
+    // A question of a failed turn that the store does not hold: handed back to the composer.
+    Q_PROPERTY(QString unsentQuestion READ unsentQuestion NOTIFY unsentQuestionChanged)
+    // The conversation has messages older than the ones loaded.
+    Q_PROPERTY(bool hasOlderMessages READ hasOlderMessages NOTIFY hasOlderMessagesChanged)
+    // The list's date filter; every conversation until the hub's filters exist.
+    Q_PROPERTY(QString dateFilter READ dateFilter CONSTANT)
 
 public:
+    static constexpr const char* thinkingText = "Thinking…";
+    static constexpr const char* newConversationTitle = "New conversation";
+    static constexpr const char* liveCallTitle = "Live call";
+    static constexpr const char* exportFailedText = "Couldn't save the conversation.";
+    // Messages loaded at a time: the newest when a conversation is shown, older ones on asking.
+    static constexpr std::int64_t messagePageSize = 100;
+
+    // The services of the chat half. The blocking ones run on the executor and may throw the
+    // store's or the engine's error; the others are called on the main thread. An unset one is
+    // inert: a load gives nothing, a write fails, a label is none.
+    struct Services {
+        // Executor: the conversation's newest `limit` messages created before the cursor (the
+        // newest of all without one), oldest first, each with its sources.
+        std::function<std::vector<Store::ZibboMessage>(const std::string& conversationID,
+            const std::optional<Store::ChatPageCursor>& before, std::int64_t limit)>
+            loadMessagePage;
+        // Executor: one conversation; none when it is not stored.
+        std::function<std::optional<Store::ChatConversation>(const std::string& conversationID)> loadConversation;
+        // Executor: stores a new untitled conversation and gives its id.
+        std::function<std::string()> createConversation;
+        // Executor: stores a conversation's title.
+        std::function<void(const std::string& conversationID, const std::string& title)> renameConversation;
+        // Executor: one turn of the engine, which stores the question and the reply; `status`
+        // may be called any number of times on the calling thread.
+        std::function<void(const std::string& conversationID, const std::string& question,
+            const std::optional<std::string>& liveContext, const std::function<void(std::string_view)>& status,
+            std::stop_token stop)>
+            sendMessage;
+        // Executor: titles the conversation when it has no title yet; never throws.
+        std::function<void(const std::string& conversationID, std::stop_token stop)> ensureTitle;
+        // Main thread: the live call's context and label; set only on the in-call instance.
+        std::function<std::optional<std::string>()> liveContext;
+        std::function<std::optional<std::string>()> liveLabel;
+        // Main thread: opens a cited recording.
+        std::function<void(const Store::ZibboSource& source)> onOpenSource;
+        // Main thread: puts the text on the clipboard; false when the clipboard refused it.
+        std::function<bool(const std::string& text)> copyText;
+        // Main thread: writes the text to the local file; the failure's cause, or none.
+        std::function<std::optional<std::string>(const std::string& path, const std::string& text)> exportTo;
+        // The clock and the calendar of the rows' labels; the system's when unset.
+        std::function<Support::Date()> now;
+        std::function<Support::Calendar()> calendar;
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::MainQueue> mainQueue;
+    };
+
     // The closures the application injects. Each is called on the main thread, blocks only
     // briefly and does not throw; an unset closure counts as a failure (or as no text).
     struct DraftActions {
@@ -59,7 +147,64 @@ public:
     };
 
     explicit ZibboViewModel(DraftActions actions, QObject* parent = nullptr);
+    ZibboViewModel(DraftActions actions, Services services, QObject* parent = nullptr);
     ~ZibboViewModel() override;
+
+    // ---- The chat (ZibboViewModelChat.cpp) ----
+
+    // ZibboChatModel.
+    std::optional<std::string> selectedID() const override { return selectedID_; }
+    ZibboPhase phase() const override { return phase_.value(); }
+    std::optional<std::string> revealingMessageID() const override { return revealing_.value(); }
+    Support::Subscription observePhase(std::function<void(const ZibboPhase&)> changed) override;
+    Support::Subscription observeRevealingMessageID(
+        std::function<void(const std::optional<std::string>&)> changed) override;
+    // Selects the conversation and loads its messages; the same one again changes nothing.
+    void selectConversation(const std::string& id) override;
+    // Leaves the conversation for an empty chat that is stored with its first question.
+    Q_INVOKABLE void startNewChat() override;
+    QObject* viewObject() override { return this; }
+
+    Q_INVOKABLE void selectConversation(const QString& id) { selectConversation(id.toStdString()); }
+    // Starts one turn with the question; false when it is blank or a turn is running (the
+    // question is dropped then).
+    Q_INVOKABLE bool send(const QString& question);
+    // Loads the selected conversation's messages again; a new chat has none.
+    Q_INVOKABLE void reloadMessages();
+    // The list was scrolled to its top: the page of messages before the first one shown.
+    Q_INVOKABLE void loadOlderMessages();
+    bool hasOlderMessages() const { return hasOlderMessages_; }
+    // The reveal is over.
+    Q_INVOKABLE void finishReveal();
+    // Puts the message's text on the clipboard; false for an unknown id or a refusing clipboard.
+    Q_INVOKABLE bool copyMessage(const QString& messageID);
+    // Opens the message's cited recording at `index`; nothing for an unknown one.
+    Q_INVOKABLE void openSource(const QString& messageID, int index);
+    // The conversation as Markdown, written to a local file; false (with the cause logged) when
+    // the address is not a local file or the write failed.
+    Q_INVOKABLE bool exportConversation(const QUrl& file);
+    // The name the save dialog proposes: the title made safe, with ".md".
+    Q_INVOKABLE QString exportFileName() const;
+    // The live label may have changed (a call started, stopped or ticked).
+    Q_INVOKABLE void refreshLiveLabel() override;
+
+    const std::vector<Store::ZibboMessage>& messages() const { return messages_; }
+    ZibboChatRowsModel* chatRows() { return &rows_; }
+    bool thinking() const { return phase_.value().thinking; }
+    QString phaseStatus() const { return QString::fromStdString(phase_.value().status); }
+    QString selectedIDText() const { return QString::fromStdString(selectedID_.value_or("")); }
+    QString revealingMessageIDText() const { return QString::fromStdString(revealing_.value().value_or("")); }
+    void setRevealingMessageIDText(const QString& id);
+    bool isEmptyChat() const { return !selectedID_ || messages_.empty(); }
+    std::string selectedTitle() const;
+    QString selectedTitleText() const { return QString::fromStdString(selectedTitle()); }
+    QString liveLabelText() const;
+    QString unsentQuestion() const { return unsentQuestion_; }
+    QString dateFilter() const { return QStringLiteral("all"); }
+
+    // Which message of a freshly loaded list is revealed: the last one when it is a reply that is
+    // not the model-failure text.
+    static std::optional<std::string> revealCandidate(const std::vector<Store::ZibboMessage>& messages);
 
     // The sets in the order ids entered them, each id once.
     QStringList savedDraftIDs() const { return savedDraftIDs_; }
@@ -118,9 +263,53 @@ Q_SIGNALS:
     void dismissedActionIDsChanged();
     void selfEmailChanged();
     void reduceMotionChanged();
+    void selectedIDChanged();
+    void phaseChanged();
+    void revealingMessageIDChanged();
+    void emptyChatChanged();
+    void selectedTitleChanged();
+    void liveLabelChanged();
+    void unsentQuestionChanged();
+    void hasOlderMessagesChanged();
 
 private:
+    struct Lifetime;
+    struct Loaded;
+    void setPhase(ZibboPhase phase);
+    void setRevealing(std::optional<std::string> id);
+    void setSelected(std::optional<std::string> id);
+    void setMessages(std::vector<Store::ZibboMessage> messages);
+    void setSelectedConversation(std::optional<Store::ChatConversation> conversation);
+    void setUnsentQuestion(const QString& question);
+    // Loads the selected conversation; `then` runs on the main thread after the result landed,
+    // when this load is still the latest.
+    void loadSelected(std::function<void()> then = {});
+    void runTurn(std::optional<std::string> conversationID, std::string question,
+        std::optional<std::string> liveContext, bool titledLive);
+    void conversationCreated(const std::string& id);
+    void turnEnded(const std::string& conversationID, const std::string& question, bool succeeded);
+    void titleTurn(const std::string& conversationID);
+    Support::Date now() const;
+    Support::Calendar calendar() const;
+
     DraftActions actions_;
+    Services services_;
+    std::shared_ptr<Lifetime> lifetime_;
+    std::optional<std::string> selectedID_;
+    std::optional<Store::ChatConversation> selectedConversation_;
+    std::vector<Store::ZibboMessage> messages_;
+    ZibboChatRowsModel rows_;
+    Support::Observable<ZibboPhase> phase_;
+    Support::Observable<std::optional<std::string>> revealing_;
+    QString unsentQuestion_;
+    // A first question is creating the conversation it goes to; a selection ends the wait.
+    bool awaitingCreatedConversation_ = false;
+    // The id of the question shown before the store had it.
+    std::string localMessageID_;
+    bool hasOlderMessages_ = false;
+    bool loadingOlder_ = false;
+    void setHasOlderMessages(bool older);
+    Support::TaskHandle turn_;
     QStringList savedDraftIDs_;
     QStringList committedActionIDs_;
     QStringList dismissedActionIDs_;

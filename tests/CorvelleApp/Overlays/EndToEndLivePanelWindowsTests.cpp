@@ -21,6 +21,7 @@
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/Overlays/QuickPanelWindows.h"
 #include "CorvelleApp/Overlays/ZibboOverlayController.h"
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/PanelViews.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
@@ -341,6 +342,40 @@ TEST_F(EndToEndLivePanels, EscapeClosesTheOverlayWithoutReachingTheComposerAndOt
     ASSERT_TRUE(pumpUntil([&] { return assistant_->panel() == nullptr; }));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(composer->parentItem()->property("escapesSeen").toInt(), 0);
+}
+
+TEST_F(EndToEndLivePanels, TheRealOverlayViewGivesItsComposerTheKeyboardAndEscapeClosesItBeforeTheComposer)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    windows_.overlayView = [this] { return views_->component(QStringLiteral("ZibboOverlayView"), QStringLiteral("Assistant")); };
+    auto chat = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {});
+    CorvelleApp::ZibboOverlayController::Services services;
+    services.character = std::make_shared<StillGhost>();
+    services.viewModel = chat;
+    services.recordingActive = [] { return false; };
+    services.now = [] { return Support::Date::now(); };
+    services.makeWindow = windows_.overlayWindows();
+    services.screens = screens_;
+    services.timers = timers_;
+    assistant_ = CorvelleApp::ZibboOverlayController::create(std::move(services));
+
+    assistant_->show();
+    QQuickItem* editor = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (editor = find("composer-editor")) != nullptr; }));
+    QQuickWindow* window = windowOf(editor);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::activeWindow() == window->winId(); })) << "made key at show";
+    ASSERT_TRUE(pumpUntil([&] { return editor->hasActiveFocus(); })) << "the composer has the keyboard";
+    PlatformTests::pressKey("b");
+    PlatformTests::releaseKey("b");
+    ASSERT_TRUE(pumpUntil([&] { return editor->property("text").toString() == "b"; }));
+
+    PlatformTests::pressKey("Escape");
+    PlatformTests::releaseKey("Escape");
+    ASSERT_TRUE(pumpUntil([&] { return assistant_->panel() == nullptr; }));
+    EXPECT_FALSE(window->isVisible());
+    assistant_.reset();
+    pump();
 }
 
 } // namespace

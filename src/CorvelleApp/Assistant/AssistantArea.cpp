@@ -1,0 +1,279 @@
+#include "CorvelleApp/Assistant/AssistantArea.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "AppCore/Recording.h"
+#include "CorvelleApp/Assistant/ZibboChordHolder.h"
+#include "CorvelleApp/Overlays/FloatingOverlays.h"
+#include "CorvelleApp/QuickViews.h"
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "Store/ChatStoring.h"
+#include "Store/ModeStore.h"
+#include "Store/RecordingStore.h"
+#include "Support/Log.h"
+#include "Support/MainQueue.h"
+#include "Support/Uuid.h"
+#include "VoiceClient/VoiceTransport.h"
+#include "ZibboCore/ZibboEngine.h"
+
+namespace CorvelleApp {
+
+namespace {
+
+// A conversation's export, written whole or not at all.
+std::optional<std::string> writeAtomically(const std::string& path, const std::string& text)
+{
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString().toStdString();
+    }
+    const auto bytes = QByteArray::fromStdString(text);
+    if (file.write(bytes) != bytes.size()) {
+        const auto reason = file.errorString().toStdString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit()) {
+        return file.errorString().toStdString();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::shared_ptr<AssistantArea> AssistantArea::create(Dependencies dependencies)
+{
+    auto area = std::shared_ptr<AssistantArea>(new AssistantArea(std::move(dependencies)));
+    area->build();
+    return area;
+}
+
+AssistantArea::AssistantArea(Dependencies dependencies)
+    : dependencies_(std::move(dependencies))
+{
+}
+
+AssistantArea::~AssistantArea()
+{
+    if (dependencies_.overlays) {
+        dependencies_.overlays->assistant()->closePanel();
+        dependencies_.overlays->assistant()->setViewModel(nullptr);
+    }
+}
+
+void AssistantArea::build()
+{
+    auto chat = std::dynamic_pointer_cast<VoiceClient::ChatTransport>(dependencies_.transport);
+    if (!chat) {
+        Support::Log::error("Corvelle assistant: the speech transport offers no chat");
+    }
+    engine_ = std::make_shared<ZibboCore::ZibboEngine>(dependencies_.chats, dependencies_.recordings,
+        dependencies_.searcher, ZibboCore::ZibboEngine::Transport { chat, dependencies_.transport },
+        [] { return Support::Date::now(); });
+    std::weak_ptr<AssistantArea> weak = weak_from_this();
+    if (dependencies_.overlays) {
+        const auto& overlay = dependencies_.overlays->assistant();
+        overlay->setOpenInHub([weak](std::optional<std::string> id) {
+            if (const auto self = weak.lock()) {
+                self->openConversationInHub(id);
+            }
+        });
+    }
+    chord_ = std::make_unique<ZibboChordHolder>(dependencies_.globalKeys, [weak, mainQueue = dependencies_.mainQueue] {
+        // Out of the key event's own handling, on a later turn.
+        mainQueue->post([weak] {
+            if (const auto self = weak.lock()) {
+                self->talkToZibbo(CallRoad::SurfaceRequest::assistantHotkey);
+            }
+        });
+    });
+}
+
+const std::shared_ptr<CorvelleUI::ZibboChatModel>& AssistantArea::hubModel()
+{
+    if (!hubModel_) {
+        hubModel_ = makeModel(false);
+    }
+    return hubModel_;
+}
+
+const std::shared_ptr<CorvelleUI::ZibboChatModel>& AssistantArea::overlayModel()
+{
+    if (!overlayModel_) {
+        overlayModel_ = makeModel(false);
+        if (dependencies_.overlays) {
+            dependencies_.overlays->assistant()->setViewModel(overlayModel_);
+        }
+    }
+    return overlayModel_;
+}
+
+const std::shared_ptr<CorvelleUI::ZibboChatModel>& AssistantArea::askModel()
+{
+    if (!askModel_) {
+        askModel_ = makeModel(true);
+    }
+    return askModel_;
+}
+
+std::shared_ptr<CorvelleUI::ZibboChatModel> AssistantArea::makeModel(bool inCall)
+{
+    const auto chats = dependencies_.chats;
+    const auto engine = engine_;
+    std::weak_ptr<AssistantArea> weak = weak_from_this();
+    CorvelleUI::ZibboViewModel::DraftActions actions;
+    actions.saveNote = [weak](const std::string& title, const std::string& body) {
+        const auto self = weak.lock();
+        return self && self->saveAssistantNote(title, body);
+    };
+    actions.recordingText = [recordings = dependencies_.recordings](const std::string& id) -> std::optional<std::string> {
+        const auto recording = recordings ? recordings->recording(id) : std::nullopt;
+        return recording ? std::optional(recording->transcript) : std::nullopt;
+    };
+
+    CorvelleUI::ZibboViewModel::Services services;
+    services.loadMessagePage = [chats](const std::string& id, const std::optional<Store::ChatPageCursor>& before,
+                                   std::int64_t limit) { return chats->messagePage(id, before, limit); };
+    services.loadConversation = [chats](const std::string& id) { return chats->conversation(id); };
+    // A store that refuses the conversation still gives its id: the engine's writes to it fail
+    // in turn and the turn ends as failed.
+    services.createConversation = [chats] {
+        const auto id = Support::newUuidString();
+        try {
+            chats->createConversation(id, Support::Date::now());
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle assistant: conversation not stored reason={}", error.what());
+        }
+        return id;
+    };
+    services.renameConversation = [chats](const std::string& id, const std::string& title) {
+        try {
+            chats->renameConversation(id, title);
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle assistant: conversation not renamed reason={}", error.what());
+        }
+    };
+    services.sendMessage = [engine](const std::string& id, const std::string& question,
+                               const std::optional<std::string>& liveContext,
+                               const std::function<void(std::string_view)>& status, std::stop_token stop) {
+        engine->send(id, question, liveContext, status, stop);
+    };
+    services.ensureTitle = [engine](const std::string& id, std::stop_token stop) { engine->ensureTitle(id, stop); };
+    if (inCall) {
+        services.liveContext = dependencies_.liveCallContext;
+        services.liveLabel = dependencies_.liveCallLabel;
+    }
+    services.onOpenSource = dependencies_.openSource;
+    services.copyText = dependencies_.copyText;
+    services.exportTo = writeAtomically;
+    services.executor = dependencies_.executor;
+    services.mainQueue = dependencies_.mainQueue;
+    return quickViews().makeAssistantModel(std::move(actions), std::move(services));
+}
+
+bool AssistantArea::saveAssistantNote(const std::string& title, const std::string& body) const
+{
+    if (!dependencies_.recordings) {
+        return false;
+    }
+    const auto now = Support::Date::now();
+    AppCore::Recording note;
+    note.id = Support::newUuidString();
+    note.kind = AppCore::Recording::Kind::note;
+    note.transcript = body;
+    note.createdAt = now;
+    note.updatedAt = now;
+    note.title = title;
+    try {
+        dependencies_.recordings->saveRecording(note);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void AssistantArea::registerHotkey()
+{
+    const auto flags = dependencies_.flags;
+    const auto chosen = DictationCore::zibboChordChoice([flags](const std::string& flag) {
+        try {
+            return flags && flags->isFlagSet(flag);
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+    chord_->registerChord(chosen);
+}
+
+void AssistantArea::unregisterHotkey()
+{
+    chord_->unregister();
+}
+
+bool AssistantArea::applyZibboChord(DictationCore::ZibboChord chord)
+{
+    return chord_->applyChord(chord);
+}
+
+void AssistantArea::talkToZibbo(CallRoad::SurfaceRequest request)
+{
+    if (dependencies_.openCallSurface) {
+        dependencies_.openCallSurface(request);
+    }
+}
+
+void AssistantArea::openSurfaceOnTripleClick()
+{
+    talkToZibbo(CallRoad::SurfaceRequest::tripleClick);
+}
+
+void AssistantArea::toggleOverlay()
+{
+    if (!dependencies_.overlays) {
+        return;
+    }
+    const auto& overlay = dependencies_.overlays->assistant();
+    if (overlay->panel()) {
+        overlay->closePanel();
+    } else {
+        overlayModel();
+        overlay->show();
+    }
+}
+
+void AssistantArea::openOverlay()
+{
+    if (dependencies_.overlays) {
+        overlayModel();
+        dependencies_.overlays->assistant()->show();
+    }
+}
+
+void AssistantArea::endOverlayPerch()
+{
+    if (dependencies_.overlays) {
+        dependencies_.overlays->assistant()->endPerch();
+    }
+}
+
+void AssistantArea::refreshAssistantViews()
+{
+    for (const auto& model : { hubModel_, overlayModel_, askModel_ }) {
+        if (model) {
+            model->refreshLiveLabel();
+        }
+    }
+}
+
+void AssistantArea::openConversationInHub(const std::optional<std::string>& conversationID)
+{
+    if (conversationID) {
+        hubModel()->selectConversation(*conversationID);
+    }
+    if (dependencies_.showHubAssistant) {
+        dependencies_.showHubAssistant();
+    }
+}
+
+} // namespace CorvelleApp

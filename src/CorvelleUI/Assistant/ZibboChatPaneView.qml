@@ -1,0 +1,380 @@
+import QtQuick
+import QtQuick.Layouts
+import CorvelleUI
+
+// The conversation surface of an assistant view model: the empty state or the message list with
+// the thinking row, the live-call banner, quick asks while idle, and the composer with its send
+// button. "hubFull" adds the title bar with the export button; "compactOverlay" is the floating
+// overlay's. The pane owns only its draft and its look's state (hover, copy feedback, reveal).
+Item {
+    id: chatPane
+    required property hubPalette palette
+    required property ZibboViewModel viewModel
+    required property string skin
+    // Replaces the desktop's reduce-motion setting when set to true or false.
+    property var reduceMotionOverride: undefined
+    property bool autofocusComposer: false
+    // { label, prompt } each.
+    property var quickAsks: []
+    property string copiedMessageID: ""
+    property bool exportFailed: false
+
+    signal typingChanged(bool typing)
+
+    readonly property bool reducesMotion: reduceMotionOverride === true || reduceMotionOverride === false
+                                          ? reduceMotionOverride : viewModel.reduceMotion
+    readonly property bool compact: skin === "compactOverlay"
+    readonly property bool showsEmptyState: viewModel.isEmptyChat && !viewModel.thinking
+    readonly property bool canSend: composer.draft.trim().length > 0 && !viewModel.thinking
+    readonly property alias composer: composer
+    readonly property alias reveal: reveal
+    readonly property alias messageList: list
+    property string previousDraft: ""
+
+    function submit() {
+        if (!chatPane.canSend)
+            return
+        const text = composer.draft
+        composer.draft = ""
+        chatPane.viewModel.send(text)
+    }
+    function copy(messageId) {
+        if (!chatPane.viewModel.copyMessage(messageId))
+            return
+        chatPane.copiedMessageID = messageId
+        copiedReset.restart()
+    }
+    function exportConversation() {
+        exportLoader.active = true
+        if (exportLoader.item)
+            exportLoader.item.openFor(chatPane.viewModel.exportFileName())
+        else
+            chatPane.showExportFailure()
+    }
+    function showExportFailure() {
+        chatPane.exportFailed = true
+        exportFailedReset.restart()
+    }
+
+    ZibboRevealDriver {
+        id: reveal
+        viewModel: chatPane.viewModel
+        reduceMotion: chatPane.reducesMotion
+    }
+    FrameAnimation {
+        running: reveal.running
+        onTriggered: reveal.tick()
+    }
+    Timer {
+        id: copiedReset
+        interval: 1000
+        onTriggered: chatPane.copiedMessageID = ""
+    }
+    Timer {
+        id: exportFailedReset
+        interval: 4000
+        onTriggered: chatPane.exportFailed = false
+    }
+    Loader {
+        id: exportLoader
+        active: false
+        source: "ExportDialog.qml"
+        onStatusChanged: {
+            if (status === Loader.Error)
+                console.warn("Corvelle assistant: the save dialog is not available")
+        }
+    }
+    Connections {
+        target: exportLoader.item
+        function onChosen(file) {
+            if (!chatPane.viewModel.exportConversation(file))
+                chatPane.showExportFailure()
+        }
+    }
+    Connections {
+        target: composer
+        function onDraftChanged() {
+            const wasEmpty = chatPane.previousDraft.length === 0
+            const isEmpty = composer.draft.length === 0
+            chatPane.previousDraft = composer.draft
+            if (wasEmpty !== isEmpty)
+                chatPane.typingChanged(!isEmpty)
+        }
+    }
+    // A question the store could not keep comes back into an empty composer.
+    Connections {
+        target: chatPane.viewModel
+        function onUnsentQuestionChanged() {
+            if (chatPane.viewModel.unsentQuestion.length > 0 && composer.draft.length === 0)
+                composer.draft = chatPane.viewModel.unsentQuestion
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: chatPane.compact ? 10 : 16
+        spacing: 0
+
+        RowLayout {
+            objectName: "title-bar"
+            visible: !chatPane.compact && !chatPane.showsEmptyState
+            Layout.fillWidth: true
+            Layout.bottomMargin: 10
+            spacing: 8
+            Text {
+                objectName: "chat-title"
+                Layout.fillWidth: true
+                text: chatPane.viewModel.selectedTitle
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: chatPane.palette.textSecondary
+                font.pointSize: GhostTheme.points(12.5)
+                font.weight: Font.DemiBold
+            }
+            Item {
+                objectName: "export-button"
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Export conversation")
+                Accessible.onPressAction: chatPane.exportConversation()
+                SymbolGlyph {
+                    anchors.centerIn: parent
+                    symbol: "square.and.arrow.down"
+                    pixelSize: 12.5
+                    color: chatPane.palette.textSecondary
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: chatPane.exportConversation()
+                }
+            }
+        }
+
+        Text {
+            objectName: "export-failed"
+            visible: chatPane.exportFailed
+            Layout.fillWidth: true
+            Layout.bottomMargin: 8
+            text: qsTr("Couldn't save the conversation.")
+            textFormat: Text.PlainText
+            color: Qt.rgba(0.86, 0.34, 0.34, 1)
+            font.pointSize: GhostTheme.points(11.5)
+        }
+
+        Rectangle {
+            objectName: "live-banner"
+            visible: chatPane.viewModel.liveLabel.length > 0
+            Layout.bottomMargin: 10
+            implicitWidth: bannerRow.implicitWidth + 20
+            implicitHeight: bannerRow.implicitHeight + 10
+            radius: height / 2
+            color: "transparent"
+            border.width: 1
+            border.color: chatPane.palette.cardHairline
+            Accessible.role: Accessible.StaticText
+            Accessible.name: qsTr("Live call context on — ") + chatPane.viewModel.liveLabel
+            Row {
+                id: bannerRow
+                anchors.centerIn: parent
+                spacing: 6
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: chatPane.palette.royal
+                }
+                Text {
+                    text: "LIVE · " + chatPane.viewModel.liveLabel
+                    textFormat: Text.PlainText
+                    color: chatPane.palette.textSecondary
+                    font.pointSize: GhostTheme.points(10.5)
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 1.5
+                    Accessible.ignored: true
+                }
+            }
+        }
+
+        Item {
+            objectName: "empty-state"
+            visible: chatPane.showsEmptyState
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Column {
+                anchors.centerIn: parent
+                width: parent.width
+                spacing: chatPane.compact ? 10 : 14
+                ZibGlyph {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: chatPane.compact ? 36 : 52
+                    height: chatPane.compact ? 44 : 58
+                }
+                Text {
+                    objectName: "empty-text"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: qsTr("Ask me about your week — I was listening.")
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    color: chatPane.palette.textSecondary
+                    font.pointSize: GhostTheme.points(chatPane.compact ? 12 : 14)
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "message-list"
+            visible: !chatPane.showsEmptyState
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            topMargin: 2
+            bottomMargin: 8
+            boundsBehavior: Flickable.StopAtBounds
+            model: chatPane.viewModel.chatRows
+            delegate: ChatMessageRow {
+                pane: chatPane
+            }
+            footer: Column {
+                width: list.width
+                topPadding: list.count > 0 ? 14 : 0
+                ChatThinkingRow {
+                    objectName: "thinking-row"
+                    visible: chatPane.viewModel.thinking
+                    palette: chatPane.palette
+                    status: chatPane.viewModel.phaseStatus
+                    reduceMotion: chatPane.reducesMotion
+                }
+            }
+            // Set while older messages are asked for: they arrive above, and the view stays put.
+            property bool loadingOlder: false
+            function scrollToBottom() {
+                Qt.callLater(list.positionViewAtEnd)
+            }
+            onCountChanged: {
+                if (loadingOlder)
+                    loadingOlder = false
+                else
+                    scrollToBottom()
+            }
+            onAtYBeginningChanged: {
+                if (atYBeginning && moving && chatPane.viewModel.hasOlderMessages) {
+                    loadingOlder = true
+                    chatPane.viewModel.loadOlderMessages()
+                }
+            }
+            Component.onCompleted: scrollToBottom()
+            Connections {
+                target: chatPane.viewModel
+                function onPhaseChanged() { list.scrollToBottom() }
+            }
+            Connections {
+                target: reveal
+                function onFrameChanged() { list.positionViewAtEnd() }
+            }
+        }
+
+        // Where the thinking row was: the question the store lost is back in the composer.
+        Text {
+            objectName: "unsent-line"
+            visible: !chatPane.viewModel.thinking && chatPane.viewModel.unsentQuestion.length > 0
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            text: qsTr("Couldn't send — try again.")
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            color: Qt.rgba(0.86, 0.34, 0.34, 1)
+            font.pointSize: GhostTheme.points(12)
+        }
+
+        Flow {
+            objectName: "quick-asks"
+            visible: !chatPane.viewModel.thinking && chatPane.quickAsks.length > 0
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            spacing: 6
+            Repeater {
+                model: chatPane.quickAsks
+                Rectangle {
+                    required property var modelData
+                    width: askLabel.implicitWidth + 20
+                    height: askLabel.implicitHeight + 10
+                    radius: height / 2
+                    color: Qt.rgba(GhostTheme.accent.r, GhostTheme.accent.g, GhostTheme.accent.b, 0.1)
+                    border.width: 1
+                    border.color: GhostTheme.hairline
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label
+                    Accessible.onPressAction: chatPane.viewModel.send(modelData.prompt)
+                    Text {
+                        id: askLabel
+                        anchors.centerIn: parent
+                        text: parent.modelData.label
+                        textFormat: Text.PlainText
+                        color: GhostTheme.shade(GhostTheme.ink, 0.75)
+                        font.pointSize: GhostTheme.points(11)
+                        font.weight: Font.Medium
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: chatPane.viewModel.send(parent.modelData.prompt)
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            spacing: 10
+            GrowingComposer {
+                id: composer
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                Layout.alignment: Qt.AlignBottom
+                palette: chatPane.palette
+                skin: chatPane.skin
+                disabled: chatPane.viewModel.thinking
+                autofocus: chatPane.autofocusComposer
+                onSubmitted: chatPane.submit()
+            }
+            Item {
+                objectName: "send-button"
+                Layout.preferredWidth: 28
+                Layout.preferredHeight: 28
+                Layout.alignment: Qt.AlignBottom
+                Layout.bottomMargin: 4
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Send")
+                Accessible.onPressAction: chatPane.submit()
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 26
+                    height: 26
+                    radius: 13
+                    color: chatPane.canSend ? chatPane.palette.royal : chatPane.palette.textTertiary
+                    Text {
+                        anchors.centerIn: parent
+                        text: "↑"
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.pointSize: GhostTheme.points(14)
+                        font.weight: Font.Bold
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: chatPane.canSend
+                    onClicked: chatPane.submit()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,537 @@
+// The chat half of the assistant's view model: selection, the messages and their rows, one turn
+// at a time through the engine, the reveal, copy and export.
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Support/AsyncFlow.h"
+#include "Support/Log.h"
+#include "Support/MainQueue.h"
+#include "Support/Text.h"
+#include "Support/Uuid.h"
+#include "ZibboCore/ZibboMarkdown.h"
+
+namespace CorvelleUI {
+
+// What the work on the executor reaches this instance through: gone with the instance, so that
+// a late result lands nowhere. Each load of the selected conversation is a new generation.
+struct ZibboViewModel::Lifetime {
+    ZibboViewModel* model = nullptr;
+    Support::Generation selection;
+    Support::Generation title;
+    Support::Generation older;
+};
+
+struct ZibboViewModel::Loaded {
+    std::vector<Store::ZibboMessage> messages;
+    std::optional<Store::ChatConversation> conversation;
+    std::optional<std::string> failure;
+};
+
+namespace {
+
+struct TurnOutcome {
+    std::string conversationID;
+    std::optional<std::string> failure;
+};
+
+} // namespace
+
+ZibboViewModel::ZibboViewModel(DraftActions actions, Services services, QObject* parent)
+    : QObject(parent)
+    , actions_(std::move(actions))
+    , services_(std::move(services))
+    , lifetime_(std::make_shared<Lifetime>(Lifetime { this, {}, {}, {} }))
+{
+}
+
+Support::Date ZibboViewModel::now() const
+{
+    return services_.now ? services_.now() : Support::Date::now();
+}
+
+Support::Calendar ZibboViewModel::calendar() const
+{
+    return services_.calendar ? services_.calendar() : Support::Calendar::current();
+}
+
+Support::Subscription ZibboViewModel::observePhase(std::function<void(const ZibboPhase&)> changed)
+{
+    return phase_.subscribe(std::move(changed));
+}
+
+Support::Subscription ZibboViewModel::observeRevealingMessageID(
+    std::function<void(const std::optional<std::string>&)> changed)
+{
+    return revealing_.subscribe(std::move(changed));
+}
+
+void ZibboViewModel::setPhase(ZibboPhase phase)
+{
+    if (phase_.value() == phase) {
+        return;
+    }
+    phase_.set(std::move(phase));
+    Q_EMIT phaseChanged();
+}
+
+void ZibboViewModel::setRevealing(std::optional<std::string> id)
+{
+    if (revealing_.value() == id) {
+        return;
+    }
+    revealing_.set(std::move(id));
+    Q_EMIT revealingMessageIDChanged();
+}
+
+void ZibboViewModel::setRevealingMessageIDText(const QString& id)
+{
+    setRevealing(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
+}
+
+void ZibboViewModel::finishReveal()
+{
+    setRevealing(std::nullopt);
+}
+
+void ZibboViewModel::setSelected(std::optional<std::string> id)
+{
+    if (id == selectedID_) {
+        return;
+    }
+    const bool wasEmpty = isEmptyChat();
+    const auto oldTitle = selectedTitle();
+    selectedID_ = std::move(id);
+    if (!selectedID_ || (selectedConversation_ && selectedConversation_->id != *selectedID_)) {
+        selectedConversation_.reset();
+    }
+    Q_EMIT selectedIDChanged();
+    if (wasEmpty != isEmptyChat()) {
+        Q_EMIT emptyChatChanged();
+    }
+    if (oldTitle != selectedTitle()) {
+        Q_EMIT selectedTitleChanged();
+    }
+}
+
+void ZibboViewModel::setMessages(std::vector<Store::ZibboMessage> messages)
+{
+    const bool wasEmpty = isEmptyChat();
+    messages_ = std::move(messages);
+    const auto rowsCalendar = calendar();
+    rows_.setRows(ZibboChatRows::makeChatRows(messages_, now(), rowsCalendar), rowsCalendar);
+    if (wasEmpty != isEmptyChat()) {
+        Q_EMIT emptyChatChanged();
+    }
+}
+
+void ZibboViewModel::setSelectedConversation(std::optional<Store::ChatConversation> conversation)
+{
+    const auto oldTitle = selectedTitle();
+    selectedConversation_ = std::move(conversation);
+    if (oldTitle != selectedTitle()) {
+        Q_EMIT selectedTitleChanged();
+    }
+}
+
+void ZibboViewModel::setUnsentQuestion(const QString& question)
+{
+    if (question == unsentQuestion_) {
+        return;
+    }
+    unsentQuestion_ = question;
+    Q_EMIT unsentQuestionChanged();
+}
+
+std::string ZibboViewModel::selectedTitle() const
+{
+    if (selectedID_ && selectedConversation_ && selectedConversation_->id == *selectedID_
+        && selectedConversation_->title) {
+        return *selectedConversation_->title;
+    }
+    return newConversationTitle;
+}
+
+QString ZibboViewModel::liveLabelText() const
+{
+    const auto label = services_.liveLabel ? services_.liveLabel() : std::nullopt;
+    return QString::fromStdString(label.value_or(""));
+}
+
+void ZibboViewModel::refreshLiveLabel()
+{
+    Q_EMIT liveLabelChanged();
+}
+
+void ZibboViewModel::selectConversation(const std::string& id)
+{
+    if (selectedID_ == id) {
+        return;
+    }
+    awaitingCreatedConversation_ = false;
+    setUnsentQuestion({});
+    setRevealing(std::nullopt);
+    setSelected(id);
+    reloadMessages();
+}
+
+void ZibboViewModel::startNewChat()
+{
+    awaitingCreatedConversation_ = false;
+    setUnsentQuestion({});
+    setRevealing(std::nullopt);
+    setSelected(std::nullopt);
+    // A load still under way for the conversation left behind lands nowhere.
+    lifetime_->selection.next();
+    setMessages({});
+}
+
+void ZibboViewModel::reloadMessages()
+{
+    loadSelected();
+}
+
+void ZibboViewModel::setHasOlderMessages(bool older)
+{
+    if (older == hasOlderMessages_) {
+        return;
+    }
+    hasOlderMessages_ = older;
+    Q_EMIT hasOlderMessagesChanged();
+}
+
+void ZibboViewModel::loadOlderMessages()
+{
+    if (!hasOlderMessages_ || loadingOlder_ || !selectedID_ || messages_.empty() || !services_.executor
+        || !services_.mainQueue || !services_.loadMessagePage) {
+        return;
+    }
+    loadingOlder_ = true;
+    const std::string id = *selectedID_;
+    const Store::ChatPageCursor before { messages_.front().createdAt, messages_.front().id };
+    Support::AsyncFlow(services_.executor, services_.mainQueue)
+        .runLatest(
+            lifetime_, &Lifetime::older,
+            [id, before, load = services_.loadMessagePage](std::stop_token) {
+                Loaded loaded;
+                try {
+                    loaded.messages = load(id, before, messagePageSize);
+                } catch (const std::exception& error) {
+                    loaded.failure = error.what();
+                }
+                return loaded;
+            },
+            [id, before](Lifetime& lifetime, Loaded loaded) {
+                auto& model = *lifetime.model;
+                model.loadingOlder_ = false;
+                if (model.selectedID_ != id || model.messages_.empty() || model.messages_.front().id != before.id) {
+                    return;
+                }
+                if (loaded.failure) {
+                    Support::Log::error(
+                        "Corvelle assistant: older messages not loaded conversation={} reason={}", id, *loaded.failure);
+                    return;
+                }
+                model.setHasOlderMessages(static_cast<std::int64_t>(loaded.messages.size()) == messagePageSize);
+                auto messages = std::move(loaded.messages);
+                messages.insert(messages.end(), model.messages_.begin(), model.messages_.end());
+                model.setMessages(std::move(messages));
+            });
+}
+
+void ZibboViewModel::loadSelected(std::function<void()> then)
+{
+    lifetime_->older.next();
+    loadingOlder_ = false;
+    if (!selectedID_) {
+        lifetime_->selection.next();
+        setHasOlderMessages(false);
+        setMessages({});
+        if (then) {
+            then();
+        }
+        return;
+    }
+    if (!services_.executor || !services_.mainQueue) {
+        if (then) {
+            then();
+        }
+        return;
+    }
+    const std::string id = *selectedID_;
+    Support::AsyncFlow(services_.executor, services_.mainQueue)
+        .runLatest(
+            lifetime_, &Lifetime::selection,
+            [id, loadMessages = services_.loadMessagePage, loadConversation = services_.loadConversation](
+                std::stop_token) {
+                Loaded loaded;
+                try {
+                    if (loadMessages) {
+                        loaded.messages = loadMessages(id, std::nullopt, messagePageSize);
+                    }
+                    if (loadConversation) {
+                        loaded.conversation = loadConversation(id);
+                    }
+                } catch (const std::exception& error) {
+                    loaded.failure = error.what();
+                }
+                return loaded;
+            },
+            [id, then = std::move(then)](Lifetime& lifetime, Loaded loaded) {
+                auto& model = *lifetime.model;
+                if (model.selectedID_ != id) {
+                    return;
+                }
+                if (loaded.failure) {
+                    Support::Log::error(
+                        "Corvelle assistant: messages not loaded conversation={} reason={}", id, *loaded.failure);
+                    // What the store could not give is not shown as gone: the stored rows stay,
+                    // only the question not yet answered is dropped from them.
+                    auto kept = model.messages_;
+                    std::erase_if(kept, [&](const Store::ZibboMessage& message) { return message.conversationID != id; });
+                    model.setMessages(std::move(kept));
+                } else {
+                    // The older pages already shown stay above the newest page.
+                    auto messages = std::move(loaded.messages);
+                    const bool full = static_cast<std::int64_t>(messages.size()) == messagePageSize;
+                    bool olderShown = false;
+                    if (full && !model.messages_.empty()) {
+                        const auto first = std::find_if(model.messages_.begin(), model.messages_.end(),
+                            [&](const Store::ZibboMessage& shown) { return shown.id == messages.front().id; });
+                        if (first != model.messages_.end() && first != model.messages_.begin()) {
+                            messages.insert(messages.begin(), model.messages_.begin(), first);
+                            olderShown = true;
+                        }
+                    }
+                    if (!olderShown) {
+                        model.setHasOlderMessages(full);
+                    }
+                    model.setMessages(std::move(messages));
+                    model.setSelectedConversation(std::move(loaded.conversation));
+                }
+                if (then) {
+                    then();
+                }
+            });
+}
+
+std::optional<std::string> ZibboViewModel::revealCandidate(const std::vector<Store::ZibboMessage>& messages)
+{
+    if (messages.empty()) {
+        return std::nullopt;
+    }
+    const auto& last = messages.back();
+    if (last.role != Store::ZibboMessage::Role::assistant || last.content == ZibboChatRows::unreachableReplyText) {
+        return std::nullopt;
+    }
+    return last.id;
+}
+
+bool ZibboViewModel::send(const QString& text)
+{
+    const std::string question = Support::Text::trimmed(text.toStdString());
+    if (question.empty() || phase_.value().thinking) {
+        return false;
+    }
+    setUnsentQuestion({});
+    setRevealing(std::nullopt);
+    const auto conversationID = selectedID_;
+    const bool titledLive = !conversationID && services_.liveLabel && services_.liveLabel().has_value();
+    awaitingCreatedConversation_ = !conversationID;
+    // Read once: the turn keeps the context of the moment it was asked.
+    auto liveContext = services_.liveContext ? services_.liveContext() : std::nullopt;
+
+    auto messages = messages_;
+    localMessageID_ = Support::newUuidString();
+    messages.push_back(Store::ZibboMessage { .id = localMessageID_,
+        .conversationID = conversationID.value_or(""),
+        .role = Store::ZibboMessage::Role::user,
+        .content = question,
+        .createdAt = now(),
+        .sources = {} });
+    setMessages(std::move(messages));
+    setPhase(ZibboPhase::thinkingWith(thinkingText));
+    runTurn(conversationID, question, std::move(liveContext), titledLive);
+    return true;
+}
+
+void ZibboViewModel::runTurn(std::optional<std::string> conversationID, std::string question,
+    std::optional<std::string> liveContext, bool titledLive)
+{
+    if (!services_.executor || !services_.mainQueue) {
+        turnEnded(conversationID.value_or(""), question, false);
+        return;
+    }
+    std::weak_ptr<Lifetime> weak = lifetime_;
+    auto mainQueue = services_.mainQueue;
+    auto work = [weak, mainQueue, conversationID, question, liveContext = std::move(liveContext), titledLive,
+                    createConversation = services_.createConversation,
+                    renameConversation = services_.renameConversation,
+                    sendMessage = services_.sendMessage](std::stop_token stop) {
+        TurnOutcome outcome { conversationID.value_or(""), std::nullopt };
+        try {
+            if (!conversationID) {
+                if (!createConversation) {
+                    throw std::runtime_error("no conversation store");
+                }
+                outcome.conversationID = createConversation();
+                if (titledLive && renameConversation) {
+                    renameConversation(outcome.conversationID, liveCallTitle);
+                }
+                mainQueue->post([weak, id = outcome.conversationID] {
+                    if (const auto lifetime = weak.lock()) {
+                        lifetime->model->conversationCreated(id);
+                    }
+                });
+            }
+            if (!sendMessage) {
+                throw std::runtime_error("no assistant engine");
+            }
+            sendMessage(
+                outcome.conversationID, question, liveContext,
+                [weak, mainQueue](std::string_view status) {
+                    mainQueue->post([weak, status = std::string(status)] {
+                        if (const auto lifetime = weak.lock(); lifetime && lifetime->model->thinking()) {
+                            lifetime->model->setPhase(ZibboPhase::thinkingWith(status));
+                        }
+                    });
+                },
+                stop);
+        } catch (const std::exception& error) {
+            outcome.failure = error.what();
+        }
+        return outcome;
+    };
+    turn_ = Support::AsyncFlow(services_.executor, services_.mainQueue)
+                .runWeakly(lifetime_, std::move(work), [question](Lifetime& lifetime, TurnOutcome outcome) {
+                    if (outcome.failure) {
+                        Support::Log::error("Corvelle assistant: turn failed conversation={} reason={}",
+                            outcome.conversationID.empty() ? "none" : outcome.conversationID, *outcome.failure);
+                    }
+                    lifetime.model->turnEnded(outcome.conversationID, question, !outcome.failure);
+                });
+}
+
+void ZibboViewModel::conversationCreated(const std::string& id)
+{
+    if (!awaitingCreatedConversation_) {
+        return;
+    }
+    awaitingCreatedConversation_ = false;
+    setSelected(id);
+    for (auto& message : messages_) {
+        if (message.conversationID.empty()) {
+            message.conversationID = id;
+        }
+    }
+}
+
+void ZibboViewModel::turnEnded(const std::string& conversationID, const std::string& question, bool succeeded)
+{
+    awaitingCreatedConversation_ = false;
+    setPhase(ZibboPhase::idle());
+    std::weak_ptr<Lifetime> weak = lifetime_;
+    loadSelected([weak, conversationID, question, succeeded] {
+        const auto lifetime = weak.lock();
+        if (!lifetime) {
+            return;
+        }
+        auto& model = *lifetime->model;
+        if (!succeeded) {
+            // A question the store did not keep goes back to the composer instead of vanishing.
+            const auto local = model.localMessageID_;
+            const bool kept = std::any_of(model.messages_.begin(), model.messages_.end(), [&](const auto& message) {
+                return message.id != local && message.role == Store::ZibboMessage::Role::user
+                    && message.content == question;
+            });
+            if (!kept && (!model.selectedID_ || *model.selectedID_ == conversationID)) {
+                auto shown = model.messages_;
+                std::erase_if(shown, [&](const Store::ZibboMessage& message) { return message.id == local; });
+                if (shown.size() != model.messages_.size()) {
+                    model.setMessages(std::move(shown));
+                }
+                model.setUnsentQuestion(QString::fromStdString(question));
+            }
+            return;
+        }
+        model.setRevealing(revealCandidate(model.messages_));
+        model.titleTurn(conversationID);
+    });
+}
+
+void ZibboViewModel::titleTurn(const std::string& conversationID)
+{
+    if (!services_.executor || !services_.mainQueue || !services_.ensureTitle) {
+        return;
+    }
+    Support::AsyncFlow(services_.executor, services_.mainQueue)
+        .runLatest(
+            lifetime_, &Lifetime::title,
+            [conversationID, ensureTitle = services_.ensureTitle, loadConversation = services_.loadConversation](
+                std::stop_token stop) -> std::optional<Store::ChatConversation> {
+                ensureTitle(conversationID, stop);
+                try {
+                    return loadConversation ? loadConversation(conversationID) : std::nullopt;
+                } catch (const std::exception& error) {
+                    Support::Log::error("Corvelle assistant: title not read conversation={} reason={}",
+                        conversationID, error.what());
+                    return std::nullopt;
+                }
+            },
+            [](Lifetime& lifetime, std::optional<Store::ChatConversation> conversation) {
+                auto& model = *lifetime.model;
+                if (conversation && model.selectedID_ == conversation->id) {
+                    model.setSelectedConversation(std::move(conversation));
+                }
+            });
+}
+
+bool ZibboViewModel::copyMessage(const QString& messageID)
+{
+    const auto id = messageID.toStdString();
+    const auto found = std::find_if(
+        messages_.begin(), messages_.end(), [&](const Store::ZibboMessage& message) { return message.id == id; });
+    if (found == messages_.end() || !services_.copyText) {
+        return false;
+    }
+    return services_.copyText(found->content);
+}
+
+void ZibboViewModel::openSource(const QString& messageID, int index)
+{
+    const auto id = messageID.toStdString();
+    const auto found = std::find_if(
+        messages_.begin(), messages_.end(), [&](const Store::ZibboMessage& message) { return message.id == id; });
+    if (found == messages_.end() || index < 0 || static_cast<std::size_t>(index) >= found->sources.size()
+        || !services_.onOpenSource) {
+        return;
+    }
+    services_.onOpenSource(found->sources[static_cast<std::size_t>(index)]);
+}
+
+QString ZibboViewModel::exportFileName() const
+{
+    return QString::fromStdString(ZibboCore::ZibboExport::fileName(selectedTitle()) + ".md");
+}
+
+bool ZibboViewModel::exportConversation(const QUrl& file)
+{
+    if (!file.isLocalFile()) {
+        Support::Log::error("Corvelle assistant: export refused reason=not a local file");
+        return false;
+    }
+    if (!services_.exportTo) {
+        Support::Log::error("Corvelle assistant: export failed reason=no file writer");
+        return false;
+    }
+    const auto path = file.toLocalFile().toStdString();
+    const auto failure = services_.exportTo(path, ZibboCore::ZibboExport::markdown(selectedTitle(), messages_));
+    if (failure) {
+        Support::Log::error("Corvelle assistant: export failed path={} reason={}", path, *failure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace CorvelleUI

@@ -1,0 +1,318 @@
+// The assistant through the real program on the private desktop: the companion chord opens the
+// chat beside the ghost with the keyboard in its composer, a question is answered from a seeded
+// library by the real engine over the real database (the fake model only searches and repeats
+// the first hit), the answer and its source chip are read over the accessibility bus, and the
+// conversation is stored; Escape closes the chat, and a triple click on the ghost or the menu's
+// talk item brings the same conversation back.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "CorvelleApp/FakeSpeechService.h"
+#include "CorvelleApp/ProgramRun.h"
+#include "Platform/AccessibleControls.h"
+#include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
+#include "Platform/X11GlobalKeySource.h"
+#include "DictationCore/GlobalHotkey.h"
+#include "Store/SQLiteStore.h"
+#include "Support/MainQueue.h"
+#include "TestSupport/ScratchFolder.h"
+
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace EndToEndAssistantTests {
+
+namespace {
+
+using CorvelleAppTests::FakeSpeechService;
+using CorvelleAppTests::ProgramRun;
+using CorvelleAppTests::readFile;
+namespace GhostX11 = PlatformTests::GhostX11;
+
+const std::string kickoffID = "REC-KICKOFF";
+const std::string kickoffWords = "kickoff decision: ship the aha loop first and keep the build green";
+const std::string question = "what did we decide at kickoff";
+const char* const composerName = "Message Zibbo…";
+
+std::filesystem::path picturesIn(const std::filesystem::path& folder)
+{
+    const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
+    return pictures != nullptr ? std::filesystem::path(pictures) : folder;
+}
+
+void savePicture(const std::filesystem::path& path)
+{
+    const auto shot = GhostX11::screenshot();
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    image.save(QString::fromStdString(path.string()));
+    std::cout << "picture: " << path.string() << "\n";
+}
+
+void tap(const std::string& key, const char* modifier = nullptr)
+{
+    if (modifier != nullptr) {
+        PlatformTests::pressKey(modifier);
+    }
+    PlatformTests::pressKey(key);
+    PlatformTests::releaseKey(key);
+    if (modifier != nullptr) {
+        PlatformTests::releaseKey(modifier);
+    }
+}
+
+void typeText(const std::string& text)
+{
+    for (const char c : text) {
+        tap(c == ' ' ? std::string("space") : std::string(1, c));
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+}
+
+// Every accessible object of the program, one per line, for a failure's message.
+std::string describeControls(pid_t pid)
+{
+    std::string text;
+    for (const auto& control : PlatformTests::accessibleControls(pid)) {
+        text += control.role + " '" + control.name.substr(0, 120) + "'\n";
+    }
+    return text;
+}
+
+// The first showing object of the program whose name holds `fragment`.
+std::optional<PlatformTests::AccessibleControl> controlContaining(pid_t pid, const std::string& fragment)
+{
+    for (const auto& control : PlatformTests::accessibleControls(pid)) {
+        if (control.name.find(fragment) != std::string::npos) {
+            return control;
+        }
+    }
+    return std::nullopt;
+}
+
+bool showing(pid_t pid, const std::string& fragment, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    return PlatformTests::waitUntil([&] { return controlContaining(pid, fragment).has_value(); }, timeout);
+}
+
+bool gone(pid_t pid, const std::string& fragment)
+{
+    return PlatformTests::waitUntil([&] { return !controlContaining(pid, fragment).has_value(); });
+}
+
+// The ghost: the program's smallest viewable window.
+std::optional<GhostX11::Geometry> ghostFrame(pid_t pid)
+{
+    std::optional<GhostX11::Geometry> smallest;
+    for (const auto window : GhostX11::windowsOfProcess(pid)) {
+        if (!GhostX11::readBack(window).viewable) {
+            continue;
+        }
+        const auto frame = GhostX11::geometry(window);
+        if (!smallest || frame.width * frame.height < smallest->width * smallest->height) {
+            smallest = frame;
+        }
+    }
+    return smallest;
+}
+
+class EndToEndAssistant : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = scratch_.path();
+        for (const char* name : { "config/Corvelle", "data/Corvelle", "runtime" }) {
+            std::filesystem::create_directories(folder / name);
+        }
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        environment = { "XDG_CONFIG_HOME=" + (folder / "config").string(),
+            "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+            "ASAN_OPTIONS=detect_leaks=0" };
+        ASSERT_EQ(std::system("printf '%s' test-key | secret-tool store --label='Corvelle speech API key' xdg:schema "
+                              "com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\""),
+            0);
+        api = std::make_unique<FakeSpeechService>(FakeSpeechService::Realtime::refused);
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json")
+            << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api->port() << "/v1\"}\n";
+
+        // A library of 500 recordings, one of them the kickoff's decision.
+        Store::SQLiteStore store(databasePath().string());
+        const auto now = Support::Date::now();
+        for (int i = 0; i < 500; ++i) {
+            AppCore::Recording recording;
+            recording.kind = AppCore::Recording::Kind::dictation;
+            recording.createdAt = recording.updatedAt = Support::Date::fromSecondsSince1970(now.secondsSince1970() - 3600.0 * (i + 1));
+            if (i == 250) {
+                recording.id = kickoffID;
+                recording.title = "Kickoff";
+                recording.transcript = kickoffWords;
+            } else {
+                recording.id = "REC-" + std::to_string(i);
+                recording.title = "Groceries " + std::to_string(i);
+                recording.transcript = "remember to buy apples, bread and oat milk for week " + std::to_string(i);
+            }
+            store.saveRecording(recording);
+        }
+    }
+
+    std::filesystem::path databasePath() const { return folder / "data" / "Corvelle" / "quorrel.sqlite"; }
+    std::string log() const { return readFile(folder / "corvelle.log"); }
+
+    struct Stored {
+        std::vector<Store::ChatConversation> conversations;
+        std::vector<Store::ZibboMessage> messages;
+    };
+    Stored stored() const
+    {
+        Stored found;
+        try {
+            Store::SQLiteStore store(databasePath().string());
+            found.conversations = store.conversations();
+            if (!found.conversations.empty()) {
+                found.messages = store.messages(found.conversations.front().id);
+            }
+        } catch (const std::exception&) {
+        }
+        return found;
+    }
+
+    TestSupport::ScratchFolder scratch_;
+    std::filesystem::path folder;
+    std::vector<std::string> environment;
+    std::unique_ptr<FakeSpeechService> api;
+};
+
+void tripleClick(const GhostX11::Geometry& frame)
+{
+    const int x = frame.x + frame.width / 2, y = frame.y + frame.height / 2;
+    for (int click = 0; click < 3; ++click) {
+        GhostX11::click(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+}
+
+} // namespace
+
+TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndTheGhostBringsItBack)
+{
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
+    EXPECT_FALSE(app.logContains("Corvelle hotkey:")) << "the chord was free";
+    const auto pictures = picturesIn(folder);
+    const auto pid = app.processId();
+
+    tap("space", "Alt_L");
+    ASSERT_TRUE(showing(pid, composerName)) << describeControls(pid) << log();
+    ASSERT_TRUE(showing(pid, "Ask me about your week")) << describeControls(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture(pictures / "assistant-overlay-open.png");
+
+    // The composer has the keyboard: the question goes there without a click.
+    typeText(question);
+    tap("Return");
+    Stored chat;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            chat = stored();
+            return chat.conversations.size() == 1 && chat.messages.size() == 2;
+        },
+        std::chrono::seconds(30)))
+        << log();
+    EXPECT_EQ(chat.messages[0].role, Store::ZibboMessage::Role::user);
+    EXPECT_EQ(chat.messages[0].content, question);
+    EXPECT_EQ(chat.messages[1].role, Store::ZibboMessage::Role::assistant);
+    EXPECT_NE(chat.messages[1].content.find("aha loop"), std::string::npos) << chat.messages[1].content;
+    ASSERT_FALSE(chat.messages[1].sources.empty());
+    EXPECT_EQ(chat.messages[1].sources.front().id, kickoffID);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto titled = stored();
+        return !titled.conversations.empty() && titled.conversations.front().title.has_value();
+    })) << "the conversation is titled";
+
+    // The answer and the chip of its recording, as assistive technology reads them.
+    ASSERT_TRUE(showing(pid, "aha loop")) << describeControls(pid);
+    ASSERT_TRUE(showing(pid, "Open Kickoff in your recordings")) << describeControls(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "assistant-overlay-answered.png");
+
+    // Escape closes the chat; a triple click on the ghost within 30 seconds reopens it on the
+    // same conversation.
+    tap("Escape");
+    ASSERT_TRUE(gone(pid, composerName)) << describeControls(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const auto ghost = ghostFrame(pid);
+    ASSERT_TRUE(ghost);
+    tripleClick(*ghost);
+    ASSERT_TRUE(showing(pid, composerName)) << describeControls(pid) << log();
+    EXPECT_TRUE(showing(pid, "aha loop")) << "the same conversation" << describeControls(pid);
+    EXPECT_FALSE(controlContaining(pid, "Ask me about your week"));
+    savePicture(pictures / "assistant-overlay-reopened.png");
+    tap("Escape");
+    ASSERT_TRUE(gone(pid, composerName));
+
+    // The ghost menu's first item, "Talk to Zib", opens it too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const auto again = ghostFrame(pid);
+    ASSERT_TRUE(again);
+    GhostX11::click(again->x + again->width / 2, again->y + again->height * 3 / 5, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    tap("Down");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    tap("Return");
+    ASSERT_TRUE(showing(pid, composerName)) << describeControls(pid) << log();
+    EXPECT_TRUE(showing(pid, "aha loop")) << "still the same conversation";
+    tap("Escape");
+    EXPECT_TRUE(gone(pid, composerName));
+    EXPECT_EQ(stored().conversations.size(), 1u) << "reopening starts no new conversation";
+}
+
+TEST_F(EndToEndAssistant, WithAltSpaceHeldElsewhereTheLogSaysSoAndATripleClickStillOpensTheChat)
+{
+    // Another client of the desktop holds the chord before the program starts.
+    auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+    Platform::X11GlobalKeySource other(mainQueue);
+    const auto held = other.registerChord(DictationCore::GlobalKeySource::KeyCodes::space,
+        DictationCore::GlobalKeySource::ChordModifiers::option, { DictationCore::hotKeySignature, 7 });
+    ASSERT_TRUE(held);
+
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(app.waitForLog(
+        "Corvelle hotkey: Alt+Space unavailable (claimed elsewhere) — menu and triple-click still work"))
+        << log();
+    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
+    const auto pid = app.processId();
+
+    tap("space", "Alt_L");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_FALSE(controlContaining(pid, composerName)) << "the chord is the other client's";
+
+    const auto ghost = ghostFrame(pid);
+    ASSERT_TRUE(ghost);
+    tripleClick(*ghost);
+    ASSERT_TRUE(showing(pid, composerName)) << describeControls(pid) << log();
+    EXPECT_TRUE(showing(pid, "Ask me about your week")) << "a new chat";
+    savePicture(picturesIn(folder) / "assistant-overlay-triple-click.png");
+    tap("Escape");
+    EXPECT_TRUE(gone(pid, composerName));
+    other.unregisterChord(*held);
+}
+
+} // namespace EndToEndAssistantTests

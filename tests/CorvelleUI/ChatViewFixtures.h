@@ -1,0 +1,204 @@
+#pragma once
+
+// Assistant view models for the chat views' tests: each over a memory store of its own, with an
+// engine the test holds and releases, a clipboard and an export that record what reached them.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+
+#include "CorvelleUI/Assistant/ZibboChatRows.h"
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "Store/MemoryStore.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+
+// The main queue of the views: the Qt event loop.
+class EventLoopQueue final : public Support::MainQueue {
+public:
+    void post(std::function<void()> work) override
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    }
+};
+
+class ChatModels : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString copiedText MEMBER copiedText_ NOTIFY changed)
+    Q_PROPERTY(int turns READ turns NOTIFY changed)
+    Q_PROPERTY(QStringList exported MEMBER exported_ NOTIFY changed)
+    Q_PROPERTY(QVariantList openedSources MEMBER openedSources_ NOTIFY changed)
+    // The next turn fails; with `keepQuestion` false its question is not stored either.
+    Q_PROPERTY(bool failNext MEMBER failNext_ NOTIFY changed)
+    Q_PROPERTY(bool keepQuestion MEMBER keepQuestion_ NOTIFY changed)
+    Q_PROPERTY(bool exportFails MEMBER exportFails_ NOTIFY changed)
+    Q_PROPERTY(QString reply MEMBER reply_ NOTIFY changed)
+
+public:
+    ~ChatModels() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            released_ += 100;
+        }
+        held_.notify_all();
+        models_.clear();
+    }
+
+    // A model over a fresh store; `liveLabel` non-empty gives it a live call.
+    Q_INVOKABLE QObject* make(const QString& liveLabel = QString())
+    {
+        store_ = std::make_shared<Store::MemoryStore>();
+        copiedText_.clear();
+        exported_.clear();
+        openedSources_.clear();
+        failNext_ = false;
+        keepQuestion_ = true;
+        exportFails_ = false;
+        reply_ = QStringLiteral("We decided to ship the **aha loop** first and keep the build green.");
+        Q_EMIT changed();
+        CorvelleUI::ZibboViewModel::Services services;
+        services.loadMessagePage = [store = store_](const std::string& id, const std::optional<Store::ChatPageCursor>& before,
+                                       std::int64_t limit) { return store->messagePage(id, before, limit); };
+        services.loadConversation = [store = store_](const std::string& id) { return store->conversation(id); };
+        services.createConversation = [store = store_] {
+            static int made = 0;
+            const auto id = "C-made-" + std::to_string(++made);
+            store->createConversation(id, Support::Date::now());
+            return id;
+        };
+        services.renameConversation
+            = [store = store_](const std::string& id, const std::string& title) { store->renameConversation(id, title); };
+        services.sendMessage = [this, store = store_](const std::string& id, const std::string& question,
+                                   const std::optional<std::string>&,
+                                   const std::function<void(std::string_view)>& status, std::stop_token stop) {
+            turn(store, id, question, status, stop);
+        };
+        services.ensureTitle = [store = store_](const std::string& id, std::stop_token) {
+            if (const auto conversation = store->conversation(id); conversation && !conversation->title) {
+                store->renameConversation(id, "Kickoff decisions");
+            }
+        };
+        if (!liveLabel.isEmpty()) {
+            services.liveLabel = [label = liveLabel.toStdString()] { return std::optional(label); };
+        }
+        services.onOpenSource = [this](const Store::ZibboSource& source) {
+            openedSources_.push_back(QString::fromStdString(source.id));
+            Q_EMIT changed();
+        };
+        services.copyText = [this](const std::string& text) {
+            copiedText_ = QString::fromStdString(text);
+            Q_EMIT changed();
+            return true;
+        };
+        services.exportTo = [this](const std::string& path, const std::string&) -> std::optional<std::string> {
+            if (exportFails_) {
+                return std::string("Permission denied");
+            }
+            exported_.push_back(QString::fromStdString(path));
+            Q_EMIT changed();
+            return std::nullopt;
+        };
+        services.executor = executor_;
+        services.mainQueue = mainQueue_;
+        auto model = std::make_unique<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {}, services);
+        QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+        models_.push_back(std::move(model));
+        return models_.back().get();
+    }
+
+    // Stores a conversation with one question and its reply citing a recording, as earlier turns
+    // would have; `question` and `answer` are stored as given.
+    Q_INVOKABLE void seed(const QString& conversationID, const QString& title, const QString& question,
+        const QString& answer, const QString& sourceTitle = QString())
+    {
+        const auto id = conversationID.toStdString();
+        const auto now = Support::Date::now();
+        store_->createConversation(id, now);
+        if (!title.isEmpty()) {
+            store_->renameConversation(id, title.toStdString());
+        }
+        store_->appendMessage({ id + "-q", id, Store::ZibboMessage::Role::user, question.toStdString(), now, {} });
+        std::vector<Store::ZibboSource> sources;
+        if (!sourceTitle.isEmpty()) {
+            sources.push_back({ "rec-kickoff", "dictation", sourceTitle.toStdString(), now });
+        }
+        store_->appendMessage(
+            { id + "-a", id, Store::ZibboMessage::Role::assistant, answer.toStdString(), now, sources });
+    }
+
+    Q_INVOKABLE void release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++released_;
+        }
+        held_.notify_all();
+    }
+    int turns() const
+    {
+        std::lock_guard lock(mutex_);
+        return turns_;
+    }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void turn(const std::shared_ptr<Store::MemoryStore>& store, const std::string& id, const std::string& question,
+        const std::function<void(std::string_view)>& status, std::stop_token stop)
+    {
+        bool fail = false, keep = true;
+        std::string reply;
+        {
+            std::unique_lock lock(mutex_);
+            ++turns_;
+            QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
+            held_.wait(lock, stop, [&] { return released_ > 0; });
+            if (released_ > 0) {
+                --released_;
+            }
+            fail = failNext_;
+            keep = keepQuestion_;
+            reply = reply_.toStdString();
+        }
+        status("Searching your recordings…");
+        const auto now = Support::Date::now();
+        const auto n = std::to_string(turns());
+        if (keep) {
+            store->appendMessage({ "q-" + n, id, Store::ZibboMessage::Role::user, question, now, {} });
+        }
+        if (fail) {
+            if (keep) {
+                store->appendMessage({ "a-" + n, id, Store::ZibboMessage::Role::assistant,
+                    CorvelleUI::ZibboChatRows::unreachableReplyText, now, {} });
+            }
+            throw std::runtime_error("offline");
+        }
+        store->appendMessage({ "a-" + n, id, Store::ZibboMessage::Role::assistant, reply, now,
+            { Store::ZibboSource { "rec-kickoff", "dictation", std::string("Kickoff decision"), now } } });
+    }
+
+    std::shared_ptr<Support::ThreadPoolExecutor> executor_ = std::make_shared<Support::ThreadPoolExecutor>();
+    std::shared_ptr<EventLoopQueue> mainQueue_ = std::make_shared<EventLoopQueue>();
+    std::shared_ptr<Store::MemoryStore> store_;
+    std::vector<std::unique_ptr<CorvelleUI::ZibboViewModel>> models_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any held_;
+    int turns_ = 0;
+    int released_ = 0;
+    QString copiedText_;
+    QStringList exported_;
+    QVariantList openedSources_;
+    bool failNext_ = false;
+    bool keepQuestion_ = true;
+    bool exportFails_ = false;
+    QString reply_;
+};
