@@ -16,8 +16,9 @@ if(CORVELLE_BUILD_FUZZ)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Core)
 else()
   # DBus: the desktop portal's settings (reduced motion). Quick and Qml: the panels beside the
-  # ghost (CorvelleUI); QuickTest: their view tests; Svg: the action cards' symbols.
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Qml Quick Svg)
+  # ghost (CorvelleUI); QuickTest: their view tests; Svg: the action cards' symbols; ShaderTools:
+  # the hub backdrop's blend shader.
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Qml Quick Svg ShaderTools)
   if(CORVELLE_BUILD_TESTS)
     find_package(Qt6 6.4 REQUIRED COMPONENTS QuickTest Test)
   endif()

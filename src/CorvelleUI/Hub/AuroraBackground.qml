@@ -7,7 +7,9 @@ import CorvelleUI
 // upper right and back, odd ones the other way, 3 % of the width across and 60 % of that up,
 // over 30 + 5 × index seconds each way, while their opacity swings between 0.98 and 1.02 of
 // their own. With reduce motion in effect (the override when given, else the desktop's setting)
-// the blobs rest at their centres at their own opacity.
+// the blobs rest at their centres at their own opacity. A palette that screens its blobs (night)
+// has them brighten the sky by what is left of its range, through a small shader over both
+// layers; the day's lays them over it as they are.
 Item {
     id: aurora
     property hubPalette palette: HubPalettes.day
@@ -29,6 +31,7 @@ Item {
     onReduceMotionChanged: startDrifting()
 
     Rectangle {
+        id: skyLayer
         objectName: "aurora-sky"
         anchors.fill: parent
         gradient: Gradient {
@@ -124,6 +127,31 @@ Item {
                 }
             }
         }
+    }
+
+    // The two layers as textures for the screen blend, drawn only while the palette asks for it.
+    ShaderEffectSource {
+        id: skyTexture
+        sourceItem: skyLayer
+        hideSource: aurora.palette.screensBlobs
+        live: aurora.palette.screensBlobs
+        visible: false
+    }
+    ShaderEffectSource {
+        id: blobTexture
+        sourceItem: blobLayer
+        hideSource: aurora.palette.screensBlobs
+        live: aurora.palette.screensBlobs
+        visible: false
+    }
+    ShaderEffect {
+        objectName: "aurora-blend"
+        anchors.fill: parent
+        visible: aurora.palette.screensBlobs
+        property variant sky: skyTexture
+        property variant blobs: blobTexture
+        property real screenBlend: 1
+        fragmentShader: "qrc:/CorvelleUI/shaders/BlobBlend.frag.qsb"
     }
 
     // Clear at the centre (slightly above the middle), the full vignette colour from 620 out.

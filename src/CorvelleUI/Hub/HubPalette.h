@@ -74,6 +74,8 @@ class HubPalette {
     Q_PROPERTY(QColor ctaBottom MEMBER ctaBottom CONSTANT)
     Q_PROPERTY(QColor vignette MEMBER vignette CONSTANT)
     Q_PROPERTY(BlendMode blobBlend MEMBER blobBlend CONSTANT)
+    // The same choice as a flag the backdrop's blend shader reads.
+    Q_PROPERTY(bool screensBlobs READ screensBlobs CONSTANT)
     Q_PROPERTY(double glassPlateOpacity MEMBER glassPlateOpacity CONSTANT)
     Q_PROPERTY(QColor glassHairline MEMBER glassHairline CONSTANT)
     Q_PROPERTY(double glassShadowOpacity MEMBER glassShadowOpacity CONSTANT)
@@ -146,6 +148,7 @@ public:
     QColor ctaBottom;
     QColor vignette;
     BlendMode blobBlend = BlendMode::screen;
+    bool screensBlobs() const { return blobBlend == BlendMode::screen; }
     double glassPlateOpacity = 0.35;
     QColor glassHairline;
     double glassShadowOpacity = 0.5;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import CorvelleUI
+import "../ViewChecks.js" as Checks
 
 Item {
     id: stage
@@ -14,6 +15,28 @@ Item {
     Component {
         id: narrow
         AuroraBackground { width: 0; height: 300 }
+    }
+
+    // The backdrop's blend shader over two flat layers: a grey blob over a brown sky.
+    Component {
+        id: blendRig
+        Item {
+            id: rig
+            property real screenBlend: 1
+            width: 40
+            height: 20
+            Rectangle { id: under; anchors.fill: parent; color: Qt.rgba(0.5, 0.25, 0, 1) }
+            Rectangle { id: over; anchors.fill: parent; color: Qt.rgba(0.5, 0.5, 0.5, 1) }
+            ShaderEffectSource { id: underTexture; sourceItem: under; hideSource: true; visible: false }
+            ShaderEffectSource { id: overTexture; sourceItem: over; hideSource: true; visible: false }
+            ShaderEffect {
+                anchors.fill: parent
+                property variant sky: underTexture
+                property variant blobs: overTexture
+                property real screenBlend: rig.screenBlend
+                fragmentShader: "qrc:/CorvelleUI/shaders/BlobBlend.frag.qsb"
+            }
+        }
     }
 
     TestCase {
@@ -57,6 +80,35 @@ Item {
             compare(blob.amplitude, 0)
             compare(blob.x, 0)
             tryVerify(function() { return blob.opacity !== 0.98 / 1.02 }, 3000)
+        }
+
+        // Screen brightens the sky by what is left of its range, sky + blob × (1 − sky); normal
+        // lays the opaque blob over it.
+        function test_theBlendShaderScreensOrLaysTheBlobsOverTheSky_data() {
+            return [
+                { tag: "screen", screenBlend: 1, r: 191, g: 159, b: 128 },
+                { tag: "normal", screenBlend: 0, r: 128, g: 128, b: 128 },
+            ]
+        }
+        function test_theBlendShaderScreensOrLaysTheBlobsOverTheSky(data) {
+            var rig = createTemporaryObject(blendRig, stage, { screenBlend: data.screenBlend })
+            waitForRendering(rig)
+            var image = grabImage(rig)
+            var pixel = image.pixel(20, 10)
+            verify(Checks.near(pixel, data.r, data.g, data.b, 3), "got " + pixel)
+        }
+
+        function test_onlyThePaletteThatScreensItsBlobsDrawsThroughTheShader() {
+            var view = createTemporaryObject(aurora, stage, { reduceMotionOverride: true, palette: HubPalettes.day })
+            waitForRendering(view)
+            var blend = findChild(view, "aurora-blend")
+            verify(blend)
+            verify(!blend.visible)
+            verify(findChild(view, "aurora-sky").visible)
+            view.palette = HubPalettes.night
+            waitForRendering(view)
+            verify(blend.visible)
+            grabImage(view).save(screenshotFolder + "/AuroraBackground-night-screened.png")
         }
 
         function test_theDayPaletteHasOneBlobAndTheNightTwo() {
