@@ -21,15 +21,7 @@
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
-
-// Posts onto Qt's event loop, as the application's main queue does.
-class EventLoopQueue final : public Support::MainQueue {
-public:
-    void post(std::function<void()> work) override
-    {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-    }
-};
+#include "EventLoopQueue.h"
 
 class SidebarService final : public ChannelsKit::ChannelsService {
 public:

@@ -19,15 +19,7 @@
 #include "Store/MemoryStore.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
-
-// The main queue of the views: the Qt event loop.
-class EventLoopQueue final : public Support::MainQueue {
-public:
-    void post(std::function<void()> work) override
-    {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-    }
-};
+#include "EventLoopQueue.h"
 
 class ChatModels : public QObject {
     Q_OBJECT
