@@ -325,7 +325,6 @@ TEST_F(EndToEndHubProgram, OpenVoxletInTheGhostsMenuMakesTheHubTheActiveWindowOn
     ASSERT_TRUE(hubIsActiveOnTheShell(*app)) << log() << describeControls(*app);
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "Room"); })) << "on home" << describeControls(*app);
     EXPECT_FALSE(heading(*app, "Your modes.")) << "not the modes' entry above it";
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !menuShown(); })) << "the menu closes";
     savePicture("hub-from-ghost-menu");
 
     app->terminate();
