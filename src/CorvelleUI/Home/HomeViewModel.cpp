@@ -13,6 +13,7 @@
 
 #include "AppCore/TurnRules.h"
 #include "CorvelleUI/Home/DisplayFormatting.h"
+#include "Support/Log.h"
 
 namespace CorvelleUI {
 
@@ -229,6 +230,8 @@ void HomeViewModel::publish(Stats stats)
 {
     stats_ = std::move(stats);
     ++publishedRefreshes_;
+    Support::Log::info("Corvelle hub: home figures published words={} recordings={}", stats_.wordsToday,
+        stats_.dictationsToday);
     Q_EMIT statsChanged();
 }
 

@@ -2,14 +2,19 @@
 // once, from the debug signal and from a second start, and
 // every section of the sidebar answers with its title; by night its palette is dark; with a
 // backend and nobody signed in the launch shows the sign-in gate, which the shell replaces in the
-// same window once the user has signed in there.
+// same window once the user has signed in there. A take dictated into another window brings one
+// refresh of Home's figures that counts it, and the ghost menu's "Open voxlet" brings the hub in
+// front on home.
+#include <algorithm>
 #include <csignal>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "AccountKit/FakeBackend.h"
+#include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/Hub/HubProgramFixture.h"
 
 // The suite compiles a few files to an object; this file's helpers keep their own names.
@@ -18,7 +23,24 @@ namespace EndToEndHubProgramTests {
 namespace {
 
 namespace GhostX11 = PlatformTests::GhostX11;
+using CorvelleAppTests::FakeSpeechService;
 using CorvelleAppTests::ProgramRun;
+
+const char* const homePublished = "Corvelle hub: home figures published ";
+
+// The figures of every Home refresh the program's log shows, in order: "words=N recordings=M".
+std::vector<std::string> homeRefreshes(const std::string& log)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find(homePublished);
+        if (at != std::string::npos) {
+            found.push_back(line.substr(at + std::string(homePublished).size()));
+        }
+    }
+    return found;
+}
 
 const struct {
     const char* title;
@@ -212,6 +234,101 @@ TEST_F(EndToEndHubProgram, WithABackendTheGateIsTheFirstScreenAndSigningInThereS
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
     std::system(clear);
+}
+
+TEST_F(EndToEndHubProgram, ATakeDictatedIntoAnotherWindowBringsOneHomeRefreshThatCountsIt)
+{
+    ASSERT_EQ(std::system("printf '%s' test-key | secret-tool store --label='Corvelle speech API key' xdg:schema "
+                          "com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\""),
+        0);
+    const auto raw = folder / "speech.wav";
+    const auto speech = folder / "speech16.wav";
+    ASSERT_EQ(std::system(("espeak-ng -w '" + raw.string()
+                              + "' 'so the quarterly numbers look good send them to the team' && sox '" + raw.string()
+                              + "' -r 16000 -c 1 '" + speech.string() + "'")
+                              .c_str()),
+        0);
+    FakeSpeechService api(FakeSpeechService::Realtime::speaks);
+    settings = "{\"speech.api.baseURL\": \"http://127.0.0.1:" + std::to_string(api.port()) + "/v1\"}\n";
+    PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(field.waitUntilFocused());
+    const auto app = launch({ "--byok" });
+    ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+    ASSERT_TRUE(field.waitUntilFocused());
+    const auto before = homeRefreshes(log()).size();
+
+    PlatformTests::pressKey("Super_R");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_EQ(std::system(("paplay -d micfeed '" + speech.string() + "'").c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    PlatformTests::releaseKey("Super_R");
+    const std::string enhanced = FakeSpeechService::defaultEnhanced;
+    ASSERT_EQ(field.waitForText(enhanced), enhanced) << log();
+
+    // "The quarterly numbers look good. Send them to the team." is ten words, the day's one take.
+    // The pending take's row, saved while the speech is still being read, brings a refresh of
+    // its own before the words land; the finished take then brings exactly one that counts them.
+    const std::string counted = "words=10 recordings=1";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto refreshes = homeRefreshes(log());
+        return refreshes.size() > before && refreshes.back() == counted;
+    })) << log();
+    // Whatever else the take still writes settles first.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto refreshes = homeRefreshes(log());
+    ASSERT_GT(refreshes.size(), before) << log();
+    EXPECT_EQ(std::count(refreshes.begin() + static_cast<std::ptrdiff_t>(before), refreshes.end(), counted), 1)
+        << log();
+    EXPECT_EQ(refreshes.back(), counted) << log();
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+// The ghost's menu pops up at the pointer from a right click on the ghost, over the desktop's
+// black; it is not in the accessibility tree, so the keyboard picks "Open voxlet": from the
+// bottom, Quit, screen sharing, then (past "Record call", greyed while no call is found) the
+// modes and the hub.
+TEST_F(EndToEndHubProgram, OpenVoxletInTheGhostsMenuMakesTheHubTheActiveWindowOnHome)
+{
+    const auto app = launch();
+    ASSERT_TRUE(app->waitForLog("Corvelle DEBUG: SIGUSR1 hub trigger armed")) << log();
+    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        const auto windows = GhostX11::windowsOfProcess(app->processId());
+        ghost = windows.size() == 1 && GhostX11::readBack(windows.front()).viewable ? windows.front() : 0;
+        return ghost != 0;
+    })) << log();
+    EXPECT_FALSE(shows(*app, "Room")) << "no hub before it is asked for";
+
+    const auto frame = GhostX11::geometry(ghost);
+    const int x = frame.x + frame.width / 2;
+    const int y = frame.y + frame.height * 3 / 5;
+    // Below the ghost's frame, where the menu (shifted left to fit the screen) covers the black.
+    const auto menuShown = [&] {
+        const auto shot = GhostX11::screenshot();
+        return ((shot.at(x - 40, frame.y + frame.height + 20) >> 8) & 0xFF) > 0xC0;
+    };
+    ASSERT_FALSE(menuShown());
+    GhostX11::click(x, y, 3);
+    ASSERT_TRUE(PlatformTests::waitUntil(menuShown)) << log();
+    savePicture("hub-ghost-menu");
+    for (int up = 0; up < 4; ++up) {
+        PlatformTests::pressKey("Up");
+        PlatformTests::releaseKey("Up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    PlatformTests::pressKey("Return");
+    PlatformTests::releaseKey("Return");
+
+    ASSERT_TRUE(hubIsActiveOnTheShell(*app)) << log() << describeControls(*app);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "Room"); })) << "on home" << describeControls(*app);
+    EXPECT_FALSE(heading(*app, "Your modes.")) << "not the modes' entry above it";
+    savePicture("hub-from-ghost-menu");
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
 
 } // namespace EndToEndHubProgramTests
