@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/PortalSettings.h"
 #include "Support/CallbackList.h"
 
 namespace Platform {
@@ -27,17 +28,12 @@ public:
     Support::Subscription observeChanges(std::function<void()> changed);
 
 private:
-    class Listener;
-    friend class Listener;
-
-    void read();
     void settle(bool dark);
 
     bool dark_ = false;
     bool settled_ = false;
-    bool useReadOne_ = true;
     Support::CallbackList<> listeners_;
-    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<PortalSettings> portal_;
 };
 
 } // namespace Platform

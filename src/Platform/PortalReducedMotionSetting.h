@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "CharacterKit/GhostDesktop.h"
+#include "Platform/PortalSettings.h"
 #include "Support/CallbackList.h"
 
 namespace Platform {
@@ -34,18 +35,14 @@ public:
     enum class Key { appearance = 0, gnome = 1, kde = 2 };
 
 private:
-    class Listener;
-    friend class Listener;
-
     void read(Key key);
     void settle(std::optional<Key> key, bool reduce);
 
     bool lastKnown_;
     bool settled_ = false;
-    bool useReadOne_ = true;
     std::array<std::optional<bool>, 3> values_;
     Support::CallbackList<> listeners_;
-    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<PortalSettings> portal_;
 };
 
 } // namespace Platform
