@@ -142,7 +142,7 @@ TEST(HubPalette, TheRoyalGradientRunsFromTheLighterBlueToTheDeeperOneByDayAndNig
 TEST(HubPalette, ShowsEveryTokenToViewsAsAReadOnlyProperty)
 {
     const QMetaObject& meta = HubPalette::staticMetaObject;
-    EXPECT_EQ(meta.propertyCount() - meta.propertyOffset(), 47);
+    EXPECT_EQ(meta.propertyCount() - meta.propertyOffset(), 48);
     const HubPalette& day = HubPalette::day();
     const QMetaProperty cardFill = meta.property(meta.indexOfProperty("cardFill"));
     EXPECT_EQ(cardFill.readOnGadget(&day).value<QColor>(), day.cardFill);
@@ -151,4 +151,8 @@ TEST(HubPalette, ShowsEveryTokenToViewsAsAReadOnlyProperty)
     ASSERT_EQ(stops.size(), 4);
     EXPECT_EQ(stops[1].value<HubGradientStop>(), day.skyStops()[1]);
     EXPECT_FALSE(meta.property(meta.indexOfProperty("isDark")).isWritable());
+    // The backdrop's shader reads the blend as a flag: only the night screens its blobs.
+    const QMetaProperty screens = meta.property(meta.indexOfProperty("screensBlobs"));
+    EXPECT_FALSE(screens.readOnGadget(&day).toBool());
+    EXPECT_TRUE(screens.readOnGadget(&HubPalette::night()).toBool());
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Platform/DesktopTestTools.h"
+#include "TestSupport/CommandOutput.h"
 #include "TestSupport/ScratchFolder.h"
 
 namespace PlatformTests {
@@ -99,18 +100,7 @@ TEST(XTestKeyEventSynthesizer, ATabOrLineBreakInTheTextIsASpaceAndNoControlIsTyp
     EXPECT_EQ(window.waitForText("one two three four!"), "one two three four!");
 }
 
-std::string commandOutput(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            output.append(buffer, n);
-        }
-        ::pclose(pipe);
-    }
-    return output;
-}
+using TestSupport::commandOutput;
 
 // Kate's editor takes no text from a key whose character lies beyond the Basic Multilingual
 // Plane: an emoji typed into Kate vanishes. The synthesizer types nothing from such a character on

@@ -34,12 +34,14 @@
 #include "CorvelleApp/FakeSpeechService.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
+#include "CorvelleApp/ScreenPictures.h"
 #include "Platform/SingleInstance.h"
 #include "CorvelleApp/ProgramRun.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
+#include "TestSupport/CommandOutput.h"
 #include "TestSupport/ScratchFolder.h"
 
 // The suite compiles a few files to an object; this file's helpers keep their own names.
@@ -51,32 +53,10 @@ using CorvelleAppTests::FakeSpeechService;
 using CorvelleAppTests::ProgramRun;
 using CorvelleAppTests::readFile;
 
-std::string commandOutput(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            output.append(buffer, n);
-        }
-        ::pclose(pipe);
-    }
-    return output;
-}
+using TestSupport::commandOutput;
 
-void savePicture(const std::filesystem::path& path)
-{
-    const auto shot = PlatformTests::GhostX11::screenshot();
-    QImage image(shot.width, shot.height, QImage::Format_RGB32);
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
-        }
-    }
-    if (image.save(QString::fromStdString(path.string()))) {
-        std::cout << "picture: " << path.string() << "\n";
-    }
-}
+using CorvelleAppTests::picturesIn;
+using CorvelleAppTests::savePicture;
 
 const char* const sessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
                                  "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";

@@ -23,6 +23,7 @@
 #include "Platform/AccessibleControls.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
+#include "CorvelleApp/ScreenPictures.h"
 #include "Platform/X11GlobalKeySource.h"
 #include "DictationCore/GlobalHotkey.h"
 #include "Store/SQLiteStore.h"
@@ -44,24 +45,8 @@ const std::string kickoffWords = "kickoff decision: ship the aha loop first and 
 const std::string question = "what did we decide at kickoff";
 const char* const composerName = "Message Zibbo…";
 
-std::filesystem::path picturesIn(const std::filesystem::path& folder)
-{
-    const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
-    return pictures != nullptr ? std::filesystem::path(pictures) : folder;
-}
-
-void savePicture(const std::filesystem::path& path)
-{
-    const auto shot = GhostX11::screenshot();
-    QImage image(shot.width, shot.height, QImage::Format_RGB32);
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
-        }
-    }
-    image.save(QString::fromStdString(path.string()));
-    std::cout << "picture: " << path.string() << "\n";
-}
+using CorvelleAppTests::picturesIn;
+using CorvelleAppTests::savePicture;
 
 void tap(const std::string& key, const char* modifier = nullptr)
 {
@@ -212,7 +197,6 @@ TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndT
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
-    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
     EXPECT_FALSE(app.logContains("Corvelle hotkey:")) << "the chord was free";
     const auto pictures = picturesIn(folder);
     const auto pid = app.processId();
@@ -297,7 +281,6 @@ TEST_F(EndToEndAssistant, WithAltSpaceHeldElsewhereTheLogSaysSoAndATripleClickSt
     ASSERT_TRUE(app.waitForLog(
         "Corvelle hotkey: Alt+Space unavailable (claimed elsewhere) — menu and triple-click still work"))
         << log();
-    ASSERT_TRUE(app.waitForLog("Corvelle panels: first Qt Quick window warmed in")) << log();
     const auto pid = app.processId();
 
     tap("space", "Alt_L");

@@ -35,6 +35,7 @@
 #include "Platform/AccessibleControls.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
+#include "CorvelleApp/ScreenPictures.h"
 #include "Platform/SingleInstance.h"
 #include "CorvelleApp/ProgramRun.h"
 #include "Store/SQLiteStore.h"
@@ -236,24 +237,8 @@ private:
 };
 
 // Where a test's pictures go: CORVELLE_TEST_PICTURES when set, else `folder`.
-std::filesystem::path picturesIn(const std::filesystem::path& folder)
-{
-    const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
-    return pictures != nullptr ? std::filesystem::path(pictures) : folder;
-}
-
-void savePicture(const std::filesystem::path& path)
-{
-    const auto shot = GhostX11::screenshot();
-    QImage image(shot.width, shot.height, QImage::Format_RGB32);
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
-        }
-    }
-    image.save(QString::fromStdString(path.string()));
-    std::cout << "picture: " << path.string() << "\n";
-}
+using CorvelleAppTests::picturesIn;
+using CorvelleAppTests::savePicture;
 
 std::optional<PlatformTests::AccessibleControl> waitForControl(pid_t pid, const std::string& name,
     const std::optional<std::string>& role, std::chrono::milliseconds timeout = std::chrono::seconds(20))

@@ -34,6 +34,7 @@
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
+#include "TestSupport/CommandOutput.h"
 #include "TestSupport/ScratchFolder.h"
 
 namespace EndToEndChannelsTests {
@@ -43,18 +44,7 @@ namespace {
 using CorvelleAppTests::ProgramRun;
 using CorvelleAppTests::readFile;
 
-std::string commandOutput(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            output.append(buffer, n);
-        }
-        ::pclose(pipe);
-    }
-    return output;
-}
+using TestSupport::commandOutput;
 
 void savePicture(const std::string& name)
 {

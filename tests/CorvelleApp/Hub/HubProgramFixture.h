@@ -27,6 +27,7 @@
 #include "Platform/AccessibleControls.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
+#include "CorvelleApp/ScreenPictures.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Date.h"
 #include "TestSupport/ScratchFolder.h"
@@ -127,19 +128,7 @@ protected:
     // The whole screen to <CORVELLE_TEST_PICTURES>/<name>.png; the image for pixel checks.
     QImage savePicture(const std::string& name) const
     {
-        const auto shot = PlatformTests::GhostX11::screenshot();
-        QImage image(shot.width, shot.height, QImage::Format_RGB32);
-        for (int y = 0; y < shot.height; ++y) {
-            for (int x = 0; x < shot.width; ++x) {
-                image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
-            }
-        }
-        const char* pictures = std::getenv("CORVELLE_TEST_PICTURES");
-        const auto path = std::filesystem::path(pictures != nullptr ? pictures : folder.c_str()) / (name + ".png");
-        if (image.save(QString::fromStdString(path.string()))) {
-            std::cout << "picture: " << path.string() << "\n";
-        }
-        return image;
+        return CorvelleAppTests::savePicture(CorvelleAppTests::picturesIn(folder) / (name + ".png"));
     }
 
     TestSupport::ScratchFolder scratch_ { "e2e-hub" };

@@ -34,6 +34,7 @@
 #include "Support/Executor.h"
 #include "DictationCore/KeyEventSynthesizer.h"
 #include "Support/MainQueue.h"
+#include "TestSupport/CommandOutput.h"
 
 namespace {
 
@@ -360,18 +361,7 @@ TEST_F(DesktopWakeTest, WithoutASessionIdTheUsersDisplaySessionIsFollowed)
     EXPECT_EQ(heard, std::vector<AppCore::WakeNotice> { AppCore::WakeNotice::screenUnlocked });
 }
 
-std::string commandOutput(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) {
-            output += buffer;
-        }
-        ::pclose(pipe);
-    }
-    return output;
-}
+using TestSupport::commandOutput;
 
 TEST_F(DesktopWakeTest, LibdbusGdbusAndQtAllReachThePrivateSystemBus)
 {
