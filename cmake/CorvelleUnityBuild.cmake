@@ -20,6 +20,11 @@
 
 option(CORVELLE_UNITY_BUILD "Compile the sources of the suites (and of the modules) a few to an object" OFF)
 set(CORVELLE_UNITY_BATCH_SIZE 8 CACHE STRING "How many sources of a suite one unity object compiles")
+# The modules' sources are smaller and share more of their headers than the suites' (Qt, json,
+# the modules below them). Compiled cold without ccache (GCC 12, the test preset), the modules of
+# the application took 1 613 s of CPU one source to an object, 1 018 s in batches of 8 and 891 s
+# in batches of 16.
+set(CORVELLE_UNITY_PRODUCT_BATCH_SIZE 16 CACHE STRING "How many sources of a module one unity object compiles")
 # The kinds of code (CORVELLE_CODE_KIND) whose targets are built in batches.
 set(CORVELLE_UNITY_KINDS test CACHE STRING "The kinds of code compiled in batches (test, product)")
 
@@ -52,6 +57,11 @@ endfunction()
 
 function(_corvelle_unity_target target)
   get_target_property(automoc ${target} AUTOMOC)
+  set(batch_size ${CORVELLE_UNITY_BATCH_SIZE})
+  get_target_property(kind ${target} CORVELLE_CODE_KIND)
+  if(kind STREQUAL "product")
+    set(batch_size ${CORVELLE_UNITY_PRODUCT_BATCH_SIZE})
+  endif()
   get_target_property(source_dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   set(batchable "")
@@ -96,7 +106,7 @@ function(_corvelle_unity_target target)
     string(APPEND content "#include \"${relative}\"\n")
     list(APPEND absorbed "${path}")
     math(EXPR in_batch "${in_batch} + 1")
-    if(in_batch EQUAL CORVELLE_UNITY_BATCH_SIZE)
+    if(in_batch EQUAL batch_size)
       file(CONFIGURE OUTPUT "${folder}/${target}_${batch}.cpp" CONTENT "${content}")
       list(APPEND batches "${folder}/${target}_${batch}.cpp")
       math(EXPR batch "${batch} + 1")
