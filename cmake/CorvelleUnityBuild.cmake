@@ -1,6 +1,8 @@
-# Unity builds of the suites: a suite's sources are compiled a few to an object, so the headers
-# they share (GoogleTest, the fixtures, the modules under test) are parsed once per batch instead
-# of once per source. Parsing is most of a suite object's time.
+# Unity builds: a target's sources are compiled a few to an object, so the headers they share
+# (GoogleTest, the fixtures, the modules under test, Qt, json) are parsed once per batch instead
+# of once per source. Parsing is most of a suite object's time, and of most module objects'. The
+# test preset batches the suites and the modules (CORVELLE_UNITY_KINDS "test;product"); a build
+# that turns CORVELLE_UNITY_BUILD on without naming kinds batches the suites only.
 #
 # CMake's own UNITY_BUILD writes each batch as `#include "/absolute/path/File.cpp"`; ccache hashes
 # that text, so a clone in another folder would miss every batch (CCACHE_BASEDIR rewrites only the
@@ -8,13 +10,21 @@
 # on its include path (tests/ or src/), so they are the same text in every clone.
 #
 # A source with compile definitions, options or include directories of its own, or marked
-# SKIP_UNITY_BUILD_INCLUSION, is compiled alone, as is every source of a target with AUTOMOC.
+# SKIP_UNITY_BUILD_INCLUSION, is compiled alone. So is a source that includes the desktop's C
+# headers (X11's macros, such as `Bool`, `None` and `Status`, break the Qt and standard headers
+# of the sources after it in a batch), and, in a target with AUTOMOC, a source that declares a
+# QObject of its own or includes its moc output (the moc reads each source's own text).
 # A batch puts several sources in one translation unit, so two of them must not define the same
 # file-local name (an anonymous namespace or `static`): name such a helper after its file, or put
 # it in a named namespace.
 
-option(CORVELLE_UNITY_BUILD "Compile the suites' sources a few to an object" OFF)
+option(CORVELLE_UNITY_BUILD "Compile the sources of the suites (and of the modules) a few to an object" OFF)
 set(CORVELLE_UNITY_BATCH_SIZE 8 CACHE STRING "How many sources of a suite one unity object compiles")
+# The modules' sources are smaller and share more of their headers than the suites' (Qt, json,
+# the modules below them). Compiled cold without ccache (GCC 12, the test preset), the modules of
+# the application took 1 613 s of CPU one source to an object, 1 018 s in batches of 8 and 891 s
+# in batches of 16.
+set(CORVELLE_UNITY_PRODUCT_BATCH_SIZE 16 CACHE STRING "How many sources of a module one unity object compiles")
 # The kinds of code (CORVELLE_CODE_KIND) whose targets are built in batches.
 set(CORVELLE_UNITY_KINDS test CACHE STRING "The kinds of code compiled in batches (test, product)")
 
@@ -33,10 +43,24 @@ function(_corvelle_unity_root target source out)
   endforeach()
 endfunction()
 
+# Whether `path`'s own text keeps it out of a batch (see above).
+function(_corvelle_unity_text_alone path automoc out)
+  file(READ "${path}" text)
+  set(alone FALSE)
+  if(text MATCHES "#[ \t]*include[ \t]*<(X11|atspi|libsecret|glib|gio|pulse|gtk)/")
+    set(alone TRUE)
+  elseif(automoc AND text MATCHES "(Q_OBJECT|Q_GADGET|Q_NAMESPACE|#[ \t]*include[ \t]*[\"<][^\">]*moc)")
+    set(alone TRUE)
+  endif()
+  set(${out} ${alone} PARENT_SCOPE)
+endfunction()
+
 function(_corvelle_unity_target target)
   get_target_property(automoc ${target} AUTOMOC)
-  if(automoc)
-    return()
+  set(batch_size ${CORVELLE_UNITY_BATCH_SIZE})
+  get_target_property(kind ${target} CORVELLE_CODE_KIND)
+  if(kind STREQUAL "product")
+    set(batch_size ${CORVELLE_UNITY_PRODUCT_BATCH_SIZE})
   endif()
   get_target_property(source_dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
@@ -56,6 +80,10 @@ function(_corvelle_unity_target target)
     endforeach()
     _corvelle_unity_root(${target} "${path}" root)
     if(own OR root STREQUAL "")
+      continue()
+    endif()
+    _corvelle_unity_text_alone("${path}" "${automoc}" alone)
+    if(alone)
       continue()
     endif()
     cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${root}" OUTPUT_VARIABLE relative)
@@ -78,7 +106,7 @@ function(_corvelle_unity_target target)
     string(APPEND content "#include \"${relative}\"\n")
     list(APPEND absorbed "${path}")
     math(EXPR in_batch "${in_batch} + 1")
-    if(in_batch EQUAL CORVELLE_UNITY_BATCH_SIZE)
+    if(in_batch EQUAL batch_size)
       file(CONFIGURE OUTPUT "${folder}/${target}_${batch}.cpp" CONTENT "${content}")
       list(APPEND batches "${folder}/${target}_${batch}.cpp")
       math(EXPR batch "${batch} + 1")

@@ -11,7 +11,7 @@ using Support::Json::json;
 
 namespace {
 
-bool sameText(const std::optional<std::string>& a, const std::optional<std::string>& b)
+bool sameRoutingText(const std::optional<std::string>& a, const std::optional<std::string>& b)
 {
     if (a.has_value() != b.has_value())
         return false;
@@ -27,8 +27,8 @@ bool RoutingSignals::operator==(const RoutingSignals& other) const
             [](const std::string& a, const std::string& b) { return Support::Text::canonicallyEqual(a, b); });
     return Support::Text::canonicallyEqual(mode, other.mode) && handsfree == other.handsfree
         && snrEstimate == other.snrEstimate && durationSeconds == other.durationSeconds
-        && sameText(appTarget, other.appTarget) && livePanel == other.livePanel
-        && sameText(languageHint, other.languageHint) && modeWeight == other.modeWeight && sameVocabulary;
+        && sameRoutingText(appTarget, other.appTarget) && livePanel == other.livePanel
+        && sameRoutingText(languageHint, other.languageHint) && modeWeight == other.modeWeight && sameVocabulary;
 }
 
 void to_json(json& out, const RoutingSignals& signals)

@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view openMark = "\u2039";
 constexpr std::string_view closeMark = "\u203A";
 
-bool startsWith(std::string_view text, std::string_view prefix)
+bool noteStartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -53,11 +53,11 @@ std::vector<LiveNote::Run> runsOf(std::string_view content)
     };
     std::size_t i = 0;
     while (i < content.size()) {
-        if (startsWith(content.substr(i), openMark)) {
+        if (noteStartsWith(content.substr(i), openMark)) {
             close();
             flagged = true;
             i += openMark.size();
-        } else if (startsWith(content.substr(i), closeMark)) {
+        } else if (noteStartsWith(content.substr(i), closeMark)) {
             close();
             flagged = false;
             i += closeMark.size();
@@ -74,10 +74,10 @@ std::vector<LiveNote::Run> runsOf(std::string_view content)
 std::optional<std::string> bulletContent(const std::string& line)
 {
     for (std::string_view marker : { "- ", "\u2022 ", "* " })
-        if (startsWith(line, marker))
+        if (noteStartsWith(line, marker))
             return line.substr(marker.size());
     for (std::string_view marker : { "-", "\u2022", "*" })
-        if (startsWith(line, marker))
+        if (noteStartsWith(line, marker))
             return trimSpacesAndTabs(std::string_view(line).substr(marker.size()));
     return std::nullopt;
 }
@@ -106,7 +106,7 @@ LiveNote LiveNote::parse(std::string_view text)
         start = end + 1;
         if (line.empty())
             continue;
-        if (startsWith(line, "##")) {
+        if (noteStartsWith(line, "##")) {
             std::string key = Support::Text::lowercased(trimSpacesAndTabs(std::string_view(line).substr(2)));
             current = -1;
             for (std::size_t i = 0; i < allSections.size(); ++i)

@@ -17,7 +17,7 @@ namespace CaptureKit {
 
 namespace {
 
-Support::Clock::Duration seconds(double value)
+Support::Clock::Duration micSeconds(double value)
 {
     return std::chrono::duration_cast<Support::Clock::Duration>(std::chrono::duration<double>(value));
 }
@@ -225,7 +225,7 @@ void MicCapture::beginAttempt(ChunkHandler onChunk, std::function<void(std::opti
 
     std::weak_ptr<MicCapture> weak = weak_from_this();
     const double deadline = deadlineSeconds_;
-    deadlineQueue()->asyncAfter(seconds(deadline), [weak, attempt, deadline] {
+    deadlineQueue()->asyncAfter(micSeconds(deadline), [weak, attempt, deadline] {
         if (!attempt->claim()) {
             return;
         }
@@ -506,7 +506,7 @@ void MicCapture::start(ChunkHandler onChunk)
     auto box = std::make_shared<ResultBox>();
     const auto& clock = platform_.clock;
     // The wait is measured on the clock, so a manual clock drives it as it drives the deadline.
-    const auto waitLimit = clock->monotonicNow() + seconds(deadlineSeconds_ + 0.5);
+    const auto waitLimit = clock->monotonicNow() + micSeconds(deadlineSeconds_ + 0.5);
     Support::Subscription jumps = clock->observeJumps([box] {
         std::lock_guard lock(box->mutex);
         box->changed.notify_all();

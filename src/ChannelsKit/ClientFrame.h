@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChannelsKit/ChannelsClient.h"
+#include "ChannelsKit/RowCoding.h"
 #include "Support/Json.h"
 
 namespace ChannelsKit::ClientFrame {
@@ -81,10 +82,8 @@ inline void requireFinite(double value, const char* key)
         throw BodyEncodingError(std::string("\"") + key + "\" is not a finite number");
 }
 
-template <class T> void put(json& out, const char* key, const std::optional<T>& value)
-{
-    if (value)
-        out[key] = *value;
-}
+// An absent optional is never written (the rows' writer, so that a source using both helpers'
+// names sees one function).
+using RowCoding::put;
 
 } // namespace ChannelsKit::ClientFrame

@@ -4,13 +4,11 @@
 
 namespace ChannelsKit {
 
-using nlohmann::json;
-
-std::string encodeFrame(const std::string& topic, const std::string& event, const json& payload, const std::string& ref,
+std::string encodeFrame(const std::string& topic, const std::string& event, const nlohmann::json& payload, const std::string& ref,
     const std::optional<std::string>& joinRef)
 {
     // nlohmann::json keeps object keys sorted, as the frames want them.
-    json frame = json::object();
+    nlohmann::json frame = nlohmann::json::object();
     frame["event"] = event;
     if (joinRef)
         frame["join_ref"] = *joinRef;
@@ -19,45 +17,45 @@ std::string encodeFrame(const std::string& topic, const std::string& event, cons
     frame["topic"] = topic;
     try {
         return frame.dump();
-    } catch (const json::exception&) {
+    } catch (const nlohmann::json::exception&) {
         return {};
     }
 }
 
 std::string makeJoinFrame(const RealtimeTopic& topic, const std::string& accessToken, const std::string& ref)
 {
-    json config = json::object();
+    nlohmann::json config = nlohmann::json::object();
     config["broadcast"] = { { "ack", false }, { "self", false } };
     config["private"] = false;
     if (topic.presence)
         config["presence"] = { { "key", "" } };
     if (!topic.postgresChanges.empty()) {
-        json changes = json::array();
+        nlohmann::json changes = nlohmann::json::array();
         for (const auto& filter : topic.postgresChanges) {
-            json change { { "event", filter.event }, { "schema", filter.schema }, { "table", filter.table } };
+            nlohmann::json change { { "event", filter.event }, { "schema", filter.schema }, { "table", filter.table } };
             if (filter.filter)
                 change["filter"] = *filter.filter;
             changes.push_back(std::move(change));
         }
         config["postgres_changes"] = std::move(changes);
     }
-    const json payload { { "access_token", accessToken }, { "config", std::move(config) } };
+    const nlohmann::json payload { { "access_token", accessToken }, { "config", std::move(config) } };
     return encodeFrame("realtime:" + topic.name, "phx_join", payload, ref, ref);
 }
 
 std::string makePresenceFrame(const std::string& topicName, const std::string& ref, const std::string& joinRef,
     const std::map<std::string, std::string>& presence)
 {
-    const json payload { { "type", "presence" }, { "event", "track" }, { "payload", presence } };
+    const nlohmann::json payload { { "type", "presence" }, { "event", "track" }, { "payload", presence } };
     return encodeFrame("realtime:" + topicName, "presence", payload, ref, joinRef);
 }
 
 std::string makeHeartbeatFrame(const std::string& ref)
 {
-    return encodeFrame("phoenix", "heartbeat", json::object(), ref, std::nullopt);
+    return encodeFrame("phoenix", "heartbeat", nlohmann::json::object(), ref, std::nullopt);
 }
 
-std::vector<PresenceEntry> parsePresences(const json* presences)
+std::vector<PresenceEntry> parsePresences(const nlohmann::json* presences)
 {
     std::vector<PresenceEntry> entries;
     if (presences == nullptr || !presences->is_object())
@@ -67,7 +65,7 @@ std::vector<PresenceEntry> parsePresences(const json* presences)
             continue;
         const auto metas = value.find("metas");
         if (metas == value.end() || !metas->is_array() || metas->empty()
-            || !std::all_of(metas->begin(), metas->end(), [](const json& meta) { return meta.is_object(); }))
+            || !std::all_of(metas->begin(), metas->end(), [](const nlohmann::json& meta) { return meta.is_object(); }))
             continue;
         PresenceEntry entry { key, {} };
         for (const auto& [name, member] : metas->front().items()) {
@@ -89,7 +87,7 @@ std::vector<PresenceEntry> parsePresences(const json* presences)
 RealtimeInbound parseInbound(std::string_view text)
 {
     RealtimeInbound inbound;
-    const auto frame = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const auto frame = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!frame.is_object())
         return inbound;
     const auto event = frame.find("event");
@@ -100,8 +98,8 @@ RealtimeInbound parseInbound(std::string_view text)
     if (topic.rfind("realtime:", 0) == 0)
         topic.erase(0, 9);
     const auto payloadValue = frame.find("payload");
-    const json* payload = payloadValue != frame.end() && payloadValue->is_object() ? &*payloadValue : nullptr;
-    auto member = [&](const char* key) -> const json* {
+    const nlohmann::json* payload = payloadValue != frame.end() && payloadValue->is_object() ? &*payloadValue : nullptr;
+    auto member = [&](const char* key) -> const nlohmann::json* {
         if (payload == nullptr)
             return nullptr;
         const auto found = payload->find(key);
@@ -127,7 +125,7 @@ RealtimeInbound parseInbound(std::string_view text)
             return inbound;
         try {
             inbound.record = record->dump();
-        } catch (const json::exception&) {
+        } catch (const nlohmann::json::exception&) {
             return inbound;
         }
         inbound.kind = RealtimeInbound::Kind::postgresChange;

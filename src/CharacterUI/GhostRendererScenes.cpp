@@ -26,7 +26,7 @@ using CharacterKit::ResolvedSkinStyle;
 
 namespace {
 
-double finiteOr(double value, double fallback)
+double sceneFiniteOr(double value, double fallback)
 {
     return std::isfinite(value) ? value : fallback;
 }
@@ -42,7 +42,7 @@ QColor recRed(double opacity = 1)
     return srgb(0.93, 0.19, 0.20, opacity);
 }
 
-QColor accent(const ResolvedSkinStyle& skin, double opacity = 1)
+QColor sceneAccent(const ResolvedSkinStyle& skin, double opacity = 1)
 {
     return skin.glow ? toQColor(*skin.glow, opacity) : srgb(0.55, 0.67, 0.98, opacity);
 }
@@ -129,13 +129,13 @@ void GhostRenderer::Impl::paintFreeGhost(QPainter& painter, const GhostFace& fac
         return;
     painter.save();
     // From here on the origin is the centre of the drawing's square.
-    painter.translate(size.width() / 2, size.height() / 2 + finiteOr(face.sink, 0) * s * 0.15);
-    const double grow = 1 + 0.03 * finiteOr(face.leanZ, 0);
+    painter.translate(size.width() / 2, size.height() / 2 + sceneFiniteOr(face.sink, 0) * s * 0.15);
+    const double grow = 1 + 0.03 * sceneFiniteOr(face.leanZ, 0);
     painter.scale(grow, grow);
     const QRectF square(-s / 2, -s / 2, s, s);
 
     if (skin.glow && shadows()) {
-        const double radius = s * std::max(finiteOr(skin.glowRadius, 0), 0.0) / 110;
+        const double radius = s * std::max(sceneFiniteOr(skin.glowRadius, 0), 0.0) / 110;
         const double widest = std::max(radius, 1.0);
         layer({ LayerKind::halo, 0, s, 0, 0, dpr }, [&] {
             return renderLayer(square.adjusted(-widest, -widest, widest, widest), dpr, std::nullopt, [&](QPainter& p) {
@@ -165,7 +165,7 @@ void GhostRenderer::Impl::paintFreeGhost(QPainter& painter, const GhostFace& fac
                 for (int i = 0; i < 5; ++i) {
                     const double t = i / 4.0;
                     p.strokePath(body,
-                        QPen(accent(skin, 0.38 - 0.30 * t), std::max(s * (0.012 + 0.055 * t), 1.0), Qt::SolidLine,
+                        QPen(sceneAccent(skin, 0.38 - 0.30 * t), std::max(s * (0.012 + 0.055 * t), 1.0), Qt::SolidLine,
                             Qt::FlatCap, Qt::SvgMiterJoin));
                 }
             });
@@ -200,7 +200,7 @@ void GhostRenderer::Impl::paintFreeGhost(QPainter& painter, const GhostFace& fac
     const double r = face.recDot >= 1 ? 1.0 : face.recDot;
     if (r > 0.001) {
         const double pulse
-            = face.reducedMotion ? 1.0 : 0.6 + 0.4 * (0.5 + 0.5 * std::sin(std::numbers::pi * finiteOr(face.clock, 0)));
+            = face.reducedMotion ? 1.0 : 0.6 + 0.4 * (0.5 + 0.5 * std::sin(std::numbers::pi * sceneFiniteOr(face.clock, 0)));
         painter.setPen(Qt::NoPen);
         painter.setBrush(recRed(pulse * r));
         painter.drawEllipse(QPointF(0.3 * s, -0.3 * s), 0.055 * s, 0.055 * s);
@@ -257,9 +257,9 @@ void GhostRenderer::Impl::paintEyes(QPainter& painter, const GhostFace& face, do
         if (!closed) {
             const QPointF highlight = centre
                 + QPointF(s
-                        * (0.028 * finiteOr(face.gaze.width, 0) - 0.018
-                            + 0.02 * direction * finiteOr(face.gazeConverge, 0)),
-                    s * (0.03 * finiteOr(face.gaze.height, 0) - 0.05));
+                        * (0.028 * sceneFiniteOr(face.gaze.width, 0) - 0.018
+                            + 0.02 * direction * sceneFiniteOr(face.gazeConverge, 0)),
+                    s * (0.03 * sceneFiniteOr(face.gaze.height, 0) - 0.05));
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.95f));
             painter.drawEllipse(highlight, 0.0225 * s, 0.0225 * s);
@@ -349,7 +349,7 @@ void GhostRenderer::Impl::paintRecordingBar(QPainter& painter, const GhostFace& 
         = RecordingBarLayout::forBands(face.recordingSeconds > 599, face.recordingSeconds > 3599);
     const QSizeF panel(layout.panelSize.width, layout.panelSize.height);
     const double sp = clampOr(face.sceneProgress, 0, 1);
-    const RecordingBarCurves curves = RecordingBarCurves::at(sp, finiteOr(face.clock, 0), face.reducedMotion);
+    const RecordingBarCurves curves = RecordingBarCurves::at(sp, sceneFiniteOr(face.clock, 0), face.reducedMotion);
     const bool paused = face.recordingPaused;
     const auto& b = layout.barRect;
     const double top = panel.height() - b.maxY();
@@ -401,8 +401,8 @@ void GhostRenderer::Impl::paintRecordingBar(QPainter& painter, const GhostFace& 
             head.peek = 1;
             head.sceneProgress = 1;
             const RecordingBarHead place = RecordingBarHead::place(curves.head, top, bottom, bar.center().x(),
-                layout.headPeek, face.edgeSide, face.gaze, finiteOr(face.bobY, 0));
-            const double k = finiteOr(face.stretch, 0) + finiteOr(face.squash, 0);
+                layout.headPeek, face.edgeSide, face.gaze, sceneFiniteOr(face.bobY, 0));
+            const double k = sceneFiniteOr(face.stretch, 0) + sceneFiniteOr(face.squash, 0);
             const double half = RecordingBarHead::side / 2;
             content.save();
             content.translate(place.centre.x, place.centre.y + half);
@@ -437,7 +437,7 @@ void GhostRenderer::Impl::paintRecordingBar(QPainter& painter, const GhostFace& 
             } else {
                 const double pulse = face.reducedMotion
                     ? 1.0
-                    : 0.6 + 0.4 * (0.5 + 0.5 * std::sin(std::numbers::pi * finiteOr(face.clock, 0)));
+                    : 0.6 + 0.4 * (0.5 + 0.5 * std::sin(std::numbers::pi * sceneFiniteOr(face.clock, 0)));
                 p.setBrush(recRed(pulse));
             }
             p.drawEllipse(QPointF(layout.dotCenter.x, middle), 3, 3);

@@ -37,7 +37,7 @@ constexpr double probeBudgetSeconds = 0.5;
 constexpr int staleRereads = 3;
 constexpr auto staleRereadStep = std::chrono::milliseconds(30);
 
-const char* yn(bool value)
+const char* inserterYn(bool value)
 {
     return value ? "y" : "n";
 }
@@ -228,7 +228,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     const bool webAncestor = !typable && focus.element && hasWebAreaAncestor(focus.element);
     const bool field = FocusProbe::isTextTarget(focus.role, focus.subrole, focus.settable, webAncestor);
     Support::Log::info("Corvelle focus role={} sub={} settable={} field={} webAncestor={} app={}",
-        focus.role.value_or("nil"), focus.subrole.value_or("nil"), yn(focus.settable), yn(field), yn(webAncestor),
+        focus.role.value_or("nil"), focus.subrole.value_or("nil"), inserterYn(focus.settable), inserterYn(field), inserterYn(webAncestor),
         orQuestionMark(app));
     if (field && focus.element) {
         focus.element->setMessagingTimeout(messagingTimeout);
@@ -372,7 +372,7 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
 
     record(app, focus, webAncestor, "paste");
     Support::Log::info("Corvelle insert path=paste app={} hadFocus={} webAncestor={} (⌘V posted; verify off-main)",
-        orQuestionMark(app), yn(static_cast<bool>(focus.element)), yn(webAncestor));
+        orQuestionMark(app), inserterYn(static_cast<bool>(focus.element)), inserterYn(webAncestor));
     return delivered();
 }
 
@@ -466,8 +466,8 @@ void AXTextInserter::record(
         return;
     }
     services_.diagnostics->log("insert",
-        { { "app", orQuestionMark(app) }, { "role", focus.role.value_or("nil") }, { "settable", yn(focus.settable) },
-            { "web", yn(webAncestor) }, { "path", path } });
+        { { "app", orQuestionMark(app) }, { "role", focus.role.value_or("nil") }, { "settable", inserterYn(focus.settable) },
+            { "web", inserterYn(webAncestor) }, { "path", path } });
 }
 
 bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expectedBundleID)

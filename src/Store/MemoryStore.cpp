@@ -27,7 +27,7 @@ template <class Value> std::vector<Value> valuesOf(const std::map<std::string, V
 
 // Equal after the default (locale-independent) lower-case mapping, as text: the comparison
 // the database form of `rejectCorrection` makes.
-bool equalIgnoringCase(const std::string& a, const std::string& b)
+bool memoryEqualIgnoringCase(const std::string& a, const std::string& b)
 {
     return Support::Text::canonicallyEqual(Support::Text::lowercased(a), Support::Text::lowercased(b));
 }
@@ -36,7 +36,7 @@ bool wrongFormsMatch(const std::optional<std::string>& stored, const std::option
 {
     if (!stored || !given)
         return !stored && !given;
-    return equalIgnoringCase(*stored, *given);
+    return memoryEqualIgnoringCase(*stored, *given);
 }
 
 } // namespace
@@ -611,7 +611,7 @@ void MemoryStore::rejectCorrection(const std::optional<std::string>& wrong, cons
 {
     std::lock_guard guard(lock);
     for (const auto& candidate : entriesInOrder()) {
-        if (equalIgnoringCase(candidate.right, right) && wrongFormsMatch(candidate.wrong, wrong)) {
+        if (memoryEqualIgnoringCase(candidate.right, right) && wrongFormsMatch(candidate.wrong, wrong)) {
             auto& entry = dictionaryByID.at(candidate.id);
             if (entry.rejected)
                 entry.timesSeen += 1;

@@ -30,7 +30,7 @@ struct Inbox {
 // How long a finished transcription waits for the close handshake it started.
 constexpr auto closeWait = std::chrono::seconds(5);
 
-std::string describeEnd(const Support::WebSocketClosure& closure)
+std::string describeSonioxEnd(const Support::WebSocketClosure& closure)
 {
     if (closure.error)
         return closure.error->description();
@@ -152,7 +152,7 @@ std::vector<SonioxToken> SonioxTranscriber::transcribe(std::span<const std::uint
         const auto& closure = std::get<Support::WebSocketClosure>(*event);
         ended = true;
         if (finals.empty())
-            throw VoiceTransportError::network("soniox ws closed: " + describeEnd(closure));
+            throw VoiceTransportError::network("soniox ws closed: " + describeSonioxEnd(closure));
         // A send still outstanding fails now that the socket has ended, and that failure wins.
         receiving = false;
     }

@@ -10,7 +10,6 @@
 namespace CorvelleApp {
 
 using CorvelleUI::HubAppearance;
-using CorvelleUI::HubSection;
 
 NoteFolderOperations NoteFolderOperations::over(
     std::shared_ptr<Store::RecordingStore> store, std::function<Support::Date()> now)
@@ -63,7 +62,7 @@ std::shared_ptr<WindowManager> WindowManager::create(Services services)
     return manager;
 }
 
-void WindowManager::showHub(HubSection section, bool floating)
+void WindowManager::showHub(CorvelleUI::HubSection section, bool floating)
 {
     const bool wasVisible = window_ && window_->isVisible();
     const bool fresh = !window_;
@@ -103,7 +102,7 @@ void WindowManager::showHub(HubSection section, bool floating)
     }
 
     juggler_->focus(window_, fresh);
-    if (!wasVisible && services_.shell->section() == HubSection::home && services_.roomHubOpened) {
+    if (!wasVisible && services_.shell->section() == CorvelleUI::HubSection::home && services_.roomHubOpened) {
         services_.roomHubOpened();
     }
 }
