@@ -103,7 +103,7 @@ void AtspiThread::unwatchTextChanges()
 
 namespace {
 
-constexpr auto busTimeout = std::chrono::milliseconds(250);
+constexpr auto eventBusTimeout = std::chrono::milliseconds(250);
 constexpr const char* eventInterface = "org.a11y.atspi.Event.Object";
 
 // Tells the registry that this connection listens for `event` (or no longer does), and waits for
@@ -119,7 +119,7 @@ bool tellRegistry(DBusConnection* connection, const char* method, const char* ev
     DBusError error;
     dbus_error_init(&error);
     DBusMessage* reply
-        = dbus_connection_send_with_reply_and_block(connection, message, static_cast<int>(busTimeout.count()), &error);
+        = dbus_connection_send_with_reply_and_block(connection, message, static_cast<int>(eventBusTimeout.count()), &error);
     const bool answered = reply != nullptr;
     if (reply != nullptr) {
         dbus_message_unref(reply);
@@ -133,7 +133,7 @@ bool tellRegistry(DBusConnection* connection, const char* method, const char* ev
 // and text-change signals of every application.
 DBusConnection* openEventConnection(GMainContext* context, DBusHandleMessageFunction dispatch, void* data)
 {
-    const auto address = AccessibilityBusStatus::address(busTimeout);
+    const auto address = AccessibilityBusStatus::address(eventBusTimeout);
     if (!address) {
         return nullptr;
     }
