@@ -32,6 +32,22 @@ inline PlatformTests::TestServicesEnvironment::Service programDesktop()
         .variablesToClear = { "LC_ALL", "AT_SPI_BUS_ADDRESS" } };
 }
 
+// Makes a program run's own configuration, data and runtime folders under `folder` and gives the
+// environment that points it at them (leak checks off: the program draws on Mesa), with `more`.
+inline std::vector<std::string> scratchProgramEnvironment(
+    const std::filesystem::path& folder, const std::vector<std::string>& more = {})
+{
+    for (const char* name : { "config/Corvelle", "data/Corvelle", "runtime" }) {
+        std::filesystem::create_directories(folder / name);
+    }
+    std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+    std::vector<std::string> environment { "XDG_CONFIG_HOME=" + (folder / "config").string(),
+        "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+        "ASAN_OPTIONS=detect_leaks=0" };
+    environment.insert(environment.end(), more.begin(), more.end());
+    return environment;
+}
+
 inline std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream input(path, std::ios::binary);

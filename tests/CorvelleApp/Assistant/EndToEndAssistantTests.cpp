@@ -120,13 +120,7 @@ protected:
     void SetUp() override
     {
         folder = scratch_.path();
-        for (const char* name : { "config/Corvelle", "data/Corvelle", "runtime" }) {
-            std::filesystem::create_directories(folder / name);
-        }
-        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
-        environment = { "XDG_CONFIG_HOME=" + (folder / "config").string(),
-            "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
-            "ASAN_OPTIONS=detect_leaks=0" };
+        environment = CorvelleAppTests::scratchProgramEnvironment(folder);
         ASSERT_EQ(std::system("printf '%s' test-key | secret-tool store --label='Corvelle speech API key' xdg:schema "
                               "com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\""),
             0);

@@ -108,13 +108,7 @@ protected:
     void SetUp() override
     {
         folder = scratch_.path();
-        for (const char* name : { "config/Corvelle", "data", "runtime" }) {
-            std::filesystem::create_directories(folder / name);
-        }
-        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
-        environment = { "XDG_CONFIG_HOME=" + (folder / "config").string(),
-            "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
-            "ASAN_OPTIONS=detect_leaks=0", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1" };
+        environment = CorvelleAppTests::scratchProgramEnvironment(folder, { "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1" });
         std::system(sessionClear);
     }
     void TearDown() override { std::system(sessionClear); }

@@ -39,13 +39,7 @@ protected:
     void SetUp() override
     {
         folder = scratch_.path();
-        for (const char* name : { "config/Corvelle", "data/Corvelle", "runtime" }) {
-            std::filesystem::create_directories(folder / name);
-        }
-        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
-        environment = { "XDG_CONFIG_HOME=" + (folder / "config").string(),
-            "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
-            "ASAN_OPTIONS=detect_leaks=0", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "CV_DEBUG_SIGHUB=1" };
+        environment = scratchProgramEnvironment(folder, { "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "CV_DEBUG_SIGHUB=1" });
         // Nothing listens at the speech service's address: the hub needs none.
         settings = "{\"speech.api.baseURL\": \"http://127.0.0.1:9/v1\"}\n";
     }
