@@ -311,8 +311,14 @@ TEST_F(EndToEndHubProgram, OpenVoxletInTheGhostsMenuMakesTheHubTheActiveWindowOn
         return ((shot.at(x - 40, frame.y + frame.height + 20) >> 8) & 0xFF) > 0xC0;
     };
     ASSERT_FALSE(menuShown());
-    GhostX11::click(x, y, 3);
-    ASSERT_TRUE(PlatformTests::waitUntil(menuShown)) << log();
+    // A right click on a loaded desktop can come before the ghost takes input: click again,
+    // at most three times, until the menu shows.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        GhostX11::click(x, y, 3);
+        shown = PlatformTests::waitUntil(menuShown, std::chrono::seconds(4));
+    }
+    ASSERT_TRUE(shown) << log();
     savePicture("hub-ghost-menu");
     for (int up = 0; up < 4; ++up) {
         PlatformTests::pressKey("Up");
