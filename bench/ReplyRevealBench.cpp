@@ -2,15 +2,23 @@
 // every block kind and two draft fences. Each tick does the C++ work the reply view does: the
 // typewriter's frame, the block model's update with the revealed prefix (which parses it), the
 // reveal tail, and the last block's styled text (its inline Markdown through the shared cache and
-// its QTextLayout at 480 px). Beside it, in the same run, the floor: the block parse of the same
-// prefix alone. Reported per tick: the average and the worst, in microseconds and as a share of a
-// 60 Hz frame (16.7 ms). Goal: the average under 5 % of a frame and the worst under 25 %.
+// its QTextLayout at 480 px). Beside it, in the same run, the floor: the same prefix parsed by md4c
+// (a CommonMark parser in C, with tables, walking every block, span and text run) and the same last
+// block's text laid out bare in one QTextLayout at 480 px: the least a tick could do to know the
+// blocks and draw the one still typing. Our own parser of the prefix alone is reported beside it.
+// Reported per tick: the average and the worst, in microseconds and as a share of a 60 Hz frame
+// (16.7 ms), and the average against the floor's. Goal: the average under 5 % of a frame and the
+// worst under 25 %. The floor lays its text out in one plain format, so the styled block's runs
+// (bold, code, links, each word's alpha) are what the ratio shows beyond it.
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include <QGuiApplication>
+#include <QTextLayout>
+
+#include <md4c.h>
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +70,54 @@ std::string longReply()
 struct Tick {
     double work = 0; // microseconds
     double floor = 0;
+    double ownParse = 0;
 };
+
+// md4c's callbacks only count what they are handed, so the parse is not optimised away.
+int countBlock(MD_BLOCKTYPE, void*, void* counter)
+{
+    ++*static_cast<long*>(counter);
+    return 0;
+}
+
+int countSpan(MD_SPANTYPE, void*, void* counter)
+{
+    ++*static_cast<long*>(counter);
+    return 0;
+}
+
+int countText(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE size, void* counter)
+{
+    *static_cast<long*>(counter) += size;
+    return 0;
+}
+
+long md4cWalk(std::string_view text)
+{
+    MD_PARSER parser {};
+    parser.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_PERMISSIVEAUTOLINKS;
+    parser.enter_block = countBlock;
+    parser.leave_block = countBlock;
+    parser.enter_span = countSpan;
+    parser.leave_span = countSpan;
+    parser.text = countText;
+    long counter = 0;
+    md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &parser, &counter);
+    return counter;
+}
+
+int bareLayout(const QString& text)
+{
+    QTextLayout layout(text);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(480);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
 
 void BM_RevealAt60Hz(benchmark::State& state)
 {
@@ -96,13 +151,25 @@ void BM_RevealAt60Hz(benchmark::State& state)
                 lastBlock.setText(model.data(last, CorvelleUI::ZibboMarkdownBlockModel::TextRole).toString());
                 lastBlock.setWordAlphaList(
                     model.data(last, CorvelleUI::ZibboMarkdownBlockModel::TailAlphasRole).toList());
+                // The frame's polish lays the block out; asking for its lines does the same here.
+                benchmark::DoNotOptimize(lastBlock.lineCount());
             }
             const auto worked = Clock::now();
+            // The floor lays out the same text the styled block got, taken before the clock starts.
+            const QString lastText = model.rowCount() > 0
+                ? model.data(model.index(model.rowCount() - 1), CorvelleUI::ZibboMarkdownBlockModel::TextRole)
+                      .toString()
+                : QString();
+            const auto floorStarted = Clock::now();
+            benchmark::DoNotOptimize(md4cWalk(prefix));
+            benchmark::DoNotOptimize(bareLayout(lastText));
+            const auto floored = Clock::now();
             const auto blocks = ZibboCore::ZibboMarkdown::parse(prefix);
             benchmark::DoNotOptimize(blocks.data());
-            const auto floored = Clock::now();
+            const auto parsed = Clock::now();
             ticks.push_back({ std::chrono::duration<double, std::micro>(worked - started).count(),
-                std::chrono::duration<double, std::micro>(floored - worked).count() });
+                std::chrono::duration<double, std::micro>(floored - floorStarted).count(),
+                std::chrono::duration<double, std::micro>(parsed - floored).count() });
         }
         benchmark::DoNotOptimize(lastBlock.lineCount());
     }
@@ -110,9 +177,11 @@ void BM_RevealAt60Hz(benchmark::State& state)
     double floor = 0;
     double worst = 0;
     double worstFloor = 0;
+    double ownParse = 0;
     for (const Tick& tick : ticks) {
         work += tick.work;
         floor += tick.floor;
+        ownParse += tick.ownParse;
         worst = std::max(worst, tick.work);
         worstFloor = std::max(worstFloor, tick.floor);
     }
@@ -121,8 +190,9 @@ void BM_RevealAt60Hz(benchmark::State& state)
     state.counters["ticks"] = count;
     state.counters["tick_avg_us"] = work / count;
     state.counters["tick_worst_us"] = worst;
-    state.counters["floor_parse_avg_us"] = floor / count;
-    state.counters["floor_parse_worst_us"] = worstFloor;
+    state.counters["floor_md4c_layout_avg_us"] = floor / count;
+    state.counters["floor_md4c_layout_worst_us"] = worstFloor;
+    state.counters["own_parse_avg_us"] = ownParse / count;
     state.counters["avg_pct_of_frame"] = work / count / (frameSeconds * 1e6) * 100;
     state.counters["worst_pct_of_frame"] = worst / (frameSeconds * 1e6) * 100;
     state.counters["avg_over_floor"] = work / floor;
