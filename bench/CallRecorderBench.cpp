@@ -4,7 +4,10 @@
 //
 // BM_CallRecorderCostPerSecond: the "core_fraction" counter is the process CPU time (every
 // thread: the feeding one and both track queues) per second of call audio; 0.01 means 1 % of
-// one core.
+// one core. Its floor, BM_Floor_CallRecorderCostPerSecond, does the same work bare on one
+// thread: libsoxr resampling each microphone chunk to 16 kHz at the same quality, both tracks
+// appended to files with write(2), each block handed to a counting sink. Goal: within twice the
+// floor, and under 1 % of a core.
 // BM_CallRecorderDriftAfterAnHour/<ppm>: one simulated hour of a microphone whose clock runs
 // <ppm> parts per million fast (it says 48 000 frames per second and delivers 48 000 × (1 + ppm
 // / 10^6) for every second of the tap, which keeps the nominal 16 kHz): "drift_ms" is how much
@@ -21,6 +24,10 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <soxr.h>
+#include <unistd.h>
 
 #include "CallCapture/CallRecorder.h"
 #include "CallCapture/FakeSystemAudioTap.h"
@@ -168,6 +175,62 @@ void BM_CallRecorderCostPerSecond(benchmark::State& state)
         static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CallRecorderCostPerSecond)->Arg(44100)->Arg(48000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_Floor_CallRecorderCostPerSecond(benchmark::State& state)
+{
+    const double micRate = static_cast<double>(state.range(0));
+    const fs::path folder = scratchFolder();
+    const int micFile = ::open((folder / "mic.raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int systemFile = ::open((folder / "system.raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    soxr_error_t error = nullptr;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_t resampler = soxr_create(micRate, 16000, 1, &error, &io, &quality, nullptr);
+    if (micFile < 0 || systemFile < 0 || error != nullptr) {
+        state.SkipWithError("could not set up the bare recorder");
+        return;
+    }
+    const CaptureKit::Bytes micChunk = tone(micFrames, micRate, 440);
+    const CaptureKit::Bytes systemBlock = tone(systemFrames, 16000, 300);
+    std::vector<std::int16_t> resampled(micFrames);
+    std::size_t sunk = 0;
+    std::size_t micFramesFed = 0;
+    std::size_t fedSeconds = 0;
+    bool written = true;
+    for (auto _ : state) {
+        const auto target = static_cast<std::size_t>(std::llround(micRate * double(fedSeconds + 1)));
+        while (micFramesFed < target) {
+            const auto frames = std::min(micFrames, target - micFramesFed);
+            std::size_t taken = 0;
+            std::size_t produced = 0;
+            soxr_process(resampler, micChunk.data(), frames, &taken, resampled.data(), resampled.size(), &produced);
+            written &= ::write(micFile, resampled.data(), produced * 2) == static_cast<ssize_t>(produced * 2);
+            sunk += produced * 2;
+            micFramesFed += frames;
+        }
+        for (std::size_t block = 0; block < 16000 / systemFrames; ++block) {
+            written &= ::write(systemFile, systemBlock.data(), systemBlock.size())
+                == static_cast<ssize_t>(systemBlock.size());
+            sunk += systemBlock.size();
+        }
+        ++fedSeconds;
+        benchmark::DoNotOptimize(sunk);
+    }
+    soxr_delete(resampler);
+    ::close(micFile);
+    ::close(systemFile);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    if (!written)
+        state.SkipWithError("a bare write failed");
+    state.counters["core_fraction"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Floor_CallRecorderCostPerSecond)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CallRecorderDriftAfterAnHour(benchmark::State& state)
 {
