@@ -4,7 +4,16 @@
 // between the UI thread and the executor, the dictionary, the route and the timing lines). The
 // argument is how many words of the transcript the dictionary replaces (0 or 3); each replacement
 // costs a case-insensitive pattern compile in the dictionary rules, measured on its own by
-// BM_DictionaryOnTranscript.
+// BM_DictionaryOnTranscript. The take runs with the coordinator's own settle delay after the
+// insert, as in the program; it comes after the measured span.
+//
+// Floors, in the same run: BM_Floor_ReleaseToInsert makes the same hand-offs bare (the release
+// on the UI thread wakes one worker thread, which waits the same 100 ms, replaces the words and
+// posts the insert back to the UI thread), so its overhead is what the threads and the sleep
+// alone cost; BM_Floor_DictionaryOnTranscript replaces the same words with one hash lookup per
+// word of the lower-cased text, the fastest form of a whole-word, case-insensitive replacement of
+// single words. Goal against real time: the coordinator's overhead under 2 ms (2 % of this upload,
+// well under 1 % of a real one).
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +25,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <cctype>
 
 #include "AppCore/BuiltinModes.h"
 #include "AppCore/DictionaryEntry.h"
@@ -189,7 +200,6 @@ void BM_ReleaseToInsert(benchmark::State& state)
     d.resolveMode = [mode](const std::optional<std::string>&) { return mode; };
     d.recordings = store;
     d.dictionary = store;
-    d.settleDelaySeconds = 0;
     d.languageHint = [] { return std::optional<std::string>("en"); };
     d.mainQueue = mainQueue;
     d.executor = std::make_shared<Support::ThreadPoolExecutor>();
@@ -235,7 +245,110 @@ void BM_ReleaseToInsert(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReleaseToInsert)->Arg(0)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ReleaseToInsert)->Arg(0)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+namespace {
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The wrong forms, lower-cased, to their right forms.
+std::unordered_map<std::string, std::string> bareDictionary()
+{
+    std::unordered_map<std::string, std::string> map;
+    for (int i = 0; i < 500; ++i)
+        map.emplace("wrong" + std::to_string(i), "Right" + std::to_string(i));
+    map.emplace("corvel", "Corvelle");
+    return map;
+}
+
+std::string bareReplace(const std::unordered_map<std::string, std::string>& map, std::string_view text)
+{
+    const std::string folded = lowered(text);
+    std::string out;
+    out.reserve(text.size() + 16);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > start) {
+            const auto found = map.find(folded.substr(start, end - start));
+            out.append(found != map.end() ? std::string_view(found->second) : text.substr(start, end - start));
+            start = end;
+        } else {
+            out.push_back(text[start++]);
+        }
+    }
+    return out;
+}
+
+void BM_Floor_ReleaseToInsert(benchmark::State& state)
+{
+    const auto map = bareDictionary();
+    const std::string transcript = state.range(0) > 0
+        ? "so the corvel build is ready and wrong17 can ship it to the team today after lunch with the release "
+          "notes and the wrong230 checklist once everyone had a look"
+        : "so the build is ready and we can ship it to the team today after lunch with the release notes and "
+          "the checklist once everyone had a good look at it";
+    auto mainQueue = std::make_shared<ThreadMainQueue>();
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void()> job;
+    bool stopping = false;
+    std::thread worker([&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [&] { return stopping || job; });
+            if (stopping)
+                return;
+            auto work = std::move(job);
+            job = nullptr;
+            lock.unlock();
+            work();
+            lock.lock();
+        }
+    });
+    double overheadSum = 0;
+    for (auto _ : state) {
+        std::promise<SteadyClock::time_point> released;
+        std::promise<SteadyClock::time_point> inserted;
+        mainQueue->post([&] {
+            released.set_value(SteadyClock::now());
+            std::lock_guard lock(mutex);
+            job = [&] {
+                std::this_thread::sleep_for(transportTime);
+                auto text = std::make_shared<std::string>(bareReplace(map, transcript));
+                mainQueue->post([&, text] {
+                    benchmark::DoNotOptimize(text->data());
+                    inserted.set_value(SteadyClock::now());
+                });
+            };
+            wake.notify_one();
+        });
+        const auto releaseAt = released.get_future().get();
+        const auto insertedAt = inserted.get_future().get();
+        const auto total = std::chrono::duration<double>(insertedAt - releaseAt).count();
+        state.SetIterationTime(total);
+        overheadSum += total - std::chrono::duration<double>(transportTime).count();
+    }
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_one();
+    worker.join();
+    state.counters["overhead_ms"] = overheadSum / static_cast<double>(state.iterations()) * 1000;
+}
+
+} // namespace
+
+BENCHMARK(BM_Floor_ReleaseToInsert)->Arg(0)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 namespace {
 
@@ -257,3 +370,19 @@ void BM_DictionaryOnTranscript(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DictionaryOnTranscript)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+void BM_Floor_DictionaryOnTranscript(benchmark::State& state)
+{
+    const auto map = bareDictionary();
+    const std::string text = "so the corvel build is ready and wrong17 can ship it to the team today after lunch with "
+                             "the release notes and the wrong230 checklist once everyone had a look at it";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bareReplace(map, text));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Floor_DictionaryOnTranscript)->Unit(benchmark::kMillisecond);
