@@ -11,8 +11,11 @@
 //   peer_us                   the peer's time per call, left out of the overhead
 //   overhead_of_300ms_reply_% the overhead as a share of a reply that takes the peer 300 ms
 //                             (the goal: under 2 %, i.e. under 6 ms)
-// and of the batch upload beside them:
-//   floor_overhead_us         bare libcurl's client time per upload
+// and of the batch upload and the streamed enhancement beside them:
+//   floor_overhead_us         bare libcurl's client time per call: for the upload the same form
+//                             on a kept connection; for the stream the same chat body (built
+//                             with nlohmann::json per call) on a kept connection, its events cut
+//                             at blank lines and each delta parsed with nlohmann::json
 //   x_floor                   client_overhead_us / floor_overhead_us
 
 #include <benchmark/benchmark.h>
@@ -335,6 +338,84 @@ void BM_BatchTranscriptionOfA30SecondTake(benchmark::State& state)
 }
 BENCHMARK(BM_BatchTranscriptionOfA30SecondTake)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Bare libcurl streaming the same chat completion on one kept connection: the body built per call,
+// the events cut at blank lines as they arrive, each delta's content parsed out and appended.
+class BareStream {
+public:
+    BareStream(const Peer& peer, std::string raw)
+        : easy_(curl_easy_init())
+        , url_(peer.baseURL().string() + "/chat/completions")
+        , trustedFile_(peer.trustedFile.string())
+        , raw_(std::move(raw))
+    {
+        headers_ = curl_slist_append(headers_, "Authorization: Bearer sk-bench");
+        headers_ = curl_slist_append(headers_, "Content-Type: application/json");
+        headers_ = curl_slist_append(headers_, "Expect:");
+        curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy_, CURLOPT_CAINFO, trustedFile_.c_str());
+        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &BareStream::received);
+        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    }
+    ~BareStream()
+    {
+        curl_slist_free_all(headers_);
+        curl_easy_cleanup(easy_);
+    }
+    BareStream(const BareStream&) = delete;
+    BareStream& operator=(const BareStream&) = delete;
+
+    // The streamed text; empty when the request failed.
+    std::string run(std::size_t& pieces)
+    {
+        const Support::Json::json request = { { "model", "gpt-4o-mini" }, { "stream", true },
+            { "messages",
+                { { { "role", "system" }, { "content", "Clean up the transcript." } },
+                    { { "role", "user" }, { "content", raw_ } } } } };
+        const std::string body = request.dump();
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        pending_.clear();
+        text_.clear();
+        pieces_ = 0;
+        long status = 0;
+        if (curl_easy_perform(easy_) != CURLE_OK || curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK
+            || status != 200)
+            return {};
+        pieces += pieces_;
+        return text_;
+    }
+
+private:
+    static std::size_t received(char* data, std::size_t size, std::size_t count, void* self)
+    {
+        auto& stream = *static_cast<BareStream*>(self);
+        stream.pending_.append(data, size * count);
+        for (std::size_t end; (end = stream.pending_.find("\n\n")) != std::string::npos;) {
+            const std::string_view event(stream.pending_.data(), end);
+            if (event.starts_with("data: ") && event != "data: [DONE]") {
+                const auto parsed = Support::Json::json::parse(event.substr(6), nullptr, false);
+                if (!parsed.is_discarded()) {
+                    stream.text_ += parsed["choices"][0]["delta"]["content"].get<std::string>();
+                    ++stream.pieces_;
+                }
+            }
+            stream.pending_.erase(0, end + 2);
+        }
+        return size * count;
+    }
+
+    CURL* easy_;
+    std::string url_;
+    std::string trustedFile_;
+    std::string raw_;
+    curl_slist* headers_ = nullptr;
+    std::string pending_;
+    std::string text_;
+    std::size_t pieces_ = 0;
+};
+
 void BM_StreamedEnhancementOf200Words(benchmark::State& state)
 {
     Support::Log::setSink(std::make_shared<NullSink>());
@@ -346,11 +427,37 @@ void BM_StreamedEnhancementOf200Words(benchmark::State& state)
     for (int word = 0; word < 200; ++word)
         raw += word == 0 ? "word" : " word";
     const auto take = signals(60);
+    BareStream bare(peer, raw);
     std::size_t pieces = 0;
-    measureOverhead(state, peer, [&] {
-        benchmark::DoNotOptimize(transport->enhanceStreaming(raw, mode, take, [&](std::string_view) { ++pieces; }, {}));
-    });
+    std::size_t floorPieces = 0;
+    std::int64_t clientNanoseconds = 0;
+    std::int64_t floorNanoseconds = 0;
+    std::int64_t peerNanoseconds = 0;
+    for (auto _ : state) {
+        const std::int64_t peerBefore = peer.peerNanoseconds.load();
+        clientNanoseconds += clientNanosecondsOf(peer, [&] {
+            benchmark::DoNotOptimize(
+                transport->enhanceStreaming(raw, mode, take, [&](std::string_view) { ++pieces; }, {}));
+        });
+        peerNanoseconds += peer.peerNanoseconds.load() - peerBefore;
+        std::string streamed;
+        floorNanoseconds += clientNanosecondsOf(peer, [&] { streamed = bare.run(floorPieces); });
+        if (streamed.empty()) {
+            state.SkipWithError("the bare stream failed");
+            break;
+        }
+    }
+    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double overheadMicroseconds = static_cast<double>(clientNanoseconds) / 1000.0 / iterations;
+    const double floorMicroseconds = static_cast<double>(floorNanoseconds) / 1000.0 / iterations;
+    state.counters["client_overhead_us"] = overheadMicroseconds;
+    state.counters["peer_us"] = static_cast<double>(peerNanoseconds) / 1000.0 / iterations;
+    state.counters["floor_overhead_us"] = floorMicroseconds;
+    state.counters["x_floor"] = floorMicroseconds > 0 ? overheadMicroseconds / floorMicroseconds : 0;
+    state.counters["overhead_of_300ms_reply_%"] = 100.0 * overheadMicroseconds / referenceReplyMicroseconds;
     state.counters["pieces"] = benchmark::Counter(static_cast<double>(pieces), benchmark::Counter::kAvgIterations);
+    state.counters["floor_pieces"]
+        = benchmark::Counter(static_cast<double>(floorPieces), benchmark::Counter::kAvgIterations);
     transport.reset();
     Support::Log::setSink(nullptr);
 }
