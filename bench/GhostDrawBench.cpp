@@ -2,8 +2,11 @@
 // desktop (engine sub-steps, the pointer, the publication of the frame) plus drawing the
 // published frame into a 150 × 200 raster image, as the ghost's window does on each repaint,
 // listening (bubble and sound bars open, the pointer moving) and asleep. "frameShare" is the
-// share of a 60 Hz frame's 16.7 ms that one frame takes. The floor is the same image cleared
-// and painted with nothing drawn, at the same size.
+// share of a 60 Hz frame's 16.7 ms that one frame takes (CPU time; shown with an SI prefix, so
+// 13m is 1.3 %), which at 60 frames a second is also the share of one core the ghost costs. The
+// floor is the same image cleared and painted with nothing drawn, at the same size. Goal, for
+// the user: a listening frame, ticked and drawn, under 5 % of a frame (50m), and an asleep one
+// under 1 % (10m), so that the ghost never costs a twentieth of a core.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

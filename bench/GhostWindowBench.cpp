@@ -6,6 +6,8 @@
 // over the same seconds. The floors, in the same run: a bare raster window of the same size and
 // traits that flushes the whole window 60 and 12 times a second with nothing drawn, and an idle
 // event loop. The machine's load average when each repetition starts is reported beside.
+// Goal, for the user (the "_cpu_pct" figures, a share of one core): awake and idle under 2 %,
+// asleep under 1 %, and during a take, when the ghost moves at 60 frames a second, under 10 %.
 #include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
