@@ -1,5 +1,7 @@
-// Press-to-first-audio on a pooled realtime session against a cold one, and the cost of
-// encoding and sending audio, against a local peer whose session set-up takes 150 ms. The idle
+// Press-to-first-audio on a pooled realtime session, beside its floor (a bare websocket already
+// open sending the first chunk) and, for reference, a cold socket; and the cost of encoding and
+// sending audio beside the same write done bare; against a local peer whose session set-up
+// takes 150 ms, as a distant service's does. Goal: the pooled take within twice the floor. The idle
 // drop case: the first take after the peer ended every idle socket, against the first take on
 // freshly warmed sessions.
 #include <benchmark/benchmark.h>
@@ -253,7 +255,38 @@ void BM_PressToFirstAudioCold(benchmark::State& state)
 {
     pressToFirstAudio(state, Road::Sessions::cold);
 }
+// The floor of press-to-first-audio: a bare Beast websocket opened and greeted before the clock
+// starts, which sends the take's first chunk, resampled and encoded, as its only message. What
+// the pooled session adds over it is the product's whole cost of starting a take.
+void BM_Floor_PressToFirstAudioBare(benchmark::State& state)
+{
+    namespace beast = boost::beast;
+    Peer peer;
+    Support::Resampler resampler(48000, 24000);
+    const auto audio = chunk(960);
+    boost::asio::io_context io;
+    const auto url = peer.server.url("/");
+    beast::websocket::stream<beast::tcp_stream> bare(io);
+    boost::asio::ip::tcp::resolver resolver(io);
+    bare.next_layer().connect(resolver.resolve(std::string(url.host()), std::to_string(*url.port())));
+    bare.handshake(std::string(url.host()), "/");
+    beast::flat_buffer greeting;
+    bare.read(greeting); // session.created
+    bare.text(true);
+    for (auto _ : state) {
+        const auto before = peer.appendCount();
+        auto pcm = resampler.processPCM16(audio);
+        bare.write(boost::asio::buffer(VoiceClient::inputAudioBufferAppend(std::span<const std::uint8_t>(pcm))));
+        peer.waitForAppends(before + 1);
+    }
+    boost::system::error_code ignored;
+    bare.close(beast::websocket::close_code::normal, ignored);
+}
+
+BENCHMARK(BM_Floor_PressToFirstAudioBare)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_PressToFirstAudioPooled)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+// For reference, not a floor: a socket of its own per take, which waits out the peer's 150 ms
+// set-up each time.
 BENCHMARK(BM_PressToFirstAudioCold)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // Each iteration measures a take (press to first audio, and enhancement to its first character)
