@@ -1,6 +1,12 @@
 // After-call processing of a one-hour two-track call against the local fake of the speech API,
 // which answers every request after a fixed delay; beside the floor: the same span uploads and
-// chat requests sent by a bare loop through the same transport, four at a time per track.
+// chat requests sent through the same transport on the fastest schedule it allows, every span
+// of both tracks in flight at once (as many workers as requests, up to 64, the transport itself
+// setting no bound), then the three chat requests. For reference, the schedule the processor
+// keeps to (four spans of one track at a time, the tracks one after the other, so as not to flood
+// a real service) is measured the same way. Counters: process_s, floor_s and x_floor (process_s
+// over floor_s, the goal being within twice), the four-at-a-time schedule's time, the processing
+// time as a share of the call's length, and the peak memory added beside its goal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -85,23 +91,45 @@ void writeTrack(const std::filesystem::path& path, const std::vector<std::uint8_
     out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size()));
 }
 
-// The floor's loop over one track's spans: four workers, each taking the next span as soon as
-// its request is answered, so four requests are always in flight while spans remain.
-void sendSpans(VoiceClient::VoiceTransport& transport, const std::vector<std::uint8_t>& pcm,
-    const std::vector<CallPipeline::VoicedSpan>& spans, const AppCore::RoutingSignals& signals)
+// One span of one track, to be uploaded.
+struct SpanUpload {
+    const std::vector<std::uint8_t>* pcm;
+    CallPipeline::VoicedSpan span;
+};
+
+// Uploads every span with `inFlight` workers, each taking the next span as soon as its request
+// is answered, so that many requests are in flight while spans remain.
+void sendSpans(VoiceClient::VoiceTransport& transport, const std::vector<SpanUpload>& uploads, std::size_t inFlight,
+    const AppCore::RoutingSignals& signals)
 {
     std::atomic<std::size_t> next = 0;
     std::vector<std::thread> workers;
-    for (int i = 0; i < CallPipeline::CallTranscriber::maxConcurrentSpans; ++i)
+    for (std::size_t i = 0; i < std::min(inFlight, uploads.size()); ++i)
         workers.emplace_back([&] {
-            for (auto index = next++; index < spans.size(); index = next++) {
-                const auto wav
-                    = CallPipeline::CallTranscriber::spanWAV(spans[index].start, spans[index].end, pcm, sampleRate);
+            for (auto index = next++; index < uploads.size(); index = next++) {
+                const auto& upload = uploads[index];
+                const auto wav = CallPipeline::CallTranscriber::spanWAV(
+                    upload.span.start, upload.span.end, *upload.pcm, sampleRate);
                 transport.transcribe(wav, signals, {});
             }
         });
     for (auto& worker : workers)
         worker.join();
+}
+
+std::vector<SpanUpload> uploadsOf(const std::vector<std::uint8_t>& pcm, const std::vector<CallPipeline::VoicedSpan>& spans)
+{
+    std::vector<SpanUpload> uploads;
+    for (const auto& span : spans)
+        uploads.push_back({ &pcm, span });
+    return uploads;
+}
+
+void sendChats(VoiceClient::VoiceTransport& transport, const AppCore::RoutingSignals& signals)
+{
+    transport.polish("[00:00] You: words", {});
+    transport.summarize("[00:00] You: words", signals, std::nullopt, {});
+    transport.title("recap", {});
 }
 
 // The fake runs in a child process, so that what it keeps of every request is not counted in
@@ -180,16 +208,25 @@ void BM_OneHourCallAfterProcessing(benchmark::State& state)
         std::make_shared<Support::InlineExecutor>(), std::make_shared<Support::ManualClock>(), {});
     const AppCore::RoutingSignals signals { .mode = "call", .durationSeconds = callSeconds };
 
-    double floorSeconds = 0, processSeconds = 0, peakAddedMB = 0;
+    double floorSeconds = 0, fourAtATimeSeconds = 0, processSeconds = 0, peakAddedMB = 0;
     for (auto _ : state) {
-        // Floor: the same uploads and the three chat requests, from memory.
+        // Floor: the same uploads, every one in flight at once, and the three chat requests, from
+        // memory.
+        auto everySpan = uploadsOf(mic, micSpans);
+        for (const auto& upload : uploadsOf(system, systemSpans))
+            everySpan.push_back(upload);
         auto start = Clock::now();
-        sendSpans(*transport, mic, micSpans, signals);
-        sendSpans(*transport, system, systemSpans, signals);
-        transport->polish("[00:00] You: words", {});
-        transport->summarize("[00:00] You: words", signals, std::nullopt, {});
-        transport->title("recap", {});
+        sendSpans(*transport, everySpan, 64, signals);
+        sendChats(*transport, signals);
         floorSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+        // The processor's own schedule, bare.
+        start = Clock::now();
+        const auto fourAtATime = static_cast<std::size_t>(CallPipeline::CallTranscriber::maxConcurrentSpans);
+        sendSpans(*transport, uploadsOf(mic, micSpans), fourAtATime, signals);
+        sendSpans(*transport, uploadsOf(system, systemSpans), fourAtATime, signals);
+        sendChats(*transport, signals);
+        fourAtATimeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
         const auto folder = calls / "bench-call";
         std::filesystem::create_directories(folder);
@@ -227,8 +264,10 @@ void BM_OneHourCallAfterProcessing(benchmark::State& state)
     state.counters["spans_per_track"] = static_cast<double>(micSpans.size());
     state.counters["process_s"] = processSeconds;
     state.counters["floor_s"] = floorSeconds;
-    state.counters["overhead_s"] = processSeconds - floorSeconds;
-    state.counters["overhead_pct_of_call"] = (processSeconds - floorSeconds) / callSeconds * 100;
+    state.counters["x_floor"] = floorSeconds > 0 ? processSeconds / floorSeconds : 0;
+    state.counters["four_at_a_time_s"] = fourAtATimeSeconds;
+    state.counters["x_four_at_a_time"] = fourAtATimeSeconds > 0 ? processSeconds / fourAtATimeSeconds : 0;
+    state.counters["process_pct_of_call"] = processSeconds / callSeconds * 100;
     state.counters["peak_added_MB"] = peakAddedMB;
     // The goal: one track's PCM and the four span files in flight.
     double longestSpan = 0;
