@@ -1,8 +1,12 @@
 // What the sync's two guards against rows that reach the backend late cost when there is nothing
-// to bring: a pull that reads the hour before its cursor again, beside the same pull reading from
-// the cursor itself (the floor: the pull as it was); and a reconciliation of a whole library,
-// beside the least that finds the same answer (the same pages of ids and change times through the
-// same transport, parsed, and compared with the local change times read in one scan).
+// to bring: a pull that reads the hour before its cursor again, beside the least that finds the
+// same answer (the floor: the same pages of whole rows from an hour before the newest local change
+// through the same transport, parsed, and each compared with the local change times of that hour
+// read in one query, plus one request for each other table) and, for reference, the same pull
+// reading from its cursor alone; and a reconciliation of a whole library, beside the least that
+// finds the same answer (the same pages of ids and change times through the same transport,
+// parsed, and compared with the local change times read in one scan). Goal: within twice the
+// floor.
 //
 // The backend runs in a process of its own (this program with `--serve-stamps=N,K`): N generated
 // recordings (the store benchmark's generator, one every 15 minutes), the last K of them moved
@@ -44,6 +48,7 @@
 #include "LibrarySync/LibrarySyncReconcile.h"
 #include "LibrarySync/LibrarySyncRows.h"
 #include "LibrarySync/LibrarySyncStoreAdapter.h"
+#include "LibrarySync/SyncCursors.h"
 #include "LibrarySync/RestRequest.h"
 #include "Store/SQLiteStore.h"
 #include "Support/CurlHttpTransport.h"
@@ -273,6 +278,69 @@ template <class Work> void measure(const std::string& name, Bench::ServedBackend
 
 constexpr int runs = 3;
 
+// The least work that gives a pull's answer when nothing is new, from an hour before the cursor
+// the client holds (read before the clock starts, as the client reads its cursors when made): the
+// same pages of whole rows through the same transport, parsed, and each row's time compared with
+// its local change time, looked up by id in one prepared statement; then one request for each of
+// the other tables from the same time. How many rows it would bring.
+std::size_t floorPullTheSamePages(Bench::ServedBackend& backend, Support::CurlHttpTransport& curl, sqlite3* db, Date from)
+{
+    sqlite3_stmt* changedAt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT changed_at FROM recordings WHERE id = ?;", -1, &changedAt, nullptr);
+    const auto transport = curl.transport();
+    const auto page = [&](const std::string& table, const std::vector<Support::QueryItem>& query) {
+        std::string body;
+        const auto request = restRequest(restURL(backend).appendingPathComponent(table).withQueryItems(query), "GET",
+            "bench-key", "bench-token", std::nullopt, std::nullopt);
+        if (sendForStatus(transport, request, {}, &body) != 200)
+            throw std::runtime_error("the floor's page failed");
+        return nlohmann::json::parse(body);
+    };
+    std::size_t wanted = 0;
+    std::optional<KeysetCursor> position;
+    while (true) {
+        std::vector<Support::QueryItem> query;
+        if (position)
+            query.push_back({ "or", keysetFilter(*position) });
+        else
+            query.push_back({ "updated_at", "gt." + writeTimestamp(from) });
+        query.push_back({ "order", std::string("updated_at.asc,id.asc") });
+        query.push_back({ "limit", std::to_string(LibrarySyncClient::pullPageSize) });
+        const auto rows = page("library_recordings", query);
+        for (const auto& row : rows) {
+            const auto time = parseTimestamp(row["updated_at"].get_ref<const std::string&>());
+            const auto& id = row["id"].get_ref<const std::string&>();
+            sqlite3_bind_text(changedAt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+            const bool held = sqlite3_step(changedAt) == SQLITE_ROW
+                && sqlite3_column_double(changedAt, 0) >= time->secondsSince1970();
+            sqlite3_reset(changedAt);
+            if (!held)
+                ++wanted;
+        }
+        if (rows.size() < LibrarySyncClient::pullPageSize)
+            break;
+        position = KeysetCursor { *parseTimestamp(rows.back()["updated_at"].get_ref<const std::string&>()),
+            rows.back()["id"].get<std::string>() };
+    }
+    sqlite3_finalize(changedAt);
+    for (const char* table :
+        { "library_chat_conversations", "library_chat_messages", "library_folders", "library_dictionary", "library_meta" })
+        wanted += page(table,
+            { { "updated_at", "gt." + writeTimestamp(from) }, { "order", std::string("updated_at.asc") },
+                { "limit", std::to_string(LibrarySyncClient::pullPageSize) } })
+                      .size();
+    return wanted;
+}
+
+// An hour before the recordings' pull cursor the library holds.
+Date lookBackStart(Store::SQLiteStore& store)
+{
+    const auto cursors = SyncCursors::decode(store.setting(LibrarySyncClient::cursorsKey).value_or(""));
+    if (!cursors || !cursors->pull.contains("recordings"))
+        throw std::logic_error("the first pull left no cursor");
+    return cursors->pull.at("recordings").time.addingSeconds(-LibrarySyncClient::pullLookBackSeconds);
+}
+
 // A pull with nothing new, with and without the look-back, turn about on one library.
 void PullWithNothingNew(benchmark::State& state)
 {
@@ -286,9 +354,20 @@ void PullWithNothingNew(benchmark::State& state)
         for (int run = 0; run < runs; ++run) {
             for (const double lookBack : { 0.0, LibrarySyncClient::pullLookBackSeconds }) {
                 auto client = clientOf(backend, *curl, library.store, lookBack);
-                measure(key + (lookBack > 0 ? ", looking back an hour" : ", from the cursor (floor)"), backend,
+                measure(key + (lookBack > 0 ? ", looking back an hour" : ", from the cursor"), backend,
                     [&] { client->pullAll().wait(); });
             }
+            std::size_t wanted = 1;
+            // The library is open already, as the client's store is.
+            const Date from = lookBackStart(*library.store);
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2((library.folder / "library.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+                != SQLITE_OK)
+                throw std::runtime_error("cannot open the library");
+            measure(key + ", floor", backend, [&] { wanted = floorPullTheSamePages(backend, *curl, db, from); });
+            sqlite3_close(db);
+            if (wanted != 0)
+                throw std::logic_error("the pull's floor found rows to bring");
         }
     }
     if (library.store->allRecordings().size() != static_cast<std::size_t>(count))
@@ -399,8 +478,7 @@ void printSummary()
             spread(run.peakAddedMB, 2).c_str(), run.requests[0], run.requests[1], run.requests[2]);
     for (const auto& [name, run] : figures) {
         const auto floorName = name.ends_with(", looking back an hour")
-            ? name.substr(0, name.size() - std::string_view(", looking back an hour").size())
-                + ", from the cursor (floor)"
+            ? name.substr(0, name.size() - std::string_view(", looking back an hour").size()) + ", floor"
             : name.starts_with("reconcile") && !name.ends_with(", floor") ? name + ", floor"
                                                                           : std::string();
         const auto floor = figures.find(floorName);
