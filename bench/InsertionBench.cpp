@@ -45,6 +45,7 @@
 
 #include "AtspiInsertFloor.h"
 #include "CorvelleApp/TerminalInput.h"
+#include "TestSupport/CommandOutput.h"
 #include "DictationCore/AXTextInserter.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/X11DictationDesktop.h"
@@ -691,10 +692,12 @@ BENCHMARK_CAPTURE(BM_TypingFloor_XdotoolType, delay_0ms, 0)
 // Terminal (VTE, role "terminal"; pastes the clipboard with Ctrl+Shift+V), each running the byte
 // logger of the end-to-end tests. A take of one line and a take with a line break go in through
 // the dictation inserter; what arrived is read from the logger's bytes (bracketed paste markers
-// removed, CR as line break) and must equal the take. Floors, in the same run: the one-line
-// take's XTest key events sent bare with no delay (XTestBareTyper.h), and for the take with a
-// line break a bare `xclip` of the selection the terminal pastes plus the terminal's paste chord
-// through XTest.
+// removed, CR as line break) and must equal what a terminal is given: the take with each line
+// break typed as a space, since a line break would run the line. Floors, in the same run: the
+// one-line take's XTest key events sent bare with no delay (XTestBareTyper.h), and for the take
+// with a line break the same spaced text through a bare `xclip` of the selection the terminal
+// pastes plus the terminal's paste chord through XTest (the fastest way to hand a terminal text
+// its keyboard map cannot type; dictation types it instead, so that nothing can run).
 
 const std::string terminalOneLine = "Send the quarterly report to the whole team before noon.";
 const std::string terminalLineBreak = "Meet me at the café on Königstraße at five.\nSee you there! 🎉 你好";
@@ -773,7 +776,16 @@ public:
             }
         }
         ready_
-            = PlatformTests::waitUntil([&] { return readAll(bytes_ + ".ready") == "ready"; }, std::chrono::seconds(20));
+            = PlatformTests::waitUntil([&] { return readAll(bytes_ + ".ready") == "ready"; }, std::chrono::seconds(20))
+            // Dictation types only into the window that was in front when the take began: the
+            // terminal's window must have the focus first (xterm's own process, or GNOME
+            // Terminal's server, owns it).
+            && PlatformTests::waitUntil(
+                [&] {
+                    const auto owner = TestSupport::commandOutput("xdotool getactivewindow getwindowpid 2>/dev/null");
+                    return !pids_.empty() && std::atoi(owner.c_str()) == pids_.front();
+                },
+                std::chrono::seconds(10));
     }
     ~TerminalWindow()
     {
@@ -835,6 +847,14 @@ const std::string& terminalTake(int take)
     return take == 0 ? terminalOneLine : terminalLineBreak;
 }
 
+// What reaches a terminal of the take: its line breaks as spaces.
+std::string terminalDelivered(int take)
+{
+    std::string text = terminalTake(take);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
 {
     platformTreeCreated = true;
@@ -843,7 +863,7 @@ void BM_TerminalFloor(benchmark::State& state, TerminalKind kind, int take)
         state.SkipWithError("the terminal did not start the byte logger");
         return;
     }
-    const auto& text = terminalTake(take);
+    const std::string text = terminalDelivered(take);
     InsertionBench::XTestChord keys;
     InsertionBench::XTestBareTyper bareTyper;
     // The text xclip serves, written once.
@@ -920,7 +940,7 @@ void BM_TerminalPath_AXTextInserter(benchmark::State& state, TerminalKind kind, 
             pump();
         }
         const auto outcome = inserting.get();
-        const bool landed = terminal.waitFor(text, std::chrono::seconds(5), pump);
+        const bool landed = terminal.waitFor(terminalDelivered(take), std::chrono::seconds(5), pump);
         const double seconds = secondsSince(start);
         times.add(seconds);
         state.SetIterationTime(seconds);
