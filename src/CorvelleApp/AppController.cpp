@@ -233,6 +233,7 @@ void AppController::applicationDidFinishLaunching()
     makeHub();
     makeAccounts();
     makeGoogle();
+    makeSettings();
     // The channels carry the agenda's Google services, so they come after them.
     makeChannels();
 

@@ -16,6 +16,7 @@
 #include "CorvelleApp/Dictation/OwnWindowInserter.h"
 #include "CorvelleApp/Permissions/PointOfUsePermission.h"
 #include "CorvelleApp/Speech/SocketEnhancer.h"
+#include "CorvelleUI/Hub/SpokenLanguage.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCoordinator/StrandedTakes.h"
@@ -321,7 +322,9 @@ void DictationRoad::build(Dependencies dependencies)
         const auto self = weak.lock();
         return self && self->progressiveEnabled();
     };
-    deps.languageHint = [] { return std::optional<std::string>(); };
+    // The language the user picked in the settings (none for Auto), read from the in-memory
+    // flags at each take.
+    deps.languageHint = [flags = dependencies.flags] { return CorvelleUI::SpokenLanguageStore { flags }.hint(); };
     // The deaf-microphone balloon's Open Settings only closes it until the hub has settings.
     deps.onDeafTake = [weak] {
         if (const auto self = weak.lock()) {
