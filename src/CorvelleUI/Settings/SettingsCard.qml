@@ -18,7 +18,8 @@ Item {
     readonly property int minimumHeight: 148
 
     width: parent ? parent.width : 460
-    implicitHeight: Math.max(minimumHeight, column.implicitHeight + 12 + subtitleText.height + 32)
+    implicitHeight: Math.max(minimumHeight,
+        column.implicitHeight + 12 + (subtitleText.visible ? subtitleText.implicitHeight : 0) + 32)
     height: implicitHeight
 
     HubCardBackground {
@@ -52,20 +53,24 @@ Item {
             width: parent.width
             height: childrenRect.height
         }
-        Text {
-            objectName: "settings-card-failure"
-            visible: card.failureLine.length > 0
+        // Made when the line shows, so assistive technology hears of a new object.
+        Loader {
             width: parent.width
-            topPadding: 8
-            text: card.failureLine
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: card.amber
-            font.family: GhostTheme.fontFamily
-            font.pointSize: GhostTheme.points(11.5)
-            font.weight: Font.Medium
-            Accessible.role: Accessible.StaticText
-            Accessible.name: card.failureLine
+            active: card.failureLine.length > 0
+            sourceComponent: Text {
+                objectName: "settings-card-failure"
+                width: parent ? parent.width : 0
+                topPadding: 8
+                text: card.failureLine
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: card.amber
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11.5)
+                font.weight: Font.Medium
+                Accessible.role: Accessible.StaticText
+                Accessible.name: card.failureLine
+            }
         }
     }
 
@@ -77,7 +82,6 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         visible: card.subtitle.length > 0
-        height: visible ? implicitHeight : 0
         text: card.subtitle
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

@@ -84,7 +84,7 @@ Item {
                 compare(textOf(shown, "settings-card-title"), cards[i][1])
                 compare(textOf(shown, "settings-card-subtitle"), cards[i][2])
                 compare(shown.height, 148, cards[i][0] + " is a short card")
-                verify(!findChild(shown, "settings-card-failure").visible)
+                compare(findChild(shown, "settings-card-failure"), null, "no failure line")
                 // 14 apart, in order.
                 var y = shown.mapToItem(made.view, 0, 0).y
                 if (top >= 0)
@@ -161,7 +161,7 @@ Item {
             fuzzyCompare(failure.color.r, 0.85, 0.01)
             fuzzyCompare(failure.color.g, 0.55, 0.01)
             fuzzyCompare(failure.color.b, 0.28, 0.01)
-            verify(!findChild(card(made.view, "email"), "settings-card-failure").visible, "only its own card")
+            compare(findChild(card(made.view, "email"), "settings-card-failure"), null, "only its own card")
             shoot(made.view, "general-save-failed")
 
             settingsFixtures.writesFail = false
@@ -169,7 +169,8 @@ Item {
             settingsFixtures.settle()
             compare(made.shell.appearance, "auto")
             compare(settingsFixtures.flags, [])
-            verify(!failure.visible, "the next saved change clears the line")
+            tryVerify(function() { return findChild(card(made.view, "appearance"), "settings-card-failure") === null },
+                5000, "the next saved change clears the line")
         }
 
         function test_theSpokenLanguageMenuListsEachLanguageInItsOwnNameAndSavesTheChoice() {
@@ -250,7 +251,7 @@ Item {
             keyClick("c")
             settingsFixtures.settle()
             compare(settingsFixtures.storedEmail, "abc")
-            verify(!failure.visible)
+            tryVerify(function() { return findChild(card(made.view, "email"), "settings-card-failure") === null })
         }
 
         function test_theAboutCardNamesTheVersion() {
