@@ -2,6 +2,8 @@
 
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/AppController.h"
+#include "CorvelleApp/Assistant/AssistantArea.h"
+#include "CorvelleApp/Dictation/DictationRoad.h"
 #include "CorvelleApp/Desktop/DesktopServicesArea.h"
 #include "CorvelleApp/Google/GoogleArea.h"
 #include "CorvelleApp/Hub/HubArea.h"
@@ -50,6 +52,19 @@ void AppController::makeSettings()
                 if (const auto self = weak.lock(); url && self && self->desktopServices_) {
                     self->desktopServices_->openURL(*url);
                 }
+            },
+        .flags = library_->flagStore(),
+        .saves = hub_->saves(),
+        .applyTalkKey =
+            [weak](DictationCore::HoldKey key) {
+                if (const auto self = weak.lock(); self && self->dictation_) {
+                    self->dictation_->applyTalkKey(key);
+                }
+            },
+        .applyZibboChord =
+            [weak](DictationCore::ZibboChord chord) {
+                const auto self = weak.lock();
+                return self && self->assistant_ && self->assistant_->applyZibboChord(chord);
             },
     });
     keep("settings", settings_);

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include "CorvelleUI/Hub/HubShellModel.h"
+#include "CorvelleUI/Settings/HotkeySettingsModel.h"
 #include "CorvelleUI/Settings/SettingsPageModel.h"
 #include "Store/MemoryModeStore.h"
 #include "Support/SerialQueue.h"
@@ -59,6 +60,9 @@ class SettingsFixtures : public QObject {
     Q_PROPERTY(QStringList flags READ flags NOTIFY changed)
     Q_PROPERTY(QString storedEmail READ storedEmail NOTIFY changed)
     Q_PROPERTY(int permissionReads MEMBER permissionReads_ NOTIFY changed)
+    // The chord another client holds ("" for none), and what the page put into effect.
+    Q_PROPERTY(QString takenChord MEMBER takenChord_ NOTIFY changed)
+    Q_PROPERTY(QStringList applied MEMBER applied_ NOTIFY changed)
 
 public:
     // A settings page over a new shell model on `shellSection`, the hub's palette following
@@ -78,8 +82,27 @@ public:
         if (const auto section = CorvelleUI::settingsSectionFromString(settingsSection.toStdString())) {
             shell->showSettingsSection(*section);
         }
+        applied_.clear();
+        takenChord_.clear();
+        auto hotkey = std::make_unique<CorvelleUI::HotkeySettingsModel>(CorvelleUI::HotkeySettingsModel::Services {
+            .flags = flags_,
+            .writer = CorvelleUI::SettingsWriter(saves_),
+            .onApplyTalk =
+                [this](DictationCore::HoldKey key) {
+                    applied_.append(QString::fromUtf8(DictationCore::toString(key).data()));
+                    Q_EMIT changed();
+                },
+            .onApplyZibbo =
+                [this](DictationCore::ZibboChord chord) {
+                    const auto name = QString::fromUtf8(DictationCore::toString(chord).data());
+                    applied_.append(name);
+                    Q_EMIT changed();
+                    return name != takenChord_;
+                },
+        });
         auto page = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
             .shell = shell.get(),
+            .hotkey = hotkey.get(),
             .appVersion = "2.4.1",
             .systemAudioPermission =
                 [this] {
@@ -89,6 +112,8 @@ public:
         });
         QQmlEngine::setObjectOwnership(shell.get(), QQmlEngine::CppOwnership);
         QQmlEngine::setObjectOwnership(page.get(), QQmlEngine::CppOwnership);
+        QQmlEngine::setObjectOwnership(hotkey.get(), QQmlEngine::CppOwnership);
+        hotkeys_.push_back(std::move(hotkey));
         permissionReads_ = 1;
         shells_.push_back(std::move(shell));
         pages_.push_back(std::move(page));
@@ -98,8 +123,11 @@ public:
     // Waits for every save handed to the worker so far and delivers their answers.
     Q_INVOKABLE void settle()
     {
-        saves_->sync([] { });
-        QCoreApplication::processEvents();
+        // A refused chord writes the old one back from its answer: two rounds.
+        for (int round = 0; round < 3; ++round) {
+            saves_->sync([] { });
+            QCoreApplication::processEvents();
+        }
         Q_EMIT changed();
     }
     // A folder where the defaults file goes: its writes fail until `unblockDefaults`.
@@ -142,6 +170,9 @@ private:
     std::shared_ptr<RefusingFlags> flags_;
     std::shared_ptr<Support::UserDefaults> defaults_;
     int permissionReads_ = 0;
+    QString takenChord_;
+    QStringList applied_;
+    std::vector<std::unique_ptr<CorvelleUI::HotkeySettingsModel>> hotkeys_;
     std::vector<std::unique_ptr<CorvelleUI::HubShellModel>> shells_;
     std::vector<std::unique_ptr<CorvelleUI::SettingsPageModel>> pages_;
 };

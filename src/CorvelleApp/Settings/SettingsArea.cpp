@@ -20,6 +20,18 @@ std::shared_ptr<SettingsArea> SettingsArea::create(Dependencies dependencies)
 SettingsArea::SettingsArea(Dependencies dependencies)
     : dependencies_(std::move(dependencies))
 {
+    const CorvelleUI::SettingsWriter writer(dependencies_.saves);
+    hotkey_ = std::make_unique<CorvelleUI::HotkeySettingsModel>(CorvelleUI::HotkeySettingsModel::Services {
+        .flags = dependencies_.flags,
+        .writer = writer,
+        .onApplyTalk = dependencies_.applyTalkKey,
+        .onApplyZibbo = dependencies_.applyZibboChord,
+    });
+}
+
+void SettingsArea::chordRefused()
+{
+    hotkey_->chordRefused();
 }
 
 void SettingsArea::registerPage()
@@ -40,6 +52,7 @@ void SettingsArea::registerPage()
                 const auto& d = self->dependencies_;
                 auto model = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
                     .shell = d.shell,
+                    .hotkey = self->hotkey_.get(),
                     .account = ask(d.account),
                     .google = ask(d.google),
                     .updateAvailable = ask(d.updateAvailable),

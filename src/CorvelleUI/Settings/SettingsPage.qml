@@ -108,6 +108,8 @@ Item {
                         switch (page.model.section) {
                         case "general":
                             return generalSection
+                        case "hotkeys":
+                            return hotkeySection
                         case "about":
                             return aboutSection
                         default:
@@ -128,6 +130,14 @@ Item {
         }
     }
     Component {
+        id: hotkeySection
+        HotkeySection {
+            pageModel: page.model
+            palette: page.palette
+            ghostName: page.ghostName
+        }
+    }
+    Component {
         id: aboutSection
         AboutSection {
             pageModel: page.model
@@ -144,7 +154,6 @@ Item {
                     const cards = {
                         "account": [["ACCOUNT", "One account — your ghost, words and settings everywhere."]],
                         "google": [["GOOGLE", "Connect Google to schedule calls, invite from your contacts, and send email."]],
-                        "hotkeys": [["HOTKEY", "Anywhere, in any app — " + page.ghostName + " types where your cursor is."]],
                         "microphone": [["MICROPHONE", ""]],
                         "calls": [["CALL RADAR", ""], ["CALL PRIVACY", ""]],
                         "privacy": [["PRIVACY & PERMISSIONS", "Which engine turns your voice into words — and what it may touch."]],

@@ -254,6 +254,62 @@ Item {
             tryVerify(function() { return findChild(card(made.view, "email"), "settings-card-failure") === null })
         }
 
+        function test_theHotkeySectionPicksTheKeysInThisDesktopsNamesAndSaysWhenAChordIsTaken() {
+            var made = make("hotkeys")
+            var hotkeyCard = card(made.view, "hotkey")
+            compare(textOf(hotkeyCard, "settings-card-title"), "HOTKEY")
+            compare(textOf(hotkeyCard, "settings-card-subtitle"), "Anywhere, in any app — Pip types where your cursor is.\n"
+                + "The Fn key never reaches this desktop — Right Super stands in for it; pick Right Alt if you like.")
+            verify(hotkeyCard.height >= 148)
+            var talk = findChild(made.view, "talk-key-picker")
+            var chord = findChild(made.view, "chord-picker")
+            compare(talk.Accessible.name, "Dictation — hold")
+            compare(chord.Accessible.name, "Talk to Zibbo")
+            compare(talk.width, 132)
+            compare(chord.width, 132)
+            var talkLabels = [], chordLabels = []
+            for (var i = 0; i < talk.count; ++i)
+                talkLabels.push(talk.textAt(i))
+            for (var j = 0; j < chord.count; ++j)
+                chordLabels.push(chord.textAt(j))
+            compare(talkLabels, ["Fn (uses Right Super)", "Right Super", "Right Alt"])
+            compare(chordLabels, ["Alt+Space", "Ctrl+Space", "Ctrl+Alt+Space", "Shift+Super+Space"])
+            compare(talk.currentText, "Fn (uses Right Super)")
+            compare(chord.currentText, "Alt+Space")
+            compare(findChild(made.view, "hotkey-refusal"), null)
+
+            talk.activated(2)
+            settingsFixtures.settle()
+            compare(talk.currentText, "Right Alt")
+            compare(settingsFixtures.flags, ["hotkey.talk.rightOpt"])
+            compare(settingsFixtures.applied, ["rightOption"])
+
+            chord.activated(1)
+            settingsFixtures.settle()
+            compare(chord.currentText, "Ctrl+Space")
+            settingsFixtures.takenChord = "shiftCmdSpace"
+            chord.activated(3)
+            settingsFixtures.settle()
+            compare(chord.currentText, "Ctrl+Space", "the picker falls back to the chord still held")
+            compare(settingsFixtures.flags, ["hotkey.talk.rightOpt", "hotkey.zibbo.ctrlSpace"])
+            var refusal = findChild(made.view, "hotkey-refusal")
+            verify(refusal)
+            compare(refusal.text, "That shortcut is taken by another app — kept the old one.")
+            compare(refusal.Accessible.name, refusal.text)
+            fuzzyCompare(refusal.color.r, 0.85, 0.01)
+            shoot(made.view, "hotkeys-refused")
+
+            // A key the store refuses: the old key stays on show and in effect.
+            settingsFixtures.writesFail = true
+            talk.activated(1)
+            settingsFixtures.settle()
+            compare(talk.currentText, "Right Alt")
+            compare(settingsFixtures.applied, ["rightOption", "ctrlSpace", "shiftCmdSpace"])
+            compare(textOf(hotkeyCard, "settings-card-failure"), "Couldn't save that — kept the previous setting.")
+            verify(findChild(made.view, "hotkey-refusal"), "the refusal stays beside it")
+            shoot(made.view, "hotkeys-save-failed")
+        }
+
         function test_theAboutCardNamesTheVersion() {
             var made = make("about")
             var about = card(made.view, "about")
