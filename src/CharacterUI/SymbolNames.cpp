@@ -56,6 +56,13 @@ constexpr std::array table {
     SymbolName { "chevron.down", 0xe5cf, "expand_more", std::nullopt },
     SymbolName { "arrow.up.circle.fill", 0xf182, "arrow_circle_up", std::nullopt },
     SymbolName { "plus", 0xe145, "add", std::nullopt },
+    // The settings page's sections.
+    SymbolName { "person.crop.circle", 0xe853, "account_circle", std::nullopt },
+    SymbolName { "globe", 0xe80b, "public", std::nullopt },
+    SymbolName { "command", 0xe312, "keyboard", std::nullopt },
+    SymbolName { "mic", 0xe029, "mic", std::nullopt },
+    SymbolName { "hand.raised", 0xe925, "pan_tool", std::nullopt },
+    SymbolName { "info.circle", 0xe88e, "info", std::nullopt },
 };
 
 } // namespace

@@ -45,6 +45,7 @@
 #include "CorvelleApp/Speech/SpeechServices.h"
 #include "CorvelleApp/Companion/StatusIcon.h"
 #include "CorvelleApp/Accounts/SurfaceSwitch.h"
+#include "CorvelleApp/Settings/SettingsArea.h"
 #include "CorvelleApp/Sync/SyncArea.h"
 #include "CorvelleApp/Updates/UpdateInstallLayout.h"
 #include "CorvelleUI/Hub/HubPalette.h"
@@ -233,6 +234,7 @@ void AppController::applicationDidFinishLaunching()
     makeHub();
     makeAccounts();
     makeGoogle();
+    makeSettings();
     // The channels carry the agenda's Google services, so they come after them.
     makeChannels();
 
@@ -452,7 +454,10 @@ void AppController::makeSignedInSurfaces()
         .registerZibboHotkey =
             [weak] {
                 if (const auto self = weak.lock(); self && self->assistant_) {
-                    self->assistant_->registerHotkey();
+                    // A chosen chord another client holds: the settings say so under the pickers.
+                    if (self->assistant_->registerHotkey() && self->settings_) {
+                        self->settings_->chordRefused();
+                    }
                 }
             },
         .unregisterZibboHotkey =

@@ -70,6 +70,7 @@ class DesktopWatchersArea;
 class PermissionsArea;
 class SpeechServices;
 class SyncArea;
+class SettingsArea;
 class ChannelsArea;
 
 // The application delegate: runs the launch sequence over one object per area of the program,
@@ -176,6 +177,8 @@ private:
     void startDesktopWatchers();
     void makeAccounts();
     void makeGoogle();
+    // The settings page and the models behind it (AppControllerSettings.cpp).
+    void makeSettings();
     // The library sync, presence and metrics of a signed-in user (AppControllerSync.cpp).
     void makeSync();
     // The channels' client, right after the accounts; only when accounts exist.
@@ -259,6 +262,7 @@ private:
     std::unique_ptr<Platform::PortalColorSchemeSetting> colorScheme_;
     Support::Subscription colorSchemeSink_;
     std::shared_ptr<SyncArea> sync_;
+    std::shared_ptr<SettingsArea> settings_;
 
     // The areas made so far, in the launch's order, each with the release of its member.
     std::vector<std::pair<std::string, std::function<void()>>> madeAreas_;

@@ -76,4 +76,21 @@ void MemoryModeStore::clearFlag(const std::string& key)
     flags.erase(key);
 }
 
+void MemoryModeStore::writeFlags(const std::vector<std::string>& clear, const std::optional<std::string>& set)
+{
+    std::lock_guard guard(lock);
+    for (const auto& key : clear) {
+        flags.erase(key);
+    }
+    if (set) {
+        flags.insert(*set);
+    }
+}
+
+std::vector<std::string> MemoryModeStore::setFlagKeys()
+{
+    std::lock_guard guard(lock);
+    return { flags.begin(), flags.end() };
+}
+
 } // namespace Store

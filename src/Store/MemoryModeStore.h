@@ -34,6 +34,8 @@ public:
     bool isFlagSet(const std::string& key) override;
     void setFlag(const std::string& key) override;
     void clearFlag(const std::string& key) override;
+    void writeFlags(const std::vector<std::string>& clear, const std::optional<std::string>& set) override;
+    std::vector<std::string> setFlagKeys() override;
 
 private:
     std::map<std::string, AppCore::Mode> modes; // by mode id; each with an empty `appMapping`

@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,21 @@ public:
     // Setting a set flag, or clearing an unset one, changes nothing.
     virtual void setFlag(const std::string& key) = 0;
     virtual void clearFlag(const std::string& key) = 0;
+    // Clears every flag of `clear`, then sets `set` when given, as one write: when it throws,
+    // every flag is as it was before. A choice among options (one flag per option) is written
+    // this way, so a failure never leaves a choice nobody made. This default makes the single
+    // writes in turn, without that promise; both of the program's stores keep it.
+    virtual void writeFlags(const std::vector<std::string>& clear, const std::optional<std::string>& set)
+    {
+        for (const auto& key : clear) {
+            clearFlag(key);
+        }
+        if (set) {
+            setFlag(*set);
+        }
+    }
+    // The key of every set flag, in key order. This default cannot list them and throws.
+    virtual std::vector<std::string> setFlagKeys() { throw std::runtime_error("this store cannot list its flags"); }
 };
 
 } // namespace Store

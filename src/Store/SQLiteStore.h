@@ -232,6 +232,9 @@ public:
     bool isFlagSet(const std::string& key) override;
     void setFlag(const std::string& key) override;
     void clearFlag(const std::string& key) override;
+    // In one transaction.
+    void writeFlags(const std::vector<std::string>& clear, const std::optional<std::string>& set) override;
+    std::vector<std::string> setFlagKeys() override;
 
     // ---- ChatStoring (SQLiteStoreChats.cpp) ----
     ChatConversation createConversation(const std::string& id, Support::Date createdAt) override;

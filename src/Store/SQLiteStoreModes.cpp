@@ -110,4 +110,30 @@ void SQLiteStore::clearFlag(const std::string& key)
     serial([&] { runWithText("DELETE FROM flags WHERE key = ?;", key); });
 }
 
+void SQLiteStore::writeFlags(const std::vector<std::string>& clear, const std::optional<std::string>& set)
+{
+    serial([&] {
+        transaction([&] {
+            for (const auto& key : clear) {
+                runWithText("DELETE FROM flags WHERE key = ?;", key);
+            }
+            if (set) {
+                runWithText(
+                    "INSERT INTO flags (key, value) VALUES (?, 1) ON CONFLICT(key) DO UPDATE SET value=1;", *set);
+            }
+        });
+    });
+}
+
+std::vector<std::string> SQLiteStore::setFlagKeys()
+{
+    return serial([&] {
+        SQLiteStatement select(connection(), "SELECT key FROM flags WHERE value != 0 ORDER BY key;");
+        std::vector<std::string> keys;
+        while (select.step())
+            keys.push_back(select.text(0));
+        return keys;
+    });
+}
+
 } // namespace Store

@@ -158,6 +158,35 @@ TEST_P(ModeStoreContract, FlagsAreSetOnceAndClearedByName)
     EXPECT_FALSE(store->isFlagSet("spoken.lang.PT"));
 }
 
+TEST_P(ModeStoreContract, AGroupedWriteClearsItsFlagsThenSetsTheChosenOneAndTheListFollows)
+{
+    store->setFlag("hotkey.talk.rightCmd");
+    store->setFlag("spoken.lang.pt");
+    const struct {
+        const char* what;
+        std::vector<std::string> clear;
+        std::optional<std::string> set;
+        std::vector<std::string> after;
+    } cases[] = {
+        { "another option", { "hotkey.talk.rightCmd", "hotkey.talk.rightOpt" }, "hotkey.talk.rightOpt",
+            { "hotkey.talk.rightOpt", "spoken.lang.pt" } },
+        { "the same option again", { "hotkey.talk.rightCmd", "hotkey.talk.rightOpt" }, "hotkey.talk.rightOpt",
+            { "hotkey.talk.rightOpt", "spoken.lang.pt" } },
+        { "the option without a flag", { "hotkey.talk.rightCmd", "hotkey.talk.rightOpt" }, std::nullopt,
+            { "spoken.lang.pt" } },
+        { "a set of one that is also cleared", { "spoken.lang.pt", "spoken.lang.fr" }, "spoken.lang.fr",
+            { "spoken.lang.fr" } },
+        { "nothing to clear", {}, "hub.appearance.night", { "hub.appearance.night", "spoken.lang.fr" } },
+    };
+    for (const auto& c : cases) {
+        store->writeFlags(c.clear, c.set);
+        EXPECT_EQ(store->setFlagKeys(), c.after) << c.what;
+        for (const auto& key : c.after) {
+            EXPECT_TRUE(store->isFlagSet(key)) << c.what << ": " << key;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ModeStoreContract,
     testing::Values(
         ModeStoreFactory { "Memory", [] { return std::shared_ptr<ModeStore>(std::make_shared<MemoryModeStore>()); } },
@@ -195,6 +224,40 @@ TEST_F(SQLiteModeTables, AFlagRowWithValueZeroCountsAsNotSetUntilSetAgain)
     EXPECT_FALSE(store.isFlagSet("mood.computed.2026-01-01"));
     store.setFlag("mood.computed.2026-01-01");
     EXPECT_TRUE(store.isFlagSet("mood.computed.2026-01-01"));
+}
+
+TEST_F(SQLiteModeTables, AGroupedWriteRefusedHalfWayLeavesEveryFlagAsItWas)
+{
+    store.setFlag("hotkey.talk.rightCmd");
+    store.setFlag("spoken.lang.pt");
+    const struct {
+        const char* what;
+        const char* trigger;
+    } cases[] = {
+        { "the first clear refused",
+            "CREATE TRIGGER refuse_flag BEFORE DELETE ON flags WHEN OLD.key = 'hotkey.talk.rightCmd' "
+            "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;" },
+        { "the set refused after both clears",
+            "CREATE TRIGGER refuse_flag BEFORE INSERT ON flags WHEN NEW.key = 'hotkey.talk.rightOpt' "
+            "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;" },
+    };
+    for (const auto& c : cases) {
+        RawConnection raw(scratch->path());
+        raw.exec(c.trigger);
+        EXPECT_THROW(
+            store.writeFlags({ "spoken.lang.pt", "hotkey.talk.rightCmd", "hotkey.talk.rightOpt" }, "hotkey.talk.rightOpt"),
+            StoreError)
+            << c.what;
+        EXPECT_EQ(store.setFlagKeys(), (std::vector<std::string> { "hotkey.talk.rightCmd", "spoken.lang.pt" }))
+            << c.what;
+        raw.exec("DROP TRIGGER refuse_flag;");
+    }
+}
+
+TEST_F(SQLiteModeTables, TheListOfSetFlagsLeavesOutRowsWithValueZero)
+{
+    RawConnection(scratch->path()).exec("INSERT INTO flags (key, value) VALUES ('b.zero', 0), ('a.one', 1);");
+    EXPECT_EQ(store.setFlagKeys(), std::vector<std::string> { "a.one" });
 }
 
 TEST_F(SQLiteModeTables, AFailedDeleteKeepsTheModeAndItsMappingsTogether)

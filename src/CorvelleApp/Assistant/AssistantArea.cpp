@@ -193,7 +193,7 @@ bool AssistantArea::saveAssistantNote(const std::string& title, const std::strin
     }
 }
 
-void AssistantArea::registerHotkey()
+bool AssistantArea::registerHotkey()
 {
     const auto flags = dependencies_.flags;
     const auto chosen = DictationCore::zibboChordChoice([flags](const std::string& flag) {
@@ -203,7 +203,7 @@ void AssistantArea::registerHotkey()
             return false;
         }
     });
-    chord_->registerChord(chosen);
+    return chord_->registerChord(chosen);
 }
 
 void AssistantArea::unregisterHotkey()

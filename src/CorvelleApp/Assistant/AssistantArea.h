@@ -73,8 +73,9 @@ public:
     AssistantArea(const AssistantArea&) = delete;
     AssistantArea& operator=(const AssistantArea&) = delete;
 
-    // The signed-in surfaces' registering of the companion chord, and its end.
-    void registerHotkey();
+    // The signed-in surfaces' registering of the companion chord, and its end. True when the
+    // chosen chord was refused (Alt+Space registered in its place when it could be).
+    bool registerHotkey();
     void unregisterHotkey();
     // The settings page's change of chord; false when the chord is taken (the previous one holds).
     bool applyZibboChord(DictationCore::ZibboChord chord);

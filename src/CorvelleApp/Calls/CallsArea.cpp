@@ -13,6 +13,7 @@
 #include "CorvelleApp/Calls/CallBalloons.h"
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Companion/CompanionPanels.h"
+#include "CorvelleUI/Hub/SpokenLanguage.h"
 #include "CorvelleUI/Panels/CallNotepadPanel.h"
 #include "Platform/PulseAudioClientListing.h"
 #include "Platform/PulseAudioDeviceSystem.h"
@@ -116,8 +117,8 @@ CallsArea::CallsArea(Dependencies dependencies)
     CallPipeline::CallProcessor::Services services;
     services.store = dependencies.recordings;
     services.transport = dependencies.transport;
-    // No spoken-language setting exists yet: automatic detection.
-    services.languageHint = [] { return std::optional<std::string>(); };
+    // The language the user picked in the settings, read from the in-memory flags at each call.
+    services.languageHint = [flags = dependencies.flags] { return CorvelleUI::SpokenLanguageStore { flags }.hint(); };
     services.lensProvider = [lenses = dependencies.lenses](const std::string& id) -> std::optional<AppCore::CallLens> {
         if (!lenses)
             return std::nullopt;

@@ -16,6 +16,8 @@
 #include "CorvelleApp/Dictation/OwnWindowInserter.h"
 #include "CorvelleApp/Permissions/PointOfUsePermission.h"
 #include "CorvelleApp/Speech/SocketEnhancer.h"
+#include "CorvelleUI/Hub/SpokenLanguage.h"
+#include "CorvelleUI/Settings/HotkeySettingsModel.h"
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "DictationCoordinator/StrandedTakes.h"
@@ -321,7 +323,9 @@ void DictationRoad::build(Dependencies dependencies)
         const auto self = weak.lock();
         return self && self->progressiveEnabled();
     };
-    deps.languageHint = [] { return std::optional<std::string>(); };
+    // The language the user picked in the settings (none for Auto), read from the in-memory
+    // flags at each take.
+    deps.languageHint = [flags = dependencies.flags] { return CorvelleUI::SpokenLanguageStore { flags }.hint(); };
     // The deaf-microphone balloon's Open Settings only closes it until the hub has settings.
     deps.onDeafTake = [weak] {
         if (const auto self = weak.lock()) {
@@ -368,7 +372,7 @@ void DictationRoad::build(Dependencies dependencies)
     if (dependencies.dictionary) {
         buildCorrectionLearning(std::move(dependencies.dictionary), dependencies.panels);
     }
-    buildTalkKey(dependencies.flags);
+    buildTalkKey(CorvelleUI::HotkeySettingsModel::talkKeyChoice(dependencies.flags.get()));
     scheduleAccessibilityRecheck();
 }
 
@@ -393,21 +397,8 @@ void DictationRoad::buildCorrectionLearning(
         });
 }
 
-void DictationRoad::buildTalkKey(const std::shared_ptr<Store::ModeStore>& flags)
+void DictationRoad::buildTalkKey(DictationCore::HoldKey chosen)
 {
-    auto flag = [store = flags](const std::string& key) {
-        try {
-            return store && store->isFlagSet(key);
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
-    auto chosen = DictationCore::HoldKey::fn;
-    if (flag("hotkey.talk.rightCmd")) {
-        chosen = DictationCore::HoldKey::rightCommand;
-    } else if (flag("hotkey.talk.rightOpt")) {
-        chosen = DictationCore::HoldKey::rightOption;
-    }
     std::weak_ptr<DictationRoad> weak = weak_from_this();
     talkKey_ = DictationCore::HoldKeyMonitor::create(
         DictationCore::effectiveHoldKey(chosen, globalKeys_->reportsFunctionKey()), globalKeys_, clock_,
@@ -456,6 +447,26 @@ void DictationRoad::armTalkKey()
         });
     }
     if (setStatus_) {
+        setStatus_(idleStatus());
+    }
+}
+
+void DictationRoad::applyTalkKey(DictationCore::HoldKey key)
+{
+    const bool armed = talkKey_ && talkKey_->isStarted();
+    if (talkKey_) {
+        // The take held on the old key would never hear its release: it is dropped.
+        if (talkKey_->isDown()) {
+            cancelHeldTake();
+        }
+        talkKey_->stop();
+    }
+    buildTalkKey(key);
+    if (armed) {
+        talkKey_->start();
+    }
+    Support::Log::info("Corvelle talk key applied key={}", DictationCore::toString(talkKey_->key()));
+    if (setStatus_ && !isCaptureBusy()) {
         setStatus_(idleStatus());
     }
 }

@@ -19,6 +19,7 @@ namespace CaptureKit {
 class MicCapture;
 }
 namespace DictationCore {
+enum class HoldKey;
 class AXTextInserter;
 class CGEventTyper;
 class FNDiagLog;
@@ -137,6 +138,10 @@ public:
     void armTalkKey();
     // Stops watching the talk key (a sign-out); a take in progress goes on to its end.
     void disarmTalkKey();
+    // Puts a new talk key into effect at once (the settings page's choice, already stored): a take
+    // held on the old key is cancelled, not transcribed; the old key's watch stops and the new
+    // one's starts when the old one was armed; the status line and the balloons name the new key.
+    void applyTalkKey(DictationCore::HoldKey key);
     // Stops the talk key and saves the held take and every take still waiting for its text.
     // The result blocks until those saves and the diagnostic log are written: run it off the
     // UI thread.
@@ -189,7 +194,7 @@ private:
     explicit DictationRoad(const Dependencies& dependencies);
 
     void build(Dependencies dependencies);
-    void buildTalkKey(const std::shared_ptr<Store::ModeStore>& flags);
+    void buildTalkKey(DictationCore::HoldKey chosen);
     void scheduleAccessibilityRecheck();
     // The insertion watcher over the focused field, whose pairs go to the dictionary offer.
     void buildCorrectionLearning(

@@ -83,6 +83,8 @@ public:
     // The window once made; none before the first request.
     std::shared_ptr<QtHubWindow> window() const { return window_; }
     CorvelleUI::HubShellModel& shell() const { return *shell_; }
+    // The one serial worker of the settings' writes (the shell's choices among them).
+    const std::shared_ptr<Support::SerialQueue>& saves() const { return saves_; }
     // The hub's pages; the application registers them before the window is first made.
     CorvelleUI::HubPages& pages() const { return *pages_; }
     // The desktop's dark setting changed: the shell model reads its palette again.

@@ -8,6 +8,7 @@
 #include "CorvelleApp/Library/NoCorpusSearcher.h"
 #include "CorvelleApp/Library/StoreOpener.h"
 #include "Store/CachedDictionaryStore.h"
+#include "Store/CachedFlagStore.h"
 #include "Store/MemoryModeStore.h"
 #include "Store/MemoryStore.h"
 #include "Store/ModeCatalog.h"
@@ -42,7 +43,8 @@ void Library::openStores(const ShowNotice& showNotice, const std::shared_ptr<App
     if (sqliteStore_) {
         recordingStore_ = sqliteStore_;
         lensStore_ = sqliteStore_;
-        flagStore_ = sqliteStore_;
+        // Kept in memory as well: a press and the settings read their flags without a query.
+        flagStore_ = std::make_shared<Store::CachedFlagStore>(sqliteStore_);
         // Kept in memory, so that a press reads the dictionary without waiting on the database.
         dictionaryStore_ = std::make_shared<Store::CachedDictionaryStore>(sqliteStore_);
         settingsStore_ = sqliteStore_;

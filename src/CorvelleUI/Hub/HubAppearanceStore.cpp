@@ -1,6 +1,7 @@
 #include "CorvelleUI/Hub/HubAppearanceStore.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "Support/Log.h"
@@ -15,15 +16,6 @@ bool isSet(Store::ModeStore& store, std::string_view key)
     } catch (const std::exception& error) {
         Support::Log::error("Corvelle hub: appearance flag read failed key={}: {}", key, error.what());
         return false;
-    }
-}
-
-template <class Write> void attempt(std::string_view key, Write&& write)
-{
-    try {
-        write();
-    } catch (const std::exception& error) {
-        Support::Log::error("Corvelle hub: appearance flag write failed key={}: {}", key, error.what());
     }
 }
 
@@ -43,22 +35,23 @@ HubAppearance HubAppearanceStore::load() const
     return HubAppearance::automatic;
 }
 
-void HubAppearanceStore::save(HubAppearance appearance) const
+bool HubAppearanceStore::save(HubAppearance appearance) const
 {
     if (!store) {
-        return;
+        return false;
     }
-    attempt(dayKey, [&] { store->clearFlag(std::string(dayKey)); });
-    attempt(nightKey, [&] { store->clearFlag(std::string(nightKey)); });
-    switch (appearance) {
-    case HubAppearance::automatic:
-        return;
-    case HubAppearance::day:
-        attempt(dayKey, [&] { store->setFlag(std::string(dayKey)); });
-        return;
-    case HubAppearance::night:
-        attempt(nightKey, [&] { store->setFlag(std::string(nightKey)); });
-        return;
+    std::optional<std::string> set;
+    if (appearance == HubAppearance::day) {
+        set = std::string(dayKey);
+    } else if (appearance == HubAppearance::night) {
+        set = std::string(nightKey);
+    }
+    try {
+        store->writeFlags({ std::string(dayKey), std::string(nightKey) }, set);
+        return true;
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle hub: appearance flags write failed: {}", error.what());
+        return false;
     }
 }
 

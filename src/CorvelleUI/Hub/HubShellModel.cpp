@@ -35,6 +35,7 @@ HubShellModel::HubShellModel(HubSection section, Stores stores, std::function<bo
     , stores_(std::move(stores))
     , systemIsDark_(std::move(systemIsDark))
     , saves_(std::move(saves))
+    , writer_(saves_)
     , section_(section)
 {
     if (stores_.appearance) {
@@ -43,6 +44,8 @@ HubShellModel::HubShellModel(HubSection section, Stores stores, std::function<bo
     if (stores_.spokenLanguage) {
         spokenLanguage_ = stores_.spokenLanguage->load();
     }
+    savedAppearance_ = appearance_;
+    savedSpokenLanguage_ = spokenLanguage_;
     if (stores_.email) {
         // As stored, untrimmed: the field shows what the user typed last.
         userEmail_ = QString::fromStdString(stores_.email->stored());
@@ -91,20 +94,43 @@ void HubShellModel::clearChannelSelection()
 void HubShellModel::setAppearance(HubAppearance appearance)
 {
     publishAppearance(appearance);
-    if (stores_.appearance) {
-        save([store = *stores_.appearance, appearance] { store.save(appearance); });
+    if (!stores_.appearance) {
+        return;
     }
+    const auto request = ++appearanceSaves_;
+    save([store = *stores_.appearance, appearance] { return store.save(appearance); },
+        [this, appearance, request](bool committed) {
+            if (committed) {
+                savedAppearance_ = appearance;
+            } else if (request == appearanceSaves_) {
+                publishAppearance(savedAppearance_);
+            }
+            setSaveFailed(&HubShellModel::appearanceSaveFailed_, !committed);
+        });
 }
 
 void HubShellModel::setSpokenLanguage(SpokenLanguage language)
 {
-    if (language != spokenLanguage_) {
-        spokenLanguage_ = language;
-        Q_EMIT spokenLanguageChanged();
+    auto publish = [this](SpokenLanguage value) {
+        if (value != spokenLanguage_) {
+            spokenLanguage_ = value;
+            Q_EMIT spokenLanguageChanged();
+        }
+    };
+    publish(language);
+    if (!stores_.spokenLanguage) {
+        return;
     }
-    if (stores_.spokenLanguage) {
-        save([store = *stores_.spokenLanguage, language] { store.save(language); });
-    }
+    const auto request = ++spokenLanguageSaves_;
+    save([store = *stores_.spokenLanguage, language] { return store.save(language); },
+        [this, publish, language, request](bool committed) {
+            if (committed) {
+                savedSpokenLanguage_ = language;
+            } else if (request == spokenLanguageSaves_) {
+                publish(savedSpokenLanguage_);
+            }
+            setSaveFailed(&HubShellModel::spokenLanguageSaveFailed_, !committed);
+        });
 }
 
 void HubShellModel::showSettingsSection(SettingsSection section)
@@ -113,13 +139,15 @@ void HubShellModel::showSettingsSection(SettingsSection section)
         settingsSection_ = section;
         Q_EMIT settingsSectionChanged();
     }
+    Q_EMIT settingsSectionRequested();
 }
 
 void HubShellModel::setUserEmail(const QString& address)
 {
     writeUserEmail(address);
     if (stores_.email) {
-        save([store = *stores_.email, text = address.toStdString()] { store.write(text); });
+        save([store = *stores_.email, text = address.toStdString()] { return store.write(text); },
+            [this](bool committed) { setSaveFailed(&HubShellModel::userEmailSaveFailed_, !committed); });
     }
 }
 
@@ -231,10 +259,16 @@ void HubShellModel::publishChannel(std::optional<std::string> id)
     Q_EMIT selectedChannelIDChanged();
 }
 
-void HubShellModel::save(std::function<void()> write)
+void HubShellModel::save(std::function<bool()> write, std::function<void(bool)> done)
 {
-    if (saves_) {
-        saves_->async(std::move(write));
+    writer_.write(this, std::move(write), std::move(done));
+}
+
+void HubShellModel::setSaveFailed(bool HubShellModel::*flag, bool failed)
+{
+    if (this->*flag != failed) {
+        this->*flag = failed;
+        Q_EMIT saveFailuresChanged();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "CorvelleUI/Hub/HubPalette.h"
 #include "CorvelleUI/Hub/HubShell.h"
 #include "CorvelleUI/Hub/SpokenLanguage.h"
+#include "CorvelleUI/Settings/SettingsWriter.h"
 #include "CorvelleUI/Settings/UserEmailStore.h"
 
 namespace Support {
@@ -30,7 +32,9 @@ std::optional<SettingsSection> settingsSectionFromString(std::string_view raw);
 // the appearance and spoken language with their stores, the user's e-mail and the settings
 // page's section. The stores are read once, here; the setters publish at once and hand the save
 // to `saves`, one serial worker that writes in call order, so the UI thread never waits on the
-// database. `palette` is the night palette for the night choice, or for the automatic one while
+// database. A choice whose save failed is published back to the last one saved, and its card's
+// failure flag stays up until its next save commits; the e-mail keeps the text as typed (the
+// field is not rewritten under the user's fingers) while the stored address stays the old one. `palette` is the night palette for the night choice, or for the automatic one while
 // `systemIsDark` says so; the application calls `systemDarkChanged` when the desktop's setting
 // changes. Direct writes of the properties publish without saving. Main thread only.
 class HubShellModel : public QObject, public HubShell {
@@ -47,6 +51,12 @@ class HubShellModel : public QObject, public HubShell {
     Q_PROPERTY(QString selectedChannelID READ selectedChannelText NOTIFY selectedChannelIDChanged)
     // The sidebar's rows (HubSidebarModel), made with the model.
     Q_PROPERTY(QObject* sidebar READ sidebar CONSTANT)
+    // Whether the latest change of each general choice could not be saved (the card shows
+    // `saveFailedLine` until its next successful change).
+    Q_PROPERTY(bool appearanceSaveFailed READ appearanceSaveFailed NOTIFY saveFailuresChanged)
+    Q_PROPERTY(bool spokenLanguageSaveFailed READ spokenLanguageSaveFailed NOTIFY saveFailuresChanged)
+    Q_PROPERTY(bool userEmailSaveFailed READ userEmailSaveFailed NOTIFY saveFailuresChanged)
+    Q_PROPERTY(QString saveFailedLine READ saveFailedLine CONSTANT)
 
 public:
     struct Stores {
@@ -76,6 +86,8 @@ public:
     Q_INVOKABLE void clearChannelSelection();
     void setAppearance(HubAppearance appearance);
     void setSpokenLanguage(SpokenLanguage language);
+    // Every request is signalled (`settingsSectionRequested`), also of the section already held,
+    // so the settings page shows it again after a section was chosen in its list.
     void showSettingsSection(SettingsSection section);
     // Publishes the text as typed; the store keeps it without surrounding spaces and tabs.
     Q_INVOKABLE void setUserEmail(const QString& address);
@@ -99,6 +111,10 @@ public:
     QString settingsSectionText() const;
     QString selectedChannelText() const;
     QObject* sidebar() const { return sidebar_; }
+    bool appearanceSaveFailed() const { return appearanceSaveFailed_; }
+    bool spokenLanguageSaveFailed() const { return spokenLanguageSaveFailed_; }
+    bool userEmailSaveFailed() const { return userEmailSaveFailed_; }
+    QString saveFailedLine() const { return QString::fromUtf8(settingsSaveFailedLine); }
 
 Q_SIGNALS:
     void sectionChanged();
@@ -107,16 +123,21 @@ Q_SIGNALS:
     void spokenLanguageChanged();
     void userEmailChanged();
     void settingsSectionChanged();
+    void settingsSectionRequested();
+    void saveFailuresChanged();
     void selectedChannelIDChanged();
 
 private:
     void publishAppearance(HubAppearance appearance);
     void publishChannel(std::optional<std::string> id);
-    void save(std::function<void()> write);
+    // `write` on the serial worker; `done(committed)` back on the UI thread.
+    void save(std::function<bool()> write, std::function<void(bool)> done);
+    void setSaveFailed(bool HubShellModel::*flag, bool failed);
 
     Stores stores_;
     std::function<bool()> systemIsDark_;
     std::shared_ptr<Support::SerialQueue> saves_;
+    SettingsWriter writer_;
     HubSection section_;
     HubAppearance appearance_ = HubAppearance::automatic;
     SpokenLanguage spokenLanguage_ = SpokenLanguage::automatic;
@@ -124,6 +145,15 @@ private:
     SettingsSection settingsSection_ = SettingsSection::general;
     std::optional<std::string> selectedChannelID_;
     QObject* sidebar_ = nullptr;
+    // The choices as last saved, and the count of each one's saves, so that only the failure
+    // of the latest request publishes the saved choice back.
+    HubAppearance savedAppearance_ = HubAppearance::automatic;
+    SpokenLanguage savedSpokenLanguage_ = SpokenLanguage::automatic;
+    std::uint64_t appearanceSaves_ = 0;
+    std::uint64_t spokenLanguageSaves_ = 0;
+    bool appearanceSaveFailed_ = false;
+    bool spokenLanguageSaveFailed_ = false;
+    bool userEmailSaveFailed_ = false;
 };
 
 } // namespace CorvelleUI

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "Support/Log.h"
 
@@ -77,27 +78,29 @@ SpokenLanguage SpokenLanguageStore::load() const
     return SpokenLanguage::automatic;
 }
 
-void SpokenLanguageStore::save(SpokenLanguage language) const
+bool SpokenLanguageStore::save(SpokenLanguage language) const
 {
     if (!store) {
-        return;
+        return false;
     }
+    std::vector<std::string> clear;
     for (const SpokenLanguage each : allSpokenLanguages) {
-        if (const auto key = flagKey(each)) {
-            try {
-                store->clearFlag(*key);
-            } catch (const std::exception& error) {
-                Support::Log::error("Corvelle hub: spoken language flag write failed key={}: {}", *key, error.what());
-            }
+        if (auto key = flagKey(each)) {
+            clear.push_back(std::move(*key));
         }
     }
-    if (const auto key = flagKey(language)) {
-        try {
-            store->setFlag(*key);
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle hub: spoken language flag write failed key={}: {}", *key, error.what());
-        }
+    try {
+        store->writeFlags(clear, flagKey(language));
+        return true;
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle hub: spoken language flags write failed: {}", error.what());
+        return false;
     }
+}
+
+std::optional<std::string> SpokenLanguageStore::hint() const
+{
+    return languageCode(load());
 }
 
 } // namespace CorvelleUI

@@ -28,14 +28,19 @@ std::optional<std::string> languageCode(SpokenLanguage language);
 std::optional<std::string> flagKey(SpokenLanguage language);
 
 // The spoken language as one flag of the store's flag table per language, none for the detected
-// one. Loading takes the first set flag in case order; saving clears every language's flag and
-// sets the chosen one. Store failures never reach the caller (a failed read is an unset flag).
-// Blocks on the store.
+// one. Loading takes the first set flag in case order (a failed read is an unset flag); saving
+// clears every language's flag and sets the chosen one in one grouped write, which answers
+// whether it committed and leaves every flag as it was when it failed. Blocks on the store;
+// over the in-memory flags a load does not.
 struct SpokenLanguageStore {
     std::shared_ptr<Store::ModeStore> store;
 
     SpokenLanguage load() const;
-    void save(SpokenLanguage language) const;
+    // False without a store, or when the write failed (logged).
+    bool save(SpokenLanguage language) const;
+    // The language hint dictation and the calls hand to the speech service: the saved
+    // language's code, none for the detected one.
+    std::optional<std::string> hint() const;
 };
 
 } // namespace CorvelleUI

@@ -28,11 +28,24 @@ std::string UserEmailStore::address() const
     return std::string(trimmed(stored(), " \t\r\n\v\f"));
 }
 
-void UserEmailStore::write(std::string_view address) const
+bool UserEmailStore::write(std::string_view address) const
 {
-    if (defaults) {
-        defaults->set(std::string(key), std::string(trimmed(address, " \t")));
+    if (!defaults) {
+        return false;
     }
+    const std::string name(key);
+    const auto before = defaults->stringValue(name);
+    if (defaults->set(name, std::string(trimmed(address, " \t")))) {
+        return true;
+    }
+    // The defaults keep a value they could not write for the run: the old one goes back, so
+    // what the program uses is what the file holds.
+    if (before) {
+        defaults->set(name, *before);
+    } else {
+        defaults->remove(name);
+    }
+    return false;
 }
 
 } // namespace CorvelleUI

@@ -22,7 +22,9 @@ struct UserEmailStore {
     std::string stored() const;
     // The stored address without leading or trailing white space or line breaks.
     std::string address() const;
-    void write(std::string_view address) const;
+    // False without defaults, or when the file could not be written (the value read stays the
+    // old one then).
+    bool write(std::string_view address) const;
 };
 
 } // namespace CorvelleUI

@@ -54,7 +54,7 @@ const struct {
     { "Calls", "Calls", "This page is on its way." },
     { "Modes", "Your modes.", "How Zib shapes what you say — per app, per moment." },
     { "Dictionary", "Dictionary", "This page is on its way." },
-    { "Settings", "Settings", "This page is on its way." },
+    { "Settings", "Settings.", "Small on purpose." },
 };
 
 // What the program shows to assistive technology now, for a failure message.

@@ -2,6 +2,7 @@
 #include "CorvelleUI/Hub/HubShellModel.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -113,13 +114,14 @@ TEST(HubAppearanceStore, LoadsAndSavesItsTwoFlagsWhateverTheStoreDoes)
     table->readsFail = true;
     EXPECT_EQ(store.load(), HubAppearance::automatic) << "failed reads are unset flags";
     table->readsFail = false;
+    EXPECT_TRUE(store.save(HubAppearance::day));
     table->writesFail = true;
-    EXPECT_NO_THROW(store.save(HubAppearance::night));
-    // Both clears were still tried after the first failed, then the set.
-    const auto writes = table->writes();
-    ASSERT_GE(writes.size(), 3U);
-    EXPECT_EQ(std::vector<std::string>(writes.end() - 3, writes.end()),
-        std::vector<std::string>({ "-hub.appearance.day", "-hub.appearance.night", "+hub.appearance.night" }));
+    const auto before = table->writes().size();
+    EXPECT_FALSE(store.save(HubAppearance::night)) << "a failed save says so";
+    // The group stops at its first failed write: nothing after it is tried, the old choice stays.
+    EXPECT_EQ(table->writes().size(), before + 1);
+    EXPECT_EQ(table->flags(), std::set<std::string>({ "hub.appearance.day" }));
+    EXPECT_FALSE(HubAppearanceStore {}.save(HubAppearance::day)) << "no store saves nothing";
 }
 
 TEST(SpokenLanguageStore, KeepsOneFlagPerLanguageAndLoadsTheFirstInCaseOrder)
@@ -140,14 +142,23 @@ TEST(SpokenLanguageStore, KeepsOneFlagPerLanguageAndLoadsTheFirstInCaseOrder)
     table->readsFail = true;
     EXPECT_EQ(store.load(), SpokenLanguage::automatic);
     table->readsFail = false;
-    table->writesFail = true;
-    EXPECT_NO_THROW(store.save(SpokenLanguage::fr));
-    // Every clear tried in case order after the first failed, then the set.
+    table->put({ "spoken.lang.de" });
+    const auto before = table->writes().size();
+    EXPECT_TRUE(store.save(SpokenLanguage::fr));
+    // Every language's flag cleared in case order, then the chosen one set.
     const auto writes = table->writes();
-    ASSERT_GE(writes.size(), 7U);
+    ASSERT_EQ(writes.size(), before + 7U);
     EXPECT_EQ(std::vector<std::string>(writes.end() - 7, writes.end()),
         std::vector<std::string>({ "-spoken.lang.pt", "-spoken.lang.en", "-spoken.lang.es", "-spoken.lang.fr",
             "-spoken.lang.de", "-spoken.lang.it", "+spoken.lang.fr" }));
+    EXPECT_EQ(store.hint(), std::optional<std::string>("fr"));
+    table->writesFail = true;
+    EXPECT_FALSE(store.save(SpokenLanguage::it));
+    EXPECT_EQ(table->flags(), std::set<std::string>({ "spoken.lang.fr" }));
+    EXPECT_EQ(store.hint(), std::optional<std::string>("fr")) << "the hint is the language saved";
+    table->writesFail = false;
+    EXPECT_TRUE(store.save(SpokenLanguage::automatic));
+    EXPECT_EQ(store.hint(), std::nullopt) << "none for the detected language";
 }
 
 TEST(SpokenLanguage, NamesCodesAndRawValues)
@@ -203,6 +214,8 @@ protected:
     void drain()
     {
         saves->sync([] { });
+        // The answers of the saves come back through the event loop.
+        QCoreApplication::processEvents();
     }
 };
 
@@ -325,6 +338,88 @@ TEST_F(HubShellModelTest, TheEmailIsPublishedAsTypedAndStoredWithoutSpacesAndTab
     // A value of another type reads as nothing.
     defaults->set("zibbo.user.email", 42);
     EXPECT_EQ(store.address(), "");
+}
+
+TEST_F(HubShellModelTest, AChoiceThatCouldNotBeSavedIsPublishedBackAndItsCardSaysSoUntilItsNextSave)
+{
+    table->put({ "hub.appearance.day", "spoken.lang.es" });
+    defaults->set("zibbo.user.email", "ana@firm.com");
+    const auto model = make();
+    struct Choice {
+        const char* what;
+        std::function<void(bool second)> choose;
+        std::function<bool()> failed;
+        // What the model publishes after the failed and after the good save.
+        std::function<QString()> published;
+        const char* afterFailure;
+        const char* afterSuccess;
+    };
+    const Choice choices[] = {
+        { "appearance", [&](bool second) { model->setAppearance(second ? HubAppearance::automatic : HubAppearance::night); },
+            [&] { return model->appearanceSaveFailed(); }, [&] { return model->appearanceText(); }, "day", "auto" },
+        { "spoken language",
+            [&](bool second) { model->setSpokenLanguage(second ? SpokenLanguage::it : SpokenLanguage::fr); },
+            [&] { return model->spokenLanguageSaveFailed(); }, [&] { return model->spokenLanguageText(); }, "es",
+            "it" },
+        // The field keeps what was typed; the stored address stays the old one.
+        { "e-mail", [&](bool second) { model->setUserEmail(second ? "cy@firm.com" : "bo@firm.com"); },
+            [&] { return model->userEmailSaveFailed(); }, [&] { return model->userEmail(); }, "bo@firm.com",
+            "cy@firm.com" },
+    };
+    QSignalSpy failures(model.get(), &HubShellModel::saveFailuresChanged);
+    for (const auto& choice : choices) {
+        const auto flagsBefore = table->flags();
+        table->writesFail = true;
+        // A folder where the defaults file goes: its rename fails.
+        std::filesystem::remove(folder.path() / "settings.json");
+        std::filesystem::create_directories(folder.path() / "settings.json" / "blocked");
+        choice.choose(false);
+        drain();
+        EXPECT_TRUE(choice.failed()) << choice.what;
+        EXPECT_EQ(choice.published(), QString::fromUtf8(choice.afterFailure)) << choice.what;
+        EXPECT_EQ(table->flags(), flagsBefore) << choice.what;
+        EXPECT_EQ(UserEmailStore { defaults }.address(), "ana@firm.com") << choice.what;
+
+        table->writesFail = false;
+        std::filesystem::remove_all(folder.path() / "settings.json");
+        choice.choose(true);
+        drain();
+        EXPECT_FALSE(choice.failed()) << choice.what << ": the next save clears the line";
+        EXPECT_EQ(choice.published(), QString::fromUtf8(choice.afterSuccess)) << choice.what;
+    }
+    EXPECT_EQ(failures.count(), 6);
+    EXPECT_EQ(table->flags(), std::set<std::string>({ "spoken.lang.it" }));
+    EXPECT_EQ(UserEmailStore { defaults }.address(), "cy@firm.com");
+    EXPECT_FALSE(table->writerThreads().contains(std::this_thread::get_id())) << "no write on the UI thread";
+    EXPECT_EQ(model->saveFailedLine(), QStringLiteral("Couldn't save that — kept the previous setting."));
+}
+
+TEST_F(HubShellModelTest, OnlyTheLatestChoicesFailurePublishesTheSavedOneBack)
+{
+    const auto model = make();
+    table->writesFail = true;
+    model->setAppearance(HubAppearance::night);
+    model->setAppearance(HubAppearance::day);
+    // Both fail: the first's answer leaves the second on show, the second's publishes auto.
+    saves->sync([] { });
+    std::vector<QString> shown;
+    QObject::connect(model.get(), &HubShellModel::appearanceChanged, [&] { shown.push_back(model->appearanceText()); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, std::vector<QString>({ QStringLiteral("auto") }));
+}
+
+TEST_F(HubShellModelTest, EveryRequestForASettingsSectionIsSignalledAlsoOfTheOneHeld)
+{
+    const auto model = make(false);
+    QSignalSpy changes(model.get(), &HubShellModel::settingsSectionChanged);
+    QSignalSpy requests(model.get(), &HubShellModel::settingsSectionRequested);
+    model->showSettingsSection(SettingsSection::microphone);
+    model->showSettingsSection(SettingsSection::microphone);
+    model->showSettingsSection(QStringLiteral("calls"));
+    model->showSettingsSection(QStringLiteral("nowhere"));
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(requests.count(), 3);
+    EXPECT_EQ(model->settingsSection(), SettingsSection::calls);
 }
 
 TEST_F(HubShellModelTest, TheSidebarChangesTheSelectedRoleOfTwoRowsOnASectionChange)

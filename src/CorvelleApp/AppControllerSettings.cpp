@@ -1,0 +1,73 @@
+// The launch step of the settings page and the models behind it.
+
+#include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/AppController.h"
+#include "CorvelleApp/Assistant/AssistantArea.h"
+#include "CorvelleApp/Dictation/DictationRoad.h"
+#include "CorvelleApp/Desktop/DesktopServicesArea.h"
+#include "CorvelleApp/Google/GoogleArea.h"
+#include "CorvelleApp/Hub/HubArea.h"
+#include "CorvelleApp/Library/Library.h"
+#include "CorvelleApp/Settings/SettingsArea.h"
+#include "CorvelleUI/Hub/AccountModel.h"
+#include "CorvelleUI/Settings/GoogleConnectModel.h"
+#include "CorvelleUI/Settings/UpdateAvailableModel.h"
+#include "Support/Url.h"
+
+#ifndef CORVELLE_VERSION
+#error "CORVELLE_VERSION names the project's version"
+#endif
+
+namespace CorvelleApp {
+
+void AppController::makeSettings()
+{
+    if (!hub_) {
+        return;
+    }
+    std::weak_ptr<AppController> weak = weak_from_this();
+    settings_ = SettingsArea::create(SettingsArea::Dependencies {
+        .pages = &hub_->pages(),
+        .shell = &hub_->shell(),
+        .account = [weak]() -> QObject* {
+            const auto self = weak.lock();
+            return self && self->accounts_ ? self->accounts_->model().get() : nullptr;
+        },
+        .google = [weak]() -> QObject* {
+            const auto self = weak.lock();
+            return self && self->google_ && self->google_->isAvailable() ? self->google_->connectModel().get()
+                                                                          : nullptr;
+        },
+        .updateAvailable = [weak]() -> QObject* {
+            const auto self = weak.lock();
+            return self && self->desktopServices_ ? self->desktopServices_->updateAvailableModel().get() : nullptr;
+        },
+        .transportStatus = {},
+        .appVersion = CORVELLE_VERSION,
+        .systemAudioPermission = {},
+        .storageIsPersistent = library_->sqliteStore() != nullptr,
+        .openURL =
+            [weak](const std::string& address) {
+                const auto url = Support::Url::parse(address);
+                if (const auto self = weak.lock(); url && self && self->desktopServices_) {
+                    self->desktopServices_->openURL(*url);
+                }
+            },
+        .flags = library_->flagStore(),
+        .saves = hub_->saves(),
+        .applyTalkKey =
+            [weak](DictationCore::HoldKey key) {
+                if (const auto self = weak.lock(); self && self->dictation_) {
+                    self->dictation_->applyTalkKey(key);
+                }
+            },
+        .applyZibboChord =
+            [weak](DictationCore::ZibboChord chord) {
+                const auto self = weak.lock();
+                return self && self->assistant_ && self->assistant_->applyZibboChord(chord);
+            },
+    });
+    keep("settings", settings_);
+}
+
+} // namespace CorvelleApp

@@ -1,0 +1,77 @@
+#include "CorvelleApp/Settings/SettingsArea.h"
+
+#include <utility>
+
+#include <QObject>
+#include <QUrl>
+
+#include "CorvelleUI/Hub/HubPages.h"
+#include "CorvelleUI/Hub/HubShellModel.h"
+
+namespace CorvelleApp {
+
+std::shared_ptr<SettingsArea> SettingsArea::create(Dependencies dependencies)
+{
+    auto area = std::shared_ptr<SettingsArea>(new SettingsArea(std::move(dependencies)));
+    area->registerPage();
+    return area;
+}
+
+SettingsArea::SettingsArea(Dependencies dependencies)
+    : dependencies_(std::move(dependencies))
+{
+    const CorvelleUI::SettingsWriter writer(dependencies_.saves);
+    hotkey_ = std::make_unique<CorvelleUI::HotkeySettingsModel>(CorvelleUI::HotkeySettingsModel::Services {
+        .flags = dependencies_.flags,
+        .writer = writer,
+        .onApplyTalk = dependencies_.applyTalkKey,
+        .onApplyZibbo = dependencies_.applyZibboChord,
+    });
+}
+
+void SettingsArea::chordRefused()
+{
+    hotkey_->chordRefused();
+}
+
+void SettingsArea::registerPage()
+{
+    if (!dependencies_.pages) {
+        return;
+    }
+    std::weak_ptr<SettingsArea> weak = weak_from_this();
+    const auto ask = [](const std::function<QObject*()>& model) { return model ? model() : nullptr; };
+    dependencies_.pages->add(CorvelleUI::HubSection::settings,
+        CorvelleUI::HubPages::Page {
+            .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Settings/SettingsPage.qml")),
+            .makeModel = [weak, ask]() -> std::unique_ptr<QObject> {
+                const auto self = weak.lock();
+                if (!self) {
+                    return nullptr;
+                }
+                const auto& d = self->dependencies_;
+                auto model = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
+                    .shell = d.shell,
+                    .hotkey = self->hotkey_.get(),
+                    .account = ask(d.account),
+                    .google = ask(d.google),
+                    .updateAvailable = ask(d.updateAvailable),
+                    .transportStatus = d.transportStatus,
+                    .appVersion = d.appVersion,
+                    .systemAudioPermission = d.systemAudioPermission,
+                    .storageIsPersistent = d.storageIsPersistent,
+                    .openURL = d.openURL,
+                });
+                self->pageModel_ = model.get();
+                return model;
+            },
+            .onScreen =
+                [weak] {
+                    if (const auto self = weak.lock(); self && self->pageModel_) {
+                        self->pageModel_->pageShown();
+                    }
+                },
+        });
+}
+
+} // namespace CorvelleApp

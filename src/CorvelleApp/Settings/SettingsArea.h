@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QPointer>
+
+#include "CorvelleUI/Settings/HotkeySettingsModel.h"
+#include "CorvelleUI/Settings/SettingsPageModel.h"
+
+class QObject;
+
+namespace CorvelleUI {
+class HubPages;
+class HubShellModel;
+} // namespace CorvelleUI
+namespace Store {
+class ModeStore;
+}
+namespace Support {
+class SerialQueue;
+}
+
+namespace CorvelleApp {
+
+// The settings as the application has them: the settings models, made at launch over the
+// in-memory flags and the one serial writer, and the settings page registered among the hub's
+// pages, its model made the first time the page shows with those models and the plain values
+// the launch worked out. Each time the page comes on screen it goes back to the section the
+// shell holds and reads the system-audio permission again. UI thread only.
+class SettingsArea : public std::enable_shared_from_this<SettingsArea> {
+public:
+    struct Dependencies {
+        // The hub's page registry and shell model (both outlive the area's page).
+        CorvelleUI::HubPages* pages = nullptr;
+        CorvelleUI::HubShellModel* shell = nullptr;
+        // The models of the account and Google sections and the update row, asked when the page
+        // is first made; each may answer null (no accounts, no Google client in this build).
+        std::function<QObject*()> account;
+        std::function<QObject*()> google;
+        std::function<QObject*()> updateAvailable;
+        std::string transportStatus;
+        std::string appVersion;
+        std::function<CorvelleUI::SystemAudioPermission()> systemAudioPermission;
+        bool storageIsPersistent = true;
+        std::function<void(const std::string& address)> openURL;
+
+        // The in-memory flags and the settings' one serial writer.
+        std::shared_ptr<Store::ModeStore> flags;
+        std::shared_ptr<Support::SerialQueue> saves;
+        // Put a stored talk key or chord into effect (the chord: false when it is taken).
+        std::function<void(DictationCore::HoldKey key)> applyTalkKey;
+        std::function<bool(DictationCore::ZibboChord chord)> applyZibboChord;
+    };
+
+    // Registers the settings page; call before the hub window is first made.
+    static std::shared_ptr<SettingsArea> create(Dependencies dependencies);
+
+    CorvelleUI::HotkeySettingsModel& hotkey() const { return *hotkey_; }
+    // The chosen chord was found taken when the hot keys were armed.
+    void chordRefused();
+
+    // The page's model once the page was made; null before.
+    CorvelleUI::SettingsPageModel* pageModel() const { return pageModel_.data(); }
+
+private:
+    explicit SettingsArea(Dependencies dependencies);
+    void registerPage();
+
+    Dependencies dependencies_;
+    std::unique_ptr<CorvelleUI::HotkeySettingsModel> hotkey_;
+    QPointer<CorvelleUI::SettingsPageModel> pageModel_;
+};
+
+} // namespace CorvelleApp

@@ -1,0 +1,181 @@
+import QtQuick
+import CorvelleUI
+
+// The settings page: "Settings." over "Small on purpose.", then the list of the eight sections
+// (160 wide) beside the cards of the one on show in a scroll area, all in one column 640 wide,
+// centred and pinned to the top. The page's model holds the section on show; choosing an entry
+// of the list shows its section.
+Item {
+    id: page
+    required property QtObject model
+    required property hubPalette palette
+    required property string ghostName
+    required property bool reduceMotion
+
+    Column {
+        id: column
+        objectName: "settings-column"
+        width: 640
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 24
+        anchors.bottom: parent.bottom
+        spacing: 0
+
+        HubPageHeader {
+            objectName: "settings-header"
+            width: parent.width
+            palette: page.palette
+            title: "Settings."
+            subtitle: "Small on purpose."
+        }
+        Item { width: 1; height: 18 }
+        Row {
+            id: body
+            spacing: 20
+            height: column.height - y
+
+            Column {
+                id: sectionList
+                objectName: "settings-sections"
+                width: 160
+                spacing: 3
+                Accessible.role: Accessible.List
+                Accessible.name: "Settings sections"
+                Repeater {
+                    model: page.model.sections
+                    HubButton {
+                        id: entry
+                        required property var modelData
+                        objectName: "settings-section-" + modelData.section
+                        width: sectionList.width
+                        height: 32
+                        leftPadding: 10
+                        rightPadding: 10
+                        accessibleName: modelData.title
+                        selected: page.model.section === modelData.section
+                        onClicked: page.model.chooseSection(modelData.section)
+                        background: Rectangle {
+                            objectName: "settings-selection"
+                            visible: entry.selected
+                            radius: 8
+                            antialiasing: true
+                            color: Qt.rgba(page.palette.royal.r, page.palette.royal.g, page.palette.royal.b,
+                                page.palette.isDark ? 0.22 : 0.12)
+                            border.width: 1
+                            border.color: Qt.rgba(page.palette.royal.r, page.palette.royal.g, page.palette.royal.b, 0.25)
+                        }
+                        contentItem: Row {
+                            spacing: 9
+                            SymbolGlyph {
+                                width: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                                horizontalAlignment: Text.AlignHCenter
+                                symbol: entry.modelData.symbol
+                                pixelSize: 12
+                                color: entry.selected ? page.palette.royal : page.palette.textSecondary
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: entry.modelData.title
+                                textFormat: Text.PlainText
+                                color: entry.selected ? page.palette.textPrimary : page.palette.textSecondary
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(12.5)
+                                font.weight: Font.Medium
+                                font.letterSpacing: 0.1
+                                Accessible.ignored: true
+                            }
+                        }
+                    }
+                }
+            }
+
+            Flickable {
+                id: scroller
+                objectName: "settings-scroll"
+                width: column.width - sectionList.width - body.spacing
+                height: body.height
+                clip: true
+                contentWidth: width
+                contentHeight: sectionContent.height + 24
+                boundsBehavior: Flickable.StopAtBounds
+                Loader {
+                    id: sectionContent
+                    objectName: "settings-section-content"
+                    width: scroller.width
+                    sourceComponent: {
+                        switch (page.model.section) {
+                        case "general":
+                            return generalSection
+                        case "hotkeys":
+                            return hotkeySection
+                        case "about":
+                            return aboutSection
+                        default:
+                            return laterSection
+                        }
+                    }
+                    onLoaded: scroller.contentY = 0
+                }
+            }
+        }
+    }
+
+    Component {
+        id: generalSection
+        GeneralSection {
+            pageModel: page.model
+            palette: page.palette
+        }
+    }
+    Component {
+        id: hotkeySection
+        HotkeySection {
+            pageModel: page.model
+            palette: page.palette
+            ghostName: page.ghostName
+        }
+    }
+    Component {
+        id: aboutSection
+        AboutSection {
+            pageModel: page.model
+            palette: page.palette
+        }
+    }
+    // A section whose cards are still to come: its cards with their titles and subtitles.
+    Component {
+        id: laterSection
+        Column {
+            spacing: 14
+            Repeater {
+                model: {
+                    const cards = {
+                        "account": [["ACCOUNT", "One account — your ghost, words and settings everywhere."]],
+                        "google": [["GOOGLE", "Connect Google to schedule calls, invite from your contacts, and send email."]],
+                        "microphone": [["MICROPHONE", ""]],
+                        "calls": [["CALL RADAR", ""], ["CALL PRIVACY", ""]],
+                        "privacy": [["PRIVACY & PERMISSIONS", "Which engine turns your voice into words — and what it may touch."]],
+                    }
+                    return cards[page.model.section] || []
+                }
+                SettingsCard {
+                    required property var modelData
+                    palette: page.palette
+                    title: modelData[0]
+                    subtitle: modelData[1]
+                    Text {
+                        text: "This section is on its way."
+                        textFormat: Text.PlainText
+                        color: page.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12.5)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+    }
+}

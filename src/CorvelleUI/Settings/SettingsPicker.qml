@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import CorvelleUI
+
+// The settings' menu-style picker: a combo box over options (maps of `value` and `label`) that
+// shows the option whose value is `selected` and reports the one the user picks; the model
+// decides what is shown afterwards. Tinted with the palette's royal.
+ComboBox {
+    id: picker
+    // The hub palette (the control's own `palette` is Qt's).
+    property hubPalette colors: HubPalettes.day
+    property var options: []
+    property string selected
+    property string accessibleName
+    signal chosen(string value)
+
+    height: 28
+    model: options
+    textRole: "label"
+    valueRole: "value"
+    // Read again once the options are in (`count`) and at each change of the model's choice.
+    function shownIndex() {
+        void count
+        return indexOfValue(selected)
+    }
+    currentIndex: shownIndex()
+    onActivated: function(index) {
+        const value = options[index].value
+        // What is shown follows the model, also when it keeps the old choice.
+        currentIndex = Qt.binding(shownIndex)
+        chosen(value)
+    }
+    font.family: GhostTheme.fontFamily
+    font.pointSize: GhostTheme.points(12.5)
+    // The open list: the card's fill, the chosen row in royal.
+    readonly property color listFill: Qt.rgba(colors.cardFill.r, colors.cardFill.g, colors.cardFill.b, 1)
+    palette.window: listFill
+    palette.base: listFill
+    palette.text: picker.colors.textPrimary
+    palette.windowText: picker.colors.textPrimary
+    palette.buttonText: picker.colors.textPrimary
+    palette.highlight: picker.colors.royal
+    palette.highlightedText: "white"
+    palette.light: listFill
+    palette.midlight: listFill
+    palette.mid: picker.colors.cardHairline
+    palette.dark: picker.colors.cardHairline
+
+    background: Rectangle {
+        radius: 8
+        antialiasing: true
+        color: picker.colors.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
+        border.width: 1
+        border.color: picker.activeFocus ? picker.colors.royal : picker.colors.cardHairline
+    }
+    contentItem: Text {
+        leftPadding: 12
+        rightPadding: 28
+        text: picker.displayText
+        textFormat: Text.PlainText
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: picker.colors.textPrimary
+        font: picker.font
+        Accessible.ignored: true
+    }
+    indicator: SymbolGlyph {
+        x: picker.width - width - 10
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: "chevron.down"
+        pixelSize: 12
+        color: picker.colors.royal
+    }
+    Accessible.name: accessibleName
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+// What the settings page's view tests hand to QML: pages over a shell model whose flag store
+// and defaults file live in memory and a scratch folder, whose writes the test can make fail,
+// and whose saves run on a serial worker the test can wait for.
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+
+#include "CorvelleUI/Hub/HubShellModel.h"
+#include "CorvelleUI/Settings/HotkeySettingsModel.h"
+#include "CorvelleUI/Settings/SettingsPageModel.h"
+#include "Store/MemoryModeStore.h"
+#include "Support/SerialQueue.h"
+#include "Support/UserDefaults.h"
+#include "TestSupport/ScratchFolder.h"
+
+// The memory store's flags, refusing every write while `failing`.
+class RefusingFlags final : public Store::ModeStore {
+public:
+    Store::MemoryModeStore memory;
+    std::atomic<bool> failing = false;
+
+    void saveMode(const AppCore::Mode& mode) override { memory.saveMode(mode); }
+    void deleteMode(const std::string& id) override { memory.deleteMode(id); }
+    std::vector<AppCore::Mode> userModes() override { return memory.userModes(); }
+    void setAppMapping(const std::string& bundleID, const std::string& modeID) override
+    {
+        memory.setAppMapping(bundleID, modeID);
+    }
+    void removeAppMapping(const std::string& bundleID) override { memory.removeAppMapping(bundleID); }
+    std::map<std::string, std::string> appMappings() override { return memory.appMappings(); }
+    bool isFlagSet(const std::string& key) override { return memory.isFlagSet(key); }
+    void setFlag(const std::string& key) override { writeFlags({}, key); }
+    void clearFlag(const std::string& key) override { writeFlags({ key }, std::nullopt); }
+    void writeFlags(const std::vector<std::string>& clear, const std::optional<std::string>& set) override
+    {
+        if (failing) {
+            throw std::runtime_error("database is locked");
+        }
+        memory.writeFlags(clear, set);
+    }
+    std::vector<std::string> setFlagKeys() override { return memory.setFlagKeys(); }
+};
+
+class SettingsFixtures : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool writesFail READ writesFail WRITE setWritesFail NOTIFY changed)
+    Q_PROPERTY(QStringList flags READ flags NOTIFY changed)
+    Q_PROPERTY(QString storedEmail READ storedEmail NOTIFY changed)
+    Q_PROPERTY(int permissionReads MEMBER permissionReads_ NOTIFY changed)
+    // The chord another client holds ("" for none), and what the page put into effect.
+    Q_PROPERTY(QString takenChord MEMBER takenChord_ NOTIFY changed)
+    Q_PROPERTY(QStringList applied MEMBER applied_ NOTIFY changed)
+
+public:
+    // A settings page over a new shell model on `shellSection`, the hub's palette following
+    // the desktop's `dark`; its version "2.4.1".
+    Q_INVOKABLE QObject* makePage(const QString& settingsSection, bool dark)
+    {
+        flags_ = std::make_shared<RefusingFlags>();
+        defaults_ = std::make_shared<Support::UserDefaults>(folder_.path() / "settings.json");
+        defaults_->remove("zibbo.user.email");
+        CorvelleUI::HubShellModel::Stores stores {
+            CorvelleUI::HubAppearanceStore { flags_ },
+            CorvelleUI::SpokenLanguageStore { flags_ },
+            CorvelleUI::UserEmailStore { defaults_ },
+        };
+        auto shell = std::make_unique<CorvelleUI::HubShellModel>(
+            CorvelleUI::HubSection::settings, std::move(stores), [dark] { return dark; }, saves_);
+        if (const auto section = CorvelleUI::settingsSectionFromString(settingsSection.toStdString())) {
+            shell->showSettingsSection(*section);
+        }
+        applied_.clear();
+        takenChord_.clear();
+        auto hotkey = std::make_unique<CorvelleUI::HotkeySettingsModel>(CorvelleUI::HotkeySettingsModel::Services {
+            .flags = flags_,
+            .writer = CorvelleUI::SettingsWriter(saves_),
+            .onApplyTalk =
+                [this](DictationCore::HoldKey key) {
+                    applied_.append(QString::fromUtf8(DictationCore::toString(key).data()));
+                    Q_EMIT changed();
+                },
+            .onApplyZibbo =
+                [this](DictationCore::ZibboChord chord) {
+                    const auto name = QString::fromUtf8(DictationCore::toString(chord).data());
+                    applied_.append(name);
+                    Q_EMIT changed();
+                    return name != takenChord_;
+                },
+        });
+        auto page = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
+            .shell = shell.get(),
+            .hotkey = hotkey.get(),
+            .appVersion = "2.4.1",
+            .systemAudioPermission =
+                [this] {
+                    ++permissionReads_;
+                    return CorvelleUI::SystemAudioPermission::notYetRequested;
+                },
+        });
+        QQmlEngine::setObjectOwnership(shell.get(), QQmlEngine::CppOwnership);
+        QQmlEngine::setObjectOwnership(page.get(), QQmlEngine::CppOwnership);
+        QQmlEngine::setObjectOwnership(hotkey.get(), QQmlEngine::CppOwnership);
+        hotkeys_.push_back(std::move(hotkey));
+        permissionReads_ = 1;
+        shells_.push_back(std::move(shell));
+        pages_.push_back(std::move(page));
+        Q_EMIT changed();
+        return pages_.back().get();
+    }
+    // Waits for every save handed to the worker so far and delivers their answers.
+    Q_INVOKABLE void settle()
+    {
+        // A refused chord writes the old one back from its answer: two rounds.
+        for (int round = 0; round < 3; ++round) {
+            saves_->sync([] { });
+            QCoreApplication::processEvents();
+        }
+        Q_EMIT changed();
+    }
+    // A folder where the defaults file goes: its writes fail until `unblockDefaults`.
+    Q_INVOKABLE void blockDefaults()
+    {
+        std::filesystem::remove_all(folder_.path() / "settings.json");
+        std::filesystem::create_directories(folder_.path() / "settings.json" / "blocked");
+    }
+    Q_INVOKABLE void unblockDefaults() { std::filesystem::remove_all(folder_.path() / "settings.json"); }
+
+    bool writesFail() const { return flags_ && flags_->failing; }
+    void setWritesFail(bool failing)
+    {
+        if (flags_) {
+            flags_->failing = failing;
+        }
+        Q_EMIT changed();
+    }
+    QStringList flags() const
+    {
+        QStringList keys;
+        if (flags_) {
+            for (const auto& key : flags_->memory.setFlagKeys()) {
+                keys.append(QString::fromStdString(key));
+            }
+        }
+        return keys;
+    }
+    QString storedEmail() const
+    {
+        return defaults_ ? QString::fromStdString(defaults_->stringValue("zibbo.user.email").value_or("")) : QString();
+    }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    TestSupport::ScratchFolder folder_;
+    std::shared_ptr<Support::SerialQueue> saves_ = std::make_shared<Support::SerialQueue>("test.settings.saves");
+    std::shared_ptr<RefusingFlags> flags_;
+    std::shared_ptr<Support::UserDefaults> defaults_;
+    int permissionReads_ = 0;
+    QString takenChord_;
+    QStringList applied_;
+    std::vector<std::unique_ptr<CorvelleUI::HotkeySettingsModel>> hotkeys_;
+    std::vector<std::unique_ptr<CorvelleUI::HubShellModel>> shells_;
+    std::vector<std::unique_ptr<CorvelleUI::SettingsPageModel>> pages_;
+};

@@ -1,0 +1,337 @@
+import QtQuick
+import QtTest
+import CorvelleUI
+
+Item {
+    id: stage
+    width: 960
+    height: 760
+
+    Rectangle {
+        id: wash
+        anchors.fill: parent
+        color: HubPalettes.day.pageWash
+    }
+
+    Component {
+        id: settingsPage
+        SettingsPage {
+            anchors.fill: parent
+            ghostName: "Pip"
+            reduceMotion: true
+        }
+    }
+
+    TestCase {
+        name: "SettingsPage"
+        when: windowShown
+
+        readonly property var entries: [
+            { section: "account", title: "Account" },
+            { section: "google", title: "Google" },
+            { section: "general", title: "General" },
+            { section: "hotkeys", title: "Hotkeys" },
+            { section: "microphone", title: "Microphone" },
+            { section: "calls", title: "Calls" },
+            { section: "privacy", title: "Privacy" },
+            { section: "about", title: "About" },
+        ]
+
+        function make(section, dark) {
+            var model = settingsFixtures.makePage(section || "", dark === true)
+            var palette = dark === true ? HubPalettes.night : HubPalettes.day
+            wash.color = palette.pageWash
+            var view = createTemporaryObject(settingsPage, stage, { model: model, palette: palette })
+            verify(view)
+            waitForRendering(view)
+            return { view: view, model: model, shell: model.shell }
+        }
+        function entry(view, section) {
+            var button = findChild(view, "settings-section-" + section)
+            verify(button, section)
+            return button
+        }
+        function card(view, name) {
+            var found = findChild(view, "settings-card-" + name)
+            verify(found, name)
+            return found
+        }
+        function textOf(item, name) {
+            var found = findChild(item, name)
+            verify(found, name)
+            return found.text
+        }
+        function shoot(view, name) {
+            waitForRendering(view)
+            grabImage(view).save(screenshotFolder + "/SettingsPage-" + name + ".png")
+        }
+
+        function test_theFirstOpenShowsTheGeneralSectionsThreeCardsWithTheirTexts() {
+            var made = make()
+            compare(made.model.section, "general")
+            var header = findChild(made.view, "settings-header")
+            compare(textOf(header, "header-title"), "Settings.")
+            compare(textOf(header, "header-subtitle"), "Small on purpose.")
+            compare(findChild(made.view, "settings-column").width, 640)
+            var cards = [
+                ["appearance", "APPEARANCE", "Auto follows the system — day and night are yours to pin."],
+                ["spoken-language", "SPOKEN LANGUAGE", "The language you speak — so calls and dictation get your words right."],
+                ["email", "YOUR EMAIL", "So Zibbo can email you a recap — used only to fill the To field."],
+            ]
+            var top = -1
+            for (var i = 0; i < cards.length; ++i) {
+                var shown = card(made.view, cards[i][0])
+                compare(textOf(shown, "settings-card-title"), cards[i][1])
+                compare(textOf(shown, "settings-card-subtitle"), cards[i][2])
+                compare(shown.height, 148, cards[i][0] + " is a short card")
+                compare(findChild(shown, "settings-card-failure"), null, "no failure line")
+                // 14 apart, in order.
+                var y = shown.mapToItem(made.view, 0, 0).y
+                if (top >= 0)
+                    compare(y - top, 148 + 14)
+                top = y
+            }
+            compare(findChild(made.view, "appearance-choice").Accessible.name, "Appearance")
+            compare(findChild(made.view, "spoken-language-picker").Accessible.name, "Spoken language")
+            compare(findChild(made.view, "spoken-language-picker").width, 220)
+            compare(findChild(made.view, "email-field-input").Accessible.name, "Your email")
+            shoot(made.view, "general-day")
+        }
+
+        function test_theSectionListNamesEverySectionAndMarksOnlyTheOneShown() {
+            var made = make()
+            for (var i = 0; i < entries.length; ++i) {
+                var button = entry(made.view, entries[i].section)
+                compare(button.Accessible.name, entries[i].title)
+                compare(button.height, 32)
+                compare(button.width, 160)
+            }
+            for (var j = 0; j < entries.length; ++j) {
+                // At the far right of the entry, where its title draws nothing.
+                var chosen = entry(made.view, entries[j].section)
+                mouseClick(chosen, chosen.width - 3, chosen.height - 3)
+                compare(made.model.section, entries[j].section)
+                for (var k = 0; k < entries.length; ++k)
+                    compare(entry(made.view, entries[k].section).Accessible.selected, j === k, entries[k].section)
+                verify(findChild(chosen, "settings-selection").visible)
+            }
+            compare(made.shell.settingsSection, "general", "the list never writes the shell's section")
+        }
+
+        function test_everyRequestAndEveryShowReturnsToTheShellsSection() {
+            var made = make("microphone")
+            compare(made.model.section, "microphone")
+            mouseClick(entry(made.view, "calls"))
+            compare(made.model.section, "calls")
+            // The application asks again for the section the shell already holds.
+            made.shell.showSettingsSection("microphone")
+            compare(made.model.section, "microphone")
+            mouseClick(entry(made.view, "calls"))
+            made.shell.showSettingsSection("account")
+            compare(made.model.section, "account")
+            mouseClick(entry(made.view, "about"))
+            var reads = settingsFixtures.permissionReads
+            made.model.pageShown()
+            compare(made.model.section, "account", "coming on screen again shows the shell's section")
+            compare(settingsFixtures.permissionReads, reads + 1, "and reads the permission again")
+        }
+
+        function test_theAppearanceSegmentsChooseAndAFailedSaveKeepsTheOldChoiceWithItsLine() {
+            var made = make()
+            var night = findChild(made.view, "appearance-night")
+            compare(night.Accessible.name, "Night")
+            verify(findChild(made.view, "appearance-auto").Accessible.selected)
+            mouseClick(night, 2, night.height - 2)
+            settingsFixtures.settle()
+            compare(made.shell.appearance, "night")
+            compare(settingsFixtures.flags, ["hub.appearance.night"])
+            verify(night.Accessible.selected)
+            verify(!findChild(made.view, "appearance-auto").Accessible.selected)
+
+            settingsFixtures.writesFail = true
+            mouseClick(findChild(made.view, "appearance-day"))
+            settingsFixtures.settle()
+            compare(made.shell.appearance, "night", "the old choice is published again")
+            verify(night.Accessible.selected)
+            compare(settingsFixtures.flags, ["hub.appearance.night"])
+            var failure = findChild(card(made.view, "appearance"), "settings-card-failure")
+            verify(failure.visible)
+            compare(failure.text, "Couldn't save that — kept the previous setting.")
+            compare(failure.Accessible.name, failure.text)
+            fuzzyCompare(failure.color.r, 0.85, 0.01)
+            fuzzyCompare(failure.color.g, 0.55, 0.01)
+            fuzzyCompare(failure.color.b, 0.28, 0.01)
+            compare(findChild(card(made.view, "email"), "settings-card-failure"), null, "only its own card")
+            shoot(made.view, "general-save-failed")
+
+            settingsFixtures.writesFail = false
+            mouseClick(findChild(made.view, "appearance-auto"))
+            settingsFixtures.settle()
+            compare(made.shell.appearance, "auto")
+            compare(settingsFixtures.flags, [])
+            tryVerify(function() { return findChild(card(made.view, "appearance"), "settings-card-failure") === null },
+                5000, "the next saved change clears the line")
+        }
+
+        function test_theSpokenLanguageMenuListsEachLanguageInItsOwnNameAndSavesTheChoice() {
+            var made = make()
+            var picker = findChild(made.view, "spoken-language-picker")
+            var labels = []
+            for (var i = 0; i < picker.count; ++i)
+                labels.push(picker.textAt(i))
+            compare(labels, ["Auto", "Português", "English", "Español", "Français", "Deutsch", "Italiano"])
+            compare(picker.currentText, "Auto")
+            picker.activated(4)
+            settingsFixtures.settle()
+            compare(made.shell.spokenLanguage, "fr")
+            compare(settingsFixtures.flags, ["spoken.lang.fr"])
+            compare(picker.currentText, "Français")
+
+            settingsFixtures.writesFail = true
+            picker.activated(5)
+            settingsFixtures.settle()
+            compare(made.shell.spokenLanguage, "fr")
+            compare(picker.currentText, "Français", "the picker shows the kept language")
+            verify(findChild(card(made.view, "spoken-language"), "settings-card-failure").visible)
+        }
+
+        function test_theEmailFieldShowsWhatIsTypedAndStoresItTrimmed_data() {
+            var lengthy = ""
+            for (var i = 0; i < 10000; ++i)
+                lengthy += "a"
+            return [
+                { tag: "trailing space", typed: "ana@firm.com ", stored: "ana@firm.com" },
+                { tag: "empty", typed: "", stored: "" },
+                { tag: "markup", typed: "<b>bo</b>@x.io & co", stored: "<b>bo</b>@x.io & co" },
+                { tag: "right to left", typed: "\u05e9\u05dc\u05d5\u05dd@x.io", stored: "\u05e9\u05dc\u05d5\u05dd@x.io" },
+                { tag: "control character", typed: "a\u0007b@x.io", stored: "a\u0007b@x.io" },
+                { tag: "ten thousand characters", typed: lengthy, stored: lengthy },
+            ]
+        }
+        function test_theEmailFieldShowsWhatIsTypedAndStoresItTrimmed(data) {
+            var made = make()
+            var input = findChild(made.view, "email-field-input")
+            mouseClick(input)
+            verify(input.activeFocus)
+            input.text = "x"
+            input.selectAll()
+            keyClick(Qt.Key_Delete)
+            // A key for the first letter where there is one, the rest as one insertion.
+            if (/^[a-z]/.test(data.typed) && data.typed.length < 100) {
+                keyClick(data.typed.charAt(0))
+                input.insert(input.length, data.typed.substring(1))
+            } else {
+                input.insert(0, data.typed)
+            }
+            // The insertion counts as the user's edit only through textEdited.
+            input.textEdited()
+            settingsFixtures.settle()
+            compare(input.text, data.typed)
+            compare(made.shell.userEmail, data.typed)
+            compare(settingsFixtures.storedEmail, data.stored)
+            verify(input.activeFocus, "saving never takes the focus away")
+        }
+
+        function test_anEmailThatCouldNotBeSavedKeepsTheTypedTextAndTheStoredAddress() {
+            var made = make()
+            var input = findChild(made.view, "email-field-input")
+            mouseClick(input)
+            keyClick("a")
+            settingsFixtures.settle()
+            compare(settingsFixtures.storedEmail, "a")
+            settingsFixtures.blockDefaults()
+            keyClick("b")
+            settingsFixtures.settle()
+            compare(input.text, "ab")
+            compare(settingsFixtures.storedEmail, "a")
+            var failure = findChild(card(made.view, "email"), "settings-card-failure")
+            verify(failure.visible)
+            verify(input.activeFocus)
+            settingsFixtures.unblockDefaults()
+            keyClick("c")
+            settingsFixtures.settle()
+            compare(settingsFixtures.storedEmail, "abc")
+            tryVerify(function() { return findChild(card(made.view, "email"), "settings-card-failure") === null })
+        }
+
+        function test_theHotkeySectionPicksTheKeysInThisDesktopsNamesAndSaysWhenAChordIsTaken() {
+            var made = make("hotkeys")
+            var hotkeyCard = card(made.view, "hotkey")
+            compare(textOf(hotkeyCard, "settings-card-title"), "HOTKEY")
+            compare(textOf(hotkeyCard, "settings-card-subtitle"), "Anywhere, in any app — Pip types where your cursor is.\n"
+                + "The Fn key never reaches this desktop — Right Super stands in for it; pick Right Alt if you like.")
+            verify(hotkeyCard.height >= 148)
+            var talk = findChild(made.view, "talk-key-picker")
+            var chord = findChild(made.view, "chord-picker")
+            compare(talk.Accessible.name, "Dictation — hold")
+            compare(chord.Accessible.name, "Talk to Zibbo")
+            compare(talk.width, 132)
+            compare(chord.width, 132)
+            var talkLabels = [], chordLabels = []
+            for (var i = 0; i < talk.count; ++i)
+                talkLabels.push(talk.textAt(i))
+            for (var j = 0; j < chord.count; ++j)
+                chordLabels.push(chord.textAt(j))
+            compare(talkLabels, ["Fn (uses Right Super)", "Right Super", "Right Alt"])
+            compare(chordLabels, ["Alt+Space", "Ctrl+Space", "Ctrl+Alt+Space", "Shift+Super+Space"])
+            compare(talk.currentText, "Fn (uses Right Super)")
+            compare(chord.currentText, "Alt+Space")
+            compare(findChild(made.view, "hotkey-refusal"), null)
+
+            talk.activated(2)
+            settingsFixtures.settle()
+            compare(talk.currentText, "Right Alt")
+            compare(settingsFixtures.flags, ["hotkey.talk.rightOpt"])
+            compare(settingsFixtures.applied, ["rightOption"])
+
+            chord.activated(1)
+            settingsFixtures.settle()
+            compare(chord.currentText, "Ctrl+Space")
+            settingsFixtures.takenChord = "shiftCmdSpace"
+            chord.activated(3)
+            settingsFixtures.settle()
+            compare(chord.currentText, "Ctrl+Space", "the picker falls back to the chord still held")
+            compare(settingsFixtures.flags, ["hotkey.talk.rightOpt", "hotkey.zibbo.ctrlSpace"])
+            var refusal = findChild(made.view, "hotkey-refusal")
+            verify(refusal)
+            compare(refusal.text, "That shortcut is taken by another app — kept the old one.")
+            compare(refusal.Accessible.name, refusal.text)
+            fuzzyCompare(refusal.color.r, 0.85, 0.01)
+            shoot(made.view, "hotkeys-refused")
+
+            // A key the store refuses: the old key stays on show and in effect.
+            settingsFixtures.writesFail = true
+            talk.activated(1)
+            settingsFixtures.settle()
+            compare(talk.currentText, "Right Alt")
+            compare(settingsFixtures.applied, ["rightOption", "ctrlSpace", "shiftCmdSpace"])
+            compare(textOf(hotkeyCard, "settings-card-failure"), "Couldn't save that — kept the previous setting.")
+            verify(findChild(made.view, "hotkey-refusal"), "the refusal stays beside it")
+            shoot(made.view, "hotkeys-save-failed")
+        }
+
+        function test_theAboutCardNamesTheVersion() {
+            var made = make("about")
+            var about = card(made.view, "about")
+            compare(textOf(about, "settings-card-title"), "ABOUT")
+            compare(textOf(about, "about-version"), "voxlet 2.4.1")
+            compare(textOf(about, "settings-card-subtitle"), "Made with voxlet.")
+            compare(about.height, 148)
+            shoot(made.view, "about-day")
+        }
+
+        function test_theNightPaletteTintsTheSelectionTrackAndField() {
+            var made = make("general", true)
+            var selection = findChild(entry(made.view, "general"), "settings-selection")
+            fuzzyCompare(selection.color.a, 0.22, 0.01)
+            var track = findChild(made.view, "appearance-track")
+            fuzzyCompare(track.color.a, 0.06, 0.01)
+            shoot(made.view, "general-night")
+            made.model.chooseSection("about")
+            shoot(made.view, "about-night")
+            var day = make("general", false)
+            fuzzyCompare(findChild(entry(day.view, "general"), "settings-selection").color.a, 0.12, 0.01)
+            fuzzyCompare(findChild(day.view, "appearance-track").color.a, 0.05, 0.01)
+        }
+    }
+}
