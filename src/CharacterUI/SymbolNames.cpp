@@ -56,6 +56,11 @@ constexpr std::array table {
     SymbolName { "chevron.down", 0xe5cf, "expand_more", std::nullopt },
     SymbolName { "arrow.up.circle.fill", 0xf182, "arrow_circle_up", std::nullopt },
     SymbolName { "plus", 0xe145, "add", std::nullopt },
+    // The dictionary page's entry rows.
+    SymbolName { "star", 0xe83a, "star_border", std::nullopt },
+    SymbolName { "star.fill", 0xe838, "star", std::nullopt },
+    SymbolName { "pencil", 0xe3c9, "edit", std::nullopt },
+    SymbolName { "trash", 0xe872, "delete", std::nullopt },
 };
 
 } // namespace

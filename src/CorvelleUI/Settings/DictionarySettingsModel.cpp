@@ -56,7 +56,7 @@ DictionarySettingsModel::DictionarySettingsModel(Services services, QObject* par
     : QObject(parent)
     , services_(std::move(services))
     , lifetime_(std::make_shared<Lifetime>(Lifetime { this }))
-    , rows_(std::make_unique<HubListModel>(QList<QByteArray> { "right", "wrong", "starred", "learned" }))
+    , rows_(std::make_unique<HubListModel>(QList<QByteArray> { "rightWord", "wrongWord", "starred", "learned" }))
 {
     reload();
 }

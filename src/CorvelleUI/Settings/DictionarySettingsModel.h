@@ -49,7 +49,7 @@ class DictionarySettingsModel : public QObject {
     // "Couldn't read your dictionary — try again in a moment." after a failed read, until a
     // read goes through.
     Q_PROPERTY(QString readFailureLine READ readFailureLine NOTIFY failuresChanged)
-    // The entries the page lists: roles "right", "wrong" (empty without one), "starred",
+    // The entries the page lists: roles "rightWord", "wrongWord" (empty without one), "starred",
     // "learned" (learned from a correction), keyed by the entry's id.
     Q_PROPERTY(CorvelleUI::HubListModel* visibleEntries READ visibleEntries CONSTANT)
     // Whether the first read has come back, so the page does not call a dictionary empty

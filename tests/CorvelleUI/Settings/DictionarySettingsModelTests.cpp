@@ -114,7 +114,7 @@ struct ModelFixture {
         QStringList words;
         const auto* rows = model->visibleEntries();
         for (int row = 0; row < rows->count(); ++row) {
-            words.append(rows->valueAt(row, QStringLiteral("right")).toString());
+            words.append(rows->valueAt(row, QStringLiteral("rightWord")).toString());
         }
         return words;
     }
@@ -547,12 +547,12 @@ TEST(DictionarySettingsModel, TheListStaysAConsistentModelThroughReadsSearchesAn
     fixture.settle();
     const auto* rows = fixture.model->visibleEntries();
     EXPECT_EQ(rows->count(), 40);
-    EXPECT_EQ(rows->valueAt(0, QStringLiteral("right")).toString(), QStringLiteral("word7"));
+    EXPECT_EQ(rows->valueAt(0, QStringLiteral("rightWord")).toString(), QStringLiteral("word7"));
     EXPECT_EQ(rows->rowOf(QStringLiteral("id3")), -1);
     const int learnedRow = rows->rowOf(QStringLiteral("id5"));
     EXPECT_TRUE(rows->valueAt(learnedRow, QStringLiteral("learned")).toBool());
     EXPECT_FALSE(rows->valueAt(rows->rowOf(QStringLiteral("id6")), QStringLiteral("learned")).toBool());
-    EXPECT_EQ(rows->valueAt(rows->rowOf(QStringLiteral("id6")), QStringLiteral("wrong")).toString(),
+    EXPECT_EQ(rows->valueAt(rows->rowOf(QStringLiteral("id6")), QStringLiteral("wrongWord")).toString(),
         QStringLiteral("heard6"));
 }
 
@@ -585,7 +585,7 @@ TEST(DictionarySettingsModel, TenThousandEntriesFilterAtEachKeystroke)
     }
     fixture.model->setQuery("999");
     EXPECT_EQ(
-        fixture.model->visibleEntries()->valueAt(0, QStringLiteral("right")).toString(), QStringLiteral("term 9999"))
+        fixture.model->visibleEntries()->valueAt(0, QStringLiteral("rightWord")).toString(), QStringLiteral("term 9999"))
         << "the newest first";
 }
 
