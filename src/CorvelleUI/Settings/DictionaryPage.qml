@@ -70,7 +70,7 @@ Item {
         spacing: 12
         model: page.model ? page.model.visibleEntries : null
         Accessible.role: Accessible.List
-        Accessible.name: "Dictionary"
+        Accessible.name: "Dictionary words"
 
         // The card surface behind the header, the rows and the footer.
         HubCardBackground {
