@@ -73,8 +73,9 @@ public:
                     "term " + std::to_string(i), i, AppCore::DictionaryEntry::Source::manual, false));
             }
         }
-        auto model = std::make_unique<CorvelleUI::DictionarySettingsModel>(CorvelleUI::DictionarySettingsModel::Services {
-            .store = store_, .worker = worker_, .mainQueue = mainQueue_, .clock = nullptr });
+        auto model
+            = std::make_unique<CorvelleUI::DictionarySettingsModel>(CorvelleUI::DictionarySettingsModel::Services {
+                .store = store_, .worker = worker_, .mainQueue = mainQueue_, .clock = nullptr });
         QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
         models_.push_back(std::move(model));
         Q_EMIT changed();

@@ -25,23 +25,22 @@ std::function<void()> registerDictionaryPage(CorvelleUI::HubPages& pages, Dictio
     pages.add(CorvelleUI::HubSection::dictionary,
         {
             .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Settings/DictionaryPage.qml")),
-            .makeModel =
-                [made, services = std::move(services)]() -> std::unique_ptr<QObject> {
-                    auto model = std::make_unique<CorvelleUI::DictionarySettingsModel>(
-                        CorvelleUI::DictionarySettingsModel::Services {
-                            .store = services.dictionary,
-                            .worker = std::make_shared<Support::SerialQueue>("corvelle.dictionary.page"),
-                            .mainQueue = services.mainQueue,
-                            .clock = services.clock,
-                        });
-                    if (auto* account = services.account ? services.account() : nullptr) {
-                        model->setSyncedWithAccount(account->isSignedIn());
-                        QObject::connect(account, &CorvelleUI::AccountModel::phaseChanged, model.get(),
-                            [page = model.get(), account] { page->setSyncedWithAccount(account->isSignedIn()); });
-                    }
-                    *made = model.get();
-                    return model;
-                },
+            .makeModel = [made, services = std::move(services)]() -> std::unique_ptr<QObject> {
+                auto model = std::make_unique<CorvelleUI::DictionarySettingsModel>(
+                    CorvelleUI::DictionarySettingsModel::Services {
+                        .store = services.dictionary,
+                        .worker = std::make_shared<Support::SerialQueue>("corvelle.dictionary.page"),
+                        .mainQueue = services.mainQueue,
+                        .clock = services.clock,
+                    });
+                if (auto* account = services.account ? services.account() : nullptr) {
+                    model->setSyncedWithAccount(account->isSignedIn());
+                    QObject::connect(account, &CorvelleUI::AccountModel::phaseChanged, model.get(),
+                        [page = model.get(), account] { page->setSyncedWithAccount(account->isSignedIn()); });
+                }
+                *made = model.get();
+                return model;
+            },
             .onScreen = reload,
         });
     return reload;

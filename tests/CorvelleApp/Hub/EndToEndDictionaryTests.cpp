@@ -38,9 +38,8 @@ protected:
             0);
         const auto raw = folder / "speech.wav";
         speech = folder / "speech16.wav";
-        ASSERT_EQ(std::system(("espeak-ng -w '" + raw.string()
-                                  + "' 'send the update to quorrela by friday' && sox '" + raw.string()
-                                  + "' -r 16000 -c 1 '" + speech.string() + "'")
+        ASSERT_EQ(std::system(("espeak-ng -w '" + raw.string() + "' 'send the update to quorrela by friday' && sox '"
+                      + raw.string() + "' -r 16000 -c 1 '" + speech.string() + "'")
                                   .c_str()),
             0);
         api = std::make_unique<FakeSpeechService>(
@@ -137,9 +136,9 @@ TEST_F(EndToEndDictionary, ALearnedCorrectionIsListedAppliesUntilRemovedAndAWord
     ASSERT_TRUE(remove);
     clickCentre(*remove);
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return storedEntries().empty(); })) << log();
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return shows(*app, "Nothing yet \u2014 add a word above, or star one he learns."); }))
-        << "the page lists nothing now";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return shows(*app, "Nothing yet \u2014 add a word above, or star one he learns.");
+    })) << "the page lists nothing now";
     ASSERT_TRUE(closeHub(*app, field));
     ASSERT_TRUE(dictateInto(field, heardSentence)) << "removed, the correction no longer applies: " << field.text();
 

@@ -584,8 +584,8 @@ TEST(DictionarySettingsModel, TenThousandEntriesFilterAtEachKeystroke)
         EXPECT_EQ(fixture.model->visibleEntries()->count(), step.count) << "'" << step.query << "'";
     }
     fixture.model->setQuery("999");
-    EXPECT_EQ(
-        fixture.model->visibleEntries()->valueAt(0, QStringLiteral("rightWord")).toString(), QStringLiteral("term 9999"))
+    EXPECT_EQ(fixture.model->visibleEntries()->valueAt(0, QStringLiteral("rightWord")).toString(),
+        QStringLiteral("term 9999"))
         << "the newest first";
 }
 
