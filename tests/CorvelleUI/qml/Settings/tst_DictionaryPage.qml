@@ -238,6 +238,43 @@ Item {
             compare(dictionaryFixtures.storedWords().length, data.refused ? 0 : 1)
         }
 
+        function test_outsideTextInEveryFieldIsShownAsTypedAndNeverBreaksThePage_data() {
+            var huge = ""
+            for (var i = 0; i < 10000; ++i)
+                huge += "x"
+            return [
+                { tag: "empty", text: "", listed: 6, refused: false },
+                { tag: "10 000 characters", text: huge, listed: 0, refused: true },
+                { tag: "control characters", text: "a\u0007b\tc", listed: 0, refused: true },
+                { tag: "markup", text: "<b>", listed: 1, refused: false },
+                { tag: "an ampersand", text: "&", listed: 1, refused: false },
+                { tag: "right-to-left text", text: "\u05E9\u05DC", listed: 1, refused: false },
+            ]
+        }
+        function test_outsideTextInEveryFieldIsShownAsTypedAndNeverBreaksThePage(data) {
+            var view = makePage("sample")
+            var list = child(view, "dictionary-list")
+            tryCompare(list, "count", 6)
+            view.model.query = data.text
+            compare(list.count, data.listed, "the search")
+            compare(child(view, "search-field").text, data.text, "the search shows what was typed")
+            view.model.query = ""
+            view.model.draftWrong = data.text
+            compare(child(view, "dictionary-heard-field").editor.text, data.text)
+            compare(child(view, "dictionary-word-rule").visible, data.refused)
+            view.model.draftRight = "Quorella"
+            compare(child(view, "dictionary-submit").enabled, !data.refused)
+            mouseClick(child(view, "dictionary-submit"))
+            if (!data.refused) {
+                tryCompare(list, "count", 7)
+                tryCompare(child(view, "dictionary-correct-field").editor, "text", "")
+            } else {
+                wait(50)
+                compare(dictionaryFixtures.storedWords().length, 6, "a refused word is not saved")
+            }
+            waitForRendering(view)
+        }
+
         function test_aFailedSaveKeepsTheWordInTheFieldsWithItsLine() {
             var view = makePage("")
             dictionaryFixtures.failWrites = true
