@@ -1,8 +1,8 @@
-// The hub's dictionary page through the real program on the private desktop: a correction the
-// user taught it is listed with its heard form and the learned badge and applies to a take;
-// removed on the page, the next take types what the speech service heard; a word added by hand
-// on the page applies at the next take. Takes go from the talk key and the private sound
-// server's virtual microphone through a local speech service into a GTK field.
+// The hub's dictionary page through the real program on the private desktop: after the user
+// taught it a correction through the dictionary offer, the correction is listed with its heard
+// form and the learned badge and applies to a take; removed on the page, the next take types
+// what the speech service heard; a word added by hand on the page applies at the next take. Takes go from the talk key
+// and the private sound server's virtual microphone through a local speech service into a GTK field.
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,7 +14,7 @@
 #include "AppCore/DictionaryEntry.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/Hub/HubProgramFixture.h"
-#include "CorvelleUI/Panels/DictOfferPolicy.h"
+#include "Platform/SingleInstance.h"
 
 // The suite compiles a few files to an object; this file's helpers keep their own names.
 namespace EndToEndDictionaryTests {
@@ -47,20 +47,68 @@ protected:
         settings = "{\"speech.api.baseURL\": \"http://127.0.0.1:" + std::to_string(api->port()) + "/v1\"}\n";
     }
 
+    static int occurrences(const std::string& text, const std::string& piece)
+    {
+        int count = 0;
+        for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) {
+            ++count;
+        }
+        return count;
+    }
+
     // The user holds the talk key and speaks into the microphone; true once the field holds
-    // `typed` after what it held before.
+    // `typed` once more than before.
     bool dictateInto(PlatformTests::TestTextWindow& field, const std::string& typed)
     {
-        const auto before = field.text().size();
+        const int before = occurrences(field.text(), typed);
         PlatformTests::pressKey("Super_R");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         EXPECT_EQ(std::system(("paplay -d micfeed '" + speech.string() + "'").c_str()), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         PlatformTests::releaseKey("Super_R");
-        return PlatformTests::waitUntil([&] {
-            const auto text = field.text();
-            return text.size() > before && text.find(typed, before) != std::string::npos;
-        });
+        return PlatformTests::waitUntil([&] { return occurrences(field.text(), typed) > before; });
+    }
+
+    static void tap(const std::string& key)
+    {
+        PlatformTests::pressKey(key);
+        PlatformTests::releaseKey(key);
+    }
+
+    // The learned-correction case: the watch probe types its sentence into the focused field,
+    // the user types the right spelling over the misheard name, and Learn in the offer beside
+    // the ghost saves the correction. The caret goes back to the end of the field after.
+    void learnTheCorrection(const ProgramRun& app, PlatformTests::TestTextWindow& field)
+    {
+        const std::string sentence = "send the update to quorrela by friday";
+        ASSERT_EQ(Platform::SingleInstance::handOff(
+                      folder / "runtime" / "corvelle" / "instance.socket", { "debug dictwatch" }),
+            Platform::SingleInstance::HandOff::delivered);
+        ASSERT_TRUE(app.waitForLog("Corvelle debug.dictwatch outcome=inserted")) << log();
+        ASSERT_EQ(field.waitForText(sentence), sentence);
+        ASSERT_TRUE(app.waitForLog("Corvelle dictwatch: armed at 0+37 observer=ax")) << log();
+        for (int i = 0; i < 10; ++i) {
+            tap("Left");
+        }
+        PlatformTests::pressKey("Shift_L");
+        for (int i = 0; i < 8; ++i) {
+            tap("Left");
+        }
+        tap("q");
+        PlatformTests::releaseKey("Shift_L");
+        for (const char c : std::string("uorella")) {
+            tap(std::string(1, c));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const std::string corrected = "send the update to Quorella by friday";
+        ASSERT_EQ(field.waitForText(corrected), corrected);
+        ASSERT_TRUE(app.waitForLog("Corvelle dictoffer: Learn balloon shown")) << log();
+        const auto learn = waitForControl(app, "Learn", "push button");
+        ASSERT_TRUE(learn) << log();
+        clickCentre(*learn);
+        ASSERT_TRUE(PlatformTests::waitUntil([&] { return storedEntries().size() == 1; })) << log();
+        ASSERT_TRUE(field.waitUntilFocused());
+        tap("End");
     }
 
     // Opens the hub from the developer's signal and picks the dictionary in the sidebar.
@@ -110,17 +158,18 @@ protected:
 
 TEST_F(EndToEndDictionary, ALearnedCorrectionIsListedAppliesUntilRemovedAndAWordAddedByHandAppliesAtTheNextTake)
 {
-    // The dictionary as the offer's Learn leaves it after the user corrected "quorrela".
-    {
-        Store::SQLiteStore store(database().string());
-        store.saveDictionaryEntry(CorvelleUI::DictOfferPolicy::learnedEntry("quorrela", "Quorella", {}));
-    }
+    environment.push_back("CORVELLE_DEBUG_HOOKS=1");
     PlatformTests::TestTextWindow field(PlatformTests::TestTextWindow::Toolkit::gtk);
     ASSERT_TRUE(field.waitUntilFocused());
     const auto app = launch({ "--byok" });
     ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
     ASSERT_TRUE(app->waitForLog("Corvelle DEBUG: SIGUSR1 hub trigger armed")) << log();
     ASSERT_TRUE(field.waitUntilFocused());
+    learnTheCorrection(*app, field);
+    ASSERT_FALSE(HasFailure());
+    const auto learned = storedEntries();
+    ASSERT_EQ(learned.size(), 1U);
+    EXPECT_EQ(learned.front().source, AppCore::DictionaryEntry::Source::correction);
 
     ASSERT_TRUE(dictateInto(field, "Send the update to Quorella by Friday.")) << field.text() << log();
 
