@@ -68,6 +68,8 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         spacing: 12
+        // A new search hands the rows on show back to a pool its new rows take them from.
+        reuseItems: true
         model: page.model ? page.model.visibleEntries : null
         Accessible.role: Accessible.List
         Accessible.name: "Dictionary words"

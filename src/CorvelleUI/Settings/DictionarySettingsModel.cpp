@@ -85,17 +85,12 @@ void DictionarySettingsModel::reload()
 {
     const auto request = reads_.next();
     if (!services_.store) {
-        applyRead(request, std::vector<DictionaryEntry> {});
+        applyRead(request, Prepared {});
         return;
     }
     services_.worker->async(
         [store = services_.store, mainQueue = services_.mainQueue, weak = std::weak_ptr<Lifetime>(lifetime_), request] {
-            Read read;
-            try {
-                read = store->dictionaryEntries();
-            } catch (const std::exception& error) {
-                Support::Log::error("Corvelle dictionary page: read failed: {}", error.what());
-            }
+            Read read = readPrepared(*store);
             mainQueue->post([weak, request, read = std::move(read)]() mutable {
                 if (const auto alive = weak.lock()) {
                     alive->model->applyRead(request, std::move(read));
@@ -117,12 +112,7 @@ template <class Change, class Done> void DictionarySettingsModel::write(Change c
             } catch (const std::exception& error) {
                 Support::Log::error("Corvelle dictionary page: save failed: {}", error.what());
             }
-            Read read;
-            try {
-                read = store->dictionaryEntries();
-            } catch (const std::exception& error) {
-                Support::Log::error("Corvelle dictionary page: read failed: {}", error.what());
-            }
+            Read read = readPrepared(*store);
             mainQueue->post([weak, request, changed, read = std::move(read), done = std::move(done)]() mutable {
                 if (const auto alive = weak.lock()) {
                     done(*alive->model, changed);
@@ -130,6 +120,31 @@ template <class Change, class Done> void DictionarySettingsModel::write(Change c
                 }
             });
         });
+}
+
+DictionarySettingsModel::Read DictionarySettingsModel::readPrepared(Store::DictionaryStore& store)
+{
+    Prepared prepared;
+    try {
+        prepared.entries = store.dictionaryEntries();
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle dictionary page: read failed: {}", error.what());
+        return std::nullopt;
+    }
+    prepared.listed.reserve(prepared.entries.size());
+    for (const auto& entry : prepared.entries) {
+        if (entry.rejected) {
+            continue;
+        }
+        prepared.listed.push_back(
+            { entry, dictionarySearchKey(entry.right), dictionarySearchKey(entry.wrong.value_or("")),
+                HubListRow { QString::fromStdString(entry.id),
+                    { QString::fromStdString(entry.right), QString::fromStdString(entry.wrong.value_or("")),
+                        entry.starred, entry.source == DictionaryEntry::Source::correction } } });
+    }
+    std::stable_sort(prepared.listed.begin(), prepared.listed.end(),
+        [](const Listed& a, const Listed& b) { return dictionaryListsBefore(a.entry, b.entry); });
+    return prepared;
 }
 
 void DictionarySettingsModel::applyRead(std::uint64_t request, Read read)
@@ -142,17 +157,8 @@ void DictionarySettingsModel::applyRead(std::uint64_t request, Read read)
         setFailures(saveFailed_, true);
         return;
     }
-    entries_ = std::move(*read);
-    listed_.clear();
-    listed_.reserve(entries_.size());
-    for (const auto& entry : entries_) {
-        if (!entry.rejected) {
-            listed_.push_back(
-                { entry, dictionarySearchKey(entry.right), dictionarySearchKey(entry.wrong.value_or("")) });
-        }
-    }
-    std::stable_sort(listed_.begin(), listed_.end(),
-        [](const Listed& a, const Listed& b) { return dictionaryListsBefore(a.entry, b.entry); });
+    entries_ = std::move(read->entries);
+    listed_ = std::move(read->listed);
     hasRead_ = true;
     setFailures(saveFailed_, false);
     showRows(false);
@@ -163,13 +169,9 @@ void DictionarySettingsModel::showRows(bool newFilter)
 {
     QList<HubListRow> rows;
     for (const auto& item : listed_) {
-        if (!dictionaryKeyMatches(item.rightKey, item.wrongKey, queryKey_)) {
-            continue;
+        if (dictionaryKeyMatches(item.rightKey, item.wrongKey, queryKey_)) {
+            rows.append(item.row);
         }
-        const auto& entry = item.entry;
-        rows.append(HubListRow { QString::fromStdString(entry.id),
-            { QString::fromStdString(entry.right), QString::fromStdString(entry.wrong.value_or("")), entry.starred,
-                entry.source == DictionaryEntry::Source::correction } });
     }
     // A new search is a new list: one removal and one insertion say it more cheaply than a
     // removal per row that no longer matches.

@@ -142,8 +142,21 @@ Q_SIGNALS:
     void footnoteChanged();
 
 private:
-    // What one read of the store gave: the list, or none when it failed.
-    using Read = std::optional<std::vector<AppCore::DictionaryEntry>>;
+    // One listed entry, kept in the page's order with its words lower-cased and its row made
+    // once per read.
+    struct Listed {
+        AppCore::DictionaryEntry entry;
+        std::string rightKey;
+        std::string wrongKey;
+        HubListRow row;
+    };
+    // A read of the store as the page uses it, made ready on the worker.
+    struct Prepared {
+        std::vector<AppCore::DictionaryEntry> entries;
+        std::vector<Listed> listed;
+    };
+    // What one read of the store gave, or none when it failed.
+    using Read = std::optional<Prepared>;
     // The draft as a save took it, to tell whether the user changed it meanwhile.
     struct DraftSnapshot {
         std::string wrong;
@@ -155,13 +168,9 @@ private:
     struct Lifetime {
         DictionarySettingsModel* model;
     };
-    // One searchable entry, kept in the page's order with its words lower-cased once per read.
-    struct Listed {
-        AppCore::DictionaryEntry entry;
-        std::string rightKey;
-        std::string wrongKey;
-    };
 
+    // Reads the store and sorts, keys and rows what it gave; on the worker.
+    static Read readPrepared(Store::DictionaryStore& store);
     // Runs `change` on the worker, then reads the list; `done(changed)` and the read's result
     // come back on the UI thread.
     template <class Change, class Done> void write(Change change, Done done);
