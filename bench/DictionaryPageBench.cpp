@@ -244,6 +244,24 @@ void BM_DictionaryFirstFrameFloor(benchmark::State& state)
     }
 }
 
+// The page's model alone, from its making to the list of every word on the UI thread: the part
+// of the first frame that waits on the read.
+void BM_DictionaryListRead(benchmark::State& state)
+{
+    auto& r = run();
+    for (auto _ : state) {
+        auto model = r.model();
+        if (!pumpUntil([&] { return model->visibleEntries()->count() == dictionaryWords; })) {
+            state.SkipWithError("the list never came");
+            break;
+        }
+        state.PauseTiming();
+        model.reset();
+        pumpFor(10);
+        state.ResumeTiming();
+    }
+}
+
 // One keystroke narrowing the list from every word to those holding "99" (280 of them), the
 // list shown again between keystrokes.
 void BM_DictionarySearchKeystroke(benchmark::State& state)
@@ -319,6 +337,7 @@ double maximum(const std::vector<double>& values)
 
 PAGE_FIGURES(BM_DictionaryPageFirstFrame);
 PAGE_FIGURES(BM_DictionaryFirstFrameFloor);
+PAGE_FIGURES(BM_DictionaryListRead);
 PAGE_FIGURES(BM_DictionarySearchKeystroke);
 PAGE_FIGURES(BM_DictionarySearchKeystrokeFloor);
 
