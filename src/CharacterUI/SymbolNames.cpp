@@ -63,6 +63,11 @@ constexpr std::array table {
     SymbolName { "mic", 0xe029, "mic", std::nullopt },
     SymbolName { "hand.raised", 0xe925, "pan_tool", std::nullopt },
     SymbolName { "info.circle", 0xe88e, "info", std::nullopt },
+    // The dictionary page's entry rows.
+    SymbolName { "star", 0xe83a, "star_border", std::nullopt },
+    SymbolName { "star.fill", 0xe838, "star", std::nullopt },
+    SymbolName { "pencil", 0xe3c9, "edit", std::nullopt },
+    SymbolName { "trash", 0xe872, "delete", std::nullopt },
 };
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "CorvelleApp/Overlays/FloatingOverlays.h"
 #include "CorvelleApp/GhostMenu/GhostMenuArea.h"
 #include "CorvelleApp/Google/GoogleArea.h"
+#include "CorvelleApp/Hub/DictionaryPageRegistration.h"
 #include "CorvelleApp/Hub/HubArea.h"
 #include "CorvelleUI/Settings/UpdateAvailableModel.h"
 #include "Platform/PortalColorSchemeSetting.h"
@@ -341,6 +342,16 @@ void AppController::makeHub()
             },
     });
     keep("hub", hub_);
+    reloadDictionaryPage_ = registerDictionaryPage(hub_->pages(),
+        DictionaryPageServices {
+            .dictionary = library_->dictionaryStore(),
+            .mainQueue = mainQueue_,
+            .clock = clock_,
+            .account = [weak]() -> CorvelleUI::AccountModel* {
+                const auto self = weak.lock();
+                return self && self->accounts_ ? self->accounts_->model().get() : nullptr;
+            },
+        });
     // The desktop's light or dark preference, read from its portal without waiting; the hub's
     // palette follows its changes.
     colorScheme_ = std::make_unique<Platform::PortalColorSchemeSetting>();
@@ -646,6 +657,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .socketEnhancer = speech_->socketEnhancer(),
         .pointOfUse = permissions_->pointOfUse(),
         .panels = panels_,
+        .reloadDictionaryPage = reloadDictionaryPage_,
         .renderer = companion_->stateHub(),
         .onTakeStarted =
             [companion = std::weak_ptr<Companion>(companion_)](const std::optional<std::string>& applicationName) {

@@ -259,6 +259,8 @@ private:
     std::unique_ptr<GhostMenuArea> ghostMenu_;
     std::shared_ptr<MainMenu> mainMenu_;
     std::shared_ptr<HubArea> hub_;
+    // Has the hub's dictionary page read its list again (HubPages holds the page).
+    std::function<void()> reloadDictionaryPage_;
     std::unique_ptr<Platform::PortalColorSchemeSetting> colorScheme_;
     Support::Subscription colorSchemeSink_;
     std::shared_ptr<SyncArea> sync_;

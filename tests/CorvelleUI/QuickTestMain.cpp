@@ -20,6 +20,7 @@
 #include "CorvelleUI/Panels/DictationRecoveryViewModel.h"
 #include "CorvelleUI/Panels/NotepadNoteModel.h"
 #include "ChannelViewFixtures.h"
+#include "DictionaryViewFixtures.h"
 #include "HubViewFixtures.h"
 #include "HubListFixtures.h"
 #include "SettingsViewFixtures.h"
@@ -292,6 +293,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("channelFixtures"), &channelFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("chatModels"), &chatModels_);
         engine->rootContext()->setContextProperty(QStringLiteral("settingsFixtures"), &settingsFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("dictionaryFixtures"), &dictionaryFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -309,6 +311,7 @@ private:
     ChannelFixtures channelFixtures_;
     ChatModels chatModels_;
     SettingsFixtures settingsFixtures_;
+    DictionaryFixtures dictionaryFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

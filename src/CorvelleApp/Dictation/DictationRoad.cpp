@@ -370,14 +370,15 @@ void DictationRoad::build(Dependencies dependencies)
     coordinator_ = DictationCoordinator::DictationCoordinator::create(std::move(deps));
 
     if (dependencies.dictionary) {
-        buildCorrectionLearning(std::move(dependencies.dictionary), dependencies.panels);
+        buildCorrectionLearning(
+            std::move(dependencies.dictionary), dependencies.panels, std::move(dependencies.reloadDictionaryPage));
     }
     buildTalkKey(CorvelleUI::HotkeySettingsModel::talkKeyChoice(dependencies.flags.get()));
     scheduleAccessibilityRecheck();
 }
 
-void DictationRoad::buildCorrectionLearning(
-    std::shared_ptr<Store::DictionaryStore> dictionary, const std::shared_ptr<CompanionPanels>& panels)
+void DictationRoad::buildCorrectionLearning(std::shared_ptr<Store::DictionaryStore> dictionary,
+    const std::shared_ptr<CompanionPanels>& panels, std::function<void()> reloadDictionaryPage)
 {
     // Every read of the field is a round trip to its application: the watcher, its reader and
     // its timers live on a queue of their own, never on the UI thread.
@@ -385,7 +386,7 @@ void DictationRoad::buildCorrectionLearning(
     const auto reader = std::make_shared<AXFocusedFieldReader>(accessibility_, frontmostSource_, queue);
     insertionWatcher_ = InsertionWatcher::create(reader, InsertionWatcher::Config {}, queue, mainQueue_);
     if (panels) {
-        dictOffer_ = DictionaryOffer::beside(panels, std::move(dictionary));
+        dictOffer_ = DictionaryOffer::beside(panels, std::move(dictionary), std::move(reloadDictionaryPage));
     }
     insertionWatcher_->setOnPairs(
         [offer = std::weak_ptr<DictionaryOffer>(dictOffer_)](const std::vector<AppCore::CorrectionPair>& pairs) {

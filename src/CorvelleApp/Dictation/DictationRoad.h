@@ -109,6 +109,8 @@ public:
         // balloons; a deaf or empty take shows its balloon; text no field took waits in the
         // recovery panel.
         std::shared_ptr<CompanionPanels> panels;
+        // Has the hub's dictionary page read its list again once the offer learned a word.
+        std::function<void()> reloadDictionaryPage;
 
         // From the companion: the character's state; what the ghost shows of a take (where its
         // text goes: the frontmost application's name, none when there is no name) and the
@@ -197,8 +199,8 @@ private:
     void buildTalkKey(DictationCore::HoldKey chosen);
     void scheduleAccessibilityRecheck();
     // The insertion watcher over the focused field, whose pairs go to the dictionary offer.
-    void buildCorrectionLearning(
-        std::shared_ptr<Store::DictionaryStore> dictionary, const std::shared_ptr<CompanionPanels>& panels);
+    void buildCorrectionLearning(std::shared_ptr<Store::DictionaryStore> dictionary,
+        const std::shared_ptr<CompanionPanels>& panels, std::function<void()> reloadDictionaryPage);
 
     // Offers text in the recovery panel, which writes the clipboard only at its Copy.
     void offerForRecovery(const std::string& text);

@@ -53,7 +53,7 @@ const struct {
     { "Notepad", "Notepad", "This page is on its way." },
     { "Calls", "Calls", "This page is on its way." },
     { "Modes", "Your modes.", "How Zib shapes what you say — per app, per moment." },
-    { "Dictionary", "Dictionary", "This page is on its way." },
+    { "Dictionary", "Zib's dictionary.", "Words he always gets right." },
     { "Settings", "Settings.", "Small on purpose." },
 };
 

@@ -1,0 +1,281 @@
+import QtQuick
+import CorvelleUI
+
+// The personal dictionary page: "<name>'s dictionary." with its search, over one card that
+// scrolls as a whole: "ADD A WORD", the add row (the heard form, the arrow, the correct word,
+// Cancel while editing, Add or Save), the entries, or the empty line, and the footnote. The
+// entries are a list view over the model's rows, so a long dictionary scrolls without making a
+// row per entry. Everything it shows comes from the model (DictionarySettingsModel); failures
+// show in the settings amber: a refused word and a failed save under the add row, a failed
+// read under the add row too, above the list it leaves as it was.
+Item {
+    id: page
+    // A line in the settings amber that shows only while it has something to say.
+    component DictionaryAmberLine: Text {
+        visible: text.length > 0
+        topPadding: 8
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: page.amber
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(11.5)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: visible ? text : ""
+        Accessible.ignored: !visible
+    }
+
+    required property QtObject model
+    required property hubPalette palette
+    required property string ghostName
+    required property bool reduceMotion
+
+    readonly property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
+    readonly property bool editing: model ? model.isEditing : false
+    readonly property bool listEmpty: model ? model.visibleEntries.count === 0 : true
+    // The room the card's shadow needs around it inside the list's clip.
+    readonly property int shadowRoom: 12
+    // The card's content inset from the list's edge: the shadow's room and the card's padding.
+    readonly property int inset: shadowRoom + 22
+
+    HubPageHeader {
+        id: header
+        objectName: "dictionary-header"
+        x: 28
+        y: 24
+        width: page.width - 56
+        palette: page.palette
+        title: page.ghostName + "'s dictionary."
+        subtitle: "Words he always gets right."
+        searchPlaceholder: "Search words\u2026"
+        searchEditable: true
+        onSearchTextChanged: if (page.model && page.model.query !== searchText) page.model.query = searchText
+    }
+    Binding {
+        target: header
+        property: "searchText"
+        value: page.model ? page.model.query : ""
+    }
+
+    ListView {
+        id: list
+        objectName: "dictionary-list"
+        x: 28 - page.shadowRoom
+        y: header.y + header.height + 18 - 2
+        width: page.width - 56 + 2 * page.shadowRoom
+        height: page.height - y - 24 + page.shadowRoom
+        topMargin: 2
+        bottomMargin: page.shadowRoom + 4
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        spacing: 12
+        // A new search hands the rows on show back to a pool its new rows take them from.
+        reuseItems: true
+        model: page.model ? page.model.visibleEntries : null
+        Accessible.role: Accessible.List
+        Accessible.name: "Dictionary words"
+
+        // The card surface behind the header, the rows and the footer.
+        HubCardBackground {
+            objectName: "dictionary-card"
+            parent: list.contentItem
+            z: -1
+            x: page.shadowRoom
+            y: list.originY
+            width: list.width - 2 * page.shadowRoom
+            height: list.contentHeight
+            palette: page.palette
+            radius: 15
+        }
+
+        header: Column {
+            id: cardTop
+            objectName: "dictionary-card-top"
+            width: list.width
+            leftPadding: page.inset
+            rightPadding: page.inset
+            topPadding: 22
+            readonly property real room: width - leftPadding - rightPadding
+
+            Text {
+                text: "ADD A WORD"
+                textFormat: Text.PlainText
+                color: page.palette.textSecondary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.6
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Item { width: 1; height: 12 }
+            Row {
+                id: addRow
+                objectName: "dictionary-add-row"
+                width: cardTop.room
+                height: 30
+                spacing: 10
+                DictionaryField {
+                    id: heardField
+                    objectName: "dictionary-heard-field"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 220
+                    palette: page.palette
+                    placeholder: "Heard as (optional)"
+                    text: page.model ? page.model.draftWrong : ""
+                    onTextEdited: function(value) { page.model.draftWrong = value }
+                }
+                Text {
+                    id: arrow
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "\u2192"
+                    textFormat: Text.PlainText
+                    color: page.palette.textTertiary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(13)
+                    Accessible.ignored: true
+                }
+                DictionaryField {
+                    id: correctField
+                    objectName: "dictionary-correct-field"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(60, addRow.width - heardField.width - arrow.width - submit.width
+                        - (cancel.visible ? cancel.width + addRow.spacing : 0) - 3 * addRow.spacing)
+                    palette: page.palette
+                    placeholder: "Correct word"
+                    text: page.model ? page.model.draftRight : ""
+                    onTextEdited: function(value) { page.model.draftRight = value }
+                }
+                HubButton {
+                    id: cancel
+                    objectName: "dictionary-cancel"
+                    visible: page.editing
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 28
+                    // A click leaves the keyboard in the field the user was typing in.
+                    focusPolicy: Qt.TabFocus
+                    accessibleName: "Cancel editing"
+                    contentItem: Text {
+                        text: "Cancel"
+                        textFormat: Text.PlainText
+                        verticalAlignment: Text.AlignVCenter
+                        color: page.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12)
+                        font.weight: Font.Medium
+                    }
+                    onClicked: page.model.cancelEditing()
+                }
+                HubButton {
+                    id: submit
+                    objectName: "dictionary-submit"
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 28
+                    leftPadding: 16
+                    rightPadding: 16
+                    focusPolicy: Qt.TabFocus
+                    enabled: page.model ? page.model.canSave : false
+                    accessibleName: page.editing ? "Save word" : "Add word"
+                    background: Rectangle {
+                        objectName: "dictionary-submit-capsule"
+                        radius: height / 2
+                        antialiasing: true
+                        color: Qt.rgba(page.palette.royal.r, page.palette.royal.g, page.palette.royal.b,
+                            submit.enabled ? 1.0 : 0.4)
+                    }
+                    contentItem: Text {
+                        text: page.editing ? "Save" : "Add"
+                        textFormat: Text.PlainText
+                        verticalAlignment: Text.AlignVCenter
+                        horizontalAlignment: Text.AlignHCenter
+                        color: "white"
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12)
+                        font.weight: Font.DemiBold
+                    }
+                    onClicked: page.model.saveDraft()
+                }
+            }
+            // The add row's and the card's lines, each shown only while it applies.
+            DictionaryAmberLine {
+                objectName: "dictionary-word-rule"
+                width: cardTop.room
+                text: page.model ? page.model.wordRuleLine : ""
+            }
+            DictionaryAmberLine {
+                objectName: "dictionary-save-failure"
+                width: cardTop.room
+                text: page.model ? page.model.saveFailureLine : ""
+            }
+            DictionaryAmberLine {
+                objectName: "dictionary-read-failure"
+                width: cardTop.room
+                text: page.model ? page.model.readFailureLine : ""
+            }
+            Item {
+                visible: page.listEmpty
+                width: 1
+                height: 16
+            }
+            Text {
+                objectName: "dictionary-empty"
+                visible: page.listEmpty && page.model !== null && page.model.hasRead
+                width: cardTop.room
+                text: "Nothing yet \u2014 add a word above, or star one he learns."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: page.palette.textTertiary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(12.5)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: visible ? text : ""
+                Accessible.ignored: !visible
+            }
+            Item {
+                visible: !page.listEmpty
+                width: 1
+                height: 18
+            }
+            Rectangle {
+                objectName: "dictionary-divider"
+                visible: !page.listEmpty
+                width: cardTop.room
+                height: 1
+                color: page.palette.cardHairline
+            }
+            Item {
+                visible: !page.listEmpty
+                width: 1
+                height: 14
+            }
+        }
+
+        delegate: DictionaryEntryRow {
+            x: page.inset
+            width: list.width - 2 * page.inset
+            palette: page.palette
+            onStarClicked: function(id) { page.model.toggleStar(id) }
+            onEditClicked: function(id) { page.model.startEditing(id) }
+            onRemoveClicked: function(id) { page.model.remove(id) }
+        }
+
+        footer: Column {
+            width: list.width
+            leftPadding: page.inset
+            rightPadding: page.inset
+            topPadding: 18
+            bottomPadding: 22
+            Text {
+                objectName: "dictionary-footnote"
+                width: parent.width - parent.leftPadding - parent.rightPadding
+                text: page.model ? page.model.footnote : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: page.palette.textTertiary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11.5)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+}

@@ -1,0 +1,359 @@
+#include "CorvelleUI/Settings/DictionarySettingsModel.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include <QVariant>
+
+#include "CorvelleUI/Settings/DictionaryWordRule.h"
+#include "Store/DictionaryStore.h"
+#include "Support/Clock.h"
+#include "Support/Log.h"
+#include "Support/SerialQueue.h"
+#include "Support/Text.h"
+#include "Support/Uuid.h"
+
+namespace CorvelleUI {
+
+using AppCore::DictionaryEntry;
+
+namespace {
+
+// How a word or a query compares in the search: lower-cased, in its composed form, so that a
+// letter with its accent as one character matches the same letter with a combining mark.
+std::string dictionarySearchKey(std::string_view text)
+{
+    return Support::Text::nfc(Support::Text::lowercased(text));
+}
+
+// Starred first, then the newest, then the smaller id.
+bool dictionaryListsBefore(const DictionaryEntry& a, const DictionaryEntry& b)
+{
+    if (a.starred != b.starred) {
+        return a.starred;
+    }
+    if (a.createdAt != b.createdAt) {
+        return b.createdAt < a.createdAt;
+    }
+    return a.id < b.id;
+}
+
+bool dictionaryKeyMatches(const std::string& rightKey, const std::string& wrongKey, const std::string& queryKey)
+{
+    return queryKey.empty() || rightKey.find(queryKey) != std::string::npos
+        || wrongKey.find(queryKey) != std::string::npos;
+}
+
+DictionaryEntry::Kind dictionaryKindOf(const std::optional<std::string>& wrong)
+{
+    return wrong ? DictionaryEntry::Kind::replacement : DictionaryEntry::Kind::vocab;
+}
+
+} // namespace
+
+DictionarySettingsModel::DictionarySettingsModel(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+    , lifetime_(std::make_shared<Lifetime>(Lifetime { this }))
+    , rows_(std::make_unique<HubListModel>(QList<QByteArray> { "rightWord", "wrongWord", "starred", "learned" }))
+{
+    reload();
+}
+
+DictionarySettingsModel::~DictionarySettingsModel() = default;
+
+std::vector<DictionaryEntry> DictionarySettingsModel::visible(
+    const std::vector<DictionaryEntry>& entries, const std::string& query)
+{
+    const std::string queryKey = dictionarySearchKey(DictionaryWordRule::trimmedWord(query));
+    std::vector<DictionaryEntry> shown;
+    for (const auto& entry : entries) {
+        if (entry.rejected) {
+            continue;
+        }
+        if (dictionaryKeyMatches(
+                dictionarySearchKey(entry.right), dictionarySearchKey(entry.wrong.value_or("")), queryKey)) {
+            shown.push_back(entry);
+        }
+    }
+    std::stable_sort(shown.begin(), shown.end(), dictionaryListsBefore);
+    return shown;
+}
+
+void DictionarySettingsModel::reload()
+{
+    const auto request = reads_.next();
+    if (!services_.store) {
+        applyRead(request, Prepared {});
+        return;
+    }
+    services_.worker->async(
+        [store = services_.store, mainQueue = services_.mainQueue, weak = std::weak_ptr<Lifetime>(lifetime_), request] {
+            Read read = readPrepared(*store);
+            mainQueue->post([weak, request, read = std::move(read)]() mutable {
+                if (const auto alive = weak.lock()) {
+                    alive->model->applyRead(request, std::move(read));
+                }
+            });
+        });
+}
+
+template <class Change, class Done> void DictionarySettingsModel::write(Change change, Done done)
+{
+    const auto request = reads_.next();
+    services_.worker->async(
+        [store = services_.store, mainQueue = services_.mainQueue, weak = std::weak_ptr<Lifetime>(lifetime_), request,
+            change = std::move(change), done = std::move(done)]() mutable {
+            bool changed = false;
+            try {
+                change(*store);
+                changed = true;
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle dictionary page: save failed: {}", error.what());
+            }
+            Read read = readPrepared(*store);
+            mainQueue->post([weak, request, changed, read = std::move(read), done = std::move(done)]() mutable {
+                if (const auto alive = weak.lock()) {
+                    done(*alive->model, changed);
+                    alive->model->applyRead(request, std::move(read));
+                }
+            });
+        });
+}
+
+DictionarySettingsModel::Read DictionarySettingsModel::readPrepared(Store::DictionaryStore& store)
+{
+    Prepared prepared;
+    try {
+        prepared.entries = store.dictionaryEntries();
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle dictionary page: read failed: {}", error.what());
+        return std::nullopt;
+    }
+    prepared.listed.reserve(prepared.entries.size());
+    for (const auto& entry : prepared.entries) {
+        if (entry.rejected) {
+            continue;
+        }
+        prepared.listed.push_back(
+            { entry, dictionarySearchKey(entry.right), dictionarySearchKey(entry.wrong.value_or("")),
+                HubListRow { QString::fromStdString(entry.id),
+                    { QString::fromStdString(entry.right), QString::fromStdString(entry.wrong.value_or("")),
+                        entry.starred, entry.source == DictionaryEntry::Source::correction } } });
+    }
+    std::stable_sort(prepared.listed.begin(), prepared.listed.end(),
+        [](const Listed& a, const Listed& b) { return dictionaryListsBefore(a.entry, b.entry); });
+    return prepared;
+}
+
+void DictionarySettingsModel::applyRead(std::uint64_t request, Read read)
+{
+    if (!reads_.isCurrent(request)) {
+        return;
+    }
+    if (!read) {
+        // The list on show stays: a dictionary that could not be read is not an empty one.
+        setFailures(saveFailed_, true);
+        return;
+    }
+    entries_ = std::move(read->entries);
+    listed_ = std::move(read->listed);
+    hasRead_ = true;
+    setFailures(saveFailed_, false);
+    showRows(false);
+    Q_EMIT entriesChanged();
+}
+
+void DictionarySettingsModel::showRows(bool newFilter)
+{
+    QList<HubListRow> rows;
+    for (const auto& item : listed_) {
+        if (dictionaryKeyMatches(item.rightKey, item.wrongKey, queryKey_)) {
+            rows.append(item.row);
+        }
+    }
+    // A new search is a new list: one removal and one insertion say it more cheaply than a
+    // removal per row that no longer matches.
+    if (newFilter) {
+        rows_->setRows({});
+    }
+    rows_->setRows(std::move(rows));
+}
+
+const DictionaryEntry* DictionarySettingsModel::listed(const std::string& id) const
+{
+    const auto found
+        = std::find_if(entries_.begin(), entries_.end(), [&](const DictionaryEntry& entry) { return entry.id == id; });
+    return found == entries_.end() ? nullptr : &*found;
+}
+
+void DictionarySettingsModel::setQuery(std::string query)
+{
+    if (query == query_) {
+        return;
+    }
+    query_ = std::move(query);
+    auto key = dictionarySearchKey(DictionaryWordRule::trimmedWord(query_));
+    Q_EMIT queryChanged();
+    if (key == queryKey_) {
+        return;
+    }
+    queryKey_ = std::move(key);
+    showRows(true);
+}
+
+void DictionarySettingsModel::setDraftWrong(std::string word)
+{
+    setDraft(std::move(word), draftRight_, editingID_);
+}
+
+void DictionarySettingsModel::setDraftRight(std::string word)
+{
+    setDraft(draftWrong_, std::move(word), editingID_);
+}
+
+void DictionarySettingsModel::setDraft(std::string wrong, std::string right, std::optional<std::string> editingID)
+{
+    if (wrong == draftWrong_ && right == draftRight_ && editingID == editingID_) {
+        return;
+    }
+    draftWrong_ = std::move(wrong);
+    draftRight_ = std::move(right);
+    editingID_ = std::move(editingID);
+    const auto trimmedRight = DictionaryWordRule::trimmedWord(draftRight_);
+    draftHasRight_ = !trimmedRight.empty();
+    draftRefused_ = !DictionaryWordRule::takes(trimmedRight)
+        || !DictionaryWordRule::takes(DictionaryWordRule::trimmedWord(draftWrong_));
+    Q_EMIT draftChanged();
+}
+
+void DictionarySettingsModel::setFailures(bool saveFailed, bool readFailed)
+{
+    if (saveFailed == saveFailed_ && readFailed == readFailed_) {
+        return;
+    }
+    saveFailed_ = saveFailed;
+    readFailed_ = readFailed;
+    Q_EMIT failuresChanged();
+}
+
+void DictionarySettingsModel::startEditing(const QString& id)
+{
+    const auto* entry = listed(id.toStdString());
+    if (entry == nullptr) {
+        return;
+    }
+    setFailures(false, readFailed_);
+    setDraft(entry->wrong.value_or(""), entry->right, entry->id);
+}
+
+void DictionarySettingsModel::cancelEditing()
+{
+    setFailures(false, readFailed_);
+    setDraft({}, {}, std::nullopt);
+}
+
+void DictionarySettingsModel::saveDraft()
+{
+    if (!canSave()) {
+        return;
+    }
+    const std::string right = DictionaryWordRule::trimmedWord(draftRight_);
+    std::optional<std::string> wrong = DictionaryWordRule::trimmedWord(draftWrong_);
+    if (wrong->empty()) {
+        wrong.reset();
+    }
+    std::optional<DictionaryEntry> entry;
+    if (editingID_) {
+        if (const auto* edited = listed(*editingID_)) {
+            entry = *edited;
+            entry->wrong = wrong;
+            entry->right = right;
+            entry->kind = dictionaryKindOf(wrong);
+        }
+    }
+    if (!entry) {
+        // Not editing, or the edited entry is gone meanwhile: a new word of the user's own.
+        entry = DictionaryEntry(Support::newUuidString(), wrong, right, dictionaryKindOf(wrong),
+            DictionaryEntry::Source::manual, 0, 0, false, false,
+            services_.clock ? services_.clock->now() : Support::Date::now(), std::nullopt);
+    }
+    const DraftSnapshot taken { draftWrong_, draftRight_, editingID_ };
+    if (!services_.store) {
+        finishSave(true, taken);
+        return;
+    }
+    write([entry = *entry](Store::DictionaryStore& store) { store.saveDictionaryEntry(entry); },
+        [taken](DictionarySettingsModel& model, bool saved) { model.finishSave(saved, taken); });
+}
+
+void DictionarySettingsModel::finishSave(bool saved, const DraftSnapshot& taken)
+{
+    if (!saved) {
+        // The word stays in the fields, as typed, for another try.
+        setFailures(true, readFailed_);
+        return;
+    }
+    setFailures(false, readFailed_);
+    // What the user typed after pressing Add is theirs to keep.
+    if (DraftSnapshot { draftWrong_, draftRight_, editingID_ } == taken) {
+        setDraft({}, {}, std::nullopt);
+    }
+}
+
+void DictionarySettingsModel::toggleStar(const QString& id)
+{
+    const auto* entry = listed(id.toStdString());
+    if (entry == nullptr || !services_.store) {
+        return;
+    }
+    DictionaryEntry starred = *entry;
+    starred.starred = !starred.starred;
+    write([starred](Store::DictionaryStore& store) { store.saveDictionaryEntry(starred); },
+        [](DictionarySettingsModel&, bool) {});
+}
+
+void DictionarySettingsModel::remove(const QString& id)
+{
+    const std::string removed = id.toStdString();
+    if (editingID_ == removed) {
+        setDraft({}, {}, std::nullopt);
+    }
+    if (!services_.store) {
+        return;
+    }
+    write([removed](Store::DictionaryStore& store) { store.deleteDictionaryEntry(removed); },
+        [](DictionarySettingsModel&, bool) {});
+}
+
+void DictionarySettingsModel::setSyncedWithAccount(bool synced)
+{
+    if (synced == synced_) {
+        return;
+    }
+    synced_ = synced;
+    Q_EMIT footnoteChanged();
+}
+
+QString DictionarySettingsModel::wordRuleLine() const
+{
+    return draftRefused_ ? QString::fromUtf8(DictionaryWordRule::refusalLine) : QString();
+}
+
+QString DictionarySettingsModel::saveFailureLine() const
+{
+    return saveFailed_ ? QString::fromUtf8(saveFailedText) : QString();
+}
+
+QString DictionarySettingsModel::readFailureLine() const
+{
+    return readFailed_ ? QString::fromUtf8(readFailedText) : QString();
+}
+
+QString DictionarySettingsModel::footnote() const
+{
+    return QString::fromUtf8(synced_ ? syncedFootnote : localFootnote);
+}
+
+} // namespace CorvelleUI
