@@ -26,6 +26,7 @@
 #include "SettingsViewFixtures.h"
 #include "ChatViewFixtures.h"
 #include "ReplyViewFixtures.h"
+#include "RoomViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -294,6 +295,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("chatModels"), &chatModels_);
         engine->rootContext()->setContextProperty(QStringLiteral("settingsFixtures"), &settingsFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("dictionaryFixtures"), &dictionaryFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("roomFixtures"), &roomFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -312,6 +314,7 @@ private:
     ChatModels chatModels_;
     SettingsFixtures settingsFixtures_;
     DictionaryFixtures dictionaryFixtures_;
+    RoomFixtures roomFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)
