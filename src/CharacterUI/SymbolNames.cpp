@@ -56,6 +56,16 @@ constexpr std::array table {
     SymbolName { "chevron.down", 0xe5cf, "expand_more", std::nullopt },
     SymbolName { "arrow.up.circle.fill", 0xf182, "arrow_circle_up", std::nullopt },
     SymbolName { "plus", 0xe145, "add", std::nullopt },
+    // The room, its cards, the naming card and the missions board.
+    SymbolName { "party.popper.fill", 0xea65, "celebration", std::nullopt },
+    SymbolName { "info.circle", 0xe88f, "info_outline", std::nullopt },
+    SymbolName { "dice", 0xeb40, "casino", std::nullopt },
+    SymbolName { "pencil", 0xe3c9, "edit", std::nullopt },
+    SymbolName { "lock.fill", 0xe897, "lock", std::nullopt },
+    // The font has one pin, drawn filled: the board tells a pinned mission by its colour.
+    SymbolName { "pin", 0xf10d, "push_pin", std::nullopt },
+    SymbolName { "pin.fill", 0xf10d, "push_pin", std::nullopt },
+    SymbolName { "square.and.arrow.up", 0xe6b8, "ios_share", std::nullopt },
 };
 
 } // namespace

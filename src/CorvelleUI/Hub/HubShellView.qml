@@ -140,6 +140,7 @@ Item {
                     ZibGlyph {
                         width: 24
                         height: 26
+                        marble: true
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
