@@ -25,6 +25,7 @@
 #include "ChatViewFixtures.h"
 #include "ReplyViewFixtures.h"
 #include "RoomViewFixtures.h"
+#include "MissionsViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -292,6 +293,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("channelFixtures"), &channelFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("chatModels"), &chatModels_);
         engine->rootContext()->setContextProperty(QStringLiteral("roomFixtures"), &roomFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("missionsFixtures"), &missionsFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -309,6 +311,7 @@ private:
     ChannelFixtures channelFixtures_;
     ChatModels chatModels_;
     RoomFixtures roomFixtures_;
+    MissionsFixtures missionsFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

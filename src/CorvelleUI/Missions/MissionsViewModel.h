@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "CorvelleUI/Hub/HubListModel.h"
 #include "CorvelleUI/Missions/MissionBoard.h"
@@ -27,6 +28,8 @@ namespace CorvelleUI {
 // UI thread only. Made through `create`, which starts the first reload.
 class MissionsViewModel : public QObject, public std::enable_shared_from_this<MissionsViewModel> {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     // Every mission, trail by trail; roles below.
     Q_PROPERTY(CorvelleUI::HubListModel* missions READ missions CONSTANT)
     // The trails in display order: maps of `id`, `title` and `isSideQuest`.

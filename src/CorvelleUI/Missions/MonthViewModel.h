@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "CorvelleUI/Missions/MonthStats.h"
@@ -33,6 +34,8 @@ namespace CorvelleUI {
 // UI thread only. Made through `create` (a running reload keeps it alive until it lands).
 class MonthViewModel : public QObject, public std::enable_shared_from_this<MonthViewModel> {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     // The companion's name as the last reload read it; "Zib" before the first one.
     Q_PROPERTY(QString name READ name NOTIFY nameChanged)
     // One count per day of the month, day 1 first.
