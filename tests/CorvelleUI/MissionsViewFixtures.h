@@ -7,20 +7,77 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QObject>
 #include <QQmlEngine>
+#include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include "CorvelleUI/Missions/MissionsViewModel.h"
 #include "CorvelleUI/Missions/MonthViewModel.h"
+#include "CorvelleUI/Missions/RecapSharing.h"
 #include "EventLoopQueue.h"
 #include "Store/MemoryStore.h"
 #include "Support/Executor.h"
 
 class MissionsFixtures : public QObject {
     Q_OBJECT
+    // What the recap's desktop was asked to open and to show, newest last.
+    Q_PROPERTY(QStringList opened MEMBER opened_ NOTIFY changed)
+    Q_PROPERTY(QStringList revealed MEMBER revealed_ NOTIFY changed)
 
 public:
+    MissionsFixtures()
+    {
+        CorvelleUI::RecapSharing::setDesktop({
+            .openFile =
+                [this](const QUrl& file) {
+                    opened_.append(file.toLocalFile());
+                    Q_EMIT changed();
+                    return true;
+                },
+            .revealFile =
+                [this](const QString& path) {
+                    revealed_.append(path);
+                    Q_EMIT changed();
+                },
+        });
+    }
+
+    // The mode bits of a file or folder (0600, 0700 ...), -1 when it does not exist.
+    Q_INVOKABLE int modeOf(const QString& path) const
+    {
+        struct stat info {};
+        if (stat(path.toLocal8Bit().constData(), &info) != 0)
+            return -1;
+        return static_cast<int>(info.st_mode & 0777);
+    }
+    Q_INVOKABLE QSize pictureSize(const QString& path) const { return QImage(path).size(); }
+    Q_INVOKABLE bool exists(const QString& path) const { return QFileInfo::exists(path); }
+    Q_INVOKABLE bool copyFile(const QString& from, const QString& to) const
+    {
+        QFile::remove(to);
+        return QFile::copy(from, to);
+    }
+    Q_INVOKABLE QString scratchFolder()
+    {
+        folders_.push_back(std::make_unique<QTemporaryDir>());
+        return folders_.back()->path();
+    }
+    Q_INVOKABLE bool clipboardHasImage() const
+    {
+        const auto* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasImage();
+    }
+
     // "quiet": no word this month (dictations in February and a call this month); "full": a
     // month of dictations with all three records; "long": the full month with the companion
     // named as a long right-to-left name with markup characters.
@@ -107,7 +164,13 @@ public:
         return false;
     }
 
+Q_SIGNALS:
+    void changed();
+
 private:
+    QStringList opened_;
+    QStringList revealed_;
+    std::vector<std::unique_ptr<QTemporaryDir>> folders_;
     std::vector<std::shared_ptr<CorvelleUI::MonthViewModel>> months_;
     std::vector<std::shared_ptr<Store::MemoryStore>> missionStores_;
     std::vector<std::shared_ptr<CorvelleUI::MissionsViewModel>> boards_;

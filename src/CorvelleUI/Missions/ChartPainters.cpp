@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QLinearGradient>
+#include <QRadialGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -259,6 +260,35 @@ void ProgressRingPainter::paint(QPainter* painter)
     painter->setPen(QPen(fill_, stroke, Qt::SolidLine, Qt::RoundCap));
     // Qt's angles run anticlockwise from three o'clock in sixteenths of a degree.
     painter->drawArc(circle, 90 * 16, -static_cast<int>(std::lround(fraction * 360 * 16)));
+}
+
+// ---- RadialGlowPainter ----
+
+RadialGlowPainter::RadialGlowPainter(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    connect(this, &RadialGlowPainter::changed, this, [this] { update(); });
+}
+
+void RadialGlowPainter::setColor(const QColor& color)
+{
+    if (color == color_)
+        return;
+    color_ = color;
+    Q_EMIT changed();
+}
+
+void RadialGlowPainter::paint(QPainter* painter)
+{
+    const QPointF centre(width() / 2, height() / 2);
+    const double radius = std::min(width(), height()) / 2;
+    QRadialGradient glow(centre, radius);
+    glow.setColorAt(0, color_);
+    glow.setColorAt(1, chartPaintersFaded(color_, 0));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(glow);
+    painter->drawEllipse(centre, radius, radius);
 }
 
 // ---- CountUpCounter ----

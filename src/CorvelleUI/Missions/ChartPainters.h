@@ -115,6 +115,24 @@ private:
     QColor fill_;
 };
 
+// A soft round glow: `color` at the centre fading to nothing at the item's edge.
+class RadialGlowPainter : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color MEMBER color_ WRITE setColor NOTIFY changed)
+
+public:
+    explicit RadialGlowPainter(QQuickItem* parent = nullptr);
+    void setColor(const QColor& color);
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QColor color_;
+};
+
 // A whole number counting up from 0 to `target` over 0.8 s each time `begin()` is called (the
 // view calls it when it comes on screen), ticking at most 30 times a second and stopping 0.9 s
 // after it began; under `reduced` it shows the target at once and never ticks. A new target

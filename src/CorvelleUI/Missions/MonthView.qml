@@ -14,8 +14,14 @@ Item {
     property bool systemReduceMotion: false
     readonly property bool reduceMotion: reduceMotionOverride === null || reduceMotionOverride === undefined
         ? systemReduceMotion : reduceMotionOverride === true
-    // The weekly recap section, placed in the recap card (empty until given).
-    property Component recapSection
+    // The weekly recap section, placed in the recap card.
+    property Component recapSection: Component {
+        WeeklyRecapSection {
+            palette: page.palette
+            viewModel: page.viewModel
+            reduceMotion: page.reduceMotion
+        }
+    }
 
     Flickable {
         id: scroller

@@ -66,6 +66,8 @@ class MonthViewModel : public QObject, public std::enable_shared_from_this<Month
     Q_PROPERTY(qint64 weekWords READ weekWords NOTIFY weekStatsChanged)
     Q_PROPERTY(qint64 weekDictations READ weekDictations NOTIFY weekStatsChanged)
     Q_PROPERTY(qint64 weekMinutesSaved READ weekMinutesSaved NOTIFY weekStatsChanged)
+    // How long the companion wrote this week ("45m", "1h 5m").
+    Q_PROPERTY(QString weekWroteDuration READ weekWroteDuration NOTIFY weekStatsChanged)
 
 public:
     using Stats = MonthStatsRules::MonthStats;
@@ -130,6 +132,7 @@ public:
     qint64 weekWords() const { return weekStats_.weekWords; }
     qint64 weekDictations() const { return weekStats_.weekDictations; }
     qint64 weekMinutesSaved() const { return weekStats_.weekMinutesSaved; }
+    QString weekWroteDuration() const { return QString::fromStdString(weekStats_.zibWroteDuration); }
 
 Q_SIGNALS:
     void nameChanged();
