@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "AppCore/TurnRules.h"
 #include "Store/SQLiteStore.h"
 #include "Store/SettingsStore.h"
 #include "Store/StoreRows.h"
@@ -438,8 +439,8 @@ void SQLiteStore::applyRemoteRecordingPage(
                 state.changedAt = incoming.updatedAt;
                 SQLiteStatement statement(connection(), statements(),
                     "INSERT INTO recordings (" + recordingColumns()
-                        + ", changed_at, backend_changed_at) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?11, ?11) "
+                        + ", changed_at, backend_changed_at, word_count) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?11, ?11, ?19) "
                           "ON CONFLICT(id) DO UPDATE SET kind=excluded.kind, audio_ref=excluded.audio_ref, "
                           "transcript=excluded.transcript, raw_transcript=excluded.raw_transcript, "
                           "duration_seconds=excluded.duration_seconds, created_at=excluded.created_at, "
@@ -448,8 +449,9 @@ void SQLiteStore::applyRemoteRecordingPage(
                           "summary=excluded.summary, notes=excluded.notes, folder_id=excluded.folder_id, "
                           "lens_id=excluded.lens_id, highlights=excluded.highlights, "
                           "live_notes=excluded.live_notes, changed_at=excluded.changed_at, "
-                          "backend_changed_at=excluded.backend_changed_at;");
+                          "backend_changed_at=excluded.backend_changed_at, word_count=excluded.word_count;");
                 bindRecording(statement, stored);
+                statement.bindInt64(19, AppCore::TurnRules::wordCount(stored.transcript));
                 statement.run();
             }
             if (!key.empty())

@@ -50,6 +50,23 @@ struct RecordingPageRequest {
     bool operator==(const RecordingPageRequest&) const = default;
 };
 
+// What the statistics need of one recording: its counts, never its texts.
+struct RecordingTally {
+    std::string id;
+    AppCore::Recording::Kind kind = AppCore::Recording::Kind::dictation;
+    Support::Date createdAt;
+    double durationSeconds = 0;
+    // The words of the transcript, as `AppCore::TurnRules::wordCount` counts them.
+    std::int64_t wordCount = 0;
+
+    bool operator==(const RecordingTally&) const = default;
+};
+
+enum class TallyOrder { oldestFirst, newestFirst };
+
+// The tally of a recording as every store gives it.
+RecordingTally tallyOf(const AppCore::Recording& recording);
+
 // The library of dictations, calls and notes, and the notepad's folders. Every requirement
 // is synchronous, may block while the store serves another caller, and may be called from
 // any thread. The SQLite form throws `SQLiteStore::StoreError` on a database failure and
@@ -115,6 +132,14 @@ public:
     // tells nobody. The observation lasts as long as the token. A store that wraps another hands
     // its observers to the inner one.
     virtual Support::Subscription observeRecordingChanges(std::function<void()> observer);
+
+    // The tallies of the recordings of `kind` created at or after `from` and before `until`
+    // (an absent bound leaves that side open), oldest first with equal times by ascending id,
+    // or newest first with equal times by descending id: what the statistics read, without a
+    // transcript. The default counts the words of `allRecordings()`; the database reads the
+    // counts it keeps, along its index on (kind, created_at, id).
+    virtual std::vector<RecordingTally> recordingTallies(AppCore::Recording::Kind kind,
+        const std::optional<Support::Date>& from, const std::optional<Support::Date>& until, TallyOrder order);
 
 protected:
     // What a store calls once a change of the recordings is committed.

@@ -149,6 +149,19 @@ public:
     // Removes the audio reference of one recording (the audio-retention sweep).
     void clearAudioRef(const std::string& id);
 
+    // The word counts the store keeps: every save writes the count of its transcript (sync
+    // pulls included); rows without one (written before the column existed, or by an older
+    // build since) are counted from their transcript when read, until `countMissingWords`
+    // stores theirs.
+    std::vector<RecordingTally> recordingTallies(AppCore::Recording::Kind kind,
+        const std::optional<Support::Date>& from, const std::optional<Support::Date>& until,
+        TallyOrder order) override;
+    // Stores the word counts of at most `batch` rows that have none, in one transaction;
+    // returns how many it stored (0 once every row has its count). A caller fills the whole
+    // table off the UI thread by calling it until it returns 0: other operations run between
+    // the batches.
+    std::int64_t countMissingWords(std::int64_t batch);
+
     // ---- Library sync (see LibrarySyncQueries.h) ----
     // Rows whose own update time (`updated_at`; a message's `created_at`) is strictly after
     // `cursor`, oldest first, then by id. The push reads the feeds below instead.
@@ -344,7 +357,7 @@ private:
     // Two writes that both bind `text` to parameter 1, in one transaction.
     void runPairInTransaction(const std::string& firstSQL, const std::string& secondSQL, const std::string& text);
 
-    // Schema (Schema.cpp): the version protocol, the fifteen steps, our own indexes and the index check.
+    // Schema (Schema.cpp): the version protocol, the versioned steps, our own indexes and the index check.
     void migrate(IndexCheck indexCheck);
 
     struct ConnectionCloser {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "AppCore/TurnRules.h"
 #include "Store/SQLiteStore.h"
 #include "Store/StoreRows.h"
 
@@ -69,8 +70,8 @@ void SQLiteStore::saveRecording(const Recording& recording)
         // delete the row without telling the external-content index.
         SQLiteStatement statement(connection(), statements(),
             "INSERT INTO recordings (" + recordingColumns()
-                + ", changed_at)\n"
-                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+                + ", changed_at, word_count)\n"
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
                   "ON CONFLICT(id) DO UPDATE SET kind=excluded.kind, audio_ref=excluded.audio_ref, "
                   "transcript=excluded.transcript, raw_transcript=excluded.raw_transcript, "
                   "duration_seconds=excluded.duration_seconds, created_at=excluded.created_at, "
@@ -78,9 +79,11 @@ void SQLiteStore::saveRecording(const Recording& recording)
                   "mood=excluded.mood, updated_at=excluded.updated_at, title=excluded.title, "
                   "summary=excluded.summary, notes=excluded.notes, folder_id=excluded.folder_id, "
                   "lens_id=excluded.lens_id, highlights=excluded.highlights, "
-                  "live_notes=excluded.live_notes, changed_at=excluded.changed_at;");
+                  "live_notes=excluded.live_notes, changed_at=excluded.changed_at, "
+                  "word_count=excluded.word_count;");
         bindRecording(statement, recording);
         statement.bindDate(19, changedAt);
+        statement.bindInt64(20, AppCore::TurnRules::wordCount(recording.transcript));
         statement.run();
     });
     notifyRecordingsChanged();

@@ -304,6 +304,26 @@ CREATE INDEX IF NOT EXISTS dictionary_entries_unsent_idx ON dictionary_entries(c
 CREATE INDEX IF NOT EXISTS sync_tombstones_deleted_at_idx ON sync_tombstones(table_name, deleted_at, id);
 )SQL";
 
+// The word count of each recording's transcript, written by the store with every save, so the
+// statistics never read a transcript. Existing rows start without one (NULL) and are counted in
+// batches after opening (`SQLiteStore::countMissingWords`); a read counts a missing one itself.
+// An older build that rewrites a transcript knows nothing of the column: the trigger then clears
+// the count, which is counted again. (Our own save of a new transcript with the same count as
+// before clears it too, which costs one recount and nothing else.)
+const char* const wordCountStepSQL = R"SQL(
+ALTER TABLE recordings ADD COLUMN word_count INTEGER;
+CREATE TRIGGER IF NOT EXISTS recordings_word_count_au AFTER UPDATE OF transcript ON recordings
+WHEN new.transcript IS NOT old.transcript AND new.word_count IS old.word_count BEGIN
+    UPDATE recordings SET word_count = NULL WHERE rowid = new.rowid;
+END;
+)SQL";
+
+// The rows still to be counted, found without reading the table; made whenever missing, like
+// the read indexes.
+const char* const uncountedIndex = R"SQL(
+CREATE INDEX IF NOT EXISTS recordings_uncounted_idx ON recordings(id) WHERE word_count IS NULL;
+)SQL";
+
 const char* const step13 = R"SQL(
 CREATE TABLE IF NOT EXISTS settings_kv (
     key TEXT PRIMARY KEY,
@@ -391,6 +411,9 @@ void runStep(sqlite3* db, int number)
     case 15:
         execute(db, step15);
         return;
+    case wordCountStep:
+        execute(db, wordCountStepSQL);
+        return;
     default:
         throw StoreError::sql("no schema step " + std::to_string(number));
     }
@@ -415,6 +438,7 @@ void migrate(sqlite3* db, int targetVersion, bool checkIndex)
     if (targetVersion >= latestVersion) {
         execute(db, retentionIndex);
         execute(db, queryIndexes);
+        execute(db, uncountedIndex);
         if (checkIndex)
             checkFullTextIndex(db);
     }

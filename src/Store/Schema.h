@@ -6,13 +6,16 @@ struct sqlite3;
 
 namespace Store::Schema {
 
+// The step that gives every recording its stored word count.
+inline constexpr int wordCountStep = 16;
+
 // The schema version of a fully migrated file, kept in SQLite's user_version.
-inline constexpr int latestVersion = 15;
+inline constexpr int latestVersion = wordCountStep;
 
 // The user version of the file; -1 when it cannot be read (every step then runs).
 int userVersion(sqlite3* db);
 
-// Runs the SQL of step `number` (1...15) on `db`, without a transaction of its own; throws
+// Runs the SQL of step `number` (1...latestVersion) on `db`, without a transaction of its own; throws
 // `StoreError::sql` at the first failing statement.
 void runStep(sqlite3* db, int number);
 

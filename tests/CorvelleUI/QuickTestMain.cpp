@@ -27,6 +27,7 @@
 #include "ChatViewFixtures.h"
 #include "ReplyViewFixtures.h"
 #include "RoomViewFixtures.h"
+#include "MissionsViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -296,6 +297,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("settingsFixtures"), &settingsFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("dictionaryFixtures"), &dictionaryFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("roomFixtures"), &roomFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("missionsFixtures"), &missionsFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -315,6 +317,7 @@ private:
     SettingsFixtures settingsFixtures_;
     DictionaryFixtures dictionaryFixtures_;
     RoomFixtures roomFixtures_;
+    MissionsFixtures missionsFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

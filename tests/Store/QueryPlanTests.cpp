@@ -101,6 +101,11 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
     for (const auto& kinds : kindLists)
         for (const auto& before : { std::optional<Support::Date>(), std::optional(testDate(30)) })
             store.recordingCreationTimes(kinds, before, 50);
+    for (const auto order : { Store::TallyOrder::oldestFirst, Store::TallyOrder::newestFirst })
+        for (const auto& from : { std::optional<Support::Date>(), std::optional(testDate(1)) })
+            for (const auto& until : { std::optional<Support::Date>(), std::optional(testDate(30)) })
+                store.recordingTallies(Kind::dictation, from, until, order);
+    store.countMissingWords(100);
     store.createNoteFolder("f1", "Folder", testDate(1));
     store.noteFolders();
     store.renameNoteFolder("f1", "Renamed");
@@ -247,7 +252,7 @@ const std::vector<std::string> readIndexes { "recordings_audio_created_at_idx", 
     "chat_messages_created_at_id_idx", "skins_owned_unlocked_at_idx", "events_local_created_at_idx",
     "events_local_name_created_at_idx", "dictionary_entries_created_at_id_idx", "recordings_unsent_idx",
     "chat_conversations_unsent_idx", "chat_folders_unsent_idx", "note_folders_unsent_idx",
-    "dictionary_entries_unsent_idx", "sync_tombstones_deleted_at_idx" };
+    "dictionary_entries_unsent_idx", "sync_tombstones_deleted_at_idx", "recordings_uncounted_idx" };
 
 // Tables that grow with the years of use, by the names plans give them (the searches call the
 // recordings "r").
@@ -362,6 +367,28 @@ TEST(QueryPlans, APeriodsRecordingsAreReadAlongTheIndexesWithoutSorting)
             EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line << " in: " << sql;
             if (line.starts_with("SCAN ") || line.starts_with("SEARCH "))
                 EXPECT_NE(line.find(" INDEX " + index), std::string::npos) << line << " in: " << sql;
+        }
+    }
+}
+
+TEST(QueryPlans, TalliesAreReadAlongTheKindIndexWithoutSortingInEitherOrder)
+{
+    std::vector<std::string> tallyStatements;
+    for (const auto& sql : everyStatement()) {
+        if (sql.starts_with("SELECT id, created_at, duration_seconds, word_count"))
+            tallyStatements.push_back(sql);
+    }
+    ASSERT_EQ(tallyStatements.size(), 8U);
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    for (const auto& sql : tallyStatements) {
+        for (const auto& line : planOf(raw.get(), sql)) {
+            EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line << " in: " << sql;
+            if (line.starts_with("SCAN ") || line.starts_with("SEARCH "))
+                EXPECT_NE(line.find(" INDEX recordings_kind_created_at_id_idx"), std::string::npos)
+                    << line << " in: " << sql;
         }
     }
 }

@@ -97,11 +97,19 @@ void Library::checkFullTextIndexInBackground()
     }
     // The check reads every recording's index entry and holds the store meanwhile: it starts
     // once the talk key is armed, so the launch's own store reads never wait behind it.
-    executor_->spawn([store = sqliteStore_](std::stop_token) {
+    executor_->spawn([store = sqliteStore_](std::stop_token stop) {
         try {
             store->checkFullTextIndex();
         } catch (const std::exception& error) {
             Support::Log::error("Corvelle store: full-text index check failed: {}", error.what());
+        }
+        // Recordings saved before the store kept word counts get theirs, a batch at a time, so
+        // the store's other callers never wait long behind the fill.
+        try {
+            while (!stop.stop_requested() && store->countMissingWords(500) > 0) {
+            }
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle store: word counts could not be stored: {}", error.what());
         }
     });
 }

@@ -70,7 +70,8 @@ public:
     // Sweeps kept audio past its retention now and every twelve hours, on the executor; nothing
     // for a library in memory.
     void scheduleAudioRetention();
-    // Checks the full-text index on the executor; nothing for a library in memory.
+    // Checks the full-text index on the executor, then stores the word counts of the recordings
+    // that have none; nothing for a library in memory.
     void checkFullTextIndexInBackground();
 
     const std::shared_ptr<Store::RecordingStore>& recordingStore() const { return recordingStore_; }
