@@ -7,12 +7,12 @@ struct sqlite3;
 namespace Store::Schema {
 
 // The schema version of a fully migrated file, kept in SQLite's user_version.
-inline constexpr int latestVersion = 15;
+inline constexpr int latestVersion = 16;
 
 // The user version of the file; -1 when it cannot be read (every step then runs).
 int userVersion(sqlite3* db);
 
-// Runs the SQL of step `number` (1...15) on `db`, without a transaction of its own; throws
+// Runs the SQL of step `number` (1...latestVersion) on `db`, without a transaction of its own; throws
 // `StoreError::sql` at the first failing statement.
 void runStep(sqlite3* db, int number);
 
