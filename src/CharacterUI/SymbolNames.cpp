@@ -56,6 +56,9 @@ constexpr std::array table {
     SymbolName { "chevron.down", 0xe5cf, "expand_more", std::nullopt },
     SymbolName { "arrow.up.circle.fill", 0xf182, "arrow_circle_up", std::nullopt },
     SymbolName { "plus", 0xe145, "add", std::nullopt },
+    SymbolName { "trash", 0xe872, "delete", std::nullopt },
+    SymbolName { "lock.fill", 0xe897, "lock", std::nullopt },
+    SymbolName { "lightbulb.fill", 0xe0f0, "lightbulb", std::nullopt },
 };
 
 } // namespace
