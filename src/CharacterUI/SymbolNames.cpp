@@ -77,6 +77,7 @@ constexpr std::array table {
     SymbolName { "pin", 0xf10d, "push_pin", std::nullopt },
     SymbolName { "pin.fill", 0xf10d, "push_pin", std::nullopt },
     SymbolName { "square.and.arrow.up", 0xe6b8, "ios_share", std::nullopt },
+    SymbolName { "lightbulb.fill", 0xe0f0, "lightbulb", std::nullopt },
 };
 
 } // namespace

@@ -132,25 +132,51 @@ namespace {
         return createdAt > other.createdAt || (createdAt == other.createdAt && id > other.id);
     }
 
-    // Whether the recording is one that `request` selects, before its limit and offset.
-    bool isSelected(const RecordingPageRequest& request, const Recording& item)
-    {
-        if (request.kind && item.kind != *request.kind)
-            return false;
-        if ((request.earliest && item.createdAt < *request.earliest)
-            || (request.latest && item.createdAt > *request.latest))
-            return false;
-        return !request.after || comesFirst(request.after->createdAt, request.after->id, item);
-    }
+    // Which recordings a page request selects, before its limit and offset; the phrase is
+    // folded once, as `searchRecordings` folds its query.
+    class PageSelector {
+    public:
+        explicit PageSelector(const RecordingPageRequest& request)
+            : request_(request)
+        {
+            if (request.phrase) {
+                const auto& phrase = *request.phrase;
+                phrase_ = Support::Text::lowercased(phrase.substr(0, phrase.find('\0')));
+            }
+        }
+
+        bool operator()(const Recording& item) const
+        {
+            if (request_.kind && item.kind != *request_.kind)
+                return false;
+            if (!request_.kinds.empty()
+                && std::find(request_.kinds.begin(), request_.kinds.end(), item.kind) == request_.kinds.end())
+                return false;
+            if (request_.folderID && item.folderID != request_.folderID)
+                return false;
+            if ((request_.earliest && item.createdAt < *request_.earliest)
+                || (request_.latest && item.createdAt > *request_.latest))
+                return false;
+            if (request_.after && !comesFirst(request_.after->createdAt, request_.after->id, item))
+                return false;
+            return !phrase_
+                || (!phrase_->empty() && Support::Text::lowercased(item.transcript).find(*phrase_) != std::string::npos);
+        }
+
+    private:
+        const RecordingPageRequest& request_;
+        std::optional<std::string> phrase_;
+    };
 
 } // namespace
 
 std::vector<Recording> MemoryStore::recordingPage(const RecordingPageRequest& request)
 {
     std::lock_guard guard(lock);
+    const PageSelector isSelected(request);
     std::vector<Recording> page;
     for (const auto& item : items) {
-        if (isSelected(request, item))
+        if (isSelected(item))
             page.push_back(item);
     }
     std::sort(page.begin(), page.end(),
@@ -165,7 +191,20 @@ std::vector<Recording> MemoryStore::recordingPage(const RecordingPageRequest& re
 std::int64_t MemoryStore::recordingCount(const RecordingPageRequest& request)
 {
     std::lock_guard guard(lock);
-    return std::count_if(items.begin(), items.end(), [&](const Recording& item) { return isSelected(request, item); });
+    return std::count_if(items.begin(), items.end(), PageSelector(request));
+}
+
+std::optional<std::int64_t> MemoryStore::recordingPosition(const RecordingPageRequest& request, const std::string& id)
+{
+    std::lock_guard guard(lock);
+    const PageSelector isSelected(request);
+    const auto found
+        = std::find_if(items.begin(), items.end(), [&](const Recording& item) { return item.id == id; });
+    if (found == items.end() || !isSelected(*found))
+        return std::nullopt;
+    return std::count_if(items.begin(), items.end(), [&](const Recording& item) {
+        return item.id != id && isSelected(item) && comesFirst(item.createdAt, item.id, *found);
+    });
 }
 
 std::vector<Recording> MemoryStore::searchRecordings(const std::string& query)

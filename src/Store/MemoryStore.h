@@ -35,7 +35,8 @@ namespace Store {
 // It keeps the contracts of the protocols, and differs from the database only where those
 // contracts leave room:
 // - `searchRecordings` finds the query as a plain substring of the transcript alone, ignoring
-//   case (so parts of words match too); an empty query finds nothing, as in the database.
+//   case (so parts of words match too); an empty query finds nothing, as in the database. A
+//   page request's phrase is matched the same way.
 // - `recentEvents` returns its window oldest first (the database: newest first).
 // - `saveIdentity` keeps no change time of the companion's name in the settings.
 // - `createConversation`, `createChatFolder` and `createNoteFolder` replace a record with the
@@ -76,6 +77,7 @@ public:
     std::vector<AppCore::Recording> searchRecordings(const std::string& query) override;
     std::vector<AppCore::Recording> recordingPage(const RecordingPageRequest& request) override;
     std::int64_t recordingCount(const RecordingPageRequest& request) override;
+    std::optional<std::int64_t> recordingPosition(const RecordingPageRequest& request, const std::string& id) override;
     void deleteRecording(const std::string& id) override;
     std::vector<NoteFolder> noteFolders() override;
     NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt) override;

@@ -39,6 +39,19 @@ std::int64_t RecordingStore::recordingCount(const RecordingPageRequest& request)
     return static_cast<std::int64_t>(recordingPage(everything).size());
 }
 
+std::optional<std::int64_t> RecordingStore::recordingPosition(const RecordingPageRequest& request, const std::string& id)
+{
+    auto everything = request;
+    everything.limit = -1;
+    everything.offset = 0;
+    const auto selected = recordingPage(everything);
+    for (std::size_t index = 0; index < selected.size(); ++index) {
+        if (selected[index].id == id)
+            return static_cast<std::int64_t>(index);
+    }
+    return std::nullopt;
+}
+
 std::vector<AppCore::Recording> RecordingStore::dictationsAwaitingText()
 {
     auto found = allRecordings();

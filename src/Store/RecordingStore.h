@@ -46,6 +46,14 @@ struct RecordingPageRequest {
     // Skips this many of the recordings the rest of the request selects before the page
     // starts (a numbered page: its position times the page size); zero or less skips none.
     std::int64_t offset = 0;
+    // Only recordings of one of these kinds (a kind named twice counts once); every kind when
+    // empty. Beside `kind`, a recording must be of that kind and in this list.
+    std::vector<AppCore::Recording::Kind> kinds;
+    // Only the recordings filed in this note folder.
+    std::optional<std::string> folderID;
+    // Only the recordings whose indexed text holds this text as `searchRecordings` finds it
+    // (one consecutive phrase, no operators); an empty phrase matches nothing.
+    std::optional<std::string> phrase;
 
     bool operator==(const RecordingPageRequest&) const = default;
 };
@@ -112,6 +120,11 @@ public:
     // limit nor its offset applied: what numbers the pages. The default counts a page without
     // a limit; a store that can count in its own query does so.
     virtual std::int64_t recordingCount(const RecordingPageRequest& request);
+    // The 0-based place of the recording `id` among those `request` selects by its filters and
+    // cursor, in the page order (neither limit nor offset applied); absent when the request does
+    // not select it or no recording has that id. A list reveals a row on page place ÷ size + 1.
+    // The default walks a page without a limit; a store that can count in its own query does so.
+    virtual std::optional<std::int64_t> recordingPosition(const RecordingPageRequest& request, const std::string& id);
     // Removes the row only; files named by its audio reference are not touched.
     virtual void deleteRecording(const std::string& id) = 0;
 

@@ -139,6 +139,8 @@ public:
     std::vector<AppCore::Recording> searchRecordings(const std::string& query) override;
     std::vector<AppCore::Recording> recordingPage(const RecordingPageRequest& request) override;
     std::int64_t recordingCount(const RecordingPageRequest& request) override;
+    // Two reads of the indexes: the recording's time by its id, then both counts in one query.
+    std::optional<std::int64_t> recordingPosition(const RecordingPageRequest& request, const std::string& id) override;
     void deleteRecording(const std::string& id) override;
     std::vector<NoteFolder> noteFolders() override;
     NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt) override;

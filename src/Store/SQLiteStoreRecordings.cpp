@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "AppCore/TurnRules.h"
+#include "Store/RecordingFilterQuery.h"
 #include "Store/SQLiteStore.h"
 #include "Store/StoreRows.h"
 
@@ -296,6 +297,14 @@ namespace {
 std::vector<Recording> SQLiteStore::recordingPage(const RecordingPageRequest& request)
 {
     return serial([&] {
+        if (RecordingFilterQuery::narrows(request)) {
+            RecordingFilterQuery query(request);
+            if (query.selectsNothing())
+                return std::vector<Recording> {};
+            SQLiteStatement statement(connection(), statements(), query.pageSQL(recordingColumns()));
+            query.bind(statement);
+            return readRecordings(statement);
+        }
         // The order and the cursor's comparison both follow (created_at, id), which the indexes
         // on (created_at, id) and (kind, created_at, id) hold: a page reads only its own rows.
         // A page further on skips its offset inside the index alone and then reads the rows of
@@ -319,13 +328,45 @@ std::vector<Recording> SQLiteStore::recordingPage(const RecordingPageRequest& re
 
 std::int64_t SQLiteStore::recordingCount(const RecordingPageRequest& request)
 {
-    return serial([&] {
+    return serial([&]() -> std::int64_t {
+        if (RecordingFilterQuery::narrows(request)) {
+            RecordingFilterQuery query(request);
+            if (query.selectsNothing())
+                return 0;
+            SQLiteStatement statement(connection(), statements(), query.countSQL());
+            query.bind(statement);
+            statement.step();
+            return statement.int64(0);
+        }
         // Counted in the same index the page reads, without touching a row.
         const auto selection = pageSelection(request);
         SQLiteStatement statement(connection(), statements(), "SELECT count(*) FROM recordings" + selection.where + ";");
         selection.bind(statement, 1);
         statement.step();
         return statement.int64(0);
+    });
+}
+
+std::optional<std::int64_t> SQLiteStore::recordingPosition(const RecordingPageRequest& request, const std::string& id)
+{
+    return serial([&]() -> std::optional<std::int64_t> {
+        RecordingFilterQuery query(request);
+        if (query.selectsNothing())
+            return std::nullopt;
+        SQLiteStatement found(connection(), statements(), "SELECT id, created_at FROM recordings AS filtered WHERE id = ?1 LIMIT 1;");
+        found.bindText(1, id);
+        if (!found.step())
+            return std::nullopt;
+        const auto createdAt = found.date(1);
+        found.reset();
+        // Both counts run along the index the filters name, the place as the count of what comes
+        // before the recording in the page order.
+        SQLiteStatement statement(connection(), statements(), query.positionSQL(createdAt, id));
+        query.bind(statement);
+        statement.step();
+        if (statement.int64(0) == 0)
+            return std::nullopt;
+        return statement.int64(1);
     });
 }
 

@@ -262,6 +262,14 @@ CREATE TABLE IF NOT EXISTS sync_tombstones (
 );
 )SQL";
 
+// The notepad lists one folder's notes a page at a time, newest first: this index holds each
+// folder's recordings by kind in the library's order (created_at, id), so such a page, its
+// count and a note's position are read from the index without sorting.
+const char* const folderPageIndex = R"SQL(
+CREATE INDEX IF NOT EXISTS recordings_folder_id_kind_created_at_id_idx
+    ON recordings(folder_id, kind, created_at, id) WHERE folder_id IS NOT NULL;
+)SQL";
+
 // The audio retention sweep reads only the recordings that still hold audio, oldest first;
 // this partial index lets it find them without reading the whole table. It is ours alone, not
 // a step of the versioned schema: made whenever it is missing, so the file's version is
@@ -413,6 +421,8 @@ void runStep(sqlite3* db, int number)
         return;
     case wordCountStep:
         execute(db, wordCountStepSQL);
+    case 16:
+        execute(db, folderPageIndex);
         return;
     default:
         throw StoreError::sql("no schema step " + std::to_string(number));

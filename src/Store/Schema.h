@@ -11,6 +11,7 @@ inline constexpr int wordCountStep = 16;
 
 // The schema version of a fully migrated file, kept in SQLite's user_version.
 inline constexpr int latestVersion = wordCountStep;
+inline constexpr int latestVersion = 16;
 
 // The user version of the file; -1 when it cannot be read (every step then runs).
 int userVersion(sqlite3* db);

@@ -24,6 +24,7 @@
 #include "HubViewFixtures.h"
 #include "HubListFixtures.h"
 #include "SettingsViewFixtures.h"
+#include "LibraryViewFixtures.h"
 #include "ChatViewFixtures.h"
 #include "ReplyViewFixtures.h"
 #include "RoomViewFixtures.h"
@@ -298,6 +299,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("dictionaryFixtures"), &dictionaryFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("roomFixtures"), &roomFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("missionsFixtures"), &missionsFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("libraryFixtures"), &libraryFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -318,6 +320,7 @@ private:
     DictionaryFixtures dictionaryFixtures_;
     RoomFixtures roomFixtures_;
     MissionsFixtures missionsFixtures_;
+    LibraryViewFixtures libraryFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -92,6 +92,23 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
                         store.recordingPage({ kind, earliest, latest, after, 20, offset });
                         store.recordingCount({ kind, earliest, latest, after });
                     }
+    // The narrowed reads: kinds, a folder and a phrase, each alone and together, first pages
+    // and pages further on, and a place.
+    for (const auto& kinds : { std::vector<Kind>(), std::vector<Kind> { Kind::dictation, Kind::call } })
+        for (const auto& folder : { std::optional<std::string>(), std::optional<std::string>("f1") })
+            for (const auto& phrase : { std::optional<std::string>(), std::optional<std::string>("budget") })
+                for (const auto& after : { std::optional<Store::RecordingPageCursor>(), std::optional(cursor) })
+                    for (const std::int64_t offset : { 0, 40 }) {
+                        if (kinds.empty() && !folder && !phrase)
+                            continue;
+                        const Store::RecordingPageRequest request { .earliest = testDate(1), .after = after,
+                            .limit = 20, .offset = offset, .kinds = kinds, .folderID = folder, .phrase = phrase };
+                        store.recordingPage(request);
+                        store.recordingCount(request);
+                        store.recordingPosition(request, "r1");
+                    }
+    store.recordingPage({ .kind = Kind::note, .folderID = "f1" });
+    store.recordingPosition({}, "r2");
     const std::vector<std::vector<Kind>> kindLists { {}, { Kind::call }, { Kind::note, Kind::dictation },
         { Kind::call, Kind::note, Kind::dictation } };
     for (const auto& kinds : kindLists)
@@ -255,15 +272,21 @@ const std::vector<std::string> readIndexes { "recordings_audio_created_at_idx", 
     "dictionary_entries_unsent_idx", "sync_tombstones_deleted_at_idx", "recordings_uncounted_idx" };
 
 // Tables that grow with the years of use, by the names plans give them (the searches call the
-// recordings "r").
-const std::set<std::string> growingTables { "recordings", "r", "chat_messages", "chat_conversations", "ghost_identity",
+// recordings "r", the narrowed reads "filtered").
+const std::set<std::string> growingTables { "recordings", "r", "filtered", "chat_messages", "chat_conversations", "ghost_identity",
     "skins_owned", "missions", "ceremonies_queue", "events_local", "dictionary_entries" };
 // Of those, the ones no statement may read row by row.
-const std::set<std::string> neverScanned { "recordings", "r", "chat_messages" };
+const std::set<std::string> neverScanned { "recordings", "r", "filtered", "chat_messages" };
 
 // A schema step's own statements run once, when a file is migrated: the step that gives the
 // existing rows their change times reads each table whole, as it must.
 const std::set<std::string> migrationStatements { "UPDATE recordings SET changed_at = updated_at;" };
+
+// A read narrowed by kinds, a folder or a phrase: the recordings go by "filtered" there.
+bool isNarrowedRead(const std::string& sql)
+{
+    return sql.find(" FROM recordings AS filtered ") != std::string::npos;
+}
 
 bool isExplainable(const std::string& sql)
 {
@@ -351,7 +374,7 @@ TEST(QueryPlans, APeriodsRecordingsAreReadAlongTheIndexesWithoutSorting)
     const std::regex periodListing(R"(ORDER BY created_at DESC, id DESC LIMIT \?[0-9]+;$)");
     std::vector<std::string> periodStatements;
     for (const auto& sql : everyStatement()) {
-        if (std::regex_search(sql, periodListing))
+        if (std::regex_search(sql, periodListing) && !isNarrowedRead(sql))
             periodStatements.push_back(sql);
     }
     ASSERT_EQ(periodStatements.size(), 16U);
@@ -422,6 +445,8 @@ TEST(QueryPlans, NumberedPagesSkipAndCountInsideAnIndexAndReadOnlyThePagesRows)
     std::vector<std::string> skipping;
     std::vector<std::string> counting;
     for (const auto& sql : everyStatement()) {
+        if (isNarrowedRead(sql))
+            continue;
         if (sql.find("OFFSET ?") != std::string::npos)
             skipping.push_back(sql);
         if (sql == "SELECT count(*) FROM recordings;" || sql.starts_with("SELECT count(*) FROM recordings WHERE "))
@@ -464,6 +489,50 @@ TEST(QueryPlans, NumberedPagesSkipAndCountInsideAnIndexAndReadOnlyThePagesRows)
             }
         }
     }
+}
+
+TEST(QueryPlans, NarrowedReadsWalkTheKindAndFolderIndexesAndSortOnlyThePagesRows)
+{
+    std::vector<std::string> narrowed;
+    for (const auto& sql : everyStatement()) {
+        if (isNarrowedRead(sql))
+            narrowed.push_back(sql);
+    }
+    // 7 filter shapes × cursor × offset pages, their counts by cursor, the places, a folder of
+    // one kind, and the place's look-up of a time.
+    ASSERT_GE(narrowed.size(), 40U);
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    const std::vector<std::string> indexes { "recordings_kind_created_at_id_idx", "recordings_created_at_id_idx",
+        "recordings_folder_id_kind_created_at_id_idx", "sqlite_autoindex_recordings_1" };
+    int folderReads = 0;
+    for (const auto& sql : narrowed) {
+        const auto plan = planOf(raw.get(), sql);
+        const bool folder = sql.find("folder_id = ?") != std::string::npos;
+        const bool skips = sql.find(" OFFSET ?") != std::string::npos;
+        for (const auto& line : plan) {
+            // Only a page further on puts rows in order: its own, found by row id.
+            if (line.find("TEMP B-TREE") != std::string::npos)
+                EXPECT_TRUE(skips && line == "USE TEMP B-TREE FOR ORDER BY") << line << " in: " << sql;
+            if (!(line.starts_with("SCAN ") || line.starts_with("SEARCH ")) || line.find("recordings_fts") != std::string::npos)
+                continue;
+            // The row ids of a page, its merged runs, and the one row the two counts make.
+            if (line == "SEARCH filtered USING INTEGER PRIMARY KEY (rowid=?)" || line.starts_with("SCAN (subquery-")
+                || line == "SCAN CONSTANT ROW")
+                continue;
+            EXPECT_TRUE(std::any_of(indexes.begin(), indexes.end(),
+                [&](const std::string& index) { return line.find(" INDEX " + index) != std::string::npos; }))
+                << line << " in: " << sql;
+            if (folder && line.find(" INDEX recordings_folder_id_kind_created_at_id_idx (folder_id=? AND kind=?") != std::string::npos)
+                ++folderReads;
+            if (folder && line.find("sqlite_autoindex") == std::string::npos)
+                EXPECT_NE(line.find("recordings_folder_id_kind_created_at_id_idx"), std::string::npos)
+                    << line << " in: " << sql;
+        }
+    }
+    EXPECT_GT(folderReads, 0);
 }
 
 TEST(QueryPlans, DroppingAnyOfTheReadIndexesIsCaught)

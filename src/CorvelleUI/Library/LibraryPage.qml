@@ -1,0 +1,446 @@
+import QtQuick
+import CorvelleUI
+
+// The hub's library: the header with its search, the kind tabs and the week's summary, the date
+// filter bar, then the list card (day sections of one page, or the state that stands in for
+// them, and the pager) beside a 300-wide column of the week, privacy and tip cards. A row opens
+// its recording in the detail sheet. Everything shown comes from the library's model.
+Item {
+    id: page
+    // The library's model (LibraryViewModel).
+    required property QtObject model
+    required property hubPalette palette
+    required property string ghostName
+    required property bool reduceMotion
+    readonly property alias list: list
+
+    objectName: "library-page"
+
+    RowPointerState {
+        id: rowPointer
+    }
+
+    HubPageHeader {
+        id: header
+        objectName: "library-header"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 28
+        anchors.rightMargin: 28
+        anchors.topMargin: 24
+        palette: page.palette
+        title: "Your words."
+        subtitle: "Everything " + page.ghostName + " wrote for you — searchable, private."
+        searchPlaceholder: "Search your words…"
+        searchEditable: true
+        searchText: page.model.query
+        onSearchTextChanged: if (searchText !== page.model.query) page.model.query = searchText
+        Connections {
+            target: page.model
+            function onQueryChanged() {
+                if (header.searchText !== page.model.query)
+                    header.searchText = page.model.query
+            }
+        }
+    }
+
+    Item {
+        id: tabsRow
+        anchors.left: header.left
+        anchors.right: header.right
+        anchors.top: header.bottom
+        anchors.topMargin: 18
+        height: 34
+
+        Rectangle {
+            id: tabPill
+            objectName: "tab-pill"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: tabs.implicitWidth + 6
+            height: 34
+            radius: 17
+            color: GhostTheme.shade(page.palette.hairline, 0.06)
+            border.width: 1
+            border.color: GhostTheme.shade(page.palette.hairline, 0.12)
+            Row {
+                id: tabs
+                anchors.centerIn: parent
+                spacing: 2
+                Repeater {
+                    model: [{ title: "All", tab: "all" }, { title: "Dictations", tab: "dictations" },
+                        { title: "Calls", tab: "calls" }]
+                    HubButton {
+                        id: tabButton
+                        required property var modelData
+                        objectName: "tab-" + modelData.tab
+                        accessibleName: modelData.title
+                        selected: page.model.tab === modelData.tab
+                        height: 28
+                        width: tabText.implicitWidth + 28
+                        onClicked: page.model.tab = modelData.tab
+                        background: Rectangle {
+                            radius: 14
+                            visible: tabButton.selected
+                            color: page.palette.navPillFill
+                            border.width: 1
+                            border.color: page.palette.navPillEdge
+                        }
+                        contentItem: Text {
+                            id: tabText
+                            text: tabButton.modelData.title
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            color: tabButton.selected ? page.palette.textPrimary : page.palette.textSecondary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(12)
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "week-summary"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: tabPill.right
+            anchors.leftMargin: 12
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideLeft
+            text: page.model.weekSummary
+            textFormat: Text.PlainText
+            color: page.palette.textTertiary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(11.5)
+        }
+    }
+
+    HubDateFilterBar {
+        id: filterBar
+        objectName: "filter-bar"
+        anchors.left: header.left
+        anchors.right: header.right
+        anchors.top: tabsRow.bottom
+        anchors.topMargin: 12
+        palette: page.palette
+        filter: page.model.dateFilter
+        countLabel: page.model.filterCountLabel
+        now: function() { return page.model.currentDate() }
+        onFilterWritten: next => page.model.dateFilter = next
+    }
+
+    Item {
+        id: listColumn
+        objectName: "list-column"
+        anchors.left: header.left
+        anchors.right: sideColumn.left
+        anchors.rightMargin: 16
+        anchors.top: filterBar.bottom
+        anchors.topMargin: 12
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+
+        HubCardBackground {
+            anchors.fill: parent
+            palette: page.palette
+            radius: 20
+        }
+
+        // The calls placeholder: the Calls tab lists nothing here.
+        Column {
+            objectName: "calls-placeholder"
+            visible: page.model.tab === "calls"
+            anchors.centerIn: listArea
+            width: Math.min(listArea.width - 40, 360)
+            spacing: 10
+            ZibGlyph {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 34
+                height: 38
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: "Calls land here soon — record & recap without a bot."
+                textFormat: Text.PlainText
+                color: page.palette.textSecondary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(13)
+            }
+        }
+
+        Item {
+            id: listArea
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: pagerArea.visible ? pagerArea.top : parent.bottom
+
+            ListView {
+                id: list
+                objectName: "library-list"
+                anchors.fill: parent
+                anchors.leftMargin: 18
+                anchors.rightMargin: 18
+                topMargin: 8
+                bottomMargin: 8
+                clip: true
+                visible: page.model.tab !== "calls" && count > 0
+                model: page.model.rows
+                boundsBehavior: Flickable.StopAtBounds
+                section.property: "section"
+                section.delegate: Text {
+                    required property string section
+                    objectName: "section-" + section
+                    topPadding: 10
+                    bottomPadding: 4
+                    text: section
+                    textFormat: Text.PlainText
+                    color: page.palette.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(10.5)
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 1.5
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: section
+                }
+                delegate: LibraryRow {
+                    required property string section
+                    firstInSection: ListView.previousSection !== section
+                    palette: page.palette
+                    library: page.model
+                    pointer: rowPointer
+                }
+            }
+
+            HubFilterEmptyState {
+                objectName: "filter-empty-state"
+                anchors.fill: parent
+                visible: page.model.tab !== "calls" && list.count === 0 && page.model.filteredCount === 0
+                    && page.model.scopedCount > 0
+                palette: page.palette
+                onClear: function() { page.model.dateFilter = HubBarRules.cleared() }
+            }
+
+            Column {
+                objectName: "empty-state"
+                anchors.centerIn: parent
+                visible: page.model.tab !== "calls" && list.count === 0 && page.model.scopedCount === 0
+                    && !page.model.loading
+                spacing: 8
+                Text {
+                    objectName: "empty-title"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: page.model.query.length === 0 ? "Nothing here yet." : "No matches."
+                    textFormat: Text.PlainText
+                    color: page.palette.textPrimary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(15)
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    objectName: "empty-hint"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: page.model.query.length === 0 ? page.model.emptyHint
+                                                        : "Try fewer words — search matches whole terms."
+                    textFormat: Text.PlainText
+                    color: page.palette.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12)
+                }
+            }
+        }
+
+        Item {
+            id: pagerArea
+            objectName: "pager-area"
+            visible: page.model.pageCount >= 2 && page.model.tab !== "calls"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: pager.implicitHeight + 21
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: 1
+                color: GhostTheme.shade(page.palette.hairline, 0.08)
+            }
+            HubPagerBar {
+                id: pager
+                objectName: "pager"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                palette: page.palette
+                page: page.model.page
+                pageCount: page.model.pageCount
+                onPageWritten: next => page.model.page = next
+            }
+        }
+    }
+
+    // A new page starts at the top of the list.
+    property int shownPage: 1
+    Connections {
+        target: page.model
+        function onPageShown() {
+            if (page.model.page !== page.shownPage) {
+                page.shownPage = page.model.page
+                list.positionViewAtBeginning()
+            }
+        }
+    }
+
+    Column {
+        id: sideColumn
+        objectName: "side-column"
+        anchors.right: header.right
+        anchors.top: listColumn.top
+        width: 300
+        spacing: 16
+
+        Item {
+            objectName: "week-card"
+            width: parent.width
+            height: weekColumn.implicitHeight + 36
+            HubCardBackground {
+                anchors.fill: parent
+                palette: page.palette
+                radius: 20
+            }
+            Column {
+                id: weekColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 18
+                spacing: 6
+                Text {
+                    text: "THIS WEEK"
+                    textFormat: Text.PlainText
+                    color: page.palette.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(10.5)
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 1.5
+                }
+                Row {
+                    spacing: 6
+                    Text {
+                        id: weekWords
+                        objectName: "week-words"
+                        text: Number(page.model.weekWords).toLocaleString(Qt.locale("en_US"), "f", 0)
+                        textFormat: Text.PlainText
+                        color: page.palette.textHero
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(30)
+                        font.weight: Font.Black
+                        font.letterSpacing: -1
+                    }
+                    Text {
+                        anchors.baseline: weekWords.baseline
+                        text: "words"
+                        textFormat: Text.PlainText
+                        color: page.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12)
+                    }
+                }
+                Item {
+                    width: parent.width
+                    height: 13
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: GhostTheme.shade(page.palette.hairline, page.palette.isDark ? 0.10 : 0.08)
+                    }
+                }
+                Text {
+                    objectName: "week-stats"
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: page.model.weekDictations + " dictations · " + page.model.weekCalls + " calls · "
+                        + page.model.weekSavedLabel + " saved"
+                    textFormat: Text.PlainText
+                    color: page.palette.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(11.5)
+                }
+            }
+        }
+
+        Repeater {
+            model: [
+                { name: "privacy-card", symbol: "lock.fill", title: "Private by design" },
+                { name: "tip-card", symbol: "lightbulb.fill", title: "Tip" },
+            ]
+            Item {
+                id: card
+                required property var modelData
+                objectName: modelData.name
+                readonly property string body: modelData.name === "privacy-card"
+                    ? page.model.privacyBody(page.ghostName)
+                    : "Search matches whole words — try “quarterly” instead of “quart”."
+                width: sideColumn.width
+                height: Math.max(cardBody.implicitHeight, 22) + 32
+                HubCardBackground {
+                    anchors.fill: parent
+                    palette: page.palette
+                    radius: 20
+                }
+                Rectangle {
+                    x: 16
+                    y: 16
+                    width: 22
+                    height: 22
+                    radius: 11
+                    color: GhostTheme.shade(page.palette.accent, page.palette.isDark ? 0.20 : 0.16)
+                    SymbolGlyph {
+                        anchors.centerIn: parent
+                        symbol: card.modelData.symbol
+                        pixelSize: 12
+                        color: page.palette.accentBright
+                    }
+                }
+                Column {
+                    id: cardBody
+                    x: 48
+                    y: 16
+                    width: parent.width - 64
+                    spacing: 3
+                    Text {
+                        text: card.modelData.title
+                        textFormat: Text.PlainText
+                        color: page.palette.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12.5)
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        objectName: card.modelData.name + "-body"
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        text: card.body
+                        textFormat: Text.PlainText
+                        color: page.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(11)
+                    }
+                }
+            }
+        }
+    }
+
+    LibraryDetailSheet {
+        id: sheet
+        library: page.model
+        palette: page.palette
+    }
+}

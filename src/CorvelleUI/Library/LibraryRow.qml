@@ -1,0 +1,290 @@
+import QtQuick
+import CorvelleUI
+
+// One recording of the library list: its mode chip, application badge, first line, word count
+// and time in a 40-point row that opens the recording anywhere it is clicked, and at its end
+// either the hover actions (copy, delete), the inline delete confirmation, or for a dictation
+// still waiting for its text, "Try again". A rule sits above every row but a section's first.
+Item {
+    id: row
+    required property int index
+    required property string rowId
+    required property string firstLine
+    required property string wordLabel
+    required property string timeLabel
+    required property string appName
+    required property string appInitial
+    required property string modeName
+    required property bool awaitingText
+    // Whether the row opens its section (no rule above it).
+    property bool firstInSection: true
+    property hubPalette palette: HubPalettes.day
+    // The list's model (LibraryViewModel) and its pointer state (RowPointerState).
+    property QtObject library
+    property QtObject pointer
+
+    readonly property bool hovered: pointer !== null && pointer.hoveredID === rowId
+    readonly property bool confirming: pointer !== null && pointer.confirmingID === rowId
+    readonly property color danger: Qt.rgba(0.9, 0.36, 0.36, 1)
+
+    width: ListView.view ? ListView.view.width : 600
+    height: firstInSection ? 40 : 43
+
+    Rectangle {
+        objectName: "row-rule"
+        visible: !row.firstInSection
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 1
+        color: GhostTheme.shade(row.palette.hairline, 0.08)
+    }
+
+    Item {
+        id: line
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 40
+
+        HoverHandler {
+            onHoveredChanged: {
+                if (!row.pointer)
+                    return
+                if (hovered)
+                    row.pointer.enter(row.rowId)
+                else
+                    row.pointer.leave(row.rowId)
+            }
+        }
+
+        HubButton {
+            id: open
+            objectName: "row-open"
+            anchors.left: parent.left
+            anchors.right: actions.left
+            anchors.rightMargin: 10
+            height: 40
+            accessibleName: row.firstLine
+            onClicked: if (row.library) row.library.open(row.rowId)
+            contentItem: Item {
+                Row {
+                    id: badges
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Rectangle {
+                        objectName: "mode-chip"
+                        visible: row.modeName.length > 0
+                        height: 20
+                        width: modeText.implicitWidth + 18
+                        radius: 10
+                        color: GhostTheme.shade(row.palette.accent, row.palette.isDark ? 0.28 : 0.16)
+                        border.width: 1
+                        border.color: GhostTheme.shade(row.palette.navPillEdge, 0.6)
+                        Text {
+                            id: modeText
+                            anchors.centerIn: parent
+                            text: row.modeName
+                            textFormat: Text.PlainText
+                            color: row.palette.accentBright
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(10.5)
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: 0.2
+                        }
+                    }
+                    Rectangle {
+                        objectName: "app-badge"
+                        height: 20
+                        width: appText.implicitWidth + 33
+                        radius: 10
+                        color: GhostTheme.shade(row.palette.hairline, 0.06)
+                        border.width: 1
+                        border.color: GhostTheme.shade(row.palette.hairline, 0.12)
+                        Rectangle {
+                            width: 20
+                            height: 20
+                            radius: 10
+                            color: GhostTheme.shade(row.palette.accent, row.palette.isDark ? 0.22 : 0.18)
+                            Text {
+                                objectName: "app-initial"
+                                anchors.centerIn: parent
+                                text: row.appInitial
+                                textFormat: Text.PlainText
+                                color: row.palette.accentBright
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(9.5)
+                                font.bold: true
+                            }
+                        }
+                        Text {
+                            id: appText
+                            x: 25
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.appName
+                            textFormat: Text.PlainText
+                            color: row.palette.textSecondary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(10.5)
+                            font.weight: Font.Medium
+                            font.letterSpacing: 0.2
+                        }
+                    }
+                }
+                Text {
+                    objectName: "row-preview"
+                    anchors.left: badges.right
+                    anchors.leftMargin: 8
+                    anchors.right: words.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.firstLine
+                    textFormat: Text.PlainText
+                    // Right-to-left text starts at the same edge as every other row.
+                    horizontalAlignment: Text.AlignLeft
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: row.awaitingText ? row.palette.textTertiary : row.palette.textBody
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12.5)
+                    font.italic: row.awaitingText
+                }
+                Text {
+                    id: words
+                    objectName: "row-words"
+                    anchors.right: time.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(58, implicitWidth)
+                    horizontalAlignment: Text.AlignRight
+                    text: row.wordLabel
+                    textFormat: Text.PlainText
+                    color: row.palette.textTertiary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(10.5)
+                }
+                Text {
+                    id: time
+                    objectName: "row-time"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 64
+                    horizontalAlignment: Text.AlignRight
+                    text: row.timeLabel
+                    textFormat: Text.PlainText
+                    color: row.palette.textTime
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(11)
+                }
+            }
+        }
+
+        Item {
+            id: actions
+            objectName: "row-actions"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 78
+            height: 24
+
+            Row {
+                objectName: "delete-confirm"
+                visible: row.confirming
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                HubButton {
+                    objectName: "confirm-delete"
+                    accessibleName: "Confirm delete"
+                    height: 24
+                    onClicked: if (row.library) row.library.deleteRecording(row.rowId)
+                    contentItem: Text {
+                        text: "Delete"
+                        textFormat: Text.PlainText
+                        verticalAlignment: Text.AlignVCenter
+                        color: row.danger
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(10.5)
+                        font.weight: Font.DemiBold
+                    }
+                }
+                HubButton {
+                    objectName: "keep"
+                    accessibleName: "Keep recording"
+                    height: 24
+                    onClicked: if (row.pointer) row.pointer.keep()
+                    contentItem: Text {
+                        text: "Keep"
+                        textFormat: Text.PlainText
+                        verticalAlignment: Text.AlignVCenter
+                        color: row.palette.accentBright
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(10.5)
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+
+            HubButton {
+                objectName: "try-again"
+                visible: row.awaitingText && !row.confirming
+                anchors.right: hoverActions.left
+                anchors.verticalCenter: parent.verticalCenter
+                height: 24
+                accessibleName: "Try again"
+                onClicked: if (row.library) row.library.retryRow(row.rowId)
+                contentItem: Text {
+                    text: "Try again"
+                    textFormat: Text.PlainText
+                    verticalAlignment: Text.AlignVCenter
+                    color: row.palette.accentBright
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(10.5)
+                    font.weight: Font.DemiBold
+                }
+            }
+
+            Row {
+                id: hoverActions
+                objectName: "hover-actions"
+                visible: !row.confirming
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                // Kept in place while hidden, but neither seen nor clickable.
+                opacity: row.hovered ? 1 : 0
+                enabled: row.hovered
+                width: row.awaitingText ? trash.width : implicitWidth
+                HubButton {
+                    objectName: "copy-row"
+                    visible: !row.awaitingText
+                    accessibleName: "Copy enhanced text"
+                    width: 24
+                    height: 24
+                    onClicked: if (row.library) row.library.copyRow(row.rowId)
+                    contentItem: SymbolGlyph {
+                        symbol: "doc.on.doc"
+                        pixelSize: 11
+                        color: row.palette.textSecondary
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                }
+                HubButton {
+                    id: trash
+                    objectName: "trash-row"
+                    accessibleName: "Delete recording"
+                    width: 24
+                    height: 24
+                    onClicked: if (row.pointer) row.pointer.confirm(row.rowId)
+                    contentItem: SymbolGlyph {
+                        symbol: "trash"
+                        pixelSize: 11
+                        color: row.palette.textSecondary
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                }
+            }
+        }
+    }
+}

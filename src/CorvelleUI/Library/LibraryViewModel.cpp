@@ -1,0 +1,567 @@
+#include "CorvelleUI/Library/LibraryViewModel.h"
+
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "AppCore/TurnRules.h"
+#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Home/HomeViewModel.h"
+#include "CorvelleUI/Hub/ListPager.h"
+#include "Store/SQLiteStatement.h"
+#include "Support/Log.h"
+
+namespace CorvelleUI {
+
+using AppCore::Recording;
+
+// The model's lifetime as the flows see it: results of a model that is gone are dropped, and
+// each kind of request counts its own generations.
+struct LibraryViewModel::Alive {
+    LibraryViewModel* model = nullptr;
+    Support::Generation loads;
+    Support::Generation reveals;
+};
+
+// What one reload read, off the UI thread.
+struct LibraryViewModel::Loaded {
+    std::int64_t scopedCount = 0;
+    std::int64_t filteredCount = 0;
+    int page = 1;
+    std::vector<Recording> recordings;
+    WeekRollup rollup;
+    // The recording a reveal selects once its page is on show.
+    std::optional<Recording> revealed;
+    std::optional<std::string> failure;
+};
+
+// What a reveal found before the filters are widened.
+struct LibraryViewModel::RevealFound {
+    std::optional<Recording> recording;
+    bool matchedByQuery = true;
+};
+
+namespace {
+
+    const QList<QByteArray> libraryRoleNames { "section", "firstLine", "wordLabel", "timeLabel", "appName",
+        "appInitial", "modeName", "kind", "awaitingText" };
+
+    // The library's kinds: dictations and calls, never notes.
+    const std::vector<Recording::Kind> libraryKinds { Recording::Kind::dictation, Recording::Kind::call };
+
+    LibraryViewModel::WeekRollup libraryWeekRollup(
+        Store::RecordingStore& store, Support::Date now, const Support::Calendar& calendar)
+    {
+        const auto weekday = calendar.fields(now).weekday; // 1 = Sunday ... 7 = Saturday
+        const int daysSinceMonday = static_cast<int>((weekday + 5) % 7);
+        const auto start = calendar.startOfDay(now, -daysSinceMonday);
+        const auto end = calendar.startOfDay(start, 7);
+        if (calendar.daysBetween(start, end) != 7)
+            return {};
+        const auto week = store.recordingsInPeriod(start, end, libraryKinds, -1);
+        LibraryViewModel::WeekRollup rollup;
+        for (const auto& recording : week) {
+            if (recording.kind == Recording::Kind::dictation)
+                ++rollup.dictations;
+            else if (recording.kind == Recording::Kind::call)
+                ++rollup.calls;
+        }
+        const auto stats = HomeViewModel::computeStats(week, now, calendar);
+        rollup.words = stats.weekWords;
+        rollup.savedLabel = DisplayFormatting::hoursMinutesLabel(static_cast<double>(stats.weekMinutesSaved) * 60.0);
+        return rollup;
+    }
+
+    QString libraryAppInitial(const QString& name)
+    {
+        if (name.isEmpty())
+            return QStringLiteral("?");
+        const auto codePoints = name.toUcs4();
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), 1).toUpper();
+    }
+
+} // namespace
+
+LibraryViewModel::LibraryViewModel(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+    , flow_(services_.executor, services_.mainQueue)
+    , alive_(std::make_shared<Alive>())
+    , rows_(std::make_unique<HubListModel>(libraryRoleNames))
+{
+    if (!services_.now)
+        services_.now = [] { return Support::Date::now(); };
+    alive_->model = this;
+    const std::weak_ptr<Alive> weak = alive_;
+    auto posted = std::make_shared<std::atomic<bool>>(false);
+    storeChanges_ = services_.store->observeRecordingChanges([weak, posted, mainQueue = services_.mainQueue] {
+        if (posted->exchange(true))
+            return;
+        mainQueue->post([weak, posted] {
+            posted->store(false);
+            if (const auto alive = weak.lock())
+                alive->model->reload();
+        });
+    });
+}
+
+LibraryViewModel::~LibraryViewModel()
+{
+    storeChanges_ = {};
+    alive_.reset();
+}
+
+// ---- Filters ----
+
+void LibraryViewModel::setQuery(const QString& query)
+{
+    if (query == query_)
+        return;
+    query_ = query;
+    Q_EMIT queryChanged();
+    if (page_ != 1) {
+        page_ = 1;
+        Q_EMIT pageChanged();
+    }
+    load(std::nullopt);
+}
+
+void LibraryViewModel::setTab(Tab tab)
+{
+    if (tab == tab_)
+        return;
+    tab_ = tab;
+    Q_EMIT tabChanged();
+    if (page_ != 1) {
+        page_ = 1;
+        Q_EMIT pageChanged();
+    }
+    load(std::nullopt);
+}
+
+QString LibraryViewModel::tabName() const
+{
+    switch (tab_) {
+    case Tab::dictations:
+        return QStringLiteral("dictations");
+    case Tab::calls:
+        return QStringLiteral("calls");
+    case Tab::all:
+        break;
+    }
+    return QStringLiteral("all");
+}
+
+void LibraryViewModel::setTabName(const QString& name)
+{
+    if (name == QLatin1String("dictations"))
+        setTab(Tab::dictations);
+    else if (name == QLatin1String("calls"))
+        setTab(Tab::calls);
+    else if (name == QLatin1String("all"))
+        setTab(Tab::all);
+}
+
+void LibraryViewModel::setDateFilter(const DateFilter& filter)
+{
+    if (filter == dateFilter_)
+        return;
+    dateFilter_ = filter;
+    Q_EMIT dateFilterChanged();
+    if (page_ != 1) {
+        page_ = 1;
+        Q_EMIT pageChanged();
+    }
+    load(std::nullopt);
+}
+
+void LibraryViewModel::setPage(int page)
+{
+    if (page == page_)
+        return;
+    page_ = page;
+    Q_EMIT pageChanged();
+    load(std::nullopt);
+}
+
+void LibraryViewModel::setSynced(bool synced)
+{
+    if (synced == synced_)
+        return;
+    synced_ = synced;
+    Q_EMIT syncedChanged();
+    Q_EMIT weekRollupChanged();
+}
+
+QVariant LibraryViewModel::filterCountLabel() const
+{
+    if (!dateFilter_.isFiltering())
+        return {};
+    return QStringLiteral("%1 %2").arg(filteredCount_).arg(
+        filteredCount_ == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+}
+
+QString LibraryViewModel::weekSummary() const
+{
+    return QStringLiteral("%1 items this week · %2")
+        .arg(rollup_.dictations + rollup_.calls)
+        .arg(synced_ ? QStringLiteral("synced with your account") : QStringLiteral("stays on this computer"));
+}
+
+QString LibraryViewModel::privacyBody(const QString& ghostName) const
+{
+    if (synced_)
+        return QStringLiteral("Your audio stays on this computer — your words sync with your account.");
+    return QStringLiteral("Your audio stays on this computer — ") + ghostName
+        + QStringLiteral(" never uploads your recordings.");
+}
+
+QString LibraryViewModel::emptyHint() const
+{
+    return QStringLiteral("Hold %1 and speak — your words land here.").arg(QString::fromStdString(services_.talkKeyName));
+}
+
+QDateTime LibraryViewModel::currentDate() const
+{
+    return toQDateTime(services_.now());
+}
+
+// ---- Reading ----
+
+Store::RecordingPageRequest LibraryViewModel::scopeRequest() const
+{
+    Store::RecordingPageRequest request;
+    switch (tab_) {
+    case Tab::all:
+        request.kinds = libraryKinds;
+        break;
+    case Tab::dictations:
+        request.kind = Recording::Kind::dictation;
+        break;
+    case Tab::calls:
+        request.kind = Recording::Kind::call;
+        break;
+    }
+    const auto phrase = query_.trimmed();
+    if (!phrase.isEmpty())
+        request.phrase = phrase.toStdString();
+    return request;
+}
+
+void LibraryViewModel::reload()
+{
+    load(std::nullopt);
+}
+
+void LibraryViewModel::load(std::optional<std::string> revealID)
+{
+    setLoading(true);
+    const auto now = services_.now();
+    const auto range = dateFilter_.range(now, services_.calendar);
+    std::optional<Recording> revealing;
+    if (revealID && selected_ && selected_->id == *revealID)
+        revealing = selected_;
+    flow_.runLatest(
+        alive_, &Alive::loads,
+        [store = services_.store, scope = scopeRequest(), range, page = page_, now, calendar = services_.calendar,
+            revealID](std::stop_token) {
+            Loaded loaded;
+            try {
+                loaded.scopedCount = store->recordingCount(scope);
+                auto dated = scope;
+                if (range) {
+                    dated.earliest = range->lower;
+                    dated.latest = range->upper;
+                    loaded.filteredCount = store->recordingCount(dated);
+                } else {
+                    loaded.filteredCount = loaded.scopedCount;
+                }
+                const auto pages = ListPager::pageCount(loaded.filteredCount, pageSize);
+                loaded.page = page;
+                if (revealID) {
+                    if (const auto place = store->recordingPosition(dated, *revealID))
+                        loaded.page = static_cast<int>(*place / pageSize) + 1;
+                }
+                loaded.page = ListPager::clampedPage(loaded.page, pages);
+                dated.limit = pageSize;
+                dated.offset = static_cast<std::int64_t>(loaded.page - 1) * pageSize;
+                loaded.recordings = store->recordingPage(dated);
+            } catch (const std::exception& error) {
+                loaded = {};
+                loaded.failure = error.what();
+            }
+            try {
+                loaded.rollup = libraryWeekRollup(*store, now, calendar);
+            } catch (const std::exception& error) {
+                loaded.failure = error.what();
+            }
+            return loaded;
+        },
+        [revealing](Alive& alive, Loaded loaded) {
+            if (revealing)
+                loaded.revealed = revealing;
+            alive.model->show(std::move(loaded));
+        });
+}
+
+void LibraryViewModel::show(Loaded loaded)
+{
+    setLoading(false);
+    if (loaded.failure)
+        Support::Log::error("Corvelle library: the store could not be read: {}", *loaded.failure);
+    const auto now = services_.now();
+    pageRecordings_ = std::move(loaded.recordings);
+    rows_->setRows(rowsFor(pageRecordings_, now));
+    const auto pages = ListPager::pageCount(loaded.filteredCount, pageSize);
+    const bool countsDiffer
+        = pages != pageCount_ || loaded.filteredCount != filteredCount_ || loaded.scopedCount != scopedCount_;
+    pageCount_ = pages;
+    filteredCount_ = loaded.filteredCount;
+    scopedCount_ = loaded.scopedCount;
+    if (loaded.page != page_) {
+        page_ = loaded.page;
+        Q_EMIT pageChanged();
+    }
+    if (countsDiffer)
+        Q_EMIT countsChanged();
+    if (loaded.rollup != rollup_) {
+        rollup_ = loaded.rollup;
+        Q_EMIT weekRollupChanged();
+    }
+    if (loaded.revealed)
+        setSelected(std::move(loaded.revealed));
+    ++publishedReloads_;
+    Q_EMIT pageShown();
+}
+
+QList<HubListRow> LibraryViewModel::rowsFor(const std::vector<Recording>& recordings, Support::Date now)
+{
+    QList<HubListRow> rows;
+    rows.reserve(static_cast<qsizetype>(recordings.size()));
+    for (const auto& recording : recordings) {
+        const auto waiting = awaitsText(recording);
+        const auto appName = QString::fromStdString(services_.appInfo->resolve(recording.appTarget).name);
+        rows.append(HubListRow { QString::fromStdString(recording.id),
+            {
+                QString::fromStdString(sectionTitle(recording.createdAt, now, services_.calendar)),
+                QString::fromStdString(waiting ? std::string(waitingLine) : firstLine(recording.transcript)),
+                QString::fromStdString(
+                    DisplayFormatting::groupedNumberString(wordCount(recording.transcript)) + " words"),
+                QString::fromStdString(DisplayFormatting::relativeTimeLabel(recording.createdAt, now, services_.calendar)),
+                appName,
+                libraryAppInitial(appName),
+                QString::fromStdString(recording.modeUsed.value_or("")),
+                QString::fromStdString(AppCore::toString(recording.kind)),
+                waiting,
+            } });
+    }
+    return rows;
+}
+
+void LibraryViewModel::setLoading(bool loading)
+{
+    if (loading == loading_)
+        return;
+    loading_ = loading;
+    Q_EMIT loadingChanged();
+}
+
+// ---- Actions ----
+
+void LibraryViewModel::open(const QString& id)
+{
+    const auto wanted = id.toStdString();
+    for (const auto& recording : pageRecordings_) {
+        if (recording.id != wanted)
+            continue;
+        if (!query_.trimmed().isEmpty() && onRecallOpened)
+            onRecallOpened();
+        setSelected(recording);
+        return;
+    }
+}
+
+void LibraryViewModel::setSelected(std::optional<Recording> recording)
+{
+    if (recording == selected_)
+        return;
+    selected_ = std::move(recording);
+    Q_EMIT selectedChanged();
+}
+
+void LibraryViewModel::clearSelection()
+{
+    setSelected(std::nullopt);
+}
+
+QVariantMap LibraryViewModel::selectedMap() const
+{
+    if (!selected_)
+        return {};
+    const auto& recording = *selected_;
+    return {
+        { QStringLiteral("id"), QString::fromStdString(recording.id) },
+        { QStringLiteral("kind"), QString::fromStdString(AppCore::toString(recording.kind)) },
+        { QStringLiteral("transcript"), QString::fromStdString(recording.transcript) },
+        { QStringLiteral("rawTranscript"), QString::fromStdString(recording.rawTranscript.value_or("")) },
+        { QStringLiteral("hasRaw"), recording.rawTranscript.has_value() },
+        { QStringLiteral("modeUsed"), QString::fromStdString(recording.modeUsed.value_or("")) },
+        { QStringLiteral("timeLabel"),
+            QString::fromStdString(
+                DisplayFormatting::relativeTimeLabel(recording.createdAt, services_.now(), services_.calendar)) },
+        { QStringLiteral("durationLabel"), QString::fromStdString(durationLabel(recording.durationSeconds)) },
+        { QStringLiteral("awaitingText"), awaitsText(recording) },
+    };
+}
+
+void LibraryViewModel::deleteRecording(const QString& id)
+{
+    flow_.runWeakly(
+        std::weak_ptr<Alive>(alive_),
+        [store = services_.store, id = id.toStdString()](std::stop_token) -> std::optional<std::string> {
+            try {
+                store->deleteRecording(id);
+                return std::nullopt;
+            } catch (const Store::StoreError& error) {
+                return fmt::format("{} code={}", error.message(), static_cast<int>(error.kind()));
+            } catch (const std::exception& error) {
+                return fmt::format("{} code=-1", error.what());
+            }
+        },
+        [id](Alive& alive, std::optional<std::string> failure) {
+            if (failure)
+                Support::Log::error("Corvelle: delete failed ({})", *failure);
+            auto& model = *alive.model;
+            if (model.selected_ && QString::fromStdString(model.selected_->id) == id)
+                model.setSelected(std::nullopt);
+            model.reload();
+        });
+}
+
+void LibraryViewModel::reveal(const QString& id)
+{
+    flow_.runLatest(
+        alive_, &Alive::reveals,
+        [store = services_.store, id = id.toStdString(), phrase = query_.trimmed().toStdString()](std::stop_token) {
+            RevealFound found;
+            try {
+                found.recording = store->recording(id);
+                if (found.recording && !phrase.empty()) {
+                    found.matchedByQuery
+                        = store->recordingPosition({ .kinds = libraryKinds, .phrase = phrase }, id).has_value();
+                }
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle library: the recording to reveal could not be read: {}", error.what());
+                found.recording.reset();
+            }
+            return found;
+        },
+        [](Alive& alive, RevealFound found) { alive.model->afterRevealLookup(std::move(found)); });
+}
+
+void LibraryViewModel::afterRevealLookup(RevealFound found)
+{
+    if (!found.recording || found.recording->kind == Recording::Kind::note) {
+        reload();
+        return;
+    }
+    const auto& recording = *found.recording;
+    // Widened without a reload of their own: the one reload below reads the recording's page.
+    if (!found.matchedByQuery && !query_.isEmpty()) {
+        query_.clear();
+        Q_EMIT queryChanged();
+    }
+    if ((tab_ == Tab::dictations && recording.kind != Recording::Kind::dictation)
+        || (tab_ == Tab::calls && recording.kind != Recording::Kind::call)) {
+        tab_ = Tab::all;
+        Q_EMIT tabChanged();
+    }
+    if (!dateFilter_.contains(recording.createdAt, services_.now(), services_.calendar)) {
+        dateFilter_ = DateFilter::all();
+        Q_EMIT dateFilterChanged();
+    }
+    setSelected(recording);
+    load(recording.id);
+}
+
+void LibraryViewModel::copyRow(const QString& id)
+{
+    const auto wanted = id.toStdString();
+    for (const auto& recording : pageRecordings_) {
+        if (recording.id == wanted && copyText)
+            copyText(recording.transcript);
+    }
+}
+
+void LibraryViewModel::copySelected(const QString& which)
+{
+    if (!selected_ || !copyText)
+        return;
+    if (which == QLatin1String("raw")) {
+        if (selected_->rawTranscript)
+            copyText(*selected_->rawTranscript);
+        return;
+    }
+    copyText(selected_->transcript);
+}
+
+void LibraryViewModel::retryRow(const QString& id)
+{
+    const auto wanted = id.toStdString();
+    for (const auto& recording : pageRecordings_) {
+        if (recording.id == wanted && awaitsText(recording) && retryTranscription)
+            retryTranscription(recording);
+    }
+}
+
+// ---- Rules ----
+
+std::string LibraryViewModel::firstLine(const std::string& text)
+{
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = text.find('\n', start);
+        const auto length = (end == std::string::npos ? text.size() : end) - start;
+        if (length > 0)
+            return text.substr(start, length);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::int64_t LibraryViewModel::wordCount(const std::string& text)
+{
+    return AppCore::TurnRules::wordCount(text);
+}
+
+std::string LibraryViewModel::durationLabel(double seconds)
+{
+    const double rounded = std::isfinite(seconds) && seconds > 0 ? std::round(seconds) : 0.0;
+    const auto whole = static_cast<std::int64_t>(std::min(rounded, 9.0e15));
+    return fmt::format("{}:{:02d}", whole / 60, whole % 60);
+}
+
+std::string LibraryViewModel::sectionTitle(Support::Date createdAt, Support::Date now, const Support::Calendar& calendar)
+{
+    const auto day = calendar.startOfDay(createdAt);
+    const auto today = calendar.startOfDay(now);
+    if (day == today)
+        return "TODAY";
+    const auto yesterday = calendar.startOfDay(now, -1);
+    if (yesterday < today && day == yesterday)
+        return "YESTERDAY";
+    return "EARLIER";
+}
+
+bool LibraryViewModel::awaitsText(const Recording& recording)
+{
+    return recording.kind == Recording::Kind::dictation && recording.transcript.empty() && recording.audioRef
+        && !recording.audioRef->empty();
+}
+
+} // namespace CorvelleUI

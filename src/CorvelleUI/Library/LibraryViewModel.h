@@ -1,0 +1,245 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include "AppCore/Recording.h"
+#include "CorvelleUI/Hub/AppInfoResolving.h"
+#include "CorvelleUI/Hub/DateFilter.h"
+#include "CorvelleUI/Hub/HubListModel.h"
+#include "Store/RecordingStore.h"
+#include "Support/AsyncFlow.h"
+#include "Support/Date.h"
+#include "Support/Subscription.h"
+
+namespace CorvelleUI {
+
+// The library page's state: every dictation and call (never a note), newest first, narrowed by
+// a search phrase, a kind tab and a date range, one page of 20 at a time in day sections, with
+// the current week's totals beside it and the one recording the detail sheet shows.
+//
+// Each reload reads, off the UI thread, only what the page shows: the two counts, the page's
+// rows and the week's dictations and calls, through the store's indexed reads; every matching
+// recording is reachable page by page. Of two reloads in flight only the newer one publishes. A
+// new query, tab or date range goes back to page 1 and reloads at once; the model reloads by
+// itself after every committed change of the store's recordings, at most once per turn of the
+// event loop. A read that fails publishes empty lists and zero counts; a failed delete is
+// logged. UI thread only.
+class LibraryViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the application makes the library's model")
+    // The search field's text.
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    // "all", "dictations" or "calls".
+    Q_PROPERTY(QString tab READ tabName WRITE setTabName NOTIFY tabChanged)
+    Q_PROPERTY(CorvelleUI::DateFilter dateFilter READ dateFilter WRITE setDateFilter NOTIFY dateFilterChanged)
+    // The 1-based page on show (or asked for) and the number of pages (at least 1).
+    Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(int pageCount READ pageCount NOTIFY countsChanged)
+    // The recordings the tab, the query and the date range select, and those the tab and the
+    // query select before the date range.
+    Q_PROPERTY(qint64 filteredCount READ filteredCount NOTIFY countsChanged)
+    Q_PROPERTY(qint64 scopedCount READ scopedCount NOTIFY countsChanged)
+    // "N items" ("1 item") while a date range narrows the list; undefined otherwise.
+    Q_PROPERTY(QVariant filterCountLabel READ filterCountLabel NOTIFY countsChanged)
+    // The page's rows, newest first; see `Roles`.
+    Q_PROPERTY(CorvelleUI::HubListModel* rows READ rows CONSTANT)
+    // True while a reload is in flight.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // The recording the detail sheet shows: `id`, `kind`, `transcript`, `rawTranscript`,
+    // `hasRaw`, `modeUsed`, `timeLabel` and `durationLabel`; empty with no selection.
+    Q_PROPERTY(QVariantMap selected READ selectedMap NOTIFY selectedChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectedChanged)
+    // The current week's totals.
+    Q_PROPERTY(qint64 weekWords READ weekWords NOTIFY weekRollupChanged)
+    Q_PROPERTY(qint64 weekDictations READ weekDictations NOTIFY weekRollupChanged)
+    Q_PROPERTY(qint64 weekCalls READ weekCalls NOTIFY weekRollupChanged)
+    Q_PROPERTY(QString weekSavedLabel READ weekSavedLabel NOTIFY weekRollupChanged)
+    // The tabs row's summary: "N items this week · " and where the words are kept.
+    Q_PROPERTY(QString weekSummary READ weekSummary NOTIFY weekRollupChanged)
+    // Whether the library syncs with a signed-in account: the page's two privacy claims follow it.
+    Q_PROPERTY(bool synced READ synced WRITE setSynced NOTIFY syncedChanged)
+    // The empty library's hint, naming the user's talk key.
+    Q_PROPERTY(QString emptyHint READ emptyHint CONSTANT)
+
+public:
+    enum class Tab { all, dictations, calls };
+
+    // The roles of `rows`, from `HubListModel::firstRowRole` on.
+    enum Roles {
+        sectionRole = HubListModel::firstRowRole, // "TODAY", "YESTERDAY" or "EARLIER" (QString)
+        firstLineRole, // the first non-empty line of the text, or "Not transcribed yet" (QString)
+        wordLabelRole, // "1,204 words" (QString)
+        timeLabelRole, // "9:05 AM", "Yesterday", "Mar 4" (QString)
+        appNameRole, // the application's name, "Unknown app" without one (QString)
+        appInitialRole, // its first character upper-cased, "?" for an empty name (QString)
+        modeNameRole, // the mode as stored, empty without one (QString)
+        kindRole, // "dictation" or "call" (QString)
+        awaitingTextRole, // a dictation saved with its audio and no text yet (bool)
+    };
+
+    // What the model runs on; `store`, `appInfo`, `executor` and `mainQueue` are required.
+    struct Services {
+        std::shared_ptr<Store::RecordingStore> store;
+        std::function<Support::Date()> now;
+        Support::Calendar calendar = Support::Calendar::current();
+        std::shared_ptr<AppInfoResolving> appInfo;
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::MainQueue> mainQueue;
+        // The talk key as the empty state names it ("right Super").
+        std::string talkKeyName = "right Super";
+    };
+
+    explicit LibraryViewModel(Services services, QObject* parent = nullptr);
+    ~LibraryViewModel() override;
+
+    // ---- Hooks the application sets ----
+    // Runs each time a row is opened while a search is active.
+    std::function<void()> onRecallOpened;
+    // Puts a text on the clipboard (UI thread).
+    std::function<void(const std::string&)> copyText;
+    // Transcribes again a dictation kept without text (`awaitingTextRole`): the same retry as the
+    // failure notice's. Absent: the row's action does nothing.
+    std::function<void(const AppCore::Recording&)> retryTranscription;
+
+    QString query() const { return query_; }
+    void setQuery(const QString& query);
+    Tab tab() const { return tab_; }
+    void setTab(Tab tab);
+    QString tabName() const;
+    void setTabName(const QString& name);
+    DateFilter dateFilter() const { return dateFilter_; }
+    void setDateFilter(const DateFilter& filter);
+    int page() const { return page_; }
+    void setPage(int page);
+    int pageCount() const { return pageCount_; }
+    qint64 filteredCount() const { return filteredCount_; }
+    qint64 scopedCount() const { return scopedCount_; }
+    QVariant filterCountLabel() const;
+    HubListModel* rows() const { return rows_.get(); }
+    bool loading() const { return loading_; }
+    const std::optional<AppCore::Recording>& selected() const { return selected_; }
+    QVariantMap selectedMap() const;
+    bool hasSelection() const { return selected_.has_value(); }
+    qint64 weekWords() const { return rollup_.words; }
+    qint64 weekDictations() const { return rollup_.dictations; }
+    qint64 weekCalls() const { return rollup_.calls; }
+    QString weekSavedLabel() const { return QString::fromStdString(rollup_.savedLabel); }
+    QString weekSummary() const;
+    bool synced() const { return synced_; }
+    void setSynced(bool synced);
+    QString emptyHint() const;
+    // The privacy card's body with the companion's name.
+    Q_INVOKABLE QString privacyBody(const QString& ghostName) const;
+    // Now, for the date filter bar.
+    Q_INVOKABLE QDateTime currentDate() const;
+
+    // Reads the store again and republishes the page, the counts and the week.
+    Q_INVOKABLE void reload();
+    // Shows the recording of the row with that id in the detail sheet; during a search tells
+    // `onRecallOpened` first. An id not on the page does nothing.
+    Q_INVOKABLE void open(const QString& id);
+    // Deletes the recording (off the UI thread), closes the sheet when it shows it, and reloads.
+    // A failure writes "Corvelle: delete failed (<cause> code=<code>)".
+    Q_INVOKABLE void deleteRecording(const QString& id);
+    // Brings the recording into view: widens the query, the tab and the date range where they
+    // hide it, moves to its page and selects it. A note or an id the store lacks only reloads.
+    Q_INVOKABLE void reveal(const QString& id);
+    // Closes the detail sheet.
+    Q_INVOKABLE void clearSelection();
+    // Copies the text of a row on the page, or of the sheet's recording ("enhanced" or "raw").
+    Q_INVOKABLE void copyRow(const QString& id);
+    Q_INVOKABLE void copySelected(const QString& which);
+    // Runs `retryTranscription` for a row that waits for its text.
+    Q_INVOKABLE void retryRow(const QString& id);
+
+    // ---- The rules; pure, any thread ----
+    // The first non-empty line (split at line feeds, not trimmed), or "".
+    static std::string firstLine(const std::string& text);
+    // The runs of non-whitespace characters.
+    static std::int64_t wordCount(const std::string& text);
+    // Whole seconds (rounded) as minutes, a colon and two-digit seconds: 65 gives "1:05".
+    static std::string durationLabel(double seconds);
+    // "TODAY", "YESTERDAY" or "EARLIER" for a recording of `createdAt`.
+    static std::string sectionTitle(Support::Date createdAt, Support::Date now, const Support::Calendar& calendar);
+    // Whether a dictation waits for its text: saved with its audio and no text.
+    static bool awaitsText(const AppCore::Recording& recording);
+    // The first line a waiting dictation's row shows.
+    static constexpr const char* waitingLine = "Not transcribed yet";
+    static constexpr int pageSize = 20;
+
+    // The week's totals: words and minutes saved as the home figures count them.
+    struct WeekRollup {
+        std::int64_t words = 0;
+        std::int64_t dictations = 0;
+        std::int64_t calls = 0;
+        std::string savedLabel = "0m";
+
+        bool operator==(const WeekRollup&) const = default;
+    };
+    const WeekRollup& weekRollup() const { return rollup_; }
+    // The current page's recordings, in the rows' order.
+    const std::vector<AppCore::Recording>& pageRecordings() const { return pageRecordings_; }
+    // How many reloads have published since the model was made.
+    std::int64_t publishedReloads() const { return publishedReloads_; }
+
+Q_SIGNALS:
+    void queryChanged();
+    void tabChanged();
+    void dateFilterChanged();
+    void pageChanged();
+    void countsChanged();
+    void loadingChanged();
+    void selectedChanged();
+    void weekRollupChanged();
+    void syncedChanged();
+    // A reload published its page (for the view's scroll to the top on a page change).
+    void pageShown();
+
+private:
+    struct Alive;
+    struct Loaded;
+    struct RevealFound;
+
+    Store::RecordingPageRequest scopeRequest() const;
+    void load(std::optional<std::string> revealID);
+    void show(Loaded loaded);
+    void afterRevealLookup(RevealFound found);
+    void setLoading(bool loading);
+    void setSelected(std::optional<AppCore::Recording> recording);
+    QList<HubListRow> rowsFor(const std::vector<AppCore::Recording>& recordings, Support::Date now);
+
+    Services services_;
+    Support::AsyncFlow flow_;
+    std::shared_ptr<Alive> alive_;
+    std::unique_ptr<HubListModel> rows_;
+    Support::Subscription storeChanges_;
+
+    QString query_;
+    Tab tab_ = Tab::all;
+    DateFilter dateFilter_ = DateFilter::all();
+    int page_ = 1;
+    int pageCount_ = 1;
+    qint64 filteredCount_ = 0;
+    qint64 scopedCount_ = 0;
+    bool loading_ = false;
+    bool synced_ = false;
+    std::optional<AppCore::Recording> selected_;
+    WeekRollup rollup_;
+    std::vector<AppCore::Recording> pageRecordings_;
+    std::int64_t publishedReloads_ = 0;
+};
+
+} // namespace CorvelleUI

@@ -1,0 +1,563 @@
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include "CorvelleUI/Home/HomeViewModel.h"
+#include "CorvelleUI/Library/LibraryViewModel.h"
+#include "Store/MemoryStore.h"
+#include "Store/SQLiteStatement.h"
+#include "Support/Executor.h"
+#include "Support/Log.h"
+#include "Support/MainQueue.h"
+
+namespace {
+
+using AppCore::Recording;
+using CorvelleUI::DateFilter;
+using CorvelleUI::LibraryViewModel;
+using Kind = AppCore::Recording::Kind;
+using Tab = LibraryViewModel::Tab;
+
+const Support::Calendar& berlin()
+{
+    static const auto calendar = CorvelleUI::HomeViewModel::isoCalendar("Europe/Berlin");
+    return calendar;
+}
+
+// Wednesday 11 March 2026, 15:00 in Berlin; its week runs from Monday 9 March.
+Support::Date wednesday(unsigned hour = 15, unsigned minute = 0, unsigned second = 0)
+{
+    return berlin().date(2026, 3, 11, hour, minute, second);
+}
+
+Recording take(std::string id, Kind kind, std::string transcript, Support::Date createdAt)
+{
+    return Recording {
+        .id = std::move(id), .kind = kind, .transcript = std::move(transcript), .createdAt = createdAt, .updatedAt = createdAt
+    };
+}
+
+// Forwards to a store and counts each read; a read or a delete can be made to fail.
+class CountingStore final : public Store::RecordingStore {
+public:
+    explicit CountingStore(std::shared_ptr<Store::RecordingStore> inner)
+        : inner(std::move(inner))
+    {
+    }
+
+    std::shared_ptr<Store::RecordingStore> inner;
+    int wholeReads = 0;
+    int searches = 0;
+    int counts = 0;
+    int positions = 0;
+    std::vector<Store::RecordingPageRequest> pages;
+    std::vector<std::pair<std::optional<Support::Date>, std::optional<Support::Date>>> periods;
+    bool failReads = false;
+    bool failDeletes = false;
+
+    void check() const
+    {
+        if (failReads)
+            throw Store::StoreError::sql("disk I/O error");
+    }
+    void reset()
+    {
+        wholeReads = searches = counts = positions = 0;
+        pages.clear();
+        periods.clear();
+    }
+
+    void saveRecording(const Recording& recording) override { inner->saveRecording(recording); }
+    std::vector<Recording> allRecordings() override
+    {
+        ++wholeReads;
+        return inner->allRecordings();
+    }
+    std::vector<Recording> recordingsInPeriod(const std::optional<Support::Date>& earliest,
+        const std::optional<Support::Date>& latest, const std::vector<Kind>& kinds, std::int64_t limit) override
+    {
+        check();
+        periods.emplace_back(earliest, latest);
+        return inner->recordingsInPeriod(earliest, latest, kinds, limit);
+    }
+    std::optional<Recording> recording(const std::string& id) override { return inner->recording(id); }
+    std::optional<Recording> latestRecording(Kind kind) override { return inner->latestRecording(kind); }
+    std::vector<Recording> searchRecordings(const std::string& query) override
+    {
+        ++searches;
+        return inner->searchRecordings(query);
+    }
+    std::vector<Recording> recordingPage(const Store::RecordingPageRequest& request) override
+    {
+        check();
+        pages.push_back(request);
+        return inner->recordingPage(request);
+    }
+    std::int64_t recordingCount(const Store::RecordingPageRequest& request) override
+    {
+        check();
+        ++counts;
+        return inner->recordingCount(request);
+    }
+    std::optional<std::int64_t> recordingPosition(const Store::RecordingPageRequest& request, const std::string& id) override
+    {
+        check();
+        ++positions;
+        return inner->recordingPosition(request, id);
+    }
+    void deleteRecording(const std::string& id) override
+    {
+        if (failDeletes)
+            throw Store::StoreError::sql("database is locked");
+        inner->deleteRecording(id);
+    }
+    std::vector<Store::NoteFolder> noteFolders() override { return inner->noteFolders(); }
+    Store::NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date at) override
+    {
+        return inner->createNoteFolder(id, name, at);
+    }
+    void renameNoteFolder(const std::string& id, const std::string& name) override { inner->renameNoteFolder(id, name); }
+    void deleteNoteFolder(const std::string& id) override { inner->deleteNoteFolder(id); }
+    void moveRecording(const std::string& id, const std::optional<std::string>& folderID) override
+    {
+        inner->moveRecording(id, folderID);
+    }
+    Support::Subscription observeRecordingChanges(std::function<void()> observer) override
+    {
+        return inner->observeRecordingChanges(std::move(observer));
+    }
+};
+
+// Holds spawned work until the test runs it, in any order.
+class HeldExecutor final : public Support::Executor {
+public:
+    Support::TaskHandle spawn(Work work) override
+    {
+        held.push_back(std::move(work));
+        return {};
+    }
+    void run(std::size_t index) { held.at(index)(std::stop_token()); }
+    std::vector<Work> held;
+};
+
+struct LibraryFixture {
+    explicit LibraryFixture(std::shared_ptr<Support::Executor> executor = std::make_shared<Support::InlineExecutor>())
+        : model(LibraryViewModel::Services {
+            .store = store,
+            .now = [this] { return now; },
+            .calendar = berlin(),
+            .appInfo = std::make_shared<CorvelleUI::MockAppInfoResolver>(
+                std::map<std::string, std::string> { { "org.gnome.gedit", "Text Editor" }, { "blank", "" } }),
+            .executor = std::move(executor),
+            .mainQueue = mainQueue,
+        })
+        , tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal)
+    {
+    }
+
+    void settle() { mainQueue->drain(); }
+    void reloadAndSettle()
+    {
+        model.reload();
+        settle();
+    }
+    std::vector<std::string> rowIDs() const
+    {
+        std::vector<std::string> ids;
+        for (const auto& row : model.rows()->rows())
+            ids.push_back(row.id.toStdString());
+        return ids;
+    }
+    QVariant role(int row, const char* name) const { return model.rows()->valueAt(row, QString::fromLatin1(name)); }
+    // `count` recordings of `kind`, one a minute back from `start`, ids prefix + index.
+    void fill(const std::string& prefix, Kind kind, int count, Support::Date start, const std::string& text = "words here")
+    {
+        for (int index = 0; index < count; ++index)
+            memory->saveRecording(take(prefix + std::to_string(index), kind, text, start.addingSeconds(-60.0 * index)));
+    }
+
+    std::shared_ptr<Store::MemoryStore> memory = std::make_shared<Store::MemoryStore>();
+    std::shared_ptr<CountingStore> store = std::make_shared<CountingStore>(memory);
+    std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
+    Support::Date now = wednesday();
+    LibraryViewModel model;
+    QAbstractItemModelTester tester;
+};
+
+TEST(LibraryViewModel, EveryMatchIsReachablePageByPageAndTheCountsAreTrueBeyondTwoHundred)
+{
+    LibraryFixture fixture;
+    // 450 dictations from today back, 60 calls last spring, 40 notes that never show.
+    fixture.fill("d", Kind::dictation, 450, wednesday(14));
+    fixture.fill("c", Kind::call, 60, berlin().date(2025, 4, 20, 12), "quarterly call notes");
+    fixture.fill("n", Kind::note, 40, wednesday(14, 30));
+    fixture.memory->saveRecording(take("d-match", Kind::dictation, "the quarterly plan", berlin().date(2025, 1, 5, 9)));
+    fixture.settle();
+    fixture.reloadAndSettle();
+    EXPECT_EQ(fixture.model.filteredCount(), 511);
+    EXPECT_EQ(fixture.model.scopedCount(), 511);
+    EXPECT_EQ(fixture.model.pageCount(), 26);
+    EXPECT_EQ(fixture.rowIDs().front(), "d0");
+
+    struct Case {
+        const char* name;
+        Tab tab;
+        QString query;
+        DateFilter filter;
+        std::int64_t filtered;
+        std::int64_t scoped;
+        std::string lastRow;
+    };
+    const Case cases[] {
+        { "every recording, the oldest on the last page", Tab::all, "", DateFilter::all(), 511, 511, "d-match" },
+        { "the dictations tab counts past 200", Tab::dictations, "", DateFilter::all(), 451, 451, "d-match" },
+        { "a range of last spring", Tab::all, "",
+            DateFilter::custom(berlin().date(2025, 4, 1, 12), berlin().date(2025, 4, 30, 12)), 60, 511, "c59" },
+        { "a search matching older than the newest 200", Tab::all, "  quarterly ", DateFilter::all(), 61, 61,
+            "d-match" },
+        { "the calls tab", Tab::calls, "", DateFilter::all(), 60, 60, "c59" },
+        { "a range with nothing in it", Tab::all, "", DateFilter::custom(berlin().date(2024, 1, 1, 12), berlin().date(2024, 1, 2, 12)),
+            0, 511, "" },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        fixture.model.setTab(entry.tab);
+        fixture.model.setQuery(entry.query);
+        fixture.model.setDateFilter(entry.filter);
+        fixture.settle();
+        EXPECT_EQ(fixture.model.filteredCount(), entry.filtered);
+        EXPECT_EQ(fixture.model.scopedCount(), entry.scoped);
+        fixture.model.setPage(1000);
+        fixture.settle();
+        EXPECT_EQ(fixture.model.page(), CorvelleUI::ListPager::pageCount(entry.filtered, 20));
+        const auto ids = fixture.rowIDs();
+        EXPECT_EQ(ids.empty() ? std::string() : ids.back(), entry.lastRow);
+        for (const auto& id : ids)
+            EXPECT_NE(id.front(), 'n');
+        fixture.model.setPage(1);
+        fixture.settle();
+    }
+}
+
+TEST(LibraryViewModel, AReloadReadsOnePageItsTwoCountsAndTheWeekAndNothingWhole)
+{
+    LibraryFixture fixture;
+    fixture.fill("d", Kind::dictation, 120, wednesday(14));
+    fixture.settle();
+    fixture.store->reset();
+    fixture.model.setDateFilter(DateFilter::last7());
+    fixture.settle();
+    EXPECT_EQ(fixture.store->wholeReads, 0);
+    EXPECT_EQ(fixture.store->searches, 0);
+    EXPECT_EQ(fixture.store->counts, 2);
+    ASSERT_EQ(fixture.store->pages.size(), 1U);
+    EXPECT_EQ(fixture.store->pages.front().limit, 20);
+    EXPECT_EQ(fixture.store->pages.front().offset, 0);
+    ASSERT_EQ(fixture.store->periods.size(), 1U);
+    EXPECT_EQ(fixture.store->periods.front().first, berlin().date(2026, 3, 9, 0));
+    EXPECT_EQ(fixture.store->periods.front().second, berlin().date(2026, 3, 16, 0));
+
+    fixture.store->reset();
+    fixture.model.setPage(4);
+    fixture.settle();
+    ASSERT_EQ(fixture.store->pages.size(), 1U);
+    EXPECT_EQ(fixture.store->pages.front().offset, 60);
+    EXPECT_EQ(fixture.rowIDs().front(), "d60");
+    // Without a range the tab's count is the page's count: one count read.
+    fixture.store->reset();
+    fixture.model.setDateFilter(DateFilter::all());
+    fixture.settle();
+    EXPECT_EQ(fixture.store->counts, 1);
+    EXPECT_EQ(fixture.store->wholeReads, 0);
+}
+
+TEST(LibraryViewModel, OfTwoReloadsInFlightOnlyTheNewerPublishesAndAnUnchangedReloadResetsNothing)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    LibraryFixture fixture(executor);
+    fixture.fill("d", Kind::dictation, 5, wednesday(14));
+    fixture.memory->saveRecording(take("budget", Kind::dictation, "budget review", wednesday(9)));
+    fixture.settle(); // the saves' reload, held
+    fixture.model.setQuery(QStringLiteral("budget"));
+    ASSERT_EQ(executor->held.size(), 2U);
+    executor->run(1);
+    executor->run(0);
+    fixture.settle();
+    EXPECT_EQ(fixture.rowIDs(), std::vector<std::string> { "budget" });
+    EXPECT_EQ(fixture.model.publishedReloads(), 1);
+
+    QSignalSpy resets(fixture.model.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(fixture.model.rows(), &QAbstractItemModel::dataChanged);
+    fixture.model.reload();
+    executor->run(2);
+    fixture.settle();
+    EXPECT_EQ(fixture.model.publishedReloads(), 2);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(LibraryViewModel, RowsCarryTheirSectionTextAppModeAndWaitingState)
+{
+    LibraryFixture fixture;
+    auto today = take("today", Kind::dictation, "\n\nFirst line\nsecond", wednesday(0, 0, 0));
+    today.appTarget = "org.gnome.gedit";
+    today.modeUsed = "builtin.email";
+    auto late = take("late", Kind::call, "one", berlin().date(2026, 3, 10, 23, 59, 59));
+    late.appTarget = "blank";
+    std::string thousand;
+    for (int index = 0; index < 1200; ++index)
+        thousand += "w ";
+    auto older = take("older", Kind::dictation, thousand, berlin().date(2026, 3, 9, 12));
+    auto waiting = take("waiting", Kind::dictation, "", berlin().date(2026, 3, 1, 12));
+    waiting.audioRef = "/tmp/take.wav";
+    for (const auto& recording : { today, late, older, waiting })
+        fixture.memory->saveRecording(recording);
+    fixture.settle();
+    fixture.reloadAndSettle();
+    ASSERT_EQ(fixture.rowIDs(), (std::vector<std::string> { "today", "late", "older", "waiting" }));
+    struct Expected {
+        const char* section;
+        const char* firstLine;
+        const char* words;
+        const char* app;
+        const char* initial;
+        const char* mode;
+        bool waiting;
+    };
+    const Expected expected[] {
+        { "TODAY", "First line", "3 words", "Text Editor", "T", "builtin.email", false },
+        { "YESTERDAY", "one", "1 words", "", "?", "", false },
+        // A first line of 1 200 words, not compared here.
+        { "EARLIER", "",
+            "1,200 words", "Unknown app", "U", "", false },
+        { "EARLIER", "Not transcribed yet", "0 words", "Unknown app", "U", "", true },
+    };
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(fixture.role(row, "section").toString().toStdString(), expected[row].section);
+        if (row != 2)
+            EXPECT_EQ(fixture.role(row, "firstLine").toString().toStdString(), expected[row].firstLine);
+        EXPECT_EQ(fixture.role(row, "wordLabel").toString().toStdString(), expected[row].words);
+        EXPECT_EQ(fixture.role(row, "appName").toString().toStdString(), expected[row].app);
+        EXPECT_EQ(fixture.role(row, "appInitial").toString().toStdString(), expected[row].initial);
+        EXPECT_EQ(fixture.role(row, "modeName").toString().toStdString(), expected[row].mode);
+        EXPECT_EQ(fixture.role(row, "awaitingText").toBool(), expected[row].waiting);
+    }
+    EXPECT_EQ(fixture.role(0, "timeLabel").toString(), QStringLiteral("12:00 AM"));
+    EXPECT_EQ(fixture.role(1, "timeLabel").toString(), QStringLiteral("Yesterday"));
+    EXPECT_EQ(fixture.role(1, "kind").toString(), QStringLiteral("call"));
+
+    // A waiting row's action hands its recording to the retry; any other row's does nothing.
+    std::vector<std::string> retried;
+    fixture.model.retryTranscription = [&](const Recording& recording) { retried.push_back(recording.id); };
+    fixture.model.retryRow(QStringLiteral("today"));
+    fixture.model.retryRow(QStringLiteral("waiting"));
+    EXPECT_EQ(retried, std::vector<std::string> { "waiting" });
+}
+
+TEST(LibraryViewModel, FilterChangesGoBackToPageOneAndAPageOutsideTheListIsClamped)
+{
+    LibraryFixture fixture;
+    fixture.fill("d", Kind::dictation, 100, wednesday(14));
+    fixture.memory->saveRecording(take("old", Kind::dictation, "old", berlin().date(2026, 1, 5, 12)));
+    fixture.settle();
+    fixture.reloadAndSettle();
+    fixture.model.setPage(4);
+    fixture.settle();
+    EXPECT_EQ(fixture.rowIDs().front(), "d60");
+    fixture.model.setDateFilter(DateFilter::custom(berlin().date(2026, 1, 5, 1), berlin().date(2026, 1, 5, 2)));
+    EXPECT_EQ(fixture.model.page(), 1);
+    fixture.settle();
+    EXPECT_EQ(fixture.rowIDs(), std::vector<std::string> { "old" });
+    EXPECT_EQ(fixture.model.filterCountLabel().toString(), QStringLiteral("1 item"));
+    fixture.model.setDateFilter(DateFilter::all());
+    fixture.settle();
+    EXPECT_FALSE(fixture.model.filterCountLabel().isValid());
+    fixture.model.setPage(0);
+    fixture.settle();
+    EXPECT_EQ(fixture.model.page(), 1);
+    fixture.model.setPage(6);
+    fixture.settle();
+    EXPECT_EQ(fixture.model.page(), 6);
+    EXPECT_EQ(fixture.rowIDs(), std::vector<std::string> { "old" });
+    // The list shrinks under the page: the page follows it back to the last one.
+    for (int index = 0; index < 30; ++index)
+        fixture.memory->deleteRecording("d" + std::to_string(index));
+    fixture.settle();
+    EXPECT_EQ(fixture.model.page(), 4);
+}
+
+TEST(LibraryViewModel, OpeningDuringASearchTellsTheRecallHookOncePerOpening)
+{
+    LibraryFixture fixture;
+    fixture.memory->saveRecording(take("a", Kind::dictation, "budget review", wednesday(9)));
+    fixture.settle();
+    int recalls = 0;
+    fixture.model.onRecallOpened = [&] { ++recalls; };
+    fixture.model.setQuery(QStringLiteral("   "));
+    fixture.settle();
+    fixture.model.open(QStringLiteral("a"));
+    EXPECT_EQ(recalls, 0);
+    ASSERT_TRUE(fixture.model.hasSelection());
+    EXPECT_EQ(fixture.model.selectedMap().value(QStringLiteral("transcript")).toString(), QStringLiteral("budget review"));
+    EXPECT_FALSE(fixture.model.selectedMap().value(QStringLiteral("hasRaw")).toBool());
+    fixture.model.setQuery(QStringLiteral("budget"));
+    fixture.settle();
+    fixture.model.open(QStringLiteral("a"));
+    fixture.model.open(QStringLiteral("a"));
+    fixture.model.open(QStringLiteral("not on the page"));
+    EXPECT_EQ(recalls, 2);
+}
+
+TEST(LibraryViewModel, DeletingClosesTheSheetOnlyForItsRecordingAndAFailureIsLoggedAndReloaded)
+{
+    LibraryFixture fixture;
+    for (const char* id : { "a", "b", "c" })
+        fixture.memory->saveRecording(take(id, Kind::dictation, id, wednesday(9)));
+    fixture.settle();
+    fixture.reloadAndSettle();
+    fixture.model.open(QStringLiteral("a"));
+    fixture.model.deleteRecording(QStringLiteral("b"));
+    fixture.settle();
+    EXPECT_TRUE(fixture.model.hasSelection());
+    EXPECT_EQ(fixture.rowIDs(), (std::vector<std::string> { "c", "a" }));
+    fixture.model.deleteRecording(QStringLiteral("a"));
+    fixture.settle();
+    EXPECT_FALSE(fixture.model.hasSelection());
+    EXPECT_EQ(fixture.rowIDs(), std::vector<std::string> { "c" });
+
+    Support::Log::Capture log;
+    fixture.store->failDeletes = true;
+    fixture.model.open(QStringLiteral("c"));
+    const auto before = fixture.model.publishedReloads();
+    fixture.model.deleteRecording(QStringLiteral("c"));
+    fixture.settle();
+    EXPECT_TRUE(log.contains("Corvelle: delete failed (database is locked code=1)")) << testing::PrintToString(log.lines());
+    EXPECT_FALSE(fixture.model.hasSelection());
+    EXPECT_EQ(fixture.model.publishedReloads(), before + 1);
+    EXPECT_EQ(fixture.rowIDs(), std::vector<std::string> { "c" });
+}
+
+TEST(LibraryViewModel, RevealWidensWhatHidesTheRecordingMovesToItsPageAndSelectsIt)
+{
+    LibraryFixture fixture;
+    fixture.fill("d", Kind::dictation, 70, wednesday(14));
+    fixture.memory->saveRecording(take("call", Kind::call, "a long call", berlin().date(2026, 2, 2, 12)));
+    fixture.memory->saveRecording(take("note", Kind::note, "a note", wednesday(14, 30)));
+    fixture.settle();
+    struct Case {
+        const char* name;
+        QString query;
+        Tab tab;
+        DateFilter filter;
+        QString revealed;
+        QString queryAfter;
+        Tab tabAfter;
+        bool filterWidened;
+        int page;
+        bool selects;
+    };
+    const Case cases[] {
+        { "a search that misses it", "budget", Tab::all, DateFilter::all(), "d45", "", Tab::all, false, 3, true },
+        { "a search that finds it stays", "words", Tab::all, DateFilter::all(), "d45", "words", Tab::all, false, 3, true },
+        { "the other tab", "", Tab::dictations, DateFilter::all(), "call", "", Tab::all, false, 4, true },
+        { "a range that hides it", "", Tab::all, DateFilter::today(), "call", "", Tab::all, true, 4, true },
+        { "a range that shows it stays", "", Tab::all, DateFilter::today(), "d3", "", Tab::all, false, 1, true },
+        { "a note", "", Tab::calls, DateFilter::all(), "note", "", Tab::calls, false, 1, false },
+        { "an id the store lacks", "", Tab::all, DateFilter::all(), "gone", "", Tab::all, false, 1, false },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        fixture.model.clearSelection();
+        fixture.model.setQuery(entry.query);
+        fixture.model.setTab(entry.tab);
+        fixture.model.setDateFilter(entry.filter);
+        fixture.settle();
+        fixture.model.reveal(entry.revealed);
+        fixture.settle();
+        EXPECT_EQ(fixture.model.query(), entry.queryAfter);
+        EXPECT_EQ(fixture.model.tab(), entry.tabAfter);
+        EXPECT_EQ(fixture.model.dateFilter() == DateFilter::all(), entry.filterWidened || entry.filter == DateFilter::all());
+        EXPECT_EQ(fixture.model.page(), entry.page);
+        EXPECT_EQ(fixture.model.hasSelection(), entry.selects);
+        if (entry.selects) {
+            EXPECT_EQ(fixture.model.selectedMap().value(QStringLiteral("id")).toString(), entry.revealed);
+            EXPECT_NE(fixture.model.rows()->rowOf(entry.revealed), -1);
+        }
+    }
+}
+
+TEST(LibraryViewModel, TheWeekCountsFromMondayAndTheClaimsFollowTheSync)
+{
+    LibraryFixture fixture;
+    fixture.memory->saveRecording(take("sunday", Kind::dictation, "not this week", berlin().date(2026, 3, 8, 23, 59, 59)));
+    fixture.memory->saveRecording(take("monday", Kind::dictation, "one two three", berlin().date(2026, 3, 9, 0, 0, 0)));
+    fixture.memory->saveRecording(take("call", Kind::call, "four five", wednesday(10)));
+    fixture.memory->saveRecording(take("note", Kind::note, "six seven eight", wednesday(10)));
+    fixture.settle();
+    fixture.reloadAndSettle();
+    EXPECT_EQ(fixture.model.weekDictations(), 1);
+    EXPECT_EQ(fixture.model.weekCalls(), 1);
+    EXPECT_EQ(fixture.model.weekWords(), 5);
+    EXPECT_EQ(fixture.model.weekSavedLabel(), QStringLiteral("0m"));
+    EXPECT_EQ(fixture.model.weekSummary(), QStringLiteral("2 items this week · stays on this computer"));
+    EXPECT_EQ(fixture.model.privacyBody(QStringLiteral("Boo")),
+        QStringLiteral("Your audio stays on this computer — Boo never uploads your recordings."));
+    QSignalSpy claims(&fixture.model, &LibraryViewModel::weekRollupChanged);
+    fixture.model.setSynced(true);
+    EXPECT_EQ(claims.count(), 1);
+    EXPECT_EQ(fixture.model.weekSummary(), QStringLiteral("2 items this week · synced with your account"));
+    EXPECT_EQ(fixture.model.privacyBody(QStringLiteral("Boo")),
+        QStringLiteral("Your audio stays on this computer — your words sync with your account."));
+    EXPECT_EQ(fixture.model.emptyHint(), QStringLiteral("Hold right Super and speak — your words land here."));
+}
+
+TEST(LibraryViewModel, AFailingStoreShowsNothingAndTheStoresChangeNoticeReloads)
+{
+    LibraryFixture fixture;
+    fixture.fill("d", Kind::dictation, 30, wednesday(14));
+    fixture.settle();
+    fixture.reloadAndSettle();
+    EXPECT_EQ(fixture.model.filteredCount(), 30);
+    Support::Log::Capture log;
+    fixture.store->failReads = true;
+    fixture.reloadAndSettle();
+    EXPECT_EQ(fixture.model.filteredCount(), 0);
+    EXPECT_EQ(fixture.model.pageCount(), 1);
+    EXPECT_EQ(fixture.model.rows()->count(), 0);
+    EXPECT_EQ(fixture.model.weekDictations(), 0);
+    fixture.store->failReads = false;
+    // Two saves in one turn bring one reload.
+    const auto before = fixture.model.publishedReloads();
+    fixture.memory->saveRecording(take("new", Kind::dictation, "fresh", wednesday(14, 59)));
+    fixture.memory->saveRecording(take("newer", Kind::dictation, "fresher", wednesday(14, 59, 30)));
+    fixture.settle();
+    EXPECT_EQ(fixture.model.publishedReloads(), before + 1);
+    EXPECT_EQ(fixture.rowIDs().front(), "newer");
+    EXPECT_EQ(fixture.model.filteredCount(), 32);
+}
+
+TEST(LibraryViewModel, TheRulesOfLinesWordsAndDurations)
+{
+    const std::pair<const char*, const char*> lines[] {
+        { "", "" }, { "\n\n", "" }, { "  spaced  \nnext", "  spaced  " }, { "\nsecond", "second" }, { "one", "one" } };
+    for (const auto& [text, line] : lines)
+        EXPECT_EQ(LibraryViewModel::firstLine(text), line) << text;
+    EXPECT_EQ(LibraryViewModel::wordCount("  two\nwords  "), 2);
+    EXPECT_EQ(LibraryViewModel::wordCount(""), 0);
+    const std::pair<double, const char*> durations[] {
+        { 0, "0:00" }, { 5, "0:05" }, { 59.4, "0:59" }, { 59.5, "1:00" }, { 65, "1:05" }, { 750, "12:30" },
+        { 3725, "62:05" }, { -3, "0:00" } };
+    for (const auto& [seconds, label] : durations)
+        EXPECT_EQ(LibraryViewModel::durationLabel(seconds), label) << seconds;
+}
+
+} // namespace

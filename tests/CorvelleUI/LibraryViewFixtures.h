@@ -1,0 +1,140 @@
+#pragma once
+
+// The library page's models for the view tests: a LibraryViewModel over an in-memory library of
+// a given shape, at a fixed "now", with its copies and retries counted.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+#include "CorvelleUI/Library/LibraryViewModel.h"
+#include "Store/MemoryStore.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+
+class LibraryViewFixtures : public QObject {
+    Q_OBJECT
+    // The last text a copy put on the clipboard, and how many copies and retries ran.
+    Q_PROPERTY(QString copied READ copied NOTIFY counted)
+    Q_PROPERTY(int copies READ copies NOTIFY counted)
+    Q_PROPERTY(int retries READ retries NOTIFY counted)
+
+public:
+    LibraryViewFixtures()
+        : executor_(std::make_shared<Support::ThreadPoolExecutor>(2))
+    {
+    }
+
+    QString copied() const { return copied_; }
+    int copies() const { return copies_; }
+    int retries() const { return retries_; }
+
+    // A model over a library of `shape`, read once: "empty"; "full" (45 dictations and calls over
+    // today, yesterday and earlier, every mode and application shape, a dictation waiting for its
+    // text); "hostile" (markup, entities, right-to-left text, control characters and a
+    // 10 000-character line). Owned here.
+    Q_INVOKABLE QObject* makeLibrary(const QString& shape)
+    {
+        auto store = std::make_shared<Store::MemoryStore>();
+        fill(*store, shape.toStdString());
+        auto model = std::make_unique<CorvelleUI::LibraryViewModel>(CorvelleUI::LibraryViewModel::Services {
+            .store = store,
+            .now = [] { return fixtureNow(); },
+            .calendar = Support::Calendar::current(),
+            .appInfo = std::make_shared<CorvelleUI::MockAppInfoResolver>(std::map<std::string, std::string> {
+                { "org.gnome.gedit", "Text Editor" }, { "org.mozilla.firefox", "Firefox" }, { "blank", "" } }),
+            .executor = executor_,
+            .mainQueue = std::make_shared<QueuedMainQueue>(),
+        });
+        model->copyText = [this](const std::string& text) {
+            copied_ = QString::fromStdString(text);
+            ++copies_;
+            Q_EMIT counted();
+        };
+        model->retryTranscription = [this](const AppCore::Recording&) {
+            ++retries_;
+            Q_EMIT counted();
+        };
+        model->reload();
+        QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+        stores_.push_back(store);
+        models_.push_back(std::move(model));
+        return models_.back().get();
+    }
+
+    // Wednesday 11 March 2026, 15:00 local time.
+    static Support::Date fixtureNow() { return Support::Calendar::current().date(2026, 3, 11, 15, 0, 0); }
+
+Q_SIGNALS:
+    void counted();
+
+private:
+    class QueuedMainQueue final : public Support::MainQueue {
+    public:
+        void post(std::function<void()> work) override
+        {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+        }
+    };
+
+    static AppCore::Recording take(std::string id, AppCore::Recording::Kind kind, std::string text, Support::Date at)
+    {
+        return AppCore::Recording { .id = std::move(id), .kind = kind, .transcript = std::move(text), .createdAt = at, .updatedAt = at };
+    }
+
+    static void fill(Store::MemoryStore& store, const std::string& shape)
+    {
+        using Kind = AppCore::Recording::Kind;
+        const auto calendar = Support::Calendar::current();
+        if (shape == "full") {
+            const char* texts[] = { "Quarterly plan for the design review\nwith the second line",
+                "Send the invoice to Dana before Friday", "Remember to water the plants", "Standup notes: shipping the beta",
+                "Draft the welcome e-mail for new users" };
+            const char* apps[] = { "org.gnome.gedit", "org.mozilla.firefox", "", "blank", "com.example.notes" };
+            const char* modes[] = { "builtin.email", "", "builtin.meeting", "", "Clean-up" };
+            for (int index = 0; index < 45; ++index) {
+                const int day = index < 5 ? 11 : index < 10 ? 10 : 9 - (index - 10) / 5;
+                const auto at = calendar.date(2026, 3, static_cast<unsigned>(day), static_cast<unsigned>(14 - index % 5), 5, 0);
+                auto recording = take("rec-" + std::to_string(index), index % 7 == 3 ? Kind::call : Kind::dictation,
+                    texts[index % 5], at);
+                if (std::string(apps[index % 5]).size() > 0)
+                    recording.appTarget = apps[index % 5];
+                if (std::string(modes[index % 5]).size() > 0)
+                    recording.modeUsed = modes[index % 5];
+                recording.rawTranscript = index % 2 == 0 ? std::optional<std::string>("um " + recording.transcript) : std::nullopt;
+                recording.durationSeconds = 12.5 * (index + 1);
+                store.saveRecording(recording);
+            }
+            auto waiting = take("waiting", Kind::dictation, "", calendar.date(2026, 3, 11, 9, 30, 0));
+            waiting.audioRef = "/tmp/corvelle-view-test-take.wav";
+            store.saveRecording(waiting);
+            store.saveRecording(take("a-note", Kind::note, "A note never listed", calendar.date(2026, 3, 11, 14, 50, 0)));
+        } else if (shape == "hostile") {
+            std::string long_;
+            for (int index = 0; index < 1000; ++index)
+                long_ += "overflow! ";
+            const std::string texts[] = { "<b>bold</b> &amp; <i>not markup</i>", "مرحبا بالعالم — right to left",
+                std::string("bell\x07 and tab\t end"), long_ };
+            for (int index = 0; index < 4; ++index) {
+                auto recording = take("hostile-" + std::to_string(index), Kind::dictation, texts[index],
+                    calendar.date(2026, 3, 11, static_cast<unsigned>(13 - index), 0, 0));
+                recording.modeUsed = index == 0 ? std::optional<std::string>("<b>mode</b>") : std::nullopt;
+                recording.appTarget = index == 1 ? std::optional<std::string>("org.example.رسالة") : std::nullopt;
+                recording.rawTranscript = texts[index];
+                store.saveRecording(recording);
+            }
+        }
+    }
+
+    std::shared_ptr<Support::Executor> executor_;
+    std::vector<std::shared_ptr<Store::MemoryStore>> stores_;
+    std::vector<std::unique_ptr<CorvelleUI::LibraryViewModel>> models_;
+    QString copied_;
+    int copies_ = 0;
+    int retries_ = 0;
+};

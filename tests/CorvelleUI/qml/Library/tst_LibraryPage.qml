@@ -1,0 +1,263 @@
+import QtQuick
+import QtTest
+import CorvelleUI
+
+// The library page over its real model and an in-memory library: sections and rows, the hover
+// actions and the inline confirmation, the detail sheet, the empty states, the calls tab, a
+// dictation waiting for its text, and texts that must show as typed.
+Item {
+    id: stage
+    width: 1180
+    height: 820
+
+    Component {
+        id: pageComponent
+        LibraryPage {
+            width: stage.width
+            height: stage.height
+            ghostName: "Boo"
+            reduceMotion: true
+            palette: HubPalettes.day
+        }
+    }
+
+    Rectangle {
+        id: wash
+        anchors.fill: parent
+        color: HubPalettes.day.pageWash
+    }
+
+    TestCase {
+        name: "LibraryPage"
+        when: windowShown
+
+        function makePage(shape, palette) {
+            wash.color = (palette || HubPalettes.day).pageWash
+            var page = createTemporaryObject(pageComponent, stage, {
+                model: libraryFixtures.makeLibrary(shape),
+                palette: palette || HubPalettes.day,
+            })
+            tryCompare(page.model, "loading", false, 5000)
+            return page
+        }
+
+        function shoot(item, state) {
+            waitForRendering(item)
+            grabImage(stage).save(screenshotFolder + "/LibraryPage-" + state + ".png")
+        }
+
+        function rowItem(page, index) {
+            var list = findChild(page, "library-list")
+            list.positionViewAtIndex(index, ListView.Contain)
+            waitForRendering(list)
+            return list.itemAtIndex(index)
+        }
+
+        function test_aFullLibraryListsDaySectionsRowsAndTheSideCards() {
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            compare(page.model.filteredCount, 46)
+            compare(page.model.pageCount, 3)
+            compare(findChild(page, "header-title").text, "Your words.")
+            compare(findChild(page, "header-subtitle").text, "Everything Boo wrote for you — searchable, private.")
+            compare(findChild(page, "week-summary").text, "16 items this week · stays on this computer")
+            compare(findChild(page, "privacy-card-body").text,
+                    "Your audio stays on this computer — Boo never uploads your recordings.")
+            compare(findChild(page, "tip-card-body").text,
+                    "Search matches whole words — try “quarterly” instead of “quart”.")
+            compare(findChild(page, "side-column").width, 300)
+            compare(findChild(page, "tab-all").Accessible.selected, true)
+            compare(findChild(page, "tab-dictations").Accessible.selected, false)
+            // The first row of a section carries no rule; the next ones do.
+            var first = rowItem(page, 0)
+            compare(first.rowId, "rec-0")
+            compare(first.firstInSection, true)
+            compare(findChild(first, "row-rule").visible, false)
+            compare(first.height, 40)
+            compare(findChild(first, "row-open").Accessible.name, "Quarterly plan for the design review")
+            compare(findChild(first, "mode-chip").visible, true)
+            compare(findChild(first, "app-initial").text, "T")
+            compare(findChild(first, "row-time").text, "2:05 PM")
+            var second = rowItem(page, 1)
+            compare(second.firstInSection, false)
+            compare(findChild(second, "row-rule").visible, true)
+            compare(findChild(second, "mode-chip").visible, false)
+            // The pager walks the pages; a new page starts at the top.
+            var pagerArea = findChild(page, "pager-area")
+            compare(pagerArea.visible, true)
+            compare(findChild(page, "pager").Accessible.name, "Page 1 of 3")
+            shoot(page, "full-day")
+            var list = findChild(page, "library-list")
+            list.positionViewAtEnd()
+            waitForRendering(list)
+            verify(list.contentY > 100)
+            mouseClick(findChild(page, "page-3"))
+            tryCompare(page.model, "page", 3)
+            tryCompare(page.model.rows, "count", 6, 5000)
+            tryVerify(function() { return list.contentY <= 0 })
+            shoot(page, "last-page-day")
+        }
+
+        function test_hoverActionsShowOnlyUnderThePointerAndTheConfirmationMovesFromRowToRow() {
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            var first = rowItem(page, 0)
+            var actions = findChild(first, "hover-actions")
+            compare(actions.opacity, 0)
+            compare(actions.enabled, false)
+            // The hidden actions keep their place and take no click.
+            var copiesBefore = libraryFixtures.copies
+            mouseClick(findChild(first, "copy-row"))
+            compare(libraryFixtures.copies, copiesBefore)
+            mouseMove(first, 100, first.height / 2)
+            tryCompare(actions, "opacity", 1)
+            compare(actions.enabled, true)
+            mouseClick(findChild(first, "copy-row"))
+            compare(libraryFixtures.copied, "Quarterly plan for the design review\nwith the second line")
+            mouseClick(findChild(first, "trash-row"))
+            compare(findChild(first, "delete-confirm").visible, true)
+            compare(findChild(first, "confirm-delete").Accessible.name, "Confirm delete")
+            compare(findChild(first, "keep").Accessible.name, "Keep recording")
+            shoot(page, "confirming-day")
+            // Moving to the next row keeps the confirmation on the first; its trash takes it.
+            var second = rowItem(page, 1)
+            mouseMove(second, 100, second.height / 2)
+            tryCompare(findChild(second, "hover-actions"), "opacity", 1)
+            compare(findChild(first, "delete-confirm").visible, true)
+            mouseClick(findChild(second, "trash-row"))
+            compare(findChild(first, "delete-confirm").visible, false)
+            compare(findChild(second, "delete-confirm").visible, true)
+            mouseClick(findChild(second, "keep"))
+            compare(findChild(second, "delete-confirm").visible, false)
+            // Delete removes the row.
+            mouseClick(findChild(second, "trash-row"))
+            var doomed = second.rowId
+            mouseClick(findChild(second, "confirm-delete"))
+            tryCompare(page.model, "filteredCount", 45, 5000)
+            compare(page.model.rows.rowOf(doomed), -1)
+        }
+
+        function test_aRowOpensTheDetailSheetWhichCopiesDeletesAndCloses() {
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            var first = rowItem(page, 0)
+            mouseClick(findChild(first, "row-open"), 300, 20)
+            tryCompare(page.model, "hasSelection", true)
+            var sheet = findChild(page, "library-detail-sheet")
+            tryCompare(sheet, "opened", true)
+            compare(sheet.width, 560)
+            compare(sheet.height, 500)
+            compare(findChild(sheet.contentItem, "kind-label").text, "DICTATION")
+            compare(findChild(sheet.contentItem, "done").Accessible.name, "Close details")
+            compare(findChild(sheet.contentItem, "copy-enhanced").Accessible.name, "Copy enhanced text")
+            compare(findChild(sheet.contentItem, "copy-raw").Accessible.name, "Copy raw transcript")
+            compare(findChild(sheet.contentItem, "copy-raw").enabled, true)
+            compare(findChild(sheet.contentItem, "length-chip").label, "0:13")
+            shoot(page, "sheet-day")
+            mouseClick(findChild(sheet.contentItem, "copy-raw"))
+            compare(libraryFixtures.copied, "um Quarterly plan for the design review\nwith the second line")
+            mouseClick(findChild(sheet.contentItem, "copy-enhanced"))
+            compare(libraryFixtures.copied, "Quarterly plan for the design review\nwith the second line")
+            // The two-step delete: Keep goes back, and Escape closes and clears the selection.
+            mouseClick(findChild(sheet.contentItem, "delete-pill"))
+            compare(findChild(sheet.contentItem, "confirm-question").visible, true)
+            shoot(page, "sheet-confirming-day")
+            mouseClick(findChild(sheet.contentItem, "keep"))
+            compare(findChild(sheet.contentItem, "delete-pill").visible, true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "opened", false)
+            compare(page.model.hasSelection, false)
+            // Reopened from outside (reveal), it starts on the delete pill again; Done closes it.
+            page.model.reveal("rec-1")
+            tryCompare(sheet, "opened", true, 5000)
+            compare(findChild(sheet.contentItem, "copy-raw").enabled, false)
+            mouseClick(findChild(sheet.contentItem, "done"))
+            tryCompare(sheet, "opened", false)
+            compare(page.model.hasSelection, false)
+            // Delete in the sheet closes it and the recording leaves the list.
+            page.model.open("rec-2")
+            tryCompare(sheet, "opened", true)
+            mouseClick(findChild(sheet.contentItem, "delete-pill"))
+            mouseClick(findChild(sheet.contentItem, "confirm-delete"))
+            tryCompare(sheet, "opened", false, 5000)
+            tryCompare(page.model, "filteredCount", 45, 5000)
+            compare(page.model.rows.rowOf("rec-2"), -1)
+        }
+
+        function test_theEmptyFilteredAndCallsStates() {
+            var page = makePage("empty")
+            var empty = findChild(page, "empty-state")
+            tryCompare(empty, "visible", true, 5000)
+            compare(findChild(empty, "empty-title").text, "Nothing here yet.")
+            compare(findChild(empty, "empty-hint").text, "Hold right Super and speak — your words land here.")
+            compare(findChild(page, "pager-area").visible, false)
+            compare(findChild(page, "week-summary").text, "0 items this week · stays on this computer")
+            shoot(page, "empty-day")
+
+            var full = makePage("full")
+            tryCompare(full.model.rows, "count", 20, 5000)
+            full.model.query = "zebra"
+            tryCompare(full.model, "scopedCount", 0, 5000)
+            var noMatch = findChild(full, "empty-state")
+            tryCompare(noMatch, "visible", true)
+            compare(findChild(noMatch, "empty-title").text, "No matches.")
+            compare(findChild(noMatch, "empty-hint").text, "Try fewer words — search matches whole terms.")
+            full.model.query = ""
+            tryCompare(full.model.rows, "count", 20, 5000)
+            full.model.dateFilter = HubBarRules.datePicked(1, HubBarRules.datePicked(0, full.model.dateFilter,
+                new Date(2020, 0, 1, 9), full.model.currentDate()), new Date(2020, 0, 2, 9), full.model.currentDate())
+            var filtered = findChild(full, "filter-empty-state")
+            tryCompare(filtered, "visible", true, 5000)
+            compare(findChild(full, "date-count").text, "0 items")
+            shoot(full, "filtered-empty-day")
+            mouseClick(findChild(filtered, "show-all"))
+            tryCompare(full.model.rows, "count", 20, 5000)
+
+            mouseClick(findChild(full, "tab-calls"))
+            tryCompare(full.model, "tab", "calls")
+            compare(findChild(full, "tab-calls").Accessible.selected, true)
+            compare(findChild(full, "calls-placeholder").visible, true)
+            compare(findChild(full, "library-list").visible, false)
+            compare(findChild(full, "empty-state").visible, false)
+            shoot(full, "calls-tab-day")
+        }
+
+        function test_aDictationWaitingForItsTextOffersTryAgain() {
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            var index = page.model.rows.rowOf("waiting")
+            verify(index >= 0)
+            var waiting = rowItem(page, index)
+            compare(findChild(waiting, "row-preview").text, "Not transcribed yet")
+            var again = findChild(waiting, "try-again")
+            compare(again.visible, true)
+            compare(again.Accessible.name, "Try again")
+            compare(findChild(waiting, "copy-row").visible, false)
+            var retriesBefore = libraryFixtures.retries
+            mouseClick(again)
+            compare(libraryFixtures.retries, retriesBefore + 1)
+            shoot(page, "waiting-day")
+        }
+
+        function test_hostileTextsShowAsTypedAndTheNightPalette() {
+            var page = makePage("hostile", HubPalettes.night)
+            tryCompare(page.model.rows, "count", 4, 5000)
+            var first = rowItem(page, 0)
+            compare(findChild(first, "row-preview").text, "<b>bold</b> &amp; <i>not markup</i>")
+            compare(findChild(first, "row-preview").textFormat, Text.PlainText)
+            compare(findChild(rowItem(page, 3), "row-preview").elide, Text.ElideRight)
+            verify(findChild(rowItem(page, 3), "row-preview").width < 1000)
+            shoot(page, "hostile-night")
+            page.model.open("hostile-3")
+            var sheet = findChild(page, "library-detail-sheet")
+            tryCompare(sheet, "opened", true)
+            shoot(page, "sheet-long-night")
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "opened", false)
+
+            var full = makePage("full", HubPalettes.night)
+            tryCompare(full.model.rows, "count", 20, 5000)
+            shoot(full, "full-night")
+        }
+    }
+}
