@@ -22,6 +22,7 @@
 #include "ChannelViewFixtures.h"
 #include "HubViewFixtures.h"
 #include "HubListFixtures.h"
+#include "CallsViewFixtures.h"
 #include "ChatViewFixtures.h"
 #include "ReplyViewFixtures.h"
 
@@ -288,6 +289,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("draftCards"), &draftCards_);
         engine->rootContext()->setContextProperty(QStringLiteral("hubFixtures"), &hubFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("hubListFixtures"), &hubListFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("callsFixtures"), &callsFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelFixtures"), &channelFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("chatModels"), &chatModels_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
@@ -304,6 +306,7 @@ private:
     DraftCards draftCards_;
     HubFixtures hubFixtures_;
     HubListFixtures hubListFixtures_;
+    CallsFixtures callsFixtures_;
     ChannelFixtures channelFixtures_;
     ChatModels chatModels_;
 };

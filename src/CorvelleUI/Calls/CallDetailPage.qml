@@ -38,7 +38,7 @@ Item {
         if (row < 0)
             return null
         var topics = callPage.topics
-        var names = ["kind", "label", "icon", "tint", "title", "body", "bulleted", "hero", "checkbox", "items"]
+        var names = ["kind", "label", "symbol", "tint", "title", "body", "bulleted", "hero", "checkbox", "items"]
         var topic = { id: topics.valueAt(row, "rowId") }
         for (var i = 0; i < names.length; ++i)
             topic[names[i]] = topics.valueAt(row, names[i])

@@ -25,7 +25,7 @@ QStringList callPageLines(const std::string& transcript)
 } // namespace
 
 CallTopics::CallTopics()
-    : HubListModel({ "label", "icon", "tint", "kind", "title", "body", "bulleted", "hero", "checkbox", "items" })
+    : HubListModel({ "label", "symbol", "tint", "kind", "title", "body", "bulleted", "hero", "checkbox", "items" })
 {
 }
 

@@ -22,7 +22,7 @@ class CallTopics : public HubListModel {
 public:
     enum Roles {
         labelRole = firstRowRole, // QString: the tab's text and accessible name
-        iconRole, // QString: the symbol's name
+        symbolRole, // QString: the symbol's name
         tintRole, // QString: the token of the icon's colour while active
         kindRole, // QString: "recap", "moments", "liveNotes", "transcript" or "notes"
         titleRole, // QString: a recap section's canonical heading; empty otherwise

@@ -101,7 +101,7 @@ Item {
             CallTopicHeading {
                 visible: content.kind === "recap" && content.topic.title.length > 0
                 palette: content.palette
-                symbol: content.topic ? content.topic.icon : ""
+                symbol: content.topic ? content.topic.symbol : ""
                 symbolColor: content.tint(content.topic ? content.topic.tint : "")
                 title: content.topic ? content.topic.title : ""
                 titleColor: symbolColor

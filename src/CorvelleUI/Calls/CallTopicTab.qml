@@ -7,7 +7,7 @@ HubButton {
     id: tab
     required property hubPalette palette
     required property string label
-    required property string icon
+    required property string symbol
     property color tintColor: palette.textSecondary
     property bool active: false
 
@@ -24,7 +24,7 @@ HubButton {
         spacing: 6
         SymbolGlyph {
             anchors.verticalCenter: parent.verticalCenter
-            symbol: tab.icon
+            symbol: tab.symbol
             pixelSize: 11
             weight: Font.DemiBold
             color: tab.active ? tab.tintColor : GhostTheme.shade(tab.palette.textSecondary, 0.7)
