@@ -114,6 +114,17 @@ Item {
             onObjectAdded: (index, item) => lensMenu.insertItem(index, item)
             onObjectRemoved: (index, item) => lensMenu.removeItem(item)
             delegate: Controls.MenuItem {
+                id: lensItem
+                // A lens's name is the user's text: shown as typed, never as markup.
+                contentItem: Text {
+                    leftPadding: lensItem.indicator ? lensItem.indicator.width + lensItem.spacing : 0
+                    text: lensItem.text
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                    color: lensItem.palette.windowText
+                    font: lensItem.font
+                }
                 objectName: "lens-item-" + (modelData.id.length > 0 ? modelData.id : "standard")
                 text: modelData.name
                 checkable: true

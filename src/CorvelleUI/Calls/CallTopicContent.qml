@@ -99,6 +99,7 @@ Item {
 
             // A recap section.
             CallTopicHeading {
+                objectName: "recap-heading"
                 visible: content.kind === "recap" && content.topic.title.length > 0
                 palette: content.palette
                 symbol: content.topic ? content.topic.symbol : ""
