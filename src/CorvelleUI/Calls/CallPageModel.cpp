@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "CorvelleUI/Calls/CallRecap.h"
+#include <QQmlEngine>
+
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -198,6 +200,41 @@ void CallPageModel::retry() const
 {
     if (call_ && calls_)
         calls_->retry(callPageText(call_->id));
+}
+
+bool CallPageModel::canEmailRecap() const
+{
+    return call_ && call_->summary && calls_ && calls_->googleConnected && calls_->googleConnected();
+}
+
+void CallPageModel::openEmailRecap()
+{
+    if (!call_ || !calls_ || !calls_->flow())
+        return;
+    const auto& item = *call_;
+    const std::string named = item.title == CallItems::untitledCall ? item.dateLabel : item.title;
+    auto model = std::make_shared<EmailRecapModel>(QStringLiteral("Recap \u2014 ") + callPageText(named),
+        callPageText(Support::Text::trimmed(item.summary.value_or(""))), *calls_->flow());
+    QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+    model->send = calls_->sendRecapEmail;
+    // A send that ends after its sheet closed closes only its own sheet, never a newer one.
+    model->dismiss = [page = QPointer<CallPageModel>(this), shown = std::weak_ptr<EmailRecapModel>(model)] {
+        const auto model = shown.lock();
+        if (page && model && page->emailRecap_ == model)
+            page->closeEmailRecap();
+    };
+    emailRecap_ = std::move(model);
+    Q_EMIT emailRecapChanged();
+}
+
+void CallPageModel::closeEmailRecap()
+{
+    if (!emailRecap_)
+        return;
+    // The sheet's own buttons close it from inside the model: it is let go at the next close,
+    // never while one of its calls is running.
+    retiredRecap_ = std::move(emailRecap_);
+    Q_EMIT emailRecapChanged();
 }
 
 void CallPageModel::deleteCall() const

@@ -12,6 +12,7 @@
 
 #include "CorvelleUI/Calls/CallItem.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
+#include "CorvelleUI/Calls/EmailRecapModel.h"
 #include "CorvelleUI/Hub/HubListModel.h"
 
 namespace CorvelleUI {
@@ -67,6 +68,10 @@ class CallPageModel : public QObject {
     Q_PROPERTY(QVariantList noteLines READ noteLines NOTIFY callChanged)
     Q_PROPERTY(QString liveNotes READ liveNotes NOTIFY callChanged)
     Q_PROPERTY(QString copiedText READ copiedText NOTIFY callChanged)
+    // Whether "Email recap" shows: the call has a recap and Google is connected.
+    Q_PROPERTY(bool canEmailRecap READ canEmailRecap NOTIFY callChanged)
+    // The recap sheet's model while the sheet shows; null otherwise.
+    Q_PROPERTY(CorvelleUI::EmailRecapModel* emailRecap READ emailRecap NOTIFY emailRecapChanged)
     // Counts the derivations, so a binding over several values sees every change of the call.
     Q_PROPERTY(int derivations READ derivations NOTIFY callChanged)
 
@@ -106,11 +111,18 @@ public:
     // lens does nothing.
     Q_INVOKABLE void chooseLens(const QString& lensID) const;
     Q_INVOKABLE void retry() const;
+    bool canEmailRecap() const;
+    EmailRecapModel* emailRecap() const { return emailRecap_.get(); }
+    // Opens the recap sheet on a fresh model: "Recap — " and the title, the recap as its body.
+    Q_INVOKABLE void openEmailRecap();
+    // Closes the sheet, whichever model it shows.
+    Q_INVOKABLE void closeEmailRecap();
     Q_INVOKABLE void deleteCall() const;
 
 Q_SIGNALS:
     void sourceChanged();
     void callChanged();
+    void emailRecapChanged();
 
 private:
     void follow();
@@ -130,6 +142,8 @@ private:
     QVariantList noteLines_;
     QString copiedText_;
     int derivations_ = 0;
+    std::shared_ptr<EmailRecapModel> emailRecap_;
+    std::shared_ptr<EmailRecapModel> retiredRecap_;
 };
 
 } // namespace CorvelleUI

@@ -186,6 +186,8 @@ public:
     Q_INVOKABLE void retry(const QString& callID);
     // The call of the current page with that id, if it is there.
     std::optional<CallItem> call(const QString& id) const;
+    // Where the pages' own blocking work runs (the recap's send); none without a store.
+    const std::optional<Support::AsyncFlow>& flow() const { return flow_; }
     // The current time, for the filter bar's custom range.
     Q_INVOKABLE QDateTime now() const;
 
