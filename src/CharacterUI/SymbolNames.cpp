@@ -78,6 +78,18 @@ constexpr std::array table {
     SymbolName { "pin.fill", 0xf10d, "push_pin", std::nullopt },
     SymbolName { "square.and.arrow.up", 0xe6b8, "ios_share", std::nullopt },
     SymbolName { "lightbulb.fill", 0xe0f0, "lightbulb", std::nullopt },
+    // The calls page's record button and failure notice.
+    SymbolName { "mic.badge.plus", 0xe029, "mic", std::nullopt },
+    SymbolName { "exclamationmark.triangle.fill", 0xe002, "warning", std::nullopt },
+    // The call page's tabs, moments, retry and delete.
+    SymbolName { "checkmark.seal.fill", 0xe8e8, "verified", std::nullopt },
+    SymbolName { "target", 0xe55c, "gps_fixed", std::nullopt },
+    SymbolName { "flag.fill", 0xe153, "flag", std::nullopt },
+    SymbolName { "checklist", 0xe6b1, "checklist", std::nullopt },
+    SymbolName { "text.quote", 0xe244, "format_quote", std::nullopt },
+    SymbolName { "text.alignleft", 0xe236, "format_align_left", std::nullopt },
+    SymbolName { "square", 0xe835, "check_box_outline_blank", std::nullopt },
+    SymbolName { "arrow.clockwise", 0xe5d5, "refresh", std::nullopt },
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Calls/CallsArea.h"
+#include "CorvelleApp/Calls/CallsPageHooks.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -904,6 +905,28 @@ void AppController::makeCalls()
             strong->setStatus(line.empty() ? "Ready" : line);
         }
     };
+    // The calls page: its buttons over the call road, the lenses, the clipboard and Google.
+    const auto pasteboard = std::make_shared<Platform::QtPasteboard>();
+    const std::weak_ptr<GoogleArea> google = google_;
+    auto onCallsScreen = wireCallsPage(calls_->road()->calls(),
+        CallsPageHooks {
+            .road = calls_->road(),
+            .lenses = std::make_shared<CallLensCache>(library_->lensStore(), executor_),
+            .copyText = [pasteboard](const std::string& text) { pasteboard->setString(text); },
+            .googleConnected =
+                [google] {
+                    const auto strong = google.lock();
+                    return strong && strong->googleConnected();
+                },
+            .sendRecapEmail =
+                [google](const std::vector<std::string>& recipients, const std::string& subject, const std::string& body) {
+                    const auto strong = google.lock();
+                    return strong ? strong->sendGmail(recipients, subject, body) : CorvelleUI::EmailRecapSendOutcome::failed;
+                },
+        });
+    if (hub_) {
+        hub_->addCallsPage(calls_->road()->calls(), std::move(onCallsScreen));
+    }
 }
 
 void AppController::makeAssistant()

@@ -25,6 +25,7 @@
 #include "HubListFixtures.h"
 #include "SettingsViewFixtures.h"
 #include "LibraryViewFixtures.h"
+#include "CallsViewFixtures.h"
 #include "ChatViewFixtures.h"
 #include "ReplyViewFixtures.h"
 #include "RoomViewFixtures.h"
@@ -293,6 +294,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("draftCards"), &draftCards_);
         engine->rootContext()->setContextProperty(QStringLiteral("hubFixtures"), &hubFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("hubListFixtures"), &hubListFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("callsFixtures"), &callsFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelFixtures"), &channelFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("chatModels"), &chatModels_);
         engine->rootContext()->setContextProperty(QStringLiteral("settingsFixtures"), &settingsFixtures_);
@@ -314,6 +316,7 @@ private:
     DraftCards draftCards_;
     HubFixtures hubFixtures_;
     HubListFixtures hubListFixtures_;
+    CallsFixtures callsFixtures_;
     ChannelFixtures channelFixtures_;
     ChatModels chatModels_;
     SettingsFixtures settingsFixtures_;

@@ -581,7 +581,7 @@ void CallRoad::retryCallProcessing(const std::string& callID)
     dependencies_.processor->retranscribe(*row, progressFor(callID));
 }
 
-void CallRoad::reanalyzeCall(const std::string& callID, const std::string& lensID)
+void CallRoad::reanalyzeCall(const std::string& callID, const std::optional<std::string>& lensID)
 {
     std::optional<Recording> row;
     try {

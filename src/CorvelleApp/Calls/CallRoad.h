@@ -149,7 +149,8 @@ public:
     // After-call processing and the calls page's repair actions.
     void handleCallProgress(const CallPipeline::CallProcessor::Progress& progress, const std::string& callID);
     void retryCallProcessing(const std::string& callID);
-    void reanalyzeCall(const std::string& callID, const std::string& lensID);
+    // No lens id analyses the call in the standard way, its stored lens cleared.
+    void reanalyzeCall(const std::string& callID, const std::optional<std::string>& lensID);
     void handleReanalyzeProgress(const CallPipeline::CallProcessor::Progress& progress, const std::string& callID);
 
     bool isRecording() const;

@@ -152,7 +152,13 @@ CallsArea::CallsArea(Dependencies dependencies)
         .flags = dependencies.flags,
         .store = dependencies.recordings,
         .processor = processor_,
-        .calls = std::make_shared<CorvelleUI::CallsViewModel>(),
+        .calls = std::make_shared<CorvelleUI::CallsViewModel>(CorvelleUI::CallsViewModel::Services {
+            .store = dependencies.recordings,
+            .now = [] { return Support::Date::now(); },
+            .calendar = Support::Calendar::current(),
+            .executor = dependencies.executor,
+            .mainQueue = dependencies.mainQueue,
+        }),
         .callsFolder = callsFolder,
         .now = [] { return Support::Date::now(); },
         .everySecond =

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "CorvelleUI/Calls/EmailRecapSendOutcome.h"
 #include "CorvelleUI/Channels/Agenda/AgendaServices.h"
 #include "CorvelleUI/Settings/GoogleConnectModel.h"
 #include "GoogleKit/GoogleCalendarClient.h"
@@ -31,8 +32,7 @@ namespace CorvelleApp {
 using CorvelleUI::AgendaCalendarEvent;
 using CorvelleUI::AgendaContact;
 
-// What the recap sheet hears of a recap sent by e-mail.
-enum class EmailRecapSendOutcome { sent, disconnected, failed };
+using CorvelleUI::EmailRecapSendOutcome;
 
 // The user's own Google account: the token store and the OAuth service (connect time-out 300 s),
 // the Calendar, Contacts and Gmail clients over it with the application's one transport, the

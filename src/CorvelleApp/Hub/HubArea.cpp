@@ -8,6 +8,7 @@
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/Hub/DesktopAppInfoResolver.h"
 #include "CorvelleApp/QuickViews.h"
+#include "CorvelleUI/Calls/CallsSection.h"
 #include "CorvelleUI/Hub/HubPalette.h"
 #include "Support/SerialQueue.h"
 
@@ -104,6 +105,16 @@ void HubArea::showForAccount(HubSection section, bool floating)
         showHub(Section::settings, floating);
         return;
     }
+}
+
+void HubArea::addCallsPage(std::shared_ptr<CorvelleUI::CallsViewModel> calls, std::function<void()> onScreen)
+{
+    pages_->add(Section::calls,
+        {
+            .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Calls/CallsPage.qml")),
+            .makeModel = [calls]() -> std::unique_ptr<QObject> { return std::make_unique<CorvelleUI::CallsSection>(calls); },
+            .onScreen = std::move(onScreen),
+        });
 }
 
 std::function<void()> HubArea::opener(Section section)

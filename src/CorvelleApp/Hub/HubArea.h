@@ -14,6 +14,7 @@
 #include "CorvelleApp/Hub/QtHubWindow.h"
 #include "CorvelleApp/Hub/WindowManager.h"
 #include "CorvelleUI/Hub/HubLinks.h"
+#include "CorvelleUI/Calls/CallsViewModel.h"
 #include "CorvelleUI/Hub/HubPages.h"
 #include "CorvelleUI/Hub/HubShellModel.h"
 
@@ -87,6 +88,9 @@ public:
     const std::shared_ptr<Support::SerialQueue>& saves() const { return saves_; }
     // The hub's pages; the application registers them before the window is first made.
     CorvelleUI::HubPages& pages() const { return *pages_; }
+    // The calls section's page over the application's one calls model; `onScreen` runs each
+    // time the section comes on screen.
+    void addCallsPage(std::shared_ptr<CorvelleUI::CallsViewModel> calls, std::function<void()> onScreen);
     // The desktop's dark setting changed: the shell model reads its palette again.
     void systemDarkChanged();
 

@@ -6,7 +6,8 @@ Text {
     property string symbol
     property real pixelSize: 12
     property int weight: Font.Normal
-    text: GhostTheme.glyph(symbol)
+    // No name draws nothing, quietly (a glyph whose name is still to come).
+    text: symbol.length > 0 ? GhostTheme.glyph(symbol) : ""
     textFormat: Text.PlainText
     color: GhostTheme.accent
     font.family: GhostTheme.symbolFontFamily

@@ -416,6 +416,13 @@ TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)
     EXPECT_EQ(rig.store->recording("c")->lensID, "lens_team_sync");
     ASSERT_TRUE(rig.store->recording("c")->summary);
 
+    // "Standard": no lens, and no lens's brief asked for.
+    rig.road->reanalyzeCall("c", std::nullopt);
+    rig.drain();
+    EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
+    EXPECT_FALSE(rig.store->recording("c")->lensID);
+    EXPECT_EQ(rig.store->recording("c")->summary, "recap with ");
+
     // A lens save that fails: no reload, no text.
     rig.store->failSave = [](const AppCore::Recording&) { return true; };
     const auto reloads = calls.reloadCount();

@@ -51,7 +51,7 @@ const struct {
     { "Room", "Room", "This page is on its way." },
     { "Library", "Library", "This page is on its way." },
     { "Notepad", "Notepad", "This page is on its way." },
-    { "Calls", "Calls", "This page is on its way." },
+    { "Calls", "Calls, recapped.", "No calls yet" },
     { "Modes", "Your modes.", "How Zib shapes what you say — per app, per moment." },
     { "Dictionary", "Zib's dictionary.", "Words he always gets right." },
     { "Settings", "Settings.", "Small on purpose." },

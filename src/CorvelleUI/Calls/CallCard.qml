@@ -1,0 +1,91 @@
+import QtQuick
+import CorvelleUI
+
+// One call of the calls page: its title and when, its duration on a tinted label, "Processing
+// failed" when its processing can be tried again (never for the call being recorded), and its
+// preview in two lines at most. The whole card is one button named after the title.
+HubButton {
+    id: card
+    required property hubPalette palette
+    required property string rowId
+    required property string title
+    required property string dateLabel
+    required property string durationLabel
+    required property string tldrPreview
+    required property bool needsRetry
+    required property bool isLive
+    readonly property color danger: Qt.rgba(0.86, 0.34, 0.34, 1)
+
+    accessibleName: title
+    padding: 16
+    background: HubCardBackground {
+        palette: card.palette
+        radius: 15
+    }
+    contentItem: Column {
+        spacing: 8
+        Item {
+            width: parent.width
+            height: Math.max(titleText.height, dateText.height)
+            Text {
+                id: titleText
+                objectName: "card-title"
+                anchors.left: parent.left
+                anchors.right: dateText.left
+                anchors.rightMargin: 8
+                text: card.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: card.palette.textPrimary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(15)
+                font.weight: Font.DemiBold
+            }
+            Text {
+                id: dateText
+                objectName: "card-date"
+                anchors.right: parent.right
+                anchors.baseline: titleText.baseline
+                text: card.dateLabel
+                textFormat: Text.PlainText
+                color: card.palette.textTertiary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11.5)
+            }
+        }
+        Row {
+            spacing: 8
+            HubModeChip {
+                objectName: "card-duration"
+                anchors.verticalCenter: parent.verticalCenter
+                palette: card.palette
+                name: card.durationLabel
+                Accessible.role: Accessible.StaticText
+                Accessible.name: card.durationLabel
+            }
+            Text {
+                objectName: "card-failed"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: card.needsRetry && !card.isLive
+                text: "Processing failed"
+                textFormat: Text.PlainText
+                color: card.danger
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+            }
+        }
+        Text {
+            objectName: "card-preview"
+            width: parent.width
+            text: card.tldrPreview
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            color: card.palette.textSecondary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(12.5)
+        }
+    }
+}

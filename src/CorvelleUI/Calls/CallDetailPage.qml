@@ -1,0 +1,287 @@
+import QtQuick
+import CorvelleUI
+
+// The page of one call, shown by the calls page in place of its list: the back control, the
+// copy and delete controls (or the delete confirmation), the title with its date, duration
+// and lens, the retry banner, the topic tabs and the active topic's card. The calls page
+// makes a fresh page for each call it opens.
+Item {
+    id: detail
+    required property hubPalette palette
+    required property QtObject viewModel
+    required property string callID
+    signal back()
+
+    // View state, for this call only.
+    property bool confirmingDelete: false
+    property string selectedTopicID
+
+    readonly property var phase: viewModel ? viewModel.phase : null
+    readonly property color danger: Qt.rgba(0.90, 0.36, 0.36, 1)
+    readonly property bool showsRetry: callPage.needsRetry && !callPage.isLive && phase !== null
+        && !phase.isRecording && !phase.isProcessing
+    // The active tab: the one chosen while it still exists, else the first.
+    readonly property int activeRow: {
+        var topics = callPage.topics
+        var chosen = selectedTopicID.length > 0 ? topics.rowOf(selectedTopicID) : -1
+        return chosen >= 0 ? chosen : (topics.count > 0 ? 0 : -1)
+    }
+
+    CallPageModel {
+        id: callPage
+        calls: detail.viewModel
+        callID: detail.callID
+    }
+    property alias pageModel: callPage
+
+    function topicAt(row) {
+        if (row < 0)
+            return null
+        var topics = callPage.topics
+        var names = ["kind", "label", "symbol", "tint", "title", "body", "bulleted", "hero", "checkbox", "items"]
+        var topic = { id: topics.valueAt(row, "rowId") }
+        for (var i = 0; i < names.length; ++i)
+            topic[names[i]] = topics.valueAt(row, names[i])
+        return topic
+    }
+
+    Column {
+        id: top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 28
+        anchors.rightMargin: 28
+        anchors.topMargin: 22
+        spacing: 0
+
+        // The header row.
+        Item {
+            width: parent.width
+            height: 30
+            CallPagePill {
+                objectName: "back-to-calls"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                palette: detail.palette
+                symbol: "chevron.left"
+                text: "Calls"
+                accessibleName: "Back to calls"
+                textSize: 12.5
+                textColor: detail.palette.accentBright
+                onClicked: detail.back()
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                visible: !detail.confirmingDelete
+                CallPagePill {
+                    objectName: "copy-recap"
+                    anchors.verticalCenter: parent.verticalCenter
+                    palette: detail.palette
+                    symbol: "doc.on.doc"
+                    symbolColor: detail.palette.textPrimary
+                    text: "Copy"
+                    textWeight: Font.Bold
+                    accessibleName: "Copy call recap"
+                    onClicked: callPage.copyRecap()
+                }
+                HubButton {
+                    objectName: "delete-call"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 30
+                    height: 30
+                    accessibleName: "Delete call"
+                    onClicked: detail.confirmingDelete = true
+                    background: Rectangle {
+                        radius: width / 2
+                        color: GhostTheme.shade(detail.palette.hairline, 0.06)
+                    }
+                    contentItem: SymbolGlyph {
+                        horizontalAlignment: Text.AlignHCenter
+                        symbol: "trash"
+                        pixelSize: 12
+                        color: detail.palette.textSecondary
+                    }
+                }
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                visible: detail.confirmingDelete
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Delete forever?"
+                    textFormat: Text.PlainText
+                    color: detail.palette.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                HubButton {
+                    objectName: "confirm-delete"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Delete"
+                    accessibleName: "Confirm delete"
+                    onClicked: callPage.deleteCall()
+                    contentItem: Text {
+                        text: "Delete"
+                        textFormat: Text.PlainText
+                        color: detail.danger
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12)
+                        font.weight: Font.DemiBold
+                    }
+                }
+                HubButton {
+                    objectName: "keep-call"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Keep"
+                    accessibleName: "Keep call"
+                    onClicked: detail.confirmingDelete = false
+                    contentItem: Text {
+                        text: "Keep"
+                        textFormat: Text.PlainText
+                        color: detail.palette.accentBright
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12)
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+        }
+        Item { width: 1; height: 16 }
+
+        // The title block.
+        Column {
+            width: parent.width
+            spacing: 6
+            Text {
+                objectName: "call-title"
+                width: parent.width
+                text: callPage.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: detail.palette.textPrimary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(24)
+                font.bold: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Row {
+                spacing: 8
+                Repeater {
+                    model: [callPage.dateLabel, "\u00b7", callPage.durationLabel]
+                    Text {
+                        required property string modelData
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData
+                        textFormat: Text.PlainText
+                        color: detail.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12.5)
+                    }
+                }
+                CallLensControl {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: callPage.hasSummary
+                    palette: detail.palette
+                    page: callPage
+                    phase: detail.phase
+                }
+            }
+        }
+
+        // The retry banner.
+        Item { width: 1; height: detail.showsRetry ? 12 : 0 }
+        CallsRecordButton {
+            objectName: "retry-processing"
+            visible: detail.showsRetry
+            palette: detail.palette
+            text: "Retry processing"
+            accessibleName: "Retry processing"
+            topPadding: 9
+            bottomPadding: 9
+            onClicked: callPage.retry()
+            contentItem: Row {
+                spacing: 6
+                SymbolGlyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "arrow.clockwise"
+                    pixelSize: 11
+                    weight: Font.DemiBold
+                    color: "white"
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Retry processing"
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12.5)
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+        Item { width: 1; height: 16 }
+
+        // The topic tabs.
+        Flickable {
+            objectName: "topic-strip"
+            width: parent.width
+            height: 34
+            contentWidth: tabs.implicitWidth
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            Row {
+                id: tabs
+                spacing: 6
+                Repeater {
+                    model: callPage.topics
+                    CallTopicTab {
+                        required property string rowId
+                        required property int index
+                        objectName: "topic-" + rowId
+                        required property string tint
+                        palette: detail.palette
+                        tintColor: topicContent.tint(tint)
+                        active: index === detail.activeRow
+                        onClicked: detail.selectedTopicID = rowId
+                    }
+                }
+            }
+        }
+        Item { width: 1; height: 12 }
+    }
+
+    // The active topic's card.
+    HubCardBackground {
+        objectName: "topic-card"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: top.bottom
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 28
+        anchors.rightMargin: 28
+        anchors.bottomMargin: 22
+        palette: detail.palette
+        radius: 18
+        CallTopicContent {
+            id: topicContent
+            anchors.fill: parent
+            palette: detail.palette
+            page: callPage
+            topic: {
+                callPage.topics.count
+                callPage.derivations
+                return detail.topicAt(detail.activeRow)
+            }
+        }
+    }
+}

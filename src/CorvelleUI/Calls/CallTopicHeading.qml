@@ -1,0 +1,33 @@
+import QtQuick
+import CorvelleUI
+
+// The heading row of a call page's topic: a symbol in its colour and a bold title.
+Row {
+    id: heading
+    required property hubPalette palette
+    property string symbol
+    property color symbolColor
+    property string title
+    property color titleColor: palette.textPrimary
+    spacing: 9
+    SymbolGlyph {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: heading.symbol.length > 0
+        symbol: heading.symbol
+        pixelSize: 15
+        weight: Font.DemiBold
+        color: heading.symbolColor
+    }
+    Text {
+        objectName: "topic-heading"
+        anchors.verticalCenter: parent.verticalCenter
+        text: heading.title
+        textFormat: Text.PlainText
+        color: heading.titleColor
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(16)
+        font.bold: true
+        Accessible.role: Accessible.Heading
+        Accessible.name: heading.title
+    }
+}

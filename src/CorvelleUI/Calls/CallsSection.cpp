@@ -1,0 +1,1 @@
+#include "CorvelleUI/Calls/CallsSection.h"

@@ -1,0 +1,187 @@
+import QtQuick
+import QtTest
+import CorvelleUI
+
+// A call's page over the calls model: the header's controls and the delete confirmation, the
+// title block with its lens control, the retry banner, the topic tabs and what each topic
+// shows; and a transcript of thousands of lines that scrolls.
+Item {
+    id: stage
+    width: 1200
+    height: 820
+
+    property hubPalette palette: HubPalettes.day
+
+    Rectangle {
+        anchors.fill: parent
+        color: stage.palette.pageWash
+    }
+    Component {
+        id: detailComponent
+        CallDetailPage {
+            width: stage.width
+            height: stage.height
+            palette: stage.palette
+        }
+    }
+
+    TestCase {
+        name: "CallDetailPage"
+        when: windowShown
+
+        property var fixture: null
+        property int backs: 0
+
+        function open(callID, transcriptLines) {
+            fixture = callsFixtures.makePage(3, transcriptLines === undefined ? 0 : transcriptLines)
+            tryCompare(fixture.viewModel.calls, "count", 3, 5000)
+            var page = createTemporaryObject(detailComponent, stage, { viewModel: fixture.viewModel, callID: callID })
+            page.back.connect(function() { backs += 1 })
+            tryCompare(page.pageModel, "present", true, 5000)
+            return page
+        }
+        function shoot(page, state) {
+            waitForRendering(page)
+            grabImage(stage).save(screenshotFolder + "/CallDetailPage-" + state + ".png")
+        }
+        function tab(page, id) {
+            return findChild(page, "topic-" + id)
+        }
+        function cleanup() {
+            stage.palette = HubPalettes.day
+            backs = 0
+        }
+
+        function test_theTabsOfAFullCallAndWhatEachShows() {
+            var page = open("call-0")
+            compare(findChild(page, "call-title").text, "Quarterly <b>planning</b> &amp; \u05e9\u05dc\u05d5\u05dd review")
+            var ids = ["summary", "TL;DR", "What went well", "To improve", "Decisions", "Action items", "moments",
+                       "transcript", "notes"]
+            var labels = ["Summary", "TL;DR", "Went well", "To improve", "Decisions", "Actions", "Moments",
+                          "Transcript", "Notes"]
+            for (var i = 0; i < ids.length; ++i) {
+                verify(tab(page, ids[i]) !== null, ids[i])
+                compare(tab(page, ids[i]).Accessible.name, labels[i])
+            }
+            // The first tab is active and carries the selected state.
+            compare(tab(page, "summary").Accessible.selected, true)
+            compare(findChild(page, "recap-text").text, "We met about the launch.")
+            shoot(page, "summary")
+
+            mouseClick(tab(page, "TL;DR"))
+            compare(tab(page, "TL;DR").Accessible.selected, true)
+            compare(tab(page, "summary").Accessible.selected, false)
+            tryCompare(findChild(page, "recap-text"), "text", "Launch moves to Friday.\n")
+            shoot(page, "tldr")
+
+            mouseClick(tab(page, "Action items"))
+            tryCompare(findChild(page, "recap-items"), "visible", true)
+            compare(findChild(findChild(page, "recap-heading"), "topic-heading").text, "Action items")
+            shoot(page, "actions")
+
+            mouseClick(tab(page, "moments"))
+            tryVerify(function() { return findChild(page, "moment-stamp") !== null && findChild(page, "moment-stamp").visible })
+            compare(findChild(page, "moment-stamp").text, "02:05")
+            compare(findChild(page, "moment-excerpt").text,
+                    "[02:05] Bo: The launch moves to Friday.\n[02:30] Ann: Agreed.")
+            shoot(page, "moments")
+
+            mouseClick(tab(page, "notes"))
+            tryVerify(function() { var line = findChild(page, "note-expansion"); return line !== null && line.visible })
+            compare(findChild(page, "note-expansion").text, "\u2192 Bo: The launch moves to Friday.")
+            shoot(page, "notes")
+
+            mouseClick(tab(page, "transcript"))
+            var list = findChild(page, "transcript-list")
+            tryCompare(list, "count", 4)
+            var toggle = findChild(page, "transcript-switch")
+            compare(toggle.visible, true)
+            compare(toggle.Accessible.name, "Show original transcript")
+            mouseClick(toggle)
+            tryCompare(list, "count", 1)
+            compare(toggle.Accessible.name, "Show polished transcript")
+            shoot(page, "transcript-original")
+        }
+
+        function test_copyLensAndDeleteGoThroughTheCallsModel() {
+            var page = open("call-0")
+            mouseClick(findChild(page, "copy-recap"))
+            verify(fixture.copied.indexOf("We met about the launch.") === 0)
+            verify(fixture.copied.indexOf("\n\n[00:05] Ann: Let's start.") > 0)
+
+            var lens = findChild(page, "lens-control")
+            compare(lens.Accessible.name, "Analyzed with Sales call \u2014 change lens")
+            compare(findChild(page, "lens-display-name").text, "Sales call")
+            mouseClick(lens)
+            var menu = findChild(page, "lens-menu")
+            tryCompare(menu, "opened", true)
+            shoot(page, "lens-menu")
+            var standard = findChild(menu.contentItem, "lens-item-standard")
+            verify(standard !== null)
+            compare(standard.checked, false)
+            compare(findChild(menu.contentItem, "lens-item-lens_sales").checked, true)
+            var rtl = findChild(menu.contentItem, "lens-item-lens_rtl")
+            compare(rtl.contentItem.text, "\u05e4\u05d2\u05d9\u05e9\u05d4 <b>&amp;</b>")
+            compare(rtl.contentItem.textFormat, Text.PlainText)
+            mouseClick(standard)
+            compare(fixture.reanalysed, "call-0 standard")
+
+            // While a call is recorded the pill has no menu; while one is processed, the message.
+            fixture.setRecording(5)
+            tryCompare(lens, "enabled", false)
+            fixture.setProcessing("Re-analysing\u2026")
+            tryCompare(findChild(page, "lens-processing"), "visible", true)
+            compare(findChild(page, "lens-processing").Accessible.name, "Re-analysing\u2026")
+            shoot(page, "processing")
+            fixture.setIdle()
+
+            mouseClick(findChild(page, "delete-call"))
+            tryCompare(findChild(page, "confirm-delete"), "visible", true)
+            compare(findChild(page, "confirm-delete").Accessible.name, "Confirm delete")
+            shoot(page, "confirm-delete")
+            mouseClick(findChild(page, "keep-call"))
+            tryCompare(findChild(page, "delete-call"), "visible", true)
+            mouseClick(findChild(page, "delete-call"))
+            mouseClick(findChild(page, "confirm-delete"))
+            tryCompare(page.pageModel, "present", false, 5000)
+
+            mouseClick(findChild(page, "back-to-calls"))
+            compare(backs, 1)
+        }
+
+        function test_aCallThatNeedsARetryShowsTheBannerOnlyWhileNothingRuns() {
+            var page = open("call-1")
+            var retry = findChild(page, "retry-processing")
+            compare(retry.visible, true)
+            compare(retry.Accessible.name, "Retry processing")
+            compare(findChild(page, "lens-control").visible, false)
+            compare(tab(page, "transcript").Accessible.selected, true)
+            shoot(page, "retry")
+            mouseClick(retry)
+            compare(fixture.retried, "call-1")
+            fixture.setProcessing("Transcribing\u2026")
+            tryCompare(retry, "visible", false)
+            fixture.setFailed("Couldn't process the call.")
+            tryCompare(retry, "visible", true)
+            fixture.setRecording(3)
+            tryCompare(retry, "visible", false)
+            // No transcript and no notes: the fixed texts.
+            compare(findChild(page, "transcript-empty").visible, true)
+            mouseClick(tab(page, "notes"))
+            tryCompare(findChild(page, "notes-empty"), "visible", true)
+            stage.palette = HubPalettes.night
+            shoot(page, "notes-empty-night")
+        }
+
+        function test_aLongTranscriptIsBuiltAsItScrolls() {
+            var page = open("call-0", 5000)
+            mouseClick(tab(page, "transcript"))
+            var list = findChild(page, "transcript-list")
+            tryCompare(list, "count", 5004, 5000)
+            list.positionViewAtEnd()
+            waitForRendering(list)
+            verify(list.contentY > 100000)
+            shoot(page, "transcript-end")
+        }
+    }
+}
