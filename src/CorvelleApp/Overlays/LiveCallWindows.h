@@ -11,6 +11,8 @@
 
 #include "CharacterKit/Geometry.h"
 #include "CorvelleUI/Calls/LiveCallPanelSelection.h"
+#include "CorvelleUI/Calls/LiveCallPanelState.h"
+#include "Support/MainThreadTimers.h"
 
 namespace CorvelleApp {
 
@@ -26,10 +28,12 @@ struct LiveCallPanelContent {
     std::shared_ptr<CorvelleUI::LiveCallPanelSelection> selection;
     QString notes;
     std::map<QString, std::function<void(const QString& first, const QString& second)>> actions;
-    std::function<QStringList()> lensNames;
+    std::function<std::vector<CorvelleUI::LensChoice>()> lenses;
     std::function<bool()> shareVisible;
     // Rewrites the notes; `done` gets none when there is no result.
     std::function<void(const QString& notes, std::function<void(std::optional<QString>)> done)> enhance;
+    // For the view's own timers (the Enhance failure's reset).
+    std::shared_ptr<Support::MainThreadTimers> timers;
 };
 
 // The live-call panel's window: a key panel with the resize grip, moved by its background.

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "CorvelleUI/Settings/ShareVisibility.h"
+#include "Support/Log.h"
 
 namespace CorvelleApp {
 namespace {
@@ -208,13 +209,20 @@ void LiveTranscriptOverlay::buildContent(const QString& notes, std::shared_ptr<Q
              }
          }) },
         // The meeting ribbon and the ad-hoc share come with the channel call glue.
-        { "ribbonPicked", [](const QString&, const QString&) {} },
-        { "adHocShare", [](const QString&, const QString&) {} },
+        { "ribbonPicked",
+            [](const QString&, const QString&) {
+                Support::Log::info("Corvelle live panel: ribbon pick waits for channels");
+            } },
+        { "adHocShare",
+            [](const QString&, const QString&) {
+                Support::Log::info("Corvelle live panel: ad-hoc share waits for channels");
+            } },
     };
-    content.lensNames = [weak] {
+    content.lenses = [weak] {
         auto self = weak.lock();
-        return self && self->lenses ? self->lenses() : QStringList();
+        return self && self->lenses ? self->lenses() : std::vector<CorvelleUI::LensChoice> {};
     };
+    content.timers = desktop_.timers;
     content.shareVisible = [weak] {
         auto self = weak.lock();
         return self && self->shareVisible ? self->shareVisible() : false;

@@ -13,6 +13,8 @@
 #include "Support/MainThreadTimers.h"
 #include "Support/Screens.h"
 
+#include "CorvelleUI/Calls/LiveCallPanelState.h"
+
 namespace CorvelleUI {
 class ShareVisibilityModel;
 } // namespace CorvelleUI
@@ -70,7 +72,7 @@ public:
     std::function<void(const QString&)> onNotesSave;
     std::function<void()> onStopRequested;
     std::function<void()> onPauseToggled;
-    std::function<QStringList()> lenses;
+    std::function<std::vector<CorvelleUI::LensChoice>()> lenses;
     std::function<void(std::optional<QString>)> onLensPicked;
     std::function<void(const QString&, std::function<void(std::optional<QString>)>)> onEnhanceNotes;
     std::function<void()> onNoteNow;

@@ -106,7 +106,7 @@ public:
                      it->second(first, second);
                  }
              },
-                content.lensNames, content.shareVisible, content.enhance });
+                content.lenses, content.shareVisible, content.enhance, content.timers });
         QQmlEngine::setObjectOwnership(inputs_, QQmlEngine::CppOwnership);
         QVariantMap properties { { QStringLiteral("inputs"), QVariant::fromValue<QObject*>(inputs_) } };
         if (QQmlComponent* view = owner_->liveCallView ? owner_->liveCallView() : nullptr) {

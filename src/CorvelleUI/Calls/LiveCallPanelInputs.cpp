@@ -15,6 +15,16 @@ LiveCallPanelInputs::LiveCallPanelInputs(std::shared_ptr<QObject> transcript, st
     , initialNotes_(std::move(initialNotes))
     , callbacks_(std::move(callbacks))
 {
+    LiveCallPanelState::Services services;
+    services.notesChanged = [this](const QString& text) { notesChanged(text); };
+    services.enhance = callbacks_.enhance;
+    services.noteNow = [this] { noteNow(); };
+    services.lenses = callbacks_.lenses;
+    services.lensPicked = [this](const std::optional<std::string>& id) {
+        lensPicked(id ? QString::fromStdString(*id) : QString());
+    };
+    services.timers = callbacks_.timers;
+    state_ = new LiveCallPanelState(selection_, initialNotes_, std::move(services), this);
 }
 
 void LiveCallPanelInputs::run(const char* name, const QString& first, const QString& second)
@@ -24,10 +34,6 @@ void LiveCallPanelInputs::run(const char* name, const QString& first, const QStr
     }
 }
 
-QStringList LiveCallPanelInputs::lenses() const
-{
-    return callbacks_.lensNames ? callbacks_.lensNames() : QStringList();
-}
 void LiveCallPanelInputs::lensPicked(const QString& id)
 {
     run("lensPicked", id);

@@ -11,6 +11,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "CorvelleUI/Calls/LiveCallPanelSelection.h"
+#include "CorvelleUI/Calls/LiveCallPanelState.h"
+#include "Support/MainThreadTimers.h"
 
 namespace CorvelleUI {
 
@@ -26,15 +28,19 @@ class LiveCallPanelInputs : public QObject {
     Q_PROPERTY(QObject* askViewModel READ askViewModel CONSTANT)
     Q_PROPERTY(CorvelleUI::LiveCallPanelSelection* selection READ selection CONSTANT)
     Q_PROPERTY(QString initialNotes READ initialNotes CONSTANT)
+    // The panel's own state: notes, Enhance, note-now, drawer, lens.
+    Q_PROPERTY(CorvelleUI::LiveCallPanelState* state READ state CONSTANT)
 
 public:
     struct Callbacks {
         // By name: "lensPicked", "notesChanged", "stop", "pauseToggled", "collapse",
         // "toggleShareVisibility", "noteNow", "ribbonPicked", "adHocShare", and the host's "resizeEnded".
         std::function<void(const QString& name, const QString& first, const QString& second)> run;
-        std::function<QStringList()> lensNames;
+        std::function<std::vector<LensChoice>()> lenses;
         std::function<bool()> shareVisible;
         std::function<void(const QString&, std::function<void(std::optional<QString>)>)> enhance;
+        // For the Enhance failure's reset.
+        std::shared_ptr<Support::MainThreadTimers> timers;
     };
 
     LiveCallPanelInputs(std::shared_ptr<QObject> transcript, std::shared_ptr<QObject> insights,
@@ -46,9 +52,8 @@ public:
     QObject* askViewModel() const { return askViewModel_.get(); }
     LiveCallPanelSelection* selection() const { return selection_.get(); }
     QString initialNotes() const { return initialNotes_; }
+    LiveCallPanelState* state() const { return state_; }
 
-    // The lenses the picker offers.
-    Q_INVOKABLE QStringList lenses() const;
     // A lens was picked; an empty id is the standard analysis.
     Q_INVOKABLE void lensPicked(const QString& id);
     // The user's notes as now typed.
@@ -78,6 +83,7 @@ private:
     std::shared_ptr<LiveCallPanelSelection> selection_;
     QString initialNotes_;
     Callbacks callbacks_;
+    LiveCallPanelState* state_ = nullptr;
 };
 
 } // namespace CorvelleUI

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include <QVariantMap>
+
 #include "CharacterKit/ElapsedFormat.h"
 
 namespace CorvelleUI {
@@ -82,6 +84,37 @@ void LiveCallPanelSelection::setLiveCoverageBelowFloor(bool below)
 {
     liveCoverageBelowFloor_ = below;
     Q_EMIT changed();
+}
+
+void LiveCallPanelSelection::setRibbon(std::optional<CallRibbonState> ribbon)
+{
+    ribbon_ = std::move(ribbon);
+    Q_EMIT changed();
+}
+
+void LiveCallPanelSelection::setAdHocShareTargets(std::vector<ChannelShareTarget> targets)
+{
+    adHocShareTargets_ = std::move(targets);
+    Q_EMIT changed();
+}
+
+QVariantList LiveCallPanelSelection::adHocShareTargetList() const
+{
+    QVariantList list;
+    for (const ChannelShareTarget& target : adHocShareTargets_) {
+        QVariantList types;
+        for (const ChannelShareType& type : target.types) {
+            const std::string title = type.emoji ? *type.emoji + " " + type.name : type.name;
+            types.append(QVariantMap { { QStringLiteral("id"), QString::fromStdString(type.id()) },
+                { QStringLiteral("typeID"), QString::fromStdString(type.typeID.value_or("")) },
+                { QStringLiteral("hasTypeID"), type.typeID.has_value() },
+                { QStringLiteral("title"), QString::fromStdString(title) } });
+        }
+        list.append(QVariantMap { { QStringLiteral("channelID"), QString::fromStdString(target.channelID) },
+            { QStringLiteral("title"), QString::fromStdString("#" + target.channelName) },
+            { QStringLiteral("types"), types } });
+    }
+    return list;
 }
 
 QString LiveCallPanelSelection::tabText() const

@@ -3,10 +3,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include "CorvelleUI/Calls/CallRibbonState.h"
+#include "CorvelleUI/Channels/ChannelShareTarget.h"
 
 namespace CorvelleUI {
 
@@ -16,7 +21,8 @@ std::string_view toString(LiveCallTab tab);
 std::optional<LiveCallTab> liveCallTabFromString(std::string_view raw);
 
 // The state of one running call that the application and the live-call views share: the
-// recording clock, the pause, the tab, the lens and the two quality flags. Every write announces
+// recording clock, the pause, the tab, the lens, the channel meeting's ribbon or the channels to
+// share into, and the two quality flags. Every write announces
 // a change, also when the value stays the same, so that the views redraw. No logic of its own.
 // Main thread only; a new one is made for each call's panel.
 class LiveCallPanelSelection : public QObject {
@@ -30,6 +36,12 @@ class LiveCallPanelSelection : public QObject {
     Q_PROPERTY(int shareRenderTick READ shareRenderTick NOTIFY changed)
     Q_PROPERTY(bool audioWatchdogFired READ audioWatchdogFired NOTIFY changed)
     Q_PROPERTY(bool liveCoverageBelowFloor READ liveCoverageBelowFloor NOTIFY changed)
+    Q_PROPERTY(bool hasRibbon READ hasRibbon NOTIFY changed)
+    // An empty ribbon while `hasRibbon` is false.
+    Q_PROPERTY(CorvelleUI::CallRibbonState ribbon READ ribbonValue NOTIFY changed)
+    // Each a map of `channelID`, `title` ("#<name>") and `types`, each type a map of `id`,
+    // `typeID` (empty for none), `hasTypeID` and `title` (the emoji, a space and the name).
+    Q_PROPERTY(QVariantList adHocShareTargets READ adHocShareTargetList NOTIFY changed)
 
 public:
     explicit LiveCallPanelSelection(QObject* parent = nullptr);
@@ -49,6 +61,11 @@ public:
     void setAudioWatchdogFired(bool fired);
     bool liveCoverageBelowFloor() const { return liveCoverageBelowFloor_; }
     void setLiveCoverageBelowFloor(bool below);
+    const std::optional<CallRibbonState>& ribbon() const { return ribbon_; }
+    void setRibbon(std::optional<CallRibbonState> ribbon);
+    const std::vector<ChannelShareTarget>& adHocShareTargets() const { return adHocShareTargets_; }
+    void setAdHocShareTargets(std::vector<ChannelShareTarget> targets);
+    bool hasRibbon() const { return ribbon_.has_value(); }
 
 Q_SIGNALS:
     void changed();
@@ -58,6 +75,8 @@ private:
     void setTabText(const QString& raw);
     int recordingSecondsValue() const;
     QString lensIDText() const;
+    CallRibbonState ribbonValue() const { return ribbon_.value_or(CallRibbonState {}); }
+    QVariantList adHocShareTargetList() const;
 
     LiveCallTab tab_ = LiveCallTab::notes;
     long long recordingSeconds_ = 0;
@@ -66,6 +85,8 @@ private:
     int shareRenderTick_ = 0;
     bool audioWatchdogFired_ = false;
     bool liveCoverageBelowFloor_ = false;
+    std::optional<CallRibbonState> ribbon_;
+    std::vector<ChannelShareTarget> adHocShareTargets_;
 };
 
 // The collapsed chip's texts: "REC 1:05" or "PAUSED", and its spoken label.
