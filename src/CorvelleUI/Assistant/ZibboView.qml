@@ -275,6 +275,8 @@ Item {
                     topPadding: 4
                     text: page.emptyText
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     wrapMode: Text.WordWrap
                     color: page.palette.textTertiary
                     font.family: GhostTheme.fontFamily
