@@ -90,6 +90,13 @@ constexpr std::array table {
     SymbolName { "text.alignleft", 0xe236, "format_align_left", std::nullopt },
     SymbolName { "square", 0xe835, "check_box_outline_blank", std::nullopt },
     SymbolName { "arrow.clockwise", 0xe5d5, "refresh", std::nullopt },
+    // The assistant page's workspaces and menus.
+    SymbolName { "folder.fill", 0xe2c7, "folder", std::nullopt },
+    SymbolName { "folder", 0xe2c8, "folder_open", std::nullopt },
+    SymbolName { "folder.badge.plus", 0xe2cc, "create_new_folder", std::nullopt },
+    SymbolName { "chevron.up.chevron.down", 0xe5d7, "unfold_more", std::nullopt },
+    SymbolName { "tray.full", 0xe169, "all_inbox", std::nullopt },
+    SymbolName { "tray", 0xe156, "inbox", std::nullopt },
 };
 
 } // namespace

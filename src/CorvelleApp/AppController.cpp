@@ -981,6 +981,9 @@ void AppController::makeAssistant()
         .mainQueue = mainQueue_,
     });
     keep("assistant", assistant_);
+    if (hub_) {
+        assistant_->registerHubPage(hub_->pages());
+    }
     character_->onTripleClick = [assistant = std::weak_ptr<AssistantArea>(assistant_)] {
         if (const auto strong = assistant.lock()) {
             strong->openSurfaceOnTripleClick();

@@ -78,6 +78,21 @@ public:
                 store->renameConversation(id, "Kickoff decisions");
             }
         };
+        services.loadConversationPage
+            = [store = store_](const Store::ConversationPageRequest& request) { return store->conversationPage(request); };
+        services.countConversations
+            = [store = store_](const Store::ConversationFilter& filter) { return store->conversationCount(filter); };
+        services.deleteConversation = [store = store_](const std::string& id) { store->deleteConversation(id); };
+        services.loadFolders = [store = store_] { return store->chatFolders(); };
+        services.createFolderRow = [store = store_](const std::string& id, const std::string& name) {
+            store->createChatFolder(id, name, Support::Date::now());
+        };
+        services.renameFolderRow
+            = [store = store_](const std::string& id, const std::string& name) { store->renameChatFolder(id, name); };
+        services.deleteFolderRow = [store = store_](const std::string& id) { store->deleteChatFolder(id); };
+        services.assignFolderRow = [store = store_](const std::string& id, const std::optional<std::string>& folder) {
+            store->moveConversation(id, folder);
+        };
         if (!liveLabel.isEmpty()) {
             services.liveLabel = [label = liveLabel.toStdString()] { return std::optional(label); };
         }
@@ -124,6 +139,48 @@ public:
         }
         store_->appendMessage(
             { id + "-a", id, Store::ZibboMessage::Role::assistant, answer.toStdString(), now, sources });
+    }
+
+    // The list page's fixtures: a folder, and a conversation last updated `hoursAgo` hours ago
+    // with one question, filed in `folderID` when given.
+    Q_INVOKABLE void addFolder(const QString& id, const QString& name)
+    {
+        store_->createChatFolder(id.toStdString(), name.toStdString(), Support::Date::now());
+    }
+    Q_INVOKABLE void seedDated(const QString& conversationID, const QString& title, double hoursAgo,
+        const QString& folderID = QString())
+    {
+        const auto id = conversationID.toStdString();
+        const auto when = Support::Date::fromSecondsSince1970(Support::Date::now().secondsSince1970() - hoursAgo * 3600);
+        store_->createConversation(id, when);
+        if (!title.isEmpty()) {
+            store_->renameConversation(id, title.toStdString());
+        }
+        if (!folderID.isEmpty()) {
+            store_->moveConversation(id, folderID.toStdString());
+        }
+        store_->appendMessage({ id + "-q", id, Store::ZibboMessage::Role::user, "question of " + id, when, {} });
+    }
+    // What the store holds now: a conversation's title ("" for none), its folder ("" for none),
+    // whether it is stored, and the folders' names, the oldest first.
+    Q_INVOKABLE QString storedTitle(const QString& id) const
+    {
+        const auto conversation = store_->conversation(id.toStdString());
+        return QString::fromStdString(conversation ? conversation->title.value_or("") : "");
+    }
+    Q_INVOKABLE QString storedFolder(const QString& id) const
+    {
+        const auto conversation = store_->conversation(id.toStdString());
+        return QString::fromStdString(conversation ? conversation->folderID.value_or("") : "");
+    }
+    Q_INVOKABLE bool isStored(const QString& id) const { return store_->conversation(id.toStdString()).has_value(); }
+    Q_INVOKABLE QStringList folderNames() const
+    {
+        QStringList names;
+        for (const auto& folder : store_->chatFolders()) {
+            names.append(QString::fromStdString(folder.name));
+        }
+        return names;
     }
 
     Q_INVOKABLE void release()

@@ -125,7 +125,6 @@ public:
     std::shared_ptr<Store::MemoryStore> store = std::make_shared<Store::MemoryStore>();
     std::shared_ptr<HeldEngine> engine = std::make_shared<HeldEngine>(store);
     std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
-    std::shared_ptr<Support::ThreadPoolExecutor> executor = std::make_shared<Support::ThreadPoolExecutor>();
     std::vector<std::string> titled;
     std::mutex titledMutex;
     std::optional<std::string> liveLabel;
@@ -136,6 +135,9 @@ public:
     std::optional<std::string> exportFailure;
     std::vector<std::pair<std::string, std::string>> exported;
     int created = 0;
+    // Last, so that it is the first to go: its threads are joined before the state its work
+    // writes to.
+    std::shared_ptr<Support::ThreadPoolExecutor> executor = std::make_shared<Support::ThreadPoolExecutor>();
 
     ZibboViewModel::Services services(bool inCall = false)
     {

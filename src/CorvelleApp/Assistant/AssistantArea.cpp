@@ -8,6 +8,7 @@
 #include "CorvelleApp/Overlays/FloatingOverlays.h"
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Hub/HubPages.h"
 #include "Store/ChatStoring.h"
 #include "Store/ModeStore.h"
 #include "Store/RecordingStore.h"
@@ -154,6 +155,21 @@ std::shared_ptr<CorvelleUI::ZibboChatModel> AssistantArea::makeModel(bool inCall
             Support::Log::error("Corvelle assistant: conversation not renamed reason={}", error.what());
         }
     };
+    services.loadConversationPage
+        = [chats](const Store::ConversationPageRequest& request) { return chats->conversationPage(request); };
+    services.countConversations
+        = [chats](const Store::ConversationFilter& filter) { return chats->conversationCount(filter); };
+    services.deleteConversation = [chats](const std::string& id) { chats->deleteConversation(id); };
+    services.loadFolders = [chats] { return chats->chatFolders(); };
+    services.createFolderRow = [chats](const std::string& id, const std::string& name) {
+        chats->createChatFolder(id, name, Support::Date::now());
+    };
+    services.renameFolderRow
+        = [chats](const std::string& id, const std::string& name) { chats->renameChatFolder(id, name); };
+    services.deleteFolderRow = [chats](const std::string& id) { chats->deleteChatFolder(id); };
+    services.assignFolderRow = [chats](const std::string& id, const std::optional<std::string>& folderID) {
+        chats->moveConversation(id, folderID);
+    };
     services.sendMessage = [engine](const std::string& id, const std::string& question,
                                const std::optional<std::string>& liveContext,
                                const std::function<void(std::string_view)>& status, std::stop_token stop) {
@@ -264,6 +280,26 @@ void AssistantArea::refreshAssistantViews()
             model->refreshLiveLabel();
         }
     }
+}
+
+void AssistantArea::registerHubPage(CorvelleUI::HubPages& pages)
+{
+    std::weak_ptr<AssistantArea> weak = weak_from_this();
+    pages.add(CorvelleUI::HubSection::zibbo,
+        CorvelleUI::HubPages::Page {
+            .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Assistant/ZibboView.qml")),
+            .makeModel = {},
+            .sharedModel = [weak]() -> QObject* {
+                const auto self = weak.lock();
+                return self ? self->hubModel()->viewObject() : nullptr;
+            },
+            .onScreen =
+                [weak] {
+                    if (const auto self = weak.lock()) {
+                        self->hubModel()->reload();
+                    }
+                },
+        });
 }
 
 void AssistantArea::openConversationInHub(const std::optional<std::string>& conversationID)

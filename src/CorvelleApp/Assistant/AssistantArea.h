@@ -9,8 +9,9 @@
 #include "DictationCore/GlobalHotkey.h"
 
 namespace CorvelleUI {
+class HubPages;
 class ZibboChatModel;
-}
+} // namespace CorvelleUI
 namespace DictationCore {
 class GlobalKeySource;
 }
@@ -91,6 +92,9 @@ public:
     void endOverlayPerch();
     // The live label changed (a call started or stopped).
     void refreshAssistantViews();
+    // Registers the hub's assistant page over the hub's view model, read again each time the
+    // page comes on screen.
+    void registerHubPage(CorvelleUI::HubPages& pages);
     // The overlay's "Open in Hub": the hub's page on that conversation.
     void openConversationInHub(const std::optional<std::string>& conversationID);
 

@@ -2,8 +2,8 @@ import QtQuick
 import CorvelleUI
 
 // The recordings a reply cites, one chip each, flowing onto new rows 6 apart; a click anywhere
-// on a chip opens its recording through `opened(index)`.
-Flow {
+// on a chip opens its recording through `opened(index)`. The rows are ChipFlowLayout's.
+ChipFlowLayout {
     id: chips
     required property hubPalette palette
     // { id, kind, title, dateLabel } each.

@@ -42,6 +42,8 @@ public:
     virtual QObject* viewObject() = 0;
     // The live call's label may have changed: views showing it read it again.
     virtual void refreshLiveLabel() {}
+    // The hub's page came on screen: the conversations, folders and messages are read again.
+    virtual void reload() {}
 };
 
 } // namespace CorvelleUI

@@ -294,7 +294,7 @@ Item {
             font.pointSize: GhostTheme.points(12)
         }
 
-        Flow {
+        ChipFlowLayout {
             objectName: "quick-asks"
             visible: !chatPane.viewModel.thinking && chatPane.quickAsks.length > 0
             Layout.fillWidth: true

@@ -19,6 +19,8 @@
 #include "CorvelleUI/Assistant/DraftTypes.h"
 #include "CorvelleUI/Assistant/ZibboChatModel.h"
 #include "CorvelleUI/Assistant/ZibboChatRowsModel.h"
+#include "CorvelleUI/Hub/DateFilter.h"
+#include "CorvelleUI/Hub/HubListModel.h"
 #include "Store/ChatRecords.h"
 #include "Store/ChatStoring.h"
 #include "Support/Date.h"
@@ -80,8 +82,30 @@ class ZibboViewModel : public QObject, public ZibboChatModel {
     Q_PROPERTY(QString unsentQuestion READ unsentQuestion NOTIFY unsentQuestionChanged)
     // The conversation has messages older than the ones loaded.
     Q_PROPERTY(bool hasOlderMessages READ hasOlderMessages NOTIFY hasOlderMessagesChanged)
-    // The list's date filter; every conversation until the hub's filters exist.
-    Q_PROPERTY(QString dateFilter READ dateFilter CONSTANT)
+    // The conversations the date and folder filters take, the most recently updated first,
+    // read a page at a time (the first `conversationPageSize`, as many more each time the view
+    // asks). Roles after `rowId` (the conversation's id):
+    //   title        the stored title, or "New conversation" (QString)
+    //   storedTitle  the stored title, empty without one (QString)
+    //   timeLabel    when it was last updated: "9:05 AM", "Yesterday", "Mar 5" (QString)
+    //   folderID     its folder, empty when unfiled (QString)
+    //   selected     it is the selected conversation (bool)
+    Q_PROPERTY(CorvelleUI::HubListModel* conversations READ conversations CONSTANT)
+    // The list's date filter; a different value reads the list again.
+    Q_PROPERTY(CorvelleUI::DateFilter dateFilter READ dateFilter WRITE setDateFilter NOTIFY dateFilterChanged)
+    // The folder the list is narrowed to, empty for all chats; a different value reads the list
+    // again.
+    Q_PROPERTY(QString selectedFolderID READ selectedFolderIDText WRITE setSelectedFolderIDText NOTIFY
+            selectedFolderIDChanged)
+    // Every stored conversation, and those the filters take, at the last read of the list.
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY countsChanged)
+    Q_PROPERTY(int filteredCount READ filteredCount NOTIFY countsChanged)
+    // The chat folders, the oldest first: { id, name } each.
+    Q_PROPERTY(QVariantList folders READ folders NOTIFY foldersChanged)
+    // "All chats", or the name of the folder the list is narrowed to.
+    Q_PROPERTY(QString workspaceName READ workspaceName NOTIFY workspaceNameChanged)
+    // The list has been read at least once (until then the page shows no empty text).
+    Q_PROPERTY(bool listLoaded READ listLoaded NOTIFY listLoadedChanged)
 
 public:
     static constexpr const char* thinkingText = "Thinking…";
@@ -90,6 +114,9 @@ public:
     static constexpr const char* exportFailedText = "Couldn't save the conversation.";
     // Messages loaded at a time: the newest when a conversation is shown, older ones on asking.
     static constexpr std::int64_t messagePageSize = 100;
+    // Conversations the list reads at a time.
+    static constexpr std::int64_t conversationPageSize = 50;
+    static constexpr const char* allChatsName = "All chats";
 
     // The services of the chat half. The blocking ones run on the executor and may throw the
     // store's or the engine's error; the others are called on the main thread. An unset one is
@@ -106,6 +133,20 @@ public:
         std::function<std::string()> createConversation;
         // Executor: stores a conversation's title.
         std::function<void(const std::string& conversationID, const std::string& title)> renameConversation;
+        // Executor: a page of the conversations a filter takes, and how many it takes.
+        std::function<std::vector<Store::ChatConversation>(const Store::ConversationPageRequest& request)>
+            loadConversationPage;
+        std::function<std::int64_t(const Store::ConversationFilter& filter)> countConversations;
+        // Executor: removes a conversation with its messages.
+        std::function<void(const std::string& conversationID)> deleteConversation;
+        // Executor: the chat folders, the oldest first, and their changes; deleting a folder
+        // unfiles its conversations; a folder id of none unfiles a conversation.
+        std::function<std::vector<Store::ChatFolder>()> loadFolders;
+        std::function<void(const std::string& folderID, const std::string& name)> createFolderRow;
+        std::function<void(const std::string& folderID, const std::string& name)> renameFolderRow;
+        std::function<void(const std::string& folderID)> deleteFolderRow;
+        std::function<void(const std::string& conversationID, const std::optional<std::string>& folderID)>
+            assignFolderRow;
         // Executor: one turn of the engine, which stores the question and the reply; `status`
         // may be called any number of times on the calling thread.
         std::function<void(const std::string& conversationID, const std::string& question,
@@ -200,7 +241,52 @@ public:
     QString selectedTitleText() const { return QString::fromStdString(selectedTitle()); }
     QString liveLabelText() const;
     QString unsentQuestion() const { return unsentQuestion_; }
-    QString dateFilter() const { return QStringLiteral("all"); }
+
+    // ---- The conversation list and the folders (ZibboViewModelList.cpp) ----
+    //
+    // Every operation returns at once: its store work runs on the executor, one piece at a time
+    // in call order, and the list, the counts and the folders it read back land after it.
+
+    // Reads the folders, the list and the selected conversation's messages again.
+    Q_INVOKABLE void reload() override;
+    // Stores a new conversation ("Live call" while a call is recorded), puts the date filter
+    // back to every date and selects the conversation once stored (unless another was chosen
+    // meanwhile); the folder filter stays, so it may be selected without being listed.
+    Q_INVOKABLE void newConversation();
+    // Stores the title trimmed; a blank one changes nothing.
+    Q_INVOKABLE void rename(const QString& conversationID, const QString& title);
+    // Deletes the conversation; when it was selected, the first listed conversation is
+    // selected, else the first of all, else none. The messages are read again.
+    Q_INVOKABLE void deleteConversation(const QString& conversationID);
+    // Files the conversation in the folder, or unfiles it for an empty id; the selection stays.
+    Q_INVOKABLE void move(const QString& conversationID, const QString& folderID);
+    // Stores a folder under the trimmed name and gives its new id; empty (and nothing stored)
+    // for a blank name. The folder is not selected.
+    Q_INVOKABLE QString createFolder(const QString& name);
+    // Renames with the trimmed name; a blank one changes nothing.
+    Q_INVOKABLE void renameFolder(const QString& folderID, const QString& name);
+    // Deletes the folder (its conversations are unfiled); the list shows all chats again when it
+    // was the selected one.
+    Q_INVOKABLE void deleteFolder(const QString& folderID);
+    // "1 chat", "0 chats", "12 chats".
+    Q_INVOKABLE QString chatCountText(int count) const;
+    // When the conversation was last updated, as the list labels it.
+    std::string conversationTimeLabel(const Store::ChatConversation& conversation) const;
+
+    HubListModel* conversations() { return &conversationRows_; }
+    const std::vector<Store::ChatConversation>& listedConversations() const { return listed_; }
+    DateFilter dateFilter() const { return dateFilter_; }
+    void setDateFilter(const DateFilter& filter);
+    const std::optional<std::string>& selectedFolderID() const { return selectedFolderID_; }
+    void setSelectedFolderID(std::optional<std::string> folderID);
+    QString selectedFolderIDText() const { return QString::fromStdString(selectedFolderID_.value_or("")); }
+    void setSelectedFolderIDText(const QString& folderID);
+    int totalCount() const { return totalCount_; }
+    int filteredCount() const { return filteredCount_; }
+    const std::vector<Store::ChatFolder>& chatFolders() const { return folders_; }
+    QVariantList folders() const;
+    QString workspaceName() const;
+    bool listLoaded() const { return listLoaded_; }
 
     // Which message of a freshly loaded list is revealed: the last one when it is a reply that is
     // not the model-failure text.
@@ -271,6 +357,12 @@ Q_SIGNALS:
     void liveLabelChanged();
     void unsentQuestionChanged();
     void hasOlderMessagesChanged();
+    void dateFilterChanged();
+    void selectedFolderIDChanged();
+    void countsChanged();
+    void foldersChanged();
+    void workspaceNameChanged();
+    void listLoadedChanged();
 
 private:
     struct Lifetime;
@@ -291,6 +383,24 @@ private:
     void titleTurn(const std::string& conversationID);
     Support::Date now() const;
     Support::Calendar calendar() const;
+
+    // The list's side (ZibboViewModelList.cpp).
+    struct ListRead;
+    enum class ListPlacement { replace, append };
+    // What a list job does on the executor before the list is read back (may throw).
+    using ListWrite = std::function<void()>;
+    Store::ConversationFilter listFilter() const;
+    // Queues a write (or none) followed by a read of the list, the counts and, when asked, the
+    // folders; `landed` runs on the main thread after the result was shown.
+    void queueListJob(ListWrite write, bool readFolders, std::function<void(const ListRead&)> landed = {});
+    void runNextListJob();
+    void showList(ListRead read);
+    void refreshListRows();
+    void fetchMoreConversations();
+    bool canFetchMoreConversations() const;
+    bool passesListFilter(const Store::ChatConversation& conversation) const;
+    // The list read again when it has been read before (a turn changed the store).
+    void refreshListIfLoaded();
 
     DraftActions actions_;
     Services services_;
@@ -318,6 +428,23 @@ private:
     // Children of this object, by draft id.
     QHash<QString, EmailActionCardModel*> emailCards_;
     QHash<QString, EventActionCardModel*> eventCards_;
+
+    HubListModel conversationRows_;
+    std::vector<Store::ChatConversation> listed_;
+    DateFilter dateFilter_ = DateFilter::all();
+    std::optional<std::string> selectedFolderID_;
+    int totalCount_ = 0;
+    int filteredCount_ = 0;
+    std::vector<Store::ChatFolder> folders_;
+    bool listLoaded_ = false;
+    // The list's jobs, one at a time in call order, so that a read always sees the writes asked
+    // for before it and the last result shown is the newest.
+    std::vector<std::function<void()>> listJobs_;
+    bool listJobRunning_ = false;
+    // Counts the list's replacements: a further page read for an older list is dropped.
+    std::uint64_t listVersion_ = 0;
+    bool listExhausted_ = true;
+    bool fetchingConversations_ = false;
 };
 
 } // namespace CorvelleUI

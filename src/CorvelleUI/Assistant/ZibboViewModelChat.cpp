@@ -1,6 +1,7 @@
 // The chat half of the assistant's view model: selection, the messages and their rows, one turn
 // at a time through the engine, the reveal, copy and export.
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Assistant/ZibboViewModelLifetime.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,14 +15,6 @@
 
 namespace CorvelleUI {
 
-// What the work on the executor reaches this instance through: gone with the instance, so that
-// a late result lands nowhere. Each load of the selected conversation is a new generation.
-struct ZibboViewModel::Lifetime {
-    ZibboViewModel* model = nullptr;
-    Support::Generation selection;
-    Support::Generation title;
-    Support::Generation older;
-};
 
 struct ZibboViewModel::Loaded {
     std::vector<Store::ZibboMessage> messages;
@@ -43,7 +36,11 @@ ZibboViewModel::ZibboViewModel(DraftActions actions, Services services, QObject*
     , actions_(std::move(actions))
     , services_(std::move(services))
     , lifetime_(std::make_shared<Lifetime>(Lifetime { this, {}, {}, {} }))
+    , conversationRows_({ "title", "storedTitle", "timeLabel", "folderID", "selected" })
 {
+    // The rows are this object's own: the closures go with them.
+    conversationRows_.setFetching(
+        [this] { return canFetchMoreConversations(); }, [this] { fetchMoreConversations(); });
 }
 
 Support::Date ZibboViewModel::now() const
@@ -107,6 +104,7 @@ void ZibboViewModel::setSelected(std::optional<std::string> id)
         selectedConversation_.reset();
     }
     Q_EMIT selectedIDChanged();
+    refreshListRows();
     if (wasEmpty != isEmptyChat()) {
         Q_EMIT emptyChatChanged();
     }
@@ -146,8 +144,9 @@ void ZibboViewModel::setUnsentQuestion(const QString& question)
 
 std::string ZibboViewModel::selectedTitle() const
 {
+    // The list's filters hold for the header too: a conversation they hide has no title here.
     if (selectedID_ && selectedConversation_ && selectedConversation_->id == *selectedID_
-        && selectedConversation_->title) {
+        && selectedConversation_->title && passesListFilter(*selectedConversation_)) {
         return *selectedConversation_->title;
     }
     return newConversationTitle;
@@ -431,6 +430,8 @@ void ZibboViewModel::turnEnded(const std::string& conversationID, const std::str
 {
     awaitingCreatedConversation_ = false;
     setPhase(ZibboPhase::idle());
+    // The turn stored its question (and maybe its conversation): the list moves it up.
+    refreshListIfLoaded();
     std::weak_ptr<Lifetime> weak = lifetime_;
     loadSelected([weak, conversationID, question, succeeded] {
         const auto lifetime = weak.lock();
@@ -484,6 +485,7 @@ void ZibboViewModel::titleTurn(const std::string& conversationID)
                 if (conversation && model.selectedID_ == conversation->id) {
                     model.setSelectedConversation(std::move(conversation));
                 }
+                model.refreshListIfLoaded();
             });
 }
 

@@ -17,7 +17,7 @@ HubPages::~HubPages() = default;
 void HubPages::add(HubSection section, Page page)
 {
     Entry& slot = entries_.at(static_cast<std::size_t>(section));
-    if (slot.model) {
+    if (slot.model || slot.shared) {
         Support::Log::error("Corvelle hub: page of section={} registered after it was made", toString(section));
         return;
     }
@@ -50,6 +50,12 @@ QUrl HubPages::view(const QString& section) const
 QObject* HubPages::model(const QString& section)
 {
     Entry* found = entry(section);
+    if (found != nullptr && found->page && !found->page->makeModel && found->page->sharedModel) {
+        if (found->shared == nullptr) {
+            found->shared = found->page->sharedModel();
+        }
+        return found->shared;
+    }
     if (found == nullptr || !found->page || !found->page->makeModel) {
         return nullptr;
     }

@@ -3,7 +3,8 @@
 // library by the real engine over the real database (the fake model only searches and repeats
 // the first hit), the answer and its source chip are read over the accessibility bus, and the
 // conversation is stored; Escape closes the chat, and a triple click on the ghost or the menu's
-// talk item brings the same conversation back.
+// talk item brings the same conversation back. "Open in Hub" shows it on the hub's assistant
+// page, where clicks file it in a new folder, rename it and delete it, read back from the database.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -258,6 +259,118 @@ TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndT
     tap("Escape");
     EXPECT_TRUE(gone(pid, composerName));
     EXPECT_EQ(stored().conversations.size(), 1u) << "reopening starts no new conversation";
+}
+
+TEST_F(EndToEndAssistant, OpenInHubShowsTheConversationOnTheAssistantPageWhereClicksFileRenameAndDeleteIt)
+{
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    const auto pictures = picturesIn(folder);
+    const auto pid = app.processId();
+    const auto clickOn = [&](const std::string& name, const std::optional<std::string>& role, int button = 1) {
+        std::optional<PlatformTests::AccessibleControl> control;
+        const bool found = PlatformTests::waitUntil([&] {
+            control = PlatformTests::findAccessibleControl(pid, name, role);
+            return control.has_value() && control->width > 0;
+        });
+        EXPECT_TRUE(found) << "no control '" << name << "'\n" << describeControls(pid);
+        if (found) {
+            // Let a popup that just opened settle where it shows.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            control = PlatformTests::findAccessibleControl(pid, name, role);
+            GhostX11::click(control->centreX(), control->centreY(), button);
+        }
+        return found;
+    };
+
+    tap("space", "Alt_L");
+    ASSERT_TRUE(showing(pid, composerName)) << describeControls(pid) << log();
+    typeText(question);
+    tap("Return");
+    std::string title;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto chat = stored();
+            if (chat.messages.size() != 2 || !chat.conversations.front().title) {
+                return false;
+            }
+            title = *chat.conversations.front().title;
+            return true;
+        },
+        std::chrono::seconds(30)))
+        << log();
+    ASSERT_TRUE(showing(pid, "aha loop")) << describeControls(pid);
+    const auto conversationID = stored().conversations.front().id;
+
+    // The overlay hands the conversation to the hub's page and closes.
+    ASSERT_TRUE(clickOn("Open in Hub", std::nullopt));
+    ASSERT_TRUE(showing(pid, "Talk to Zibbo.")) << describeControls(pid) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return PlatformTests::findAccessibleControl(pid, title, std::string("push button")).has_value(); }))
+        << "the page lists the overlay's conversation\n" << describeControls(pid);
+    EXPECT_TRUE(showing(pid, "aha loop")) << "its messages are on the page" << describeControls(pid);
+    EXPECT_TRUE(showing(pid, "Workspace: All chats"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture(pictures / "assistant-page-open-in-hub.png");
+
+    // A new folder, named inline, is stored and shown empty.
+    ASSERT_TRUE(clickOn("Workspace: All chats", std::nullopt));
+    ASSERT_TRUE(clickOn("New folder\u2026", std::nullopt));
+    ASSERT_TRUE(showing(pid, "New folder name")) << describeControls(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    typeText("work");
+    tap("Return");
+    std::string folderID;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        Store::SQLiteStore store(databasePath().string());
+        const auto folders = store.chatFolders();
+        if (folders.size() == 1 && folders.front().name == "work") {
+            folderID = folders.front().id;
+        }
+        return !folderID.empty();
+    })) << log();
+    ASSERT_TRUE(showing(pid, "Workspace: work")) << describeControls(pid);
+    EXPECT_TRUE(showing(pid, "No chats in this folder.")) << describeControls(pid);
+    savePicture(pictures / "assistant-page-new-folder.png");
+
+    // Back to all chats, the conversation moves into the folder from its menu.
+    ASSERT_TRUE(clickOn("Workspace: work", std::nullopt));
+    ASSERT_TRUE(clickOn("All chats", std::nullopt));
+    ASSERT_TRUE(showing(pid, "Workspace: All chats")) << describeControls(pid);
+    ASSERT_TRUE(clickOn(title, std::string("push button"), 3));
+    ASSERT_TRUE(clickOn("Move to folder", std::nullopt));
+    ASSERT_TRUE(clickOn("work", std::nullopt));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        Store::SQLiteStore store(databasePath().string());
+        const auto conversation = store.conversation(conversationID);
+        return conversation && conversation->folderID == folderID;
+    })) << describeControls(pid) << log();
+
+    // Renamed inline from its menu.
+    ASSERT_TRUE(clickOn(title, std::string("push button"), 3));
+    ASSERT_TRUE(clickOn("Rename", std::nullopt));
+    ASSERT_TRUE(showing(pid, "Conversation name")) << describeControls(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tap("a", "Control_L");
+    typeText("launch plan");
+    tap("Return");
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        Store::SQLiteStore store(databasePath().string());
+        const auto conversation = store.conversation(conversationID);
+        return conversation && conversation->title == std::optional<std::string>("launch plan");
+    })) << describeControls(pid) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return PlatformTests::findAccessibleControl(pid, "launch plan", std::string("push button")).has_value(); }))
+        << describeControls(pid);
+    savePicture(pictures / "assistant-page-renamed.png");
+
+    // Deleted from its menu at once.
+    ASSERT_TRUE(clickOn("launch plan", std::string("push button"), 3));
+    ASSERT_TRUE(clickOn("Delete", std::nullopt));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return stored().conversations.empty(); })) << log();
+    EXPECT_TRUE(showing(pid, "No conversations yet.")) << describeControls(pid);
+    savePicture(pictures / "assistant-page-deleted.png");
 }
 
 TEST_F(EndToEndAssistant, WithAltSpaceHeldElsewhereTheLogSaysSoAndATripleClickStillOpensTheChat)

@@ -1,0 +1,80 @@
+import QtQuick
+import CorvelleUI
+
+// One conversation of the assistant page's list: its title over the time of its last update,
+// the whole row pressable; only the selected row has the pill behind it. A secondary click asks
+// for the conversation's menu.
+HubButton {
+    id: row
+    required property hubPalette palette
+    required property string rowId
+    required property string title
+    required property string timeLabel
+    property bool isSelected: false
+    signal menuRequested(real x, real y)
+
+    accessibleName: row.title
+    selected: row.isSelected
+    implicitHeight: titleText.implicitHeight + timeText.implicitHeight + 3 + 16
+
+    background: Item {
+        visible: row.isSelected
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: row.palette.navPillFill
+        }
+        // The edge fades from the top: only its upper half is drawn.
+        Item {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.height / 2
+            clip: true
+            Rectangle {
+                width: parent.width
+                height: row.height
+                radius: 8
+                color: "transparent"
+                border.width: 1
+                border.color: row.palette.navPillEdge
+            }
+        }
+    }
+    contentItem: Column {
+        leftPadding: 10
+        rightPadding: 10
+        topPadding: 8
+        bottomPadding: 8
+        spacing: 3
+        Text {
+            id: titleText
+            objectName: "conversation-title"
+            width: row.width - 20
+            text: row.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: row.isSelected ? row.palette.textPrimary : row.palette.textSecondary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(12.5)
+            font.weight: Font.DemiBold
+        }
+        Text {
+            id: timeText
+            objectName: "conversation-time"
+            width: row.width - 20
+            text: row.timeLabel
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: row.palette.textTertiary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(10.5)
+        }
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => row.menuRequested(eventPoint.position.x, eventPoint.position.y)
+    }
+}

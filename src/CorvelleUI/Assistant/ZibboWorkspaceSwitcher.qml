@@ -1,0 +1,81 @@
+import QtQuick
+import CorvelleUI
+
+// The assistant page's current workspace: the folder tile, the workspace's name over its count
+// of chats, and the up-down chevron; pressing it opens the workspaces.
+HubButton {
+    id: switcher
+    required property hubPalette palette
+    property string workspaceName
+    property string countText
+
+    accessibleName: "Workspace: " + switcher.workspaceName
+    implicitHeight: 28 + 14
+
+    background: Rectangle {
+        radius: 11
+        color: switcher.palette.cardFill
+        border.width: 1
+        border.color: switcher.palette.cardHairline
+    }
+    contentItem: Item {
+        Rectangle {
+            id: tile
+            x: 9
+            width: 28
+            height: 28
+            radius: 7
+            anchors.verticalCenter: parent.verticalCenter
+            color: Qt.rgba(switcher.palette.accent.r, switcher.palette.accent.g, switcher.palette.accent.b,
+                switcher.palette.isDark ? 0.22 : 0.14)
+            SymbolGlyph {
+                anchors.centerIn: parent
+                symbol: "folder.fill"
+                pixelSize: 12
+                weight: Font.DemiBold
+                color: switcher.palette.accent
+            }
+        }
+        Column {
+            anchors.left: tile.right
+            anchors.leftMargin: 9
+            anchors.right: chevron.left
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+            Text {
+                objectName: "workspace-name"
+                width: parent.width
+                text: switcher.workspaceName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: switcher.palette.textPrimary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(12.5)
+                font.weight: Font.DemiBold
+            }
+            Text {
+                objectName: "workspace-count"
+                width: parent.width
+                text: switcher.countText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: switcher.palette.textTertiary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(10)
+            }
+        }
+        SymbolGlyph {
+            id: chevron
+            anchors.right: parent.right
+            anchors.rightMargin: 9
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "chevron.up.chevron.down"
+            pixelSize: 10
+            weight: Font.DemiBold
+            color: switcher.palette.textTertiary
+        }
+    }
+}
