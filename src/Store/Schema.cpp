@@ -419,10 +419,11 @@ void runStep(sqlite3* db, int number)
     case 15:
         execute(db, step15);
         return;
-    case wordCountStep:
-        execute(db, wordCountStepSQL);
     case 16:
         execute(db, folderPageIndex);
+        return;
+    case wordCountStep:
+        execute(db, wordCountStepSQL);
         return;
     default:
         throw StoreError::sql("no schema step " + std::to_string(number));

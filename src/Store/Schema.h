@@ -7,11 +7,10 @@ struct sqlite3;
 namespace Store::Schema {
 
 // The step that gives every recording its stored word count.
-inline constexpr int wordCountStep = 16;
+inline constexpr int wordCountStep = 17;
 
 // The schema version of a fully migrated file, kept in SQLite's user_version.
 inline constexpr int latestVersion = wordCountStep;
-inline constexpr int latestVersion = 16;
 
 // The user version of the file; -1 when it cannot be read (every step then runs).
 int userVersion(sqlite3* db);
