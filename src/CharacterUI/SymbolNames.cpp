@@ -70,7 +70,6 @@ constexpr std::array table {
     SymbolName { "trash", 0xe872, "delete", std::nullopt },
     // The room, its cards, the naming card and the missions board.
     SymbolName { "party.popper.fill", 0xea65, "celebration", std::nullopt },
-    SymbolName { "info.circle", 0xe88f, "info_outline", std::nullopt },
     SymbolName { "dice", 0xeb40, "casino", std::nullopt },
     SymbolName { "lock.fill", 0xe897, "lock", std::nullopt },
     // The font has one pin, drawn filled: the board tells a pinned mission by its colour.
