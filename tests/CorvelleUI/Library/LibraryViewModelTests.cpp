@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 
 #include "CorvelleUI/Home/HomeViewModel.h"
+#include "CorvelleUI/Hub/ListPager.h"
 #include "CorvelleUI/Library/LibraryViewModel.h"
 #include "Store/MemoryStore.h"
 #include "Store/SQLiteStatement.h"
@@ -26,7 +27,7 @@ using CorvelleUI::LibraryViewModel;
 using Kind = AppCore::Recording::Kind;
 using Tab = LibraryViewModel::Tab;
 
-const Support::Calendar& berlin()
+const Support::Calendar& libraryBerlin()
 {
     static const auto calendar = CorvelleUI::HomeViewModel::isoCalendar("Europe/Berlin");
     return calendar;
@@ -35,7 +36,7 @@ const Support::Calendar& berlin()
 // Wednesday 11 March 2026, 15:00 in Berlin; its week runs from Monday 9 March.
 Support::Date wednesday(unsigned hour = 15, unsigned minute = 0, unsigned second = 0)
 {
-    return berlin().date(2026, 3, 11, hour, minute, second);
+    return libraryBerlin().date(2026, 3, 11, hour, minute, second);
 }
 
 Recording take(std::string id, Kind kind, std::string transcript, Support::Date createdAt)
@@ -153,7 +154,7 @@ struct LibraryFixture {
         : model(LibraryViewModel::Services {
             .store = store,
             .now = [this] { return now; },
-            .calendar = berlin(),
+            .calendar = libraryBerlin(),
             .appInfo = std::make_shared<CorvelleUI::MockAppInfoResolver>(
                 std::map<std::string, std::string> { { "org.gnome.gedit", "Text Editor" }, { "blank", "" } }),
             .executor = std::move(executor),
@@ -197,9 +198,9 @@ TEST(LibraryViewModel, EveryMatchIsReachablePageByPageAndTheCountsAreTrueBeyondT
     LibraryFixture fixture;
     // 450 dictations from today back, 60 calls last spring, 40 notes that never show.
     fixture.fill("d", Kind::dictation, 450, wednesday(14));
-    fixture.fill("c", Kind::call, 60, berlin().date(2025, 4, 20, 12), "quarterly call notes");
+    fixture.fill("c", Kind::call, 60, libraryBerlin().date(2025, 4, 20, 12), "quarterly call notes");
     fixture.fill("n", Kind::note, 40, wednesday(14, 30));
-    fixture.memory->saveRecording(take("d-match", Kind::dictation, "the quarterly plan", berlin().date(2025, 1, 5, 9)));
+    fixture.memory->saveRecording(take("d-match", Kind::dictation, "the quarterly plan", libraryBerlin().date(2025, 1, 5, 9)));
     fixture.settle();
     fixture.reloadAndSettle();
     EXPECT_EQ(fixture.model.filteredCount(), 511);
@@ -220,11 +221,11 @@ TEST(LibraryViewModel, EveryMatchIsReachablePageByPageAndTheCountsAreTrueBeyondT
         { "every recording, the oldest on the last page", Tab::all, "", DateFilter::all(), 511, 511, "d-match" },
         { "the dictations tab counts past 200", Tab::dictations, "", DateFilter::all(), 451, 451, "d-match" },
         { "a range of last spring", Tab::all, "",
-            DateFilter::custom(berlin().date(2025, 4, 1, 12), berlin().date(2025, 4, 30, 12)), 60, 511, "c59" },
+            DateFilter::custom(libraryBerlin().date(2025, 4, 1, 12), libraryBerlin().date(2025, 4, 30, 12)), 60, 511, "c59" },
         { "a search matching older than the newest 200", Tab::all, "  quarterly ", DateFilter::all(), 61, 61,
             "d-match" },
         { "the calls tab", Tab::calls, "", DateFilter::all(), 60, 60, "c59" },
-        { "a range with nothing in it", Tab::all, "", DateFilter::custom(berlin().date(2024, 1, 1, 12), berlin().date(2024, 1, 2, 12)),
+        { "a range with nothing in it", Tab::all, "", DateFilter::custom(libraryBerlin().date(2024, 1, 1, 12), libraryBerlin().date(2024, 1, 2, 12)),
             0, 511, "" },
     };
     for (const auto& entry : cases) {
@@ -262,8 +263,8 @@ TEST(LibraryViewModel, AReloadReadsOnePageItsTwoCountsAndTheWeekAndNothingWhole)
     EXPECT_EQ(fixture.store->pages.front().limit, 20);
     EXPECT_EQ(fixture.store->pages.front().offset, 0);
     ASSERT_EQ(fixture.store->periods.size(), 1U);
-    EXPECT_EQ(fixture.store->periods.front().first, berlin().date(2026, 3, 9, 0));
-    EXPECT_EQ(fixture.store->periods.front().second, berlin().date(2026, 3, 16, 0));
+    EXPECT_EQ(fixture.store->periods.front().first, libraryBerlin().date(2026, 3, 9, 0));
+    EXPECT_EQ(fixture.store->periods.front().second, libraryBerlin().date(2026, 3, 16, 0));
 
     fixture.store->reset();
     fixture.model.setPage(4);
@@ -310,13 +311,13 @@ TEST(LibraryViewModel, RowsCarryTheirSectionTextAppModeAndWaitingState)
     auto today = take("today", Kind::dictation, "\n\nFirst line\nsecond", wednesday(0, 0, 0));
     today.appTarget = "org.gnome.gedit";
     today.modeUsed = "builtin.email";
-    auto late = take("late", Kind::call, "one", berlin().date(2026, 3, 10, 23, 59, 59));
+    auto late = take("late", Kind::call, "one", libraryBerlin().date(2026, 3, 10, 23, 59, 59));
     late.appTarget = "blank";
     std::string thousand;
     for (int index = 0; index < 1200; ++index)
         thousand += "w ";
-    auto older = take("older", Kind::dictation, thousand, berlin().date(2026, 3, 9, 12));
-    auto waiting = take("waiting", Kind::dictation, "", berlin().date(2026, 3, 1, 12));
+    auto older = take("older", Kind::dictation, thousand, libraryBerlin().date(2026, 3, 9, 12));
+    auto waiting = take("waiting", Kind::dictation, "", libraryBerlin().date(2026, 3, 1, 12));
     waiting.audioRef = "/tmp/take.wav";
     for (const auto& recording : { today, late, older, waiting })
         fixture.memory->saveRecording(recording);
@@ -367,13 +368,13 @@ TEST(LibraryViewModel, FilterChangesGoBackToPageOneAndAPageOutsideTheListIsClamp
 {
     LibraryFixture fixture;
     fixture.fill("d", Kind::dictation, 100, wednesday(14));
-    fixture.memory->saveRecording(take("old", Kind::dictation, "old", berlin().date(2026, 1, 5, 12)));
+    fixture.memory->saveRecording(take("old", Kind::dictation, "old", libraryBerlin().date(2026, 1, 5, 12)));
     fixture.settle();
     fixture.reloadAndSettle();
     fixture.model.setPage(4);
     fixture.settle();
     EXPECT_EQ(fixture.rowIDs().front(), "d60");
-    fixture.model.setDateFilter(DateFilter::custom(berlin().date(2026, 1, 5, 1), berlin().date(2026, 1, 5, 2)));
+    fixture.model.setDateFilter(DateFilter::custom(libraryBerlin().date(2026, 1, 5, 1), libraryBerlin().date(2026, 1, 5, 2)));
     EXPECT_EQ(fixture.model.page(), 1);
     fixture.settle();
     EXPECT_EQ(fixture.rowIDs(), std::vector<std::string> { "old" });
@@ -450,7 +451,7 @@ TEST(LibraryViewModel, RevealWidensWhatHidesTheRecordingMovesToItsPageAndSelects
 {
     LibraryFixture fixture;
     fixture.fill("d", Kind::dictation, 70, wednesday(14));
-    fixture.memory->saveRecording(take("call", Kind::call, "a long call", berlin().date(2026, 2, 2, 12)));
+    fixture.memory->saveRecording(take("call", Kind::call, "a long call", libraryBerlin().date(2026, 2, 2, 12)));
     fixture.memory->saveRecording(take("note", Kind::note, "a note", wednesday(14, 30)));
     fixture.settle();
     struct Case {
@@ -498,8 +499,8 @@ TEST(LibraryViewModel, RevealWidensWhatHidesTheRecordingMovesToItsPageAndSelects
 TEST(LibraryViewModel, TheWeekCountsFromMondayAndTheClaimsFollowTheSync)
 {
     LibraryFixture fixture;
-    fixture.memory->saveRecording(take("sunday", Kind::dictation, "not this week", berlin().date(2026, 3, 8, 23, 59, 59)));
-    fixture.memory->saveRecording(take("monday", Kind::dictation, "one two three", berlin().date(2026, 3, 9, 0, 0, 0)));
+    fixture.memory->saveRecording(take("sunday", Kind::dictation, "not this week", libraryBerlin().date(2026, 3, 8, 23, 59, 59)));
+    fixture.memory->saveRecording(take("monday", Kind::dictation, "one two three", libraryBerlin().date(2026, 3, 9, 0, 0, 0)));
     fixture.memory->saveRecording(take("call", Kind::call, "four five", wednesday(10)));
     fixture.memory->saveRecording(take("note", Kind::note, "six seven eight", wednesday(10)));
     fixture.settle();
