@@ -244,3 +244,5 @@ void CallPageModel::deleteCall() const
 }
 
 } // namespace CorvelleUI
+
+#include "moc_CallPageModel.cpp"
