@@ -85,7 +85,7 @@ TEST(EndToEndAppControllerLaunch, LogsTheLaunchInItsOrderAndQuitLetsTheAreasGoIn
     // desktop watchers come on the turn after the talk key is armed.
     EXPECT_EQ(made,
         (std::vector<std::string> { "main menu", "companion", "panels", "library", "overlays", "signed-in surfaces",
-            "hub", "google", "speech", "permissions", "desktop services", "dictation", "notepads", "ghost menu",
+            "hub", "google", "settings", "speech", "permissions", "desktop services", "dictation", "notepads", "ghost menu",
             "calls", "assistant", "desktop watchers" }));
 
     controller->quit();
