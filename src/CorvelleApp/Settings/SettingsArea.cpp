@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include "CaptureKit/AudioInputDeviceStore.h"
 #include "CorvelleUI/Hub/HubPages.h"
 #include "CorvelleUI/Hub/HubShellModel.h"
 
@@ -26,6 +27,21 @@ SettingsArea::SettingsArea(Dependencies dependencies)
         .writer = writer,
         .onApplyTalk = dependencies_.applyTalkKey,
         .onApplyZibbo = dependencies_.applyZibboChord,
+    });
+    const auto devices = dependencies_.devices;
+    microphone_ = std::make_unique<CorvelleUI::MicSettingsModel>(CorvelleUI::MicSettingsModel::Services {
+        .listDevices =
+            [devices] { return devices ? devices->devices() : std::vector<AppCore::AudioInputDevice> {}; },
+        .defaultDeviceName = [devices] { return devices ? devices->defaultInputName() : std::nullopt; },
+        .hasEverReadDevices = [devices] { return devices && devices->hasEverRead(); },
+        .subscribe =
+            [devices](std::function<void()> onChange) {
+                if (devices) {
+                    devices->onChange(std::move(onChange));
+                }
+            },
+        .settings = dependencies_.settings,
+        .writer = writer,
     });
 }
 
@@ -53,6 +69,7 @@ void SettingsArea::registerPage()
                 auto model = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
                     .shell = d.shell,
                     .hotkey = self->hotkey_.get(),
+                    .micSettings = self->microphone_.get(),
                     .account = ask(d.account),
                     .google = ask(d.google),
                     .updateAvailable = ask(d.updateAvailable),

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "CorvelleUI/Settings/HotkeySettingsModel.h"
+#include "CorvelleUI/Settings/MicSettingsModel.h"
 #include "CorvelleUI/Settings/SettingsPageModel.h"
 
 class QObject;
@@ -15,9 +16,13 @@ namespace CorvelleUI {
 class HubPages;
 class HubShellModel;
 } // namespace CorvelleUI
+namespace CaptureKit {
+class AudioInputDeviceStore;
+}
 namespace Store {
 class ModeStore;
-}
+class SettingsStore;
+} // namespace Store
 namespace Support {
 class SerialQueue;
 }
@@ -52,12 +57,17 @@ public:
         // Put a stored talk key or chord into effect (the chord: false when it is taken).
         std::function<void(DictationCore::HoldKey key)> applyTalkKey;
         std::function<bool(DictationCore::ZibboChord chord)> applyZibboChord;
+        // The input devices, watched from launch (delivering on the UI thread), and where the
+        // chosen one is stored.
+        std::shared_ptr<CaptureKit::AudioInputDeviceStore> devices;
+        std::shared_ptr<Store::SettingsStore> settings;
     };
 
     // Registers the settings page; call before the hub window is first made.
     static std::shared_ptr<SettingsArea> create(Dependencies dependencies);
 
     CorvelleUI::HotkeySettingsModel& hotkey() const { return *hotkey_; }
+    CorvelleUI::MicSettingsModel& microphone() const { return *microphone_; }
     // The chosen chord was found taken when the hot keys were armed.
     void chordRefused();
 
@@ -70,6 +80,7 @@ private:
 
     Dependencies dependencies_;
     std::unique_ptr<CorvelleUI::HotkeySettingsModel> hotkey_;
+    std::unique_ptr<CorvelleUI::MicSettingsModel> microphone_;
     QPointer<CorvelleUI::SettingsPageModel> pageModel_;
 };
 

@@ -110,6 +110,8 @@ Item {
                             return generalSection
                         case "hotkeys":
                             return hotkeySection
+                        case "microphone":
+                            return microphoneSection
                         case "about":
                             return aboutSection
                         default:
@@ -138,6 +140,13 @@ Item {
         }
     }
     Component {
+        id: microphoneSection
+        MicrophoneSection {
+            pageModel: page.model
+            palette: page.palette
+        }
+    }
+    Component {
         id: aboutSection
         AboutSection {
             pageModel: page.model
@@ -154,7 +163,6 @@ Item {
                     const cards = {
                         "account": [["ACCOUNT", "One account — your ghost, words and settings everywhere."]],
                         "google": [["GOOGLE", "Connect Google to schedule calls, invite from your contacts, and send email."]],
-                        "microphone": [["MICROPHONE", ""]],
                         "calls": [["CALL RADAR", ""], ["CALL PRIVACY", ""]],
                         "privacy": [["PRIVACY & PERMISSIONS", "Which engine turns your voice into words — and what it may touch."]],
                     }

@@ -310,6 +310,69 @@ Item {
             shoot(made.view, "hotkeys-save-failed")
         }
 
+        function test_theMicrophonePickerListsTheDevicesAndNamesTheOneInUse() {
+            var made = make("microphone")
+            var devices = [["vmic", "VirtualMic"], ["bold", "<b>Studio</b> & Co"]]
+            for (var i = 0; i < 38; ++i)
+                devices.push(["usb-" + i, "USB Microphone " + i])
+            settingsFixtures.setDevices(devices, "VirtualMic", true)
+            var micCard = card(made.view, "microphone")
+            compare(textOf(micCard, "settings-card-title"), "MICROPHONE")
+            compare(textOf(micCard, "settings-card-subtitle"),
+                "Dictation and calls listen here. System default follows the desktop's Sound settings.")
+            var picker = findChild(made.view, "microphone-picker")
+            compare(picker.Accessible.name, "Microphone")
+            compare(picker.width, 220)
+            compare(picker.count, 41)
+            compare(picker.textAt(0), "System default")
+            compare(picker.textAt(2), "<b>Studio</b> & Co")
+            compare(picker.currentText, "System default")
+            compare(textOf(made.view, "microphone-status"), "Using: System default — VirtualMic")
+            shoot(made.view, "microphone-default")
+
+            picker.activated(2)
+            settingsFixtures.settle()
+            compare(settingsFixtures.storedMicrophone, "bold")
+            tryCompare(picker, "currentText", "<b>Studio</b> & Co", 5000, "markup shows as typed")
+            tryCompare(findChild(made.view, "microphone-status"), "text", "Using: <b>Studio</b> & Co")
+            shoot(made.view, "microphone-markup")
+
+            // Unplugged: the saved one stays, dimmed, and the default is in use.
+            settingsFixtures.setDevices([["vmic", "VirtualMic"]], "VirtualMic", true)
+            compare(picker.count, 3)
+            tryCompare(picker, "currentText", "Saved microphone (disconnected)")
+            verify(picker.dimmed)
+            tryCompare(findChild(made.view, "microphone-status"), "text", "Using: System default — VirtualMic")
+            shoot(made.view, "microphone-disconnected")
+
+            // A choice the store refuses keeps the saved one.
+            settingsFixtures.writesFail = true
+            picker.activated(0)
+            settingsFixtures.settle()
+            compare(settingsFixtures.storedMicrophone, "bold")
+            tryCompare(picker, "currentText", "Saved microphone (disconnected)")
+            compare(textOf(micCard, "settings-card-failure"), "Couldn't save that — kept the previous setting.")
+            settingsFixtures.writesFail = false
+            picker.activated(0)
+            settingsFixtures.settle()
+            compare(settingsFixtures.storedMicrophone, "", "system default removes the setting")
+            tryCompare(picker, "currentText", "System default")
+
+            // No device once read: the warning in place of the picker.
+            settingsFixtures.setDevices([], "", true)
+            var warning = findChild(made.view, "microphone-warning")
+            verify(warning.visible)
+            verify(!picker.visible)
+            compare(warning.text, "No microphone connected — dictation and calls can't hear you.")
+            fuzzyCompare(warning.color.r, 0.85, 0.01)
+            tryVerify(function() { return findChild(made.view, "microphone-status") === null })
+            shoot(made.view, "microphone-none")
+            // Before the first read an empty list is no warning.
+            settingsFixtures.setDevices([], "", false)
+            verify(!warning.visible)
+            verify(picker.visible)
+        }
+
         function test_theAboutCardNamesTheVersion() {
             var made = make("about")
             var about = card(made.view, "about")
