@@ -12,6 +12,7 @@
 #include "CaptureKit/AudioInputDeviceStore.h"
 #include "CorvelleUI/Hub/AccountModel.h"
 #include "CorvelleUI/Settings/GoogleConnectModel.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 #include "CorvelleUI/Settings/UpdateAvailableModel.h"
 #include "Platform/PulseAudioDeviceSystem.h"
 #include "Support/MainQueue.h"
@@ -49,6 +50,10 @@ void AppController::makeSettings()
         .updateAvailable = [weak]() -> QObject* {
             const auto self = weak.lock();
             return self && self->desktopServices_ ? self->desktopServices_->updateAvailableModel().get() : nullptr;
+        },
+        .shareVisibility = [weak]() -> QObject* {
+            const auto self = weak.lock();
+            return self && self->desktopServices_ ? self->desktopServices_->shareVisibility().get() : nullptr;
         },
         .transportStatus = {},
         .appVersion = CORVELLE_VERSION,

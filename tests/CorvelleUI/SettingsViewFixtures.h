@@ -22,7 +22,9 @@
 #include <QVariantList>
 
 #include "CorvelleUI/Hub/HubShellModel.h"
+#include "CorvelleUI/Settings/CallSettingsModels.h"
 #include "CorvelleUI/Settings/HotkeySettingsModel.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 #include "CorvelleUI/Settings/MicSettingsModel.h"
 #include "CorvelleUI/Settings/SettingsPageModel.h"
 #include "Store/MemoryModeStore.h"
@@ -153,8 +155,17 @@ public:
             .settings = micSettings_,
             .writer = CorvelleUI::SettingsWriter(saves_),
         });
+        auto radar = std::make_unique<CorvelleUI::RadarSettingsModel>(flags_, CorvelleUI::SettingsWriter(saves_));
+        auto live = std::make_unique<CorvelleUI::LiveCallSettingsModel>(flags_, CorvelleUI::SettingsWriter(saves_));
+        auto share = std::make_unique<CorvelleUI::ShareVisibilityModel>(
+            [flags = flags_](const char* key) { return flags->isFlagSet(key); },
+            [flags = flags_](const char* key, bool on) { on ? flags->setFlag(key) : flags->clearFlag(key); },
+            [](bool) { });
         auto page = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
             .shell = shell.get(),
+            .radar = radar.get(),
+            .liveCall = live.get(),
+            .shareVisibility = share.get(),
             .hotkey = hotkey.get(),
             .micSettings = mic.get(),
             .appVersion = "2.4.1",
@@ -170,6 +181,13 @@ public:
         hotkeys_.push_back(std::move(hotkey));
         QQmlEngine::setObjectOwnership(mic.get(), QQmlEngine::CppOwnership);
         mics_.push_back(std::move(mic));
+        for (QObject* model : { static_cast<QObject*>(radar.get()), static_cast<QObject*>(live.get()),
+                 static_cast<QObject*>(share.get()) }) {
+            QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        }
+        callModels_.push_back(std::move(radar));
+        callModels_.push_back(std::move(live));
+        callModels_.push_back(std::move(share));
         permissionReads_ = 1;
         shells_.push_back(std::move(shell));
         pages_.push_back(std::move(page));
@@ -193,6 +211,9 @@ public:
         std::filesystem::create_directories(folder_.path() / "settings.json" / "blocked");
     }
     Q_INVOKABLE void unblockDefaults() { std::filesystem::remove_all(folder_.path() / "settings.json"); }
+
+    // Sets a flag behind the models' backs, before a page reads it.
+    Q_INVOKABLE void putFlag(const QString& key) { flags_->memory.setFlag(key.toStdString()); }
 
     // The device store's cache as the latest page's microphone model reads it: devices as
     // [uid, name] pairs, the default input's name ("" for none), whether a read finished.
@@ -261,6 +282,7 @@ private:
     bool everRead_ = true;
     std::vector<std::function<void()>> deviceHandlers_;
     std::vector<std::unique_ptr<CorvelleUI::MicSettingsModel>> mics_;
+    std::vector<std::unique_ptr<QObject>> callModels_;
     std::vector<std::unique_ptr<CorvelleUI::HubShellModel>> shells_;
     std::vector<std::unique_ptr<CorvelleUI::SettingsPageModel>> pages_;
 };

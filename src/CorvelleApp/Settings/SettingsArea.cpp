@@ -43,6 +43,8 @@ SettingsArea::SettingsArea(Dependencies dependencies)
         .settings = dependencies_.settings,
         .writer = writer,
     });
+    radar_ = std::make_unique<CorvelleUI::RadarSettingsModel>(dependencies_.flags, writer);
+    liveCall_ = std::make_unique<CorvelleUI::LiveCallSettingsModel>(dependencies_.flags, writer);
 }
 
 void SettingsArea::chordRefused()
@@ -68,6 +70,9 @@ void SettingsArea::registerPage()
                 const auto& d = self->dependencies_;
                 auto model = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
                     .shell = d.shell,
+                    .radar = self->radar_.get(),
+                    .liveCall = self->liveCall_.get(),
+                    .shareVisibility = ask(d.shareVisibility),
                     .hotkey = self->hotkey_.get(),
                     .micSettings = self->microphone_.get(),
                     .account = ask(d.account),

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "CorvelleUI/Settings/CallSettingsModels.h"
 #include "CorvelleUI/Settings/HotkeySettingsModel.h"
 #include "CorvelleUI/Settings/MicSettingsModel.h"
 #include "CorvelleUI/Settings/SettingsPageModel.h"
@@ -45,6 +46,8 @@ public:
         std::function<QObject*()> account;
         std::function<QObject*()> google;
         std::function<QObject*()> updateAvailable;
+        // The screen-share choice (the ghost menu's too), asked when the page is first made.
+        std::function<QObject*()> shareVisibility;
         std::string transportStatus;
         std::string appVersion;
         std::function<CorvelleUI::SystemAudioPermission()> systemAudioPermission;
@@ -68,6 +71,8 @@ public:
 
     CorvelleUI::HotkeySettingsModel& hotkey() const { return *hotkey_; }
     CorvelleUI::MicSettingsModel& microphone() const { return *microphone_; }
+    CorvelleUI::RadarSettingsModel& radar() const { return *radar_; }
+    CorvelleUI::LiveCallSettingsModel& liveCall() const { return *liveCall_; }
     // The chosen chord was found taken when the hot keys were armed.
     void chordRefused();
 
@@ -81,6 +86,8 @@ private:
     Dependencies dependencies_;
     std::unique_ptr<CorvelleUI::HotkeySettingsModel> hotkey_;
     std::unique_ptr<CorvelleUI::MicSettingsModel> microphone_;
+    std::unique_ptr<CorvelleUI::RadarSettingsModel> radar_;
+    std::unique_ptr<CorvelleUI::LiveCallSettingsModel> liveCall_;
     QPointer<CorvelleUI::SettingsPageModel> pageModel_;
 };
 

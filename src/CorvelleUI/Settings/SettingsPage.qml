@@ -112,6 +112,8 @@ Item {
                             return hotkeySection
                         case "microphone":
                             return microphoneSection
+                        case "calls":
+                            return callsSection
                         case "about":
                             return aboutSection
                         default:
@@ -147,6 +149,14 @@ Item {
         }
     }
     Component {
+        id: callsSection
+        CallsSection {
+            pageModel: page.model
+            palette: page.palette
+            ghostName: page.ghostName
+        }
+    }
+    Component {
         id: aboutSection
         AboutSection {
             pageModel: page.model
@@ -163,7 +173,6 @@ Item {
                     const cards = {
                         "account": [["ACCOUNT", "One account — your ghost, words and settings everywhere."]],
                         "google": [["GOOGLE", "Connect Google to schedule calls, invite from your contacts, and send email."]],
-                        "calls": [["CALL RADAR", ""], ["CALL PRIVACY", ""]],
                         "privacy": [["PRIVACY & PERMISSIONS", "Which engine turns your voice into words — and what it may touch."]],
                     }
                     return cards[page.model.section] || []

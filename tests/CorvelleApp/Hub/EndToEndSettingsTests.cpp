@@ -166,6 +166,37 @@ TEST_F(EndToEndSettings, TheSectionListShowsEachSectionAndAboutNamesTheVersion)
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
 
+TEST_F(EndToEndSettings, TheCallsSwitchesWriteTheFlagsTheRadarAndEachCallStartRead)
+{
+    fillLibrary(1);
+    const auto app = openSettings();
+    std::optional<PlatformTests::AccessibleControl> calls;
+    for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+        if (control.name == "Calls" && control.role == "push button" && (!calls || control.x > calls->x)) {
+            calls = control;
+        }
+    }
+    ASSERT_TRUE(calls) << log();
+    clickCentre(*calls);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "CALL RADAR") && heading(*app, "CALL PRIVACY"); }))
+        << log();
+    TestDatabase database(this->database());
+    ASSERT_TRUE(click(*app, "Call detection", std::nullopt));
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return database.flags("radar.") == std::set<std::string> { "radar.disabled" }; }))
+        << log();
+    ASSERT_TRUE(click(*app, "Live call transcription", std::nullopt));
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return database.flags("calls.live.") == std::set<std::string> { "calls.live.disabled" }; }))
+        << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-calls-off");
+    ASSERT_TRUE(click(*app, "Call detection", std::nullopt));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return database.flags("radar.").empty(); })) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
 namespace {
 
 // The settings page beside a text field of another program, for the talk key: the program runs

@@ -373,6 +373,64 @@ Item {
             verify(picker.visible)
         }
 
+        function test_theCallsSectionSwitchesDetectionLiveTranscriptionAndUnmutesAnApp() {
+            var made = make("calls")
+            var radarCard = card(made.view, "call-radar")
+            var privacyCard = card(made.view, "call-privacy")
+            compare(textOf(radarCard, "settings-card-title"), "CALL RADAR")
+            compare(textOf(privacyCard, "settings-card-title"), "CALL PRIVACY")
+            verify(radarCard.height < 148, "the radar card has no minimum height")
+            verify(privacyCard.height >= 148)
+            compare(findChild(made.view, "muted-apps"), null, "nothing muted: no muted block")
+            var detection = findChild(made.view, "call-detection-switch")
+            var live = findChild(made.view, "live-transcription-switch")
+            var share = findChild(made.view, "hide-in-shares-switch")
+            compare(detection.Accessible.name, "Call detection")
+            compare(live.Accessible.name, "Live call transcription")
+            compare(share.Accessible.name, "Hide Zib in screen shares")
+            verify(detection.checked)
+            verify(live.checked)
+            verify(!share.checked)
+            compare(findChild(made.view, "live-transcription-block").Accessible.role, Accessible.Grouping)
+            shoot(made.view, "calls-default")
+
+            mouseClick(detection)
+            mouseClick(live)
+            settingsFixtures.settle()
+            verify(!detection.checked)
+            verify(!live.checked)
+            compare(settingsFixtures.flags, ["calls.live.disabled", "radar.disabled"])
+            mouseClick(share)
+            settingsFixtures.settle()
+            verify(share.checked)
+            compare(settingsFixtures.flags, ["calls.live.disabled", "privacy.shareHidden", "radar.disabled"])
+
+            settingsFixtures.writesFail = true
+            mouseClick(detection)
+            settingsFixtures.settle()
+            verify(!detection.checked, "the switch shows the stored state")
+            compare(textOf(radarCard, "settings-card-failure"), "Couldn't save that — kept the previous setting.")
+            settingsFixtures.writesFail = false
+        }
+
+        function test_aMutedAppShowsWithItsUnmuteUntilUnmuted() {
+            var made = make("calls")
+            // Muted where the radar's offer was answered; the radar model's next change draws it.
+            settingsFixtures.putFlag("radar.mute.com.microsoft.teams")
+            made.model.radar.setEnabled(true)
+            settingsFixtures.settle()
+            var block = findChild(made.view, "muted-apps")
+            verify(block)
+            var unmute = findChild(block, "unmute-Teams")
+            compare(unmute.Accessible.name, "Unmute Teams")
+            compare(unmute.text, "Unmute")
+            shoot(made.view, "calls-muted")
+            mouseClick(unmute)
+            settingsFixtures.settle()
+            compare(settingsFixtures.flags, [])
+            tryVerify(function() { return findChild(made.view, "muted-apps") === null })
+        }
+
         function test_theAboutCardNamesTheVersion() {
             var made = make("about")
             var about = card(made.view, "about")
