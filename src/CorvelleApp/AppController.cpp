@@ -688,6 +688,12 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
                     strong->setStatus(text);
                 }
             },
+        .openMicrophoneSettings =
+            [weak] {
+                if (const auto self = weak.lock()) {
+                    self->openSettings(CorvelleUI::SettingsSection::microphone);
+                }
+            },
         .mainQueue = mainQueue_,
         .executor = executor_,
         .clock = clock_,

@@ -9,9 +9,13 @@
 #include "CorvelleApp/Hub/HubArea.h"
 #include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/Settings/SettingsArea.h"
+#include "CaptureKit/AudioInputDeviceStore.h"
 #include "CorvelleUI/Hub/AccountModel.h"
 #include "CorvelleUI/Settings/GoogleConnectModel.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 #include "CorvelleUI/Settings/UpdateAvailableModel.h"
+#include "Platform/PulseAudioDeviceSystem.h"
+#include "Support/MainQueue.h"
 #include "Support/Url.h"
 
 #ifndef CORVELLE_VERSION
@@ -26,6 +30,11 @@ void AppController::makeSettings()
         return;
     }
     std::weak_ptr<AppController> weak = weak_from_this();
+    // The input devices, read and watched from now on off the UI thread; their changes reach the
+    // microphone settings on the UI thread.
+    auto devices = CaptureKit::AudioInputDeviceStore::over(std::make_shared<Platform::PulseAudioDeviceSystem>(),
+        [mainQueue = mainQueue_](std::function<void()> work) { mainQueue->post(std::move(work)); });
+    devices->start();
     settings_ = SettingsArea::create(SettingsArea::Dependencies {
         .pages = &hub_->pages(),
         .shell = &hub_->shell(),
@@ -41,6 +50,10 @@ void AppController::makeSettings()
         .updateAvailable = [weak]() -> QObject* {
             const auto self = weak.lock();
             return self && self->desktopServices_ ? self->desktopServices_->updateAvailableModel().get() : nullptr;
+        },
+        .shareVisibility = [weak]() -> QObject* {
+            const auto self = weak.lock();
+            return self && self->desktopServices_ ? self->desktopServices_->shareVisibility().get() : nullptr;
         },
         .transportStatus = {},
         .appVersion = CORVELLE_VERSION,
@@ -66,6 +79,8 @@ void AppController::makeSettings()
                 const auto self = weak.lock();
                 return self && self->assistant_ && self->assistant_->applyZibboChord(chord);
             },
+        .devices = devices,
+        .settings = library_->settingsStore(),
     });
     keep("settings", settings_);
 }

@@ -5,7 +5,9 @@
 // and whose saves run on a serial worker the test can wait for.
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <memory>
 #include <set>
@@ -17,14 +19,53 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QVariantList>
 
 #include "CorvelleUI/Hub/HubShellModel.h"
+#include "CorvelleUI/Settings/CallSettingsModels.h"
 #include "CorvelleUI/Settings/HotkeySettingsModel.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
+#include "CorvelleUI/Settings/MicSettingsModel.h"
 #include "CorvelleUI/Settings/SettingsPageModel.h"
 #include "Store/MemoryModeStore.h"
 #include "Support/SerialQueue.h"
 #include "Support/UserDefaults.h"
 #include "TestSupport/ScratchFolder.h"
+
+// Settings in memory, refusing every write while `failing`.
+class RefusingSettings final : public Store::SettingsStore {
+public:
+    std::map<std::string, std::string> values;
+    std::mutex mutex;
+    std::atomic<bool> failing = false;
+
+    std::optional<std::string> setting(const std::string& key) override
+    {
+        std::lock_guard lock(mutex);
+        const auto found = values.find(key);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    void setSetting(const std::string& value, const std::string& key) override
+    {
+        refuseIfAsked();
+        std::lock_guard lock(mutex);
+        values[key] = value;
+    }
+    void removeSetting(const std::string& key) override
+    {
+        refuseIfAsked();
+        std::lock_guard lock(mutex);
+        values.erase(key);
+    }
+
+private:
+    void refuseIfAsked() const
+    {
+        if (failing) {
+            throw std::runtime_error("database is locked");
+        }
+    }
+};
 
 // The memory store's flags, refusing every write while `failing`.
 class RefusingFlags final : public Store::ModeStore {
@@ -63,6 +104,8 @@ class SettingsFixtures : public QObject {
     // The chord another client holds ("" for none), and what the page put into effect.
     Q_PROPERTY(QString takenChord MEMBER takenChord_ NOTIFY changed)
     Q_PROPERTY(QStringList applied MEMBER applied_ NOTIFY changed)
+    // The stored microphone choice ("" for none).
+    Q_PROPERTY(QString storedMicrophone READ storedMicrophone NOTIFY changed)
 
 public:
     // A settings page over a new shell model on `shellSection`, the hub's palette following
@@ -100,9 +143,31 @@ public:
                     return name != takenChord_;
                 },
         });
+        micSettings_ = std::make_shared<RefusingSettings>();
+        devices_.clear();
+        defaultDevice_.reset();
+        everRead_ = true;
+        auto mic = std::make_unique<CorvelleUI::MicSettingsModel>(CorvelleUI::MicSettingsModel::Services {
+            .listDevices = [this] { return devices_; },
+            .defaultDeviceName = [this] { return defaultDevice_; },
+            .hasEverReadDevices = [this] { return everRead_; },
+            .subscribe = [this](std::function<void()> handler) { deviceHandlers_.push_back(std::move(handler)); },
+            .settings = micSettings_,
+            .writer = CorvelleUI::SettingsWriter(saves_),
+        });
+        auto radar = std::make_unique<CorvelleUI::RadarSettingsModel>(flags_, CorvelleUI::SettingsWriter(saves_));
+        auto live = std::make_unique<CorvelleUI::LiveCallSettingsModel>(flags_, CorvelleUI::SettingsWriter(saves_));
+        auto share = std::make_unique<CorvelleUI::ShareVisibilityModel>(
+            [flags = flags_](const char* key) { return flags->isFlagSet(key); },
+            [flags = flags_](const char* key, bool on) { on ? flags->setFlag(key) : flags->clearFlag(key); },
+            [](bool) { });
         auto page = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
             .shell = shell.get(),
+            .radar = radar.get(),
+            .liveCall = live.get(),
+            .shareVisibility = share.get(),
             .hotkey = hotkey.get(),
+            .micSettings = mic.get(),
             .appVersion = "2.4.1",
             .systemAudioPermission =
                 [this] {
@@ -114,6 +179,15 @@ public:
         QQmlEngine::setObjectOwnership(page.get(), QQmlEngine::CppOwnership);
         QQmlEngine::setObjectOwnership(hotkey.get(), QQmlEngine::CppOwnership);
         hotkeys_.push_back(std::move(hotkey));
+        QQmlEngine::setObjectOwnership(mic.get(), QQmlEngine::CppOwnership);
+        mics_.push_back(std::move(mic));
+        for (QObject* model : { static_cast<QObject*>(radar.get()), static_cast<QObject*>(live.get()),
+                 static_cast<QObject*>(share.get()) }) {
+            QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        }
+        callModels_.push_back(std::move(radar));
+        callModels_.push_back(std::move(live));
+        callModels_.push_back(std::move(share));
         permissionReads_ = 1;
         shells_.push_back(std::move(shell));
         pages_.push_back(std::move(page));
@@ -138,11 +212,40 @@ public:
     }
     Q_INVOKABLE void unblockDefaults() { std::filesystem::remove_all(folder_.path() / "settings.json"); }
 
+    // Sets a flag behind the models' backs, before a page reads it.
+    Q_INVOKABLE void putFlag(const QString& key) { flags_->memory.setFlag(key.toStdString()); }
+
+    // The device store's cache as the latest page's microphone model reads it: devices as
+    // [uid, name] pairs, the default input's name ("" for none), whether a read finished.
+    Q_INVOKABLE void setDevices(const QVariantList& devices, const QString& defaultName, bool everRead)
+    {
+        devices_.clear();
+        for (const auto& pair : devices) {
+            const auto parts = pair.toStringList();
+            devices_.push_back({ parts.value(0).toStdString(), parts.value(1).toStdString() });
+        }
+        defaultDevice_ = defaultName.isEmpty() ? std::nullopt : std::optional<std::string>(defaultName.toStdString());
+        everRead_ = everRead;
+        for (const auto& handler : deviceHandlers_) {
+            handler();
+        }
+    }
+    QString storedMicrophone() const
+    {
+        if (!micSettings_) {
+            return {};
+        }
+        return QString::fromStdString(micSettings_->setting("mic.preferred.uid").value_or(""));
+    }
+
     bool writesFail() const { return flags_ && flags_->failing; }
     void setWritesFail(bool failing)
     {
         if (flags_) {
             flags_->failing = failing;
+        }
+        if (micSettings_) {
+            micSettings_->failing = failing;
         }
         Q_EMIT changed();
     }
@@ -173,6 +276,13 @@ private:
     QString takenChord_;
     QStringList applied_;
     std::vector<std::unique_ptr<CorvelleUI::HotkeySettingsModel>> hotkeys_;
+    std::shared_ptr<RefusingSettings> micSettings_;
+    std::vector<AppCore::AudioInputDevice> devices_;
+    std::optional<std::string> defaultDevice_;
+    bool everRead_ = true;
+    std::vector<std::function<void()>> deviceHandlers_;
+    std::vector<std::unique_ptr<CorvelleUI::MicSettingsModel>> mics_;
+    std::vector<std::unique_ptr<QObject>> callModels_;
     std::vector<std::unique_ptr<CorvelleUI::HubShellModel>> shells_;
     std::vector<std::unique_ptr<CorvelleUI::SettingsPageModel>> pages_;
 };

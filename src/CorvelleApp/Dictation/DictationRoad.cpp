@@ -109,6 +109,7 @@ DictationRoad::DictationRoad(const Dependencies& dependencies)
     , panels_(dependencies.panels)
     , showNotice_(dependencies.showNotice)
     , setStatus_(dependencies.setStatus)
+    , openMicrophoneSettings_(dependencies.openMicrophoneSettings)
     , onTakeStarted_(dependencies.onTakeStarted)
     , onNotepadText_(dependencies.onNotepadText)
     , onTakeEnded_(dependencies.onTakeEnded)
@@ -326,11 +327,11 @@ void DictationRoad::build(Dependencies dependencies)
     // The language the user picked in the settings (none for Auto), read from the in-memory
     // flags at each take.
     deps.languageHint = [flags = dependencies.flags] { return CorvelleUI::SpokenLanguageStore { flags }.hint(); };
-    // The deaf-microphone balloon's Open Settings only closes it until the hub has settings.
+    // The deaf-microphone balloon's Open Settings shows the microphone's settings.
     deps.onDeafTake = [weak] {
         if (const auto self = weak.lock()) {
             if (const auto panels = self->panels_.lock()) {
-                panels->showDeafMicBalloon();
+                panels->showDeafMicBalloon(self->openMicrophoneSettings_);
             }
         }
     };
@@ -466,7 +467,8 @@ void DictationRoad::applyTalkKey(DictationCore::HoldKey key)
     if (armed) {
         talkKey_->start();
     }
-    Support::Log::info("Corvelle talk key applied key={}", DictationCore::toString(talkKey_->key()));
+    Support::Log::info(
+        "Corvelle talk key applied key={} status=\"{}\"", DictationCore::toString(talkKey_->key()), idleStatus());
     if (setStatus_ && !isCaptureBusy()) {
         setStatus_(idleStatus());
     }

@@ -122,6 +122,9 @@ public:
         std::function<void(Support::TaskHandle lastSave)> onTakeEnded;
         ShowNotice showNotice;
         std::function<void(const std::string& text)> setStatus;
+        // The deaf-microphone balloon's Open Settings: the settings on the microphone (none: the
+        // button only closes the balloon).
+        std::function<void()> openMicrophoneSettings;
 
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Executor> executor;
@@ -218,6 +221,7 @@ private:
     const std::weak_ptr<CompanionPanels> panels_;
     const ShowNotice showNotice_;
     const std::function<void(const std::string&)> setStatus_;
+    const std::function<void()> openMicrophoneSettings_;
     const std::function<void(const std::optional<std::string>&)> onTakeStarted_;
     const std::function<void(const std::string&)> onNotepadText_;
     const std::function<void(Support::TaskHandle)> onTakeEnded_;

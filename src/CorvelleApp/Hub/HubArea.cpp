@@ -102,6 +102,7 @@ void HubArea::showForAccount(HubSection section, bool floating)
         showHub(shell_->section(), floating);
         return;
     case HubSection::settingsAccount:
+        shell_->showSettingsSection(CorvelleUI::SettingsSection::account);
         showHub(Section::settings, floating);
         return;
     }

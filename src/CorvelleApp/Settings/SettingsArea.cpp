@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include "CaptureKit/AudioInputDeviceStore.h"
 #include "CorvelleUI/Hub/HubPages.h"
 #include "CorvelleUI/Hub/HubShellModel.h"
 
@@ -27,6 +28,23 @@ SettingsArea::SettingsArea(Dependencies dependencies)
         .onApplyTalk = dependencies_.applyTalkKey,
         .onApplyZibbo = dependencies_.applyZibboChord,
     });
+    const auto devices = dependencies_.devices;
+    microphone_ = std::make_unique<CorvelleUI::MicSettingsModel>(CorvelleUI::MicSettingsModel::Services {
+        .listDevices =
+            [devices] { return devices ? devices->devices() : std::vector<AppCore::AudioInputDevice> {}; },
+        .defaultDeviceName = [devices] { return devices ? devices->defaultInputName() : std::nullopt; },
+        .hasEverReadDevices = [devices] { return devices && devices->hasEverRead(); },
+        .subscribe =
+            [devices](std::function<void()> onChange) {
+                if (devices) {
+                    devices->onChange(std::move(onChange));
+                }
+            },
+        .settings = dependencies_.settings,
+        .writer = writer,
+    });
+    radar_ = std::make_unique<CorvelleUI::RadarSettingsModel>(dependencies_.flags, writer);
+    liveCall_ = std::make_unique<CorvelleUI::LiveCallSettingsModel>(dependencies_.flags, writer);
 }
 
 void SettingsArea::chordRefused()
@@ -52,7 +70,11 @@ void SettingsArea::registerPage()
                 const auto& d = self->dependencies_;
                 auto model = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
                     .shell = d.shell,
+                    .radar = self->radar_.get(),
+                    .liveCall = self->liveCall_.get(),
+                    .shareVisibility = ask(d.shareVisibility),
                     .hotkey = self->hotkey_.get(),
+                    .micSettings = self->microphone_.get(),
                     .account = ask(d.account),
                     .google = ask(d.google),
                     .updateAvailable = ask(d.updateAvailable),

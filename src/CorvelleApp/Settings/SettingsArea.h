@@ -6,7 +6,9 @@
 
 #include <QPointer>
 
+#include "CorvelleUI/Settings/CallSettingsModels.h"
 #include "CorvelleUI/Settings/HotkeySettingsModel.h"
+#include "CorvelleUI/Settings/MicSettingsModel.h"
 #include "CorvelleUI/Settings/SettingsPageModel.h"
 
 class QObject;
@@ -15,9 +17,13 @@ namespace CorvelleUI {
 class HubPages;
 class HubShellModel;
 } // namespace CorvelleUI
+namespace CaptureKit {
+class AudioInputDeviceStore;
+}
 namespace Store {
 class ModeStore;
-}
+class SettingsStore;
+} // namespace Store
 namespace Support {
 class SerialQueue;
 }
@@ -40,6 +46,8 @@ public:
         std::function<QObject*()> account;
         std::function<QObject*()> google;
         std::function<QObject*()> updateAvailable;
+        // The screen-share choice (the ghost menu's too), asked when the page is first made.
+        std::function<QObject*()> shareVisibility;
         std::string transportStatus;
         std::string appVersion;
         std::function<CorvelleUI::SystemAudioPermission()> systemAudioPermission;
@@ -52,12 +60,19 @@ public:
         // Put a stored talk key or chord into effect (the chord: false when it is taken).
         std::function<void(DictationCore::HoldKey key)> applyTalkKey;
         std::function<bool(DictationCore::ZibboChord chord)> applyZibboChord;
+        // The input devices, watched from launch (delivering on the UI thread), and where the
+        // chosen one is stored.
+        std::shared_ptr<CaptureKit::AudioInputDeviceStore> devices;
+        std::shared_ptr<Store::SettingsStore> settings;
     };
 
     // Registers the settings page; call before the hub window is first made.
     static std::shared_ptr<SettingsArea> create(Dependencies dependencies);
 
     CorvelleUI::HotkeySettingsModel& hotkey() const { return *hotkey_; }
+    CorvelleUI::MicSettingsModel& microphone() const { return *microphone_; }
+    CorvelleUI::RadarSettingsModel& radar() const { return *radar_; }
+    CorvelleUI::LiveCallSettingsModel& liveCall() const { return *liveCall_; }
     // The chosen chord was found taken when the hot keys were armed.
     void chordRefused();
 
@@ -70,6 +85,9 @@ private:
 
     Dependencies dependencies_;
     std::unique_ptr<CorvelleUI::HotkeySettingsModel> hotkey_;
+    std::unique_ptr<CorvelleUI::MicSettingsModel> microphone_;
+    std::unique_ptr<CorvelleUI::RadarSettingsModel> radar_;
+    std::unique_ptr<CorvelleUI::LiveCallSettingsModel> liveCall_;
     QPointer<CorvelleUI::SettingsPageModel> pageModel_;
 };
 

@@ -15,7 +15,8 @@ Item {
     // The card's content, placed under the title; its height is its children's.
     default property alias content: contentHolder.data
     readonly property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
-    readonly property int minimumHeight: 148
+    // The call radar card has none.
+    property int minimumHeight: 148
 
     width: parent ? parent.width : 460
     implicitHeight: Math.max(minimumHeight,

@@ -110,6 +110,10 @@ Item {
                             return generalSection
                         case "hotkeys":
                             return hotkeySection
+                        case "microphone":
+                            return microphoneSection
+                        case "calls":
+                            return callsSection
                         case "about":
                             return aboutSection
                         default:
@@ -138,6 +142,21 @@ Item {
         }
     }
     Component {
+        id: microphoneSection
+        MicrophoneSection {
+            pageModel: page.model
+            palette: page.palette
+        }
+    }
+    Component {
+        id: callsSection
+        CallsSection {
+            pageModel: page.model
+            palette: page.palette
+            ghostName: page.ghostName
+        }
+    }
+    Component {
         id: aboutSection
         AboutSection {
             pageModel: page.model
@@ -154,8 +173,6 @@ Item {
                     const cards = {
                         "account": [["ACCOUNT", "One account — your ghost, words and settings everywhere."]],
                         "google": [["GOOGLE", "Connect Google to schedule calls, invite from your contacts, and send email."]],
-                        "microphone": [["MICROPHONE", ""]],
-                        "calls": [["CALL RADAR", ""], ["CALL PRIVACY", ""]],
                         "privacy": [["PRIVACY & PERMISSIONS", "Which engine turns your voice into words — and what it may touch."]],
                     }
                     return cards[page.model.section] || []

@@ -12,6 +12,8 @@ ComboBox {
     property var options: []
     property string selected
     property string accessibleName
+    // The shown entry in the tertiary colour (a saved device that is not connected).
+    property bool dimmed: false
     signal chosen(string value)
 
     height: 28
@@ -24,8 +26,13 @@ ComboBox {
         return indexOfValue(selected)
     }
     currentIndex: shownIndex()
+    // New options reset the box's own index: the model's choice is shown again once they are in.
+    function reselect() {
+        currentIndex = Qt.binding(shownIndex)
+    }
+    onOptionsChanged: Qt.callLater(reselect)
     onActivated: function(index) {
-        const value = options[index].value
+        const value = options[index][valueRole]
         // What is shown follows the model, also when it keeps the old choice.
         currentIndex = Qt.binding(shownIndex)
         chosen(value)
@@ -60,7 +67,7 @@ ComboBox {
         textFormat: Text.PlainText
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        color: picker.colors.textPrimary
+        color: picker.dimmed ? picker.colors.textTertiary : picker.colors.textPrimary
         font: picker.font
         Accessible.ignored: true
     }

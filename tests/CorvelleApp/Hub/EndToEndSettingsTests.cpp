@@ -165,3 +165,187 @@ TEST_F(EndToEndSettings, TheSectionListShowsEachSectionAndAboutNamesTheVersion)
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
+
+TEST_F(EndToEndSettings, TheCallsSwitchesWriteTheFlagsTheRadarAndEachCallStartRead)
+{
+    fillLibrary(1);
+    const auto app = openSettings();
+    std::optional<PlatformTests::AccessibleControl> calls;
+    for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+        if (control.name == "Calls" && control.role == "push button" && (!calls || control.x > calls->x)) {
+            calls = control;
+        }
+    }
+    ASSERT_TRUE(calls) << log();
+    clickCentre(*calls);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "CALL RADAR") && heading(*app, "CALL PRIVACY"); }))
+        << log();
+    TestDatabase database(this->database());
+    ASSERT_TRUE(click(*app, "Call detection", std::nullopt));
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return database.flags("radar.") == std::set<std::string> { "radar.disabled" }; }))
+        << log();
+    ASSERT_TRUE(click(*app, "Live call transcription", std::nullopt));
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return database.flags("calls.live.") == std::set<std::string> { "calls.live.disabled" }; }))
+        << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-calls-off");
+    ASSERT_TRUE(click(*app, "Call detection", std::nullopt));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return database.flags("radar.").empty(); })) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+namespace {
+
+// The settings page beside a text field of another program, for the talk key: the program runs
+// on its mock speech service, and the microphone hears espeak's speech played into the private
+// server's `micfeed`.
+class EndToEndSettingsTalkKey : public EndToEndSettings {
+protected:
+    void SetUp() override
+    {
+        EndToEndSettings::SetUp();
+        const auto raw = folder / "speech.wav";
+        speech = folder / "speech16.wav";
+        ASSERT_EQ(std::system(("espeak-ng -w '" + raw.string() + "' 'send the numbers to the team today' && sox '"
+                                  + raw.string() + "' -r 16000 -c 1 '" + speech.string() + "'")
+                                  .c_str()),
+            0);
+    }
+
+    // Holds `key` while the speech plays, with a breath before and after.
+    void dictateHolding(const std::string& key)
+    {
+        PlatformTests::pressKey(key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_EQ(std::system(("paplay -d micfeed '" + speech.string() + "'").c_str()), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        PlatformTests::releaseKey(key);
+    }
+
+    // The field's window in front again, with the keyboard in its field.
+    static bool focusField(PlatformTests::TestTextWindow& window)
+    {
+        const auto windows = GhostX11::windowsOfProcess(window.processId());
+        if (windows.empty()) {
+            return false;
+        }
+        const auto where = GhostX11::geometry(windows.front());
+        GhostX11::click(where.x + where.width / 2, where.y + where.height / 2);
+        return window.waitUntilFocused();
+    }
+
+    std::filesystem::path speech;
+};
+
+} // namespace
+
+TEST_F(EndToEndSettingsTalkKey, RightAltChosenAsTheTalkKeyDictatesAtOnceAndAfterARestartAndRightSuperNoLonger)
+{
+    fillLibrary(1);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(window.waitUntilFocused());
+    auto app = openSettings();
+    ASSERT_TRUE(app->logContains("Corvelle talk key armed key=rightCommand")) << log();
+    ASSERT_TRUE(click(*app, "Hotkeys"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "HOTKEY"); })) << log();
+    ASSERT_TRUE(click(*app, "Dictation — hold", std::nullopt));
+    ASSERT_TRUE(click(*app, "Right Alt", std::nullopt));
+    ASSERT_TRUE(app->waitForLog("Corvelle talk key applied key=rightOption status=\"Hold right Alt to dictate\""))
+        << log();
+    TestDatabase database(this->database());
+    EXPECT_EQ(database.flags("hotkey.talk."), std::set<std::string> { "hotkey.talk.rightOpt" });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-hotkeys-right-alt");
+
+    // The hub hides (Ctrl+W); right Super starts no take any more, right Alt does, into the
+    // field in front.
+    PlatformTests::pressKey("Control_L");
+    type("w");
+    PlatformTests::releaseKey("Control_L");
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return !shows(*app, "Settings."); }, std::chrono::seconds(15))) << log();
+    ASSERT_TRUE(focusField(window));
+    dictateHolding("Super_R");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(window.text(), "") << log();
+    dictateHolding("Alt_R");
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !window.text().empty(); }, std::chrono::seconds(20))) << log();
+    const auto firstTake = window.text();
+
+    // After a restart the stored key is the one armed.
+    app->terminate();
+    ASSERT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+    std::filesystem::remove(folder / "corvelle.log");
+    app = launch();
+    ASSERT_TRUE(app->waitForLog("Corvelle talk key armed key=rightOption")) << log();
+    ASSERT_TRUE(focusField(window));
+    dictateHolding("Alt_R");
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return window.text().size() > firstTake.size(); }, std::chrono::seconds(20)))
+        << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+TEST_F(EndToEndSettingsTalkKey, TheDeafMicrophoneBalloonsOpenSettingsLandsOnTheMicrophoneEveryTime)
+{
+    fillLibrary(1);
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(window.waitUntilFocused());
+    const auto app = launch();
+    ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
+    const auto deafBalloons = [&] {
+        const auto text = log();
+        std::size_t count = 0;
+        for (auto at = text.find("Corvelle balloon shown kind=deafMic"); at != std::string::npos;
+             at = text.find("Corvelle balloon shown kind=deafMic", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    // A take held for three seconds with nothing on the microphone, and the balloon's button.
+    const auto silentTakeThenOpenSettings = [&](std::size_t balloonsBefore) {
+        PlatformTests::pressKey("Super_R");
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        PlatformTests::releaseKey("Super_R");
+        EXPECT_TRUE(PlatformTests::waitUntil([&] { return deafBalloons() > balloonsBefore; })) << log();
+        return click(*app, "Open Settings");
+    };
+    const auto onTheMicrophone = [&] {
+        return PlatformTests::waitUntil(
+            [&] { return heading(*app, "MICROPHONE") && shows(*app, "Microphone") && heading(*app, "Settings."); },
+            std::chrono::seconds(15));
+    };
+
+    ASSERT_TRUE(silentTakeThenOpenSettings(0));
+    ASSERT_TRUE(onTheMicrophone()) << log();
+    savePicture("settings-microphone-from-balloon");
+
+    // Calls chosen in the page's own list (right of the hub's sidebar row of the same name).
+    std::optional<PlatformTests::AccessibleControl> calls;
+    for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+        if (control.name == "Calls" && control.role == "push button" && (!calls || control.x > calls->x)) {
+            calls = control;
+        }
+    }
+    ASSERT_TRUE(calls) << log();
+    clickCentre(*calls);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "CALL RADAR") && !heading(*app, "MICROPHONE"); }))
+        << log();
+
+    // The field's window in front while the hub stays shown on Calls: a second silent take's
+    // Open Settings asks again for the section the shell already holds.
+    const auto fieldWindows = GhostX11::windowsOfProcess(window.processId());
+    ASSERT_FALSE(fieldWindows.empty());
+    GhostX11::offerFocus(fieldWindows.front());
+    ASSERT_TRUE(window.waitUntilFocused());
+    EXPECT_TRUE(heading(*app, "CALL RADAR")) << "the hub still shows the calls section";
+    // A take with words in between: the balloon warns once until the microphone was heard.
+    dictateHolding("Super_R");
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return !window.text().empty(); }, std::chrono::seconds(20))) << log();
+    ASSERT_TRUE(silentTakeThenOpenSettings(1));
+    EXPECT_TRUE(onTheMicrophone()) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}

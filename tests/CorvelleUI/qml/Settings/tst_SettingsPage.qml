@@ -310,6 +310,127 @@ Item {
             shoot(made.view, "hotkeys-save-failed")
         }
 
+        function test_theMicrophonePickerListsTheDevicesAndNamesTheOneInUse() {
+            var made = make("microphone")
+            var devices = [["vmic", "VirtualMic"], ["bold", "<b>Studio</b> & Co"]]
+            for (var i = 0; i < 38; ++i)
+                devices.push(["usb-" + i, "USB Microphone " + i])
+            settingsFixtures.setDevices(devices, "VirtualMic", true)
+            var micCard = card(made.view, "microphone")
+            compare(textOf(micCard, "settings-card-title"), "MICROPHONE")
+            compare(textOf(micCard, "settings-card-subtitle"),
+                "Dictation and calls listen here. System default follows the desktop's Sound settings.")
+            var picker = findChild(made.view, "microphone-picker")
+            compare(picker.Accessible.name, "Microphone")
+            compare(picker.width, 220)
+            compare(picker.count, 41)
+            compare(picker.textAt(0), "System default")
+            compare(picker.textAt(2), "<b>Studio</b> & Co")
+            compare(picker.currentText, "System default")
+            compare(textOf(made.view, "microphone-status"), "Using: System default — VirtualMic")
+            shoot(made.view, "microphone-default")
+
+            picker.activated(2)
+            settingsFixtures.settle()
+            compare(settingsFixtures.storedMicrophone, "bold")
+            tryCompare(picker, "currentText", "<b>Studio</b> & Co", 5000, "markup shows as typed")
+            tryCompare(findChild(made.view, "microphone-status"), "text", "Using: <b>Studio</b> & Co")
+            shoot(made.view, "microphone-markup")
+
+            // Unplugged: the saved one stays, dimmed, and the default is in use.
+            settingsFixtures.setDevices([["vmic", "VirtualMic"]], "VirtualMic", true)
+            compare(picker.count, 3)
+            tryCompare(picker, "currentText", "Saved microphone (disconnected)")
+            verify(picker.dimmed)
+            tryCompare(findChild(made.view, "microphone-status"), "text", "Using: System default — VirtualMic")
+            shoot(made.view, "microphone-disconnected")
+
+            // A choice the store refuses keeps the saved one.
+            settingsFixtures.writesFail = true
+            picker.activated(0)
+            settingsFixtures.settle()
+            compare(settingsFixtures.storedMicrophone, "bold")
+            tryCompare(picker, "currentText", "Saved microphone (disconnected)")
+            compare(textOf(micCard, "settings-card-failure"), "Couldn't save that — kept the previous setting.")
+            settingsFixtures.writesFail = false
+            picker.activated(0)
+            settingsFixtures.settle()
+            compare(settingsFixtures.storedMicrophone, "", "system default removes the setting")
+            tryCompare(picker, "currentText", "System default")
+
+            // No device once read: the warning in place of the picker.
+            settingsFixtures.setDevices([], "", true)
+            var warning = findChild(made.view, "microphone-warning")
+            verify(warning.visible)
+            verify(!picker.visible)
+            compare(warning.text, "No microphone connected — dictation and calls can't hear you.")
+            fuzzyCompare(warning.color.r, 0.85, 0.01)
+            tryVerify(function() { return findChild(made.view, "microphone-status") === null })
+            shoot(made.view, "microphone-none")
+            // Before the first read an empty list is no warning.
+            settingsFixtures.setDevices([], "", false)
+            verify(!warning.visible)
+            verify(picker.visible)
+        }
+
+        function test_theCallsSectionSwitchesDetectionLiveTranscriptionAndUnmutesAnApp() {
+            var made = make("calls")
+            var radarCard = card(made.view, "call-radar")
+            var privacyCard = card(made.view, "call-privacy")
+            compare(textOf(radarCard, "settings-card-title"), "CALL RADAR")
+            compare(textOf(privacyCard, "settings-card-title"), "CALL PRIVACY")
+            verify(radarCard.height < 148, "the radar card has no minimum height")
+            verify(privacyCard.height >= 148)
+            compare(findChild(made.view, "muted-apps"), null, "nothing muted: no muted block")
+            var detection = findChild(made.view, "call-detection-switch")
+            var live = findChild(made.view, "live-transcription-switch")
+            var share = findChild(made.view, "hide-in-shares-switch")
+            compare(detection.Accessible.name, "Call detection")
+            compare(live.Accessible.name, "Live call transcription")
+            compare(share.Accessible.name, "Hide Zib in screen shares")
+            verify(detection.checked)
+            verify(live.checked)
+            verify(!share.checked)
+            compare(findChild(made.view, "live-transcription-block").Accessible.role, Accessible.Grouping)
+            shoot(made.view, "calls-default")
+
+            mouseClick(detection)
+            mouseClick(live)
+            settingsFixtures.settle()
+            verify(!detection.checked)
+            verify(!live.checked)
+            compare(settingsFixtures.flags, ["calls.live.disabled", "radar.disabled"])
+            mouseClick(share)
+            settingsFixtures.settle()
+            verify(share.checked)
+            compare(settingsFixtures.flags, ["calls.live.disabled", "privacy.shareHidden", "radar.disabled"])
+
+            settingsFixtures.writesFail = true
+            mouseClick(detection)
+            settingsFixtures.settle()
+            verify(!detection.checked, "the switch shows the stored state")
+            compare(textOf(radarCard, "settings-card-failure"), "Couldn't save that — kept the previous setting.")
+            settingsFixtures.writesFail = false
+        }
+
+        function test_aMutedAppShowsWithItsUnmuteUntilUnmuted() {
+            var made = make("calls")
+            // Muted where the radar's offer was answered; the radar model's next change draws it.
+            settingsFixtures.putFlag("radar.mute.com.microsoft.teams")
+            made.model.radar.setEnabled(true)
+            settingsFixtures.settle()
+            var block = findChild(made.view, "muted-apps")
+            verify(block)
+            var unmute = findChild(block, "unmute-Teams")
+            compare(unmute.Accessible.name, "Unmute Teams")
+            compare(unmute.text, "Unmute")
+            shoot(made.view, "calls-muted")
+            mouseClick(unmute)
+            settingsFixtures.settle()
+            compare(settingsFixtures.flags, [])
+            tryVerify(function() { return findChild(made.view, "muted-apps") === null })
+        }
+
         function test_theAboutCardNamesTheVersion() {
             var made = make("about")
             var about = card(made.view, "about")
