@@ -88,15 +88,16 @@ void DictionarySettingsModel::reload()
         applyRead(request, Prepared {});
         return;
     }
-    services_.worker->async(
-        [store = services_.store, mainQueue = services_.mainQueue, weak = std::weak_ptr<Lifetime>(lifetime_), request] {
-            Read read = readPrepared(*store);
-            mainQueue->post([weak, request, read = std::move(read)]() mutable {
-                if (const auto alive = weak.lock()) {
-                    alive->model->applyRead(request, std::move(read));
-                }
-            });
+    services_.worker->async([store = services_.store, reread = services_.rereadStore, mainQueue = services_.mainQueue,
+                                weak = std::weak_ptr<Lifetime>(lifetime_), request] {
+        // A copy that could not be read again is not shown as if it were current.
+        Read read = !reread || reread() ? readPrepared(*store) : std::nullopt;
+        mainQueue->post([weak, request, read = std::move(read)]() mutable {
+            if (const auto alive = weak.lock()) {
+                alive->model->applyRead(request, std::move(read));
+            }
         });
+    });
 }
 
 template <class Change, class Done> void DictionarySettingsModel::write(Change change, Done done)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,10 @@ public:
         std::shared_ptr<Support::MainQueue> mainQueue;
         // The creation time of a new entry.
         std::shared_ptr<Support::Clock> clock;
+        // Reads the store's kept copy again from where it is kept, before each reload, so that a
+        // change made around the copy (a pulled word) shows; false when that read failed. Runs
+        // on the worker. None: the store is read as it answers.
+        std::function<bool()> rereadStore;
     };
 
     // Starts the first read.
