@@ -257,7 +257,7 @@ void DictionarySettingsModel::cancelEditing()
 
 void DictionarySettingsModel::saveDraft()
 {
-    if (!canSave()) {
+    if (!canSave() || saving_) {
         return;
     }
     const std::string right = DictionaryWordRule::trimmedWord(draftRight_);
@@ -285,12 +285,14 @@ void DictionarySettingsModel::saveDraft()
         finishSave(true, taken);
         return;
     }
+    saving_ = true;
     write([entry = *entry](Store::DictionaryStore& store) { store.saveDictionaryEntry(entry); },
         [taken](DictionarySettingsModel& model, bool saved) { model.finishSave(saved, taken); });
 }
 
 void DictionarySettingsModel::finishSave(bool saved, const DraftSnapshot& taken)
 {
+    saving_ = false;
     if (!saved) {
         // The word stays in the fields, as typed, for another try.
         setFailures(true, readFailed_);

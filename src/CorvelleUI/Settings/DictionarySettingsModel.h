@@ -68,8 +68,6 @@ public:
         = "Words he always gets right \u2014 learned from your corrections or added by hand. Synced with your "
           "account.";
 
-    enum class Role { right, wrong, starred, learned };
-
     struct Services {
         // None: the list stays empty and the draft's actions only change the draft.
         std::shared_ptr<Store::DictionaryStore> store;
@@ -96,7 +94,7 @@ public:
     // Leaves editing and empties the draft.
     Q_INVOKABLE void cancelEditing();
     // Adds a new entry from the draft, or saves the edited one, while `canSave`; the draft
-    // empties once the save went through.
+    // empties once the save went through. A second press while a save runs adds nothing more.
     Q_INVOKABLE void saveDraft();
     // Inverts the star of the listed entry with that id and saves it.
     Q_INVOKABLE void toggleStar(const QString& id);
@@ -204,6 +202,7 @@ private:
     bool readFailed_ = false;
     bool hasRead_ = false;
     bool synced_ = false;
+    bool saving_ = false;
 };
 
 } // namespace CorvelleUI

@@ -496,6 +496,26 @@ TEST(DictionarySettingsModel, WhatTheUserTypesWhileASaveRunsIsKept)
     EXPECT_EQ(fixture.model->draftRight(), "Zib");
 }
 
+TEST(DictionarySettingsModel, ASecondPressWhileTheSaveRunsAddsNoSecondEntry)
+{
+    ModelFixture fixture;
+    std::mutex gate;
+    std::unique_lock hold(gate);
+    fixture.worker->async([&gate] { std::lock_guard wait(gate); });
+    fixture.draft("", "Quorella");
+    fixture.model->saveDraft();
+    fixture.model->saveDraft();
+    hold.unlock();
+    fixture.settle();
+    EXPECT_EQ(fixture.stored().size(), 1U);
+    EXPECT_EQ(fixture.model->draftRight(), "");
+    // Once it is done, the same word typed again is a second entry of its own.
+    fixture.draft("", "Quorella");
+    fixture.model->saveDraft();
+    fixture.settle();
+    EXPECT_EQ(fixture.stored().size(), 2U);
+}
+
 TEST(DictionarySettingsModel, CallsTheStoreOnlyOffTheUIThread)
 {
     ModelFixture fixture({ entry("A", "quorrela", "Quorella", 1) });
