@@ -51,6 +51,7 @@
 #include "CorvelleApp/Sync/SyncArea.h"
 #include "CorvelleApp/Updates/UpdateInstallLayout.h"
 #include "CorvelleUI/Hub/HubPalette.h"
+#include "Store/CachedDictionaryStore.h"
 #include "Store/ChatRecords.h"
 #include "DictationCoordinator/DictationCoordinator.h"
 #include "Platform/QtImageDecoder.h"
@@ -346,6 +347,8 @@ void AppController::makeHub()
     reloadDictionaryPage_ = registerDictionaryPage(hub_->pages(),
         DictionaryPageServices {
             .dictionary = library_->dictionaryStore(),
+            .rereadDictionary = [kept = std::dynamic_pointer_cast<Store::CachedDictionaryStore>(
+                                     library_->dictionaryStore())]() { return !kept || kept->refresh(); },
             .mainQueue = mainQueue_,
             .clock = clock_,
             .account = [weak]() -> CorvelleUI::AccountModel* {

@@ -43,7 +43,7 @@ void CachedDictionaryStore::rejectCorrection(const std::optional<std::string>& w
     refresh();
 }
 
-void CachedDictionaryStore::refresh()
+bool CachedDictionaryStore::refresh()
 {
     std::lock_guard serial(refreshing_);
     std::vector<AppCore::DictionaryEntry> entries;
@@ -52,10 +52,11 @@ void CachedDictionaryStore::refresh()
     } catch (const std::exception& error) {
         Support::Log::error(
             "Corvelle store: dictionary read failed, keeping the entries read before: {}", error.what());
-        return;
+        return false;
     }
     std::lock_guard lock(mutex_);
     entries_ = std::move(entries);
+    return true;
 }
 
 } // namespace Store

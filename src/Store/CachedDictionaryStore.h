@@ -27,10 +27,12 @@ public:
     void markDictionaryApplied(const std::string& id) override;
     void rejectCorrection(const std::optional<std::string>& wrong, const std::string& right) override;
 
-private:
-    // Reads the store's entries into the kept list; a failed read keeps the old list.
-    void refresh();
+    // Reads the store's entries into the kept list again, for a change made around this object
+    // (the library sync's pulls write the table itself); a failed read keeps the old list and
+    // answers false. Blocks on the store: off the UI thread.
+    bool refresh();
 
+private:
     std::shared_ptr<DictionaryStore> store_;
     // Serialises the refreshes so that an older read never replaces a newer one.
     std::mutex refreshing_;

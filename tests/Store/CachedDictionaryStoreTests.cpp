@@ -88,3 +88,18 @@ TEST_F(CachedDictionary, AStoreUnreadableAtTheStartIsAnEmptyDictionaryUntilAChan
     cached.markDictionaryApplied("a");
     EXPECT_EQ(cached.dictionaryEntries(), store->memory->dictionaryEntries());
 }
+
+TEST_F(CachedDictionary, ARefreshReadsAChangeMadeAroundItAndSaysWhetherTheReadWentThrough)
+{
+    Store::CachedDictionaryStore cached(store);
+    // A writer that goes to the table itself, as the library sync's pulls do.
+    store->memory->saveDictionaryEntry(vocabularyEntry("c", "Quorella"));
+    EXPECT_EQ(cached.dictionaryEntries().size(), 2U) << "the kept list answers until it is read again";
+    EXPECT_TRUE(cached.refresh());
+    EXPECT_EQ(cached.dictionaryEntries(), store->memory->dictionaryEntries());
+
+    store->failReads = true;
+    store->memory->deleteDictionaryEntry("a");
+    EXPECT_FALSE(cached.refresh());
+    EXPECT_EQ(cached.dictionaryEntries().size(), 3U) << "a failed read keeps the list read before";
+}

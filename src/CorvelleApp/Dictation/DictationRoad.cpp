@@ -387,7 +387,9 @@ void DictationRoad::buildCorrectionLearning(std::shared_ptr<Store::DictionarySto
     const auto reader = std::make_shared<AXFocusedFieldReader>(accessibility_, frontmostSource_, queue);
     insertionWatcher_ = InsertionWatcher::create(reader, InsertionWatcher::Config {}, queue, mainQueue_);
     if (panels) {
-        dictOffer_ = DictionaryOffer::beside(panels, std::move(dictionary), std::move(reloadDictionaryPage));
+        // Learn's save and Not now's refusal write the database: off the UI thread.
+        dictOffer_ = DictionaryOffer::beside(panels, std::move(dictionary), std::move(reloadDictionaryPage),
+            std::make_shared<Support::SerialQueue>("corvelle.dictoffer", clock_), mainQueue_);
     }
     insertionWatcher_->setOnPairs(
         [offer = std::weak_ptr<DictionaryOffer>(dictOffer_)](const std::vector<AppCore::CorrectionPair>& pairs) {

@@ -3,6 +3,8 @@
 #include "CorvelleApp/Companion/CompanionPanels.h"
 #include "Store/DictionaryStore.h"
 #include "Support/Log.h"
+#include "Support/MainQueue.h"
+#include "Support/SerialQueue.h"
 
 namespace CorvelleApp {
 
@@ -23,7 +25,8 @@ std::shared_ptr<DictionaryOffer> DictionaryOffer::create(Dependencies dependenci
 }
 
 std::shared_ptr<DictionaryOffer> DictionaryOffer::beside(const std::shared_ptr<CompanionPanels>& panels,
-    std::shared_ptr<Store::DictionaryStore> dictionary, std::function<void()> reloadDictionaryPage)
+    std::shared_ptr<Store::DictionaryStore> dictionary, std::function<void()> reloadDictionaryPage,
+    std::shared_ptr<Support::SerialQueue> worker, std::shared_ptr<Support::MainQueue> mainQueue)
 {
     const std::weak_ptr<CompanionPanels> weak = panels;
     return create({
@@ -41,6 +44,8 @@ std::shared_ptr<DictionaryOffer> DictionaryOffer::beside(const std::shared_ptr<C
                 return alive ? alive->ghostName() : std::string("Zib");
             },
         .reloadDictionaryPage = std::move(reloadDictionaryPage),
+        .worker = std::move(worker),
+        .mainQueue = std::move(mainQueue),
     });
 }
 
@@ -86,18 +91,24 @@ void DictionaryOffer::onPairs(const std::vector<CorrectionPair>& pairs)
             self->learn(pair, entries);
         }
     };
-    const std::shared_ptr<Store::DictionaryStore> dictionary = dependencies_.dictionary;
-    panel_->onNotNow = [weak, dictionary, pair = *pair] {
+    panel_->onNotNow = [weak, dictionary = dependencies_.dictionary, worker = dependencies_.worker, pair = *pair] {
         if (const auto self = weak.lock()) {
             self->policy_.refuse(pair.wrong, pair.right);
         }
         if (!dictionary) {
             return;
         }
-        try {
-            dictionary->rejectCorrection(pair.wrong, pair.right);
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle dictoffer: refusal not saved: {}", error.what());
+        const auto refuse = [dictionary, pair] {
+            try {
+                dictionary->rejectCorrection(pair.wrong, pair.right);
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle dictoffer: refusal not saved: {}", error.what());
+            }
+        };
+        if (worker) {
+            worker->async(refuse);
+        } else {
+            refuse();
         }
     };
     panel_->show(pair->wrong, pair->right, *anchor);
@@ -108,16 +119,31 @@ void DictionaryOffer::learn(const CorrectionPair& pair, const std::vector<Dictio
 {
     const DictionaryEntry entry
         = CorvelleUI::DictOfferPolicy::learnedEntry(pair.wrong, pair.right, readEntries(readBefore));
-    if (dependencies_.dictionary) {
+    const auto save = [dictionary = dependencies_.dictionary, entry] {
+        if (!dictionary) {
+            return;
+        }
         try {
-            dependencies_.dictionary->saveDictionaryEntry(entry);
+            dictionary->saveDictionaryEntry(entry);
         } catch (const std::exception& error) {
             Support::Log::error("Corvelle dictoffer: entry not saved: {}", error.what());
         }
+    };
+    if (!dependencies_.worker || !dependencies_.mainQueue) {
+        save();
+        if (dependencies_.reloadDictionaryPage) {
+            dependencies_.reloadDictionaryPage();
+        }
+        return;
     }
-    if (dependencies_.reloadDictionaryPage) {
-        dependencies_.reloadDictionaryPage();
-    }
+    // The page reads its list once the entry is in.
+    dependencies_.worker->async(
+        [save, mainQueue = dependencies_.mainQueue, reload = dependencies_.reloadDictionaryPage] {
+            save();
+            if (reload) {
+                mainQueue->post(reload);
+            }
+        });
 }
 
 } // namespace CorvelleApp

@@ -15,6 +15,10 @@
 namespace Store {
 class DictionaryStore;
 }
+namespace Support {
+class MainQueue;
+class SerialQueue;
+} // namespace Support
 
 namespace CorvelleApp {
 
@@ -23,7 +27,8 @@ class CompanionPanels;
 // Learning a correction: the insertion watcher's pairs become, at most, one offer beside the
 // ghost; Learn saves the entry and Not now refuses the pair for this run and in the store. The
 // offer is a member of the one-balloon rule. Store errors are swallowed (an unreadable
-// dictionary reads as empty). UI thread only.
+// dictionary reads as empty). UI thread only; the store's writes go to the worker when one is
+// given.
 class DictionaryOffer : public std::enable_shared_from_this<DictionaryOffer> {
 public:
     struct Dependencies {
@@ -35,12 +40,18 @@ public:
         std::function<std::string()> ghostName;
         // Has the dictionary page reload its list after a save; none while there is no hub.
         std::function<void()> reloadDictionaryPage;
+        // Where Learn's save and Not now's refusal reach the store, and the queue the page's
+        // reload comes back on; without a worker they run in the caller's turn.
+        std::shared_ptr<Support::SerialQueue> worker;
+        std::shared_ptr<Support::MainQueue> mainQueue;
     };
 
     static std::shared_ptr<DictionaryOffer> create(Dependencies dependencies);
     // Beside the ghost of `panels` (which must outlive the result), saving into `dictionary`.
     static std::shared_ptr<DictionaryOffer> beside(const std::shared_ptr<CompanionPanels>& panels,
-        std::shared_ptr<Store::DictionaryStore> dictionary, std::function<void()> reloadDictionaryPage = nullptr);
+        std::shared_ptr<Store::DictionaryStore> dictionary, std::function<void()> reloadDictionaryPage = nullptr,
+        std::shared_ptr<Support::SerialQueue> worker = nullptr,
+        std::shared_ptr<Support::MainQueue> mainQueue = nullptr);
 
     // The insertion watcher's onPairs.
     void onPairs(const std::vector<AppCore::CorrectionPair>& pairs);

@@ -32,6 +32,7 @@ std::function<void()> registerDictionaryPage(CorvelleUI::HubPages& pages, Dictio
                         .worker = std::make_shared<Support::SerialQueue>("corvelle.dictionary.page"),
                         .mainQueue = services.mainQueue,
                         .clock = services.clock,
+                        .rereadStore = services.rereadDictionary,
                     });
                 if (auto* account = services.account ? services.account() : nullptr) {
                     model->setSyncedWithAccount(account->isSignedIn());

@@ -21,6 +21,9 @@ struct DictionaryPageServices {
     // The dictionary the takes read from memory (Library::dictionaryStore), so a word changed on
     // the page reaches the next take.
     std::shared_ptr<Store::DictionaryStore> dictionary;
+    // Reads that copy again from the database (false when the read failed), each time the page
+    // comes on screen: the library sync's pulls write the table around it. None without one.
+    std::function<bool()> rereadDictionary;
     std::shared_ptr<Support::MainQueue> mainQueue;
     std::shared_ptr<Support::Clock> clock;
     // The account whose sign-in carries the dictionary to the library sync; none without

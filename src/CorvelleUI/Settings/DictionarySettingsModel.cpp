@@ -88,15 +88,16 @@ void DictionarySettingsModel::reload()
         applyRead(request, Prepared {});
         return;
     }
-    services_.worker->async(
-        [store = services_.store, mainQueue = services_.mainQueue, weak = std::weak_ptr<Lifetime>(lifetime_), request] {
-            Read read = readPrepared(*store);
-            mainQueue->post([weak, request, read = std::move(read)]() mutable {
-                if (const auto alive = weak.lock()) {
-                    alive->model->applyRead(request, std::move(read));
-                }
-            });
+    services_.worker->async([store = services_.store, reread = services_.rereadStore, mainQueue = services_.mainQueue,
+                                weak = std::weak_ptr<Lifetime>(lifetime_), request] {
+        // A copy that could not be read again is not shown as if it were current.
+        Read read = !reread || reread() ? readPrepared(*store) : std::nullopt;
+        mainQueue->post([weak, request, read = std::move(read)]() mutable {
+            if (const auto alive = weak.lock()) {
+                alive->model->applyRead(request, std::move(read));
+            }
         });
+    });
 }
 
 template <class Change, class Done> void DictionarySettingsModel::write(Change change, Done done)
@@ -256,7 +257,7 @@ void DictionarySettingsModel::cancelEditing()
 
 void DictionarySettingsModel::saveDraft()
 {
-    if (!canSave()) {
+    if (!canSave() || saving_) {
         return;
     }
     const std::string right = DictionaryWordRule::trimmedWord(draftRight_);
@@ -284,12 +285,14 @@ void DictionarySettingsModel::saveDraft()
         finishSave(true, taken);
         return;
     }
+    saving_ = true;
     write([entry = *entry](Store::DictionaryStore& store) { store.saveDictionaryEntry(entry); },
         [taken](DictionarySettingsModel& model, bool saved) { model.finishSave(saved, taken); });
 }
 
 void DictionarySettingsModel::finishSave(bool saved, const DraftSnapshot& taken)
 {
+    saving_ = false;
     if (!saved) {
         // The word stays in the fields, as typed, for another try.
         setFailures(true, readFailed_);

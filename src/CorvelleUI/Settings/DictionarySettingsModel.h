@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,8 +68,6 @@ public:
         = "Words he always gets right \u2014 learned from your corrections or added by hand. Synced with your "
           "account.";
 
-    enum class Role { right, wrong, starred, learned };
-
     struct Services {
         // None: the list stays empty and the draft's actions only change the draft.
         std::shared_ptr<Store::DictionaryStore> store;
@@ -77,6 +76,10 @@ public:
         std::shared_ptr<Support::MainQueue> mainQueue;
         // The creation time of a new entry.
         std::shared_ptr<Support::Clock> clock;
+        // Reads the store's kept copy again from where it is kept, before each reload, so that a
+        // change made around the copy (a pulled word) shows; false when that read failed. Runs
+        // on the worker. None: the store is read as it answers.
+        std::function<bool()> rereadStore;
     };
 
     // Starts the first read.
@@ -91,7 +94,7 @@ public:
     // Leaves editing and empties the draft.
     Q_INVOKABLE void cancelEditing();
     // Adds a new entry from the draft, or saves the edited one, while `canSave`; the draft
-    // empties once the save went through.
+    // empties once the save went through. A second press while a save runs adds nothing more.
     Q_INVOKABLE void saveDraft();
     // Inverts the star of the listed entry with that id and saves it.
     Q_INVOKABLE void toggleStar(const QString& id);
@@ -199,6 +202,7 @@ private:
     bool readFailed_ = false;
     bool hasRead_ = false;
     bool synced_ = false;
+    bool saving_ = false;
 };
 
 } // namespace CorvelleUI

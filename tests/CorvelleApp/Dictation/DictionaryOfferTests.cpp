@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
+
 #include "CharacterKit/FakeGhostDesktop.h"
 #include "CorvelleUI/FakePanelHost.h"
 #include "Store/MemoryStore.h"
 #include "Support/Log.h"
+#include "Support/MainQueue.h"
+#include "Support/SerialQueue.h"
 
 using AppCore::CorrectionPair;
 using AppCore::DictionaryEntry;
@@ -92,4 +97,80 @@ TEST_F(DictionaryOfferFixture, IsOneOfTheBalloonsTheOneBalloonRuleCloses)
     offer->onPairs({ { "teh", "the" } });
     transient.dismiss(CorvelleUI::TransientBalloon::guardian);
     EXPECT_FALSE(host->isShown());
+}
+
+namespace {
+
+// The dictionary in memory, refusing every write made on the test's thread (the UI thread here).
+class OfferWritesOffTheUIThread final : public Store::DictionaryStore {
+public:
+    std::vector<DictionaryEntry> dictionaryEntries() override { return memory.dictionaryEntries(); }
+    void saveDictionaryEntry(const DictionaryEntry& entry) override
+    {
+        refuseOnUIThread();
+        memory.saveDictionaryEntry(entry);
+    }
+    void deleteDictionaryEntry(const std::string& id) override
+    {
+        refuseOnUIThread();
+        memory.deleteDictionaryEntry(id);
+    }
+    void markDictionaryApplied(const std::string& id) override { memory.markDictionaryApplied(id); }
+    void rejectCorrection(const std::optional<std::string>& wrong, const std::string& right) override
+    {
+        refuseOnUIThread();
+        memory.rejectCorrection(wrong, right);
+    }
+    Store::MemoryStore memory;
+
+private:
+    void refuseOnUIThread() const
+    {
+        if (std::this_thread::get_id() == uiThread_) {
+            throw std::logic_error("a dictionary write on the UI thread");
+        }
+    }
+    const std::thread::id uiThread_ = std::this_thread::get_id();
+};
+
+} // namespace
+
+TEST_F(DictionaryOfferFixture, WithAWorkerLearnAndNotNowWriteOffTheUIThreadAndThePageReloadsAfterTheSave)
+{
+    const auto kept = std::make_shared<OfferWritesOffTheUIThread>();
+    const auto worker = std::make_shared<Support::SerialQueue>("test.dictoffer");
+    const auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+    int pageReloads = 0;
+    std::size_t listedAtReload = 0;
+    const auto writing = DictionaryOffer::create({
+        .panelServices = { host, timers, nullptr },
+        .anchor = [this] { return anchor; },
+        .transient = &transient,
+        .dictionary = kept,
+        .ghostName = [] { return std::string("Zib"); },
+        .reloadDictionaryPage =
+            [&] {
+                ++pageReloads;
+                listedAtReload = kept->memory.dictionaryEntries().size();
+            },
+        .worker = worker,
+        .mainQueue = mainQueue,
+    });
+    Support::Log::Capture log;
+    writing->onPairs({ { "teh", "the" } });
+    ASSERT_TRUE(host->trigger("onLearn"));
+    EXPECT_EQ(pageReloads, 0) << "the page reads its list once the entry is in";
+    worker->sync([] {});
+    mainQueue->drain();
+    EXPECT_EQ(pageReloads, 1);
+    EXPECT_EQ(listedAtReload, 1U);
+    EXPECT_FALSE(log.contains("not saved"));
+
+    writing->onPairs({ { "adn", "and" } });
+    ASSERT_TRUE(host->trigger("onNotNow"));
+    worker->sync([] {});
+    const auto entries = kept->memory.dictionaryEntries();
+    ASSERT_EQ(entries.size(), 2U);
+    EXPECT_TRUE(entries.back().rejected);
+    EXPECT_FALSE(log.contains("not saved"));
 }

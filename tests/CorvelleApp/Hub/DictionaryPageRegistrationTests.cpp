@@ -36,10 +36,12 @@ struct RegistrationFixture {
     {
         account = CorvelleUI::AccountModel::create(
             std::nullopt, {}, std::make_shared<Support::InlineExecutor>(), mainQueue);
-        reload = CorvelleApp::registerDictionaryPage(
-            pages, { .dictionary = kept, .mainQueue = mainQueue, .clock = nullptr, .account = [this] {
-                        return account.get();
-                    } });
+        reload = CorvelleApp::registerDictionaryPage(pages,
+            { .dictionary = kept,
+                .rereadDictionary = [this] { return kept->refresh(); },
+                .mainQueue = mainQueue,
+                .clock = nullptr,
+                .account = [this] { return account.get(); } });
     }
     DictionarySettingsModel* model()
     {
@@ -92,6 +94,12 @@ TEST(DictionaryPageRegistration, ThePageReadsTheListWhenItComesOnScreenAndAfterT
     fixture.kept->deleteDictionaryEntry("A");
     fixture.pages.pageShown(QStringLiteral("dictionary"));
     EXPECT_TRUE(fixture.waitForListed(1)) << "coming on screen again reads the list again";
+
+    // A word the library sync pulled goes to the table itself: coming on screen reads it too.
+    fixture.memory->saveDictionaryEntry(learned("C", "Zibbo"));
+    fixture.pages.pageShown(QStringLiteral("dictionary"));
+    EXPECT_TRUE(fixture.waitForListed(2));
+    EXPECT_EQ(fixture.kept->dictionaryEntries().size(), 2U) << "and so does the copy the takes read";
 }
 
 TEST(DictionaryPageRegistration, TheFootnoteFollowsTheAccountsSignIn)

@@ -412,6 +412,43 @@ TEST(DictionarySettingsModel, AFailedReadKeepsTheListShownAndSaysSoUntilAReadGoe
     EXPECT_TRUE(unreadable.model->readFailed());
 }
 
+TEST(DictionarySettingsModel, AReloadReadsTheKeptCopyAgainOffTheUIThreadAndAFailedRereadKeepsTheList)
+{
+    // The kept copy the takes read, in front of a table that another writer changes around it.
+    auto table = std::make_shared<FallibleDictionary>();
+    table->memory.saveDictionaryEntry(entry("A", "quorrela", "Quorella", 1));
+    auto worker = std::make_shared<Support::SerialQueue>("test.dictionary.reread");
+    std::shared_ptr<Store::CachedDictionaryStore> kept;
+    worker->sync([&] { kept = std::make_shared<Store::CachedDictionaryStore>(table); });
+    auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+    std::atomic<int> rereads = 0;
+    DictionarySettingsModel model(
+        { .store = kept, .worker = worker, .mainQueue = mainQueue, .clock = nullptr, .rereadStore = [&] {
+             ++rereads;
+             return kept->refresh();
+         } });
+    const auto settle = [&] {
+        worker->sync([] {});
+        mainQueue->drain();
+    };
+    settle();
+    ASSERT_EQ(model.visibleEntries()->count(), 1);
+
+    table->memory.saveDictionaryEntry(entry("B", std::nullopt, "Zib", 2));
+    model.reload();
+    settle();
+    EXPECT_EQ(model.visibleEntries()->count(), 2) << "a word written around the copy shows at the next reload";
+    EXPECT_EQ(kept->dictionaryEntries().size(), 2U) << "and reaches the copy the takes read";
+
+    table->failReads = true;
+    model.reload();
+    settle();
+    EXPECT_TRUE(model.readFailed());
+    EXPECT_EQ(model.visibleEntries()->count(), 2);
+    EXPECT_EQ(rereads.load(), 3);
+    EXPECT_EQ(table->callsOnUIThread.load(), 0);
+}
+
 TEST(DictionarySettingsModel, AFailedSaveKeepsTheDraftAndTheEditingStateAndSaysSoUntilASaveGoesThrough)
 {
     ModelFixture fixture({ entry("A", "quorrela", "Quorella", 1) });
@@ -457,6 +494,26 @@ TEST(DictionarySettingsModel, WhatTheUserTypesWhileASaveRunsIsKept)
     fixture.settle();
     EXPECT_EQ(fixture.stored().size(), 1U);
     EXPECT_EQ(fixture.model->draftRight(), "Zib");
+}
+
+TEST(DictionarySettingsModel, ASecondPressWhileTheSaveRunsAddsNoSecondEntry)
+{
+    ModelFixture fixture;
+    std::mutex gate;
+    std::unique_lock hold(gate);
+    fixture.worker->async([&gate] { std::lock_guard wait(gate); });
+    fixture.draft("", "Quorella");
+    fixture.model->saveDraft();
+    fixture.model->saveDraft();
+    hold.unlock();
+    fixture.settle();
+    EXPECT_EQ(fixture.stored().size(), 1U);
+    EXPECT_EQ(fixture.model->draftRight(), "");
+    // Once it is done, the same word typed again is a second entry of its own.
+    fixture.draft("", "Quorella");
+    fixture.model->saveDraft();
+    fixture.settle();
+    EXPECT_EQ(fixture.stored().size(), 2U);
 }
 
 TEST(DictionarySettingsModel, CallsTheStoreOnlyOffTheUIThread)
