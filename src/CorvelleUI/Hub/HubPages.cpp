@@ -50,6 +50,9 @@ QUrl HubPages::view(const QString& section) const
 QObject* HubPages::model(const QString& section)
 {
     Entry* found = entry(section);
+    if (found != nullptr && found->page && !found->page->makeModel && found->page->sharedModel) {
+        return found->page->sharedModel();
+    }
     if (found == nullptr || !found->page || !found->page->makeModel) {
         return nullptr;
     }
@@ -72,6 +75,14 @@ void HubPages::pageShown(const QString& section)
     ++found->shown;
     if (found->page && found->page->onScreen) {
         found->page->onScreen();
+    }
+}
+
+void HubPages::pageHidden(const QString& section)
+{
+    Entry* found = entry(section);
+    if (found != nullptr && found->page && found->page->offScreen) {
+        found->page->offScreen();
     }
 }
 

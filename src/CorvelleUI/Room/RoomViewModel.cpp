@@ -302,6 +302,27 @@ void RoomViewModel::setChildModels(QObject* wardrobe, QObject* missions, QObject
     Q_EMIT childModelsChanged();
 }
 
+void RoomViewModel::setDrillInViews(QUrl wardrobe, QUrl missions, QUrl month)
+{
+    wardrobeView_ = std::move(wardrobe);
+    missionsView_ = std::move(missions);
+    monthView_ = std::move(month);
+}
+
+QUrl RoomViewModel::drillInView(const QString& drillIn) const
+{
+    if (drillIn == QStringLiteral("wardrobe")) {
+        return wardrobeView_;
+    }
+    if (drillIn == QStringLiteral("missions")) {
+        return missionsView_;
+    }
+    if (drillIn == QStringLiteral("month")) {
+        return monthView_;
+    }
+    return {};
+}
+
 RoomViewModel::Snapshot RoomViewModel::gather(const Services& services, Support::Date now, bool reinviteGranted)
 {
     Snapshot snapshot;
