@@ -1,5 +1,6 @@
 #include "CorvelleUI/Hub/HubPages.h"
 
+
 #include <string>
 #include <utility>
 
@@ -51,6 +52,7 @@ QObject* HubPages::model(const QString& section)
 {
     Entry* found = entry(section);
     if (found != nullptr && found->page && !found->page->makeModel && found->page->sharedModel) {
+        // Its owner marks it as never QML's to collect when it hands it over.
         return found->page->sharedModel();
     }
     if (found == nullptr || !found->page || !found->page->makeModel) {

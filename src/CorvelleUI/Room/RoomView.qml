@@ -374,6 +374,8 @@ Item {
                     font.family: "serif"
                     font.pointSize: GhostTheme.points(21)
                     font.weight: Font.DemiBold
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
         }

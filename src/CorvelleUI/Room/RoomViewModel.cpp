@@ -15,6 +15,7 @@
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "Store/CompanionStores.h"
 #include "Store/RecordingStore.h"
+#include "Support/Log.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -427,6 +428,11 @@ void RoomViewModel::setPlaying(std::optional<PlayingCeremony> playing)
         return;
     }
     const QString shownBefore = shownSkinID();
+    if (playing) {
+        Support::Log::info("Corvelle room: ceremony playing id={} cer={}", playing->id, playing->cerID);
+    } else if (playingCeremony_) {
+        Support::Log::info("Corvelle room: ceremony finished id={}", playingCeremony_->id);
+    }
     playingCeremony_ = std::move(playing);
     Q_EMIT playingCeremonyChanged();
     if (shownSkinID() != shownBefore) {
