@@ -18,6 +18,7 @@
 #include "AppCore/CharacterStateHub.h"
 #include "AppCore/ResourceBundle.h"
 #include "CharacterKit/CharacterController.h"
+#include "CharacterKit/MissionEngine.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/Assistant/AssistantArea.h"
 #include "CorvelleApp/Channels/ChannelsArea.h"
@@ -25,6 +26,7 @@
 #include "CorvelleApp/Desktop/AssistantActions.h"
 #include "CorvelleApp/Companion/Companion.h"
 #include "CorvelleApp/Companion/CompanionPanels.h"
+#include "CorvelleApp/Companion/CompanionRoom.h"
 #include "CorvelleApp/Accounts/DeepLinkRoute.h"
 #include "CorvelleApp/DesktopConnections.h"
 #include "CorvelleApp/Desktop/DesktopServicesArea.h"
@@ -232,6 +234,34 @@ void AppController::applicationDidFinishLaunching()
         quit();
         return;
     }
+    room_ = CompanionRoom::create(CompanionRoom::Dependencies {
+        .companion = companion_,
+        .panels = panels_,
+        .identity = library_->identityStore(),
+        .skins = library_->skinStateStore(),
+        .missions = library_->missionStore(),
+        .recordings = library_->recordingStore(),
+        .events = library_->eventLog(),
+        .flags = library_->flagStore(),
+        .catalog = library_->skinCatalog(),
+        .bundle = AppCore::ResourceBundle::folder(),
+        .decoder = std::make_shared<Platform::QtImageDecoder>(),
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+        .roomOnScreen =
+            [weak] {
+                const auto self = weak.lock();
+                const auto window = self && self->hub_ ? self->hub_->manager()->window() : nullptr;
+                return window && window->isVisible() && self->hub_->shell().section() == CorvelleUI::HubSection::home;
+            },
+        .roomOpened =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->hub_ && self->hub_->manager()->onRoomOpened) {
+                    self->hub_->manager()->onRoomOpened();
+                }
+            },
+    });
+    keep("room", room_);
 
     makeSignedInSurfaces();
     makeHub();
@@ -342,6 +372,10 @@ void AppController::makeHub()
                     self->channels_->hubShown(self->accounts_->model()->isSignedIn());
                 }
             },
+        .room = [weak]() -> std::shared_ptr<CorvelleUI::RoomViewModel> {
+            const auto self = weak.lock();
+            return self && self->room_ ? self->room_->room() : nullptr;
+        },
     });
     keep("hub", hub_);
     reloadDictionaryPage_ = registerDictionaryPage(hub_->pages(),
@@ -356,6 +390,12 @@ void AppController::makeHub()
                 return self && self->accounts_ ? self->accounts_->model().get() : nullptr;
             },
         });
+    // A visit to the room feeds the room's mission.
+    hub_->manager()->onRoomOpened = [companion = std::weak_ptr<Companion>(companion_)] {
+        if (const auto strong = companion.lock(); strong && strong->missionEngine()) {
+            strong->missionEngine()->recordHomeVisit();
+        }
+    };
     // The desktop's light or dark preference, read from its portal without waiting; the hub's
     // palette follows its changes.
     colorScheme_ = std::make_unique<Platform::PortalColorSchemeSetting>();
@@ -902,6 +942,12 @@ void AppController::makeCalls()
         .showNotice = noticesOnCompanion(),
         .mainQueue = mainQueue_,
         .executor = executor_,
+        .recordMeeting =
+            [companion = std::weak_ptr<Companion>(companion_)](bool hadRecap) {
+                if (const auto strong = companion.lock(); strong && strong->missionEngine()) {
+                    strong->missionEngine()->recordMeeting(hadRecap);
+                }
+            },
     });
     keep("calls", calls_);
     // Until the calls page exists, the call's status is the status icon's tooltip.

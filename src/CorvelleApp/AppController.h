@@ -54,6 +54,7 @@ class GoogleArea;
 class CallsArea;
 class Companion;
 class CompanionPanels;
+class CompanionRoom;
 class FloatingOverlays;
 class DesktopConnections;
 class DesktopServicesArea;
@@ -236,6 +237,8 @@ private:
     // The areas, filled by the launch in this order (and let go in the reverse one).
     std::shared_ptr<Companion> companion_;
     std::shared_ptr<CompanionPanels> panels_;
+    // The companion's room in the hub, made once the progression has started.
+    std::shared_ptr<CompanionRoom> room_;
     std::shared_ptr<FloatingOverlays> overlays_;
     std::shared_ptr<Library> library_;
     std::shared_ptr<SpeechServices> speech_;

@@ -245,6 +245,7 @@ CallsArea::CallsArea(Dependencies dependencies)
             .toggleAssistant = dependencies.assistant.toggle,
             .openAssistant = dependencies.assistant.open,
             .refreshAssistantViews = dependencies.assistant.refresh,
+            .recordMeeting = dependencies.recordMeeting,
         },
     };
     road_ = CallRoad::create(std::move(road));

@@ -79,6 +79,8 @@ public:
         ShowNotice showNotice;
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Executor> executor;
+        // A finished call, with or without its recap: the first-meeting mission.
+        std::function<void(bool hadRecap)> recordMeeting;
     };
 
     explicit CallsArea(Dependencies dependencies);

@@ -125,9 +125,11 @@ void Companion::startProgression(Progression progression)
 
 void Companion::pendingChanged(bool pending)
 {
-    // A real change replaces a preview glow at once. The room's away lines are refreshed here
-    // once the hub's room exists.
+    // A real change replaces a preview glow at once.
     character_->pendingGlow = pending;
+    if (onPendingChanged) {
+        onPendingChanged(pending);
+    }
 }
 
 CharacterKit::ResolvedSkinStyle Companion::resolveEquippedSkinStyle(Store::IdentityStore& identity,

@@ -129,6 +129,10 @@ public:
     // unreadable store counts as no recording and not dormant.
     void recomputeDailyMood();
 
+    // Told each time the ceremony queue turns from empty to waiting or back (the room's model
+    // starts a ceremony queued while it is on screen); empty until the room is made.
+    std::function<void(bool pending)> onPendingChanged;
+
     // The show and hide seams of the surfaces: the ghost at 150 × 200, and its removal.
     bool showGhost();
     void hideGhost();

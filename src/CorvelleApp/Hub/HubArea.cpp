@@ -10,6 +10,7 @@
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/Calls/CallsSection.h"
 #include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Room/RoomViewModel.h"
 #include "Support/SerialQueue.h"
 
 namespace CorvelleApp {
@@ -36,6 +37,19 @@ std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
         },
     };
     services.now = [] { return Support::Date::now(); };
+    if (const auto room = area->dependencies_.room) {
+        // A visit starts when the hub comes up on the room and ends when the window closes.
+        services.roomHubOpened = [room] {
+            if (const auto model = room()) {
+                model->hubOpened();
+            }
+        };
+        services.roomVisitEnded = [room] {
+            if (const auto model = room()) {
+                model->visitEnded();
+            }
+        };
+    }
     if (area->dependencies_.executor && area->dependencies_.mainQueue) {
         services.home = CorvelleUI::HomeViewModel::create(
             area->dependencies_.store, [] { return Support::Date::now(); }, CorvelleUI::HomeViewModel::isoCalendar(),
@@ -62,6 +76,26 @@ HubArea::HubArea(Dependencies dependencies)
     shell_ = std::make_shared<CorvelleUI::HubShellModel>(Section::home, std::move(stores), dependencies_.systemIsDark, saves_);
     pages_ = std::make_shared<CorvelleUI::HubPages>();
     links_ = std::make_shared<CorvelleUI::HubLinks>(dependencies_.links);
+    if (const auto room = dependencies_.room) {
+        // The room on home: on screen a visit starts (once until it ends), off screen it ends;
+        // a drill-in keeps the page on screen, so it keeps the visit.
+        pages_->add(Section::home,
+            { .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Room/RoomView.qml")),
+                .makeModel = {},
+                .onScreen =
+                    [room] {
+                        if (const auto model = room()) {
+                            model->hubOpened();
+                        }
+                    },
+                .sharedModel = [room]() -> QObject* { return room().get(); },
+                .offScreen =
+                    [room] {
+                        if (const auto model = room()) {
+                            model->visitEnded();
+                        }
+                    } });
+    }
     if (dependencies_.rootView.isEmpty()) {
         dependencies_.rootView = QUrl(QStringLiteral("qrc:/CorvelleUI/Hub/HubRootView.qml"));
     }

@@ -20,6 +20,10 @@
 
 class QWindow;
 
+namespace CorvelleUI {
+class RoomViewModel;
+}
+
 namespace CorvelleApp {
 
 // The sections the accounts ask for (AccountsArea.h).
@@ -67,6 +71,8 @@ public:
         std::function<QObject*()> channels;
         // Each request to show the hub, before it shows (the channels load at the first one).
         std::function<void()> willShow;
+        // The companion's room, shown on home; none keeps the placeholder there.
+        std::function<std::shared_ptr<CorvelleUI::RoomViewModel>()> room;
     };
 
     static std::shared_ptr<HubArea> create(Dependencies dependencies);

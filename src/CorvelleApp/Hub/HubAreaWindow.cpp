@@ -1,6 +1,7 @@
 // The hub's window, made in the program's Qt Quick half (the views library).
 #include "CorvelleApp/Hub/AppIconImageProvider.h"
 #include "CorvelleApp/Hub/HubArea.h"
+#include "CorvelleUI/Room/RoomViewModel.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -25,8 +26,10 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     QObject* channels = dependencies_.channels ? dependencies_.channels() : nullptr;
     // Home's statistics, which the shell observes and the pages read.
     QObject* homeViewModel = manager_ && manager_->home() ? manager_->home().get() : nullptr;
+    // The room, whose page the registry hands to QML.
+    QObject* room = dependencies_.room ? static_cast<QObject*>(dependencies_.room().get()) : nullptr;
     for (QObject* object : { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()),
-             static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel }) {
+             static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel, room }) {
         if (object != nullptr) {
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         }

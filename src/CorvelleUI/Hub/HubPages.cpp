@@ -1,5 +1,6 @@
 #include "CorvelleUI/Hub/HubPages.h"
 
+
 #include <string>
 #include <utility>
 
@@ -78,6 +79,14 @@ void HubPages::pageShown(const QString& section)
     ++found->shown;
     if (found->page && found->page->onScreen) {
         found->page->onScreen();
+    }
+}
+
+void HubPages::pageHidden(const QString& section)
+{
+    Entry* found = entry(section);
+    if (found != nullptr && found->page && found->page->offScreen) {
+        found->page->offScreen();
     }
 }
 

@@ -35,6 +35,9 @@ public:
         std::function<QObject*()> sharedModel;
         // Runs each time the section comes on screen; may be empty.
         std::function<void()> onScreen;
+        // Runs each time the section leaves the screen (another section, or a channel over it);
+        // may be empty.
+        std::function<void()> offScreen;
     };
 
     explicit HubPages(QObject* parent = nullptr);
@@ -53,6 +56,8 @@ public:
     Q_INVOKABLE QObject* model(const QString& section);
     // The shell calls this each time the section comes on screen: it runs the page's action.
     Q_INVOKABLE void pageShown(const QString& section);
+    // The shell calls this each time the section leaves the screen: it runs the page's action.
+    Q_INVOKABLE void pageHidden(const QString& section);
 
     // How many times a section came on screen, for the developer's log line and tests.
     int shownCount(HubSection section) const;

@@ -15,6 +15,7 @@
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "Store/CompanionStores.h"
 #include "Store/RecordingStore.h"
+#include "Support/Log.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -302,6 +303,27 @@ void RoomViewModel::setChildModels(QObject* wardrobe, QObject* missions, QObject
     Q_EMIT childModelsChanged();
 }
 
+void RoomViewModel::setDrillInViews(QUrl wardrobe, QUrl missions, QUrl month)
+{
+    wardrobeView_ = std::move(wardrobe);
+    missionsView_ = std::move(missions);
+    monthView_ = std::move(month);
+}
+
+QUrl RoomViewModel::drillInView(const QString& drillIn) const
+{
+    if (drillIn == QStringLiteral("wardrobe")) {
+        return wardrobeView_;
+    }
+    if (drillIn == QStringLiteral("missions")) {
+        return missionsView_;
+    }
+    if (drillIn == QStringLiteral("month")) {
+        return monthView_;
+    }
+    return {};
+}
+
 RoomViewModel::Snapshot RoomViewModel::gather(const Services& services, Support::Date now, bool reinviteGranted)
 {
     Snapshot snapshot;
@@ -406,6 +428,11 @@ void RoomViewModel::setPlaying(std::optional<PlayingCeremony> playing)
         return;
     }
     const QString shownBefore = shownSkinID();
+    if (playing) {
+        Support::Log::info("Corvelle room: ceremony playing id={} cer={}", playing->id, playing->cerID);
+    } else if (playingCeremony_) {
+        Support::Log::info("Corvelle room: ceremony finished id={}", playingCeremony_->id);
+    }
     playingCeremony_ = std::move(playing);
     Q_EMIT playingCeremonyChanged();
     if (shownSkinID() != shownBefore) {

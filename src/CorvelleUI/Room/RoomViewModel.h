@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -156,6 +157,11 @@ public:
     // A one-shot take of the companion by its name ("bigHappyWake", "happyWake", "wave").
     std::function<void(const std::string&)> onCeremonyTake;
     void setChildModels(QObject* wardrobe, QObject* missions, QObject* month);
+    // The drill-ins' pages (QML files taking `model`, `palette`, `ghostName` and `reduceMotion`);
+    // an empty one shows a placeholder.
+    void setDrillInViews(QUrl wardrobe, QUrl missions, QUrl month);
+    // The page for "wardrobe", "missions" or "month"; empty when none is registered.
+    Q_INVOKABLE QUrl drillInView(const QString& drillIn) const;
 
     // Recomputes every derived field; `then` runs once a refresh begun now or later has
     // published.
@@ -282,6 +288,9 @@ private:
     QPointer<QObject> wardrobe_;
     QPointer<QObject> missions_;
     QPointer<QObject> month_;
+    QUrl wardrobeView_;
+    QUrl missionsView_;
+    QUrl monthView_;
 };
 
 } // namespace CorvelleUI

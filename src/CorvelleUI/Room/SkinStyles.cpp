@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include <QColor>
+#include <QVariantMap>
+
 namespace CorvelleUI {
 
 SkinStyles::SkinStyles(AppCore::SkinCatalog catalog, TextureLoader loader, QObject* parent)
@@ -76,6 +79,24 @@ QString SkinStyles::skinName(const QString& skinID) const
 {
     const auto skin = catalog_.skin(skinID.toStdString());
     return skin ? QString::fromStdString(skin->name) : QString();
+}
+
+QVariantList SkinStyles::bodyGradient(const QString& skinID) const
+{
+    QVariantList stops;
+    for (const auto& stop : style(skinID.toStdString()).bodyStops) {
+        stops.append(QVariantMap { { QStringLiteral("color"),
+                                       QColor::fromRgbF(static_cast<float>(stop.color.rgb.r),
+                                           static_cast<float>(stop.color.rgb.g), static_cast<float>(stop.color.rgb.b),
+                                           static_cast<float>(stop.color.opacity)) },
+            { QStringLiteral("location"), stop.location } });
+    }
+    return stops;
+}
+
+bool SkinStyles::isDiagonal(const QString& skinID) const
+{
+    return style(skinID.toStdString()).diagonal;
 }
 
 } // namespace CorvelleUI

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include "AppCore/ImageDecoding.h"
@@ -49,6 +50,10 @@ public:
     // Whether the catalogue holds the skin, and its name ("" when it does not).
     Q_INVOKABLE bool hasSkin(const QString& skinID) const;
     Q_INVOKABLE QString skinName(const QString& skinID) const;
+    // The style's body gradient as maps of `color` and `location`, and whether it runs corner
+    // to corner.
+    Q_INVOKABLE QVariantList bodyGradient(const QString& skinID) const;
+    Q_INVOKABLE bool isDiagonal(const QString& skinID) const;
 
 Q_SIGNALS:
     // Never emitted: the catalogue and the textures do not change while the process lives.

@@ -1,6 +1,10 @@
 #include "CorvelleUI/Room/ZibGlyphBodyItem.h"
 
+#include <algorithm>
+
+#include <QLinearGradient>
 #include <QPainter>
+#include <QVariantMap>
 #include <QPen>
 
 #include "CorvelleUI/Room/BrandMarble.h"
@@ -41,6 +45,33 @@ void ZibGlyphBodyItem::setStrokeWidth(qreal width)
     update();
 }
 
+void ZibGlyphBodyItem::setGradientStops(const QVariantList& stops)
+{
+    if (stops == gradientStops_)
+        return;
+    gradientStops_ = stops;
+    Q_EMIT fillChanged();
+    update();
+}
+
+void ZibGlyphBodyItem::setDiagonal(bool diagonal)
+{
+    if (diagonal == diagonal_)
+        return;
+    diagonal_ = diagonal;
+    Q_EMIT fillChanged();
+    update();
+}
+
+void ZibGlyphBodyItem::setGradientOpacity(qreal opacity)
+{
+    if (opacity == gradientOpacity_)
+        return;
+    gradientOpacity_ = opacity;
+    Q_EMIT fillChanged();
+    update();
+}
+
 void ZibGlyphBodyItem::paint(QPainter* painter)
 {
     const QRectF rect(0, 0, width(), height());
@@ -48,6 +79,18 @@ void ZibGlyphBodyItem::paint(QPainter* painter)
         return;
     const QPainterPath body = ZibGlyphBody::path(rect);
     painter->setRenderHint(QPainter::Antialiasing);
+    if (!gradientStops_.isEmpty()) {
+        QLinearGradient gradient(rect.topLeft(), diagonal_ ? rect.bottomRight() : rect.bottomLeft());
+        for (const QVariant& stop : gradientStops_) {
+            const QVariantMap map = stop.toMap();
+            gradient.setColorAt(std::clamp(map.value(QStringLiteral("location")).toDouble(), 0.0, 1.0),
+                map.value(QStringLiteral("color")).value<QColor>());
+        }
+        painter->save();
+        painter->setOpacity(gradientOpacity_);
+        painter->fillPath(body, gradient);
+        painter->restore();
+    }
     painter->fillPath(body, fill_);
     if (stroke_.alpha() > 0 && strokeWidth_ > 0) {
         QPen pen(stroke_, strokeWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QQuickPaintedItem>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace CorvelleUI {
@@ -15,9 +16,21 @@ class ZibGlyphBodyItem : public QQuickPaintedItem {
     Q_PROPERTY(QColor fill READ fill WRITE setFill NOTIFY fillChanged)
     Q_PROPERTY(QColor stroke READ stroke WRITE setStroke NOTIFY strokeChanged)
     Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeChanged)
+    // When not empty, maps of `color` and `location` laid as a gradient from the top (or the
+    // top-left corner when `diagonal`) under the fill, at `gradientOpacity`.
+    Q_PROPERTY(QVariantList gradientStops READ gradientStops WRITE setGradientStops NOTIFY fillChanged)
+    Q_PROPERTY(bool diagonal READ diagonal WRITE setDiagonal NOTIFY fillChanged)
+    Q_PROPERTY(qreal gradientOpacity READ gradientOpacity WRITE setGradientOpacity NOTIFY fillChanged)
 
 public:
     explicit ZibGlyphBodyItem(QQuickItem* parent = nullptr);
+
+    QVariantList gradientStops() const { return gradientStops_; }
+    void setGradientStops(const QVariantList& stops);
+    bool diagonal() const { return diagonal_; }
+    void setDiagonal(bool diagonal);
+    qreal gradientOpacity() const { return gradientOpacity_; }
+    void setGradientOpacity(qreal opacity);
 
     QColor fill() const { return fill_; }
     void setFill(const QColor& fill);
@@ -36,6 +49,9 @@ private:
     QColor fill_ = Qt::black;
     QColor stroke_ = Qt::transparent;
     qreal strokeWidth_ = 0;
+    QVariantList gradientStops_;
+    bool diagonal_ = false;
+    qreal gradientOpacity_ = 1;
 };
 
 // The whole companion glyph, plain or marble (ZibGlyphBody.h), filling the item. UI thread only.

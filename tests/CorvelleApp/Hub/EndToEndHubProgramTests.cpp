@@ -48,7 +48,7 @@ const struct {
     const char* line;
 } sectionWalk[] = {
     { "Zibbo", "Zibbo", "This page is on its way." },
-    { "Room", "Room", "This page is on its way." },
+    { "Room", "His room.", "Trails, coats and a week of work — all at his pace." },
     { "Library", "Library", "This page is on its way." },
     { "Notepad", "Notepad", "This page is on its way." },
     { "Calls", "Calls, recapped.", "No calls yet" },
@@ -134,7 +134,7 @@ TEST_F(EndToEndHubProgram, TheShellComesForwardFromTheSignalAndASecondStartAndEv
     const auto room = waitForControl(*app, "Room", "push button");
     ASSERT_TRUE(room);
     clickCentre(*room);
-    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Room") && shows(*app, "This page is on its way."); }));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Room") && heading(*app, "His room."); }));
     savePicture("hub-shell-day");
 
     // A second start hands over and brings the hidden hub forward on the section it showed.
@@ -153,7 +153,7 @@ TEST_F(EndToEndHubProgram, TheShellComesForwardFromTheSignalAndASecondStartAndEv
     ASSERT_TRUE(closeHub(*app));
     ASSERT_EQ(::kill(app->processId(), SIGUSR1), 0);
     ASSERT_TRUE(hubIsActiveOnTheShell(*app)) << log();
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "Room"); }));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "His room."); }));
 
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
@@ -329,7 +329,7 @@ TEST_F(EndToEndHubProgram, OpenVoxletInTheGhostsMenuMakesTheHubTheActiveWindowOn
     PlatformTests::releaseKey("Return");
 
     ASSERT_TRUE(hubIsActiveOnTheShell(*app)) << log() << describeControls(*app);
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "Room"); })) << "on home" << describeControls(*app);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "His room."); })) << "on home" << describeControls(*app);
     EXPECT_FALSE(heading(*app, "Your modes.")) << "not the modes' entry above it";
     savePicture("hub-from-ghost-menu");
 
