@@ -119,8 +119,7 @@ void WardrobeViewModel::publish(Reading reading)
         if (reading.equippedID != equippedID_) {
             equippedID_ = reading.equippedID;
             Q_EMIT equippedChanged();
-            if (!tryingOn_)
-                Q_EMIT displayedChanged();
+            Q_EMIT displayedChanged();
         }
         const auto name = reading.identity ? reading.identity->name : ghostName_;
         if (name != ghostName_) {
@@ -254,6 +253,18 @@ QStringList WardrobeViewModel::sectionTitles() const
 QString WardrobeViewModel::displayName() const
 {
     return QString::fromStdString(ghostName_.value_or(WardrobeSections::unnamedPlaceholder));
+}
+
+QString WardrobeViewModel::displayedSkinName() const
+{
+    const auto skin = services_.catalog.skin(tryingOn_.value_or(equippedID_));
+    return skin ? QString::fromStdString(skin->name) : QString();
+}
+
+QString WardrobeViewModel::displayedSkinStory() const
+{
+    const auto skin = services_.catalog.skin(tryingOn_.value_or(equippedID_));
+    return skin ? QString::fromStdString(skin->story) : QString();
 }
 
 QVariantMap WardrobeViewModel::foundingCard() const

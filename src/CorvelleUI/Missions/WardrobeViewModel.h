@@ -44,6 +44,11 @@ class WardrobeViewModel : public QObject, public std::enable_shared_from_this<Wa
     Q_PROPERTY(QString equippedID READ equippedID NOTIFY equippedChanged)
     // The one tried on, else the one worn.
     Q_PROPERTY(QString displayedSkinID READ displayedSkinID NOTIFY displayedChanged)
+    // The displayed skin's catalogue name and story ("" when the catalogue lacks it).
+    Q_PROPERTY(QString displayedSkinName READ displayedSkinName NOTIFY displayedChanged)
+    Q_PROPERTY(QString displayedSkinStory READ displayedSkinStory NOTIFY displayedChanged)
+    // A skin other than the worn one is tried on.
+    Q_PROPERTY(bool tryingOnOther READ tryingOnOther NOTIFY displayedChanged)
     // The companion's name, or "the ghost with no name (yet)".
     Q_PROPERTY(QString displayName READ displayName NOTIFY nameChanged)
     Q_PROPERTY(bool isUnnamed READ isUnnamed NOTIFY nameChanged)
@@ -109,6 +114,9 @@ public:
     QString equippedID() const { return QString::fromStdString(equippedID_); }
     QString displayedSkinID() const { return QString::fromStdString(tryingOn_.value_or(equippedID_)); }
     QString displayName() const;
+    QString displayedSkinName() const;
+    QString displayedSkinStory() const;
+    bool tryingOnOther() const { return tryingOn_ && *tryingOn_ != equippedID_; }
     bool isUnnamed() const { return !ghostName_.has_value(); }
     const std::optional<std::string>& ghostName() const { return ghostName_; }
     QVariantMap foundingCard() const;
