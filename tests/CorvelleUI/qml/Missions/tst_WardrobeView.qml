@@ -146,6 +146,34 @@ Item {
             tryCompare(findChild(scene.page, "wardrobe-name"), "text", "<b>Boo</b> & פ")
         }
 
+        function portraitOf(scene, skinID) {
+            var stageCard = findChild(scene.page, "wardrobe-stage")
+            var found = null
+            var visit = function(item) {
+                if (item.objectName === "wardrobe-portrait" && item.skinID === skinID)
+                    found = item
+                for (var i = 0; i < item.children.length; ++i)
+                    visit(item.children[i])
+            }
+            visit(stageCard)
+            return found
+        }
+
+        function test_theCoatOnShowFadesInUnlessMotionIsReduced() {
+            var scene = make("dressed")
+            scene.viewModel.tryOn("skin_scribe")
+            tryVerify(function() { return portraitOf(scene, "skin_scribe") !== null })
+            compare(portraitOf(scene, "skin_scribe").opacity, 1)
+            // Motion allowed, though the system asks to reduce it: the next coat fades in.
+            scene.page.systemReduceMotion = true
+            scene.page.reduceMotionOverride = false
+            scene.viewModel.tryOn("skin_marble")
+            tryVerify(function() { return portraitOf(scene, "skin_marble") !== null })
+            var fading = portraitOf(scene, "skin_marble")
+            verify(fading.opacity < 1, "fading in: " + fading.opacity)
+            tryCompare(fading, "opacity", 1, 3000)
+        }
+
         function test_theFoundingCoatSitsOnItsPedestalOnly() {
             var scene = make("dressed")
             var pedestal = findChild(scene.page, "wardrobe-pedestal")
