@@ -9,13 +9,19 @@ import CorvelleUI
 Item {
     id: page
     property hubPalette palette: HubPalettes.day
-    required property WardrobeViewModel viewModel
+    // What the room's drill-in hands over: the model, the companion's name and the room's own
+    // reduce-motion flag (used when no override is set here).
+    property QtObject model: null
+    property string ghostName
+    property var reduceMotion: null
+    property WardrobeViewModel viewModel: model
     property SkinStyles styles: null
     // null follows `systemReduceMotion`; true or false overrides it.
     property var reduceMotionOverride: null
     property bool systemReduceMotion: false
-    readonly property bool reduceMotion: reduceMotionOverride === null || reduceMotionOverride === undefined
-        ? systemReduceMotion : reduceMotionOverride === true
+    readonly property bool motionReduced: reduceMotionOverride !== null && reduceMotionOverride !== undefined
+        ? reduceMotionOverride === true
+        : reduceMotion !== null && reduceMotion !== undefined ? reduceMotion === true : systemReduceMotion
     property string hoveredID: ""
     property bool editingName: false
     property string nameDraft: ""
@@ -103,12 +109,13 @@ Item {
                                 height: 214
                                 skinID: modelData
                                 styles: page.styles
-                                reduceMotionOverride: page.reduceMotionOverride
+                                reduceMotionOverride: page.reduceMotionOverride !== null && page.reduceMotionOverride !== undefined
+                                    ? page.reduceMotionOverride : page.reduceMotion
                                 systemReduceMotion: page.systemReduceMotion
                                 opacity: 0
                                 Component.onCompleted: opacity = 1
                                 Behavior on opacity {
-                                    enabled: !page.reduceMotion
+                                    enabled: !page.motionReduced
                                     NumberAnimation { duration: 800; easing.type: Easing.InOutQuad }
                                 }
                             }
