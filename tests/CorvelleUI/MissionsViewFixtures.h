@@ -24,6 +24,7 @@
 #include "CorvelleUI/Missions/MissionsViewModel.h"
 #include "CorvelleUI/Missions/MonthViewModel.h"
 #include "CorvelleUI/Missions/RecapSharing.h"
+#include "CorvelleUI/Missions/WardrobeViewModel.h"
 #include "EventLoopQueue.h"
 #include "Store/MemoryStore.h"
 #include "Support/Executor.h"
@@ -33,6 +34,8 @@ class MissionsFixtures : public QObject {
     // What the recap's desktop was asked to open and to show, newest last.
     Q_PROPERTY(QStringList opened MEMBER opened_ NOTIFY changed)
     Q_PROPERTY(QStringList revealed MEMBER revealed_ NOTIFY changed)
+    // The skins the wardrobes told the ghost to wear, newest last.
+    Q_PROPERTY(QStringList equipped MEMBER equipped_ NOTIFY changed)
 
 public:
     MissionsFixtures()
@@ -151,6 +154,47 @@ public:
         return model.get();
     }
 
+    // A wardrobe over the program's skin catalogue: "fresh" owns the common coat only; "dressed"
+    // owns the Scribe and the founding marble coat, with the Tailor at 2/3 apps, and is named.
+    Q_INVOKABLE QObject* wardrobe(const QString& kind)
+    {
+        const auto calendar = Support::Calendar::named("Europe/Lisbon");
+        auto store = std::make_shared<Store::MemoryStore>();
+        if (kind == QStringLiteral("dressed")) {
+            store->grantSkin("skin_scribe", std::nullopt);
+            store->grantSkin("skin_marble", std::nullopt);
+            store->saveMission({ "m_three_apps", 2, std::nullopt, std::nullopt, false });
+            store->saveIdentity([](AppCore::GhostIdentityRow& row) { row.name = "Pip"; });
+        }
+        auto model = CorvelleUI::WardrobeViewModel::create({ AppCore::SkinCatalog::loadFromBundle(), store, store, store,
+            [this](const std::string& id) {
+                equipped_.append(QString::fromStdString(id));
+                Q_EMIT changed();
+            },
+            [store](const std::string& name) {
+                bool first = false;
+                store->saveIdentity([&](AppCore::GhostIdentityRow& row) {
+                    first = !row.name.has_value();
+                    row.name = name;
+                });
+                return first;
+            },
+            [calendar] { return calendar.date(2026, 3, 12, 10); }, calendar,
+            std::make_shared<Support::InlineExecutor>(), std::make_shared<EventLoopQueue>() });
+        wardrobes_.push_back(model);
+        wardrobeStores_.push_back(store);
+        QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+        return model.get();
+    }
+    // The worn skin's id in the store of wardrobe model `wardrobe`.
+    Q_INVOKABLE QString storedSkin(QObject* wardrobe) const
+    {
+        for (std::size_t index = 0; index < wardrobes_.size(); ++index)
+            if (wardrobes_[index].get() == wardrobe)
+                return QString::fromStdString(wardrobeStores_[index]->loadIdentity().equippedSkinID);
+        return {};
+    }
+
     // Whether the store behind board model `board` holds `missionID` pinned.
     Q_INVOKABLE bool storedPinned(QObject* board, const QString& missionID) const
     {
@@ -170,6 +214,9 @@ Q_SIGNALS:
 private:
     QStringList opened_;
     QStringList revealed_;
+    QStringList equipped_;
+    std::vector<std::shared_ptr<CorvelleUI::WardrobeViewModel>> wardrobes_;
+    std::vector<std::shared_ptr<Store::MemoryStore>> wardrobeStores_;
     std::vector<std::unique_ptr<QTemporaryDir>> folders_;
     std::vector<std::shared_ptr<CorvelleUI::MonthViewModel>> months_;
     std::vector<std::shared_ptr<Store::MemoryStore>> missionStores_;

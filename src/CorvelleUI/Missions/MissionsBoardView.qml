@@ -9,7 +9,12 @@ import CorvelleUI
 Item {
     id: board
     property hubPalette palette: HubPalettes.day
-    required property MissionsViewModel viewModel
+    // What the room's drill-in hands over: the model, the companion's name and the room's own
+    // reduce-motion flag (used when no override is set here).
+    property QtObject model: null
+    property string ghostName
+    property var reduceMotion: null
+    property MissionsViewModel viewModel: model
     // Where earned coats get their look; without it they draw in the classic one.
     property SkinStyles styles: null
     // The mission row under the pointer, or "".

@@ -8,18 +8,24 @@ import CorvelleUI
 Item {
     id: page
     property hubPalette palette: HubPalettes.day
-    required property MonthViewModel viewModel
+    // What the room's drill-in hands over: the model, the companion's name and the room's own
+    // reduce-motion flag (used when no override is set here).
+    property QtObject model: null
+    property string ghostName
+    property var reduceMotion: null
+    property MonthViewModel viewModel: model
     // null follows `systemReduceMotion`; true or false overrides it.
     property var reduceMotionOverride: null
     property bool systemReduceMotion: false
-    readonly property bool reduceMotion: reduceMotionOverride === null || reduceMotionOverride === undefined
-        ? systemReduceMotion : reduceMotionOverride === true
+    readonly property bool motionReduced: reduceMotionOverride !== null && reduceMotionOverride !== undefined
+        ? reduceMotionOverride === true
+        : reduceMotion !== null && reduceMotion !== undefined ? reduceMotion === true : systemReduceMotion
     // The weekly recap section, placed in the recap card.
     property Component recapSection: Component {
         WeeklyRecapSection {
             palette: page.palette
             viewModel: page.viewModel
-            reduceMotion: page.reduceMotion
+            reduceMotion: page.motionReduced
         }
     }
 
@@ -131,7 +137,7 @@ Item {
                                 id: monthCount
                                 objectName: "month-count"
                                 target: page.viewModel.monthWords
-                                reduced: page.reduceMotion
+                                reduced: page.motionReduced
                                 visible: page.visible && !page.viewModel.quiet
                                 color: page.palette.textHero
                                 font.family: GhostTheme.fontFamily

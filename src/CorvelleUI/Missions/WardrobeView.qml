@@ -1,0 +1,736 @@
+import QtQuick
+import QtQuick.Controls
+import CorvelleUI
+
+// The companion's closet: the stage card with the companion in the coat on show (the one tried
+// on, else the one worn), and beside it his name (renamed in place), the founding coat on its
+// pedestal and every other coat in its section. A click on an owned coat tries it on; Equip
+// makes it his. Draws from one WardrobeViewModel; the room reloads it before opening the page.
+Item {
+    id: page
+    property hubPalette palette: HubPalettes.day
+    // What the room's drill-in hands over: the model, the companion's name and the room's own
+    // reduce-motion flag (used when no override is set here).
+    property QtObject model: null
+    property string ghostName
+    property var reduceMotion: null
+    property WardrobeViewModel viewModel: model
+    property SkinStyles styles: null
+    // null follows `systemReduceMotion`; true or false overrides it.
+    property var reduceMotionOverride: null
+    property bool systemReduceMotion: false
+    readonly property bool motionReduced: reduceMotionOverride !== null && reduceMotionOverride !== undefined
+        ? reduceMotionOverride === true
+        : reduceMotion !== null && reduceMotion !== undefined ? reduceMotion === true : systemReduceMotion
+    property string hoveredID: ""
+    property bool editingName: false
+    property string nameDraft: ""
+    readonly property color foundingGold: Qt.rgba(0.94, 0.76, 0.29, 1)
+    readonly property string foundingID: viewModel.foundingCard.id || ""
+
+    function startEditing() {
+        if (page.editingName)
+            return
+        page.nameDraft = page.viewModel.isUnnamed ? "" : page.viewModel.displayName
+        page.editingName = true
+        nameField.forceActiveFocus()
+    }
+
+    Column {
+        x: 28
+        y: 24
+        width: page.width - 56
+        height: page.height - 48
+        spacing: 0
+
+        HubPageHeader {
+            width: parent.width
+            palette: page.palette
+            title: "His closet."
+            subtitle: "Every coat he's earned — try one on, make it his."
+        }
+        Item {
+            width: 1
+            height: 18
+        }
+
+        Row {
+            id: columns
+            width: parent.width
+            height: parent.height - y
+            spacing: 16
+
+            // The stage card.
+            Item {
+                id: stage
+                objectName: "wardrobe-stage"
+                width: 360
+                height: columns.height
+                Accessible.role: Accessible.Grouping
+                Accessible.name: "Stage — " + (page.viewModel.displayedSkinName.length > 0
+                    ? page.viewModel.displayedSkinName : "his look")
+                HubCardBackground {
+                    anchors.fill: parent
+                    palette: page.palette
+                    radius: 20
+                }
+                Text {
+                    x: 20
+                    y: 20
+                    text: "ON STAGE"
+                    textFormat: Text.PlainText
+                    color: page.palette.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(10.5)
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 1.5
+                }
+                Column {
+                    anchors.centerIn: parent
+                    width: parent.width - 40
+                    spacing: 0
+                    Item {
+                        width: parent.width
+                        height: 280
+                        RadialGlowPainter {
+                            anchors.centerIn: parent
+                            width: 270
+                            height: 270
+                            color: GhostTheme.shade(page.palette.zibGlow, page.palette.zibGlowOpacity)
+                        }
+                        // The coat on show fades in over the one before.
+                        Repeater {
+                            model: [page.viewModel.displayedSkinID]
+                            ZibPortraitView {
+                                required property string modelData
+                                objectName: "wardrobe-portrait"
+                                anchors.centerIn: parent
+                                width: 190
+                                height: 214
+                                skinID: modelData
+                                styles: page.styles
+                                reduceMotionOverride: page.reduceMotionOverride !== null && page.reduceMotionOverride !== undefined
+                                    ? page.reduceMotionOverride : page.reduceMotion
+                                systemReduceMotion: page.systemReduceMotion
+                                opacity: 0
+                                Component.onCompleted: opacity = 1
+                                Behavior on opacity {
+                                    enabled: !page.motionReduced
+                                    NumberAnimation { duration: 800; easing.type: Easing.InOutQuad }
+                                }
+                            }
+                        }
+                    }
+                    Item { width: 1; height: 12 }
+                    Text {
+                        objectName: "wardrobe-stage-name"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: page.viewModel.displayedSkinName
+                        textFormat: Text.PlainText
+                        color: page.palette.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(17)
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: -0.2
+                    }
+                    Item { width: 1; height: 4 }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: page.viewModel.displayedSkinStory
+                        textFormat: Text.PlainText
+                        color: page.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(11.5)
+                    }
+                    Item { width: 1; height: page.viewModel.tryingOnOther ? 8 : 0 }
+                    Text {
+                        objectName: "wardrobe-trying-on"
+                        visible: page.viewModel.tryingOnOther
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "trying on — not his yet"
+                        textFormat: Text.PlainText
+                        color: page.palette.royal
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(11)
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+
+            Flickable {
+                id: scroller
+                objectName: "wardrobe-scroller"
+                width: columns.width - 16 - stage.width
+                height: columns.height
+                contentWidth: width
+                contentHeight: rightColumn.implicitHeight + 8
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+
+                Column {
+                    id: rightColumn
+                    width: scroller.width
+                    spacing: 16
+
+                    // His name, renamed in place.
+                    Column {
+                        width: parent.width
+                        spacing: 6
+                        Text {
+                            text: "HIS NAME"
+                            textFormat: Text.PlainText
+                            color: page.palette.textSecondary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(10.5)
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: 1.5
+                        }
+                        Item {
+                            id: nameRow
+                            objectName: "wardrobe-name-row"
+                            width: parent.width
+                            height: 44
+                            Accessible.role: page.editingName ? Accessible.Grouping : Accessible.Button
+                            Accessible.name: "His name — " + page.viewModel.displayName
+                                + (page.viewModel.isUnnamed ? ". Click to name him." : ". Click to rename.")
+                            HubCardBackground {
+                                anchors.fill: parent
+                                palette: page.palette
+                                radius: 16
+                            }
+                            MouseArea {
+                                id: nameHover
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                onClicked: page.startEditing()
+                            }
+                            Text {
+                                objectName: "wardrobe-name"
+                                visible: !page.editingName
+                                x: 14
+                                width: parent.width - 28 - pencil.width - 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                elide: Text.ElideRight
+                                text: page.viewModel.displayName
+                                textFormat: Text.PlainText
+                                color: page.viewModel.isUnnamed ? page.palette.textSecondary : page.palette.textPrimary
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(13)
+                                font.weight: page.viewModel.isUnnamed ? Font.Normal : Font.DemiBold
+                                font.italic: page.viewModel.isUnnamed
+                                Accessible.ignored: true
+                            }
+                            TextField {
+                                id: nameField
+                                objectName: "wardrobe-name-field"
+                                visible: page.editingName
+                                x: 8
+                                width: parent.width - 22 - pencil.width - 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: page.nameDraft
+                                onTextEdited: page.nameDraft = text
+                                placeholderText: "his name"
+                                color: page.palette.textPrimary
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(13)
+                                font.weight: Font.DemiBold
+                                background: Item {}
+                                Accessible.name: "his name"
+                                Keys.onReturnPressed: {
+                                    page.viewModel.rename(page.nameDraft)
+                                    page.editingName = false
+                                }
+                                Keys.onEnterPressed: {
+                                    page.viewModel.rename(page.nameDraft)
+                                    page.editingName = false
+                                }
+                                Keys.onEscapePressed: page.editingName = false
+                            }
+                            Text {
+                                id: pencil
+                                anchors.right: parent.right
+                                anchors.rightMargin: 14
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: GhostTheme.glyph("pencil")
+                                font.family: GhostTheme.symbolFontFamily
+                                font.pointSize: GhostTheme.points(10)
+                                color: nameHover.containsMouse ? page.palette.royal : page.palette.textTertiary
+                                Accessible.ignored: true
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 16
+                                color: "transparent"
+                                border.width: 1
+                                border.color: GhostTheme.shade(page.palette.royal, 0.35)
+                                opacity: nameHover.containsMouse ? 1 : 0
+                            }
+                        }
+                    }
+
+                    // The founding coat on its pedestal.
+                    Item {
+                        id: pedestal
+                        objectName: "wardrobe-pedestal"
+                        visible: page.foundingID.length > 0
+                        width: parent.width
+                        height: visible ? 66 : 0
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: (page.viewModel.foundingCard.name || "") + " — "
+                            + (page.viewModel.foundingCard.story || "")
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.topMargin: 2
+                            anchors.bottomMargin: -2
+                            radius: 16
+                            color: "transparent"
+                            border.width: 6
+                            border.color: GhostTheme.shade(page.foundingGold, pedestalHover.containsMouse ? 0.3 : 0)
+                        }
+                        HubCardBackground {
+                            anchors.fill: parent
+                            palette: page.palette
+                            radius: 16
+                        }
+                        MouseArea {
+                            id: pedestalHover
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            acceptedButtons: Qt.NoButton
+                        }
+                        Row {
+                            x: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 14
+                            Item {
+                                width: 48
+                                height: 48
+                                anchors.verticalCenter: parent.verticalCenter
+                                RadialGlowPainter {
+                                    anchors.fill: parent
+                                    color: GhostTheme.shade(page.foundingGold, 0.35)
+                                }
+                                SkinMiniBody {
+                                    anchors.centerIn: parent
+                                    width: 34
+                                    height: 38
+                                    skinID: page.foundingID
+                                    styles: page.styles
+                                }
+                            }
+                            Column {
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 3
+                                Row {
+                                    spacing: 8
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: page.viewModel.foundingCard.name || ""
+                                        textFormat: Text.PlainText
+                                        color: page.palette.textPrimary
+                                        font.family: GhostTheme.fontFamily
+                                        font.pointSize: GhostTheme.points(14)
+                                        font.bold: true
+                                        font.letterSpacing: -0.2
+                                    }
+                                    FamilyBadge {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        palette: page.palette
+                                        label: "founding"
+                                    }
+                                }
+                                Text {
+                                    width: pedestal.width - 16 - 48 - 14 - 16 - 110
+                                    elide: Text.ElideRight
+                                    text: (page.viewModel.foundingCard.story || "")
+                                        + (page.viewModel.foundingCard.dateLabel ? " · " + page.viewModel.foundingCard.dateLabel : "")
+                                    textFormat: Text.PlainText
+                                    color: page.palette.textSecondary
+                                    font.family: GhostTheme.fontFamily
+                                    font.pointSize: GhostTheme.points(11)
+                                }
+                            }
+                        }
+                        Item {
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: childrenRect.width
+                            height: childrenRect.height
+                            OnHimNow {
+                                visible: page.viewModel.foundingCard.state === "equipped"
+                                palette: page.palette
+                            }
+                            EquipButton {
+                                visible: page.viewModel.foundingCard.state !== "equipped"
+                                skinName: page.viewModel.foundingCard.name || ""
+                                onClicked: page.viewModel.equip(page.foundingID)
+                            }
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 16
+                            color: "transparent"
+                            border.width: 1
+                            border.color: GhostTheme.shade(page.foundingGold, 0.45)
+                        }
+                    }
+
+                    // The sections, the founding coat left out of them.
+                    Repeater {
+                        model: page.viewModel.sectionTitles
+                        Column {
+                            id: block
+                            required property string modelData
+                            readonly property string sectionTitle: modelData
+                            property int shown: 0
+                            objectName: "wardrobe-section-" + modelData
+                            visible: shown > 0
+                            width: rightColumn.width
+                            height: visible ? implicitHeight : 0
+                            spacing: 6
+                            Text {
+                                text: block.sectionTitle.toUpperCase()
+                                textFormat: Text.PlainText
+                                color: page.palette.textSecondary
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(10.5)
+                                font.weight: Font.DemiBold
+                                font.letterSpacing: 1.5
+                            }
+                            Item {
+                                width: parent.width
+                                height: rows.height + 8
+                                HubCardBackground {
+                                    anchors.fill: parent
+                                    palette: page.palette
+                                    radius: 16
+                                }
+                                Column {
+                                    id: rows
+                                    y: 4
+                                    width: parent.width
+                                    readonly property string sectionTitle: block.sectionTitle
+                                    Repeater {
+                                        model: page.viewModel.skins
+                                        delegate: skinRow
+                                        onItemAdded: block.countShown()
+                                        onItemRemoved: block.countShown()
+                                    }
+                                }
+                            }
+                            function countShown() {
+                                let count = 0
+                                for (let i = 0; i < rows.children.length; ++i)
+                                    if (rows.children[i].inSection)
+                                        ++count
+                                shown = count
+                            }
+                            Connections {
+                                target: page.viewModel
+                                function onSectionsChanged() { block.countShown() }
+                            }
+                            Component.onCompleted: countShown()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: skinRow
+        Item {
+            id: row
+            required property string rowId
+            required property string section
+            required property string name
+            required property string familyLabel
+            required property string story
+            required property string dateLabel
+            required property string state
+            required property real fraction
+            required property string closedLine
+            required property string progressLabel
+            required property bool owned
+            readonly property bool inSection: parent !== null && section === parent.sectionTitle
+                && rowId !== page.foundingID
+            readonly property bool hovered: page.hoveredID === rowId
+            readonly property bool tryingOn: page.viewModel.tryingOn === rowId
+            readonly property bool first: {
+                if (!parent)
+                    return false
+                for (let i = 0; i < parent.children.length; ++i) {
+                    const child = parent.children[i]
+                    if (child.inSection)
+                        return child === row
+                }
+                return false
+            }
+
+            objectName: "skin-" + rowId
+            visible: inSection
+            width: parent ? parent.width : 0
+            height: inSection ? 54 : 0
+            Accessible.role: Accessible.ListItem
+            Accessible.name: {
+                switch (state) {
+                case "equipped": return name + ", on him now — " + story
+                case "unlocked": return name + ", " + story + (dateLabel.length > 0 ? ", unlocked " + dateLabel : "")
+                case "inProgress": return name + ", " + story + (progressLabel.length > 0 ? ", " + progressLabel : "")
+                case "seasonalClosed": return name + ", " + closedLine
+                case "lockedVisible": return name + ", " + story
+                case "secret": return "???"
+                }
+                return name
+            }
+
+            Rectangle {
+                visible: !row.first
+                width: parent.width
+                height: 1
+                color: GhostTheme.shade(page.palette.hairline, 0.08)
+            }
+            Rectangle {
+                objectName: "skin-trying-on"
+                visible: row.tryingOn
+                x: 6
+                width: parent.width - 12
+                height: parent.height
+                radius: 10
+                color: page.palette.navPillFill
+            }
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                onEntered: page.hoveredID = row.rowId
+                onExited: if (page.hoveredID === row.rowId) page.hoveredID = ""
+                onClicked: page.viewModel.tryOn(row.rowId)
+            }
+            Item {
+                id: art
+                x: 14
+                width: 30
+                height: 33
+                anchors.verticalCenter: parent.verticalCenter
+                SkinMiniBody {
+                    visible: row.owned
+                    anchors.fill: parent
+                    skinID: row.rowId
+                    styles: page.styles
+                }
+                ZibGlyphBody {
+                    visible: !row.owned
+                    anchors.fill: parent
+                    fill: GhostTheme.shade(page.palette.textPrimary, row.state === "secret" ? 0.12 : 0.14)
+                }
+                Text {
+                    visible: row.state === "secret"
+                    anchors.centerIn: parent
+                    text: "?"
+                    textFormat: Text.PlainText
+                    color: page.palette.textTertiary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(13)
+                    font.bold: true
+                }
+            }
+            Column {
+                anchors.left: art.right
+                anchors.leftMargin: 12
+                anchors.right: trailing.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 3
+                Row {
+                    spacing: 8
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.name
+                        textFormat: Text.PlainText
+                        color: page.palette.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12.5)
+                        font.weight: Font.DemiBold
+                    }
+                    FamilyBadge {
+                        visible: row.state !== "secret"
+                        anchors.verticalCenter: parent.verticalCenter
+                        palette: page.palette
+                        label: row.familyLabel
+                    }
+                }
+                Text {
+                    visible: row.story.length > 0
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: row.story
+                    textFormat: Text.PlainText
+                    color: page.palette.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(11)
+                }
+            }
+            Item {
+                id: trailing
+                objectName: "skin-trailing"
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                // As wide and tall as the one accessory on show.
+                width: {
+                    let widest = 0
+                    for (let i = 0; i < children.length; ++i)
+                        if (children[i].visible)
+                            widest = Math.max(widest, children[i].implicitWidth || children[i].width)
+                    return widest
+                }
+                height: {
+                    let tallest = 0
+                    for (let i = 0; i < children.length; ++i)
+                        if (children[i].visible)
+                            tallest = Math.max(tallest, children[i].implicitHeight || children[i].height)
+                    return tallest
+                }
+                Column {
+                    anchors.right: parent.right
+                    visible: row.state === "inProgress"
+                    spacing: 5
+                    Text {
+                        anchors.right: parent.right
+                        visible: row.progressLabel.length > 0
+                        text: row.progressLabel
+                        textFormat: Text.PlainText
+                        color: page.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(11)
+                    }
+                    Rectangle {
+                        objectName: "skin-progress"
+                        width: 70
+                        height: 4
+                        radius: 2
+                        color: GhostTheme.shade(page.palette.hairline, 0.12)
+                        Rectangle {
+                            width: 70 * Math.max(0, Math.min(1, row.fraction))
+                            height: 4
+                            radius: 2
+                            color: page.palette.royal
+                        }
+                    }
+                }
+                Text {
+                    anchors.right: parent.right
+                    visible: row.state === "seasonalClosed"
+                    text: row.closedLine
+                    textFormat: Text.PlainText
+                    color: page.palette.textTertiary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(11)
+                }
+                OnHimNow {
+                    anchors.right: parent.right
+                    visible: row.state === "equipped"
+                    palette: page.palette
+                }
+                EquipButton {
+                    anchors.right: parent.right
+                    objectName: "skin-equip"
+                    visible: row.state === "unlocked" && (row.hovered || row.tryingOn)
+                    skinName: row.name
+                    onClicked: page.viewModel.equip(row.rowId)
+                }
+                Text {
+                    anchors.right: parent.right
+                    objectName: "skin-date"
+                    visible: row.state === "unlocked" && !row.hovered && !row.tryingOn && row.dateLabel.length > 0
+                    text: row.dateLabel
+                    textFormat: Text.PlainText
+                    color: page.palette.textTime
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(11)
+                }
+                Text {
+                    anchors.right: parent.right
+                    visible: row.state === "lockedVisible"
+                    text: GhostTheme.glyph("lock.fill")
+                    font.family: GhostTheme.symbolFontFamily
+                    font.pointSize: GhostTheme.points(10)
+                    color: page.palette.textTertiary
+                }
+            }
+        }
+    }
+
+    component FamilyBadge: Rectangle {
+        property hubPalette palette: HubPalettes.day
+        property string label
+        width: badgeText.implicitWidth + 14
+        height: badgeText.implicitHeight + 6
+        radius: height / 2
+        color: GhostTheme.shade(palette.accent, palette.isDark ? 0.2 : 0.14)
+        Text {
+            id: badgeText
+            anchors.centerIn: parent
+            text: parent.label.toUpperCase()
+            textFormat: Text.PlainText
+            color: parent.palette.accentBright
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(9)
+            font.weight: Font.DemiBold
+            font.letterSpacing: 0.8
+        }
+    }
+
+    component OnHimNow: Row {
+        property hubPalette palette: HubPalettes.day
+        spacing: 5
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: GhostTheme.glyph("checkmark.circle.fill")
+            font.family: GhostTheme.symbolFontFamily
+            font.pointSize: GhostTheme.points(10)
+            color: parent.palette.royal
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "on him now"
+            textFormat: Text.PlainText
+            color: parent.palette.royal
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(11)
+            font.weight: Font.Medium
+        }
+    }
+
+    component EquipButton: AbstractButton {
+        property string skinName
+        width: equipText.implicitWidth + 26
+        height: 24
+        Accessible.role: Accessible.Button
+        Accessible.name: "Equip " + skinName
+        background: Rectangle {
+            radius: height / 2
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(0.357, 0.553, 0.937, 1) }
+                GradientStop { position: 1; color: Qt.rgba(0.173, 0.373, 0.816, 1) }
+            }
+        }
+        contentItem: Text {
+            id: equipText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: "Equip"
+            textFormat: Text.PlainText
+            color: "white"
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(11)
+            font.bold: true
+        }
+    }
+}
