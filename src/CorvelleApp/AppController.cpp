@@ -22,6 +22,8 @@
 #include "CorvelleApp/Channels/ChannelsArea.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleApp/Desktop/AssistantActions.h"
+#include "CharacterKit/MissionEngine.h"
+#include "Store/CompanionStores.h"
 #include "CorvelleApp/Companion/Companion.h"
 #include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleApp/Accounts/DeepLinkRoute.h"
@@ -337,6 +339,11 @@ void AppController::makeHub()
                     self->channels_->hubShown(self->accounts_->model()->isSignedIn());
                 }
             },
+        .copyText = [copy = recoveryPasteboard_](const std::string& text) { copy(text); },
+        .talkKeyName = [weak]() -> std::string {
+            const auto self = weak.lock();
+            return self && self->dictation_ ? self->dictation_->talkKeyName() : std::string();
+        },
     });
     keep("hub", hub_);
     // The desktop's light or dark preference, read from its portal without waiting; the hub's
@@ -347,6 +354,36 @@ void AppController::makeHub()
             strong->systemDarkChanged();
         }
     });
+}
+
+void AppController::wireLibraryPage()
+{
+    const auto library = hub_ ? hub_->manager()->library() : nullptr;
+    if (!library) {
+        return;
+    }
+    // A waiting dictation's "Try again" is the failure notice's retry: its text goes to the row
+    // and the recovery panel, never into the window in front.
+    library->retryTranscription = [road = std::weak_ptr<DictationRoad>(dictation_)](const AppCore::Recording& recording) {
+        if (const auto strong = road.lock()) {
+            strong->retranscribeTake(recording.id);
+        }
+    };
+    library->onRecallOpened = [companion = std::weak_ptr<Companion>(companion_), events = library_->eventLog(),
+                                  executor = executor_] {
+        if (const auto strong = companion.lock(); strong && strong->missionEngine()) {
+            strong->missionEngine()->recordRecall();
+        }
+        if (events) {
+            executor->spawn([events](std::stop_token) {
+                try {
+                    events->logEvent("ev_memory_query", {});
+                } catch (const std::exception& error) {
+                    Support::Log::error("Corvelle library: the recall event was not logged: {}", error.what());
+                }
+            });
+        }
+    };
 }
 
 void AppController::openHub(CorvelleUI::HubSection section)
@@ -676,6 +713,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .sleeper = sleeper_,
     });
     keep("dictation", dictation_);
+    wireLibraryPage();
 
     // Takes a crash or a failed upload left without their words are offered before any new one.
     dictation_->offerStrandedTakes(DictationRoad::StrandedOffer::atLaunch);

@@ -67,6 +67,17 @@ public:
         return models_.back().get();
     }
 
+    // Saves a dictation made a minute before "now" into the library of that model, as a take's
+    // save would; the model hears of it through the store's change notice.
+    Q_INVOKABLE void saveTake(QObject* library, const QString& id, const QString& text)
+    {
+        for (std::size_t index = 0; index < models_.size(); ++index) {
+            if (models_[index].get() == library)
+                stores_[index]->saveRecording(take(id.toStdString(), AppCore::Recording::Kind::dictation,
+                    text.toStdString(), fixtureNow().addingSeconds(-60)));
+        }
+    }
+
     // Wednesday 11 March 2026, 15:00 local time.
     static Support::Date fixtureNow() { return Support::Calendar::current().date(2026, 3, 11, 15, 0, 0); }
 

@@ -66,6 +66,10 @@ public:
         std::function<QObject*()> channels;
         // Each request to show the hub, before it shows (the channels load at the first one).
         std::function<void()> willShow;
+        // Puts a text on the clipboard (the pages' Copy buttons); none copies nothing.
+        std::function<void(const std::string&)> copyText;
+        // The user's talk key as the pages name it ("right Super"); the default key's when empty.
+        std::function<std::string()> talkKeyName;
     };
 
     static std::shared_ptr<HubArea> create(Dependencies dependencies);
@@ -94,6 +98,8 @@ public:
 
 private:
     explicit HubArea(Dependencies dependencies);
+    std::shared_ptr<CorvelleUI::LibraryViewModel> makeLibrary(std::shared_ptr<CorvelleUI::AppInfoResolving> appInfo);
+    void registerLibraryPage();
 
     Dependencies dependencies_;
     // The appearance and e-mail saves, in call order, off the UI thread.

@@ -25,8 +25,9 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     QObject* channels = dependencies_.channels ? dependencies_.channels() : nullptr;
     // Home's statistics, which the shell observes and the pages read.
     QObject* homeViewModel = manager_ && manager_->home() ? manager_->home().get() : nullptr;
+    QObject* libraryViewModel = manager_ && manager_->library() ? manager_->library().get() : nullptr;
     for (QObject* object : { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()),
-             static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel }) {
+             static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel, libraryViewModel }) {
         if (object != nullptr) {
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         }

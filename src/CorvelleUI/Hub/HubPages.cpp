@@ -50,8 +50,11 @@ QUrl HubPages::view(const QString& section) const
 QObject* HubPages::model(const QString& section)
 {
     Entry* found = entry(section);
-    if (found == nullptr || !found->page || !found->page->makeModel) {
+    if (found == nullptr || !found->page) {
         return nullptr;
+    }
+    if (!found->page->makeModel) {
+        return found->page->keptModel ? found->page->keptModel() : nullptr;
     }
     if (!found->model) {
         found->model = found->page->makeModel();

@@ -32,6 +32,9 @@ public:
         std::function<std::unique_ptr<QObject>()> makeModel;
         // Runs each time the section comes on screen; may be empty.
         std::function<void()> onScreen;
+        // Without `makeModel`: the page's model as its area keeps it (made at launch and held by
+        // the area as long as the registry lives; the registry never deletes it).
+        std::function<QObject*()> keptModel;
     };
 
     explicit HubPages(QObject* parent = nullptr);
