@@ -369,6 +369,17 @@ void AppController::wireLibraryPage()
             strong->retranscribeTake(recording.id);
         }
     };
+    // Signed in, the library syncs with the account: the page's two privacy claims say so.
+    if (accounts_ && accounts_->model()) {
+        const auto account = accounts_->model();
+        library->setSynced(account->isSignedIn());
+        QObject::connect(account.get(), &CorvelleUI::AccountModel::phaseChanged, library.get(),
+            [weakAccount = std::weak_ptr<CorvelleUI::AccountModel>(account), raw = library.get()] {
+                if (const auto strong = weakAccount.lock()) {
+                    raw->setSynced(strong->isSignedIn());
+                }
+            });
+    }
     library->onRecallOpened = [companion = std::weak_ptr<Companion>(companion_), events = library_->eventLog(),
                                   executor = executor_] {
         if (const auto strong = companion.lock(); strong && strong->missionEngine()) {
