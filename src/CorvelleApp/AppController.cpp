@@ -962,15 +962,19 @@ void AppController::makeAssistant()
             },
         .showHubAssistant = [showHub] { showHub(CorvelleUI::HubSection::zibbo); },
         // A cited recording opens the hub on its kind's section; the section's own page selects
-        // it once it has a model to select in.
+        // it once it has a model to select in (the library reveals and opens its recording).
         .openSource =
-            [showHub](const Store::ZibboSource& source) {
+            [showHub, weak](const Store::ZibboSource& source) {
                 if (source.kind == "note") {
                     showHub(CorvelleUI::HubSection::notepad);
                 } else if (source.kind == "call") {
                     showHub(CorvelleUI::HubSection::calls);
                 } else {
                     showHub(CorvelleUI::HubSection::library);
+                    const auto self = weak.lock();
+                    if (const auto library = self && self->hub_ ? self->hub_->manager()->library() : nullptr) {
+                        library->reveal(QString::fromStdString(source.id));
+                    }
                 }
             },
         .copyText = recoveryPasteboard_,
