@@ -77,7 +77,8 @@ void HubArea::systemDarkChanged()
 
 HubArea::~HubArea()
 {
-    // The window's items go before the engine that made them.
+    // The window's items go before the engine that made them, and the models they show after.
+    const auto library = manager_ ? manager_->library() : nullptr;
     manager_.reset();
     window_.reset();
     engine_.reset();
