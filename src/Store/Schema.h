@@ -8,6 +8,8 @@ namespace Store::Schema {
 
 // The schema version of a fully migrated file, kept in SQLite's user_version.
 inline constexpr int latestVersion = 16;
+// The step that adds the index of each note folder's recordings by kind and time.
+inline constexpr int folderPageIndexStep = 16;
 
 // The user version of the file; -1 when it cannot be read (every step then runs).
 int userVersion(sqlite3* db);
