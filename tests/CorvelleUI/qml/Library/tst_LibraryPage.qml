@@ -98,6 +98,31 @@ Item {
             shoot(page, "last-page-day")
         }
 
+        function test_typingSearchesAndARevealThatClearsTheQueryEmptiesTheField() {
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            var field = findChild(page, "search-field")
+            mouseClick(field)
+            keyClick(Qt.Key_Q)
+            keyClick(Qt.Key_U)
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_R)
+            keyClick(Qt.Key_T)
+            keyClick(Qt.Key_E)
+            keyClick(Qt.Key_R)
+            keyClick(Qt.Key_L)
+            keyClick(Qt.Key_Y)
+            tryCompare(page.model, "query", "quarterly")
+            tryCompare(page.model, "filteredCount", 9, 5000)
+            compare(page.model.rows.valueAt(0, "firstLine"), "Quarterly plan for the design review")
+            shoot(page, "search-day")
+            page.model.reveal("rec-1")
+            tryCompare(page.model, "hasSelection", true, 5000)
+            compare(page.model.query, "")
+            tryCompare(field, "text", "")
+            keyClick(Qt.Key_Escape)
+        }
+
         function test_aTakeSavedWhileTheListShowsItsTopComesIntoView() {
             var page = makePage("full")
             tryCompare(page.model.rows, "count", 20, 5000)
