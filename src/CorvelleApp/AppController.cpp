@@ -24,6 +24,8 @@
 #include "CorvelleApp/Channels/ChannelsArea.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleApp/Desktop/AssistantActions.h"
+#include "CharacterKit/MissionEngine.h"
+#include "Store/CompanionStores.h"
 #include "CorvelleApp/Companion/Companion.h"
 #include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleApp/Companion/CompanionRoom.h"
@@ -376,6 +378,11 @@ void AppController::makeHub()
             const auto self = weak.lock();
             return self && self->room_ ? self->room_->room() : nullptr;
         },
+        .copyText = [copy = recoveryPasteboard_](const std::string& text) { copy(text); },
+        .talkKeyName = [weak]() -> std::string {
+            const auto self = weak.lock();
+            return self && self->dictation_ ? self->dictation_->talkKeyName() : std::string();
+        },
     });
     keep("hub", hub_);
     reloadDictionaryPage_ = registerDictionaryPage(hub_->pages(),
@@ -404,6 +411,47 @@ void AppController::makeHub()
             strong->systemDarkChanged();
         }
     });
+}
+
+void AppController::wireLibraryPage()
+{
+    const auto library = hub_ ? hub_->manager()->library() : nullptr;
+    if (!library) {
+        return;
+    }
+    // A waiting dictation's "Try again" is the failure notice's retry: its text goes to the row
+    // and the recovery panel, never into the window in front.
+    library->retryTranscription = [road = std::weak_ptr<DictationRoad>(dictation_)](const AppCore::Recording& recording) {
+        if (const auto strong = road.lock()) {
+            strong->retranscribeTake(recording.id);
+        }
+    };
+    // Signed in, the library syncs with the account: the page's two privacy claims say so.
+    if (accounts_ && accounts_->model()) {
+        const auto account = accounts_->model();
+        library->setSynced(account->isSignedIn());
+        QObject::connect(account.get(), &CorvelleUI::AccountModel::phaseChanged, library.get(),
+            [weakAccount = std::weak_ptr<CorvelleUI::AccountModel>(account), raw = library.get()] {
+                if (const auto strong = weakAccount.lock()) {
+                    raw->setSynced(strong->isSignedIn());
+                }
+            });
+    }
+    library->onRecallOpened = [companion = std::weak_ptr<Companion>(companion_), events = library_->eventLog(),
+                                  executor = executor_] {
+        if (const auto strong = companion.lock(); strong && strong->missionEngine()) {
+            strong->missionEngine()->recordRecall();
+        }
+        if (events) {
+            executor->spawn([events](std::stop_token) {
+                try {
+                    events->logEvent("ev_memory_query", {});
+                } catch (const std::exception& error) {
+                    Support::Log::error("Corvelle library: the recall event was not logged: {}", error.what());
+                }
+            });
+        }
+    };
 }
 
 void AppController::openHub(CorvelleUI::HubSection section)
@@ -743,6 +791,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .sleeper = sleeper_,
     });
     keep("dictation", dictation_);
+    wireLibraryPage();
 
     // Takes a crash or a failed upload left without their words are offered before any new one.
     dictation_->offerStrandedTakes(DictationRoad::StrandedOffer::atLaunch);
@@ -1008,15 +1057,19 @@ void AppController::makeAssistant()
             },
         .showHubAssistant = [showHub] { showHub(CorvelleUI::HubSection::zibbo); },
         // A cited recording opens the hub on its kind's section; the section's own page selects
-        // it once it has a model to select in.
+        // it once it has a model to select in (the library reveals and opens its recording).
         .openSource =
-            [showHub](const Store::ZibboSource& source) {
+            [showHub, weak](const Store::ZibboSource& source) {
                 if (source.kind == "note") {
                     showHub(CorvelleUI::HubSection::notepad);
                 } else if (source.kind == "call") {
                     showHub(CorvelleUI::HubSection::calls);
                 } else {
                     showHub(CorvelleUI::HubSection::library);
+                    const auto self = weak.lock();
+                    if (const auto library = self && self->hub_ ? self->hub_->manager()->library() : nullptr) {
+                        library->reveal(QString::fromStdString(source.id));
+                    }
                 }
             },
         .copyText = recoveryPasteboard_,

@@ -258,6 +258,8 @@ private:
     std::shared_ptr<DesktopWatchersArea> watchers_;
     // The clipboard of the recovery panel and of the ghost menu's copy.
     CorvelleUI::RecoveryPasteboard recoveryPasteboard_;
+    // The library page's hooks into the dictation road and the missions, once both exist.
+    void wireLibraryPage();
     // The ghost's menu, and the key commands of the windows that take the focus.
     std::unique_ptr<GhostMenuArea> ghostMenu_;
     std::shared_ptr<MainMenu> mainMenu_;

@@ -419,7 +419,7 @@ void runStep(sqlite3* db, int number)
     case 15:
         execute(db, step15);
         return;
-    case 16:
+    case folderPageIndexStep:
         execute(db, folderPageIndex);
         return;
     case wordCountStep:

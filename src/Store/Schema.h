@@ -11,6 +11,8 @@ inline constexpr int wordCountStep = 17;
 
 // The schema version of a fully migrated file, kept in SQLite's user_version.
 inline constexpr int latestVersion = wordCountStep;
+// The step that adds the index of each note folder's recordings by kind and time.
+inline constexpr int folderPageIndexStep = 16;
 
 // The user version of the file; -1 when it cannot be read (every step then runs).
 int userVersion(sqlite3* db);

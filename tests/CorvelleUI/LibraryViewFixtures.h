@@ -67,6 +67,17 @@ public:
         return models_.back().get();
     }
 
+    // Saves a dictation made a minute before "now" into the library of that model, as a take's
+    // save would; the model hears of it through the store's change notice.
+    Q_INVOKABLE void saveTake(QObject* library, const QString& id, const QString& text)
+    {
+        for (std::size_t index = 0; index < models_.size(); ++index) {
+            if (models_[index].get() == library)
+                stores_[index]->saveRecording(take(id.toStdString(), AppCore::Recording::Kind::dictation,
+                    text.toStdString(), fixtureNow().addingSeconds(-60)));
+        }
+    }
+
     // Wednesday 11 March 2026, 15:00 local time.
     static Support::Date fixtureNow() { return Support::Calendar::current().date(2026, 3, 11, 15, 0, 0); }
 
@@ -114,6 +125,23 @@ private:
             waiting.audioRef = "/tmp/corvelle-view-test-take.wav";
             store.saveRecording(waiting);
             store.saveRecording(take("a-note", Kind::note, "A note never listed", calendar.date(2026, 3, 11, 14, 50, 0)));
+        } else if (shape == "sheet") {
+            // The detail sheet's edge cases: a mode of blanks, a raw text present but empty, no
+            // raw text, a call, and 10 000 characters of markup-like text.
+            std::string long_;
+            while (long_.size() < 10'000)
+                long_ += "<b>line</b> &amp; more words\n";
+            auto blanks = take("blank-mode", Kind::dictation, "A mode of blanks", calendar.date(2026, 3, 11, 12, 0, 0));
+            blanks.modeUsed = "   ";
+            blanks.rawTranscript = "";
+            blanks.durationSeconds = 59.5;
+            auto call = take("call", Kind::call, "A call's transcript", calendar.date(2026, 3, 10, 9, 0, 0));
+            call.durationSeconds = 3725;
+            call.modeUsed = "";
+            auto longText = take("long", Kind::dictation, long_, calendar.date(2026, 3, 4, 9, 0, 0));
+            longText.rawTranscript = long_;
+            for (const auto& recording : { blanks, call, longText })
+                store.saveRecording(recording);
         } else if (shape == "hostile") {
             std::string long_;
             for (int index = 0; index < 1000; ++index)

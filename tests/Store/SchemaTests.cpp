@@ -118,6 +118,30 @@ TEST(Schema, ReachesTheLastVersionFromEveryEarlierOneWithAConsistentIndex)
     }
 }
 
+TEST(Schema, AFileFromBeforeTheFolderIndexGainsItAndItsNotesPageByFolder)
+{
+    ScratchFolder scratch;
+    const fs::path path = scratch.path() / "quorrel.sqlite";
+    // The last version without the index of each folder's notes by kind and time.
+    writeFileAtVersion(path, Store::Schema::folderPageIndexStep - 1);
+    {
+        RawConnection raw(path);
+        EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_master WHERE name = "
+                              "'recordings_folder_id_kind_created_at_id_idx';"),
+            0);
+        raw.exec("UPDATE recordings SET kind = 'note', folder_id = 'f' WHERE id = 'old';");
+    }
+    SQLiteStore store(path.string());
+    RawConnection raw(path);
+    EXPECT_EQ(raw.integer("PRAGMA user_version;"), Store::Schema::latestVersion);
+    EXPECT_EQ(
+        raw.integer("SELECT count(*) FROM sqlite_master WHERE name = 'recordings_folder_id_kind_created_at_id_idx';"), 1);
+    const auto page = store.recordingPage({ .kind = AppCore::Recording::Kind::note, .folderID = "f" });
+    ASSERT_EQ(page.size(), 1U);
+    EXPECT_EQ(page.front().id, "old");
+    EXPECT_EQ(raw.text("PRAGMA integrity_check;"), "ok");
+}
+
 TEST(Schema, RebuildsAnIndexThatMissesRecordings)
 {
     ScratchFolder scratch;

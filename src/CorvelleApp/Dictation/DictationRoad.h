@@ -159,6 +159,8 @@ public:
     void startDictation();
     void releaseDictation();
     void cancelHeldTake();
+    // The talk key as this desktop names it ("right Super", "right Alt").
+    std::string talkKeyName() const;
     // Transcribes a saved take again from its kept audio: its text is offered in the recovery
     // panel, never typed into a field.
     void retranscribeTake(const std::string& recordingID);
@@ -207,8 +209,6 @@ private:
 
     // Offers text in the recovery panel, which writes the clipboard only at its Copy.
     void offerForRecovery(const std::string& text);
-    // The talk key as this desktop names it ("right Super", "right Alt").
-    std::string talkKeyName() const;
     void notify(const std::string& text, const std::string& symbol, std::function<void()> onClick = nullptr) const;
     // The status icon's text while no take runs: which key to hold.
     std::string idleStatus() const;

@@ -57,7 +57,11 @@ std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
     }
     services.appInfo = std::make_shared<DesktopAppInfoResolver>(
         []() -> const Platform::DesktopEntries& { return Platform::DesktopEntries::shared(); });
+    if (area->dependencies_.executor && area->dependencies_.mainQueue && area->dependencies_.store) {
+        services.library = area->makeLibrary(services.appInfo);
+    }
     area->manager_ = WindowManager::create(std::move(services));
+    area->registerLibraryPage();
     return area;
 }
 
@@ -108,7 +112,8 @@ void HubArea::systemDarkChanged()
 
 HubArea::~HubArea()
 {
-    // The window's items go before the engine that made them.
+    // The window's items go before the engine that made them, and the models they show after.
+    const auto library = manager_ ? manager_->library() : nullptr;
     manager_.reset();
     window_.reset();
     engine_.reset();
@@ -149,6 +154,43 @@ void HubArea::addCallsPage(std::shared_ptr<CorvelleUI::CallsViewModel> calls, st
             .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Calls/CallsPage.qml")),
             .makeModel = [calls]() -> std::unique_ptr<QObject> { return std::make_unique<CorvelleUI::CallsSection>(calls); },
             .onScreen = std::move(onScreen),
+        });
+}
+
+std::shared_ptr<CorvelleUI::LibraryViewModel> HubArea::makeLibrary(std::shared_ptr<CorvelleUI::AppInfoResolving> appInfo)
+{
+    auto library = std::make_shared<CorvelleUI::LibraryViewModel>(CorvelleUI::LibraryViewModel::Services {
+        .store = dependencies_.store,
+        .now = [] { return Support::Date::now(); },
+        .calendar = CorvelleUI::HomeViewModel::isoCalendar(),
+        .appInfo = std::move(appInfo),
+        .executor = dependencies_.executor,
+        .mainQueue = dependencies_.mainQueue,
+        .talkKeyName = dependencies_.talkKeyName,
+    });
+    library->copyText = dependencies_.copyText;
+    return library;
+}
+
+void HubArea::registerLibraryPage()
+{
+    const auto& library = manager_->library();
+    if (!library) {
+        return;
+    }
+    // Read once at launch, so the page opens on its rows; again each time it comes on screen.
+    library->reload();
+    pages_->add(Section::library,
+        CorvelleUI::HubPages::Page {
+            .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Library/LibraryPage.qml")),
+            .makeModel = {},
+            .sharedModel = [raw = library.get()]() -> QObject* { return raw; },
+            .onScreen =
+                [weak = std::weak_ptr<CorvelleUI::LibraryViewModel>(library)] {
+                    if (const auto strong = weak.lock()) {
+                        strong->reload();
+                    }
+                },
         });
 }
 

@@ -73,6 +73,10 @@ public:
         std::function<void()> willShow;
         // The companion's room, shown on home; none keeps the placeholder there.
         std::function<std::shared_ptr<CorvelleUI::RoomViewModel>()> room;
+        // Puts a text on the clipboard (the pages' Copy buttons); none copies nothing.
+        std::function<void(const std::string&)> copyText;
+        // The user's talk key as the pages name it ("right Super"); the default key's when empty.
+        std::function<std::string()> talkKeyName;
     };
 
     static std::shared_ptr<HubArea> create(Dependencies dependencies);
@@ -106,6 +110,8 @@ public:
 
 private:
     explicit HubArea(Dependencies dependencies);
+    std::shared_ptr<CorvelleUI::LibraryViewModel> makeLibrary(std::shared_ptr<CorvelleUI::AppInfoResolving> appInfo);
+    void registerLibraryPage();
 
     Dependencies dependencies_;
     // The appearance and e-mail saves, in call order, off the UI thread.

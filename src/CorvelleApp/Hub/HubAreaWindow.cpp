@@ -28,8 +28,9 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     QObject* homeViewModel = manager_ && manager_->home() ? manager_->home().get() : nullptr;
     // The room, whose page the registry hands to QML.
     QObject* room = dependencies_.room ? static_cast<QObject*>(dependencies_.room().get()) : nullptr;
+    QObject* libraryViewModel = manager_ && manager_->library() ? manager_->library().get() : nullptr;
     for (QObject* object : { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()),
-             static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel, room }) {
+             static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel, room, libraryViewModel }) {
         if (object != nullptr) {
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         }

@@ -10,6 +10,7 @@
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "CorvelleUI/Hub/AppInfoResolving.h"
 #include "CorvelleUI/Hub/HubShell.h"
+#include "CorvelleUI/Library/LibraryViewModel.h"
 #include "Store/RecordingStore.h"
 #include "Support/Subscription.h"
 
@@ -59,6 +60,8 @@ public:
         // The home statistics and the applications' names and icons, for the pages.
         std::shared_ptr<CorvelleUI::HomeViewModel> home;
         std::shared_ptr<CorvelleUI::AppInfoResolving> appInfo;
+        // The library page's model: every dictation and call, page by page.
+        std::shared_ptr<CorvelleUI::LibraryViewModel> library;
     };
 
     static std::shared_ptr<WindowManager> create(Services services);
@@ -71,6 +74,7 @@ public:
     const NoteFolderOperations& noteFolders() const { return noteFolders_; }
     const std::shared_ptr<CorvelleUI::HomeViewModel>& home() const { return services_.home; }
     const std::shared_ptr<CorvelleUI::AppInfoResolving>& appInfo() const { return services_.appInfo; }
+    const std::shared_ptr<CorvelleUI::LibraryViewModel>& library() const { return services_.library; }
 
     // Set and called by the application when the room is visited; the manager only keeps it.
     std::function<void()> onRoomOpened;

@@ -199,8 +199,8 @@ Popup {
                 background: Rectangle {
                     radius: 14
                     gradient: Gradient {
-                        GradientStop { position: 0; color: sheet.palette.ctaTop }
-                        GradientStop { position: 1; color: sheet.palette.ctaBottom }
+                        GradientStop { position: 0; color: HubPalettes.royalGradient[0] }
+                        GradientStop { position: 1; color: HubPalettes.royalGradient[1] }
                     }
                 }
                 contentItem: Text {

@@ -193,6 +193,10 @@ Item {
                 visible: page.model.tab !== "calls" && count > 0
                 model: page.model.rows
                 boundsBehavior: Flickable.StopAtBounds
+                // Whether the list shows its top: a new recording arriving there then comes into
+                // view instead of being put above it; scrolled down, the rows stay where they are.
+                property bool followsTop: true
+                onMovementEnded: followsTop = atYBeginning
                 section.property: "section"
                 section.delegate: Text {
                     required property string section
@@ -285,15 +289,25 @@ Item {
         }
     }
 
-    // A new page starts at the top of the list.
+    // A new page starts at the top of the list, and a list that showed its top shows it again
+    // after a reload (rows may have arrived above it while the window was hidden).
     property int shownPage: 1
     Connections {
         target: page.model
         function onPageShown() {
             if (page.model.page !== page.shownPage) {
                 page.shownPage = page.model.page
-                list.positionViewAtBeginning()
+                list.followsTop = true
             }
+            if (list.followsTop)
+                list.positionViewAtBeginning()
+        }
+    }
+    Connections {
+        target: page.model.rows
+        function onRowsInserted(parent, first, last) {
+            if (first === 0 && list.followsTop)
+                Qt.callLater(list.positionViewAtBeginning)
         }
     }
 

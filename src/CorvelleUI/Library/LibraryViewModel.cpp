@@ -221,7 +221,9 @@ QString LibraryViewModel::privacyBody(const QString& ghostName) const
 
 QString LibraryViewModel::emptyHint() const
 {
-    return QStringLiteral("Hold %1 and speak — your words land here.").arg(QString::fromStdString(services_.talkKeyName));
+    const auto key = services_.talkKeyName ? services_.talkKeyName() : std::string();
+    return QStringLiteral("Hold %1 and speak — your words land here.")
+        .arg(QString::fromStdString(key.empty() ? std::string("right Super") : key));
 }
 
 QDateTime LibraryViewModel::currentDate() const

@@ -98,8 +98,9 @@ public:
         std::shared_ptr<AppInfoResolving> appInfo;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::MainQueue> mainQueue;
-        // The talk key as the empty state names it ("right Super").
-        std::string talkKeyName = "right Super";
+        // The talk key as the empty state names it ("right Super"), read when the page asks;
+        // the default key's name when empty.
+        std::function<std::string()> talkKeyName;
     };
 
     explicit LibraryViewModel(Services services, QObject* parent = nullptr);

@@ -656,6 +656,50 @@ INSTANTIATE_TEST_SUITE_P(EveryCauseOnBothRoutes, EndToEndServiceFailure,
             "batchStall", Realtime::refused, Failure::stalls, "The speech service didn't answer in time" }),
     [](const ::testing::TestParamInfo<ServiceFailureCase>& info) { return std::string(info.param.name); });
 
+// A take whose transcription failed waits in the hub's library as "Not transcribed yet"; with the
+// notice left alone and the service back, the row's "Try again" runs the notice's retry: the text
+// goes into the row and the recovery panel, never into the window in front.
+TEST_F(EndToEndDictation, ATakeSavedWithoutTextWaitsInTheLibraryAndItsTryAgainTranscribesIt)
+{
+    serve(FakeSpeechService::Realtime::speaks);
+    environment.push_back("CORVELLE_SPEECH_TIMEOUT_SECONDS=1.5");
+    environment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+    environment.push_back("CV_DEBUG_SIGHUB=1");
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    const auto app = launchOver(window);
+    ASSERT_FALSE(HasFailure());
+    dictate([&] { api->fail(FakeSpeechService::Failure::serverError); });
+    ASSERT_TRUE(app->waitForLog(
+        "Corvelle notice: The speech service failed — your take is saved; click to try again."))
+        << log();
+    api->fail(FakeSpeechService::Failure::none);
+
+    ASSERT_TRUE(app->waitForLog("Corvelle DEBUG: SIGUSR1 hub trigger armed")) << log();
+    ASSERT_EQ(::kill(app->processId(), SIGUSR1), 0);
+    const auto library = waitForControl(app->processId(), "Library", "push button");
+    ASSERT_TRUE(library) << describeControls(app->processId());
+    GhostX11::click(library->centreX(), library->centreY());
+    ASSERT_TRUE(waitForControl(app->processId(), "Not transcribed yet", "push button"))
+        << describeControls(app->processId());
+    const auto again = waitForControl(app->processId(), "Try again", "push button");
+    ASSERT_TRUE(again) << describeControls(app->processId());
+    const auto pictures = std::getenv("CORVELLE_TEST_PICTURES");
+    savePicture(GhostX11::screenshot(), std::filesystem::path(pictures != nullptr ? pictures : folder.c_str())
+            / "library-waiting-take-day.png");
+    GhostX11::click(again->centreX(), again->centreY());
+
+    EXPECT_TRUE(app->waitForLog("Corvelle dictation kept reason=retranscribed")) << log();
+    EXPECT_TRUE(app->waitForLog("Corvelle balloon shown kind=recovery")) << log();
+    EXPECT_TRUE(waitForControl(app->processId(), "Here's your saved take.")) << describeControls(app->processId());
+    EXPECT_TRUE(waitForSavedDictation(enhanced)) << log();
+    EXPECT_TRUE(waitForControl(app->processId(), enhanced, "push button")) << describeControls(app->processId());
+    EXPECT_FALSE(findAccessibleControl(app->processId(), "Not transcribed yet"));
+    EXPECT_EQ(window.text(), ""); // nothing typed into the window in front
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+}
+
 TEST_F(EndToEndDictation, ADatabaseThatCannotBeOpenedIsSaidOnceAndLeftAsItWas)
 {
     serve(FakeSpeechService::Realtime::refused);

@@ -49,7 +49,7 @@ const struct {
 } sectionWalk[] = {
     { "Zibbo", "Zibbo", "This page is on its way." },
     { "Room", "His room.", "Trails, coats and a week of work — all at his pace." },
-    { "Library", "Library", "This page is on its way." },
+    { "Library", "Your words.", "Everything Zib wrote for you — searchable, private." },
     { "Notepad", "Notepad", "This page is on its way." },
     { "Calls", "Calls, recapped.", "No calls yet" },
     { "Modes", "Your modes.", "How Zib shapes what you say — per app, per moment." },
@@ -141,12 +141,12 @@ TEST_F(EndToEndHubProgram, TheShellComesForwardFromTheSignalAndASecondStartAndEv
     const auto library = waitForControl(*app, "Library", "push button");
     ASSERT_TRUE(library);
     clickCentre(*library);
-    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "Library"); }));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "Your words."); }));
     ASSERT_TRUE(closeHub(*app));
     ProgramRun second({}, environment, folder / "second.log");
     EXPECT_EQ(second.waitForExit(std::chrono::seconds(15)), 0) << CorvelleAppTests::readFile(folder / "second.log");
     ASSERT_TRUE(hubIsActiveOnTheShell(*app)) << log();
-    EXPECT_TRUE(heading(*app, "Library"));
+    EXPECT_TRUE(heading(*app, "Your words."));
     EXPECT_FALSE(app->logContains("nothing to bring forward"));
 
     // And the signal again, once it is hidden: on home.

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include "CorvelleUI/Hub/HubAppearanceStore.h"
 #include "CorvelleUI/Hub/HubPages.h"
 #include "CorvelleUI/Hub/HubSidebarModel.h"
@@ -456,6 +458,24 @@ TEST_F(HubShellModelTest, TheSidebarChangesTheSelectedRoleOfTwoRowsOnASectionCha
     for (int row = 0; row < 8; ++row) {
         EXPECT_FALSE(selected(row)) << row;
     }
+}
+
+TEST(HubPages, AModelItsAreaKeepsIsHandedOutAsItIsAndNeverDeleted)
+{
+    QtApplication qt;
+    QObject kept;
+    QPointer<QObject> watched(&kept);
+    {
+        HubPages pages;
+        pages.add(HubSection::library,
+            { .view = QUrl(QStringLiteral("qrc:/LibraryPage.qml")),
+                .makeModel = {},
+                .sharedModel = [&] { return &kept; } });
+        EXPECT_EQ(pages.model(QStringLiteral("library")), &kept);
+        EXPECT_EQ(pages.model(QStringLiteral("library")), &kept);
+        EXPECT_EQ(kept.parent(), nullptr) << "the registry takes no ownership";
+    }
+    EXPECT_FALSE(watched.isNull());
 }
 
 TEST(HubPages, MakesAModelOnceRunsTheOnScreenActionAndKnowsNoOtherSection)

@@ -98,6 +98,55 @@ Item {
             shoot(page, "last-page-day")
         }
 
+        function test_typingSearchesAndARevealThatClearsTheQueryEmptiesTheField() {
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            var field = findChild(page, "search-field")
+            mouseClick(field)
+            keyClick(Qt.Key_Q)
+            keyClick(Qt.Key_U)
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_R)
+            keyClick(Qt.Key_T)
+            keyClick(Qt.Key_E)
+            keyClick(Qt.Key_R)
+            keyClick(Qt.Key_L)
+            keyClick(Qt.Key_Y)
+            tryCompare(page.model, "query", "quarterly")
+            tryCompare(page.model, "filteredCount", 9, 5000)
+            compare(page.model.rows.valueAt(0, "firstLine"), "Quarterly plan for the design review")
+            shoot(page, "search-day")
+            page.model.reveal("rec-1")
+            tryCompare(page.model, "hasSelection", true, 5000)
+            compare(page.model.query, "")
+            tryCompare(field, "text", "")
+            keyClick(Qt.Key_Escape)
+        }
+
+        function test_aTakeSavedWhileTheListShowsItsTopComesIntoView() {
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            var list = findChild(page, "library-list")
+            waitForRendering(list)
+            libraryFixtures.saveTake(page.model, "fresh", "Just said this")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            tryVerify(function() { return page.model.rows.rowOf("fresh") === 0 }, 5000)
+            waitForRendering(list)
+            var fresh = list.itemAtIndex(0)
+            verify(fresh !== null)
+            tryVerify(function() { return fresh.y >= list.contentY && fresh.y < list.contentY + 60 }, 5000,
+                      "the new first row shows at the list's top")
+            // Scrolled down, a new take leaves the rows where they are.
+            list.contentY = list.contentY + 200
+            list.followsTop = false
+            var topBefore = list.contentY
+            libraryFixtures.saveTake(page.model, "fresher", "Said again")
+            tryVerify(function() { return page.model.rows.rowOf("fresher") === 0 }, 5000)
+            waitForRendering(list)
+            verify(list.itemAtIndex(0) === null || list.itemAtIndex(0).y < list.contentY)
+            shoot(page, "fresh-take-day")
+        }
+
         function test_hoverActionsShowOnlyUnderThePointerAndTheConfirmationMovesFromRowToRow() {
             var page = makePage("full")
             tryCompare(page.model.rows, "count", 20, 5000)
