@@ -77,6 +77,18 @@ Item {
                 spacing: 10
                 visible: !detail.confirmingDelete
                 CallPagePill {
+                    objectName: "email-recap"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: callPage.canEmailRecap
+                    palette: detail.palette
+                    symbol: "envelope"
+                    symbolColor: detail.palette.textPrimary
+                    text: "Email recap"
+                    textWeight: Font.Bold
+                    accessibleName: "Email recap"
+                    onClicked: callPage.openEmailRecap()
+                }
+                CallPagePill {
                     objectName: "copy-recap"
                     anchors.verticalCenter: parent.verticalCenter
                     palette: detail.palette
@@ -283,5 +295,10 @@ Item {
                 return detail.topicAt(detail.activeRow)
             }
         }
+    }
+
+    EmailRecapSheet {
+        palette: detail.palette
+        model: callPage.emailRecap
     }
 }
