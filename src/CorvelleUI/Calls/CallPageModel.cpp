@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "CorvelleUI/Calls/CallRecap.h"
-#include <QQmlEngine>
-
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -215,7 +213,6 @@ void CallPageModel::openEmailRecap()
     const std::string named = item.title == CallItems::untitledCall ? item.dateLabel : item.title;
     auto model = std::make_shared<EmailRecapModel>(QStringLiteral("Recap \u2014 ") + callPageText(named),
         callPageText(Support::Text::trimmed(item.summary.value_or(""))), *calls_->flow());
-    QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
     model->send = calls_->sendRecapEmail;
     // A send that ends after its sheet closed closes only its own sheet, never a newer one.
     model->dismiss = [page = QPointer<CallPageModel>(this), shown = std::weak_ptr<EmailRecapModel>(model)] {
