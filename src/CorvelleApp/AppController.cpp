@@ -938,10 +938,14 @@ void AppController::makeAssistant()
         // A cited recording opens the hub on its kind's section; the section's own page selects
         // it once it has a model to select in.
         .openSource =
-            [showHub](const Store::ZibboSource& source) {
+            [showHub, weak](const Store::ZibboSource& source) {
                 if (source.kind == "note") {
                     showHub(CorvelleUI::HubSection::notepad);
                 } else if (source.kind == "call") {
+                    // The calls page opens the call once the model has found its page.
+                    if (const auto self = weak.lock(); self && self->calls_) {
+                        self->calls_->road()->calls()->reveal(QString::fromStdString(source.id));
+                    }
                     showHub(CorvelleUI::HubSection::calls);
                 } else {
                     showHub(CorvelleUI::HubSection::library);
