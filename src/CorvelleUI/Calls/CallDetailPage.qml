@@ -88,6 +88,38 @@ Item {
                     accessibleName: "Email recap"
                     onClicked: callPage.openEmailRecap()
                 }
+                CallsRecordButton {
+                    objectName: "follow-up-email"
+                    anchors.verticalCenter: parent.verticalCenter
+                    palette: detail.palette
+                    text: "Follow-up email"
+                    accessibleName: "Follow-up email"
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 0
+                    bottomPadding: 0
+                    height: 30
+                    onClicked: callPage.toggleFollowUpDraft()
+                    contentItem: Row {
+                        spacing: 6
+                        SymbolGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "envelope"
+                            pixelSize: 11
+                            weight: Font.DemiBold
+                            color: "white"
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Follow-up email"
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(11)
+                            font.bold: true
+                        }
+                    }
+                }
                 CallPagePill {
                     objectName: "copy-recap"
                     anchors.verticalCenter: parent.verticalCenter
@@ -236,6 +268,23 @@ Item {
                     font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.points(12.5)
                     font.weight: Font.DemiBold
+                }
+            }
+        }
+
+        // The follow-up e-mail's card, edited and sent through the page's own assistant model.
+        Item { width: 1; height: callPage.showsFollowUp ? 14 : 0 }
+        Loader {
+            objectName: "follow-up-card"
+            width: Math.min(parent.width, 560)
+            active: callPage.showsFollowUp
+            visible: active
+            sourceComponent: Component {
+                EmailActionCard {
+                    palette: detail.palette
+                    viewModel: callPage.followUpHost
+                    draftId: callPage.followUpDraftID
+                    draft: callPage.followUpDraft
                 }
             }
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "CorvelleUI/Assistant/DraftTypes.h"
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/Calls/CallRecap.h"
 #include "Support/Text.h"
 
@@ -34,6 +36,13 @@ CallPageModel::CallPageModel(QObject* parent)
     , topics_(new CallTopics())
 {
     topics_->setParent(this);
+    ZibboViewModel::DraftActions actions;
+    actions.sendEmail = [page = QPointer<CallPageModel>(this)](
+                            const ZibboCore::EmailDraft& draft, const std::optional<std::string>& selfEmail) {
+        return page && page->calls_ && page->calls_->sendEmail && page->calls_->sendEmail(draft, selfEmail);
+    };
+    followUpHost_ = new ZibboViewModel(std::move(actions), this);
+    connect(followUpHost_, &ZibboViewModel::dismissedActionIDsChanged, this, &CallPageModel::followUpChanged);
 }
 
 void CallPageModel::setCalls(CallsViewModel* calls)
@@ -234,6 +243,54 @@ void CallPageModel::closeEmailRecap()
     Q_EMIT emailRecapChanged();
 }
 
+ZibboCore::EmailDraft CallPageModel::makeFollowUpDraft(const CallItem& call, int sequence)
+{
+    ZibboCore::EmailDraft draft;
+    draft.id = "followup:" + call.id + "#" + std::to_string(sequence);
+    const std::string named = call.title == CallItems::untitledCall ? call.dateLabel : call.title;
+    draft.subject = "Follow-up: " + named;
+    draft.body = Support::Text::trimmed(call.summary.value_or(""));
+    if (draft.body.empty())
+        draft.body = Support::Text::trimmed(call.transcript);
+    draft.provenance = { { "subject", "grounded:" + call.id }, { "body", "grounded:" + call.id }, { "to", "inferred" } };
+    return draft;
+}
+
+QObject* CallPageModel::followUpHost() const
+{
+    return followUpHost_;
+}
+
+QVariant CallPageModel::followUpDraft() const
+{
+    return followUpDraft_ ? QVariant::fromValue(*followUpDraft_) : QVariant();
+}
+
+QString CallPageModel::followUpDraftID() const
+{
+    return followUpDraft_ ? callPageText(followUpDraft_->id) : QString();
+}
+
+bool CallPageModel::showsFollowUp() const
+{
+    return followUpDraft_ && !followUpHost_->dismissedActionIDs().contains(callPageText(followUpDraft_->id));
+}
+
+void CallPageModel::toggleFollowUpDraft()
+{
+    if (showsFollowUp()) {
+        followUpDraft_.reset();
+        Q_EMIT followUpChanged();
+        return;
+    }
+    if (!call_)
+        return;
+    ++followUpSequence_;
+    followUpHost_->setSelfEmail(calls_ ? calls_->selfEmail : std::nullopt);
+    followUpDraft_ = makeFollowUpDraft(*call_, followUpSequence_);
+    Q_EMIT followUpChanged();
+}
+
 void CallPageModel::deleteCall() const
 {
     if (call_ && calls_)
@@ -241,3 +298,7 @@ void CallPageModel::deleteCall() const
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library),
+// with the assistant model its follow-up card works through.
+#include "moc_CallPageModel.cpp"

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -13,9 +14,12 @@
 #include "CorvelleUI/Calls/CallItem.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
 #include "CorvelleUI/Calls/EmailRecapModel.h"
+#include "ZibboCore/ActionDrafts.h"
 #include "CorvelleUI/Hub/HubListModel.h"
 
 namespace CorvelleUI {
+
+class ZibboViewModel;
 
 // The tabs of a call's page: the recap's sections, then Moments and Live notes when the call
 // has them, then Transcript and Notes, always.
@@ -72,6 +76,12 @@ class CallPageModel : public QObject {
     Q_PROPERTY(bool canEmailRecap READ canEmailRecap NOTIFY callChanged)
     // The recap sheet's model while the sheet shows; null otherwise.
     Q_PROPERTY(CorvelleUI::EmailRecapModel* emailRecap READ emailRecap NOTIFY emailRecapChanged)
+    // The follow-up e-mail: the assistant model its card edits and sends through (this page's
+    // own, loading no conversation), the draft on show, and whether its card shows.
+    Q_PROPERTY(QObject* followUpHost READ followUpHost CONSTANT)
+    Q_PROPERTY(QVariant followUpDraft READ followUpDraft NOTIFY followUpChanged)
+    Q_PROPERTY(QString followUpDraftID READ followUpDraftID NOTIFY followUpChanged)
+    Q_PROPERTY(bool showsFollowUp READ showsFollowUp NOTIFY followUpChanged)
     // Counts the derivations, so a binding over several values sees every change of the call.
     Q_PROPERTY(int derivations READ derivations NOTIFY callChanged)
 
@@ -112,6 +122,15 @@ public:
     Q_INVOKABLE void chooseLens(const QString& lensID) const;
     Q_INVOKABLE void retry() const;
     bool canEmailRecap() const;
+    QObject* followUpHost() const;
+    QVariant followUpDraft() const;
+    QString followUpDraftID() const;
+    bool showsFollowUp() const;
+    // The follow-up button: hides the card on show, else makes the next draft from the call.
+    Q_INVOKABLE void toggleFollowUpDraft();
+    // Draft `sequence` of a follow-up e-mail about the call: no recipient, "Follow-up: " and the
+    // call's name, its recap (else its transcript) as the body.
+    static ZibboCore::EmailDraft makeFollowUpDraft(const CallItem& call, int sequence);
     EmailRecapModel* emailRecap() const { return emailRecap_.get(); }
     // Opens the recap sheet on a fresh model: "Recap — " and the title, the recap as its body.
     Q_INVOKABLE void openEmailRecap();
@@ -123,6 +142,7 @@ Q_SIGNALS:
     void sourceChanged();
     void callChanged();
     void emailRecapChanged();
+    void followUpChanged();
 
 private:
     void follow();
@@ -144,6 +164,9 @@ private:
     int derivations_ = 0;
     std::shared_ptr<EmailRecapModel> emailRecap_;
     std::shared_ptr<EmailRecapModel> retiredRecap_;
+    ZibboViewModel* followUpHost_ = nullptr;
+    std::optional<ZibboCore::EmailDraft> followUpDraft_;
+    int followUpSequence_ = 0;
 };
 
 } // namespace CorvelleUI

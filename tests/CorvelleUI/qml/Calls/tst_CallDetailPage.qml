@@ -149,6 +149,25 @@ Item {
             compare(backs, 1)
         }
 
+        function test_theFollowUpButtonShowsADraftCardAndHidesIt() {
+            var page = open("call-0")
+            var button = findChild(page, "follow-up-email")
+            compare(button.Accessible.name, "Follow-up email")
+            var card = findChild(page, "follow-up-card")
+            compare(card.visible, false)
+            mouseClick(button)
+            tryCompare(card, "visible", true)
+            compare(card.item.objectName, "email-card")
+            compare(findChild(card.item, "to-field") !== null, true)
+            compare(page.pageModel.followUpDraftID, "followup:call-0#1")
+            shoot(page, "follow-up")
+            mouseClick(button)
+            tryCompare(card, "visible", false)
+            mouseClick(button)
+            tryCompare(card, "visible", true)
+            compare(page.pageModel.followUpDraftID, "followup:call-0#2")
+        }
+
         function test_aCallThatNeedsARetryShowsTheBannerOnlyWhileNothingRuns() {
             var page = open("call-1")
             var retry = findChild(page, "retry-processing")
