@@ -259,7 +259,10 @@ TEST_F(EndToEndCallsPageWithGoogle, TheRecapGoesOutThroughGmailAndEachFailureSay
     const auto send = waitForControl(*app, "Send", "push button");
     ASSERT_TRUE(send);
     clickCentre(*send);
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Sent."); }, std::chrono::seconds(20))) << log();
+    // "Sent." shows for 0.9 s only, shorter than a walk of the accessibility tree on a loaded
+    // desktop: the view tests read it; here the message arrives and the sheet closes by itself.
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return google.sentMessages().size() == 1; }, std::chrono::seconds(20)))
+        << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows(*app, "Remove ann@example.com"); }, std::chrono::seconds(10)))
         << "the sheet closes by itself";
     const auto messages = google.sentMessages();
