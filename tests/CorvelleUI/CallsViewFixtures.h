@@ -30,6 +30,8 @@ class CallsFixturePage : public QObject {
     Q_PROPERTY(QString reanalysed READ reanalysed NOTIFY actionsChanged)
     // Every recap e-mail sent: "to1,to2|subject|body".
     Q_PROPERTY(QStringList recaps READ recaps NOTIFY actionsChanged)
+    // Every share: "new <call> <channel> <type>" or "add <call> <session> <type>".
+    Q_PROPERTY(QStringList shares READ shares NOTIFY actionsChanged)
     // What the next recap send answers: "sent", "failed" or "disconnected".
     Q_PROPERTY(QString recapOutcome MEMBER recapOutcome_)
 
@@ -81,6 +83,26 @@ public:
                 : outcome == "disconnected" ? CorvelleUI::EmailRecapSendOutcome::disconnected
                                             : CorvelleUI::EmailRecapSendOutcome::sent;
         };
+        calls_->shareTargets = [] {
+            return std::vector<CorvelleUI::ChannelShareTarget> { { "ch-sales", "sales", {} },
+                { "ch-team", "team <b>", { { "t-sync", "Sync", "\U0001F91D" }, { std::nullopt, "Other", std::nullopt } } } };
+        };
+        calls_->findCompatibleSession = [](const std::string&, const std::string& channelID)
+            -> std::optional<CorvelleUI::CallsViewModel::CompatibleSession> {
+            if (channelID == "ch-team")
+                return CorvelleUI::CallsViewModel::CompatibleSession { "s-1", "Monday sync" };
+            return std::nullopt;
+        };
+        calls_->onShareToChannel = [this](const std::string& call, const std::string& channel,
+                                       const std::optional<std::string>& type) {
+            shares_.append(QString::fromStdString("new " + call + " " + channel + " " + type.value_or("-")));
+            Q_EMIT actionsChanged();
+        };
+        calls_->onAddToSession = [this](const std::string& call, const std::string& session,
+                                     const std::optional<std::string>& type) {
+            shares_.append(QString::fromStdString("add " + call + " " + session + " " + type.value_or("-")));
+            Q_EMIT actionsChanged();
+        };
         calls_->lenses = [] {
             return std::vector<AppCore::CallLens> { { .id = "lens_sales", .name = "Sales call" },
                 { .id = "lens_rtl", .name = "\u05e4\u05d2\u05d9\u05e9\u05d4 <b>&amp;</b>" } };
@@ -95,6 +117,7 @@ public:
     const QString& copied() const { return copied_; }
     const QString& reanalysed() const { return reanalysed_; }
     const QStringList& recaps() const { return recaps_; }
+    const QStringList& shares() const { return shares_; }
 
     Q_INVOKABLE void setRecording(int seconds) { calls_->setRecording(seconds, "live-call"); }
     Q_INVOKABLE void setProcessing(const QString& label) { calls_->setProcessing(label.toStdString()); }
@@ -112,6 +135,7 @@ private:
     QString copied_;
     QString reanalysed_;
     QStringList recaps_;
+    QStringList shares_;
     QString recapOutcome_ = QStringLiteral("sent");
 };
 

@@ -120,6 +120,13 @@ Item {
                         }
                     }
                 }
+                CallShareMenu {
+                    objectName: "share-call"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: callPage.hasShareTargets
+                    palette: detail.palette
+                    page: callPage
+                }
                 CallPagePill {
                     objectName: "copy-recap"
                     anchors.verticalCenter: parent.verticalCenter
@@ -287,6 +294,15 @@ Item {
                     draft: callPage.followUpDraft
                 }
             }
+        }
+
+        // The offer to add the shared call to a session its channel already has.
+        Item { width: 1; height: detail.viewModel && detail.viewModel.hasShareOffer ? 14 : 0 }
+        CallShareOfferCard {
+            width: parent.width
+            visible: detail.viewModel !== null && detail.viewModel.hasShareOffer
+            palette: detail.palette
+            viewModel: detail.viewModel
         }
         Item { width: 1; height: 16 }
 

@@ -103,6 +103,7 @@ void CallPageModel::derive(const CallItem& item)
     call_ = item;
     const auto lenses = calls_ ? calls_->lenses() : std::vector<AppCore::CallLens> {};
     lensName_ = callPageText(CallRecap::lensDisplayName(item.lensID, lenses));
+    hasShareTargets_ = calls_ && calls_->shareTargets && !calls_->shareTargets().empty();
 
     QList<HubListRow> topics;
     for (const auto& section : CallRecap::recapSections(item.summary)) {
@@ -254,6 +255,32 @@ ZibboCore::EmailDraft CallPageModel::makeFollowUpDraft(const CallItem& call, int
         draft.body = Support::Text::trimmed(call.transcript);
     draft.provenance = { { "subject", "grounded:" + call.id }, { "body", "grounded:" + call.id }, { "to", "inferred" } };
     return draft;
+}
+
+QVariantList CallPageModel::shareMenu() const
+{
+    QVariantList menu;
+    if (!calls_ || !calls_->shareTargets)
+        return menu;
+    for (const auto& target : calls_->shareTargets()) {
+        QVariantList types;
+        for (const auto& type : target.types) {
+            const auto title = type.emoji ? *type.emoji + " " + type.name : type.name;
+            types.append(QVariantMap { { QStringLiteral("typeID"), callPageText(type.typeID.value_or("")) },
+                { QStringLiteral("title"), callPageText(title) } });
+        }
+        menu.append(QVariantMap { { QStringLiteral("channelID"), callPageText(target.channelID) },
+            { QStringLiteral("title"), callPageText("#" + target.channelName) }, { QStringLiteral("types"), types } });
+    }
+    return menu;
+}
+
+void CallPageModel::share(const QString& channelID, const QString& typeID) const
+{
+    if (!call_ || !calls_)
+        return;
+    calls_->share(call_->id, channelID.toStdString(),
+        typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
 }
 
 QObject* CallPageModel::followUpHost() const

@@ -82,6 +82,8 @@ class CallPageModel : public QObject {
     Q_PROPERTY(QVariant followUpDraft READ followUpDraft NOTIFY followUpChanged)
     Q_PROPERTY(QString followUpDraftID READ followUpDraftID NOTIFY followUpChanged)
     Q_PROPERTY(bool showsFollowUp READ showsFollowUp NOTIFY followUpChanged)
+    // Whether the share menu shows: there are channels to share the call to.
+    Q_PROPERTY(bool hasShareTargets READ hasShareTargets NOTIFY callChanged)
     // Counts the derivations, so a binding over several values sees every change of the call.
     Q_PROPERTY(int derivations READ derivations NOTIFY callChanged)
 
@@ -128,6 +130,12 @@ public:
     bool showsFollowUp() const;
     // The follow-up button: hides the card on show, else makes the next draft from the call.
     Q_INVOKABLE void toggleFollowUpDraft();
+    bool hasShareTargets() const { return hasShareTargets_; }
+    // The share menu: one map per channel ("channelID", "title" "#name", "types": maps of
+    // "typeID" (empty for none) and "title", the emoji before the name when there is one).
+    Q_INVOKABLE QVariantList shareMenu() const;
+    // Shares the call to the channel, as the meeting type (empty for none).
+    Q_INVOKABLE void share(const QString& channelID, const QString& typeID) const;
     // Draft `sequence` of a follow-up e-mail about the call: no recipient, "Follow-up: " and the
     // call's name, its recap (else its transcript) as the body.
     static ZibboCore::EmailDraft makeFollowUpDraft(const CallItem& call, int sequence);
@@ -167,6 +175,7 @@ private:
     ZibboViewModel* followUpHost_ = nullptr;
     std::optional<ZibboCore::EmailDraft> followUpDraft_;
     int followUpSequence_ = 0;
+    bool hasShareTargets_ = false;
 };
 
 } // namespace CorvelleUI

@@ -168,6 +168,48 @@ Item {
             compare(page.pageModel.followUpDraftID, "followup:call-0#2")
         }
 
+        function test_sharingToAChannelOffersItsSessionOrSharesAsANewCall() {
+            var page = open("call-0")
+            var share = findChild(page, "share-call")
+            compare(share.visible, true)
+            compare(share.Accessible.name, "Share to #channel")
+            var menu = page.pageModel.shareMenu()
+            compare(menu.length, 2)
+            compare(menu[0].title, "#sales")
+            compare(menu[1].title, "#team <b>")
+            compare(menu[1].types[0].title, "\ud83e\udd1d Sync")
+            compare(menu[1].types[1].title, "Other")
+
+            // A channel without a session: shared as a new call at once.
+            page.pageModel.share("ch-sales", "")
+            tryCompare(fixture.shares, "length", 1)
+            compare(fixture.shares[0], "new call-0 ch-sales -")
+            // A channel with one: the offer, then "Add".
+            page.pageModel.share("ch-team", "t-sync")
+            var offer = findChild(page, "share-offer")
+            tryCompare(offer, "visible", true)
+            compare(findChild(offer, "share-offer-text").text, "Add to Monday sync?")
+            shoot(page, "share-offer")
+            mouseClick(findChild(offer, "share-offer-add"))
+            tryCompare(offer, "visible", false)
+            compare(fixture.shares[1], "add call-0 s-1 t-sync")
+            // Again, then "Create new".
+            page.pageModel.share("ch-team", "")
+            tryCompare(offer, "visible", true)
+            mouseClick(findChild(offer, "share-offer-create"))
+            tryCompare(offer, "visible", false)
+            compare(fixture.shares[2], "new call-0 ch-team -")
+
+            mouseClick(share)
+            var shareMenu = findChild(page, "share-menu")
+            tryCompare(shareMenu, "opened", true)
+            var channel = shareMenu.itemAt(1)
+            compare(channel.objectName, "share-channel-item")
+            compare(channel.contentItem.text, "#team <b>")
+            compare(channel.contentItem.textFormat, Text.PlainText)
+            shoot(page, "share-menu")
+        }
+
         function test_aCallThatNeedsARetryShowsTheBannerOnlyWhileNothingRuns() {
             var page = open("call-1")
             var retry = findChild(page, "retry-processing")
