@@ -201,6 +201,7 @@ private:
             recording.highlights = std::vector<std::int64_t> { 125'000, 600'000 };
             recording.notes = "launch\n\n---expanded---\nlaunch\n\u2192 Bo: The launch moves to Friday.";
             recording.lensID = "lens_sales";
+            recording.liveNotes = "## key_points\n- Launch moves to \u2039Friday\u203a @02:05\n## next_steps\n- Ann books the room";
         }
         if (index == 1) {
             recording.summary.reset();

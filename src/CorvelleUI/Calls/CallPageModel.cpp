@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CallPipeline/LiveNote.h"
 #include "CorvelleUI/Assistant/DraftTypes.h"
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/Calls/CallRecap.h"
@@ -126,7 +127,20 @@ void CallPageModel::derive(const CallItem& item)
     };
     if (!highlights.empty())
         topics.append(fixedTopic("moments", "Moments", "star.fill", "starGold", "moments"));
-    if (item.liveNotes && !Support::Text::trimmed(*item.liveNotes).empty())
+    // Live notes show when they read as a note with at least one block.
+    const auto liveNote = CallPipeline::LiveNote::parse(item.liveNotes.value_or(""));
+    liveNoteLines_.clear();
+    for (const auto& block : liveNote.blocks) {
+        liveNoteLines_.append(QVariantMap { { QStringLiteral("isHeader"), true },
+            { QStringLiteral("text"), callPageText(std::string(CallPipeline::title(block.section))) },
+            { QStringLiteral("stamp"), QString() } });
+        for (const auto& bullet : block.bullets)
+            liveNoteLines_.append(QVariantMap { { QStringLiteral("isHeader"), false },
+                { QStringLiteral("text"), callPageText(bullet.text()) },
+                { QStringLiteral("stamp"),
+                    bullet.refSeconds ? callPageText(CallPipeline::LiveNote::stamp(*bullet.refSeconds)) : QString() } });
+    }
+    if (!liveNote.isEmpty())
         topics.append(fixedTopic("livenotes", "Live notes", "sparkles", "accentBright", "liveNotes"));
     topics.append(fixedTopic("transcript", "Transcript", "text.alignleft", "textSecondary", "transcript"));
     topics.append(fixedTopic("notes", "Notes", "note.text", "accentBright", "notes"));

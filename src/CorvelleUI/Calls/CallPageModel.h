@@ -71,6 +71,9 @@ class CallPageModel : public QObject {
     // One map per line: "text" and "isExpansion".
     Q_PROPERTY(QVariantList noteLines READ noteLines NOTIFY callChanged)
     Q_PROPERTY(QString liveNotes READ liveNotes NOTIFY callChanged)
+    // The live notes as read: one map per line, "isHeader", "text" (a section's title or a
+    // bullet's words) and "stamp" ("[02:05]" for a bullet with its call time, else empty).
+    Q_PROPERTY(QVariantList liveNoteLines READ liveNoteLines NOTIFY callChanged)
     Q_PROPERTY(QString copiedText READ copiedText NOTIFY callChanged)
     // Whether "Email recap" shows: the call has a recap and Google is connected.
     Q_PROPERTY(bool canEmailRecap READ canEmailRecap NOTIFY callChanged)
@@ -111,6 +114,7 @@ public:
     bool hasDistinctRaw() const { return !rawTranscriptLines_.isEmpty(); }
     const QVariantList& noteLines() const { return noteLines_; }
     QString liveNotes() const;
+    const QVariantList& liveNoteLines() const { return liveNoteLines_; }
     const QString& copiedText() const { return copiedText_; }
     // How many times the call's values were derived (a changed call, not a redraw).
     int derivations() const { return derivations_; }
@@ -168,6 +172,7 @@ private:
     QStringList transcriptLines_;
     QStringList rawTranscriptLines_;
     QVariantList noteLines_;
+    QVariantList liveNoteLines_;
     QString copiedText_;
     int derivations_ = 0;
     std::shared_ptr<EmailRecapModel> emailRecap_;

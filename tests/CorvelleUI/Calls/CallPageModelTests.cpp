@@ -115,10 +115,18 @@ TEST_F(CallPageModelTest, ACallsTabsMomentsTranscriptAndNotesAreDerivedOncePerCh
     Recording changed = pageCall("A");
     changed.summary = "No headings at all.";
     changed.highlights.reset();
-    changed.liveNotes = "## Agenda\n- item";
+    changed.liveNotes = "## key_points\n- Launch on Friday @02:05";
     save(changed);
     EXPECT_EQ(page.derivations(), 2);
     EXPECT_EQ(tabs(page), (std::vector<std::string> { "Summary", "Live notes", "Transcript", "Notes" }));
+    ASSERT_EQ(page.liveNoteLines().size(), 2);
+    EXPECT_EQ(page.liveNoteLines()[0].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Key points"));
+    EXPECT_EQ(page.liveNoteLines()[1].toMap().value(QStringLiteral("stamp")).toString(), QStringLiteral("[02:05]"));
+
+    // Live notes that read as no note at all: no tab.
+    changed.liveNotes = "## Agenda\n- not a section of the notes";
+    save(changed);
+    EXPECT_EQ(tabs(page), (std::vector<std::string> { "Summary", "Transcript", "Notes" }));
 
     // Deleted: the page's call is gone from the list.
     store->deleteRecording("A");

@@ -56,9 +56,9 @@ Item {
             var page = open("call-0")
             compare(findChild(page, "call-title").text, "Quarterly <b>planning</b> &amp; \u05e9\u05dc\u05d5\u05dd review")
             var ids = ["summary", "TL;DR", "What went well", "To improve", "Decisions", "Action items", "moments",
-                       "transcript", "notes"]
+                       "livenotes", "transcript", "notes"]
             var labels = ["Summary", "TL;DR", "Went well", "To improve", "Decisions", "Actions", "Moments",
-                          "Transcript", "Notes"]
+                          "Live notes", "Transcript", "Notes"]
             for (var i = 0; i < ids.length; ++i) {
                 verify(tab(page, ids[i]) !== null, ids[i])
                 compare(tab(page, ids[i]).Accessible.name, labels[i])
@@ -85,6 +85,12 @@ Item {
             compare(findChild(page, "moment-excerpt").text,
                     "[02:05] Bo: The launch moves to Friday.\n[02:30] Ann: Agreed.")
             shoot(page, "moments")
+
+            mouseClick(tab(page, "livenotes"))
+            tryVerify(function() { var line = findChild(page, "live-note-header"); return line !== null && line.visible })
+            compare(findChild(page, "live-note-header").text, "Key points")
+            compare(findChild(page, "live-note-bullet").text, "Launch moves to Friday")
+            shoot(page, "live-notes")
 
             mouseClick(tab(page, "notes"))
             tryVerify(function() { var line = findChild(page, "note-expansion"); return line !== null && line.visible })
