@@ -1028,6 +1028,24 @@ void AppController::makeCalls()
                     return strong ? strong->sendGmail(recipients, subject, body) : CorvelleUI::EmailRecapSendOutcome::failed;
                 },
         });
+    // A follow-up e-mail goes to the desktop's mail client, as the assistant's drafts do.
+    if (desktopServices_ && desktopServices_->assistantActions()) {
+        const std::weak_ptr<AssistantActions> actions = desktopServices_->assistantActions();
+        calls_->road()->calls()->selfEmail = desktopServices_->assistantActions()->signedInEmail();
+        calls_->road()->calls()->sendEmail = [actions](const ZibboCore::EmailDraft& draft,
+                                                 const std::optional<std::string>& selfEmail) {
+            const auto strong = actions.lock();
+            if (!strong) {
+                return false;
+            }
+            strong->composeAssistantEmail(draft, selfEmail, [](bool opened) {
+                if (!opened) {
+                    Support::Log::error("Corvelle calls: the follow-up e-mail did not open in the mail client");
+                }
+            });
+            return true;
+        };
+    }
     if (hub_) {
         hub_->addCallsPage(calls_->road()->calls(), std::move(onCallsScreen));
     }
@@ -1063,6 +1081,10 @@ void AppController::makeAssistant()
                 if (source.kind == "note") {
                     showHub(CorvelleUI::HubSection::notepad);
                 } else if (source.kind == "call") {
+                    // The calls page opens the call once the model has found its page.
+                    if (const auto self = weak.lock(); self && self->calls_) {
+                        self->calls_->road()->calls()->reveal(QString::fromStdString(source.id));
+                    }
                     showHub(CorvelleUI::HubSection::calls);
                 } else {
                     showHub(CorvelleUI::HubSection::library);

@@ -28,6 +28,12 @@ class CallsFixturePage : public QObject {
     Q_PROPERTY(QString copied READ copied NOTIFY actionsChanged)
     // "callID lens", the lens "standard" for none.
     Q_PROPERTY(QString reanalysed READ reanalysed NOTIFY actionsChanged)
+    // Every recap e-mail sent: "to1,to2|subject|body".
+    Q_PROPERTY(QStringList recaps READ recaps NOTIFY actionsChanged)
+    // Every share: "new <call> <channel> <type>" or "add <call> <session> <type>".
+    Q_PROPERTY(QStringList shares READ shares NOTIFY actionsChanged)
+    // What the next recap send answers: "sent", "failed" or "disconnected".
+    Q_PROPERTY(QString recapOutcome MEMBER recapOutcome_)
 
 public:
     CallsFixturePage(std::shared_ptr<Store::MemoryStore> store, std::shared_ptr<Support::Executor> executor,
@@ -59,6 +65,44 @@ public:
             reanalysed_ = QString::fromStdString(id + " " + lens.value_or("standard"));
             Q_EMIT actionsChanged();
         };
+        calls_->googleConnected = [] { return true; };
+        calls_->sendRecapEmail = [this](const std::vector<std::string>& to, const std::string& subject,
+                                     const std::string& body) {
+            // Called off the UI thread: the record is made on it.
+            std::string joined;
+            for (const auto& address : to)
+                joined += (joined.empty() ? "" : ",") + address;
+            const auto line = QString::fromStdString(joined + "|" + subject + "|" + body);
+            std::string outcome;
+            QMetaObject::invokeMethod(this, [this, line, &outcome] {
+                recaps_.append(line);
+                outcome = recapOutcome_.toStdString();
+                Q_EMIT actionsChanged();
+            }, Qt::BlockingQueuedConnection);
+            return outcome == "failed" ? CorvelleUI::EmailRecapSendOutcome::failed
+                : outcome == "disconnected" ? CorvelleUI::EmailRecapSendOutcome::disconnected
+                                            : CorvelleUI::EmailRecapSendOutcome::sent;
+        };
+        calls_->shareTargets = [] {
+            return std::vector<CorvelleUI::ChannelShareTarget> { { "ch-sales", "sales", {} },
+                { "ch-team", "team <b>", { { "t-sync", "Sync", "\U0001F91D" }, { std::nullopt, "Other", std::nullopt } } } };
+        };
+        calls_->findCompatibleSession = [](const std::string&, const std::string& channelID)
+            -> std::optional<CorvelleUI::CallsViewModel::CompatibleSession> {
+            if (channelID == "ch-team")
+                return CorvelleUI::CallsViewModel::CompatibleSession { "s-1", "Monday sync" };
+            return std::nullopt;
+        };
+        calls_->onShareToChannel = [this](const std::string& call, const std::string& channel,
+                                       const std::optional<std::string>& type) {
+            shares_.append(QString::fromStdString("new " + call + " " + channel + " " + type.value_or("-")));
+            Q_EMIT actionsChanged();
+        };
+        calls_->onAddToSession = [this](const std::string& call, const std::string& session,
+                                     const std::optional<std::string>& type) {
+            shares_.append(QString::fromStdString("add " + call + " " + session + " " + type.value_or("-")));
+            Q_EMIT actionsChanged();
+        };
         calls_->lenses = [] {
             return std::vector<AppCore::CallLens> { { .id = "lens_sales", .name = "Sales call" },
                 { .id = "lens_rtl", .name = "\u05e4\u05d2\u05d9\u05e9\u05d4 <b>&amp;</b>" } };
@@ -72,6 +116,8 @@ public:
     const QString& retried() const { return retried_; }
     const QString& copied() const { return copied_; }
     const QString& reanalysed() const { return reanalysed_; }
+    const QStringList& recaps() const { return recaps_; }
+    const QStringList& shares() const { return shares_; }
 
     Q_INVOKABLE void setRecording(int seconds) { calls_->setRecording(seconds, "live-call"); }
     Q_INVOKABLE void setProcessing(const QString& label) { calls_->setProcessing(label.toStdString()); }
@@ -88,6 +134,9 @@ private:
     QString retried_;
     QString copied_;
     QString reanalysed_;
+    QStringList recaps_;
+    QStringList shares_;
+    QString recapOutcome_ = QStringLiteral("sent");
 };
 
 class CallsFixtures : public QObject {
@@ -152,6 +201,7 @@ private:
             recording.highlights = std::vector<std::int64_t> { 125'000, 600'000 };
             recording.notes = "launch\n\n---expanded---\nlaunch\n\u2192 Bo: The launch moves to Friday.";
             recording.lensID = "lens_sales";
+            recording.liveNotes = "## key_points\n- Launch moves to \u2039Friday\u203a @02:05\n## next_steps\n- Ann books the room";
         }
         if (index == 1) {
             recording.summary.reset();

@@ -77,6 +77,57 @@ Item {
                 spacing: 10
                 visible: !detail.confirmingDelete
                 CallPagePill {
+                    objectName: "email-recap"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: callPage.canEmailRecap
+                    palette: detail.palette
+                    symbol: "envelope"
+                    symbolColor: detail.palette.textPrimary
+                    text: "Email recap"
+                    textWeight: Font.Bold
+                    accessibleName: "Email recap"
+                    onClicked: callPage.openEmailRecap()
+                }
+                CallsRecordButton {
+                    objectName: "follow-up-email"
+                    anchors.verticalCenter: parent.verticalCenter
+                    palette: detail.palette
+                    text: "Follow-up email"
+                    accessibleName: "Follow-up email"
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 0
+                    bottomPadding: 0
+                    height: 30
+                    onClicked: callPage.toggleFollowUpDraft()
+                    contentItem: Row {
+                        spacing: 6
+                        SymbolGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "envelope"
+                            pixelSize: 11
+                            weight: Font.DemiBold
+                            color: "white"
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Follow-up email"
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(11)
+                            font.bold: true
+                        }
+                    }
+                }
+                CallShareMenu {
+                    objectName: "share-call"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: callPage.hasShareTargets
+                    palette: detail.palette
+                    page: callPage
+                }
+                CallPagePill {
                     objectName: "copy-recap"
                     anchors.verticalCenter: parent.verticalCenter
                     palette: detail.palette
@@ -227,6 +278,32 @@ Item {
                 }
             }
         }
+
+        // The follow-up e-mail's card, edited and sent through the page's own assistant model.
+        Item { width: 1; height: callPage.showsFollowUp ? 14 : 0 }
+        Loader {
+            objectName: "follow-up-card"
+            width: Math.min(parent.width, 560)
+            active: callPage.showsFollowUp
+            visible: active
+            sourceComponent: Component {
+                EmailActionCard {
+                    palette: detail.palette
+                    viewModel: callPage.followUpHost
+                    draftId: callPage.followUpDraftID
+                    draft: callPage.followUpDraft
+                }
+            }
+        }
+
+        // The offer to add the shared call to a session its channel already has.
+        Item { width: 1; height: detail.viewModel && detail.viewModel.hasShareOffer ? 14 : 0 }
+        CallShareOfferCard {
+            width: parent.width
+            visible: detail.viewModel !== null && detail.viewModel.hasShareOffer
+            palette: detail.palette
+            viewModel: detail.viewModel
+        }
         Item { width: 1; height: 16 }
 
         // The topic tabs.
@@ -283,5 +360,10 @@ Item {
                 return detail.topicAt(detail.activeRow)
             }
         }
+    }
+
+    EmailRecapSheet {
+        palette: detail.palette
+        model: callPage.emailRecap
     }
 }

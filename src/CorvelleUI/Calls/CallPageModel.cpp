@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "CallPipeline/LiveNote.h"
+#include "CorvelleUI/Assistant/DraftTypes.h"
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/Calls/CallRecap.h"
-#include <QQmlEngine>
-
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -36,6 +37,13 @@ CallPageModel::CallPageModel(QObject* parent)
     , topics_(new CallTopics())
 {
     topics_->setParent(this);
+    ZibboViewModel::DraftActions actions;
+    actions.sendEmail = [page = QPointer<CallPageModel>(this)](
+                            const ZibboCore::EmailDraft& draft, const std::optional<std::string>& selfEmail) {
+        return page && page->calls_ && page->calls_->sendEmail && page->calls_->sendEmail(draft, selfEmail);
+    };
+    followUpHost_ = new ZibboViewModel(std::move(actions), this);
+    connect(followUpHost_, &ZibboViewModel::dismissedActionIDsChanged, this, &CallPageModel::followUpChanged);
 }
 
 void CallPageModel::setCalls(CallsViewModel* calls)
@@ -96,6 +104,7 @@ void CallPageModel::derive(const CallItem& item)
     call_ = item;
     const auto lenses = calls_ ? calls_->lenses() : std::vector<AppCore::CallLens> {};
     lensName_ = callPageText(CallRecap::lensDisplayName(item.lensID, lenses));
+    hasShareTargets_ = calls_ && calls_->shareTargets && !calls_->shareTargets().empty();
 
     QList<HubListRow> topics;
     for (const auto& section : CallRecap::recapSections(item.summary)) {
@@ -118,7 +127,20 @@ void CallPageModel::derive(const CallItem& item)
     };
     if (!highlights.empty())
         topics.append(fixedTopic("moments", "Moments", "star.fill", "starGold", "moments"));
-    if (item.liveNotes && !Support::Text::trimmed(*item.liveNotes).empty())
+    // Live notes show when they read as a note with at least one block.
+    const auto liveNote = CallPipeline::LiveNote::parse(item.liveNotes.value_or(""));
+    liveNoteLines_.clear();
+    for (const auto& block : liveNote.blocks) {
+        liveNoteLines_.append(QVariantMap { { QStringLiteral("isHeader"), true },
+            { QStringLiteral("text"), callPageText(std::string(CallPipeline::title(block.section))) },
+            { QStringLiteral("stamp"), QString() } });
+        for (const auto& bullet : block.bullets)
+            liveNoteLines_.append(QVariantMap { { QStringLiteral("isHeader"), false },
+                { QStringLiteral("text"), callPageText(bullet.text()) },
+                { QStringLiteral("stamp"),
+                    bullet.refSeconds ? callPageText(CallPipeline::LiveNote::stamp(*bullet.refSeconds)) : QString() } });
+    }
+    if (!liveNote.isEmpty())
         topics.append(fixedTopic("livenotes", "Live notes", "sparkles", "accentBright", "liveNotes"));
     topics.append(fixedTopic("transcript", "Transcript", "text.alignleft", "textSecondary", "transcript"));
     topics.append(fixedTopic("notes", "Notes", "note.text", "accentBright", "notes"));
@@ -215,7 +237,6 @@ void CallPageModel::openEmailRecap()
     const std::string named = item.title == CallItems::untitledCall ? item.dateLabel : item.title;
     auto model = std::make_shared<EmailRecapModel>(QStringLiteral("Recap \u2014 ") + callPageText(named),
         callPageText(Support::Text::trimmed(item.summary.value_or(""))), *calls_->flow());
-    QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
     model->send = calls_->sendRecapEmail;
     // A send that ends after its sheet closed closes only its own sheet, never a newer one.
     model->dismiss = [page = QPointer<CallPageModel>(this), shown = std::weak_ptr<EmailRecapModel>(model)] {
@@ -237,6 +258,80 @@ void CallPageModel::closeEmailRecap()
     Q_EMIT emailRecapChanged();
 }
 
+ZibboCore::EmailDraft CallPageModel::makeFollowUpDraft(const CallItem& call, int sequence)
+{
+    ZibboCore::EmailDraft draft;
+    draft.id = "followup:" + call.id + "#" + std::to_string(sequence);
+    const std::string named = call.title == CallItems::untitledCall ? call.dateLabel : call.title;
+    draft.subject = "Follow-up: " + named;
+    draft.body = Support::Text::trimmed(call.summary.value_or(""));
+    if (draft.body.empty())
+        draft.body = Support::Text::trimmed(call.transcript);
+    draft.provenance = { { "subject", "grounded:" + call.id }, { "body", "grounded:" + call.id }, { "to", "inferred" } };
+    return draft;
+}
+
+QVariantList CallPageModel::shareMenu() const
+{
+    QVariantList menu;
+    if (!calls_ || !calls_->shareTargets)
+        return menu;
+    for (const auto& target : calls_->shareTargets()) {
+        QVariantList types;
+        for (const auto& type : target.types) {
+            const auto title = type.emoji ? *type.emoji + " " + type.name : type.name;
+            types.append(QVariantMap { { QStringLiteral("typeID"), callPageText(type.typeID.value_or("")) },
+                { QStringLiteral("title"), callPageText(title) } });
+        }
+        menu.append(QVariantMap { { QStringLiteral("channelID"), callPageText(target.channelID) },
+            { QStringLiteral("title"), callPageText("#" + target.channelName) }, { QStringLiteral("types"), types } });
+    }
+    return menu;
+}
+
+void CallPageModel::share(const QString& channelID, const QString& typeID) const
+{
+    if (!call_ || !calls_)
+        return;
+    calls_->share(call_->id, channelID.toStdString(),
+        typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
+}
+
+QObject* CallPageModel::followUpHost() const
+{
+    return followUpHost_;
+}
+
+QVariant CallPageModel::followUpDraft() const
+{
+    return followUpDraft_ ? QVariant::fromValue(*followUpDraft_) : QVariant();
+}
+
+QString CallPageModel::followUpDraftID() const
+{
+    return followUpDraft_ ? callPageText(followUpDraft_->id) : QString();
+}
+
+bool CallPageModel::showsFollowUp() const
+{
+    return followUpDraft_ && !followUpHost_->dismissedActionIDs().contains(callPageText(followUpDraft_->id));
+}
+
+void CallPageModel::toggleFollowUpDraft()
+{
+    if (showsFollowUp()) {
+        followUpDraft_.reset();
+        Q_EMIT followUpChanged();
+        return;
+    }
+    if (!call_)
+        return;
+    ++followUpSequence_;
+    followUpHost_->setSelfEmail(calls_ ? calls_->selfEmail : std::nullopt);
+    followUpDraft_ = makeFollowUpDraft(*call_, followUpSequence_);
+    Q_EMIT followUpChanged();
+}
+
 void CallPageModel::deleteCall() const
 {
     if (call_ && calls_)
@@ -245,4 +340,6 @@ void CallPageModel::deleteCall() const
 
 } // namespace CorvelleUI
 
+// The meta-object goes with the class into the Qt Quick half of the program (the views library),
+// with the assistant model its follow-up card works through.
 #include "moc_CallPageModel.cpp"

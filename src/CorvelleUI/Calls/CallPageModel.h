@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -13,9 +14,12 @@
 #include "CorvelleUI/Calls/CallItem.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
 #include "CorvelleUI/Calls/EmailRecapModel.h"
+#include "ZibboCore/ActionDrafts.h"
 #include "CorvelleUI/Hub/HubListModel.h"
 
 namespace CorvelleUI {
+
+class ZibboViewModel;
 
 // The tabs of a call's page: the recap's sections, then Moments and Live notes when the call
 // has them, then Transcript and Notes, always.
@@ -67,11 +71,22 @@ class CallPageModel : public QObject {
     // One map per line: "text" and "isExpansion".
     Q_PROPERTY(QVariantList noteLines READ noteLines NOTIFY callChanged)
     Q_PROPERTY(QString liveNotes READ liveNotes NOTIFY callChanged)
+    // The live notes as read: one map per line, "isHeader", "text" (a section's title or a
+    // bullet's words) and "stamp" ("[02:05]" for a bullet with its call time, else empty).
+    Q_PROPERTY(QVariantList liveNoteLines READ liveNoteLines NOTIFY callChanged)
     Q_PROPERTY(QString copiedText READ copiedText NOTIFY callChanged)
     // Whether "Email recap" shows: the call has a recap and Google is connected.
     Q_PROPERTY(bool canEmailRecap READ canEmailRecap NOTIFY callChanged)
     // The recap sheet's model while the sheet shows; null otherwise.
     Q_PROPERTY(CorvelleUI::EmailRecapModel* emailRecap READ emailRecap NOTIFY emailRecapChanged)
+    // The follow-up e-mail: the assistant model its card edits and sends through (this page's
+    // own, loading no conversation), the draft on show, and whether its card shows.
+    Q_PROPERTY(QObject* followUpHost READ followUpHost CONSTANT)
+    Q_PROPERTY(QVariant followUpDraft READ followUpDraft NOTIFY followUpChanged)
+    Q_PROPERTY(QString followUpDraftID READ followUpDraftID NOTIFY followUpChanged)
+    Q_PROPERTY(bool showsFollowUp READ showsFollowUp NOTIFY followUpChanged)
+    // Whether the share menu shows: there are channels to share the call to.
+    Q_PROPERTY(bool hasShareTargets READ hasShareTargets NOTIFY callChanged)
     // Counts the derivations, so a binding over several values sees every change of the call.
     Q_PROPERTY(int derivations READ derivations NOTIFY callChanged)
 
@@ -99,6 +114,7 @@ public:
     bool hasDistinctRaw() const { return !rawTranscriptLines_.isEmpty(); }
     const QVariantList& noteLines() const { return noteLines_; }
     QString liveNotes() const;
+    const QVariantList& liveNoteLines() const { return liveNoteLines_; }
     const QString& copiedText() const { return copiedText_; }
     // How many times the call's values were derived (a changed call, not a redraw).
     int derivations() const { return derivations_; }
@@ -112,6 +128,21 @@ public:
     Q_INVOKABLE void chooseLens(const QString& lensID) const;
     Q_INVOKABLE void retry() const;
     bool canEmailRecap() const;
+    QObject* followUpHost() const;
+    QVariant followUpDraft() const;
+    QString followUpDraftID() const;
+    bool showsFollowUp() const;
+    // The follow-up button: hides the card on show, else makes the next draft from the call.
+    Q_INVOKABLE void toggleFollowUpDraft();
+    bool hasShareTargets() const { return hasShareTargets_; }
+    // The share menu: one map per channel ("channelID", "title" "#name", "types": maps of
+    // "typeID" (empty for none) and "title", the emoji before the name when there is one).
+    Q_INVOKABLE QVariantList shareMenu() const;
+    // Shares the call to the channel, as the meeting type (empty for none).
+    Q_INVOKABLE void share(const QString& channelID, const QString& typeID) const;
+    // Draft `sequence` of a follow-up e-mail about the call: no recipient, "Follow-up: " and the
+    // call's name, its recap (else its transcript) as the body.
+    static ZibboCore::EmailDraft makeFollowUpDraft(const CallItem& call, int sequence);
     EmailRecapModel* emailRecap() const { return emailRecap_.get(); }
     // Opens the recap sheet on a fresh model: "Recap — " and the title, the recap as its body.
     Q_INVOKABLE void openEmailRecap();
@@ -123,6 +154,7 @@ Q_SIGNALS:
     void sourceChanged();
     void callChanged();
     void emailRecapChanged();
+    void followUpChanged();
 
 private:
     void follow();
@@ -140,10 +172,15 @@ private:
     QStringList transcriptLines_;
     QStringList rawTranscriptLines_;
     QVariantList noteLines_;
+    QVariantList liveNoteLines_;
     QString copiedText_;
     int derivations_ = 0;
     std::shared_ptr<EmailRecapModel> emailRecap_;
     std::shared_ptr<EmailRecapModel> retiredRecap_;
+    ZibboViewModel* followUpHost_ = nullptr;
+    std::optional<ZibboCore::EmailDraft> followUpDraft_;
+    int followUpSequence_ = 0;
+    bool hasShareTargets_ = false;
 };
 
 } // namespace CorvelleUI

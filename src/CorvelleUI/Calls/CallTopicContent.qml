@@ -211,13 +211,44 @@ Item {
                 symbolColor: content.palette.accentBright
                 title: "Live notes"
             }
-            CallSelectableText {
+            Column {
                 objectName: "live-notes"
                 width: parent.width
+                spacing: 6
                 visible: content.kind === "liveNotes"
-                text: content.page.liveNotes
-                size: 14
-                color: content.palette.textBody
+                Repeater {
+                    model: content.kind === "liveNotes" ? content.page.liveNoteLines : []
+                    Row {
+                        required property var modelData
+                        width: column.width
+                        spacing: 6
+                        topPadding: modelData.isHeader ? 6 : 0
+                        Text {
+                            visible: !modelData.isHeader
+                            text: "\u2022"
+                            textFormat: Text.PlainText
+                            color: content.palette.textSecondary
+                            font.pointSize: GhostTheme.points(14)
+                        }
+                        CallSelectableText {
+                            objectName: modelData.isHeader ? "live-note-header" : "live-note-bullet"
+                            width: parent.width - 20 - stamp.implicitWidth
+                            text: modelData.text
+                            size: modelData.isHeader ? 11 : 14
+                            font.weight: modelData.isHeader ? Font.DemiBold : Font.Normal
+                            font.capitalization: modelData.isHeader ? Font.AllUppercase : Font.MixedCase
+                            color: modelData.isHeader ? content.palette.textSecondary : content.palette.textBody
+                        }
+                        Text {
+                            id: stamp
+                            text: modelData.stamp
+                            textFormat: Text.PlainText
+                            color: content.palette.accentBright
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(12)
+                        }
+                    }
+                }
             }
 
             // The user's notes.

@@ -112,6 +112,8 @@ class CallsViewModel : public QObject, public std::enable_shared_from_this<Calls
             pendingRevealIDChanged)
     // Whether a share found a session the call could join and waits for the user's answer.
     Q_PROPERTY(bool hasShareOffer READ hasShareOffer NOTIFY pendingShareOfferChanged)
+    // The offered session's title; empty without an offer.
+    Q_PROPERTY(QString shareOfferTitle READ shareOfferTitle NOTIFY pendingShareOfferChanged)
 
 public:
     using Phase = CallsPhase::Kind;
@@ -180,6 +182,10 @@ public:
     Q_INVOKABLE void declineShareOffer();
     const std::optional<ShareOffer>& pendingShareOffer() const { return pendingShareOffer_; }
     bool hasShareOffer() const { return pendingShareOffer_.has_value(); }
+    QString shareOfferTitle() const
+    {
+        return pendingShareOffer_ ? QString::fromStdString(pendingShareOffer_->sessionTitle) : QString();
+    }
 
     // The pages' buttons: the record control, and a call's "Try again".
     Q_INVOKABLE void recordToggle();

@@ -152,6 +152,23 @@ void EmailRecapModel::sendRecap()
         });
 }
 
+QString EmailRecapModel::phaseName() const
+{
+    switch (phase_) {
+    case Phase::sending:
+        return QStringLiteral("sending");
+    case Phase::sent:
+        return QStringLiteral("sent");
+    case Phase::failed:
+        return QStringLiteral("failed");
+    case Phase::failedDisconnected:
+        return QStringLiteral("failedDisconnected");
+    case Phase::idle:
+        break;
+    }
+    return QStringLiteral("idle");
+}
+
 void EmailRecapModel::close()
 {
     dismiss();

@@ -28,6 +28,8 @@ class EmailRecapModel : public QObject, public std::enable_shared_from_this<Emai
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
     Q_PROPERTY(QString bodyText READ bodyText WRITE setBodyText NOTIFY bodyTextChanged)
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+    // The phase by name for the sheet: "idle", "sending", "sent", "failed", "failedDisconnected".
+    Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
 
 public:
@@ -53,6 +55,7 @@ public:
     const QString& bodyText() const { return bodyText_; }
     void setBodyText(const QString& body);
     Phase phase() const { return phase_; }
+    QString phaseName() const;
     bool canSend() const;
 
     // Moves the valid addresses of `entry` into `recipients` (once each, ignoring case); the

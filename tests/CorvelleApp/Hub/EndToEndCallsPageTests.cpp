@@ -8,8 +8,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <nlohmann/json.hpp>
+
 #include "CorvelleApp/Hub/HubProgramFixture.h"
 #include "CorvelleApp/TestApplication.h"
+#include "GoogleKit/FakeGoogle.h"
+#include "Platform/SingleInstance.h"
+#include "Support/Base64.h"
 
 // The suite compiles a few files to an object; this file's helpers keep their own names.
 namespace EndToEndCallsPageTests {
@@ -65,7 +70,93 @@ protected:
         return PlatformTests::findAccessibleControl(app.processId(), name, "push button").has_value();
     }
 
+    // Types `text` key by key into the focused field ("@" with Shift and "2").
+    static void typeKeys(const std::string& text)
+    {
+        for (const char character : text) {
+            if (character == '@') {
+                PlatformTests::pressKey("Shift_L");
+                PlatformTests::pressKey("2");
+                PlatformTests::releaseKey("2");
+                PlatformTests::releaseKey("Shift_L");
+                continue;
+            }
+            const std::string key = character == '.' ? "period" : std::string(1, character);
+            PlatformTests::pressKey(key);
+            PlatformTests::releaseKey(key);
+        }
+    }
+    static void tapKey(const char* key)
+    {
+        PlatformTests::pressKey(key);
+        PlatformTests::releaseKey(key);
+    }
+
     CorvelleAppTests::TestApplication application_ { "xcb" };
+};
+
+// The desktop's browser for the Google consent, first on the program's PATH: it asks for the
+// consent page and follows its redirect to the program's loopback listener.
+const char* const consentBrowser = R"(#!/usr/bin/python3
+import http.client, sys, urllib.parse
+def get(address):
+    parts = urllib.parse.urlsplit(address)
+    connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=20)
+    connection.request("GET", parts.path + ("?" + parts.query if parts.query else ""))
+    response = connection.getresponse()
+    response.read()
+    return response
+location = get(sys.argv[1]).getheader("Location")
+if location:
+    get(location)
+)";
+
+// The program connected to the user's own Google account, every Google address the local fake's.
+class EndToEndCallsPageWithGoogle : public EndToEndCallsPage {
+protected:
+    void SetUp() override
+    {
+        EndToEndCallsPage::SetUp();
+        std::system(grantClear);
+        google.start();
+        settings = nlohmann::json {
+            { "speech.api.baseURL", "http://127.0.0.1:9/v1" },
+            { "google.clientID", TestPeers::FakeGoogle::defaultClientID },
+            { "google.authorizationEndpoint", google.url("/o/oauth2/v2/auth").string() },
+            { "google.tokenEndpoint", google.url("/token").string() },
+            { "google.revokeEndpoint", google.url("/revoke").string() },
+            { "google.userinfoEndpoint", google.url("/oauth2/v3/userinfo").string() },
+            { "google.calendarBaseURL", google.baseURL().string() },
+            { "google.peopleBaseURL", google.baseURL().string() }, { "google.gmailBaseURL", google.baseURL().string() },
+        }.dump() + "\n";
+        const auto bin = folder / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "xdg-open") << consentBrowser;
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    }
+    void TearDown() override
+    {
+        google.stop();
+        std::system(grantClear);
+        EndToEndCallsPage::TearDown();
+    }
+
+    // The program, finding the stand-in browser first on its PATH.
+    std::unique_ptr<ProgramRun> launchWithBrowser()
+    {
+        const std::string previous = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+        ::setenv("PATH", ((folder / "bin").string() + ":" + previous).c_str(), 1);
+        auto app = launch({});
+        ::setenv("PATH", previous.c_str(), 1);
+        return app;
+    }
+
+    static constexpr const char* grantLookup = "secret-tool lookup xdg:schema com.corvelle.Secret service "
+                                               "com.corvelle.google account \"$(id -un)\" >/dev/null 2>&1";
+    static constexpr const char* grantClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                              "com.corvelle.google account \"$(id -un)\" 2>/dev/null";
+    TestPeers::FakeGoogle google;
 };
 
 } // namespace
@@ -125,6 +216,94 @@ TEST_F(EndToEndCallsPage, ACallIsListedOpensOnItsOwnPageAndCopiesItsRecap)
     clickCentre(*back);
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return showsButton(*app, "Roadmap sync"); }, std::chrono::seconds(10)));
     EXPECT_FALSE(shows(*app, "Back to calls"));
+}
+
+TEST_F(EndToEndCallsPageWithGoogle, TheRecapGoesOutThroughGmailAndEachFailureSaysWhatToDo)
+{
+    fillCalls(2);
+    const auto app = launchWithBrowser();
+    ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_EQ(Platform::SingleInstance::handOff(
+                  folder / "runtime" / "corvelle" / "instance.socket", { "debug google-connect" }),
+        Platform::SingleInstance::HandOff::delivered);
+    // Connected once the grant is in the keyring.
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return google.count("/token") >= 1 && std::system(grantLookup) == 0; },
+        std::chrono::seconds(30)))
+        << log();
+    ASSERT_TRUE(opensTheHub(*app)) << log();
+    const auto section = waitForControl(*app, "Calls", "push button");
+    ASSERT_TRUE(section);
+    clickCentre(*section);
+    const auto card = waitForControl(*app, "Roadmap sync", "push button");
+    ASSERT_TRUE(card) << log();
+    clickCentre(*card);
+    const auto open = waitForControl(*app, "Email recap", "push button");
+    ASSERT_TRUE(open) << "Google is connected and the call has a recap" << log();
+
+    struct Attempt {
+        std::function<void()> before;
+        const char* status;
+    };
+    const std::vector<Attempt> attempts {
+        { [&] { google.failNext(1, 500); }, "Email error: Couldn't send \u2014 try again." },
+        { [&] { google.revokeEveryGrant(); }, "Email error: Google is disconnected \u2014 reconnect in Settings." },
+    };
+    clickCentre(*open);
+    const auto entry = waitForControl(*app, "Recipients");
+    ASSERT_TRUE(entry) << log();
+    clickCentre(*entry);
+    typeKeys("ann@example.com");
+    tapKey("Return");
+    ASSERT_TRUE(waitForControl(*app, "Remove ann@example.com", "push button")) << log();
+    savePicture("call-email-recap");
+    const auto send = waitForControl(*app, "Send", "push button");
+    ASSERT_TRUE(send);
+    clickCentre(*send);
+    // "Sent." shows for 0.9 s only, shorter than a walk of the accessibility tree on a loaded
+    // desktop: the view tests read it; here the message arrives and the sheet closes by itself.
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return google.sentMessages().size() == 1; }, std::chrono::seconds(20)))
+        << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows(*app, "Remove ann@example.com"); }, std::chrono::seconds(10)))
+        << "the sheet closes by itself";
+    const auto messages = google.sentMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].find("ann@example.com"), std::string::npos) << messages[0];
+    // The subject and the body as the message carries them, in base64.
+    EXPECT_NE(messages[0].find("Subject: =?UTF-8?B?" + Support::base64Encode("Recap \u2014 Roadmap sync") + "?="),
+        std::string::npos)
+        << messages[0];
+    const auto blank = messages[0].find("\n\n") != std::string::npos ? messages[0].find("\n\n") : messages[0].find("\r\n\r\n");
+    ASSERT_NE(blank, std::string::npos) << messages[0];
+    std::string encoded;
+    for (const char character : messages[0].substr(blank))
+        if (character != '\n' && character != '\r')
+            encoded += character;
+    EXPECT_EQ(Support::base64Decode(encoded), std::optional<std::string>(roadmapSummary)) << messages[0];
+
+    for (const auto& attempt : attempts) {
+        SCOPED_TRACE(attempt.status);
+        attempt.before();
+        const auto again = waitForControl(*app, "Email recap", "push button");
+        ASSERT_TRUE(again);
+        clickCentre(*again);
+        const auto field = waitForControl(*app, "Recipients");
+        ASSERT_TRUE(field);
+        clickCentre(*field);
+        typeKeys("bo@example.com");
+        tapKey("Return");
+        const auto sendAgain = waitForControl(*app, "Send", "push button");
+        ASSERT_TRUE(sendAgain);
+        clickCentre(*sendAgain);
+        EXPECT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, attempt.status); }, std::chrono::seconds(20)))
+            << log();
+        EXPECT_TRUE(shows(*app, "Remove bo@example.com")) << "the sheet stays open with its recipient";
+        const auto cancel = waitForControl(*app, "Cancel", "push button");
+        ASSERT_TRUE(cancel);
+        clickCentre(*cancel);
+        EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows(*app, "Remove bo@example.com"); }));
+    }
+    savePicture("call-email-recap-after");
+    EXPECT_EQ(google.sentMessages().size(), 1U);
 }
 
 } // namespace EndToEndCallsPageTests

@@ -9,6 +9,8 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include "CorvelleUI/Assistant/DraftTypes.h"
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/Calls/CallPageModel.h"
 #include "Store/MemoryStore.h"
 
@@ -113,10 +115,18 @@ TEST_F(CallPageModelTest, ACallsTabsMomentsTranscriptAndNotesAreDerivedOncePerCh
     Recording changed = pageCall("A");
     changed.summary = "No headings at all.";
     changed.highlights.reset();
-    changed.liveNotes = "## Agenda\n- item";
+    changed.liveNotes = "## key_points\n- Launch on Friday @02:05";
     save(changed);
     EXPECT_EQ(page.derivations(), 2);
     EXPECT_EQ(tabs(page), (std::vector<std::string> { "Summary", "Live notes", "Transcript", "Notes" }));
+    ASSERT_EQ(page.liveNoteLines().size(), 2);
+    EXPECT_EQ(page.liveNoteLines()[0].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Key points"));
+    EXPECT_EQ(page.liveNoteLines()[1].toMap().value(QStringLiteral("stamp")).toString(), QStringLiteral("[02:05]"));
+
+    // Live notes that read as no note at all: no tab.
+    changed.liveNotes = "## Agenda\n- not a section of the notes";
+    save(changed);
+    EXPECT_EQ(tabs(page), (std::vector<std::string> { "Summary", "Transcript", "Notes" }));
 
     // Deleted: the page's call is gone from the list.
     store->deleteRecording("A");
@@ -197,6 +207,66 @@ TEST_F(CallPageModelTest, CopyLensChoiceRetryAndDeleteGoThroughTheCallsModel)
     mainQueue->drain();
     EXPECT_FALSE(store->recording("A"));
     EXPECT_FALSE(page.present());
+}
+
+TEST_F(CallPageModelTest, TheFollowUpButtonMakesANewDraftEachTimeItsCardIsNotShowing)
+{
+    Recording call = pageCall("A");
+    save(call);
+    std::vector<std::pair<ZibboCore::EmailDraft, std::optional<std::string>>> handedOn;
+    calls->sendEmail = [&](const ZibboCore::EmailDraft& draft, const std::optional<std::string>& self) {
+        handedOn.emplace_back(draft, self);
+        return true;
+    };
+    calls->selfEmail = "me@example.com";
+    CallPageModel page;
+    page.setCalls(calls.get());
+    page.setCallID(QStringLiteral("A"));
+    EXPECT_FALSE(page.showsFollowUp());
+
+    page.toggleFollowUpDraft();
+    ASSERT_TRUE(page.showsFollowUp());
+    auto draft = page.followUpDraft().value<ZibboCore::EmailDraft>();
+    EXPECT_EQ(draft.id, "followup:A#1");
+    EXPECT_TRUE(draft.to.empty());
+    EXPECT_EQ(draft.subject, "Follow-up: Weekly sync");
+    EXPECT_EQ(draft.body, *call.summary);
+    EXPECT_EQ(draft.provenance,
+        (ZibboCore::DraftProvenance { { "subject", "grounded:A" }, { "body", "grounded:A" }, { "to", "inferred" } }));
+
+    // The button again hides the card; once more, a new draft.
+    page.toggleFollowUpDraft();
+    EXPECT_FALSE(page.showsFollowUp());
+    page.toggleFollowUpDraft();
+    EXPECT_EQ(page.followUpDraftID(), QStringLiteral("followup:A#2"));
+
+    // The card's own close hides it with the draft kept; the button then makes the next one.
+    auto* host = qobject_cast<ZibboViewModel*>(page.followUpHost());
+    ASSERT_NE(host, nullptr);
+    host->dismissAction(page.followUpDraftID());
+    EXPECT_FALSE(page.showsFollowUp());
+    EXPECT_EQ(page.followUpDraftID(), QStringLiteral("followup:A#2"));
+    page.toggleFollowUpDraft();
+    EXPECT_EQ(page.followUpDraftID(), QStringLiteral("followup:A#3"));
+    EXPECT_TRUE(page.showsFollowUp());
+
+    // Sending goes through the calls model's closure with the user's own address.
+    EXPECT_TRUE(host->sendEmailDraft(page.followUpDraft()));
+    ASSERT_EQ(handedOn.size(), 1U);
+    EXPECT_EQ(handedOn[0].first.id, "followup:A#3");
+    EXPECT_EQ(handedOn[0].second, "me@example.com");
+
+    // Without a recap the body is the trimmed transcript; an untitled call is named by its date.
+    Recording bare = pageCall("B");
+    bare.summary.reset();
+    bare.title = "";
+    bare.transcript = "\n  [00:01] Ann: hi  \n";
+    const auto item = CallItems::make(bare, Support::Date::fromSecondsSince1970(1'767'100'000),
+        Support::Calendar::named("UTC"), std::nullopt);
+    const auto fallback = CallPageModel::makeFollowUpDraft(item, 4);
+    EXPECT_EQ(fallback.id, "followup:B#4");
+    EXPECT_EQ(fallback.body, "[00:01] Ann: hi");
+    EXPECT_EQ(fallback.subject, "Follow-up: " + item.dateLabel);
 }
 
 } // namespace

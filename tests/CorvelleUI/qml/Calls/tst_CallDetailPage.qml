@@ -56,9 +56,9 @@ Item {
             var page = open("call-0")
             compare(findChild(page, "call-title").text, "Quarterly <b>planning</b> &amp; \u05e9\u05dc\u05d5\u05dd review")
             var ids = ["summary", "TL;DR", "What went well", "To improve", "Decisions", "Action items", "moments",
-                       "transcript", "notes"]
+                       "livenotes", "transcript", "notes"]
             var labels = ["Summary", "TL;DR", "Went well", "To improve", "Decisions", "Actions", "Moments",
-                          "Transcript", "Notes"]
+                          "Live notes", "Transcript", "Notes"]
             for (var i = 0; i < ids.length; ++i) {
                 verify(tab(page, ids[i]) !== null, ids[i])
                 compare(tab(page, ids[i]).Accessible.name, labels[i])
@@ -85,6 +85,12 @@ Item {
             compare(findChild(page, "moment-excerpt").text,
                     "[02:05] Bo: The launch moves to Friday.\n[02:30] Ann: Agreed.")
             shoot(page, "moments")
+
+            mouseClick(tab(page, "livenotes"))
+            tryVerify(function() { var line = findChild(page, "live-note-header"); return line !== null && line.visible })
+            compare(findChild(page, "live-note-header").text, "Key points")
+            compare(findChild(page, "live-note-bullet").text, "Launch moves to Friday")
+            shoot(page, "live-notes")
 
             mouseClick(tab(page, "notes"))
             tryVerify(function() { var line = findChild(page, "note-expansion"); return line !== null && line.visible })
@@ -147,6 +153,67 @@ Item {
 
             mouseClick(findChild(page, "back-to-calls"))
             compare(backs, 1)
+        }
+
+        function test_theFollowUpButtonShowsADraftCardAndHidesIt() {
+            var page = open("call-0")
+            var button = findChild(page, "follow-up-email")
+            compare(button.Accessible.name, "Follow-up email")
+            var card = findChild(page, "follow-up-card")
+            compare(card.visible, false)
+            mouseClick(button)
+            tryCompare(card, "visible", true)
+            compare(card.item.objectName, "email-card")
+            compare(findChild(card.item, "to-field") !== null, true)
+            compare(page.pageModel.followUpDraftID, "followup:call-0#1")
+            shoot(page, "follow-up")
+            mouseClick(button)
+            tryCompare(card, "visible", false)
+            mouseClick(button)
+            tryCompare(card, "visible", true)
+            compare(page.pageModel.followUpDraftID, "followup:call-0#2")
+        }
+
+        function test_sharingToAChannelOffersItsSessionOrSharesAsANewCall() {
+            var page = open("call-0")
+            var share = findChild(page, "share-call")
+            compare(share.visible, true)
+            compare(share.Accessible.name, "Share to #channel")
+            var menu = page.pageModel.shareMenu()
+            compare(menu.length, 2)
+            compare(menu[0].title, "#sales")
+            compare(menu[1].title, "#team <b>")
+            compare(menu[1].types[0].title, "\ud83e\udd1d Sync")
+            compare(menu[1].types[1].title, "Other")
+
+            // A channel without a session: shared as a new call at once.
+            page.pageModel.share("ch-sales", "")
+            tryCompare(fixture.shares, "length", 1)
+            compare(fixture.shares[0], "new call-0 ch-sales -")
+            // A channel with one: the offer, then "Add".
+            page.pageModel.share("ch-team", "t-sync")
+            var offer = findChild(page, "share-offer")
+            tryCompare(offer, "visible", true)
+            compare(findChild(offer, "share-offer-text").text, "Add to Monday sync?")
+            shoot(page, "share-offer")
+            mouseClick(findChild(offer, "share-offer-add"))
+            tryCompare(offer, "visible", false)
+            compare(fixture.shares[1], "add call-0 s-1 t-sync")
+            // Again, then "Create new".
+            page.pageModel.share("ch-team", "")
+            tryCompare(offer, "visible", true)
+            mouseClick(findChild(offer, "share-offer-create"))
+            tryCompare(offer, "visible", false)
+            compare(fixture.shares[2], "new call-0 ch-team -")
+
+            mouseClick(share)
+            var shareMenu = findChild(page, "share-menu")
+            tryCompare(shareMenu, "opened", true)
+            var channel = shareMenu.itemAt(1)
+            compare(channel.objectName, "share-channel-item")
+            compare(channel.contentItem.text, "#team <b>")
+            compare(channel.contentItem.textFormat, Text.PlainText)
+            shoot(page, "share-menu")
         }
 
         function test_aCallThatNeedsARetryShowsTheBannerOnlyWhileNothingRuns() {

@@ -1,0 +1,82 @@
+import QtQuick
+import CorvelleUI
+
+// The offer to add the shared call to a session the channel already has: "Add to <title>?",
+// "Add" and "Create new".
+Rectangle {
+    id: card
+    required property hubPalette palette
+    required property QtObject viewModel
+    objectName: "share-offer"
+    height: 8 + Math.max(offerText.implicitHeight, 20) + 8
+    radius: 10
+    color: palette.shareFill
+    border.width: 1
+    border.color: palette.shareEdgeTop
+    Accessible.role: Accessible.Grouping
+
+    SymbolGlyph {
+        id: mark
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: "number"
+        pixelSize: 11
+        weight: Font.DemiBold
+        color: card.palette.accentBright
+    }
+    Text {
+        id: offerText
+        objectName: "share-offer-text"
+        anchors.left: mark.right
+        anchors.leftMargin: 8
+        anchors.right: buttons.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: "Add to " + card.viewModel.shareOfferTitle + "?"
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: card.palette.textPrimary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(12)
+        font.weight: Font.Medium
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Row {
+        id: buttons
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        HubButton {
+            objectName: "share-offer-add"
+            text: "Add"
+            accessibleName: "Add"
+            onClicked: card.viewModel.acceptShareOffer()
+            contentItem: Text {
+                text: "Add"
+                textFormat: Text.PlainText
+                color: card.palette.accentBright
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+                font.bold: true
+            }
+        }
+        HubButton {
+            objectName: "share-offer-create"
+            text: "Create new"
+            accessibleName: "Create new"
+            onClicked: card.viewModel.declineShareOffer()
+            contentItem: Text {
+                text: "Create new"
+                textFormat: Text.PlainText
+                color: card.palette.textSecondary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+                font.weight: Font.Medium
+            }
+        }
+    }
+}

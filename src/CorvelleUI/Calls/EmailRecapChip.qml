@@ -1,0 +1,48 @@
+import QtQuick
+import CorvelleUI
+
+// One recipient of the recap sheet: its address on a royal capsule; a click anywhere on it
+// removes it.
+HubButton {
+    id: chip
+    required property hubPalette palette
+    required property string address
+    objectName: "email-recap-chip-" + address
+    accessibleName: "Remove " + address
+    height: 26
+    leftPadding: 9
+    rightPadding: 9
+    background: Rectangle {
+        radius: height / 2
+        color: chip.palette.royal
+        antialiasing: true
+    }
+    contentItem: Row {
+        spacing: 5
+        SymbolGlyph {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "envelope"
+            pixelSize: 9
+            weight: Font.DemiBold
+            color: "white"
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.address
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            color: "white"
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(11.5)
+            font.weight: Font.DemiBold
+        }
+        SymbolGlyph {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "xmark"
+            pixelSize: 8
+            weight: Font.Bold
+            color: Qt.rgba(1, 1, 1, 0.75)
+        }
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import CorvelleUI
+
+// A single-line field of the recap sheet: plain text on a white rounded rectangle (faint white
+// by night) with a hairline edge.
+Controls.TextField {
+    id: field
+    required property hubPalette palette
+    height: 30
+    leftPadding: 12
+    rightPadding: 12
+    color: palette.textPrimary
+    placeholderTextColor: palette.textTertiary
+    selectByMouse: true
+    font.family: GhostTheme.fontFamily
+    font.pointSize: GhostTheme.points(12.5)
+    background: Rectangle {
+        radius: 8
+        color: field.palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
+        border.width: 1
+        border.color: field.palette.cardHairline
+    }
+}
