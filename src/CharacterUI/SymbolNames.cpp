@@ -56,6 +56,11 @@ constexpr std::array table {
     SymbolName { "chevron.down", 0xe5cf, "expand_more", std::nullopt },
     SymbolName { "arrow.up.circle.fill", 0xf182, "arrow_circle_up", std::nullopt },
     SymbolName { "plus", 0xe145, "add", std::nullopt },
+    SymbolName { "eye", 0xe8f4, "visibility", std::nullopt },
+    SymbolName { "eye.slash", 0xe8f5, "visibility_off", std::nullopt },
+    SymbolName { "play.fill", 0xe037, "play_arrow", std::nullopt },
+    SymbolName { "exclamationmark.triangle", 0xe002, "warning", std::nullopt },
+    SymbolName { "circle", 0xe836, "radio_button_unchecked", std::nullopt },
 };
 
 } // namespace

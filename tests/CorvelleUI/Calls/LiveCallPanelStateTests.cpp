@@ -77,7 +77,7 @@ TEST(LiveCallPanelState, EnhanceSendsTheNotesUntrimmedAndReplacesThemWithTheRepl
 {
     PanelStateFixture panel;
     // Blank notes (a space shows no placeholder but is still blank here) do nothing.
-    for (const QString blank : { QString(), QStringLiteral(" "), QStringLiteral("\n\t ") }) {
+    for (const QString& blank : { QString(), QStringLiteral(" "), QStringLiteral("\n\t ") }) {
         panel.state->setNotesText(blank);
         panel.state->enhance();
         EXPECT_EQ(panel.state->enhanceState(), EnhanceState::idle);
@@ -102,7 +102,7 @@ TEST(LiveCallPanelState, EnhanceSendsTheNotesUntrimmedAndReplacesThemWithTheRepl
 
 TEST(LiveCallPanelState, ABlankOrMissingReplyFailsForTwoAndAHalfSecondsAndKeepsTheNotes)
 {
-    for (const std::optional<QString> reply : { std::optional<QString>(), std::optional(QStringLiteral(" \n ")),
+    for (const std::optional<QString>& reply : { std::optional<QString>(), std::optional(QStringLiteral(" \n ")),
              std::optional(QString()) }) {
         PanelStateFixture panel(QStringLiteral("my notes"));
         panel.state->enhance();
