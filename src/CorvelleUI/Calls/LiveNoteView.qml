@@ -6,7 +6,7 @@ import CorvelleUI
 // takes the width it is given and grows with its content; the host scrolls it.
 Column {
     id: noteView
-    required property LiveNoteModel note
+    property LiveNoteModel note
     property liveNoteStyle noteStyle: LiveNoteStyles.panel
 
     spacing: 5

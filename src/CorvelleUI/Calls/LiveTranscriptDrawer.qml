@@ -7,11 +7,13 @@ import CorvelleUI
 // follows new lines and interim text to the bottom.
 Column {
     id: drawer
-    required property LiveTranscriptListModel transcript
+    property LiveTranscriptListModel transcript
     required property LiveCallPanelState panelState
     property real panelHeight: 560
     readonly property bool open: panelState.transcriptOpen
-    readonly property bool listening: transcript.count === 0 && transcript.interimYou === "" && transcript.interimThem === ""
+    readonly property string interimYou: transcript ? transcript.interimYou : ""
+    readonly property string interimThem: transcript ? transcript.interimThem : ""
+    readonly property bool listening: (!transcript || transcript.count === 0) && interimYou === "" && interimThem === ""
     readonly property alias list: list
 
     spacing: 0
@@ -89,22 +91,22 @@ Column {
         }
         footer: Column {
             width: list.width
-            topPadding: list.count > 0 && (drawer.transcript.interimYou !== "" || drawer.transcript.interimThem !== "") ? 10 : 0
+            topPadding: list.count > 0 && (drawer.interimYou !== "" || drawer.interimThem !== "") ? 10 : 0
             spacing: 10
             LiveTranscriptRow {
                 objectName: "transcript-interim-you"
-                visible: drawer.transcript.interimYou !== ""
+                visible: drawer.interimYou !== ""
                 width: parent.width
                 speakerLabel: "You"
-                lineText: drawer.transcript.interimYou
+                lineText: drawer.interimYou
                 interim: true
             }
             LiveTranscriptRow {
                 objectName: "transcript-interim-them"
-                visible: drawer.transcript.interimThem !== ""
+                visible: drawer.interimThem !== ""
                 width: parent.width
                 speakerLabel: "Them"
-                lineText: drawer.transcript.interimThem
+                lineText: drawer.interimThem
                 interim: true
             }
         }
@@ -125,6 +127,7 @@ Column {
     }
     Connections {
         target: drawer.transcript
+        ignoreUnknownSignals: true
         function onInterimChanged() { drawer.stickToBottom() }
     }
     Item {
