@@ -179,19 +179,24 @@ Column {
         }
     }
 
-    ChannelLivePadView {
-        objectName: "channel-live-pad"
-        visible: band.showsPad
+    // Made while it shows, so that the user's own ticks go with the pad when it leaves.
+    Loader {
+        objectName: "channel-live-pad-slot"
+        active: band.showsPad
+        visible: active
         width: band.width
-        height: visible ? implicitHeight : 0
-        agendaItems: band.ribbon.agendaItems
-        // Read again on each final change of the transcript; the state's cache answers the rest.
-        coveredFlags: band.showsPad ? band.coverage(band.ribbon.agendaItems,
-                                                    band.inputs.transcript ? band.inputs.transcript.finalRevision : 0)
-                                    : []
-        nextSteps: band.nextSteps
-        decisions: band.decisions
-        degraded: band.selection.audioWatchdogFired || band.selection.liveCoverageBelowFloor
+        height: active && item ? item.implicitHeight : 0
+        sourceComponent: ChannelLivePadView {
+            objectName: "channel-live-pad"
+            width: band.width
+            agendaItems: band.ribbon.agendaItems
+            // Read again on each final change of the transcript; the state's cache answers the rest.
+            coveredFlags: band.coverage(band.ribbon.agendaItems,
+                                        band.inputs.transcript ? band.inputs.transcript.finalRevision : 0)
+            nextSteps: band.nextSteps
+            decisions: band.decisions
+            degraded: band.selection.audioWatchdogFired || band.selection.liveCoverageBelowFloor
+        }
     }
 
     // The share row.

@@ -11,6 +11,21 @@ Item {
 
     TestCase {
         name: "LiveCallBand"
+
+        function test_theUsersTicksGoWhenThePadLeaves() {
+            var view = show()
+            livePanels.ribbon(view.inputs, ["Budget"])
+            var row = findChild(named(view, "channel-live-pad"), "channel-live-pad-agenda-item-0")
+            mouseClick(row)
+            compare(row.Accessible.name, "Budget, covered")
+            livePanels.ribbon(view.inputs, [])
+            compare(named(view, "channel-live-pad-slot").item, null)
+            tryVerify(function() { return findChild(view, "channel-live-pad") === null })
+            livePanels.ribbon(view.inputs, ["Budget"])
+            compare(findChild(named(view, "channel-live-pad"), "channel-live-pad-agenda-item-0").Accessible.name,
+                    "Budget, not covered")
+        }
+
         when: windowShown
 
         function show() {
@@ -85,11 +100,11 @@ Item {
         function test_thePadShowsForAnAgendaOrAnOutcomeOnly() {
             var view = show()
             livePanels.ribbon(view.inputs, [])
-            var pad = named(view, "channel-live-pad")
-            verify(!pad.visible)
+            compare(findChild(view, "channel-live-pad"), null)
             livePanels.note(view.inputs, "## key_points\n- Something")
-            verify(!pad.visible)
+            compare(findChild(view, "channel-live-pad"), null)
             livePanels.note(view.inputs, "## next_steps\n- Call Ana")
+            var pad = named(view, "channel-live-pad")
             verify(pad.visible)
             compare(findChild(pad, "channel-live-pad-effectiveness").text, "1 next step · 0 decisions")
         }
