@@ -74,7 +74,10 @@ public:
         find(inputs).transcript->appendFinal({ { text.toStdString(), true, startMs, startMs + 500 } },
             side == QStringLiteral("you") ? CallPipeline::CallSpeaker::you : CallPipeline::CallSpeaker::them);
     }
-    Q_INVOKABLE void mark(QObject* inputs, const QString& text) { find(inputs).transcript->appendMarker(text.toStdString()); }
+    Q_INVOKABLE void mark(QObject* inputs, const QString& text)
+    {
+        find(inputs).transcript->appendMarker(text.toStdString());
+    }
     Q_INVOKABLE void interim(QObject* inputs, const QString& side, const QString& text)
     {
         find(inputs).transcript->setInterim(text.toStdString(),
@@ -92,7 +95,8 @@ public:
         selection.setPaused(paused);
     }
     // A ribbon of design · Weekly sync, type Standup, two people recording, one alternative.
-    Q_INVOKABLE void ribbon(QObject* inputs, const QStringList& agenda, const QString& title = QStringLiteral("Weekly sync"))
+    Q_INVOKABLE void ribbon(
+        QObject* inputs, const QStringList& agenda, const QString& title = QStringLiteral("Weekly sync"))
     {
         CorvelleUI::CallRibbonState ribbon;
         ribbon.channelName = "design";
@@ -150,7 +154,8 @@ private:
     }
 
     std::vector<std::shared_ptr<Panel>> panels_;
-    std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers_ = std::make_shared<CharacterKit::FakeMainThreadTimers>();
+    std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers_
+        = std::make_shared<CharacterKit::FakeMainThreadTimers>();
     std::function<void(std::optional<QString>)> pendingEnhance_;
     QStringList calls_;
     QStringList enhanceRequests_;

@@ -24,9 +24,8 @@ LiveCallPanelInputs::LiveCallPanelInputs(std::shared_ptr<QObject> transcript, st
     services.enhance = callbacks_.enhance;
     services.noteNow = [this] { noteNow(); };
     services.lenses = callbacks_.lenses;
-    services.lensPicked = [this](const std::optional<std::string>& id) {
-        lensPicked(id ? QString::fromStdString(*id) : QString());
-    };
+    services.lensPicked
+        = [this](const std::optional<std::string>& id) { lensPicked(id ? QString::fromStdString(*id) : QString()); };
     services.timers = callbacks_.timers;
     state_ = new LiveCallPanelState(selection_, initialNotes_, std::move(services), this);
 }

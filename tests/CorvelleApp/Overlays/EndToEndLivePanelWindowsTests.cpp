@@ -387,7 +387,8 @@ TEST_F(EndToEndLivePanels, TheRealLiveViewTakesNotesFromTheKeyboardAndCollapsesT
 {
     PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
     ASSERT_TRUE(other.waitUntilFocused());
-    windows_.liveCallView = [this] { return views_->component(QStringLiteral("LiveCallPanelView"), QStringLiteral("Calls")); };
+    windows_.liveCallView
+        = [this] { return views_->component(QStringLiteral("LiveCallPanelView"), QStringLiteral("Calls")); };
     makeOverlay();
     auto transcript = std::make_shared<CallPipeline::LiveTranscript>();
     auto lines = std::make_shared<CorvelleUI::LiveTranscriptListModel>(transcript);
