@@ -96,6 +96,11 @@ constexpr std::array table {
     SymbolName { "chevron.up.chevron.down", 0xe5d7, "unfold_more", std::nullopt },
     SymbolName { "tray.full", 0xe169, "all_inbox", std::nullopt },
     SymbolName { "tray", 0xe156, "inbox", std::nullopt },
+    SymbolName { "eye", 0xe8f4, "visibility", std::nullopt },
+    SymbolName { "eye.slash", 0xe8f5, "visibility_off", std::nullopt },
+    SymbolName { "play.fill", 0xe037, "play_arrow", std::nullopt },
+    SymbolName { "exclamationmark.triangle", 0xe002, "warning", std::nullopt },
+    SymbolName { "circle", 0xe836, "radio_button_unchecked", std::nullopt },
 };
 
 } // namespace

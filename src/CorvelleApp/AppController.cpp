@@ -1,5 +1,7 @@
 #include "CorvelleApp/AppController.h"
 
+#include "AppCore/DictionaryRules.h"
+
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Calls/CallsArea.h"
 #include "CorvelleApp/Calls/CallsPageHooks.h"
@@ -989,6 +991,19 @@ void AppController::makeCalls()
             .endPerch = onAssistant(&AssistantArea::endOverlayPerch),
         },
         .showNotice = noticesOnCompanion(),
+        // Each side of a live call, with the personal dictionary's words (read on its queue).
+        .makeLiveTranscriber =
+            [speech = speech_, dictionary = library_->dictionaryStore()] {
+                return speech->makeLiveCallTranscriber([dictionary]() -> std::vector<std::string> {
+                    try {
+                        return dictionary ? AppCore::DictionaryGlossary::vocabulary(dictionary->dictionaryEntries())
+                                          : std::vector<std::string> {};
+                    } catch (const std::exception&) {
+                        return {};
+                    }
+                });
+            },
+        .liveOverlay = overlays_ ? overlays_->liveTranscript() : nullptr,
         .mainQueue = mainQueue_,
         .executor = executor_,
         .recordMeeting =

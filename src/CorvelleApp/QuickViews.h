@@ -51,6 +51,8 @@ public:
         = 0;
     // The assistant overlay's view, compiled once in the panels' engine.
     virtual QQmlComponent* assistantOverlayView(const std::shared_ptr<CorvelleUI::PanelViews>& views) = 0;
+    // The live-call panel's view, compiled once in the panels' engine.
+    virtual QQmlComponent* liveCallPanelView(const std::shared_ptr<CorvelleUI::PanelViews>& views) = 0;
     virtual std::shared_ptr<HandoffConfirmation> makeHandoffConfirmation() = 0;
     // The hub's window with its QML engine, for `area` (HubArea::makeWindow).
     virtual std::shared_ptr<HubPresentedWindow> makeHubWindow(HubArea& area) = 0;

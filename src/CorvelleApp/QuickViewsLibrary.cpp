@@ -50,6 +50,10 @@ public:
     {
         return views ? views->component(QStringLiteral("ZibboOverlayView"), QStringLiteral("Assistant")) : nullptr;
     }
+    QQmlComponent* liveCallPanelView(const std::shared_ptr<CorvelleUI::PanelViews>& views) override
+    {
+        return views ? views->component(QStringLiteral("LiveCallPanelView"), QStringLiteral("Calls")) : nullptr;
+    }
     std::shared_ptr<HandoffConfirmation> makeHandoffConfirmation() override
     {
         return std::make_shared<QuickHandoffConfirmation>();

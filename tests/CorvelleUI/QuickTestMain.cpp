@@ -27,6 +27,7 @@
 #include "LibraryViewFixtures.h"
 #include "CallsViewFixtures.h"
 #include "ChatViewFixtures.h"
+#include "LivePanelFixtures.h"
 #include "ReplyViewFixtures.h"
 #include "RoomViewFixtures.h"
 #include "MissionsViewFixtures.h"
@@ -302,6 +303,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("roomFixtures"), &roomFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("missionsFixtures"), &missionsFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("libraryFixtures"), &libraryFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("livePanels"), &livePanels_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -324,6 +326,7 @@ private:
     RoomFixtures roomFixtures_;
     MissionsFixtures missionsFixtures_;
     LibraryViewFixtures libraryFixtures_;
+    LivePanels livePanels_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -10,6 +10,10 @@
 #include "CallCapture/SystemAudioTapping.h"
 #include "CallPipeline/CallMoments.h"
 #include "CaptureKit/MicCaptureError.h"
+#include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
+#include "CorvelleUI/Calls/LiveCallRules.h"
+#include "CorvelleUI/Calls/LiveNoteModel.h"
+#include "CorvelleUI/Calls/LiveTranscriptListModel.h"
 #include "Store/ModeStore.h"
 #include "Store/RecordingStore.h"
 #include "Support/Log.h"
@@ -136,6 +140,11 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
     // Without a live session both recorder sinks stay empty and no audio guard runs.
     dependencies_.recorder->micLiveSink = nullptr;
     dependencies_.recorder->systemLiveSink = nullptr;
+    auto session = dependencies_.live.makeSession && dependencies_.live.overlay ? dependencies_.live.makeSession() : nullptr;
+    if (session) {
+        dependencies_.recorder->micLiveSink = session->micSink();
+        dependencies_.recorder->systemLiveSink = session->themSink();
+    }
     try {
         try {
             dependencies_.recorder->start(callID);
@@ -148,6 +157,9 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
             dependencies_.recorder->start(callID);
         }
     } catch (...) {
+        // A failed start leaves nothing of the live call behind.
+        dependencies_.recorder->micLiveSink = nullptr;
+        dependencies_.recorder->systemLiveSink = nullptr;
         if (surfaces.refreshAssistantViews)
             surfaces.refreshAssistantViews();
         reportStartFailure(std::current_exception());
@@ -179,17 +191,22 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
     }
 
     auto& notepad = dependencies_.notepad;
-    if (notepad.flushSave)
-        notepad.flushSave();
-    if (notepad.bindSave)
-        notepad.bindSave([weak = weak_from_this(), callID](const std::string& text) {
-            if (const auto self = weak.lock())
-                self->saveCallNotes(text, callID);
-        });
-    if (notepad.setText)
-        notepad.setText("");
-    if (!flagSet(autoOpenDisabledFlag))
-        openCallSurface(SurfaceRequest::callStart);
+    if (session) {
+        // The live-call panel takes the notes: no call notepad.
+        startLive(std::move(session), callID);
+    } else {
+        if (notepad.flushSave)
+            notepad.flushSave();
+        if (notepad.bindSave)
+            notepad.bindSave([weak = weak_from_this(), callID](const std::string& text) {
+                if (const auto self = weak.lock())
+                    self->saveCallNotes(text, callID);
+            });
+        if (notepad.setText)
+            notepad.setText("");
+        if (!flagSet(autoOpenDisabledFlag))
+            openCallSurface(SurfaceRequest::callStart);
+    }
 
     callSeconds_ = 0;
     callPaused_ = false;
@@ -238,7 +255,7 @@ void CallRoad::stopCall()
     if (!dependencies_.recorder || !currentCallID_)
         return;
     auto& surfaces = dependencies_.surfaces;
-    if (dependencies_.notepad.flushSave)
+    if (!liveSession_ && dependencies_.notepad.flushSave)
         dependencies_.notepad.flushSave();
     endPause();
     if (stopClock_)
@@ -248,11 +265,12 @@ void CallRoad::stopCall()
     dependencies_.recorder->micLiveSink = nullptr;
     dependencies_.recorder->systemLiveSink = nullptr;
     currentRecordedAtWallMs_.reset();
+    const bool wasLive = liveSession_ != nullptr;
     if (surfaces.refreshAssistantViews)
         surfaces.refreshAssistantViews();
     const auto callID = *std::exchange(currentCallID_, std::nullopt);
     const auto appTarget = std::exchange(currentCallAppTarget_, std::nullopt);
-    if (dependencies_.notepad.close)
+    if (!wasLive && dependencies_.notepad.close)
         dependencies_.notepad.close();
     if (surfaces.recordingStopped)
         surfaces.recordingStopped();
@@ -261,6 +279,10 @@ void CallRoad::stopCall()
     if (surfaces.fire)
         surfaces.fire("meetingEnd");
     dependencies_.calls->setProcessing("Transcribing\u2026");
+    if (wasLive) {
+        stopLive(tracks, callID, appTarget);
+        return;
+    }
     startAfterCallProcessing(tracks, "", callID, appTarget);
 }
 
@@ -275,6 +297,15 @@ void CallRoad::stopForQuit()
     stopClock_ = nullptr;
     const auto tracks = dependencies_.recorder->stop();
     Support::Log::info("Corvelle call stopped at quit: {:.1f}s kept for processing", tracks.duration);
+    if (liveSession_) {
+        // The notes are kept and the transcribers stopped, not finished, so quitting waits for nothing.
+        dependencies_.live.overlay->flushNotes();
+        if (currentCallID_ && liveEngine_ && !liveEngine_->noteText().empty())
+            saveLiveNotes(liveEngine_->noteText(), *currentCallID_);
+        std::exchange(liveSession_, nullptr)->stop();
+        liveEngine_.reset();
+        dependencies_.live.overlay->closePanel();
+    }
     // The row at start holds the folder and no recap, so the call is offered for processing at
     // the next start; a duration saved now spares reading the tracks then.
     if (currentCallID_)
@@ -288,13 +319,77 @@ void CallRoad::stopForQuit()
 }
 
 void CallRoad::startAfterCallProcessing(const CallCapture::CallTracks& tracks, const std::string& liveNotesText,
-    const std::string& callID, const std::optional<std::string>& appTarget)
+    const std::string& callID, const std::optional<std::string>& appTarget,
+    const std::optional<std::string>& liveTranscript)
 {
     if (!Support::Text::trimmed(liveNotesText).empty())
         saveLiveNotes(liveNotesText, callID);
     if (!dependencies_.processor)
         return;
-    dependencies_.processor->process(callID, tracks, appTarget, std::nullopt, progressFor(callID));
+    dependencies_.processor->process(callID, tracks, appTarget, liveTranscript, progressFor(callID));
+}
+
+void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session, const std::string& callID)
+{
+    auto& live = dependencies_.live;
+    liveSession_ = std::move(session);
+    liveSession_->start(std::nullopt, 16000);
+    liveEngine_ = CallPipeline::LiveInsightsEngine::create(
+        liveSession_->transcript(), live.summarize, live.clock, live.mainQueue, live.executor);
+    liveLines_ = std::make_shared<CorvelleUI::LiveTranscriptListModel>(liveSession_->transcript());
+    liveNote_ = std::make_shared<CorvelleUI::LiveNoteModel>(liveEngine_);
+    auto& overlay = *live.overlay;
+    const std::weak_ptr<CallRoad> weak = weak_from_this();
+    overlay.onNotesSave = [weak, callID](const QString& text) {
+        if (const auto self = weak.lock())
+            self->saveCallNotes(text.toStdString(), callID);
+    };
+    overlay.onStopRequested = weakly([](CallRoad& road) { road.stopCall(); });
+    overlay.onPauseToggled = weakly([](CallRoad& road) { road.togglePause(); });
+    overlay.onLensPicked = [weak, callID](std::optional<QString> id) {
+        if (const auto self = weak.lock())
+            self->saveCallLens(id ? id->toStdString() : std::string(), callID);
+    };
+    // The moment, then a fresh note.
+    overlay.onNoteNow = weakly([](CallRoad& road) {
+        road.markCallMoment();
+        if (road.liveEngine_)
+            road.liveEngine_->runNow();
+    });
+    overlay.show(liveLines_, "", liveNote_, nullptr);
+}
+
+void CallRoad::stopLive(
+    const CallCapture::CallTracks& tracks, const std::string& callID, const std::optional<std::string>& appTarget)
+{
+    auto& live = dependencies_.live;
+    live.overlay->flushNotes();
+    const std::string noteText = liveEngine_ ? liveEngine_->noteText() : std::string();
+    live.overlay->closePanel();
+    auto session = std::exchange(liveSession_, nullptr);
+    auto engine = std::exchange(liveEngine_, nullptr);
+    if (engine)
+        engine->reset();
+    liveLines_.reset();
+    liveNote_.reset();
+    const std::weak_ptr<CallRoad> weak = weak_from_this();
+    live.executor->spawn([weak, session, tracks, callID, appTarget, noteText, mainQueue = live.mainQueue](
+                             std::stop_token) {
+        const double voiced = CallPipeline::CallProcessor::voicedSeconds(tracks);
+        session->finish([weak, session, tracks, callID, appTarget, noteText, voiced] {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            auto& transcript = *session->transcript();
+            transcript.foldInterimIntoLastLine();
+            std::optional<std::string> liveText;
+            if (CallPipeline::CallProcessor::canUseLiveTranscript(
+                    tracks.duration, voiced, transcript.lastFinalMs(), transcript.finalWordCount()))
+                liveText = transcript.formattedText();
+            Support::Log::info("Corvelle live call: transcript {}", liveText ? "kept" : "left for the tracks");
+            self->startAfterCallProcessing(tracks, noteText, callID, appTarget, liveText);
+        });
+    });
 }
 
 std::function<void(const Progress&)> CallRoad::progressFor(const std::string& callID)
@@ -311,6 +406,15 @@ void CallRoad::callTimerTick()
         return;
     ++callSeconds_;
     dependencies_.calls->setRecording(callSeconds_);
+    if (liveSession_) {
+        const auto& selection = dependencies_.live.overlay->selection();
+        if (selection) {
+            selection->setRecordingSeconds(callSeconds_);
+            selection->setAudioWatchdogFired(false);
+            selection->setLiveCoverageBelowFloor(CorvelleUI::LiveCallRules::liveCoverageBelowFloor(
+                callSeconds_, true, liveSession_->transcript()->lastFinalMs()));
+        }
+    }
     if (dependencies_.surfaces.setBarSeconds)
         dependencies_.surfaces.setBarSeconds(callSeconds_);
 }
@@ -329,6 +433,8 @@ void CallRoad::togglePause()
     dependencies_.recorder->setPaused(true);
     if (dependencies_.surfaces.setBarPaused)
         dependencies_.surfaces.setBarPaused(true);
+    if (liveSession_ && dependencies_.live.overlay->selection())
+        dependencies_.live.overlay->selection()->setPaused(true);
 }
 
 void CallRoad::endPause()
@@ -343,6 +449,12 @@ void CallRoad::endPause()
         dependencies_.recorder->setPaused(false);
     if (dependencies_.surfaces.setBarPaused)
         dependencies_.surfaces.setBarPaused(false);
+    if (liveSession_) {
+        if (dependencies_.live.overlay->selection())
+            dependencies_.live.overlay->selection()->setPaused(false);
+        liveSession_->transcript()->appendMarker(CallPipeline::LiveTranscript::pauseMarkerText(
+            pauseStartedAtSeconds_, pauseStartedAtSeconds_ + static_cast<std::int64_t>(length)));
+    }
 }
 
 void CallRoad::handleGhostDoubleClick()

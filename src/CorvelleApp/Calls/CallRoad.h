@@ -11,9 +11,18 @@
 #include "CallCapture/KnownCallApps.h"
 #include "CallCapture/RadarPolicy.h"
 #include "CallPipeline/CallProcessor.h"
+#include "CallPipeline/LiveCallSession.h"
+#include "CallPipeline/LiveInsightsEngine.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
 #include "Support/Date.h"
 
+namespace CorvelleUI {
+class LiveNoteModel;
+class LiveTranscriptListModel;
+} // namespace CorvelleUI
+namespace CorvelleApp {
+class LiveTranscriptOverlay;
+} // namespace CorvelleApp
 namespace CallCapture {
 class AudioProcessScanning;
 class SystemAudioTapping;
@@ -85,6 +94,18 @@ public:
         std::function<void(bool hadRecap)> recordMeeting;
     };
 
+    // A call transcribed live: its session (none: live transcription is off or unavailable, read
+    // at each call start), the live notes' model and clocks, and the live-call panel. Empty, every
+    // call takes its notes in the call notepad.
+    struct Live {
+        std::function<std::shared_ptr<CallPipeline::LiveCallSession>()> makeSession;
+        CallPipeline::LiveInsightsEngine::Summarize summarize;
+        std::shared_ptr<Support::Clock> clock;
+        std::shared_ptr<Support::MainQueue> mainQueue;
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<LiveTranscriptOverlay> overlay;
+    };
+
     struct Dependencies {
         std::shared_ptr<CallCapture::CallRecorder> recorder;
         std::shared_ptr<CallCapture::SystemAudioTapping> tap;
@@ -103,6 +124,7 @@ public:
         std::function<bool()> isDictating;
         Notepad notepad;
         Surfaces surfaces;
+        Live live;
     };
 
     static std::shared_ptr<CallRoad> create(Dependencies dependencies);
@@ -159,6 +181,8 @@ public:
     int callSeconds() const { return callSeconds_; }
     bool callPaused() const { return callPaused_; }
     const std::shared_ptr<CorvelleUI::CallsViewModel>& calls() const { return dependencies_.calls; }
+    // The running call's live session; none without one.
+    const std::shared_ptr<CallPipeline::LiveCallSession>& liveSession() const { return liveSession_; }
 
 private:
     explicit CallRoad(Dependencies dependencies);
@@ -166,7 +190,13 @@ private:
     void setFlag(const std::string& key, bool on) const;
     void reportStartFailure(std::exception_ptr failure);
     void startAfterCallProcessing(const CallCapture::CallTracks& tracks, const std::string& liveNotesText,
-        const std::string& callID, const std::optional<std::string>& appTarget);
+        const std::string& callID, const std::optional<std::string>& appTarget,
+        const std::optional<std::string>& liveTranscript = std::nullopt);
+    void startLive(std::shared_ptr<CallPipeline::LiveCallSession> session, const std::string& callID);
+    // The stop of a live call: the panel's notes and the engine's, then the session finished off
+    // the UI thread and its transcript taken when it covers the call.
+    void stopLive(const CallCapture::CallTracks& tracks, const std::string& callID,
+        const std::optional<std::string>& appTarget);
     // Reads the row (or a placeholder), applies `edit`, saves; false when the read failed.
     bool editRow(const std::string& callID, const char* member, const std::function<void(AppCore::Recording&)>& edit,
         const std::function<void(const std::exception&)>& saveFailed);
@@ -183,6 +213,10 @@ private:
     int pauseStartedAtSeconds_ = 0;
     std::optional<Support::Date> pauseStartedAt_;
     bool callNotesSaveFailureLogged_ = false;
+    std::shared_ptr<CallPipeline::LiveCallSession> liveSession_;
+    std::shared_ptr<CallPipeline::LiveInsightsEngine> liveEngine_;
+    std::shared_ptr<CorvelleUI::LiveTranscriptListModel> liveLines_;
+    std::shared_ptr<CorvelleUI::LiveNoteModel> liveNote_;
 };
 
 } // namespace CorvelleApp

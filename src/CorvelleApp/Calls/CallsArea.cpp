@@ -7,6 +7,7 @@
 #include "CallCapture/CallRadar.h"
 #include "CallCapture/CallRecorder.h"
 #include "CallPipeline/CallProcessor.h"
+#include "CallPipeline/LiveCallSession.h"
 #include "CallPipeline/SinglePromptChat.h"
 #include "CaptureKit/MicCapture.h"
 #include "CharacterKit/CharacterController.h"
@@ -22,6 +23,7 @@
 #include "Store/CallLensStore.h"
 #include "Store/ModeStore.h"
 #include "Store/SettingsStore.h"
+#include "Support/Clock.h"
 #include "Support/Log.h"
 #include "VoiceClient/VoiceTransport.h"
 
@@ -248,6 +250,33 @@ CallsArea::CallsArea(Dependencies dependencies)
             .recordMeeting = dependencies.recordMeeting,
         },
     };
+    if (dependencies.makeLiveTranscriber && dependencies.liveOverlay) {
+        road.live.makeSession = [flags = dependencies.flags, make = dependencies.makeLiveTranscriber,
+                                    mainQueue = dependencies.mainQueue,
+                                    executor = dependencies.executor]() -> std::shared_ptr<CallPipeline::LiveCallSession> {
+            bool disabled = false;
+            try {
+                disabled = flags && flags->isFlagSet(liveDisabledFlag);
+            } catch (...) {
+                // A flag that cannot be read counts as not set.
+                disabled = false;
+            }
+            if (disabled)
+                return nullptr;
+            auto first = make();
+            if (!first)
+                return nullptr;
+            // The session asks twice, at once: the first transcriber made, then another.
+            return std::make_shared<CallPipeline::LiveCallSession>(
+                [&first, &make] { return first ? std::exchange(first, nullptr) : make(); }, mainQueue, executor);
+        };
+        road.live.summarize
+            = singlePromptChat(std::dynamic_pointer_cast<VoiceClient::ChatTransport>(dependencies.transport));
+        road.live.clock = std::make_shared<Support::SystemClock>();
+        road.live.mainQueue = dependencies.mainQueue;
+        road.live.executor = dependencies.executor;
+        road.live.overlay = dependencies.liveOverlay;
+    }
     road_ = CallRoad::create(std::move(road));
     if (dependencies.callNotepad)
         followNotepadClose(*dependencies.callNotepad, road_);

@@ -77,11 +77,18 @@ public:
             std::function<void()> endPerch;
         } assistant;
         ShowNotice showNotice;
+        // The live side of a call: a transcriber of one of its sides (none: no live transcription
+        // beside this transport) and the live-call panel. Either empty, calls take the call notepad.
+        std::function<std::shared_ptr<VoiceClient::LiveCallTranscribing>()> makeLiveTranscriber;
+        std::shared_ptr<LiveTranscriptOverlay> liveOverlay;
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Executor> executor;
         // A finished call, with or without its recap: the first-meeting mission.
         std::function<void(bool hadRecap)> recordMeeting;
     };
+
+    // Set in the mode store's flags: calls are not transcribed live.
+    static constexpr const char* liveDisabledFlag = "calls.live.disabled";
 
     explicit CallsArea(Dependencies dependencies);
     ~CallsArea();

@@ -71,6 +71,8 @@ FloatingOverlays::FloatingOverlays(Dependencies dependencies)
     lazy->windows.overlayView = [view = assistantView_] { return *view ? (*view)() : nullptr; };
     // The overlay's own view, from the views library, in the panels' engine.
     *assistantView_ = [lazy] { return quickViews().assistantOverlayView(lazy->views.get()); };
+    // The live-call panel's view, likewise.
+    *liveCallView_ = [lazy] { return quickViews().liveCallPanelView(lazy->views.get()); };
     const LiveCallWindowFactory liveCallWindows {
         [lazy](const CharacterKit::Rect& frame, const CharacterKit::Size& minimum) {
             return lazy->liveCallWindows().makePanel(frame, minimum);

@@ -10,10 +10,9 @@
 
 #include "CorvelleApp/Overlays/CollapsedChipPanel.h"
 #include "CorvelleApp/Overlays/LiveCallWindows.h"
+#include "CorvelleUI/Calls/LiveCallPanelState.h"
 #include "Support/MainThreadTimers.h"
 #include "Support/Screens.h"
-
-#include "CorvelleUI/Calls/LiveCallPanelState.h"
 
 namespace CorvelleUI {
 class ShareVisibilityModel;

@@ -1,5 +1,7 @@
 #include "CorvelleApp/Speech/SpeechServices.h"
 
+#include "VoiceClient/LiveOpenAITranscriber.h"
+
 #include <cstdlib>
 
 #include <pwd.h>
@@ -192,6 +194,24 @@ void SpeechServices::makeStreamer(bool live)
             VoiceClient::MockStreamingTranscriber::defaultPhrases(),
             VoiceClient::MockStreamingTranscriber::defaultWordInterval, clock_);
     }
+}
+
+std::shared_ptr<VoiceClient::LiveCallTranscribing> SpeechServices::makeLiveCallTranscriber(
+    std::function<std::vector<std::string>()> glossary) const
+{
+    if (!realtimeTranscriptionAddress_ || !realtimeAuth_) {
+        return nullptr;
+    }
+    const auto address = Support::Url::parse(*realtimeTranscriptionAddress_);
+    if (!address) {
+        return nullptr;
+    }
+    VoiceClient::LiveOpenAITranscriber::Options options;
+    options.sockets = sockets_;
+    options.clock = clock_;
+    options.executor = executor_;
+    return VoiceClient::LiveOpenAITranscriber::create(
+        realtimeAuth_, *address, std::chrono::seconds(4), std::move(glossary), std::move(options));
 }
 
 void SpeechServices::makeSocketEnhancer()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ class UserDefaults;
 } // namespace Support
 namespace VoiceClient {
 class KeychainKeyStore;
+class LiveCallTranscribing;
 class RealtimeAuthProviding;
 class RealtimeReadyHolder;
 class RealtimeSessionPool;
@@ -83,6 +85,11 @@ public:
     const std::shared_ptr<VoiceClient::StreamingTranscribing>& streamer() const { return streamer_; }
     // Written by the live transcriber's timing report (on its queue), read by the dictation.
     const std::shared_ptr<VoiceClient::RealtimeReadyHolder>& realtimeReady() const { return realtimeReady_; }
+    // A transcriber of one side of a recorded call on the realtime transcription address, its
+    // finish given 4 seconds; none beside the mock transport or without that address.
+    // `glossary` gives the personal dictionary's words, read on the transcriber's queue.
+    std::shared_ptr<VoiceClient::LiveCallTranscribing> makeLiveCallTranscriber(
+        std::function<std::vector<std::string>()> glossary) const;
     // Warm realtime sessions; none beside the mock transport.
     const std::shared_ptr<VoiceClient::RealtimeSessionPool>& realtimePool() const { return realtimePool_; }
     // Enhancement over the pool's realtime text session; none without the pool. Owned here:

@@ -79,7 +79,8 @@ std::vector<CallRibbonState::PresenceDot> CallRibbonState::otherPresence(
 {
     std::erase_if(dots, [&](const PresenceDot& dot) { return dot.userID == userID; });
     // std::string compares as unsigned bytes, which for UTF-8 is code point order.
-    std::stable_sort(dots.begin(), dots.end(), [](const PresenceDot& a, const PresenceDot& b) { return a.name < b.name; });
+    std::stable_sort(
+        dots.begin(), dots.end(), [](const PresenceDot& a, const PresenceDot& b) { return a.name < b.name; });
     return dots;
 }
 

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include <QVariantMap>
+
+#include "CorvelleUI/Panels/CallQuickAsks.h"
+
 namespace CorvelleUI {
 
 LiveCallPanelInputs::LiveCallPanelInputs(std::shared_ptr<QObject> transcript, std::shared_ptr<QObject> insights,
@@ -20,11 +24,20 @@ LiveCallPanelInputs::LiveCallPanelInputs(std::shared_ptr<QObject> transcript, st
     services.enhance = callbacks_.enhance;
     services.noteNow = [this] { noteNow(); };
     services.lenses = callbacks_.lenses;
-    services.lensPicked = [this](const std::optional<std::string>& id) {
-        lensPicked(id ? QString::fromStdString(*id) : QString());
-    };
+    services.lensPicked
+        = [this](const std::optional<std::string>& id) { lensPicked(id ? QString::fromStdString(*id) : QString()); };
     services.timers = callbacks_.timers;
     state_ = new LiveCallPanelState(selection_, initialNotes_, std::move(services), this);
+}
+
+QVariantList LiveCallPanelInputs::quickAsks()
+{
+    QVariantList asks;
+    for (const CallQuickAsk& ask : CallQuickAsks::all()) {
+        asks.append(QVariantMap { { QStringLiteral("label"), QString::fromStdString(ask.label) },
+            { QStringLiteral("prompt"), QString::fromStdString(ask.prompt) } });
+    }
+    return asks;
 }
 
 void LiveCallPanelInputs::run(const char* name, const QString& first, const QString& second)

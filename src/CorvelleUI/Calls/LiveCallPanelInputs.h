@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include "CorvelleUI/Calls/LiveCallPanelSelection.h"
@@ -30,6 +31,8 @@ class LiveCallPanelInputs : public QObject {
     Q_PROPERTY(QString initialNotes READ initialNotes CONSTANT)
     // The panel's own state: notes, Enhance, note-now, drawer, lens.
     Q_PROPERTY(CorvelleUI::LiveCallPanelState* state READ state CONSTANT)
+    // The Ask tab's four call presets: maps of `label` and `prompt`.
+    Q_PROPERTY(QVariantList quickAsks READ quickAsks CONSTANT)
 
 public:
     struct Callbacks {
@@ -53,6 +56,7 @@ public:
     LiveCallPanelSelection* selection() const { return selection_.get(); }
     QString initialNotes() const { return initialNotes_; }
     LiveCallPanelState* state() const { return state_; }
+    static QVariantList quickAsks();
 
     // A lens was picked; an empty id is the standard analysis.
     Q_INVOKABLE void lensPicked(const QString& id);

@@ -161,4 +161,15 @@ QString CollapsedChipText::accessibilityText(bool paused, int seconds) const
     return QString::fromStdString(accessibilityLabel(paused, seconds));
 }
 
+std::string CollapsedChipText::panelAccessibilityLabel(bool paused, long long seconds)
+{
+    const std::string clock = CharacterKit::ElapsedFormat::clock(seconds);
+    return paused ? "Recording paused at " + clock : "Recording, " + clock + " elapsed";
+}
+
+QString CollapsedChipText::panelAccessibilityText(bool paused, int seconds) const
+{
+    return QString::fromStdString(panelAccessibilityLabel(paused, seconds));
+}
+
 } // namespace CorvelleUI

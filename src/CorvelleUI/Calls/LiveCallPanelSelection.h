@@ -107,6 +107,9 @@ public:
     static std::string accessibilityLabel(bool paused, long long seconds);
     Q_INVOKABLE QString labelText(bool paused, int seconds) const;
     Q_INVOKABLE QString accessibilityText(bool paused, int seconds) const;
+    // The live-call panel's clock: "Recording, 1:02:05 elapsed" or "Recording paused at 12:00".
+    static std::string panelAccessibilityLabel(bool paused, long long seconds);
+    Q_INVOKABLE QString panelAccessibilityText(bool paused, int seconds) const;
 };
 
 } // namespace CorvelleUI

@@ -188,11 +188,13 @@ std::string LiveCallPanelState::lensTitle(const std::optional<std::string>& id, 
     if (!id) {
         return "Lens";
     }
-    const auto lens = std::find_if(lenses.begin(), lenses.end(), [&](const LensChoice& choice) { return choice.id == *id; });
+    const auto lens
+        = std::find_if(lenses.begin(), lenses.end(), [&](const LensChoice& choice) { return choice.id == *id; });
     if (lens == lenses.end()) {
         return "Lens";
     }
-    const std::vector<std::string> words = Support::Text::splitOnWhitespace(lens->name, Support::Text::WhitespaceSet::whitespaceAndNewlines);
+    const std::vector<std::string> words
+        = Support::Text::splitOnWhitespace(lens->name, Support::Text::WhitespaceSet::whitespaceAndNewlines);
     const std::string word = words.empty() ? lens->name : words.front();
     if (Support::Text::graphemeCount(word) > 9) {
         return Support::Text::graphemeSlice(word, 0, 8) + "…";
@@ -208,8 +210,8 @@ QString LiveCallPanelState::lensTitleText() const
 QVariantList LiveCallPanelState::lensItems() const
 {
     const std::optional<std::string> current = selection_ ? selection_->lensID() : std::nullopt;
-    QVariantList items { QVariantMap { { QStringLiteral("id"), QString() }, { QStringLiteral("name"), QStringLiteral("Standard") },
-        { QStringLiteral("checked"), !current.has_value() } } };
+    QVariantList items { QVariantMap { { QStringLiteral("id"), QString() },
+        { QStringLiteral("name"), QStringLiteral("Standard") }, { QStringLiteral("checked"), !current.has_value() } } };
     for (const LensChoice& lens : currentLenses()) {
         items.append(QVariantMap { { QStringLiteral("id"), QString::fromStdString(lens.id) },
             { QStringLiteral("name"), QString::fromStdString(lens.name) },

@@ -57,6 +57,7 @@ public:
         // Rewrites the notes; `done` gets none when there is no result. May finish later.
         std::function<void(const QString&, std::function<void(std::optional<QString>)> done)> enhance;
         std::function<void()> noteNow;
+        // Read at every redraw of the lens picker (the clock's included): must not block.
         std::function<std::vector<LensChoice>()> lenses;
         // None for the standard analysis.
         std::function<void(std::optional<std::string>)> lensPicked;

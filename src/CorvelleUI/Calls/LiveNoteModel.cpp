@@ -4,6 +4,7 @@
 
 #include <QVariantMap>
 
+#include "CorvelleUI/Channels/ChannelLivePad.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -82,7 +83,14 @@ void LiveNoteModel::setNote(const CallPipeline::LiveNote& note)
             rows_.begin() + static_cast<std::ptrdiff_t>(at + (oldEnd - newEnd)));
         endRemoveRows();
     }
+    ++revision_;
     Q_EMIT noteChanged();
+}
+
+int LiveNoteModel::bulletCount(const QString& section) const
+{
+    const auto which = CallPipeline::sectionFromString(section.toStdString());
+    return which ? static_cast<int>(ChannelLivePad::bulletCount(note_, *which)) : 0;
 }
 
 int LiveNoteModel::rowCount(const QModelIndex& parent) const

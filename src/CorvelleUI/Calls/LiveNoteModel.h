@@ -23,6 +23,8 @@ class LiveNoteModel : public QAbstractListModel {
     QML_UNCREATABLE("made with the call's insights engine")
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY noteChanged)
     Q_PROPERTY(int count READ count NOTIFY noteChanged)
+    // Goes up with every new note.
+    Q_PROPERTY(int revision READ revision NOTIFY noteChanged)
 
 public:
     enum Roles {
@@ -60,9 +62,12 @@ public:
     const CallPipeline::LiveNote& note() const { return note_; }
     bool isEmpty() const { return note_.isEmpty(); }
     int count() const { return static_cast<int>(rows_.size()); }
+    int revision() const { return revision_; }
     const std::shared_ptr<CallPipeline::LiveInsightsEngine>& engine() const { return engine_; }
 
     static std::vector<Row> rows(const CallPipeline::LiveNote& note);
+    // The bullets of the first block of the section named by its case ("nextSteps", …); 0 without.
+    Q_INVOKABLE int bulletCount(const QString& section) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -75,6 +80,7 @@ private:
     std::shared_ptr<CallPipeline::LiveInsightsEngine> engine_;
     CallPipeline::LiveNote note_;
     std::vector<Row> rows_;
+    int revision_ = 0;
     Support::Subscription subscription_;
 };
 

@@ -29,7 +29,8 @@ LiveTranscriptListModel::LiveTranscriptListModel(
     subscriptions_.push_back(transcript_->lineAppended().connect([this](const auto&) { lineAppended(); }));
     subscriptions_.push_back(
         transcript_->lineChanged().connect([this](std::size_t row, const auto&) { lineChanged(row); }));
-    subscriptions_.push_back(transcript_->interimChanged().connect([this](auto, const auto&) { Q_EMIT interimChanged(); }));
+    subscriptions_.push_back(
+        transcript_->interimChanged().connect([this](auto, const auto&) { Q_EMIT interimChanged(); }));
 }
 
 LiveTranscriptListModel::~LiveTranscriptListModel() = default;
@@ -41,8 +42,8 @@ int LiveTranscriptListModel::rowCount(const QModelIndex& parent) const
 
 QVariant LiveTranscriptListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows_
-        || !transcript_) {
+    if (!index.isValid() || index.parent().isValid() || index.row() < 0
+        || static_cast<std::size_t>(index.row()) >= rows_ || !transcript_) {
         return {};
     }
     const CallPipeline::LiveTranscript::Line& line = transcript_->lines()[static_cast<std::size_t>(index.row())];

@@ -46,7 +46,8 @@ public:
         IsYouRole,
     };
 
-    explicit LiveTranscriptListModel(std::shared_ptr<CallPipeline::LiveTranscript> transcript, QObject* parent = nullptr);
+    explicit LiveTranscriptListModel(
+        std::shared_ptr<CallPipeline::LiveTranscript> transcript, QObject* parent = nullptr);
     ~LiveTranscriptListModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

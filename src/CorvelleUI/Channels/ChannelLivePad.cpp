@@ -42,7 +42,8 @@ std::string agendaPhrase(std::int64_t covered, std::int64_t total)
     return std::to_string(covered) + " of " + std::to_string(total) + " agenda covered";
 }
 
-std::string effectivenessLine(std::int64_t nextSteps, std::int64_t decisions, std::int64_t agendaTotal, std::int64_t covered)
+std::string effectivenessLine(
+    std::int64_t nextSteps, std::int64_t decisions, std::int64_t agendaTotal, std::int64_t covered)
 {
     std::string line;
     if (nextSteps > 0 || decisions >= 1) {
@@ -76,7 +77,8 @@ bool shownCovered(const std::map<int, bool>& manualChecks, const std::vector<boo
     if (auto it = manualChecks.find(index); it != manualChecks.end()) {
         return it->second;
     }
-    return index >= 0 && static_cast<std::size_t>(index) < coveredFlags.size() && coveredFlags[static_cast<std::size_t>(index)];
+    return index >= 0 && static_cast<std::size_t>(index) < coveredFlags.size()
+        && coveredFlags[static_cast<std::size_t>(index)];
 }
 
 } // namespace ChannelLivePad
@@ -166,7 +168,8 @@ QString ChannelLivePadState::itemLabel(int index) const
     if (index < 0 || index >= agendaItems_.size()) {
         return {};
     }
-    return QString::fromStdString(ChannelLivePad::itemAccessibilityLabel(agendaItems_[index].toStdString(), isCovered(index)));
+    return QString::fromStdString(
+        ChannelLivePad::itemAccessibilityLabel(agendaItems_[index].toStdString(), isCovered(index)));
 }
 
 QColor ChannelLivePadState::okColor()
@@ -184,8 +187,8 @@ QColor ChannelLivePadState::degradedColor()
 QString ChannelLivePadState::effectivenessLineText() const
 {
     const auto total = static_cast<std::size_t>(agendaItems_.size());
-    return QString::fromStdString(ChannelLivePad::effectivenessLine(nextSteps_, decisions_,
-        static_cast<std::int64_t>(total), ChannelLivePad::coveredCount(coveredFlags_, total)));
+    return QString::fromStdString(ChannelLivePad::effectivenessLine(
+        nextSteps_, decisions_, static_cast<std::int64_t>(total), ChannelLivePad::coveredCount(coveredFlags_, total)));
 }
 
 QString ChannelLivePadState::qualityHelpText() const

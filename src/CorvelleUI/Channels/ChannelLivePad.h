@@ -36,7 +36,8 @@ std::string outcomePhrase(std::int64_t nextSteps, std::int64_t decisions);
 std::string agendaPhrase(std::int64_t covered, std::int64_t total);
 // The outcome phrase when there is an outcome, then the agenda phrase when there is an agenda,
 // joined with " · "; "" with neither.
-std::string effectivenessLine(std::int64_t nextSteps, std::int64_t decisions, std::int64_t agendaTotal, std::int64_t covered);
+std::string effectivenessLine(
+    std::int64_t nextSteps, std::int64_t decisions, std::int64_t agendaTotal, std::int64_t covered);
 std::string qualityHelp(ChannelLivePadQuality quality);
 // "<item>, covered" or "<item>, not covered".
 std::string itemAccessibilityLabel(const std::string& item, bool covered);

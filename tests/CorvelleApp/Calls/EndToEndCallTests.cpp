@@ -38,6 +38,7 @@
 #include "CorvelleApp/ScreenPictures.h"
 #include "Platform/SingleInstance.h"
 #include "CorvelleApp/ProgramRun.h"
+#include "CorvelleApp/Calls/CallsArea.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Json.h"
 #include "TestSupport/ScratchFolder.h"
@@ -310,6 +311,16 @@ protected:
 
     std::string log() const { return readFile(folder / "corvelle.log"); }
 
+    // The flag in the program's database before its launch.
+    void disableLiveTranscription() const
+    {
+        const auto data = folder / "data" / "Corvelle";
+        std::filesystem::create_directories(data);
+        std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+        Store::SQLiteStore store((data / "quorrel.sqlite").string());
+        store.setFlag(CorvelleApp::CallsArea::liveDisabledFlag);
+    }
+
     std::vector<AppCore::Recording> savedCalls() const
     {
         std::vector<AppCore::Recording> found;
@@ -343,10 +354,77 @@ protected:
     std::unique_ptr<FakeSpeechService> api;
 };
 
+// With the live service's realtime socket refusing: the radar's Record opens the live-call panel
+// and no call notepad; the panel keeps listening while both sides speak, and after Stop the call
+// is transcribed from its tracks and the panel is gone.
+TEST_F(EndToEndCall, ALiveCallWhoseRealtimeServiceRefusesOpensThePanelAndIsTranscribedFromItsTracks)
+{
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    const auto pictures = picturesIn(folder);
+    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
+    Background listening(
+        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
+    CallApplicationSpeaker speaker(callApplication);
+    ASSERT_GT(speaker.pid(), 0);
+
+    const auto record = waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(record) << describeControls(app.processId()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickOn(*record);
+
+    // The live-call panel, not the call notepad.
+    const auto drawer = waitForControl(app.processId(), "Show the live transcript", std::nullopt);
+    ASSERT_TRUE(drawer) << describeControls(app.processId()) << log();
+    EXPECT_TRUE(waitForControl(app.processId(), "Note this moment", std::nullopt));
+    EXPECT_FALSE(PlatformTests::findAccessibleControl(app.processId(), "Call notes", "text"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture(pictures / "live-call-panel.png");
+
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
+    speaker.say(pcmOf(folder / "them.wav"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    speaker.hangUp();
+    listening.end();
+
+    api->scriptTranscriptions({ yourWords, theirWords });
+    api->scriptChats({ polished, recap, callTitle });
+    debug("call-stop");
+    const auto stop = waitForControl(app.processId(), "Stop recording", std::nullopt);
+    ASSERT_TRUE(stop) << describeControls(app.processId()) << log();
+    clickOn(*stop);
+
+    std::optional<AppCore::Recording> saved;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto calls = savedCalls();
+            if (calls.size() == 1 && calls.front().summary)
+                saved = calls.front();
+            return saved.has_value();
+        },
+        std::chrono::seconds(40)))
+        << log();
+    EXPECT_EQ(saved->transcript, polished);
+    EXPECT_EQ(saved->summary, recap);
+    // Nothing was heard live: both tracks went to the batch transcription.
+    EXPECT_EQ(api->transcriptions.load(), 2);
+    EXPECT_NE(log().find("Corvelle live call: transcript left for the tracks"), std::string::npos) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return !PlatformTests::findAccessibleControl(app.processId(), "Show the live transcript"); }))
+        << "the panel is gone";
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
 } // namespace
 
 TEST_F(EndToEndCall, ARecordedCallBecomesASavedCallWithItsRecapAndItsAudioIsGone)
 {
+    // Without live transcription: the notes go to the call notepad, the transcript comes from the tracks.
+    disableLiveTranscription();
     api->holdNextTranscription();
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());

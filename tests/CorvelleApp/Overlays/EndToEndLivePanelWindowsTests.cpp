@@ -21,6 +21,8 @@
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/Overlays/QuickPanelWindows.h"
 #include "CorvelleApp/Overlays/ZibboOverlayController.h"
+#include "CorvelleUI/Calls/LiveNoteModel.h"
+#include "CorvelleUI/Calls/LiveTranscriptListModel.h"
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/PanelViews.h"
 #include "Platform/DesktopTestTools.h"
@@ -376,6 +378,71 @@ TEST_F(EndToEndLivePanels, TheRealOverlayViewGivesItsComposerTheKeyboardAndEscap
     EXPECT_FALSE(window->isVisible());
     assistant_.reset();
     pump();
+}
+
+// The application's own view, over a real transcript and note: the tabs answer the pointer, "My
+// notes" takes the keyboard when pressed and its typing is saved a second after the last key, the
+// collapse button turns the panel into the chip, and a click on the chip brings it back.
+TEST_F(EndToEndLivePanels, TheRealLiveViewTakesNotesFromTheKeyboardAndCollapsesToTheChipAndBack)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    windows_.liveCallView
+        = [this] { return views_->component(QStringLiteral("LiveCallPanelView"), QStringLiteral("Calls")); };
+    makeOverlay();
+    auto transcript = std::make_shared<CallPipeline::LiveTranscript>();
+    auto lines = std::make_shared<CorvelleUI::LiveTranscriptListModel>(transcript);
+    auto note = std::make_shared<CorvelleUI::LiveNoteModel>();
+    overlay_->show(lines, "", note, nullptr);
+    transcript->appendFinal({ { " Shall we start with pricing?", true, 1000, 2500 } }, CallPipeline::CallSpeaker::them);
+
+    QQuickItem* myNotesTab = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (myNotesTab = find("tab-mynotes")) != nullptr; }));
+    QQuickWindow* panel = windowOf(myNotesTab);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(panel->winId()).viewable; }));
+    pump(std::chrono::milliseconds(400));
+    EXPECT_EQ(panel->geometry().size(), QSize(400, 560));
+    EXPECT_NE(GhostX11::activeWindow(), panel->winId()) << "shown without taking the keyboard";
+
+    const auto click = [&](QQuickItem* item) {
+        const QPoint at = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        GhostX11::movePointer(at.x(), at.y());
+        pump(std::chrono::milliseconds(150));
+        PlatformTests::pressLeftButton();
+        pump(std::chrono::milliseconds(60));
+        PlatformTests::releaseLeftButton();
+        pump(std::chrono::milliseconds(150));
+    };
+    click(myNotesTab);
+    ASSERT_TRUE(pumpUntil([&] { return overlay_->selection()->tab() == CorvelleUI::LiveCallTab::mynotes; }));
+    QQuickItem* editor = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (editor = find("my-notes-editor")) != nullptr; }));
+    pump(std::chrono::milliseconds(200));
+    click(editor);
+    ASSERT_TRUE(pumpUntil([&] { return editor->hasActiveFocus() && GhostX11::activeWindow() == panel->winId(); }))
+        << "a press into the editor gives it the keyboard";
+    for (const char* key : { "o", "k" }) {
+        PlatformTests::pressKey(key);
+        PlatformTests::releaseKey(key);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return editor->property("text").toString() == QStringLiteral("ok"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !saved_.empty(); }));
+    EXPECT_EQ(saved_.back(), QStringLiteral("ok"));
+
+    click(find("collapse"));
+    QQuickItem* chip = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (chip = find("chip-press")) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return !overlay_->isExpanded() && !panel->isVisible(); }));
+    QQuickWindow* chipWindow = windowOf(chip);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(chipWindow->winId()).viewable; }));
+    pump(std::chrono::milliseconds(300));
+    click(chip);
+    ASSERT_TRUE(pumpUntil([&] { return overlay_->isExpanded() && panel->isVisible(); }));
+    // The notes live in the panel's state, not in the tab: still there after the round trip.
+    ASSERT_TRUE(pumpUntil([&] { return (editor = find("my-notes-editor")) != nullptr; }));
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("ok"));
+    overlay_->closePanel();
+    EXPECT_EQ(saved_.back(), QStringLiteral("ok"));
 }
 
 } // namespace

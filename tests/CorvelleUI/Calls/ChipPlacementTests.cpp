@@ -24,12 +24,12 @@ TEST(ChipPlacement, StacksUnderTheAnchorFlipsAboveAtTheBottomAndClampsInsideTheB
             { 800 - 122 - 8, 400 - 6 - 34, 122, 34 } },
         { "left edge", { 500, 400, 300, 100 }, false, 0, screen, screen, { 508, 360, 122, 34 } },
         // The third chip's top edge is 6 + 2 × 38 = 82 points under the anchor's bottom.
-        { "third chip of the stack", { 500, 400, 300, 100 }, true, 2, screen, screen,
-            { 670, 400 - 82 - 34, 122, 34 } },
+        { "third chip of the stack", { 500, 400, 300, 100 }, true, 2, screen, screen, { 670, 400 - 82 - 34, 122, 34 } },
         // 20 points above the bottom: no room under the anchor, the stack goes above it.
         { "flipped above near the bottom", { 500, 20, 300, 100 }, true, 0, screen, screen,
             { 670, 20 + 100 + 6, 122, 34 } },
-        { "flipped stack grows upwards", { 500, 20, 300, 100 }, true, 1, screen, screen, { 670, 120 + 6 + 38, 122, 34 } },
+        { "flipped stack grows upwards", { 500, 20, 300, 100 }, true, 1, screen, screen,
+            { 670, 120 + 6 + 38, 122, 34 } },
         // An anchor at the far right, chip on the left side: still 8 points inside the right edge.
         { "far right, left side", { 1250, 400, 100, 100 }, false, 0, screen, screen, { 1280 - 122 - 8, 360, 122, 34 } },
         { "far left, right side", { -200, 400, 100, 100 }, true, 0, screen, screen, { 8, 360, 122, 34 } },
@@ -43,8 +43,8 @@ TEST(ChipPlacement, StacksUnderTheAnchorFlipsAboveAtTheBottomAndClampsInsideTheB
         { "vertical bounds only", { 1250, 20, 100, 100 }, true, 0, std::nullopt, screen, { 1350 - 130, 126, 122, 34 } },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CorvelleUI::ChipPlacement::frame(chip, c.anchor, c.onRight, c.index, c.horizontal, c.vertical),
-            c.expected)
+        EXPECT_EQ(
+            CorvelleUI::ChipPlacement::frame(chip, c.anchor, c.onRight, c.index, c.horizontal, c.vertical), c.expected)
             << c.what;
     }
 }

@@ -15,7 +15,8 @@ using EnhanceState = LiveCallPanelState::EnhanceState;
 // A panel's state over a selection, a hand-driven clock for its timers, and an Enhance whose
 // reply the test gives when it likes.
 struct PanelStateFixture {
-    std::shared_ptr<CorvelleUI::LiveCallPanelSelection> selection = std::make_shared<CorvelleUI::LiveCallPanelSelection>();
+    std::shared_ptr<CorvelleUI::LiveCallPanelSelection> selection
+        = std::make_shared<CorvelleUI::LiveCallPanelSelection>();
     std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers = std::make_shared<CharacterKit::FakeMainThreadTimers>();
     std::vector<QString> sentForEnhance;
     std::vector<QString> notesChanges;
@@ -65,7 +66,8 @@ TEST(LiveCallPanelState, NoteThisMomentQuietsTheButtonForTenRecordedSeconds)
         long long seconds;
         bool recent;
     };
-    for (const Tick& tick : std::vector<Tick> { { 126, true }, { 134, true }, { 135, false }, { 200, false }, { 120, true } }) {
+    for (const Tick& tick :
+        std::vector<Tick> { { 126, true }, { 134, true }, { 135, false }, { 200, false }, { 120, true } }) {
         panel.selection->setRecordingSeconds(tick.seconds);
         EXPECT_EQ(panel.state->noteNowRecent(), tick.recent) << tick.seconds;
     }
@@ -77,7 +79,7 @@ TEST(LiveCallPanelState, EnhanceSendsTheNotesUntrimmedAndReplacesThemWithTheRepl
 {
     PanelStateFixture panel;
     // Blank notes (a space shows no placeholder but is still blank here) do nothing.
-    for (const QString blank : { QString(), QStringLiteral(" "), QStringLiteral("\n\t ") }) {
+    for (const QString& blank : { QString(), QStringLiteral(" "), QStringLiteral("\n\t ") }) {
         panel.state->setNotesText(blank);
         panel.state->enhance();
         EXPECT_EQ(panel.state->enhanceState(), EnhanceState::idle);
@@ -102,8 +104,8 @@ TEST(LiveCallPanelState, EnhanceSendsTheNotesUntrimmedAndReplacesThemWithTheRepl
 
 TEST(LiveCallPanelState, ABlankOrMissingReplyFailsForTwoAndAHalfSecondsAndKeepsTheNotes)
 {
-    for (const std::optional<QString> reply : { std::optional<QString>(), std::optional(QStringLiteral(" \n ")),
-             std::optional(QString()) }) {
+    for (const std::optional<QString>& reply :
+        { std::optional<QString>(), std::optional(QStringLiteral(" \n ")), std::optional(QString()) }) {
         PanelStateFixture panel(QStringLiteral("my notes"));
         panel.state->enhance();
         panel.reply(reply);
@@ -195,7 +197,8 @@ TEST(LiveAgendaCoverage, IsComputedOncePerFinalStateOfTheTranscriptAndAgenda)
 {
     auto transcript = std::make_shared<CallPipeline::LiveTranscript>();
     CorvelleUI::LiveTranscriptListModel model(transcript);
-    transcript->appendFinal({ { " Let us look at the budget review first", true, 0, 500 } }, CallPipeline::CallSpeaker::you);
+    transcript->appendFinal(
+        { { " Let us look at the budget review first", true, 0, 500 } }, CallPipeline::CallSpeaker::you);
     const std::vector<std::string> agenda { "Budget review", "Hiring plan" };
     const auto before = CorvelleUI::LiveAgendaCoverage::computations();
     EXPECT_EQ(CorvelleUI::LiveAgendaCoverage::coverage(model, agenda), (std::vector<bool> { true, false }));

@@ -88,7 +88,8 @@ TEST(ChannelLivePadState, ATapFlipsTheShownStateWhichTheCountIgnores)
     pad.setAgendaItems({ QStringLiteral("Budget"), QStringLiteral("Hiring"), QStringLiteral("Budget") });
     pad.setCoveredFlags({ true, false });
     pad.setNextSteps(1);
-    EXPECT_EQ(pad.property("effectivenessLine").toString(), QStringLiteral("1 next step · 0 decisions · 1 of 3 agenda covered"));
+    EXPECT_EQ(pad.property("effectivenessLine").toString(),
+        QStringLiteral("1 next step · 0 decisions · 1 of 3 agenda covered"));
     EXPECT_TRUE(pad.isCovered(0));
     EXPECT_EQ(pad.itemLabel(0), QStringLiteral("Budget, covered"));
     QSignalSpy shown(&pad, &CorvelleUI::ChannelLivePadState::shownChanged);
@@ -96,7 +97,8 @@ TEST(ChannelLivePadState, ATapFlipsTheShownStateWhichTheCountIgnores)
     pad.toggle(0);
     EXPECT_FALSE(pad.isCovered(0));
     EXPECT_EQ(pad.itemLabel(0), QStringLiteral("Budget, not covered"));
-    EXPECT_EQ(pad.property("effectivenessLine").toString(), QStringLiteral("1 next step · 0 decisions · 1 of 3 agenda covered"));
+    EXPECT_EQ(pad.property("effectivenessLine").toString(),
+        QStringLiteral("1 next step · 0 decisions · 1 of 3 agenda covered"));
     pad.toggle(0);
     EXPECT_TRUE(pad.isCovered(0));
     // A duplicate item is its own row.

@@ -1,0 +1,79 @@
+import QtQuick
+import CorvelleUI
+
+// A live note as titled sections of bullets: each section's symbol and title in capitals, then
+// its bullets, indented except under the context. Bullets are drawn from their runs as data. It
+// takes the width it is given and grows with its content; the host scrolls it.
+Column {
+    id: noteView
+    property LiveNoteModel note
+    property liveNoteStyle noteStyle: LiveNoteStyles.panel
+
+    spacing: 5
+
+    Repeater {
+        model: noteView.note
+        delegate: Item {
+            id: row
+            required property int index
+            required property bool isHeader
+            required property string symbol
+            required property string title
+            required property var runs
+            required property string stamp
+            required property string plainText
+            required property bool indented
+
+            width: noteView.width
+            height: isHeader ? header.y + header.height : bullet.height
+
+            Row {
+                id: header
+                visible: row.isHeader
+                // 14 between blocks: the column's 5 and these 9.
+                y: row.index > 0 ? 9 : 0
+                spacing: 6
+                Text {
+                    objectName: "note-section-symbol"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.symbol
+                    textFormat: Text.PlainText
+                    color: noteView.noteStyle.bodyColor
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(noteView.noteStyle.headerFontSize)
+                    font.weight: Font.DemiBold
+                    Accessible.ignored: true
+                }
+                Text {
+                    objectName: "note-section-title"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.title
+                    textFormat: Text.PlainText
+                    color: noteView.noteStyle.headerColor
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(noteView.noteStyle.headerFontSize)
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 0.8
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+            }
+            LiveNoteBulletText {
+                id: bullet
+                objectName: "note-bullet"
+                visible: !row.isHeader
+                x: row.indented ? 10 : 0
+                width: row.width - x
+                height: visible ? implicitHeight : 0
+                runs: row.isHeader ? [] : row.runs
+                stamp: row.isHeader ? "" : row.stamp
+                color: noteView.noteStyle.bodyColor
+                flagColor: noteView.noteStyle.flagColor
+                refColor: noteView.noteStyle.refColor
+                pixelSize: noteView.noteStyle.bodyFontSize
+                Accessible.role: Accessible.StaticText
+                Accessible.name: row.plainText
+            }
+        }
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import CorvelleUI
+
+// One row of the live transcript: a marker as dim text alone, or the side's label in capitals,
+// the stamp of a final line, and the text, which can be selected and copied; interim text is dim
+// and has no stamp.
+Column {
+    id: row
+    property string speakerLabel
+    property string stampText
+    property string lineText
+    property bool isMarker: false
+    property bool interim: false
+
+    spacing: 2
+
+    Text {
+        objectName: "transcript-marker"
+        visible: row.isMarker
+        width: row.width
+        text: row.isMarker ? row.lineText : ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: GhostTheme.shade(GhostTheme.ink, 0.4)
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(11.5)
+    }
+    Row {
+        visible: !row.isMarker
+        spacing: 5
+        Text {
+            objectName: "transcript-speaker"
+            text: row.speakerLabel.toUpperCase()
+            textFormat: Text.PlainText
+            color: GhostTheme.shade(GhostTheme.ink, row.speakerLabel === "You" ? 0.75 : 0.45)
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(10)
+            font.weight: Font.Bold
+        }
+        Text {
+            objectName: "transcript-stamp"
+            visible: !row.interim
+            anchors.baseline: parent.children[0].baseline
+            text: row.stampText
+            textFormat: Text.PlainText
+            color: GhostTheme.shade(GhostTheme.ink, 0.35)
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(9.5)
+            font.weight: Font.DemiBold
+        }
+    }
+    TextEdit {
+        objectName: "transcript-text"
+        visible: !row.isMarker
+        width: row.width
+        text: row.isMarker ? "" : row.lineText
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        readOnly: true
+        selectByMouse: true
+        color: row.interim ? GhostTheme.shade(GhostTheme.ink, 0.4) : GhostTheme.ink
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(13)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

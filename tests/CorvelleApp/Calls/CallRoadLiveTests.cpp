@@ -1,0 +1,294 @@
+// The live road of a recorded call on fakes: the recorder over a fake microphone and tap, a
+// session whose two transcribers the test drives, the live-call panel over fake windows, the
+// processor over a scripted transport, the main queue drained by hand and the executor in line.
+#include "CorvelleApp/Calls/CallRoad.h"
+
+#include <gtest/gtest.h>
+
+#include "CallCapture/FakeAudioProcessScanner.h"
+#include "CallCapture/FakeSystemAudioTap.h"
+#include "CallPipeline/CallProcessorFixture.h"
+#include "CaptureKit/MicCaptureError.h"
+#include "CaptureKit/MockAudioCapture.h"
+#include "CharacterKit/FakeGhostDesktop.h"
+#include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
+#include "Store/MemoryModeStore.h"
+#include "Support/Clock.h"
+
+namespace {
+
+using namespace CorvelleApp;
+using CharacterKit::Rect;
+
+class CallRoadLiveMic final : public CaptureKit::AudioCapturing {
+public:
+    bool failNext = false;
+    CaptureKit::CaptureMode mode() const override { return CaptureKit::CaptureMode::call; }
+    void start(ChunkHandler) override
+    {
+        if (std::exchange(failNext, false))
+            throw CaptureKit::MicCaptureError::deviceTimeout();
+    }
+    CaptureKit::CaptureResult stop() override { return {}; }
+};
+
+// One side's transcriber: what it was asked to do, and its handlers for the test to call.
+class CallRoadLiveTranscriber final : public VoiceClient::LiveCallHandlerSlots {
+public:
+    void start(const std::optional<std::string>&, int sampleRate) override { startedAt = sampleRate; }
+    void feed(std::span<const std::uint8_t> pcm16) override { fed += pcm16.size(); }
+    void finish() override { ++finished; }
+    void stop() override { ++stopped; }
+
+    int startedAt = 0;
+    std::size_t fed = 0;
+    int finished = 0;
+    int stopped = 0;
+};
+
+class CallRoadLivePanel final : public LiveCallPanelWindow {
+public:
+    Rect frame() const override { return frame_; }
+    void setFrame(const Rect& frame) override { frame_ = frame; }
+    void orderFront() override { shown = true; }
+    void orderOut() override { shown = false; }
+    bool isShown() const override { return shown; }
+    void close() override { shown = false; }
+    void setContent(LiveCallPanelContent c) override { content = std::move(c); }
+    void setEvents(Events) override { }
+    bool shown = false;
+    LiveCallPanelContent content;
+
+private:
+    Rect frame_ { 0, 0, 400, 560 };
+};
+
+class CallRoadLiveChip final : public LiveCallChipWindow {
+public:
+    Rect frame() const override { return { 0, 0, 122, 34 }; }
+    void orderFront() override { shown = true; }
+    void orderOut() override { shown = false; }
+    bool isShown() const override { return shown; }
+    void close() override { shown = false; }
+    void setSelection(std::shared_ptr<CorvelleUI::LiveCallPanelSelection>) override { }
+    void setEvents(Events) override { }
+    bool shown = false;
+};
+
+struct LiveRoadRig {
+    TestSupport::ScratchFolder scratch;
+    std::filesystem::path calls = scratch.path() / "calls";
+    std::shared_ptr<CallRoadLiveMic> mic = std::make_shared<CallRoadLiveMic>();
+    std::shared_ptr<CallCapture::FakeSystemAudioTap> tap = std::make_shared<CallCapture::FakeSystemAudioTap>();
+    std::shared_ptr<CallCapture::CallRecorder> recorder;
+    std::shared_ptr<CallPipelineTests::GuardedStore> store = std::make_shared<CallPipelineTests::GuardedStore>();
+    std::shared_ptr<Store::MemoryModeStore> flags = std::make_shared<Store::MemoryModeStore>();
+    std::shared_ptr<CallPipelineTests::ScriptedTransport> transport
+        = std::make_shared<CallPipelineTests::ScriptedTransport>();
+    std::shared_ptr<Support::ManualMainQueue> queue = std::make_shared<Support::ManualMainQueue>();
+    std::shared_ptr<Support::Executor> executor = std::make_shared<Support::InlineExecutor>();
+    std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers = std::make_shared<CharacterKit::FakeMainThreadTimers>();
+    std::shared_ptr<CharacterKit::FakeScreens> screens = std::make_shared<CharacterKit::FakeScreens>();
+    std::vector<std::shared_ptr<CallRoadLivePanel>> panels;
+    std::shared_ptr<LiveTranscriptOverlay> overlay;
+    std::vector<std::shared_ptr<CallRoadLiveTranscriber>> transcribers;
+    Support::Date now = Support::Date::fromSecondsSince1970(1'800'000'000);
+    std::function<void()> tick;
+    std::vector<std::string> events;
+    bool liveAvailable = true;
+    std::shared_ptr<CallRoad> road;
+
+    LiveRoadRig()
+    {
+        std::filesystem::create_directories(calls);
+        screens->list = { { Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 994) } };
+        recorder = std::make_shared<CallCapture::CallRecorder>(mic, tap, calls);
+        CallPipeline::CallProcessor::Services services;
+        services.store = store;
+        services.transport = transport;
+        services.executor = executor;
+        services.mainQueue = queue;
+        services.callsFolder = calls;
+        services.costReportHome = scratch.path();
+        LiveTranscriptOverlay::Desktop desktop;
+        desktop.windows.makePanel = [this](const Rect&, const CharacterKit::Size&) {
+            panels.push_back(std::make_shared<CallRoadLivePanel>());
+            return panels.back();
+        };
+        desktop.windows.makeChip = [](const Rect&) { return std::make_shared<CallRoadLiveChip>(); };
+        desktop.screens = screens;
+        desktop.timers = timers;
+        overlay = LiveTranscriptOverlay::create(desktop);
+        auto log = [this](std::string event) { return [this, event] { events.push_back(event); }; };
+        CallRoad::Dependencies dependencies {
+            .recorder = recorder,
+            .tap = tap,
+            .flags = flags,
+            .store = store,
+            .processor = CallPipeline::CallProcessor::make(std::move(services)),
+            .calls = std::make_shared<CorvelleUI::CallsViewModel>(),
+            .callsFolder = calls,
+            .now = [this] { return now; },
+            .everySecond =
+                [this](std::function<void()> work) {
+                    tick = std::move(work);
+                    return std::function<void()>([this] { tick = nullptr; });
+                },
+            .isDictating = [] { return false; },
+            .notepad = {
+                .flushSave = log("notepad.flush"),
+                .bindSave = [this](std::function<void(const std::string&)>) { events.push_back("notepad.bind"); },
+                .setText = [this](const std::string&) { events.push_back("notepad.text"); },
+                .close = log("notepad.close"),
+                .showAtGhost = log("notepad.show"),
+            },
+            .surfaces = {},
+            .live = {
+                .makeSession = [this]() -> std::shared_ptr<CallPipeline::LiveCallSession> {
+                    if (!liveAvailable || flags->isFlagSet("calls.live.disabled"))
+                        return nullptr;
+                    return std::make_shared<CallPipeline::LiveCallSession>(
+                        [this] {
+                            transcribers.push_back(std::make_shared<CallRoadLiveTranscriber>());
+                            return transcribers.back();
+                        },
+                        queue, executor);
+                },
+                .summarize = [](const std::string&, std::stop_token) { return std::optional<std::string>(); },
+                .clock = std::make_shared<Support::ManualClock>(),
+                .mainQueue = queue,
+                .executor = executor,
+                .overlay = overlay,
+            },
+        };
+        road = CallRoad::create(std::move(dependencies));
+    }
+
+    void drain()
+    {
+        while (queue->drain() > 0) { }
+    }
+    // A final line of that side, as its transcriber reports it.
+    void say(std::size_t side, std::string text, std::int64_t startMs)
+    {
+        transcribers.at(side)->onFinalTokens()({ { std::move(text), true, startMs, startMs + 400 } });
+        drain();
+    }
+    bool notepadTouched() const
+    {
+        return std::any_of(events.begin(), events.end(), [](const std::string& e) { return e.rfind("notepad", 0) == 0; });
+    }
+};
+
+TEST(CallRoadLive, AStartWithASessionShowsThePanelFeedsBothSidesAndTakesNoCallNotepad)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    ASSERT_TRUE(rig.road->isRecording());
+    ASSERT_NE(rig.road->liveSession(), nullptr);
+    ASSERT_EQ(rig.transcribers.size(), 2U);
+    EXPECT_EQ(rig.transcribers[0]->startedAt, 16000);
+    EXPECT_EQ(rig.transcribers[1]->startedAt, 16000);
+    EXPECT_FALSE(rig.notepadTouched());
+    ASSERT_EQ(rig.panels.size(), 1U);
+    EXPECT_TRUE(rig.overlay->isExpanded());
+    EXPECT_NE(rig.panels[0]->content.transcript, nullptr);
+    EXPECT_NE(rig.panels[0]->content.insights, nullptr);
+    // Both recorder sinks go to the session's sides.
+    ASSERT_TRUE(rig.recorder->micLiveSink);
+    ASSERT_TRUE(rig.recorder->systemLiveSink);
+    rig.recorder->micLiveSink(CaptureKit::Bytes(320, 0));
+    rig.recorder->systemLiveSink(CaptureKit::Bytes(640, 0));
+    EXPECT_EQ(rig.transcribers[0]->fed, 320U);
+    EXPECT_EQ(rig.transcribers[1]->fed, 640U);
+
+    rig.say(0, " Shall we start?", 1000);
+    rig.say(1, " Yes, the budget first.", 9900);
+    EXPECT_EQ(rig.road->liveSession()->transcript()->lines().size(), 2U);
+}
+
+TEST(CallRoadLive, TheClockWritesTheSelectionAndCoverageFallsBelowTheFloorFromTwentySeconds)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    rig.say(1, " Right.", 9900);
+    const auto& selection = rig.overlay->selection();
+    for (int second = 1; second <= 19; ++second) {
+        rig.tick();
+        ASSERT_FALSE(selection->liveCoverageBelowFloor()) << second;
+    }
+    EXPECT_EQ(selection->recordingSeconds(), 19);
+    rig.tick();
+    EXPECT_EQ(selection->recordingSeconds(), 20);
+    EXPECT_TRUE(selection->liveCoverageBelowFloor()) << "10 s is past the last final at 9.9 s";
+}
+
+TEST(CallRoadLive, APauseShowsInThePanelAndLeavesAMarkerInTheTranscript)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    for (int second = 0; second < 65; ++second)
+        rig.tick();
+    rig.road->togglePause();
+    EXPECT_TRUE(rig.overlay->selection()->paused());
+    rig.now = rig.now.addingSeconds(30);
+    rig.road->togglePause();
+    EXPECT_FALSE(rig.overlay->selection()->paused());
+    const auto& lines = rig.road->liveSession()->transcript()->lines();
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_TRUE(lines[0].isMarker);
+    EXPECT_EQ(lines[0].text, "[paused 1:05–1:35]");
+}
+
+TEST(CallRoadLive, TheFlagOrNoLiveServiceMeansNoSessionNoSinkNoPanel)
+{
+    for (const bool flagged : { true, false }) {
+        LiveRoadRig rig;
+        if (flagged)
+            rig.flags->setFlag("calls.live.disabled");
+        else
+            rig.liveAvailable = false;
+        rig.road->startCall(std::nullopt);
+        ASSERT_TRUE(rig.road->isRecording());
+        EXPECT_EQ(rig.road->liveSession(), nullptr);
+        EXPECT_FALSE(rig.recorder->micLiveSink);
+        EXPECT_FALSE(rig.recorder->systemLiveSink);
+        EXPECT_TRUE(rig.panels.empty());
+        EXPECT_TRUE(rig.notepadTouched()) << "the call notepad takes the notes";
+    }
+}
+
+TEST(CallRoadLive, AFailedRecorderStartUndoesTheLivePieces)
+{
+    LiveRoadRig rig;
+    rig.mic->failNext = true;
+    rig.road->startCall(std::nullopt);
+    EXPECT_FALSE(rig.road->isRecording());
+    EXPECT_EQ(rig.road->liveSession(), nullptr);
+    EXPECT_FALSE(rig.recorder->micLiveSink);
+    EXPECT_FALSE(rig.recorder->systemLiveSink);
+    EXPECT_TRUE(rig.panels.empty());
+}
+
+TEST(CallRoadLive, StopClosesThePanelFinishesBothSidesAndKeepsTheLiveTranscript)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    const auto callID = *rig.road->currentCallID();
+    rig.say(0, " Hello there", 500);
+    rig.road->stopCall();
+    EXPECT_FALSE(rig.road->isRecording());
+    EXPECT_EQ(rig.road->liveSession(), nullptr);
+    EXPECT_FALSE(rig.overlay->isExpanded());
+    EXPECT_FALSE(rig.panels[0]->shown);
+    EXPECT_FALSE(rig.notepadTouched());
+    rig.drain();
+    EXPECT_EQ(rig.transcribers[0]->finished, 1);
+    EXPECT_EQ(rig.transcribers[1]->finished, 1);
+    // A call this short is covered by its live text: the saved call's transcript is the live one.
+    const auto saved = rig.store->recording(callID);
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->transcript.find("Hello there"), std::string::npos) << saved->transcript;
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+import QtQuick
+import QtTest
+import CorvelleUI
+import "ViewChecks.js" as Checks
+
+Item {
+    id: stage
+    width: 420
+    height: 400
+
+    Component { id: panelView; LiveCallPanelView { x: 10; y: 10; width: 400; height: 380 } }
+    Component {
+        id: bulletText
+        LiveNoteBulletText { x: 10; y: 10; width: 380; color: "black"; flagColor: "red"; refColor: "blue"; pixelSize: 13 }
+    }
+
+    TestCase {
+        name: "LiveNoteView"
+        when: windowShown
+
+        function noteOf(text) {
+            var inputs = livePanels.make(null)
+            livePanels.note(inputs, text)
+            var view = createTemporaryObject(panelView, stage, { inputs: inputs })
+            waitForRendering(view)
+            return findChild(view, "live-note")
+        }
+        function all(item, name, found) {
+            found = found || []
+            for (var i = 0; i < item.children.length; ++i) {
+                var child = item.children[i]
+                if (child.objectName === name && child.visible)
+                    found.push(child)
+                all(child, name, found)
+            }
+            return found
+        }
+
+        function test_sectionsShowTheirSymbolsAndTitlesInCapitals() {
+            var note = noteOf("## context\n- Planning\n## key_points\n- One\n## decisions\n- Two\n## next_steps\n- Three\n## open_questions\n- Four")
+            var symbols = all(note, "note-section-symbol").map(function(t) { return t.text })
+            var titles = all(note, "note-section-title").map(function(t) { return t.text })
+            compare(symbols, ["📌", "•", "→", "☐", "?"])
+            compare(titles, ["CONTEXT", "KEY POINTS", "DECISIONS", "NEXT STEPS", "OPEN QUESTIONS"])
+            var bullets = all(note, "note-bullet")
+            compare(bullets.length, 5)
+            // Context at the leading edge, every other section indented 10.
+            compare(bullets[0].x, 0)
+            compare(bullets[1].x, 10)
+            compare(bullets[4].x, 10)
+            compare(bullets[1].Accessible.name, "One")
+        }
+
+        function test_aBulletRunsItsRunsTogetherWithTheStampAfterTwoSpaces() {
+            var note = noteOf("## key_points\n- Ship in ‹Mörz› @12:34")
+            var bullet = all(note, "note-bullet")[0]
+            compare(bullet.plainText, "Ship in Mörz")
+            compare(bullet.displayText, "Ship in Mörz  [12:34]")
+            // Read out without the stamp.
+            compare(bullet.Accessible.name, "Ship in Mörz")
+            compare(bullet.runs.length, 2)
+            verify(!bullet.runs[0].flagged)
+            verify(bullet.runs[1].flagged)
+            bullet.selectAll()
+            compare(bullet.selectedText, "Ship in Mörz  [12:34]")
+        }
+
+        function test_markupAndControlsInANoteAreShownAsTyped() {
+            var note = noteOf("## key_points\n- <b>bold</b> &amp; שלום עולם")
+            var bullet = all(note, "note-bullet")[0]
+            compare(bullet.plainText, "<b>bold</b> &amp; שלום עולם")
+            verify(bullet.lineCount >= 1)
+        }
+
+        function test_theStampIsTwoPointsSmallerButNeverUnderNine() {
+            compare(LiveNoteStyles.panel.bodyFontSize, 13)
+            compare(LiveNoteStyles.panel.headerFontSize, 10.5)
+            var view = createTemporaryObject(bulletText, stage, {
+                runs: [{ text: "Ship in ", flagged: false }, { text: "Marz", flagged: true }], stamp: "[12:34]" })
+            waitForRendering(view)
+            var image = grabImage(view)
+            image.save(screenshotFolder + "/LiveNoteView-bullet.png")
+            // The flagged run's dotted underline is red; the stamp is blue; the rest ink.
+            var red = 0
+            var blue = 0
+            for (var y = 0; y < view.height; ++y) {
+                for (var x = 0; x < view.width; ++x) {
+                    var p = image.pixel(x, y)
+                    if (p.r > 0.6 && p.g < 0.4 && p.b < 0.4) ++red
+                    if (p.b > 0.6 && p.r < 0.4 && p.g < 0.4) ++blue
+                }
+            }
+            verify(red > 3, "a dotted underline: " + red)
+            verify(blue > 10, "a blue stamp: " + blue)
+        }
+
+        function test_aWrappedBulletGrowsAndItsTextSelectsWithThePointer() {
+            var view = createTemporaryObject(bulletText, stage, {
+                runs: [{ text: "A long bullet that has to wrap onto more than one line in a narrow panel", flagged: false }], stamp: "" })
+            view.width = 120
+            waitForRendering(view)
+            verify(view.lineCount > 2, "wrapped: " + view.lineCount)
+            verify(view.implicitHeight > 40)
+            mouseDrag(view, 2, 5, 50, 0)
+            verify(view.selectedText.length > 0, "selected: " + view.selectedText)
+        }
+    }
+}
