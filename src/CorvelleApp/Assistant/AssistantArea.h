@@ -35,6 +35,7 @@ class ZibboEngine;
 
 namespace CorvelleApp {
 
+class AssistantActions;
 class FloatingOverlays;
 class ZibboChordHolder;
 
@@ -67,6 +68,9 @@ public:
         std::function<std::optional<std::string>()> liveCallContext;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::MainQueue> mainQueue;
+        // Where a reply's e-mail and event drafts go (the mail client, the calendar); none:
+        // committing one fails.
+        std::shared_ptr<AssistantActions> actions;
     };
 
     static std::shared_ptr<AssistantArea> create(Dependencies dependencies);

@@ -331,6 +331,9 @@ public:
     Q_INVOKABLE bool scheduleEventDraft(const QVariant& draft);
     // Inserts the id into `dismissedActionIDs`.
     Q_INVOKABLE void dismissAction(const QString& id);
+    // The e-mail or event draft did not reach the mail client or calendar after all: its id
+    // leaves `committedActionIDs`, so that its card offers the commit again.
+    void draftActionFailed(const std::string& draftID) override;
 
     // Whether an e-mail draft's recipients need the user's look: someone other than "me" is
     // addressed and the "to" provenance is not a grounding that checks out against one of the

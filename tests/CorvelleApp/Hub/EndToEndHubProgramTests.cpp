@@ -47,7 +47,7 @@ const struct {
     const char* heading;
     const char* line;
 } sectionWalk[] = {
-    { "Zibbo", "Zibbo", "This page is on its way." },
+    { "Zibbo", "Talk to Zibbo.", "Grounded in your dictations, notes, and calls — ask away." },
     { "Room", "Room", "This page is on its way." },
     { "Library", "Library", "This page is on its way." },
     { "Notepad", "Notepad", "This page is on its way." },
