@@ -10,6 +10,7 @@
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/Hub/HubPages.h"
+#include "CorvelleUI/Panels/CallQuickAsks.h"
 #include "Store/ChatStoring.h"
 #include "Store/ModeStore.h"
 #include "Store/RecordingStore.h"
@@ -332,6 +333,14 @@ void AssistantArea::registerHubPage(CorvelleUI::HubPages& pages)
                     }
                 },
         });
+}
+
+void AssistantArea::answerOpenQuestion(const std::function<void()>& openAskTab)
+{
+    if (openAskTab) {
+        openAskTab();
+    }
+    askModel()->sendQuestion(CorvelleUI::CallQuickAsks::answer().prompt);
 }
 
 void AssistantArea::openConversationInHub(const std::optional<std::string>& conversationID)

@@ -98,6 +98,10 @@ public:
     // Registers the hub's assistant page over the hub's view model, read again each time the
     // page comes on screen.
     void registerHubPage(CorvelleUI::HubPages& pages);
+    // The ask-offer chip's tap on a question detected in the call: the live-call panel turns to
+    // its ask tab (`openAskTab`, when the panel is open), then the in-call chat is asked the
+    // first quick ask, "Answer that question".
+    void answerOpenQuestion(const std::function<void()>& openAskTab);
     // The overlay's "Open in Hub": the hub's page on that conversation.
     void openConversationInHub(const std::optional<std::string>& conversationID);
 

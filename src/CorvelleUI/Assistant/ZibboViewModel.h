@@ -210,6 +210,7 @@ public:
     // Starts one turn with the question; false when it is blank or a turn is running (the
     // question is dropped then).
     Q_INVOKABLE bool send(const QString& question);
+    bool sendQuestion(const std::string& question) override { return send(QString::fromStdString(question)); }
     // Loads the selected conversation's messages again; a new chat has none.
     Q_INVOKABLE void reloadMessages();
     // The list was scrolled to its top: the page of messages before the first one shown.
