@@ -56,15 +56,24 @@ constexpr std::array table {
     SymbolName { "chevron.down", 0xe5cf, "expand_more", std::nullopt },
     SymbolName { "arrow.up.circle.fill", 0xf182, "arrow_circle_up", std::nullopt },
     SymbolName { "plus", 0xe145, "add", std::nullopt },
-    // The assistant page's workspaces and menus.
+    // The assistant page's workspaces and menus (its pencil is the room's).
     SymbolName { "folder.fill", 0xe2c7, "folder", std::nullopt },
     SymbolName { "folder", 0xe2c8, "folder_open", std::nullopt },
     SymbolName { "folder.badge.plus", 0xe2cc, "create_new_folder", std::nullopt },
     SymbolName { "chevron.up.chevron.down", 0xe5d7, "unfold_more", std::nullopt },
     SymbolName { "tray.full", 0xe169, "all_inbox", std::nullopt },
     SymbolName { "tray", 0xe156, "inbox", std::nullopt },
-    SymbolName { "pencil", 0xe3c9, "edit", std::nullopt },
     SymbolName { "trash", 0xe872, "delete", std::nullopt },
+    // The room, its cards, the naming card and the missions board.
+    SymbolName { "party.popper.fill", 0xea65, "celebration", std::nullopt },
+    SymbolName { "info.circle", 0xe88f, "info_outline", std::nullopt },
+    SymbolName { "dice", 0xeb40, "casino", std::nullopt },
+    SymbolName { "pencil", 0xe3c9, "edit", std::nullopt },
+    SymbolName { "lock.fill", 0xe897, "lock", std::nullopt },
+    // The font has one pin, drawn filled: the board tells a pinned mission by its colour.
+    SymbolName { "pin", 0xf10d, "push_pin", std::nullopt },
+    SymbolName { "pin.fill", 0xf10d, "push_pin", std::nullopt },
+    SymbolName { "square.and.arrow.up", 0xe6b8, "ios_share", std::nullopt },
 };
 
 } // namespace

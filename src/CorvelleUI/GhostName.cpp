@@ -30,6 +30,41 @@ constexpr std::array<std::string_view, 13> blockedWords {
 
 } // namespace
 
+const std::vector<std::string>& GhostName::suggestions()
+{
+    static const std::vector<std::string> names { "Pip", "Milo", "Juniper", "Biscuit", "Pickle", "Nimbus", "Waffles",
+        "Pepper", "Sprout", "Mochi", "Noodle", "Maple", "Olive", "Button", "Ziggy", "Echo", "Socks", "Bean", "Whisper",
+        "Puddle", "Clover", "Rascal", "Tofu", "Comet", "Hazel", "Otis", "Luna", "Pumpkin", "Wisp", "Doodle", "Bramble",
+        "Sherlock", "Merlin", "Ada", "Newton", "Goose", "Peanut", "Sir Boo", "Figaro", "Houdini" };
+    return names;
+}
+
+bool GhostName::storeName(Store::IdentityStore& identity, const std::string& proposed)
+{
+    const auto valid = validate(proposed);
+    if (!valid) {
+        throw InvalidName();
+    }
+    bool first = false;
+    identity.saveIdentity([&first, name = *valid](AppCore::GhostIdentityRow& row) {
+        first = !row.name.has_value();
+        row.name = name;
+    });
+    return first;
+}
+
+void GhostName::adopt(const std::string& name)
+{
+    if (name_ != name) {
+        name_ = name;
+        Q_EMIT nameChanged();
+    }
+    if (!isBaptized_) {
+        isBaptized_ = true;
+        Q_EMIT isBaptizedChanged();
+    }
+}
+
 GhostName::GhostName(std::shared_ptr<Store::IdentityStore> identity, QObject* parent)
     : QObject(parent)
     , identity_(std::move(identity))

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -46,6 +47,14 @@ public:
     // Checks and stores the name; true when it is the companion's first. Throws InvalidName,
     // or the store's error when the save fails (nothing changes then).
     bool rename(const std::string& proposed);
+    // The two halves of a rename for a caller that writes off the UI thread: `storeName` checks
+    // and writes the name into the identity row on the caller's thread (true when the row had
+    // none; throws InvalidName or the store's error), then `adopt` shows it here (UI thread).
+    static bool storeName(Store::IdentityStore& identity, const std::string& proposed);
+    void adopt(const std::string& name);
+
+    // Forty suggested names in a fixed order, each of them accepted by `validate` as it is.
+    static const std::vector<std::string>& suggestions();
 
 Q_SIGNALS:
     void nameChanged();

@@ -1,6 +1,7 @@
 #include "CorvelleUI/GhostTheme.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QFontDatabase>
@@ -91,6 +92,47 @@ TEST(GhostTheme, EveryHubSymbolDrawsInkOfItsOwn)
         }
         drawn.push_back(image);
     }
+}
+
+TEST(GhostTheme, EveryRoomSymbolDrawsInkOfItsOwn)
+{
+    FontApplication app;
+    QFont font(GhostTheme::symbolFontFamily());
+    font.setPixelSize(24);
+    const auto picture = [&font](const std::string& name) {
+        const QString glyph = GhostTheme::glyph(QString::fromStdString(name));
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        if (glyph.size() != 1 || !QFontMetrics(font).inFontUcs4(glyph.at(0).unicode())) {
+            return image;
+        }
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, glyph);
+        return image;
+    };
+    const auto ink = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    // The pinned and unpinned pins share the font's one pin; every other symbol is its own.
+    std::vector<std::pair<std::string, QImage>> drawn;
+    for (const std::string name : { "party.popper.fill", "chevron.left", "chevron.right", "info.circle", "dice",
+             "pencil", "lock.fill", "pin", "checkmark", "square.and.arrow.up" }) {
+        const QImage image = picture(name);
+        EXPECT_GT(ink(image), 12) << name;
+        for (const auto& [earlierName, earlier] : drawn) {
+            EXPECT_NE(earlier, image) << name << " draws like " << earlierName;
+        }
+        drawn.emplace_back(name, image);
+    }
+    EXPECT_GT(ink(picture("pin.fill")), 12);
 }
 
 TEST(GhostTheme, HoldsTheTokensOfTheBalloonSurface)

@@ -24,6 +24,7 @@
 #include "HubListFixtures.h"
 #include "ChatViewFixtures.h"
 #include "ReplyViewFixtures.h"
+#include "RoomViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -290,6 +291,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("hubListFixtures"), &hubListFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelFixtures"), &channelFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("chatModels"), &chatModels_);
+        engine->rootContext()->setContextProperty(QStringLiteral("roomFixtures"), &roomFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -306,6 +308,7 @@ private:
     HubListFixtures hubListFixtures_;
     ChannelFixtures channelFixtures_;
     ChatModels chatModels_;
+    RoomFixtures roomFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

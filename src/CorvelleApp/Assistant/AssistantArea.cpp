@@ -322,16 +322,16 @@ void AssistantArea::registerHubPage(CorvelleUI::HubPages& pages)
         CorvelleUI::HubPages::Page {
             .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Assistant/ZibboView.qml")),
             .makeModel = {},
-            .sharedModel = [weak]() -> QObject* {
-                const auto self = weak.lock();
-                return self ? self->hubModel()->viewObject() : nullptr;
-            },
             .onScreen =
                 [weak] {
                     if (const auto self = weak.lock()) {
                         self->hubModel()->reload();
                     }
                 },
+            .sharedModel = [weak]() -> QObject* {
+                const auto self = weak.lock();
+                return self ? self->hubModel()->viewObject() : nullptr;
+            },
         });
 }
 

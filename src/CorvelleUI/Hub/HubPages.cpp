@@ -17,7 +17,7 @@ HubPages::~HubPages() = default;
 void HubPages::add(HubSection section, Page page)
 {
     Entry& slot = entries_.at(static_cast<std::size_t>(section));
-    if (slot.model || slot.shared) {
+    if (slot.model) {
         Support::Log::error("Corvelle hub: page of section={} registered after it was made", toString(section));
         return;
     }
@@ -51,10 +51,7 @@ QObject* HubPages::model(const QString& section)
 {
     Entry* found = entry(section);
     if (found != nullptr && found->page && !found->page->makeModel && found->page->sharedModel) {
-        if (found->shared == nullptr) {
-            found->shared = found->page->sharedModel();
-        }
-        return found->shared;
+        return found->page->sharedModel();
     }
     if (found == nullptr || !found->page || !found->page->makeModel) {
         return nullptr;
@@ -78,6 +75,14 @@ void HubPages::pageShown(const QString& section)
     ++found->shown;
     if (found->page && found->page->onScreen) {
         found->page->onScreen();
+    }
+}
+
+void HubPages::pageHidden(const QString& section)
+{
+    Entry* found = entry(section);
+    if (found != nullptr && found->page && found->page->offScreen) {
+        found->page->offScreen();
     }
 }
 

@@ -30,11 +30,13 @@ public:
         // Makes the page's model; owned by the registry once made. May be empty for a page
         // without a model of its own.
         std::function<std::unique_ptr<QObject>()> makeModel;
-        // In place of `makeModel`: the page's model when another area owns it (asked once, the
-        // first time the page is made; the owner keeps it while the registry lives).
-        std::function<QObject*()> sharedModel;
         // Runs each time the section comes on screen; may be empty.
         std::function<void()> onScreen;
+        // A model that lives elsewhere (used when `makeModel` is empty); not owned here.
+        std::function<QObject*()> sharedModel;
+        // Runs each time the section leaves the screen (another section, or a channel over it);
+        // may be empty.
+        std::function<void()> offScreen;
     };
 
     explicit HubPages(QObject* parent = nullptr);
@@ -53,6 +55,8 @@ public:
     Q_INVOKABLE QObject* model(const QString& section);
     // The shell calls this each time the section comes on screen: it runs the page's action.
     Q_INVOKABLE void pageShown(const QString& section);
+    // The shell calls this each time the section leaves the screen: it runs the page's action.
+    Q_INVOKABLE void pageHidden(const QString& section);
 
     // How many times a section came on screen, for the developer's log line and tests.
     int shownCount(HubSection section) const;
@@ -61,7 +65,6 @@ private:
     struct Entry {
         std::optional<Page> page;
         std::unique_ptr<QObject> model;
-        QObject* shared = nullptr;
         int shown = 0;
     };
     Entry* entry(const QString& section);

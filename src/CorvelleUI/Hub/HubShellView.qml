@@ -56,6 +56,8 @@ Item {
     function sectionShown() {
         if (!pages || channelOpen || section === shownSection || section.length === 0)
             return
+        if (shownSection.length > 0)
+            pages.pageHidden(shownSection)
         shownSection = section
         var holder = pageFor(section)
         if (holder)
@@ -65,9 +67,11 @@ Item {
     onSectionChanged: sectionShown()
     onPagesChanged: sectionShown()
     onChannelOpenChanged: {
-        if (channelOpen)
+        if (channelOpen) {
+            if (pages && shownSection.length > 0)
+                pages.pageHidden(shownSection)
             shownSection = ""
-        else
+        } else
             sectionShown()
     }
     Component.onCompleted: sectionShown()
@@ -140,6 +144,7 @@ Item {
                     ZibGlyph {
                         width: 24
                         height: 26
+                        marble: true
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {

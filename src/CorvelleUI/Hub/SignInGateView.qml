@@ -53,6 +53,7 @@ Item {
             ZibGlyph {
                 width: 76
                 height: 83
+                marble: true
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             Item { width: 1; height: 18 }

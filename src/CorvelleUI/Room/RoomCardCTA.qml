@@ -1,0 +1,30 @@
+import QtQuick
+import CorvelleUI
+
+// A card's call to action: its label and a chevron in royal; the whole row takes the click.
+HubButton {
+    id: cta
+    required property hubPalette palette
+    property string label
+    accessibleName: label
+    contentItem: Row {
+        spacing: 4
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: cta.label
+            textFormat: Text.PlainText
+            color: cta.palette.royal
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(11.5)
+            font.weight: Font.DemiBold
+        }
+        SymbolGlyph {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "chevron.right"
+            pixelSize: 9
+            weight: Font.Bold
+            color: cta.palette.royal
+        }
+    }
+    background: Item {}
+}

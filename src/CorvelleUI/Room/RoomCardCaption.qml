@@ -1,0 +1,14 @@
+import QtQuick
+import CorvelleUI
+
+// A card's caps caption: 10.5 semibold, tracked 1.5, in the secondary text colour.
+Text {
+    required property hubPalette palette
+    textFormat: Text.PlainText
+    color: palette.textSecondary
+    font.family: GhostTheme.fontFamily
+    font.pointSize: GhostTheme.points(10.5)
+    font.weight: Font.DemiBold
+    font.letterSpacing: 1.5
+    Accessible.ignored: true
+}

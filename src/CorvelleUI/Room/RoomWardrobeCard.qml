@@ -1,0 +1,96 @@
+import QtQuick
+import CorvelleUI
+
+// The closet: "HIS CLOSET", the coat he wears ("on him now") and the next ones (owned ones in
+// their look, the others as silhouettes), and "Open the closet". One button for assistive
+// technology; a click anywhere runs `open`.
+HubButton {
+    id: card
+    required property hubPalette palette
+    property bool present: false
+    property roomWardrobeCard wardrobe
+    property QtObject styles: null
+    signal open()
+
+    accessibleName: RoomCards.wardrobeSummary(present, wardrobe)
+    implicitHeight: content.implicitHeight + 32
+    onClicked: card.open()
+    background: HubCardBackground { palette: card.palette; radius: 16 }
+
+    component SlotName: Text {
+        width: 78
+        horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: card.palette.textSecondary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(9.5)
+        font.weight: Font.Medium
+    }
+
+    contentItem: Item {
+        Column {
+            id: content
+            x: 16
+            y: 16
+            width: card.width - 32
+            spacing: 12
+            RoomCardCaption { palette: card.palette; text: "HIS CLOSET" }
+            Row {
+                visible: card.present
+                spacing: 14
+                Column {
+                    objectName: "wardrobe-equipped"
+                    width: 78
+                    spacing: 5
+                    RoomMiniGhost {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 34
+                        height: 38
+                        palette: card.palette
+                        styles: card.styles
+                        skinID: card.wardrobe.equippedID
+                    }
+                    SlotName { text: card.wardrobe.equippedName }
+                    Text {
+                        width: 78
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "on him now"
+                        textFormat: Text.PlainText
+                        color: card.palette.royal
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(8.5)
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Repeater {
+                    model: card.wardrobe.next
+                    Column {
+                        required property var modelData
+                        required property int index
+                        objectName: "wardrobe-slot-" + index
+                        width: 78
+                        spacing: 5
+                        RoomMiniGhost {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 34
+                            height: 38
+                            palette: card.palette
+                            styles: card.styles
+                            skinID: modelData.owned ? modelData.id : ""
+                        }
+                        SlotName { text: modelData.name }
+                    }
+                }
+            }
+            RoomCardCTA {
+                objectName: "wardrobe-cta"
+                palette: card.palette
+                label: "Open the closet"
+                Accessible.ignored: true
+                onClicked: card.open()
+            }
+        }
+    }
+}

@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls
+import CorvelleUI
+
+// The week along the bottom of the room: "HIS WEEK" with words, typing saved and meetings, the
+// seven days as heat squares with today ringed, a chevron and the info button whose popover
+// explains the estimate. 96 high; a click anywhere but the info button runs `open`; a royal
+// border while the pointer is over it.
+HubButton {
+    id: card
+    required property hubPalette palette
+    property roomWeekDashboard dashboard
+    signal open()
+    readonly property alias showingFormula: formula.visible
+
+    accessibleName: RoomCards.weekSummary(dashboard)
+    height: 96
+    onClicked: card.open()
+    background: Item {
+        HubCardBackground {
+            anchors.fill: parent
+            palette: card.palette
+            radius: 16
+        }
+        Rectangle {
+            objectName: "week-hover-border"
+            anchors.fill: parent
+            visible: card.hovered
+            radius: 16
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(card.palette.royal.r, card.palette.royal.g, card.palette.royal.b, 0.35)
+            antialiasing: true
+        }
+    }
+
+    component Stat: Column {
+        property string value
+        property string label
+        spacing: 3
+        Text {
+            text: parent.value
+            textFormat: Text.PlainText
+            color: card.palette.textPrimary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(20)
+            font.weight: Font.DemiBold
+        }
+        Text {
+            text: parent.label
+            textFormat: Text.PlainText
+            color: card.palette.textSecondary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(9)
+            font.weight: Font.DemiBold
+            font.letterSpacing: 1.5
+        }
+    }
+
+    contentItem: Item {
+        Column {
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 9
+            RoomCardCaption { palette: card.palette; text: "HIS WEEK" }
+            Row {
+                spacing: 26
+                Stat { objectName: "week-words"; value: RoomCards.weekWords(card.dashboard.weekWords); label: "WORDS" }
+                Stat { objectName: "week-saved"; value: RoomCards.typingSaved(card.dashboard.minutesSaved); label: "TYPING SAVED" }
+                Stat { objectName: "week-meetings"; value: RoomCards.meetings(card.dashboard.meetings); label: "MEETINGS" }
+            }
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 16
+            HeatSquares {
+                objectName: "week-heat"
+                anchors.verticalCenter: parent.verticalCenter
+                values: card.dashboard.weekBars
+                columns: 7
+                palette: card.palette
+                square: 22
+                gap: 6
+                highlight: card.dashboard.todayIndex
+                leadingEmpty: 0
+                weekdayLetters: true
+            }
+            SymbolGlyph {
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "chevron.right"
+                pixelSize: 10
+                weight: Font.DemiBold
+                color: card.palette.textTertiary
+            }
+            HubButton {
+                id: info
+                objectName: "week-info"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 22
+                height: 22
+                accessibleName: "How these numbers are estimated"
+                onClicked: formula.visible ? formula.close() : formula.open()
+                background: Item {}
+                contentItem: SymbolGlyph {
+                    horizontalAlignment: Text.AlignHCenter
+                    symbol: "info.circle"
+                    pixelSize: 12
+                    color: card.palette.textTertiary
+                }
+                Popup {
+                    id: formula
+                    objectName: "week-formula"
+                    y: info.height + 6
+                    x: info.width / 2 - width / 2
+                    padding: 12
+                    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                    background: HubCardBackground { palette: card.palette; radius: 12 }
+                    contentItem: Text {
+                        width: 250
+                        text: "typing estimate = words ÷ 40 wpm · saved = typing estimate − speaking time. The ~ is honest: it's an estimate. Counts your dictations only — meetings are the number on the right."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: card.palette.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(11.5)
+                    }
+                }
+            }
+        }
+    }
+}
