@@ -228,6 +228,22 @@ Rectangle {
             verify(child(page, "workspace-switcher").visible)
         }
 
+        function test_theTintFollowsThePointerFromRowToRow() {
+            var page = shown({ seed: function() { chatModels.addFolder("F-work", "Work") } })
+            openWorkspaces(page)
+            var all = shownItem("workspace-all"), work = shownItem("workspace-folder-F-work")
+            mouseMove(all, 20, all.height / 2)
+            tryCompare(page, "hoveredWorkspace", "all")
+            // Straight onto the next row: its enter may come before the first row's leave.
+            mouseMove(work, 20, work.height / 2)
+            tryCompare(page, "hoveredWorkspace", "F-work")
+            wait(50)
+            compare(page.hoveredWorkspace, "F-work")
+            save(page, "workspace-hover")
+            mouseMove(page, 700, 500)
+            tryCompare(page, "hoveredWorkspace", "")
+        }
+
         function test_aFolderIsRenamedAndDeletedFromItsMenu() {
             var page = shown({ seed: function() {
                 chatModels.addFolder("F-work", "Work")
