@@ -90,6 +90,7 @@ constexpr std::array table {
     SymbolName { "square", 0xe835, "check_box_outline_blank", std::nullopt },
     SymbolName { "arrow.clockwise", 0xe5d5, "refresh", std::nullopt },
     // The assistant page's workspaces and menus.
+    // The assistant page's workspaces and menus (its pencil is the room's).
     SymbolName { "folder.fill", 0xe2c7, "folder", std::nullopt },
     SymbolName { "folder", 0xe2c8, "folder_open", std::nullopt },
     SymbolName { "folder.badge.plus", 0xe2cc, "create_new_folder", std::nullopt },
@@ -101,6 +102,8 @@ constexpr std::array table {
     SymbolName { "play.fill", 0xe037, "play_arrow", std::nullopt },
     SymbolName { "exclamationmark.triangle", 0xe002, "warning", std::nullopt },
     SymbolName { "circle", 0xe836, "radio_button_unchecked", std::nullopt },
+    // The room, its cards, the naming card and the missions board.
+    // The font has one pin, drawn filled: the board tells a pinned mission by its colour.
 };
 
 } // namespace

@@ -1124,6 +1124,7 @@ void AppController::makeAssistant()
         .liveCallContext = [] { return std::optional<std::string>(); },
         .executor = executor_,
         .mainQueue = mainQueue_,
+        .actions = desktopServices_ ? desktopServices_->assistantActions() : nullptr,
     });
     keep("assistant", assistant_);
     if (hub_) {

@@ -239,6 +239,23 @@ TEST(ZibboViewModelChat, BlankQuestionsStartNothing)
     EXPECT_EQ(rig.engine->turns(), 0);
 }
 
+TEST(ZibboViewModelChat, AQuestionFromTheApplicationStartsATurnAsTheComposerWould)
+{
+    ChatRig rig;
+    auto model = rig.make(true);
+    CorvelleUI::ZibboChatModel& chat = *model;
+    EXPECT_FALSE(chat.sendQuestion("  "));
+    ASSERT_TRUE(chat.sendQuestion("Answer the question that was just asked to me in this call"));
+    EXPECT_TRUE(model->thinking());
+    rig.engine->waitForTurns(1);
+    // One turn at a time: a second question while it runs is refused.
+    EXPECT_FALSE(chat.sendQuestion("and another"));
+    rig.engine->release();
+    ASSERT_TRUE(rig.pumpUntil([&] { return !model->thinking(); }));
+    EXPECT_EQ(rig.engine->turns(), 1);
+    EXPECT_EQ(rig.engine->lastLiveContext(), std::optional<std::string>("the call so far"));
+}
+
 TEST(ZibboViewModelChat, AFirstQuestionStoresItsConversationShowsEachStatusInOrderThenRevealsAndTitlesTheReply)
 {
     ChatRig rig;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using CorvelleUI::ZibboViewModel;
@@ -133,6 +134,24 @@ TEST(ZibboViewModel, EMailAndEventDraftsShareTheCommittedSetSoOneIdIsCarriedOutO
     // The note set is its own.
     EXPECT_TRUE(model.saveNoteDraft("m2#1", "t", "c"));
     EXPECT_EQ(fake.saveNoteCalls, 1);
+}
+
+TEST(ZibboViewModel, ADraftThatLaterFailedToGoThroughCanBeCommittedAgain)
+{
+    FakeDraftActions fake;
+    ZibboViewModel model(fake.actions());
+    ASSERT_TRUE(model.sendEmailDraft(EmailDraft { .id = "m3#0" }));
+    ASSERT_TRUE(model.scheduleEventDraft(EventDraft { .id = "m3#1" }));
+    QSignalSpy changes(&model, &ZibboViewModel::committedActionIDsChanged);
+    model.draftActionFailed("m3#0");
+    EXPECT_EQ(model.committedActionIDs(), QStringList { "m3#1" });
+    EXPECT_EQ(changes.count(), 1);
+    // An id that is not committed changes nothing.
+    model.draftActionFailed("m3#0");
+    model.draftActionFailed("other");
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(model.sendEmailDraft(EmailDraft { .id = "m3#0" }));
+    EXPECT_EQ(fake.sendEmailCalls, 2);
 }
 
 TEST(ZibboViewModel, HandsTheComposerTheDraftAndTheOwnAddressABlankAddressCountingAsNone)

@@ -5,10 +5,12 @@
 
 #include "AppCore/Recording.h"
 #include "CorvelleApp/Assistant/ZibboChordHolder.h"
+#include "CorvelleApp/Desktop/AssistantActions.h"
 #include "CorvelleApp/Overlays/FloatingOverlays.h"
 #include "CorvelleApp/QuickViews.h"
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/Hub/HubPages.h"
+#include "CorvelleUI/Panels/CallQuickAsks.h"
 #include "Store/ChatStoring.h"
 #include "Store/ModeStore.h"
 #include "Store/RecordingStore.h"
@@ -128,6 +130,35 @@ std::shared_ptr<CorvelleUI::ZibboChatModel> AssistantArea::makeModel(bool inCall
         const auto self = weak.lock();
         return self && self->saveAssistantNote(title, body);
     };
+    // The mail client and the calendar take a moment: a draft handed to them counts as carried
+    // out, and one that did not go through after all is offered again on its card.
+    const auto made = std::make_shared<std::weak_ptr<CorvelleUI::ZibboChatModel>>();
+    const auto failed = [made](const std::string& what, const std::string& draftID) {
+        return [made, what, draftID](bool done) {
+            if (done) {
+                return;
+            }
+            Support::Log::error("Corvelle assistant: {} draft not handed over id={}", what, draftID);
+            if (const auto model = made->lock()) {
+                model->draftActionFailed(draftID);
+            }
+        };
+    };
+    actions.sendEmail = [desk = dependencies_.actions, failed](
+                            const ZibboCore::EmailDraft& draft, const std::optional<std::string>& selfEmail) {
+        if (!desk) {
+            return false;
+        }
+        desk->composeAssistantEmail(draft, selfEmail, failed("e-mail", draft.id));
+        return true;
+    };
+    actions.scheduleEvent = [desk = dependencies_.actions, failed](const ZibboCore::EventDraft& draft) {
+        if (!desk) {
+            return false;
+        }
+        desk->scheduleAssistantEvent(draft, failed("event", draft.id));
+        return true;
+    };
     actions.recordingText = [recordings = dependencies_.recordings](const std::string& id) -> std::optional<std::string> {
         const auto recording = recordings ? recordings->recording(id) : std::nullopt;
         return recording ? std::optional(recording->transcript) : std::nullopt;
@@ -185,7 +216,9 @@ std::shared_ptr<CorvelleUI::ZibboChatModel> AssistantArea::makeModel(bool inCall
     services.exportTo = writeAtomically;
     services.executor = dependencies_.executor;
     services.mainQueue = dependencies_.mainQueue;
-    return quickViews().makeAssistantModel(std::move(actions), std::move(services));
+    auto model = quickViews().makeAssistantModel(std::move(actions), std::move(services));
+    *made = model;
+    return model;
 }
 
 bool AssistantArea::saveAssistantNote(const std::string& title, const std::string& body) const
@@ -289,17 +322,25 @@ void AssistantArea::registerHubPage(CorvelleUI::HubPages& pages)
         CorvelleUI::HubPages::Page {
             .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Assistant/ZibboView.qml")),
             .makeModel = {},
-            .sharedModel = [weak]() -> QObject* {
-                const auto self = weak.lock();
-                return self ? self->hubModel()->viewObject() : nullptr;
-            },
             .onScreen =
                 [weak] {
                     if (const auto self = weak.lock()) {
                         self->hubModel()->reload();
                     }
                 },
+            .sharedModel = [weak]() -> QObject* {
+                const auto self = weak.lock();
+                return self ? self->hubModel()->viewObject() : nullptr;
+            },
         });
+}
+
+void AssistantArea::answerOpenQuestion(const std::function<void()>& openAskTab)
+{
+    if (openAskTab) {
+        openAskTab();
+    }
+    askModel()->sendQuestion(CorvelleUI::CallQuickAsks::answer().prompt);
 }
 
 void AssistantArea::openConversationInHub(const std::optional<std::string>& conversationID)

@@ -35,6 +35,7 @@ class ZibboEngine;
 
 namespace CorvelleApp {
 
+class AssistantActions;
 class FloatingOverlays;
 class ZibboChordHolder;
 
@@ -67,6 +68,9 @@ public:
         std::function<std::optional<std::string>()> liveCallContext;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::MainQueue> mainQueue;
+        // Where a reply's e-mail and event drafts go (the mail client, the calendar); none:
+        // committing one fails.
+        std::shared_ptr<AssistantActions> actions;
     };
 
     static std::shared_ptr<AssistantArea> create(Dependencies dependencies);
@@ -95,6 +99,10 @@ public:
     // Registers the hub's assistant page over the hub's view model, read again each time the
     // page comes on screen.
     void registerHubPage(CorvelleUI::HubPages& pages);
+    // The ask-offer chip's tap on a question detected in the call: the live-call panel turns to
+    // its ask tab (`openAskTab`, when the panel is open), then the in-call chat is asked the
+    // first quick ask, "Answer that question".
+    void answerOpenQuestion(const std::function<void()>& openAskTab);
     // The overlay's "Open in Hub": the hub's page on that conversation.
     void openConversationInHub(const std::optional<std::string>& conversationID);
 

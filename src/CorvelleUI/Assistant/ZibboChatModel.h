@@ -44,6 +44,12 @@ public:
     virtual void refreshLiveLabel() {}
     // The hub's page came on screen: the conversations, folders and messages are read again.
     virtual void reload() {}
+    // Starts a turn with the question, as the composer would; false when it is blank or a turn
+    // is running.
+    virtual bool sendQuestion(const std::string& question) { (void)question; return false; }
+    // An e-mail or event draft handed to the desktop did not go through after all: it can be
+    // committed again.
+    virtual void draftActionFailed(const std::string& draftID) { (void)draftID; }
 };
 
 } // namespace CorvelleUI

@@ -159,6 +159,12 @@ bool ZibboViewModel::scheduleEventDraft(const ZibboCore::EventDraft& draft)
     return true;
 }
 
+void ZibboViewModel::draftActionFailed(const std::string& draftID)
+{
+    if (committedActionIDs_.removeAll(QString::fromStdString(draftID)) > 0)
+        Q_EMIT committedActionIDsChanged();
+}
+
 bool ZibboViewModel::scheduleEventDraft(const QVariant& draft)
 {
     if (draft.metaType() != QMetaType::fromType<ZibboCore::EventDraft>())

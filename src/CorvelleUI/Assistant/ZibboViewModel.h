@@ -210,6 +210,7 @@ public:
     // Starts one turn with the question; false when it is blank or a turn is running (the
     // question is dropped then).
     Q_INVOKABLE bool send(const QString& question);
+    bool sendQuestion(const std::string& question) override { return send(QString::fromStdString(question)); }
     // Loads the selected conversation's messages again; a new chat has none.
     Q_INVOKABLE void reloadMessages();
     // The list was scrolled to its top: the page of messages before the first one shown.
@@ -331,6 +332,9 @@ public:
     Q_INVOKABLE bool scheduleEventDraft(const QVariant& draft);
     // Inserts the id into `dismissedActionIDs`.
     Q_INVOKABLE void dismissAction(const QString& id);
+    // The e-mail or event draft did not reach the mail client or calendar after all: its id
+    // leaves `committedActionIDs`, so that its card offers the commit again.
+    void draftActionFailed(const std::string& draftID) override;
 
     // Whether an e-mail draft's recipients need the user's look: someone other than "me" is
     // addressed and the "to" provenance is not a grounding that checks out against one of the

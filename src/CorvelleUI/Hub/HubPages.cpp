@@ -18,7 +18,7 @@ HubPages::~HubPages() = default;
 void HubPages::add(HubSection section, Page page)
 {
     Entry& slot = entries_.at(static_cast<std::size_t>(section));
-    if (slot.model || slot.shared) {
+    if (slot.model) {
         Support::Log::error("Corvelle hub: page of section={} registered after it was made", toString(section));
         return;
     }

@@ -30,9 +30,6 @@ public:
         // Makes the page's model; owned by the registry once made. May be empty for a page
         // without a model of its own.
         std::function<std::unique_ptr<QObject>()> makeModel;
-        // In place of `makeModel`: the page's model when another area owns it (asked once, the
-        // first time the page is made; the owner keeps it while the registry lives).
-        std::function<QObject*()> sharedModel;
         // Runs each time the section comes on screen; may be empty.
         std::function<void()> onScreen;
         // Runs each time the section leaves the screen (another section, or a channel over it);
@@ -66,7 +63,6 @@ private:
     struct Entry {
         std::optional<Page> page;
         std::unique_ptr<QObject> model;
-        QObject* shared = nullptr;
         int shown = 0;
     };
     Entry* entry(const QString& section);

@@ -47,7 +47,7 @@ const struct {
     const char* heading;
     const char* line;
 } sectionWalk[] = {
-    { "Zibbo", "Zibbo", "This page is on its way." },
+    { "Zibbo", "Talk to Zibbo.", "Grounded in your dictations, notes, and calls — ask away." },
     { "Room", "His room.", "Trails, coats and a week of work — all at his pace." },
     { "Library", "Your words.", "Everything Zib wrote for you — searchable, private." },
     { "Notepad", "Notepad", "This page is on its way." },

@@ -228,6 +228,39 @@ Rectangle {
             verify(child(page, "workspace-switcher").visible)
         }
 
+        function test_aLongListReadsFurtherPagesAsItScrolls() {
+            var page = shown({ seed: function() {
+                for (var i = 0; i < 230; ++i)
+                    chatModels.seedDated("C-" + (1000 + i), "Chat " + i, i * 0.1)
+            } })
+            var list = child(page, "conversation-list")
+            compare(list.count, 50, "the first page")
+            compare(child(page, "workspace-count").text, "230 chats")
+            tryVerify(function() {
+                list.positionViewAtEnd()
+                return list.count === 230
+            }, 10000, "every page arrived as the list scrolled")
+            compare(page.viewModel.conversations.valueAt(229, "title"), "Chat 229")
+            compare(page.viewModel.conversations.valueAt(0, "title"), "Chat 0")
+            save(page, "scrolled")
+        }
+
+        function test_theTintFollowsThePointerFromRowToRow() {
+            var page = shown({ seed: function() { chatModels.addFolder("F-work", "Work") } })
+            openWorkspaces(page)
+            var all = shownItem("workspace-all"), work = shownItem("workspace-folder-F-work")
+            mouseMove(all, 20, all.height / 2)
+            tryCompare(page, "hoveredWorkspace", "all")
+            // Straight onto the next row: its enter may come before the first row's leave.
+            mouseMove(work, 20, work.height / 2)
+            tryCompare(page, "hoveredWorkspace", "F-work")
+            wait(50)
+            compare(page.hoveredWorkspace, "F-work")
+            save(page, "workspace-hover")
+            mouseMove(page, 700, 500)
+            tryCompare(page, "hoveredWorkspace", "")
+        }
+
         function test_aFolderIsRenamedAndDeletedFromItsMenu() {
             var page = shown({ seed: function() {
                 chatModels.addFolder("F-work", "Work")
