@@ -184,13 +184,13 @@ void HubArea::registerLibraryPage()
         CorvelleUI::HubPages::Page {
             .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Library/LibraryPage.qml")),
             .makeModel = {},
-            .sharedModel = [raw = library.get()]() -> QObject* { return raw; },
             .onScreen =
                 [weak = std::weak_ptr<CorvelleUI::LibraryViewModel>(library)] {
                     if (const auto strong = weak.lock()) {
                         strong->reload();
                     }
                 },
+            .sharedModel = [raw = library.get()]() -> QObject* { return raw; },
         });
 }
 

@@ -32,6 +32,9 @@ public:
         std::function<std::unique_ptr<QObject>()> makeModel;
         // Runs each time the section comes on screen; may be empty.
         std::function<void()> onScreen;
+        // In place of `makeModel`: the page's model when another area owns it (asked until it
+        // answers, then kept; the owner keeps it while the registry lives, which never deletes it).
+        std::function<QObject*()> sharedModel;
         // Runs each time the section leaves the screen (another section, or a channel over it);
         // may be empty.
         std::function<void()> offScreen;
@@ -63,6 +66,7 @@ private:
     struct Entry {
         std::optional<Page> page;
         std::unique_ptr<QObject> model;
+        QObject* shared = nullptr;
         int shown = 0;
     };
     Entry* entry(const QString& section);
