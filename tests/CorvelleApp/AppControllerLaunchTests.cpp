@@ -84,8 +84,9 @@ TEST(EndToEndAppControllerLaunch, LogsTheLaunchInItsOrderAndQuitLetsTheAreasGoIn
     // The areas, made in the launch's order (no backend, so no accounts, channels or sync); the
     // desktop watchers come on the turn after the talk key is armed.
     EXPECT_EQ(made,
-        (std::vector<std::string> { "main menu", "companion", "panels", "library", "overlays", "signed-in surfaces",
-            "hub", "google", "settings", "speech", "permissions", "desktop services", "dictation", "notepads", "ghost menu",
+        (std::vector<std::string> { "main menu", "companion", "panels", "library", "overlays", "room",
+            "signed-in surfaces", "hub", "google", "settings", "speech", "permissions", "desktop services", "dictation",
+            "notepads", "ghost menu",
             "calls", "assistant", "desktop watchers" }));
 
     controller->quit();
