@@ -13,7 +13,7 @@
 #include <QQmlEngine>
 #include <QString>
 
-#include "CorvelleUI/Calls/CallsSection.h"
+#include "CorvelleUI/Calls/CallsPageSection.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
 #include "Store/MemoryStore.h"
 #include "Support/Executor.h"

@@ -8,7 +8,7 @@
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/Hub/DesktopAppInfoResolver.h"
 #include "CorvelleApp/QuickViews.h"
-#include "CorvelleUI/Calls/CallsSection.h"
+#include "CorvelleUI/Calls/CallsPageSection.h"
 #include "CorvelleUI/Hub/HubPalette.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
 #include "Support/SerialQueue.h"
@@ -152,7 +152,7 @@ void HubArea::addCallsPage(std::shared_ptr<CorvelleUI::CallsViewModel> calls, st
     pages_->add(Section::calls,
         {
             .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Calls/CallsPage.qml")),
-            .makeModel = [calls]() -> std::unique_ptr<QObject> { return std::make_unique<CorvelleUI::CallsSection>(calls); },
+            .makeModel = [calls]() -> std::unique_ptr<QObject> { return std::make_unique<CorvelleUI::CallsPageSection>(calls); },
             .onScreen = std::move(onScreen),
         });
 }

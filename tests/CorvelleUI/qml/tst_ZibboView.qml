@@ -183,7 +183,10 @@ Rectangle {
             var rows = page.viewModel.conversations
             compare([rows.valueAt(0, "rowId"), rows.valueAt(1, "rowId"), rows.valueAt(2, "rowId")],
                 [page.viewModel.selectedID, first, "C-a"])
-            compare(rowTitles(page), ["New conversation", "New conversation", "A"])
+            // The rows' delegates follow the model on the view's next layout.
+            tryVerify(function() {
+                return JSON.stringify(rowTitles(page)) === JSON.stringify(["New conversation", "New conversation", "A"])
+            }, 3000, "the rows read " + JSON.stringify(rowTitles(page)))
         }
 
         function test_aNewFolderIsNamedSelectedAndEmpty() {

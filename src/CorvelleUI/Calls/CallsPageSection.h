@@ -11,14 +11,14 @@ namespace CorvelleUI {
 
 // The calls section's page model as the hub's page registry holds it: the application's one
 // calls model, shared with the call flow that drives it. UI thread.
-class CallsSection : public QObject {
+class CallsPageSection : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application registers the calls page")
     Q_PROPERTY(CorvelleUI::CallsViewModel* viewModel READ viewModel CONSTANT)
 
 public:
-    explicit CallsSection(std::shared_ptr<CallsViewModel> calls, QObject* parent = nullptr)
+    explicit CallsPageSection(std::shared_ptr<CallsViewModel> calls, QObject* parent = nullptr)
         : QObject(parent)
         , calls_(std::move(calls))
     {

@@ -1,0 +1,1 @@
+#include "CorvelleUI/Calls/CallsPageSection.h"

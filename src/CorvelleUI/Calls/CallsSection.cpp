@@ -1,1 +1,0 @@
-#include "CorvelleUI/Calls/CallsSection.h"
