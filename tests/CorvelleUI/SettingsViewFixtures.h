@@ -104,6 +104,13 @@ class SettingsFixtures : public QObject {
     // The chord another client holds ("" for none), and what the page put into effect.
     Q_PROPERTY(QString takenChord MEMBER takenChord_ NOTIFY changed)
     Q_PROPERTY(QStringList applied MEMBER applied_ NOTIFY changed)
+    // What the desktop grants, as the next page read asks it; the transport and storage of the
+    // next page made.
+    Q_PROPERTY(bool microphoneGranted MEMBER microphoneGranted_ NOTIFY changed)
+    Q_PROPERTY(bool accessibilityGranted MEMBER accessibilityGranted_ NOTIFY changed)
+    Q_PROPERTY(QString systemAudio MEMBER systemAudio_ NOTIFY changed)
+    Q_PROPERTY(QString transport MEMBER transport_ NOTIFY changed)
+    Q_PROPERTY(bool persistent MEMBER persistent_ NOTIFY changed)
     // The stored microphone choice ("" for none).
     Q_PROPERTY(QString storedMicrophone READ storedMicrophone NOTIFY changed)
 
@@ -168,12 +175,18 @@ public:
             .shareVisibility = share.get(),
             .hotkey = hotkey.get(),
             .micSettings = mic.get(),
+            .transportStatus = transport_.toStdString(),
             .appVersion = "2.4.1",
             .systemAudioPermission =
                 [this] {
                     ++permissionReads_;
-                    return CorvelleUI::SystemAudioPermission::notYetRequested;
+                    return systemAudio_ == QStringLiteral("granted") ? CorvelleUI::SystemAudioPermission::granted
+                        : systemAudio_ == QStringLiteral("denied")   ? CorvelleUI::SystemAudioPermission::denied
+                                                                     : CorvelleUI::SystemAudioPermission::notYetRequested;
                 },
+            .storageIsPersistent = persistent_,
+            .microphoneGranted = [this] { return microphoneGranted_; },
+            .accessibilityGranted = [this] { return accessibilityGranted_; },
         });
         QQmlEngine::setObjectOwnership(shell.get(), QQmlEngine::CppOwnership);
         QQmlEngine::setObjectOwnership(page.get(), QQmlEngine::CppOwnership);
@@ -273,6 +286,11 @@ private:
     std::shared_ptr<RefusingFlags> flags_;
     std::shared_ptr<Support::UserDefaults> defaults_;
     int permissionReads_ = 0;
+    bool microphoneGranted_ = false;
+    bool accessibilityGranted_ = false;
+    QString systemAudio_ = QStringLiteral("notYetRequested");
+    QString transport_ = QStringLiteral("mock");
+    bool persistent_ = true;
     QString takenChord_;
     QStringList applied_;
     std::vector<std::unique_ptr<CorvelleUI::HotkeySettingsModel>> hotkeys_;

@@ -431,6 +431,69 @@ Item {
             tryVerify(function() { return findChild(made.view, "muted-apps") === null })
         }
 
+        function test_thePrivacySectionSaysWhatTheDesktopGrants_data() {
+            return [
+                { tag: "nothing granted, mock, in memory", mic: false, ax: false, audio: "notYetRequested",
+                  transport: "mock", persistent: false,
+                  pills: ["Check in Sound Settings", "Turn on in Accessibility Settings", "Requested on first recording"],
+                  names: ["Microphone: not granted", "Accessibility: not granted", "System audio: Requested on first recording"],
+                  storage: "Storage — MEMORY ONLY: recordings won't be saved this session. Quit and reopen." },
+                { tag: "everything granted, live, on disk", mic: true, ax: true, audio: "granted",
+                  transport: "LIVE (OpenAI)", persistent: true, pills: ["Granted", "Granted", "Granted"],
+                  names: ["Microphone: granted", "Accessibility: granted", "System audio: Granted"],
+                  storage: "Storage — On disk" },
+                { tag: "system audio denied", mic: true, ax: false, audio: "denied", transport: "LIVE (proxy)",
+                  persistent: true, pills: ["Granted", "Turn on in Accessibility Settings", "Check in Sound Settings"],
+                  names: ["Microphone: granted", "Accessibility: not granted", "System audio: Check in Sound Settings"],
+                  storage: "Storage — On disk" },
+            ]
+        }
+        function test_thePrivacySectionSaysWhatTheDesktopGrants(data) {
+            settingsFixtures.microphoneGranted = data.mic
+            settingsFixtures.accessibilityGranted = data.ax
+            settingsFixtures.systemAudio = data.audio
+            settingsFixtures.transport = data.transport
+            settingsFixtures.persistent = data.persistent
+            var made = make("privacy")
+            var privacy = card(made.view, "privacy")
+            compare(textOf(privacy, "settings-card-title"), "PRIVACY & PERMISSIONS")
+            compare(findChild(made.view, "privacy-transport").Accessible.name, "Transport: " + data.transport)
+            compare(findChild(made.view, "privacy-storage").Accessible.name, data.storage)
+            var rows = ["microphone", "accessibility", "systemAudio"]
+            for (var i = 0; i < rows.length; ++i) {
+                compare(textOf(made.view, "privacy-pill-text-" + rows[i]), data.pills[i], rows[i])
+                compare(findChild(made.view, "privacy-" + rows[i]).Accessible.name, data.names[i], rows[i])
+            }
+            shoot(made.view, "privacy-" + data.tag.replace(/[ ,]+/g, "-"))
+            // Granted in the desktop's settings meanwhile: shown when the page comes on screen again.
+            settingsFixtures.accessibilityGranted = true
+            made.model.pageShown()
+            compare(textOf(made.view, "privacy-pill-text-accessibility"), "Granted")
+            settingsFixtures.microphoneGranted = false
+            settingsFixtures.accessibilityGranted = false
+            settingsFixtures.systemAudio = "notYetRequested"
+            settingsFixtures.transport = "mock"
+            settingsFixtures.persistent = true
+        }
+
+        function test_withoutAnAccountServerOrAGoogleClientTheCardsSaySo() {
+            var made = make("account")
+            var accountCard = card(made.view, "account")
+            compare(textOf(accountCard, "settings-card-title"), "ACCOUNT")
+            compare(textOf(made.view, "accounts-off"),
+                "Accounts are off in this copy of voxlet — everything stays on this computer.")
+            verify(!findChild(accountCard, "settings-card-subtitle").visible, "no subtitle")
+            verify(!findChild(made.view, "account-google-signin").visible)
+            shoot(made.view, "account-off")
+            mouseClick(entry(made.view, "google"))
+            var googleCard = card(made.view, "google")
+            compare(textOf(googleCard, "settings-card-title"), "GOOGLE")
+            compare(textOf(made.view, "google-unavailable"), "Google isn't set up in this copy of voxlet.")
+            verify(!findChild(made.view, "google-connect").visible, "no Connect that cannot succeed")
+            compare(googleCard.height, 148)
+            shoot(made.view, "google-unavailable")
+        }
+
         function test_theAboutCardNamesTheVersion() {
             var made = make("about")
             var about = card(made.view, "about")
