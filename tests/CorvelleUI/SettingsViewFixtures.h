@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "CorvelleUI/Hub/AccountModel.h"
 #include "CorvelleUI/Hub/HubShellModel.h"
 #include "CorvelleUI/Settings/CallSettingsModels.h"
 #include "CorvelleUI/Settings/HotkeySettingsModel.h"
@@ -30,7 +31,10 @@
 #include "Store/MemoryModeStore.h"
 #include "Support/SerialQueue.h"
 #include "Support/UserDefaults.h"
+#include "Support/Executor.h"
 #include "TestSupport/ScratchFolder.h"
+
+#include "EventLoopQueue.h"
 
 // Settings in memory, refusing every write while `failing`.
 class RefusingSettings final : public Store::SettingsStore {
@@ -111,6 +115,8 @@ class SettingsFixtures : public QObject {
     Q_PROPERTY(QString systemAudio MEMBER systemAudio_ NOTIFY changed)
     Q_PROPERTY(QString transport MEMBER transport_ NOTIFY changed)
     Q_PROPERTY(bool persistent MEMBER persistent_ NOTIFY changed)
+    // The addresses the account page asked to open.
+    Q_PROPERTY(QStringList opened MEMBER opened_ NOTIFY changed)
     // The stored microphone choice ("" for none).
     Q_PROPERTY(QString storedMicrophone READ storedMicrophone NOTIFY changed)
 
@@ -207,6 +213,42 @@ public:
         Q_EMIT changed();
         return pages_.back().get();
     }
+    // A page on the account section over an account model signed in as `email` (signed out when
+    // empty) whose sign-in answers "Invalid login credentials", and whose sign-out succeeds.
+    Q_INVOKABLE QObject* makeAccountPage(const QString& email)
+    {
+        auto* page = qobject_cast<CorvelleUI::SettingsPageModel*>(makePage(QStringLiteral("account"), false));
+        account_ = CorvelleUI::AccountModel::create(email.isEmpty() ? std::nullopt : std::optional(email.toStdString()),
+            CorvelleUI::AccountModel::Actions {
+                .signIn = [](const std::string&, const std::string&) {
+                    return CorvelleUI::AccountAuthOutcome::failed("Invalid login credentials");
+                },
+                .createAccount = [](const std::string&, const std::string&) {
+                    return CorvelleUI::AccountAuthOutcome::failed("Invalid login credentials");
+                },
+                .signOut = [] { },
+                .recover = [](const std::string&) { return std::optional<std::string>(); },
+                .validate = [] { return std::optional<std::string>(); },
+                .googleSignIn = [] { return CorvelleUI::AccountAuthOutcome::failed("Google sign-in didn't complete."); },
+            },
+            accountExecutor_, accountQueue_);
+        QQmlEngine::setObjectOwnership(account_.get(), QQmlEngine::CppOwnership);
+        auto inputs = CorvelleUI::SettingsPageModel::Inputs {
+            .shell = qobject_cast<CorvelleUI::HubShellModel*>(page->shell()),
+            .account = account_.get(),
+            .appVersion = "2.4.1",
+            .websiteHost = "site.example",
+            .openURL = [this](const std::string& address) {
+                opened_.append(QString::fromStdString(address));
+                Q_EMIT changed();
+            },
+        };
+        auto accountPage = std::make_unique<CorvelleUI::SettingsPageModel>(std::move(inputs));
+        QQmlEngine::setObjectOwnership(accountPage.get(), QQmlEngine::CppOwnership);
+        pages_.push_back(std::move(accountPage));
+        return pages_.back().get();
+    }
+
     // Waits for every save handed to the worker so far and delivers their answers.
     Q_INVOKABLE void settle()
     {
@@ -286,6 +328,10 @@ private:
     std::shared_ptr<RefusingFlags> flags_;
     std::shared_ptr<Support::UserDefaults> defaults_;
     int permissionReads_ = 0;
+    QStringList opened_;
+    std::shared_ptr<Support::ThreadPoolExecutor> accountExecutor_ = std::make_shared<Support::ThreadPoolExecutor>();
+    std::shared_ptr<EventLoopQueue> accountQueue_ = std::make_shared<EventLoopQueue>();
+    std::shared_ptr<CorvelleUI::AccountModel> account_;
     bool microphoneGranted_ = false;
     bool accessibilityGranted_ = false;
     QString systemAudio_ = QStringLiteral("notYetRequested");

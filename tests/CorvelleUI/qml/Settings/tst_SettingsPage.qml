@@ -494,6 +494,51 @@ Item {
             shoot(made.view, "google-unavailable")
         }
 
+        function makeOn(model) {
+            wash.color = HubPalettes.day.pageWash
+            var view = createTemporaryObject(settingsPage, stage, { model: model, palette: HubPalettes.day })
+            verify(view)
+            waitForRendering(view)
+            return view
+        }
+
+        function test_signedOutTheAccountCardIsTheFormAndAFailedSignInSaysWhy() {
+            var view = makeOn(settingsFixtures.makeAccountPage(""))
+            var accountCard = card(view, "account")
+            compare(textOf(accountCard, "settings-card-subtitle"), "One account — your ghost, words and settings everywhere.")
+            compare(findChild(view, "account-google-signin").Accessible.name, "Continue with Google")
+            compare(findChild(view, "account-email-input").Accessible.name, "Account email")
+            var password = findChild(view, "account-password-input")
+            compare(findChild(view, "account-password").accessibleName, "Account password")
+            verify(password.Accessible.passwordEdit)
+            compare(password.echoMode, TextInput.Password)
+            compare(findChild(view, "account-forgot").Accessible.name, "Forgot password")
+            mouseClick(findChild(view, "account-email-input"))
+            keyClick("a")
+            mouseClick(password)
+            keyClick("b")
+            mouseClick(findChild(view, "account-sign-in"))
+            tryVerify(function() { return findChild(view, "account-error") !== null }, 5000)
+            compare(findChild(view, "account-error").Accessible.name, "Account error: Invalid login credentials")
+            compare(password.text, "b", "the password stays for another try")
+            shoot(view, "account-signed-out-error")
+        }
+
+        function test_signedInTheAccountCardNamesWhoAndSignsOut() {
+            var view = makeOn(settingsFixtures.makeAccountPage("ana@firm.com"))
+            var accountCard = card(view, "account")
+            verify(!findChild(accountCard, "settings-card-subtitle").visible, "no subtitle while signed in")
+            compare(findChild(view, "account-signed-in").Accessible.name, "Signed in as ana@firm.com")
+            var manage = findChild(view, "account-manage")
+            compare(manage.Accessible.description, "Opens site.example")
+            mouseClick(manage)
+            compare(settingsFixtures.opened, ["https://site.example/account"])
+            shoot(view, "account-signed-in")
+            mouseClick(findChild(view, "account-sign-out"))
+            tryVerify(function() { return findChild(view, "account-google-signin").visible }, 5000)
+            compare(textOf(accountCard, "settings-card-subtitle"), "One account — your ghost, words and settings everywhere.")
+        }
+
         function test_theAboutCardNamesTheVersion() {
             var made = make("about")
             var about = card(made.view, "about")
