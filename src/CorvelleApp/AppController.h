@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "AppCore/Permissions.h"
 #include "CharacterKit/GhostDesktop.h"
 #include "CharacterKit/ResolvedSkinStyle.h"
 #include "CorvelleApp/LaunchArguments.h"
@@ -180,6 +181,8 @@ private:
     void makeGoogle();
     // The settings page and the models behind it (AppControllerSettings.cpp).
     void makeSettings();
+    // What the permissions measured last of `kind`; never blocks.
+    bool permissionGranted(AppCore::Permissions::Kind kind) const;
     // The library sync, presence and metrics of a signed-in user (AppControllerSync.cpp).
     void makeSync();
     // The channels' client, right after the accounts; only when accounts exist.

@@ -7,7 +7,10 @@
 #include "CorvelleApp/Desktop/DesktopServicesArea.h"
 #include "CorvelleApp/Google/GoogleArea.h"
 #include "CorvelleApp/Hub/HubArea.h"
+#include "AppCore/Permissions.h"
 #include "CorvelleApp/Library/Library.h"
+#include "CorvelleApp/Permissions/PermissionsArea.h"
+#include "CorvelleApp/Speech/SpeechServices.h"
 #include "CorvelleApp/Settings/SettingsArea.h"
 #include "CaptureKit/AudioInputDeviceStore.h"
 #include "CorvelleUI/Hub/AccountModel.h"
@@ -23,6 +26,12 @@
 #endif
 
 namespace CorvelleApp {
+
+bool AppController::permissionGranted(AppCore::Permissions::Kind kind) const
+{
+    return permissions_ && permissions_->permissions()
+        && permissions_->permissions()->state(kind) == AppCore::Permissions::State::granted;
+}
 
 void AppController::makeSettings()
 {
@@ -55,9 +64,31 @@ void AppController::makeSettings()
             const auto self = weak.lock();
             return self && self->desktopServices_ ? self->desktopServices_->shareVisibility().get() : nullptr;
         },
-        .transportStatus = {},
+        .transportStatus = [weak] {
+            const auto self = weak.lock();
+            return self && self->speech_ ? self->speech_->transportStatus() : std::string();
+        },
         .appVersion = CORVELLE_VERSION,
-        .systemAudioPermission = {},
+        .websiteHost = CORVELLE_WEBSITE_HOST,
+        // This desktop has no prompt for sound: system audio is there while the sound server
+        // answers, as the microphone is.
+        .systemAudioPermission =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->permissionGranted(AppCore::Permissions::Kind::microphone)
+                    ? CorvelleUI::SystemAudioPermission::granted
+                    : CorvelleUI::SystemAudioPermission::denied;
+            },
+        .microphoneGranted =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->permissionGranted(AppCore::Permissions::Kind::microphone);
+            },
+        .accessibilityGranted =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->permissionGranted(AppCore::Permissions::Kind::accessibility);
+            },
         .storageIsPersistent = library_->sqliteStore() != nullptr,
         .openURL =
             [weak](const std::string& address) {

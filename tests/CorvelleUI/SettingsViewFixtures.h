@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "CorvelleUI/Hub/AccountModel.h"
 #include "CorvelleUI/Hub/HubShellModel.h"
 #include "CorvelleUI/Settings/CallSettingsModels.h"
 #include "CorvelleUI/Settings/HotkeySettingsModel.h"
@@ -30,7 +31,10 @@
 #include "Store/MemoryModeStore.h"
 #include "Support/SerialQueue.h"
 #include "Support/UserDefaults.h"
+#include "Support/Executor.h"
 #include "TestSupport/ScratchFolder.h"
+
+#include "EventLoopQueue.h"
 
 // Settings in memory, refusing every write while `failing`.
 class RefusingSettings final : public Store::SettingsStore {
@@ -104,6 +108,15 @@ class SettingsFixtures : public QObject {
     // The chord another client holds ("" for none), and what the page put into effect.
     Q_PROPERTY(QString takenChord MEMBER takenChord_ NOTIFY changed)
     Q_PROPERTY(QStringList applied MEMBER applied_ NOTIFY changed)
+    // What the desktop grants, as the next page read asks it; the transport and storage of the
+    // next page made.
+    Q_PROPERTY(bool microphoneGranted MEMBER microphoneGranted_ NOTIFY changed)
+    Q_PROPERTY(bool accessibilityGranted MEMBER accessibilityGranted_ NOTIFY changed)
+    Q_PROPERTY(QString systemAudio MEMBER systemAudio_ NOTIFY changed)
+    Q_PROPERTY(QString transport MEMBER transport_ NOTIFY changed)
+    Q_PROPERTY(bool persistent MEMBER persistent_ NOTIFY changed)
+    // The addresses the account page asked to open.
+    Q_PROPERTY(QStringList opened MEMBER opened_ NOTIFY changed)
     // The stored microphone choice ("" for none).
     Q_PROPERTY(QString storedMicrophone READ storedMicrophone NOTIFY changed)
 
@@ -168,12 +181,18 @@ public:
             .shareVisibility = share.get(),
             .hotkey = hotkey.get(),
             .micSettings = mic.get(),
+            .transportStatus = transport_.toStdString(),
             .appVersion = "2.4.1",
             .systemAudioPermission =
                 [this] {
                     ++permissionReads_;
-                    return CorvelleUI::SystemAudioPermission::notYetRequested;
+                    return systemAudio_ == QStringLiteral("granted") ? CorvelleUI::SystemAudioPermission::granted
+                        : systemAudio_ == QStringLiteral("denied")   ? CorvelleUI::SystemAudioPermission::denied
+                                                                     : CorvelleUI::SystemAudioPermission::notYetRequested;
                 },
+            .storageIsPersistent = persistent_,
+            .microphoneGranted = [this] { return microphoneGranted_; },
+            .accessibilityGranted = [this] { return accessibilityGranted_; },
         });
         QQmlEngine::setObjectOwnership(shell.get(), QQmlEngine::CppOwnership);
         QQmlEngine::setObjectOwnership(page.get(), QQmlEngine::CppOwnership);
@@ -194,6 +213,42 @@ public:
         Q_EMIT changed();
         return pages_.back().get();
     }
+    // A page on the account section over an account model signed in as `email` (signed out when
+    // empty) whose sign-in answers "Invalid login credentials", and whose sign-out succeeds.
+    Q_INVOKABLE QObject* makeAccountPage(const QString& email)
+    {
+        auto* page = qobject_cast<CorvelleUI::SettingsPageModel*>(makePage(QStringLiteral("account"), false));
+        account_ = CorvelleUI::AccountModel::create(email.isEmpty() ? std::nullopt : std::optional(email.toStdString()),
+            CorvelleUI::AccountModel::Actions {
+                .signIn = [](const std::string&, const std::string&) {
+                    return CorvelleUI::AccountAuthOutcome::failed("Invalid login credentials");
+                },
+                .createAccount = [](const std::string&, const std::string&) {
+                    return CorvelleUI::AccountAuthOutcome::failed("Invalid login credentials");
+                },
+                .signOut = [] { },
+                .recover = [](const std::string&) { return std::optional<std::string>(); },
+                .validate = [] { return std::optional<std::string>(); },
+                .googleSignIn = [] { return CorvelleUI::AccountAuthOutcome::failed("Google sign-in didn't complete."); },
+            },
+            accountExecutor_, accountQueue_);
+        QQmlEngine::setObjectOwnership(account_.get(), QQmlEngine::CppOwnership);
+        auto inputs = CorvelleUI::SettingsPageModel::Inputs {
+            .shell = qobject_cast<CorvelleUI::HubShellModel*>(page->shell()),
+            .account = account_.get(),
+            .appVersion = "2.4.1",
+            .websiteHost = "site.example",
+            .openURL = [this](const std::string& address) {
+                opened_.append(QString::fromStdString(address));
+                Q_EMIT changed();
+            },
+        };
+        auto accountPage = std::make_unique<CorvelleUI::SettingsPageModel>(std::move(inputs));
+        QQmlEngine::setObjectOwnership(accountPage.get(), QQmlEngine::CppOwnership);
+        pages_.push_back(std::move(accountPage));
+        return pages_.back().get();
+    }
+
     // Waits for every save handed to the worker so far and delivers their answers.
     Q_INVOKABLE void settle()
     {
@@ -273,6 +328,15 @@ private:
     std::shared_ptr<RefusingFlags> flags_;
     std::shared_ptr<Support::UserDefaults> defaults_;
     int permissionReads_ = 0;
+    QStringList opened_;
+    std::shared_ptr<Support::ThreadPoolExecutor> accountExecutor_ = std::make_shared<Support::ThreadPoolExecutor>();
+    std::shared_ptr<EventLoopQueue> accountQueue_ = std::make_shared<EventLoopQueue>();
+    std::shared_ptr<CorvelleUI::AccountModel> account_;
+    bool microphoneGranted_ = false;
+    bool accessibilityGranted_ = false;
+    QString systemAudio_ = QStringLiteral("notYetRequested");
+    QString transport_ = QStringLiteral("mock");
+    bool persistent_ = true;
     QString takenChord_;
     QStringList applied_;
     std::vector<std::unique_ptr<CorvelleUI::HotkeySettingsModel>> hotkeys_;

@@ -78,10 +78,13 @@ void SettingsArea::registerPage()
                     .account = ask(d.account),
                     .google = ask(d.google),
                     .updateAvailable = ask(d.updateAvailable),
-                    .transportStatus = d.transportStatus,
+                    .transportStatus = d.transportStatus ? d.transportStatus() : std::string(),
                     .appVersion = d.appVersion,
+                    .websiteHost = d.websiteHost,
                     .systemAudioPermission = d.systemAudioPermission,
                     .storageIsPersistent = d.storageIsPersistent,
+                    .microphoneGranted = d.microphoneGranted,
+                    .accessibilityGranted = d.accessibilityGranted,
                     .openURL = d.openURL,
                 });
                 self->pageModel_ = model.get();

@@ -48,9 +48,13 @@ public:
         std::function<QObject*()> updateAvailable;
         // The screen-share choice (the ghost menu's too), asked when the page is first made.
         std::function<QObject*()> shareVisibility;
-        std::string transportStatus;
+        // The transport chosen once the launch has chosen it.
+        std::function<std::string()> transportStatus;
         std::string appVersion;
+        std::string websiteHost;
         std::function<CorvelleUI::SystemAudioPermission()> systemAudioPermission;
+        std::function<bool()> microphoneGranted;
+        std::function<bool()> accessibilityGranted;
         bool storageIsPersistent = true;
         std::function<void(const std::string& address)> openURL;
 

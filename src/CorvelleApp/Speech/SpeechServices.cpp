@@ -135,10 +135,12 @@ void SpeechServices::chooseTransport(bool live, const std::string& base, const s
         if (proxy) {
             realtimeAuth_ = std::make_shared<VoiceClient::ProxyRealtimeAuth>(
                 proxy->functionsBaseURL, proxy->tokenProvider, curl->transport());
-            Support::Log::info("Corvelle transport: LIVE (proxy)");
+            transportStatus_ = "LIVE (proxy)";
+            Support::Log::info("Corvelle transport: {}", transportStatus_);
         } else {
             realtimeAuth_ = std::make_shared<VoiceClient::DirectKeyRealtimeAuth>(keyStore_);
-            Support::Log::info("Corvelle transport: LIVE (OpenAI)");
+            transportStatus_ = "LIVE (OpenAI)";
+            Support::Log::info("Corvelle transport: {}", transportStatus_);
         }
     } else {
         transport_ = std::make_shared<VoiceClient::MockTransport>(
@@ -148,7 +150,8 @@ void SpeechServices::chooseTransport(bool live, const std::string& base, const s
                 "make this a clean email to the team about the launch timeline",
             },
             std::make_shared<VoiceClient::MockChatAgent>());
-        Support::Log::info("Corvelle transport: mock");
+        transportStatus_ = "mock";
+        Support::Log::info("Corvelle transport: {}", transportStatus_);
     }
 
     // Warm realtime sessions exist only beside the live transport.

@@ -78,6 +78,9 @@ public:
     SpeechServices& operator=(const SpeechServices&) = delete;
 
     const std::shared_ptr<VoiceClient::VoiceTransport>& transport() const { return transport_; }
+    // The transport chosen, as the settings' privacy section names it: "LIVE (OpenAI)",
+    // "LIVE (proxy)" or "mock".
+    const std::string& transportStatus() const { return transportStatus_; }
     // The live transport's streamed enhancement and prewarm; none beside the mock.
     const VoiceClient::TransportOffers& transportOffers() const { return transportOffers_; }
     // Live transcription while the key is held: the realtime transcriber beside the live
@@ -102,6 +105,7 @@ private:
     void makeStreamer(bool live);
     void makeSocketEnhancer();
 
+    std::string transportStatus_;
     const std::shared_ptr<VoiceClient::KeychainKeyStore> keyStore_;
     const std::shared_ptr<Support::Executor> executor_;
     const std::shared_ptr<Support::Clock> clock_;

@@ -114,10 +114,16 @@ Item {
                             return microphoneSection
                         case "calls":
                             return callsSection
+                        case "privacy":
+                            return privacySection
+                        case "account":
+                            return accountSection
+                        case "google":
+                            return googleSection
                         case "about":
                             return aboutSection
                         default:
-                            return laterSection
+                            return null
                         }
                     }
                     onLoaded: scroller.contentY = 0
@@ -157,42 +163,31 @@ Item {
         }
     }
     Component {
-        id: aboutSection
-        AboutSection {
+        id: privacySection
+        PrivacySection {
             pageModel: page.model
             palette: page.palette
         }
     }
-    // A section whose cards are still to come: its cards with their titles and subtitles.
     Component {
-        id: laterSection
-        Column {
-            spacing: 14
-            Repeater {
-                model: {
-                    const cards = {
-                        "account": [["ACCOUNT", "One account — your ghost, words and settings everywhere."]],
-                        "google": [["GOOGLE", "Connect Google to schedule calls, invite from your contacts, and send email."]],
-                        "privacy": [["PRIVACY & PERMISSIONS", "Which engine turns your voice into words — and what it may touch."]],
-                    }
-                    return cards[page.model.section] || []
-                }
-                SettingsCard {
-                    required property var modelData
-                    palette: page.palette
-                    title: modelData[0]
-                    subtitle: modelData[1]
-                    Text {
-                        text: "This section is on its way."
-                        textFormat: Text.PlainText
-                        color: page.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                }
-            }
+        id: accountSection
+        AccountSection {
+            pageModel: page.model
+            palette: page.palette
+        }
+    }
+    Component {
+        id: googleSection
+        GoogleSection {
+            pageModel: page.model
+            palette: page.palette
+        }
+    }
+    Component {
+        id: aboutSection
+        AboutSection {
+            pageModel: page.model
+            palette: page.palette
         }
     }
 }

@@ -70,6 +70,7 @@ void SettingsPageModel::chooseSection(const QString& section)
 {
     if (const auto parsed = settingsSectionFromString(section.toStdString())) {
         show(*parsed);
+        readSystemAudioPermission();
     }
 }
 
@@ -144,8 +145,13 @@ void SettingsPageModel::readSystemAudioPermission()
 {
     const auto permission
         = inputs_.systemAudioPermission ? inputs_.systemAudioPermission() : SystemAudioPermission::notYetRequested;
-    if (permission != systemAudioPermission_) {
+    const bool microphone = inputs_.microphoneGranted && inputs_.microphoneGranted();
+    const bool accessibility = inputs_.accessibilityGranted && inputs_.accessibilityGranted();
+    if (permission != systemAudioPermission_ || microphone != microphoneGranted_
+        || accessibility != accessibilityGranted_) {
         systemAudioPermission_ = permission;
+        microphoneGranted_ = microphone;
+        accessibilityGranted_ = accessibility;
         Q_EMIT systemAudioPermissionChanged();
     }
 }

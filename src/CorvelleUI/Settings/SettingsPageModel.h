@@ -40,9 +40,15 @@ class SettingsPageModel : public QObject {
     Q_PROPERTY(QObject* updateAvailable READ updateAvailable CONSTANT)
     Q_PROPERTY(QString transportStatus READ transportStatus CONSTANT)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+    // The product site's host ("Opens " + it, and its account page).
+    Q_PROPERTY(QString websiteHost READ websiteHost CONSTANT)
     // "granted", "denied" or "notYetRequested", read again each time the page comes on screen.
     Q_PROPERTY(QString systemAudioPermission READ systemAudioPermissionText NOTIFY systemAudioPermissionChanged)
     Q_PROPERTY(bool storageIsPersistent READ storageIsPersistent CONSTANT)
+    // The desktop's answers, asked again each time the page comes on screen or a section is
+    // chosen in its list.
+    Q_PROPERTY(bool microphoneGranted READ microphoneGranted NOTIFY systemAudioPermissionChanged)
+    Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY systemAudioPermissionChanged)
     // The section on show, by raw value ("general", "microphone", …).
     Q_PROPERTY(QString section READ sectionText NOTIFY sectionChanged)
     // The section list's entries in order, each a map of `section`, `title` and `symbol`.
@@ -65,9 +71,13 @@ public:
         QObject* updateAvailable = nullptr;
         std::string transportStatus;
         std::string appVersion;
+        std::string websiteHost;
         // Asked each time the page comes on screen; none reads as not yet requested.
         std::function<SystemAudioPermission()> systemAudioPermission;
         bool storageIsPersistent = true;
+        // Never block: they read what the permissions measured last. None reads as not granted.
+        std::function<bool()> microphoneGranted;
+        std::function<bool()> accessibilityGranted;
         // Opens a web address (the account section's links).
         std::function<void(const std::string& address)> openURL;
     };
@@ -95,8 +105,11 @@ public:
     QObject* updateAvailable() const { return inputs_.updateAvailable; }
     QString transportStatus() const { return QString::fromStdString(inputs_.transportStatus); }
     QString appVersion() const { return QString::fromStdString(inputs_.appVersion); }
+    QString websiteHost() const { return QString::fromStdString(inputs_.websiteHost); }
     QString systemAudioPermissionText() const;
     bool storageIsPersistent() const { return inputs_.storageIsPersistent; }
+    bool microphoneGranted() const { return microphoneGranted_; }
+    bool accessibilityGranted() const { return accessibilityGranted_; }
     QString sectionText() const;
     static QVariantList sections();
     static QVariantList spokenLanguages();
@@ -116,6 +129,8 @@ private:
     QPointer<HubShellModel> shell_;
     SettingsSection section_ = SettingsSection::general;
     SystemAudioPermission systemAudioPermission_ = SystemAudioPermission::notYetRequested;
+    bool microphoneGranted_ = false;
+    bool accessibilityGranted_ = false;
 };
 
 } // namespace CorvelleUI

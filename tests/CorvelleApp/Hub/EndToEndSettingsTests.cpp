@@ -150,7 +150,7 @@ TEST_F(EndToEndSettings, TheGeneralSectionSavesEachChoiceAndAChoiceThatCouldNotB
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
 
-TEST_F(EndToEndSettings, TheSectionListShowsEachSectionAndAboutNamesTheVersion)
+TEST_F(EndToEndSettings, TheSectionListShowsEverySectionAndAboutNamesTheVersion)
 {
     fillLibrary(1);
     const auto app = openSettings();
@@ -162,6 +162,28 @@ TEST_F(EndToEndSettings, TheSectionListShowsEachSectionAndAboutNamesTheVersion)
     savePicture("settings-about");
     ASSERT_TRUE(click(*app, "General"));
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "APPEARANCE"); })) << log();
+
+    // Every section once, each read back by its first card's title, with its picture.
+    const struct {
+        const char* entry;
+        const char* card;
+        const char* line;
+    } walk[] = {
+        { "Account", "ACCOUNT", "Accounts are off in this copy of voxlet — everything stays on this computer." },
+        { "Google", "GOOGLE", nullptr },
+        { "Hotkeys", "HOTKEY", "Talk to Zibbo" },
+        { "Microphone", "MICROPHONE", "Microphone" },
+        { "Privacy", "PRIVACY & PERMISSIONS", "Transport: mock" },
+    };
+    for (const auto& step : walk) {
+        SCOPED_TRACE(step.entry);
+        ASSERT_TRUE(click(*app, step.entry));
+        EXPECT_TRUE(PlatformTests::waitUntil(
+            [&] { return heading(*app, step.card) && (step.line == nullptr || shows(*app, step.line)); }))
+            << log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        savePicture(std::string("settings-section-") + step.entry);
+    }
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }

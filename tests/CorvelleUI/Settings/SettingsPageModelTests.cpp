@@ -80,20 +80,23 @@ TEST_F(SettingsPageModelTest, StartsOnTheShellsSectionAndFollowsEveryRequestAndE
     EXPECT_EQ(shell.settingsSection(), SettingsSection::privacy) << "the list never writes the shell's section";
 }
 
-TEST_F(SettingsPageModelTest, ReadsTheSystemAudioPermissionAtTheStartAndEachTimeItComesOnScreen)
+TEST_F(SettingsPageModelTest, ReadsThePermissionsAtTheStartEachTimeItComesOnScreenAndAtEachSectionChosen)
 {
     const auto page = make();
     EXPECT_EQ(permissionReads, 1);
     EXPECT_EQ(page->systemAudioPermissionText(), QStringLiteral("notYetRequested"));
+    EXPECT_FALSE(page->microphoneGranted()) << "none given reads as not granted";
     QSignalSpy changes(page.get(), &SettingsPageModel::systemAudioPermissionChanged);
     permission = SystemAudioPermission::denied;
     page->chooseSection(QStringLiteral("privacy"));
-    EXPECT_EQ(permissionReads, 1) << "choosing a section reads nothing";
-    page->pageShown();
-    EXPECT_EQ(permissionReads, 2);
+    EXPECT_EQ(permissionReads, 2) << "a section chosen in the list is drawn anew";
     EXPECT_EQ(page->systemAudioPermissionText(), QStringLiteral("denied"));
     page->pageShown();
-    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(permissionReads, 3);
+    permission = SystemAudioPermission::granted;
+    page->pageShown();
+    EXPECT_EQ(page->systemAudioPermissionText(), QStringLiteral("granted"));
+    EXPECT_EQ(changes.count(), 2) << "only a changed answer is published";
 }
 
 TEST_F(SettingsPageModelTest, HandsOnItsPlainInputsAndListsTheSectionsAndOptionsInOrder)

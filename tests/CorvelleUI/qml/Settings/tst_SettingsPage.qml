@@ -431,6 +431,114 @@ Item {
             tryVerify(function() { return findChild(made.view, "muted-apps") === null })
         }
 
+        function test_thePrivacySectionSaysWhatTheDesktopGrants_data() {
+            return [
+                { tag: "nothing granted, mock, in memory", mic: false, ax: false, audio: "notYetRequested",
+                  transport: "mock", persistent: false,
+                  pills: ["Check in Sound Settings", "Turn on in Accessibility Settings", "Requested on first recording"],
+                  names: ["Microphone: not granted", "Accessibility: not granted", "System audio: Requested on first recording"],
+                  storage: "Storage — MEMORY ONLY: recordings won't be saved this session. Quit and reopen." },
+                { tag: "everything granted, live, on disk", mic: true, ax: true, audio: "granted",
+                  transport: "LIVE (OpenAI)", persistent: true, pills: ["Granted", "Granted", "Granted"],
+                  names: ["Microphone: granted", "Accessibility: granted", "System audio: Granted"],
+                  storage: "Storage — On disk" },
+                { tag: "system audio denied", mic: true, ax: false, audio: "denied", transport: "LIVE (proxy)",
+                  persistent: true, pills: ["Granted", "Turn on in Accessibility Settings", "Check in Sound Settings"],
+                  names: ["Microphone: granted", "Accessibility: not granted", "System audio: Check in Sound Settings"],
+                  storage: "Storage — On disk" },
+            ]
+        }
+        function test_thePrivacySectionSaysWhatTheDesktopGrants(data) {
+            settingsFixtures.microphoneGranted = data.mic
+            settingsFixtures.accessibilityGranted = data.ax
+            settingsFixtures.systemAudio = data.audio
+            settingsFixtures.transport = data.transport
+            settingsFixtures.persistent = data.persistent
+            var made = make("privacy")
+            var privacy = card(made.view, "privacy")
+            compare(textOf(privacy, "settings-card-title"), "PRIVACY & PERMISSIONS")
+            compare(findChild(made.view, "privacy-transport").Accessible.name, "Transport: " + data.transport)
+            compare(findChild(made.view, "privacy-storage").Accessible.name, data.storage)
+            var rows = ["microphone", "accessibility", "systemAudio"]
+            for (var i = 0; i < rows.length; ++i) {
+                compare(textOf(made.view, "privacy-pill-text-" + rows[i]), data.pills[i], rows[i])
+                compare(findChild(made.view, "privacy-" + rows[i]).Accessible.name, data.names[i], rows[i])
+            }
+            shoot(made.view, "privacy-" + data.tag.replace(/[ ,]+/g, "-"))
+            // Granted in the desktop's settings meanwhile: shown when the page comes on screen again.
+            settingsFixtures.accessibilityGranted = true
+            made.model.pageShown()
+            compare(textOf(made.view, "privacy-pill-text-accessibility"), "Granted")
+            settingsFixtures.microphoneGranted = false
+            settingsFixtures.accessibilityGranted = false
+            settingsFixtures.systemAudio = "notYetRequested"
+            settingsFixtures.transport = "mock"
+            settingsFixtures.persistent = true
+        }
+
+        function test_withoutAnAccountServerOrAGoogleClientTheCardsSaySo() {
+            var made = make("account")
+            var accountCard = card(made.view, "account")
+            compare(textOf(accountCard, "settings-card-title"), "ACCOUNT")
+            compare(textOf(made.view, "accounts-off"),
+                "Accounts are off in this copy of voxlet — everything stays on this computer.")
+            verify(!findChild(accountCard, "settings-card-subtitle").visible, "no subtitle")
+            verify(!findChild(made.view, "account-google-signin").visible)
+            shoot(made.view, "account-off")
+            mouseClick(entry(made.view, "google"))
+            var googleCard = card(made.view, "google")
+            compare(textOf(googleCard, "settings-card-title"), "GOOGLE")
+            compare(textOf(made.view, "google-unavailable"), "Google isn't set up in this copy of voxlet.")
+            verify(!findChild(made.view, "google-connect").visible, "no Connect that cannot succeed")
+            compare(googleCard.height, 148)
+            shoot(made.view, "google-unavailable")
+        }
+
+        function makeOn(model) {
+            wash.color = HubPalettes.day.pageWash
+            var view = createTemporaryObject(settingsPage, stage, { model: model, palette: HubPalettes.day })
+            verify(view)
+            waitForRendering(view)
+            return view
+        }
+
+        function test_signedOutTheAccountCardIsTheFormAndAFailedSignInSaysWhy() {
+            var view = makeOn(settingsFixtures.makeAccountPage(""))
+            var accountCard = card(view, "account")
+            compare(textOf(accountCard, "settings-card-subtitle"), "One account — your ghost, words and settings everywhere.")
+            compare(findChild(view, "account-google-signin").Accessible.name, "Continue with Google")
+            compare(findChild(view, "account-email-input").Accessible.name, "Account email")
+            var password = findChild(view, "account-password-input")
+            compare(findChild(view, "account-password").accessibleName, "Account password")
+            verify(password.Accessible.passwordEdit)
+            compare(password.echoMode, TextInput.Password)
+            compare(findChild(view, "account-forgot").Accessible.name, "Forgot password")
+            mouseClick(findChild(view, "account-email-input"))
+            keyClick("a")
+            mouseClick(password)
+            keyClick("b")
+            mouseClick(findChild(view, "account-sign-in"))
+            tryVerify(function() { return findChild(view, "account-error") !== null }, 5000)
+            compare(findChild(view, "account-error").Accessible.name, "Account error: Invalid login credentials")
+            compare(password.text, "b", "the password stays for another try")
+            shoot(view, "account-signed-out-error")
+        }
+
+        function test_signedInTheAccountCardNamesWhoAndSignsOut() {
+            var view = makeOn(settingsFixtures.makeAccountPage("ana@firm.com"))
+            var accountCard = card(view, "account")
+            verify(!findChild(accountCard, "settings-card-subtitle").visible, "no subtitle while signed in")
+            compare(findChild(view, "account-signed-in").Accessible.name, "Signed in as ana@firm.com")
+            var manage = findChild(view, "account-manage")
+            compare(manage.Accessible.description, "Opens site.example")
+            mouseClick(manage)
+            compare(settingsFixtures.opened, ["https://site.example/account"])
+            shoot(view, "account-signed-in")
+            mouseClick(findChild(view, "account-sign-out"))
+            tryVerify(function() { return findChild(view, "account-google-signin").visible }, 5000)
+            compare(textOf(accountCard, "settings-card-subtitle"), "One account — your ghost, words and settings everywhere.")
+        }
+
         function test_theAboutCardNamesTheVersion() {
             var made = make("about")
             var about = card(made.view, "about")
