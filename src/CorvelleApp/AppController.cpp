@@ -888,6 +888,12 @@ void AppController::makeCalls()
                 });
             },
         .liveOverlay = overlays_ ? overlays_->liveTranscript() : nullptr,
+        .makeAskViewModel =
+            [weak]() -> std::shared_ptr<QObject> {
+                const auto self = weak.lock();
+                return self && self->assistant_ ? std::dynamic_pointer_cast<QObject>(self->assistant_->askModel())
+                                                : nullptr;
+            },
         .mainQueue = mainQueue_,
         .executor = executor_,
     });

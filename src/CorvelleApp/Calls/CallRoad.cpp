@@ -1,6 +1,8 @@
 #include "CorvelleApp/Calls/CallRoad.h"
 
 #include <cmath>
+
+#include <QObject>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -356,7 +358,25 @@ void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session,
         if (road.liveEngine_)
             road.liveEngine_->runNow();
     });
-    overlay.show(liveLines_, "", liveNote_, nullptr);
+    overlay.onEnhanceNotes = [enhance = live.enhanceNotes, executor = live.executor, mainQueue = live.mainQueue](
+                                 const QString& text, std::function<void(std::optional<QString>)> done) {
+        if (!enhance) {
+            done(std::nullopt);
+            return;
+        }
+        executor->spawn([enhance, mainQueue, done, notes = text.toStdString()](std::stop_token stop) {
+            std::optional<std::string> result;
+            try {
+                result = enhance(notes, stop);
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle live notes enhance failed: {}", describe(error));
+            }
+            mainQueue->post([done, result] {
+                done(result ? std::optional(QString::fromStdString(*result)) : std::nullopt);
+            });
+        });
+    };
+    overlay.show(liveLines_, "", liveNote_, live.askViewModel ? live.askViewModel() : nullptr);
 }
 
 void CallRoad::stopLive(

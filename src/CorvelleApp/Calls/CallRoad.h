@@ -16,6 +16,8 @@
 #include "CorvelleUI/Calls/CallsViewModel.h"
 #include "Support/Date.h"
 
+class QObject;
+
 namespace CorvelleUI {
 class LiveNoteModel;
 class LiveTranscriptListModel;
@@ -104,6 +106,10 @@ public:
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<LiveTranscriptOverlay> overlay;
+        // Rewrites the user's notes (blocks: run on the executor); none when there is no result.
+        std::function<std::optional<std::string>(const std::string& notes, std::stop_token stop)> enhanceNotes;
+        // The Ask tab's view model for the call; none leaves the tab empty.
+        std::function<std::shared_ptr<QObject>()> askViewModel;
     };
 
     struct Dependencies {

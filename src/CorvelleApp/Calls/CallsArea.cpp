@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "AppCore/CharacterStateHub.h"
+#include "AppCore/RoutingSignals.h"
 #include "CallCapture/AudioProcessScanner.h"
 #include "CallCapture/CallRadar.h"
 #include "CallCapture/CallRecorder.h"
@@ -24,6 +25,7 @@
 #include "Store/SettingsStore.h"
 #include "Support/Clock.h"
 #include "Support/Log.h"
+#include "Support/Text.h"
 #include "VoiceClient/VoiceTransport.h"
 
 #include <unistd.h>
@@ -268,6 +270,14 @@ CallsArea::CallsArea(Dependencies dependencies)
         road.live.mainQueue = dependencies.mainQueue;
         road.live.executor = dependencies.executor;
         road.live.overlay = dependencies.liveOverlay;
+        road.live.enhanceNotes = [transport = dependencies.transport](
+                                     const std::string& notes, std::stop_token stop) -> std::optional<std::string> {
+            if (!transport)
+                return std::nullopt;
+            auto text = Support::Text::trimmed(transport->enhanceNotes(notes, AppCore::RoutingSignals {}, stop));
+            return text.empty() ? std::nullopt : std::optional(std::move(text));
+        };
+        road.live.askViewModel = dependencies.makeAskViewModel;
     }
     road_ = CallRoad::create(std::move(road));
     if (dependencies.callNotepad)
