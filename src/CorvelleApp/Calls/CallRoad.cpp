@@ -516,6 +516,28 @@ std::optional<std::string> CallRoad::currentCallAppName() const
 
 bool CallRoad::openCallSurface(SurfaceRequest request)
 {
+    // During a live call: the panel, on the tab the request asks for, expanded.
+    if (liveSession_) {
+        auto& overlay = *dependencies_.live.overlay;
+        const auto& selection = overlay.selection();
+        switch (request) {
+        case SurfaceRequest::notesTap:
+            if (selection)
+                selection->setTab(CorvelleUI::LiveCallTab::mynotes);
+            break;
+        case SurfaceRequest::assistantHotkey:
+        case SurfaceRequest::tripleClick:
+        case SurfaceRequest::talkMenu:
+            if (selection)
+                selection->setTab(CorvelleUI::LiveCallTab::ask);
+            break;
+        case SurfaceRequest::barTap:
+        case SurfaceRequest::callStart:
+            break;
+        }
+        overlay.expand();
+        return true;
+    }
     // Without a live session: the notepad at the ghost, or the assistant overlay.
     switch (request) {
     case SurfaceRequest::notesTap:

@@ -291,4 +291,35 @@ TEST(CallRoadLive, StopClosesThePanelFinishesBothSidesAndKeepsTheLiveTranscript)
     EXPECT_NE(saved->transcript.find("Hello there"), std::string::npos) << saved->transcript;
 }
 
+TEST(CallRoadLive, RequestsDuringALiveCallOpenThePanelOnTheirTab)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    struct Case {
+        CallRoad::SurfaceRequest request;
+        CorvelleUI::LiveCallTab tab;
+    };
+    const std::vector<Case> cases {
+        { CallRoad::SurfaceRequest::notesTap, CorvelleUI::LiveCallTab::mynotes },
+        { CallRoad::SurfaceRequest::assistantHotkey, CorvelleUI::LiveCallTab::ask },
+        { CallRoad::SurfaceRequest::tripleClick, CorvelleUI::LiveCallTab::ask },
+        { CallRoad::SurfaceRequest::talkMenu, CorvelleUI::LiveCallTab::ask },
+    };
+    for (const Case& c : cases) {
+        rig.overlay->selection()->setTab(CorvelleUI::LiveCallTab::notes);
+        rig.overlay->collapse();
+        ASSERT_FALSE(rig.overlay->isExpanded());
+        EXPECT_TRUE(rig.road->openCallSurface(c.request));
+        EXPECT_EQ(rig.overlay->selection()->tab(), c.tab);
+        EXPECT_TRUE(rig.overlay->isExpanded());
+    }
+    // A tap on the bar expands and keeps the tab.
+    rig.overlay->selection()->setTab(CorvelleUI::LiveCallTab::mynotes);
+    rig.overlay->collapse();
+    EXPECT_TRUE(rig.road->openCallSurface(CallRoad::SurfaceRequest::barTap));
+    EXPECT_TRUE(rig.overlay->isExpanded());
+    EXPECT_EQ(rig.overlay->selection()->tab(), CorvelleUI::LiveCallTab::mynotes);
+    EXPECT_FALSE(rig.notepadTouched()) << "neither the call notepad";
+}
+
 } // namespace
