@@ -1,5 +1,6 @@
 #include "CorvelleApp/Calls/CallRoad.h"
 
+#include <chrono>
 #include <cmath>
 
 #include <QObject>
@@ -144,8 +145,26 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
     dependencies_.recorder->systemLiveSink = nullptr;
     auto session = dependencies_.live.makeSession && dependencies_.live.overlay ? dependencies_.live.makeSession() : nullptr;
     if (session) {
-        dependencies_.recorder->micLiveSink = session->micSink();
-        dependencies_.recorder->systemLiveSink = session->themSink();
+        // Each chunk's level and time go to the guards on the main queue, the chunk to its side.
+        const auto installedAt = std::chrono::steady_clock::now();
+        const std::weak_ptr<CallRoad> weak = weak_from_this();
+        const auto levelSink = [weak, installedAt, mainQueue = dependencies_.live.mainQueue](
+                                   CallPipeline::LiveCallSession::Sink sink, void (CallRoad::*handler)(double, double)) {
+            return [weak, installedAt, mainQueue, sink, handler](const CaptureKit::Bytes& pcm16) {
+                const double level = CallCapture::SystemAudioWatchdog::chunkEnergy(pcm16);
+                const double t
+                    = std::chrono::duration<double>(std::chrono::steady_clock::now() - installedAt).count();
+                if (mainQueue) {
+                    mainQueue->post([weak, handler, level, t] {
+                        if (const auto self = weak.lock())
+                            ((*self).*handler)(level, t);
+                    });
+                }
+                sink(pcm16);
+            };
+        };
+        dependencies_.recorder->micLiveSink = levelSink(session->micSink(), &CallRoad::handleMicLevel);
+        dependencies_.recorder->systemLiveSink = levelSink(session->themSink(), &CallRoad::handleSystemLevel);
     }
     try {
         try {
@@ -334,6 +353,8 @@ void CallRoad::startAfterCallProcessing(const CallCapture::CallTracks& tracks, c
 void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session, const std::string& callID)
 {
     auto& live = dependencies_.live;
+    audioWatchdog_.emplace(60, 200, 20);
+    micSilence_.emplace(60, 200, 15, 3);
     liveSession_ = std::move(session);
     liveSession_->start(std::nullopt, 16000);
     liveEngine_ = CallPipeline::LiveInsightsEngine::create(
@@ -388,6 +409,10 @@ void CallRoad::stopLive(
     live.overlay->closePanel();
     auto session = std::exchange(liveSession_, nullptr);
     auto engine = std::exchange(liveEngine_, nullptr);
+    audioWatchdog_.reset();
+    micSilence_.reset();
+    if (dependencies_.surfaces.dismissGuardianNotice)
+        dependencies_.surfaces.dismissGuardianNotice();
     if (engine)
         engine->reset();
     liveLines_.reset();
@@ -430,7 +455,7 @@ void CallRoad::callTimerTick()
         const auto& selection = dependencies_.live.overlay->selection();
         if (selection) {
             selection->setRecordingSeconds(callSeconds_);
-            selection->setAudioWatchdogFired(false);
+            selection->setAudioWatchdogFired(audioWatchdog_ && audioWatchdog_->hasFired());
             selection->setLiveCoverageBelowFloor(CorvelleUI::LiveCallRules::liveCoverageBelowFloor(
                 callSeconds_, true, liveSession_->transcript()->lastFinalMs()));
         }
@@ -470,6 +495,10 @@ void CallRoad::endPause()
     if (dependencies_.surfaces.setBarPaused)
         dependencies_.surfaces.setBarPaused(false);
     if (liveSession_) {
+        if (audioWatchdog_)
+            audioWatchdog_->resetRun();
+        if (micSilence_)
+            micSilence_->resetRun();
         if (dependencies_.live.overlay->selection())
             dependencies_.live.overlay->selection()->setPaused(false);
         liveSession_->transcript()->appendMarker(CallPipeline::LiveTranscript::pauseMarkerText(
@@ -512,6 +541,38 @@ std::optional<std::string> CallRoad::currentCallAppName() const
 {
     const auto app = dependencies_.radarCallApp ? dependencies_.radarCallApp() : std::nullopt;
     return app ? std::optional(app->displayName) : std::nullopt;
+}
+
+void CallRoad::handleMicLevel(double level, double t)
+{
+    if (audioWatchdog_)
+        audioWatchdog_->micChunk(level, t);
+    if (!micSilence_)
+        return;
+    const auto verdict = micSilence_->micChunk(level, t);
+    if (verdict == CallCapture::MicSilenceDetector::Verdict::recovered) {
+        if (dependencies_.surfaces.dismissGuardianNotice)
+            dependencies_.surfaces.dismissGuardianNotice();
+    } else if (verdict == CallCapture::MicSilenceDetector::Verdict::fire && isRecording()) {
+        if (dependencies_.surfaces.guardianNotice)
+            dependencies_.surfaces.guardianNotice(micSilentNotice, "mic.slash");
+    }
+}
+
+void CallRoad::handleSystemLevel(double level, double t)
+{
+    if (audioWatchdog_) {
+        const auto verdict = audioWatchdog_->systemChunk(level, t);
+        if (verdict == CallCapture::SystemAudioWatchdog::Verdict::recovered) {
+            if (dependencies_.surfaces.dismissGuardianNotice)
+                dependencies_.surfaces.dismissGuardianNotice();
+        } else if (verdict == CallCapture::SystemAudioWatchdog::Verdict::fire && isRecording()) {
+            if (dependencies_.surfaces.guardianNotice)
+                dependencies_.surfaces.guardianNotice(systemSilentNotice, "speaker.slash");
+        }
+    }
+    if (micSilence_)
+        micSilence_->systemChunk(level, t);
 }
 
 bool CallRoad::openCallSurface(SurfaceRequest request)

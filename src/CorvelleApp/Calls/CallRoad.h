@@ -9,6 +9,8 @@
 #include "CallCapture/CallRadar.h"
 #include "CallCapture/CallRecorder.h"
 #include "CallCapture/KnownCallApps.h"
+#include "CallCapture/MicSilenceDetector.h"
+#include "CallCapture/SystemAudioWatchdog.h"
 #include "CallCapture/RadarPolicy.h"
 #include "CallPipeline/CallProcessor.h"
 #include "CallPipeline/LiveCallSession.h"
@@ -94,6 +96,8 @@ public:
         // After a call is done: the hub's pages, and the first-meeting mission.
         std::function<void()> refreshPages;
         std::function<void(bool hadRecap)> recordMeeting;
+        // The audio notice at the ghost closes (a guard's recovery, the stop).
+        std::function<void()> dismissGuardianNotice;
     };
 
     // A call transcribed live: its session (none: live transcription is off or unavailable, read
@@ -186,6 +190,15 @@ public:
     int callSeconds() const { return callSeconds_; }
     bool callPaused() const { return callPaused_; }
     const std::shared_ptr<CorvelleUI::CallsViewModel>& calls() const { return dependencies_.calls; }
+    static constexpr const char* micSilentNotice = "I can't hear you \u2014 check your microphone in Settings?";
+    static constexpr const char* systemSilentNotice
+        = "I can't hear the other side \u2014 check where your audio is playing?";
+
+    // The levels of a live call's tracks (0 to 32767) at `t` seconds since the call's sinks were
+    // installed: the audio guards' input. UI thread.
+    void handleMicLevel(double level, double t);
+    void handleSystemLevel(double level, double t);
+
     // The running call's live session; none without one.
     const std::shared_ptr<CallPipeline::LiveCallSession>& liveSession() const { return liveSession_; }
 
@@ -222,6 +235,8 @@ private:
     std::shared_ptr<CallPipeline::LiveInsightsEngine> liveEngine_;
     std::shared_ptr<CorvelleUI::LiveTranscriptListModel> liveLines_;
     std::shared_ptr<CorvelleUI::LiveNoteModel> liveNote_;
+    std::optional<CallCapture::SystemAudioWatchdog> audioWatchdog_;
+    std::optional<CallCapture::MicSilenceDetector> micSilence_;
 };
 
 } // namespace CorvelleApp

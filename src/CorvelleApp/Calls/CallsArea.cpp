@@ -16,6 +16,7 @@
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleUI/Panels/CallNotepadPanel.h"
+#include "CorvelleUI/Panels/NoticePanels.h"
 #include "Platform/PulseAudioClientListing.h"
 #include "Platform/PulseAudioDeviceSystem.h"
 #include "Platform/PulseAudioEngineBuilder.h"
@@ -242,6 +243,11 @@ CallsArea::CallsArea(Dependencies dependencies)
             .toggleAssistant = dependencies.assistant.toggle,
             .openAssistant = dependencies.assistant.open,
             .refreshAssistantViews = dependencies.assistant.refresh,
+            .dismissGuardianNotice =
+                [panels = std::weak_ptr<CompanionPanels>(dependencies.panels)] {
+                    if (const auto strong = panels.lock(); strong && strong->guardian())
+                        strong->guardian()->dismiss();
+                },
         },
     };
     if (dependencies.makeLiveTranscriber && dependencies.liveOverlay) {

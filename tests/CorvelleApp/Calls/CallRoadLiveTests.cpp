@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "CallCapture/FakeAudioProcessScanner.h"
 #include "CallCapture/FakeSystemAudioTap.h"
 #include "CallPipeline/CallProcessorFixture.h"
@@ -142,7 +145,12 @@ struct LiveRoadRig {
                 .close = log("notepad.close"),
                 .showAtGhost = log("notepad.show"),
             },
-            .surfaces = {},
+            .surfaces = {
+                .guardianNotice = [this](const std::string& text, const std::string& symbol) {
+                    events.push_back("notice." + symbol + "=" + text);
+                },
+                .dismissGuardianNotice = log("notice.dismiss"),
+            },
             .live = {
                 .makeSession = [this]() -> std::shared_ptr<CallPipeline::LiveCallSession> {
                     if (!liveAvailable || flags->isFlagSet("calls.live.disabled"))
@@ -176,7 +184,8 @@ struct LiveRoadRig {
     }
     bool notepadTouched() const
     {
-        return std::any_of(events.begin(), events.end(), [](const std::string& e) { return e.rfind("notepad", 0) == 0; });
+        return std::any_of(
+            events.begin(), events.end(), [](const std::string& e) { return e.rfind("notepad", 0) == 0; });
     }
 };
 
@@ -289,6 +298,89 @@ TEST(CallRoadLive, StopClosesThePanelFinishesBothSidesAndKeepsTheLiveTranscript)
     const auto saved = rig.store->recording(callID);
     ASSERT_TRUE(saved);
     EXPECT_NE(saved->transcript.find("Hello there"), std::string::npos) << saved->transcript;
+}
+
+std::vector<std::string> noticesIn(const std::vector<std::string>& events)
+{
+    std::vector<std::string> notices;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(notices),
+        [](const std::string& e) { return e.rfind("notice.", 0) == 0; });
+    return notices;
+}
+
+TEST(CallRoadLive, ASilentMicrophoneWhileTheOtherSideTalksIsNoticedOnceAndThreeSecondsOfVoiceDismissIt)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    const std::string notice = std::string("notice.mic.slash=") + CallRoad::micSilentNotice;
+    // The other side talks from the start; the user's microphone stays below the floor.
+    for (double t = 0; t < 14.95; t += 0.1) {
+        rig.road->handleSystemLevel(900, t);
+        rig.road->handleMicLevel(10, t);
+    }
+    EXPECT_TRUE(noticesIn(rig.events).empty()) << "14.9 s is not yet the window";
+    rig.road->handleMicLevel(10, 15.0);
+    EXPECT_EQ(noticesIn(rig.events), std::vector<std::string> { notice });
+    // The voice comes back: 2.9 s keep the notice, 3 s dismiss it; it never fires again.
+    for (double t = 15.1; t < 18.0; t += 0.1)
+        rig.road->handleMicLevel(900, t);
+    EXPECT_EQ(noticesIn(rig.events), std::vector<std::string> { notice });
+    rig.road->handleMicLevel(900, 18.1);
+    EXPECT_EQ(noticesIn(rig.events), (std::vector<std::string> { notice, "notice.dismiss" }));
+    for (double t = 18.2; t < 60; t += 0.5) {
+        rig.road->handleSystemLevel(900, t);
+        rig.road->handleMicLevel(10, t);
+    }
+    EXPECT_EQ(noticesIn(rig.events).size(), 2U);
+}
+
+TEST(CallRoadLive, SilentSystemAudioWhileTheUserTalksIsNoticedAfterTwentySecondsAndShownByThePanel)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    const std::string notice = std::string("notice.speaker.slash=") + CallRoad::systemSilentNotice;
+    for (double t = 0; t < 19.95; t += 0.1) {
+        rig.road->handleMicLevel(900, t);
+        rig.road->handleSystemLevel(5, t);
+    }
+    EXPECT_TRUE(noticesIn(rig.events).empty());
+    rig.road->handleSystemLevel(5, 20.0);
+    EXPECT_EQ(noticesIn(rig.events), std::vector<std::string> { notice });
+    rig.tick();
+    EXPECT_TRUE(rig.overlay->selection()->audioWatchdogFired());
+    // The first loud chunk of the other side dismisses it.
+    rig.road->handleSystemLevel(700, 20.5);
+    EXPECT_EQ(noticesIn(rig.events), (std::vector<std::string> { notice, "notice.dismiss" }));
+}
+
+TEST(CallRoadLive, TheOtherSideNeverLoudMeansNoMicrophoneNotice)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    for (double t = 0; t < 120; t += 0.5) {
+        rig.road->handleSystemLevel(150, t);
+        rig.road->handleMicLevel(10, t);
+    }
+    const auto notices = noticesIn(rig.events);
+    EXPECT_TRUE(std::none_of(
+        notices.begin(), notices.end(), [](const std::string& e) { return e.rfind("notice.mic.slash", 0) == 0; }));
+}
+
+TEST(CallRoadLive, BothSinksHandTheirChunksLevelsToTheGuardsOnTheMainQueue)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    // A loud other side and a silent microphone through the real sinks: levels reach the guards
+    // only once the main queue runs.
+    CaptureKit::Bytes loud(640);
+    for (std::size_t i = 0; i + 1 < loud.size(); i += 2) {
+        loud[i] = 0xE8;
+        loud[i + 1] = 0x03; // 1000
+    }
+    rig.recorder->systemLiveSink(loud);
+    rig.recorder->micLiveSink(CaptureKit::Bytes(640, 0));
+    EXPECT_EQ(rig.transcribers[1]->fed, 640U);
+    EXPECT_GT(rig.queue->drain(), 0U);
 }
 
 TEST(CallRoadLive, RequestsDuringALiveCallOpenThePanelOnTheirTab)
