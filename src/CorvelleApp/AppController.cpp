@@ -1,6 +1,7 @@
 #include "CorvelleApp/AppController.h"
 
 #include "AppCore/DictionaryRules.h"
+#include "CorvelleUI/Calls/LiveCallRules.h"
 
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Calls/CallsArea.h"
@@ -956,8 +957,15 @@ void AppController::makeAssistant()
             return fmt::format(
                 "{} · {}:{:02}", road->currentCallAppName().value_or("Call"), seconds / 60, seconds % 60);
         },
-        // The calls have no live session yet, so no transcript to give.
-        .liveCallContext = [] { return std::optional<std::string>(); },
+        // The running live call's transcript, its last 8,000 characters.
+        .liveCallContext = [weak]() -> std::optional<std::string> {
+            const auto self = weak.lock();
+            const auto road = self && self->calls_ ? self->calls_->road() : nullptr;
+            if (!road || !road->liveSession()) {
+                return std::nullopt;
+            }
+            return CorvelleUI::LiveCallRules::liveCallContext(road->liveSession()->transcript()->formattedText());
+        },
         .executor = executor_,
         .mainQueue = mainQueue_,
     });

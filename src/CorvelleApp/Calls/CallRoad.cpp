@@ -397,7 +397,8 @@ void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session,
             });
         });
     };
-    overlay.show(liveLines_, "", liveNote_, live.askViewModel ? live.askViewModel() : nullptr);
+    liveAsk_ = live.askViewModel ? live.askViewModel() : nullptr;
+    overlay.show(liveLines_, "", liveNote_, liveAsk_);
 }
 
 void CallRoad::stopLive(
@@ -417,6 +418,7 @@ void CallRoad::stopLive(
         engine->reset();
     liveLines_.reset();
     liveNote_.reset();
+    liveAsk_.reset();
     const std::weak_ptr<CallRoad> weak = weak_from_this();
     live.executor->spawn([weak, session, tracks, callID, appTarget, noteText, mainQueue = live.mainQueue](
                              std::stop_token) {
@@ -459,6 +461,9 @@ void CallRoad::callTimerTick()
             selection->setLiveCoverageBelowFloor(CorvelleUI::LiveCallRules::liveCoverageBelowFloor(
                 callSeconds_, true, liveSession_->transcript()->lastFinalMs()));
         }
+        // The Ask tab's banner keeps the call's time.
+        if (liveAsk_)
+            QMetaObject::invokeMethod(liveAsk_.get(), "liveLabelChanged", Qt::DirectConnection);
     }
     if (dependencies_.surfaces.setBarSeconds)
         dependencies_.surfaces.setBarSeconds(callSeconds_);

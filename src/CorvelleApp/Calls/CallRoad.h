@@ -235,6 +235,7 @@ private:
     std::shared_ptr<CallPipeline::LiveInsightsEngine> liveEngine_;
     std::shared_ptr<CorvelleUI::LiveTranscriptListModel> liveLines_;
     std::shared_ptr<CorvelleUI::LiveNoteModel> liveNote_;
+    std::shared_ptr<QObject> liveAsk_;
     std::optional<CallCapture::SystemAudioWatchdog> audioWatchdog_;
     std::optional<CallCapture::MicSilenceDetector> micSilence_;
 };

@@ -15,6 +15,7 @@
 #include "CaptureKit/MockAudioCapture.h"
 #include "CharacterKit/FakeGhostDesktop.h"
 #include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "Store/MemoryModeStore.h"
 #include "Support/Clock.h"
 
@@ -99,6 +100,8 @@ struct LiveRoadRig {
     std::function<void()> tick;
     std::vector<std::string> events;
     bool liveAvailable = true;
+    std::shared_ptr<CorvelleUI::ZibboViewModel> ask
+        = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {});
     std::shared_ptr<CallRoad> road;
 
     LiveRoadRig()
@@ -167,6 +170,8 @@ struct LiveRoadRig {
                 .mainQueue = queue,
                 .executor = executor,
                 .overlay = overlay,
+                .enhanceNotes = {},
+                .askViewModel = [this] { return ask; },
             },
         };
         road = CallRoad::create(std::move(dependencies));
@@ -381,6 +386,19 @@ TEST(CallRoadLive, BothSinksHandTheirChunksLevelsToTheGuardsOnTheMainQueue)
     rig.recorder->micLiveSink(CaptureKit::Bytes(640, 0));
     EXPECT_EQ(rig.transcribers[1]->fed, 640U);
     EXPECT_GT(rig.queue->drain(), 0U);
+}
+
+TEST(CallRoadLive, TheAskTabHoldsTheInCallChatWhoseBannerFollowsTheClock)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    EXPECT_EQ(rig.panels.at(0)->content.askViewModel.get(), rig.ask.get());
+    int told = 0;
+    QObject::connect(rig.ask.get(), &CorvelleUI::ZibboViewModel::liveLabelChanged, [&] { ++told; });
+    rig.tick();
+    rig.tick();
+    rig.tick();
+    EXPECT_EQ(told, 3);
 }
 
 TEST(CallRoadLive, RequestsDuringALiveCallOpenThePanelOnTheirTab)
