@@ -2,6 +2,7 @@
 
 #include "AppCore/DictionaryRules.h"
 #include "CorvelleUI/Calls/LiveCallRules.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Calls/CallsArea.h"
@@ -845,6 +846,21 @@ void AppController::makeGhostMenu()
 void AppController::makeCalls()
 {
     std::weak_ptr<AppController> weak = weak_from_this();
+    // The live-call panel's eye reads and flips the screen-sharing setting, and redraws with it.
+    if (const auto& live = overlays_ ? overlays_->liveTranscript() : nullptr;
+        live && desktopServices_ && desktopServices_->shareVisibility()) {
+        const std::weak_ptr<CorvelleUI::ShareVisibilityModel> share = desktopServices_->shareVisibility();
+        live->shareVisible = [share] {
+            const auto model = share.lock();
+            return model && model->isVisibleInShares();
+        };
+        live->onToggleShareVisibility = [share] {
+            if (const auto model = share.lock()) {
+                model->toggle();
+            }
+        };
+        live->attachShareModel(desktopServices_->shareVisibility().get());
+    }
     const auto onAssistant = [weak](void (AssistantArea::*step)()) {
         return [weak, step] {
             if (const auto self = weak.lock(); self && self->assistant_) {

@@ -401,6 +401,21 @@ TEST(CallRoadLive, TheAskTabHoldsTheInCallChatWhoseBannerFollowsTheClock)
     EXPECT_EQ(told, 3);
 }
 
+TEST(CallRoadLive, ANewCallWhileTheLastOneFinishesKeepsItsPanel)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    rig.road->stopCall();
+    // The first call's finish is still queued when the next call starts.
+    rig.road->startCall(std::nullopt);
+    ASSERT_EQ(rig.panels.size(), 2U);
+    EXPECT_TRUE(rig.overlay->isExpanded());
+    rig.drain();
+    EXPECT_TRUE(rig.overlay->isExpanded());
+    EXPECT_TRUE(rig.panels.back()->shown);
+    EXPECT_NE(rig.road->liveSession(), nullptr);
+}
+
 TEST(CallRoadLive, RequestsDuringALiveCallOpenThePanelOnTheirTab)
 {
     LiveRoadRig rig;
