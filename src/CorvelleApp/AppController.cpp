@@ -1,6 +1,8 @@
 #include "CorvelleApp/AppController.h"
 
 #include "AppCore/DictionaryRules.h"
+#include "CorvelleUI/Calls/LiveCallRules.h"
+#include "CorvelleUI/Settings/ShareVisibility.h"
 
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Calls/CallsArea.h"
@@ -960,6 +962,21 @@ void AppController::makeGhostMenu()
 void AppController::makeCalls()
 {
     std::weak_ptr<AppController> weak = weak_from_this();
+    // The live-call panel's eye reads and flips the screen-sharing setting, and redraws with it.
+    if (const auto& live = overlays_ ? overlays_->liveTranscript() : nullptr;
+        live && desktopServices_ && desktopServices_->shareVisibility()) {
+        const std::weak_ptr<CorvelleUI::ShareVisibilityModel> share = desktopServices_->shareVisibility();
+        live->shareVisible = [share] {
+            const auto model = share.lock();
+            return model && model->isVisibleInShares();
+        };
+        live->onToggleShareVisibility = [share] {
+            if (const auto model = share.lock()) {
+                model->toggle();
+            }
+        };
+        live->attachShareModel(desktopServices_->shareVisibility().get());
+    }
     const auto onAssistant = [weak](void (AssistantArea::*step)()) {
         return [weak, step] {
             if (const auto self = weak.lock(); self && self->assistant_) {
@@ -1004,6 +1021,12 @@ void AppController::makeCalls()
                 });
             },
         .liveOverlay = overlays_ ? overlays_->liveTranscript() : nullptr,
+        .makeAskViewModel =
+            [weak]() -> std::shared_ptr<QObject> {
+                const auto self = weak.lock();
+                return self && self->assistant_ ? std::dynamic_pointer_cast<QObject>(self->assistant_->askModel())
+                                                : nullptr;
+            },
         .mainQueue = mainQueue_,
         .executor = executor_,
         .recordMeeting =
@@ -1120,8 +1143,15 @@ void AppController::makeAssistant()
             return fmt::format(
                 "{} · {}:{:02}", road->currentCallAppName().value_or("Call"), seconds / 60, seconds % 60);
         },
-        // The calls have no live session yet, so no transcript to give.
-        .liveCallContext = [] { return std::optional<std::string>(); },
+        // The running live call's transcript, its last 8,000 characters.
+        .liveCallContext = [weak]() -> std::optional<std::string> {
+            const auto self = weak.lock();
+            const auto road = self && self->calls_ ? self->calls_->road() : nullptr;
+            if (!road || !road->liveSession()) {
+                return std::nullopt;
+            }
+            return CorvelleUI::LiveCallRules::liveCallContext(road->liveSession()->transcript()->formattedText());
+        },
         .executor = executor_,
         .mainQueue = mainQueue_,
         .actions = desktopServices_ ? desktopServices_->assistantActions() : nullptr,

@@ -1,6 +1,9 @@
 #include "CorvelleApp/Calls/CallRoad.h"
 
+#include <chrono>
 #include <cmath>
+
+#include <QObject>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -142,8 +145,26 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
     dependencies_.recorder->systemLiveSink = nullptr;
     auto session = dependencies_.live.makeSession && dependencies_.live.overlay ? dependencies_.live.makeSession() : nullptr;
     if (session) {
-        dependencies_.recorder->micLiveSink = session->micSink();
-        dependencies_.recorder->systemLiveSink = session->themSink();
+        // Each chunk's level and time go to the guards on the main queue, the chunk to its side.
+        const auto installedAt = std::chrono::steady_clock::now();
+        const std::weak_ptr<CallRoad> weak = weak_from_this();
+        const auto levelSink = [weak, installedAt, mainQueue = dependencies_.live.mainQueue](
+                                   CallPipeline::LiveCallSession::Sink sink, void (CallRoad::*handler)(double, double)) {
+            return [weak, installedAt, mainQueue, sink, handler](const CaptureKit::Bytes& pcm16) {
+                const double level = CallCapture::SystemAudioWatchdog::chunkEnergy(pcm16);
+                const double t
+                    = std::chrono::duration<double>(std::chrono::steady_clock::now() - installedAt).count();
+                if (mainQueue) {
+                    mainQueue->post([weak, handler, level, t] {
+                        if (const auto self = weak.lock())
+                            ((*self).*handler)(level, t);
+                    });
+                }
+                sink(pcm16);
+            };
+        };
+        dependencies_.recorder->micLiveSink = levelSink(session->micSink(), &CallRoad::handleMicLevel);
+        dependencies_.recorder->systemLiveSink = levelSink(session->themSink(), &CallRoad::handleSystemLevel);
     }
     try {
         try {
@@ -332,6 +353,8 @@ void CallRoad::startAfterCallProcessing(const CallCapture::CallTracks& tracks, c
 void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session, const std::string& callID)
 {
     auto& live = dependencies_.live;
+    audioWatchdog_.emplace(60, 200, 20);
+    micSilence_.emplace(60, 200, 15, 3);
     liveSession_ = std::move(session);
     liveSession_->start(std::nullopt, 16000);
     liveEngine_ = CallPipeline::LiveInsightsEngine::create(
@@ -356,7 +379,26 @@ void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session,
         if (road.liveEngine_)
             road.liveEngine_->runNow();
     });
-    overlay.show(liveLines_, "", liveNote_, nullptr);
+    overlay.onEnhanceNotes = [enhance = live.enhanceNotes, executor = live.executor, mainQueue = live.mainQueue](
+                                 const QString& text, std::function<void(std::optional<QString>)> done) {
+        if (!enhance) {
+            done(std::nullopt);
+            return;
+        }
+        executor->spawn([enhance, mainQueue, done, notes = text.toStdString()](std::stop_token stop) {
+            std::optional<std::string> result;
+            try {
+                result = enhance(notes, stop);
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle live notes enhance failed: {}", describe(error));
+            }
+            mainQueue->post([done, result] {
+                done(result ? std::optional(QString::fromStdString(*result)) : std::nullopt);
+            });
+        });
+    };
+    liveAsk_ = live.askViewModel ? live.askViewModel() : nullptr;
+    overlay.show(liveLines_, "", liveNote_, liveAsk_);
 }
 
 void CallRoad::stopLive(
@@ -368,10 +410,15 @@ void CallRoad::stopLive(
     live.overlay->closePanel();
     auto session = std::exchange(liveSession_, nullptr);
     auto engine = std::exchange(liveEngine_, nullptr);
+    audioWatchdog_.reset();
+    micSilence_.reset();
+    if (dependencies_.surfaces.dismissGuardianNotice)
+        dependencies_.surfaces.dismissGuardianNotice();
     if (engine)
         engine->reset();
     liveLines_.reset();
     liveNote_.reset();
+    liveAsk_.reset();
     const std::weak_ptr<CallRoad> weak = weak_from_this();
     live.executor->spawn([weak, session, tracks, callID, appTarget, noteText, mainQueue = live.mainQueue](
                              std::stop_token) {
@@ -410,10 +457,13 @@ void CallRoad::callTimerTick()
         const auto& selection = dependencies_.live.overlay->selection();
         if (selection) {
             selection->setRecordingSeconds(callSeconds_);
-            selection->setAudioWatchdogFired(false);
+            selection->setAudioWatchdogFired(audioWatchdog_ && audioWatchdog_->hasFired());
             selection->setLiveCoverageBelowFloor(CorvelleUI::LiveCallRules::liveCoverageBelowFloor(
                 callSeconds_, true, liveSession_->transcript()->lastFinalMs()));
         }
+        // The Ask tab's banner keeps the call's time.
+        if (liveAsk_)
+            QMetaObject::invokeMethod(liveAsk_.get(), "liveLabelChanged", Qt::DirectConnection);
     }
     if (dependencies_.surfaces.setBarSeconds)
         dependencies_.surfaces.setBarSeconds(callSeconds_);
@@ -450,6 +500,10 @@ void CallRoad::endPause()
     if (dependencies_.surfaces.setBarPaused)
         dependencies_.surfaces.setBarPaused(false);
     if (liveSession_) {
+        if (audioWatchdog_)
+            audioWatchdog_->resetRun();
+        if (micSilence_)
+            micSilence_->resetRun();
         if (dependencies_.live.overlay->selection())
             dependencies_.live.overlay->selection()->setPaused(false);
         liveSession_->transcript()->appendMarker(CallPipeline::LiveTranscript::pauseMarkerText(
@@ -494,8 +548,62 @@ std::optional<std::string> CallRoad::currentCallAppName() const
     return app ? std::optional(app->displayName) : std::nullopt;
 }
 
+void CallRoad::handleMicLevel(double level, double t)
+{
+    if (audioWatchdog_)
+        audioWatchdog_->micChunk(level, t);
+    if (!micSilence_)
+        return;
+    const auto verdict = micSilence_->micChunk(level, t);
+    if (verdict == CallCapture::MicSilenceDetector::Verdict::recovered) {
+        if (dependencies_.surfaces.dismissGuardianNotice)
+            dependencies_.surfaces.dismissGuardianNotice();
+    } else if (verdict == CallCapture::MicSilenceDetector::Verdict::fire && isRecording()) {
+        if (dependencies_.surfaces.guardianNotice)
+            dependencies_.surfaces.guardianNotice(micSilentNotice, "mic.slash");
+    }
+}
+
+void CallRoad::handleSystemLevel(double level, double t)
+{
+    if (audioWatchdog_) {
+        const auto verdict = audioWatchdog_->systemChunk(level, t);
+        if (verdict == CallCapture::SystemAudioWatchdog::Verdict::recovered) {
+            if (dependencies_.surfaces.dismissGuardianNotice)
+                dependencies_.surfaces.dismissGuardianNotice();
+        } else if (verdict == CallCapture::SystemAudioWatchdog::Verdict::fire && isRecording()) {
+            if (dependencies_.surfaces.guardianNotice)
+                dependencies_.surfaces.guardianNotice(systemSilentNotice, "speaker.slash");
+        }
+    }
+    if (micSilence_)
+        micSilence_->systemChunk(level, t);
+}
+
 bool CallRoad::openCallSurface(SurfaceRequest request)
 {
+    // During a live call: the panel, on the tab the request asks for, expanded.
+    if (liveSession_) {
+        auto& overlay = *dependencies_.live.overlay;
+        const auto& selection = overlay.selection();
+        switch (request) {
+        case SurfaceRequest::notesTap:
+            if (selection)
+                selection->setTab(CorvelleUI::LiveCallTab::mynotes);
+            break;
+        case SurfaceRequest::assistantHotkey:
+        case SurfaceRequest::tripleClick:
+        case SurfaceRequest::talkMenu:
+            if (selection)
+                selection->setTab(CorvelleUI::LiveCallTab::ask);
+            break;
+        case SurfaceRequest::barTap:
+        case SurfaceRequest::callStart:
+            break;
+        }
+        overlay.expand();
+        return true;
+    }
     // Without a live session: the notepad at the ghost, or the assistant overlay.
     switch (request) {
     case SurfaceRequest::notesTap:

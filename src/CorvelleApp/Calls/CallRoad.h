@@ -9,12 +9,16 @@
 #include "CallCapture/CallRadar.h"
 #include "CallCapture/CallRecorder.h"
 #include "CallCapture/KnownCallApps.h"
+#include "CallCapture/MicSilenceDetector.h"
+#include "CallCapture/SystemAudioWatchdog.h"
 #include "CallCapture/RadarPolicy.h"
 #include "CallPipeline/CallProcessor.h"
 #include "CallPipeline/LiveCallSession.h"
 #include "CallPipeline/LiveInsightsEngine.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
 #include "Support/Date.h"
+
+class QObject;
 
 namespace CorvelleUI {
 class LiveNoteModel;
@@ -92,6 +96,8 @@ public:
         // After a call is done: the hub's pages, and the first-meeting mission.
         std::function<void()> refreshPages;
         std::function<void(bool hadRecap)> recordMeeting;
+        // The audio notice at the ghost closes (a guard's recovery, the stop).
+        std::function<void()> dismissGuardianNotice;
     };
 
     // A call transcribed live: its session (none: live transcription is off or unavailable, read
@@ -104,6 +110,10 @@ public:
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<LiveTranscriptOverlay> overlay;
+        // Rewrites the user's notes (blocks: run on the executor); none when there is no result.
+        std::function<std::optional<std::string>(const std::string& notes, std::stop_token stop)> enhanceNotes;
+        // The Ask tab's view model for the call; none leaves the tab empty.
+        std::function<std::shared_ptr<QObject>()> askViewModel;
     };
 
     struct Dependencies {
@@ -181,6 +191,15 @@ public:
     int callSeconds() const { return callSeconds_; }
     bool callPaused() const { return callPaused_; }
     const std::shared_ptr<CorvelleUI::CallsViewModel>& calls() const { return dependencies_.calls; }
+    static constexpr const char* micSilentNotice = "I can't hear you \u2014 check your microphone in Settings?";
+    static constexpr const char* systemSilentNotice
+        = "I can't hear the other side \u2014 check where your audio is playing?";
+
+    // The levels of a live call's tracks (0 to 32767) at `t` seconds since the call's sinks were
+    // installed: the audio guards' input. UI thread.
+    void handleMicLevel(double level, double t);
+    void handleSystemLevel(double level, double t);
+
     // The running call's live session; none without one.
     const std::shared_ptr<CallPipeline::LiveCallSession>& liveSession() const { return liveSession_; }
 
@@ -217,6 +236,9 @@ private:
     std::shared_ptr<CallPipeline::LiveInsightsEngine> liveEngine_;
     std::shared_ptr<CorvelleUI::LiveTranscriptListModel> liveLines_;
     std::shared_ptr<CorvelleUI::LiveNoteModel> liveNote_;
+    std::shared_ptr<QObject> liveAsk_;
+    std::optional<CallCapture::SystemAudioWatchdog> audioWatchdog_;
+    std::optional<CallCapture::MicSilenceDetector> micSilence_;
 };
 
 } // namespace CorvelleApp

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "AppCore/CharacterStateHub.h"
+#include "AppCore/RoutingSignals.h"
 #include "CallCapture/AudioProcessScanner.h"
 #include "CallCapture/CallRadar.h"
 #include "CallCapture/CallRecorder.h"
@@ -16,6 +17,7 @@
 #include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleUI/Hub/SpokenLanguage.h"
 #include "CorvelleUI/Panels/CallNotepadPanel.h"
+#include "CorvelleUI/Panels/NoticePanels.h"
 #include "Platform/PulseAudioClientListing.h"
 #include "Platform/PulseAudioDeviceSystem.h"
 #include "Platform/PulseAudioEngineBuilder.h"
@@ -25,6 +27,7 @@
 #include "Store/SettingsStore.h"
 #include "Support/Clock.h"
 #include "Support/Log.h"
+#include "Support/Text.h"
 #include "VoiceClient/VoiceTransport.h"
 
 #include <unistd.h>
@@ -248,6 +251,11 @@ CallsArea::CallsArea(Dependencies dependencies)
             .openAssistant = dependencies.assistant.open,
             .refreshAssistantViews = dependencies.assistant.refresh,
             .recordMeeting = dependencies.recordMeeting,
+            .dismissGuardianNotice =
+                [panels = std::weak_ptr<CompanionPanels>(dependencies.panels)] {
+                    if (const auto strong = panels.lock(); strong && strong->guardian())
+                        strong->guardian()->dismiss();
+                },
         },
     };
     if (dependencies.makeLiveTranscriber && dependencies.liveOverlay) {
@@ -276,6 +284,14 @@ CallsArea::CallsArea(Dependencies dependencies)
         road.live.mainQueue = dependencies.mainQueue;
         road.live.executor = dependencies.executor;
         road.live.overlay = dependencies.liveOverlay;
+        road.live.enhanceNotes = [transport = dependencies.transport](
+                                     const std::string& notes, std::stop_token stop) -> std::optional<std::string> {
+            if (!transport)
+                return std::nullopt;
+            auto text = Support::Text::trimmed(transport->enhanceNotes(notes, AppCore::RoutingSignals {}, stop));
+            return text.empty() ? std::nullopt : std::optional(std::move(text));
+        };
+        road.live.askViewModel = dependencies.makeAskViewModel;
     }
     road_ = CallRoad::create(std::move(road));
     if (dependencies.callNotepad)

@@ -81,6 +81,8 @@ public:
         // beside this transport) and the live-call panel. Either empty, calls take the call notepad.
         std::function<std::shared_ptr<VoiceClient::LiveCallTranscribing>()> makeLiveTranscriber;
         std::shared_ptr<LiveTranscriptOverlay> liveOverlay;
+        // The Ask tab's view model of a live call.
+        std::function<std::shared_ptr<QObject>()> makeAskViewModel;
         std::shared_ptr<Support::MainQueue> mainQueue;
         std::shared_ptr<Support::Executor> executor;
         // A finished call, with or without its recap: the first-meeting mission.

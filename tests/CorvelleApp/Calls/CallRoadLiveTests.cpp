@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "CallCapture/FakeAudioProcessScanner.h"
 #include "CallCapture/FakeSystemAudioTap.h"
 #include "CallPipeline/CallProcessorFixture.h"
@@ -12,6 +15,7 @@
 #include "CaptureKit/MockAudioCapture.h"
 #include "CharacterKit/FakeGhostDesktop.h"
 #include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
+#include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "Store/MemoryModeStore.h"
 #include "Support/Clock.h"
 
@@ -96,6 +100,8 @@ struct LiveRoadRig {
     std::function<void()> tick;
     std::vector<std::string> events;
     bool liveAvailable = true;
+    std::shared_ptr<CorvelleUI::ZibboViewModel> ask
+        = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {});
     std::shared_ptr<CallRoad> road;
 
     LiveRoadRig()
@@ -142,7 +148,12 @@ struct LiveRoadRig {
                 .close = log("notepad.close"),
                 .showAtGhost = log("notepad.show"),
             },
-            .surfaces = {},
+            .surfaces = {
+                .guardianNotice = [this](const std::string& text, const std::string& symbol) {
+                    events.push_back("notice." + symbol + "=" + text);
+                },
+                .dismissGuardianNotice = log("notice.dismiss"),
+            },
             .live = {
                 .makeSession = [this]() -> std::shared_ptr<CallPipeline::LiveCallSession> {
                     if (!liveAvailable || flags->isFlagSet("calls.live.disabled"))
@@ -159,6 +170,8 @@ struct LiveRoadRig {
                 .mainQueue = queue,
                 .executor = executor,
                 .overlay = overlay,
+                .enhanceNotes = {},
+                .askViewModel = [this] { return ask; },
             },
         };
         road = CallRoad::create(std::move(dependencies));
@@ -176,7 +189,8 @@ struct LiveRoadRig {
     }
     bool notepadTouched() const
     {
-        return std::any_of(events.begin(), events.end(), [](const std::string& e) { return e.rfind("notepad", 0) == 0; });
+        return std::any_of(
+            events.begin(), events.end(), [](const std::string& e) { return e.rfind("notepad", 0) == 0; });
     }
 };
 
@@ -289,6 +303,148 @@ TEST(CallRoadLive, StopClosesThePanelFinishesBothSidesAndKeepsTheLiveTranscript)
     const auto saved = rig.store->recording(callID);
     ASSERT_TRUE(saved);
     EXPECT_NE(saved->transcript.find("Hello there"), std::string::npos) << saved->transcript;
+}
+
+std::vector<std::string> noticesIn(const std::vector<std::string>& events)
+{
+    std::vector<std::string> notices;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(notices),
+        [](const std::string& e) { return e.rfind("notice.", 0) == 0; });
+    return notices;
+}
+
+TEST(CallRoadLive, ASilentMicrophoneWhileTheOtherSideTalksIsNoticedOnceAndThreeSecondsOfVoiceDismissIt)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    const std::string notice = std::string("notice.mic.slash=") + CallRoad::micSilentNotice;
+    // The other side talks from the start; the user's microphone stays below the floor.
+    for (double t = 0; t < 14.95; t += 0.1) {
+        rig.road->handleSystemLevel(900, t);
+        rig.road->handleMicLevel(10, t);
+    }
+    EXPECT_TRUE(noticesIn(rig.events).empty()) << "14.9 s is not yet the window";
+    rig.road->handleMicLevel(10, 15.0);
+    EXPECT_EQ(noticesIn(rig.events), std::vector<std::string> { notice });
+    // The voice comes back: 2.9 s keep the notice, 3 s dismiss it; it never fires again.
+    for (double t = 15.1; t < 18.0; t += 0.1)
+        rig.road->handleMicLevel(900, t);
+    EXPECT_EQ(noticesIn(rig.events), std::vector<std::string> { notice });
+    rig.road->handleMicLevel(900, 18.1);
+    EXPECT_EQ(noticesIn(rig.events), (std::vector<std::string> { notice, "notice.dismiss" }));
+    for (double t = 18.2; t < 60; t += 0.5) {
+        rig.road->handleSystemLevel(900, t);
+        rig.road->handleMicLevel(10, t);
+    }
+    EXPECT_EQ(noticesIn(rig.events).size(), 2U);
+}
+
+TEST(CallRoadLive, SilentSystemAudioWhileTheUserTalksIsNoticedAfterTwentySecondsAndShownByThePanel)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    const std::string notice = std::string("notice.speaker.slash=") + CallRoad::systemSilentNotice;
+    for (double t = 0; t < 19.95; t += 0.1) {
+        rig.road->handleMicLevel(900, t);
+        rig.road->handleSystemLevel(5, t);
+    }
+    EXPECT_TRUE(noticesIn(rig.events).empty());
+    rig.road->handleSystemLevel(5, 20.0);
+    EXPECT_EQ(noticesIn(rig.events), std::vector<std::string> { notice });
+    rig.tick();
+    EXPECT_TRUE(rig.overlay->selection()->audioWatchdogFired());
+    // The first loud chunk of the other side dismisses it.
+    rig.road->handleSystemLevel(700, 20.5);
+    EXPECT_EQ(noticesIn(rig.events), (std::vector<std::string> { notice, "notice.dismiss" }));
+}
+
+TEST(CallRoadLive, TheOtherSideNeverLoudMeansNoMicrophoneNotice)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    for (double t = 0; t < 120; t += 0.5) {
+        rig.road->handleSystemLevel(150, t);
+        rig.road->handleMicLevel(10, t);
+    }
+    const auto notices = noticesIn(rig.events);
+    EXPECT_TRUE(std::none_of(
+        notices.begin(), notices.end(), [](const std::string& e) { return e.rfind("notice.mic.slash", 0) == 0; }));
+}
+
+TEST(CallRoadLive, BothSinksHandTheirChunksLevelsToTheGuardsOnTheMainQueue)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    // A loud other side and a silent microphone through the real sinks: levels reach the guards
+    // only once the main queue runs.
+    CaptureKit::Bytes loud(640);
+    for (std::size_t i = 0; i + 1 < loud.size(); i += 2) {
+        loud[i] = 0xE8;
+        loud[i + 1] = 0x03; // 1000
+    }
+    rig.recorder->systemLiveSink(loud);
+    rig.recorder->micLiveSink(CaptureKit::Bytes(640, 0));
+    EXPECT_EQ(rig.transcribers[1]->fed, 640U);
+    EXPECT_GT(rig.queue->drain(), 0U);
+}
+
+TEST(CallRoadLive, TheAskTabHoldsTheInCallChatWhoseBannerFollowsTheClock)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    EXPECT_EQ(rig.panels.at(0)->content.askViewModel.get(), rig.ask.get());
+    int told = 0;
+    QObject::connect(rig.ask.get(), &CorvelleUI::ZibboViewModel::liveLabelChanged, [&] { ++told; });
+    rig.tick();
+    rig.tick();
+    rig.tick();
+    EXPECT_EQ(told, 3);
+}
+
+TEST(CallRoadLive, ANewCallWhileTheLastOneFinishesKeepsItsPanel)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    rig.road->stopCall();
+    // The first call's finish is still queued when the next call starts.
+    rig.road->startCall(std::nullopt);
+    ASSERT_EQ(rig.panels.size(), 2U);
+    EXPECT_TRUE(rig.overlay->isExpanded());
+    rig.drain();
+    EXPECT_TRUE(rig.overlay->isExpanded());
+    EXPECT_TRUE(rig.panels.back()->shown);
+    EXPECT_NE(rig.road->liveSession(), nullptr);
+}
+
+TEST(CallRoadLive, RequestsDuringALiveCallOpenThePanelOnTheirTab)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    struct Case {
+        CallRoad::SurfaceRequest request;
+        CorvelleUI::LiveCallTab tab;
+    };
+    const std::vector<Case> cases {
+        { CallRoad::SurfaceRequest::notesTap, CorvelleUI::LiveCallTab::mynotes },
+        { CallRoad::SurfaceRequest::assistantHotkey, CorvelleUI::LiveCallTab::ask },
+        { CallRoad::SurfaceRequest::tripleClick, CorvelleUI::LiveCallTab::ask },
+        { CallRoad::SurfaceRequest::talkMenu, CorvelleUI::LiveCallTab::ask },
+    };
+    for (const Case& c : cases) {
+        rig.overlay->selection()->setTab(CorvelleUI::LiveCallTab::notes);
+        rig.overlay->collapse();
+        ASSERT_FALSE(rig.overlay->isExpanded());
+        EXPECT_TRUE(rig.road->openCallSurface(c.request));
+        EXPECT_EQ(rig.overlay->selection()->tab(), c.tab);
+        EXPECT_TRUE(rig.overlay->isExpanded());
+    }
+    // A tap on the bar expands and keeps the tab.
+    rig.overlay->selection()->setTab(CorvelleUI::LiveCallTab::mynotes);
+    rig.overlay->collapse();
+    EXPECT_TRUE(rig.road->openCallSurface(CallRoad::SurfaceRequest::barTap));
+    EXPECT_TRUE(rig.overlay->isExpanded());
+    EXPECT_EQ(rig.overlay->selection()->tab(), CorvelleUI::LiveCallTab::mynotes);
+    EXPECT_FALSE(rig.notepadTouched()) << "neither the call notepad";
 }
 
 } // namespace

@@ -379,7 +379,8 @@ TEST_F(EndToEndCall, ALiveCallWhoseRealtimeServiceRefusesOpensThePanelAndIsTrans
     ASSERT_TRUE(drawer) << describeControls(app.processId()) << log();
     EXPECT_TRUE(waitForControl(app.processId(), "Note this moment", std::nullopt));
     EXPECT_FALSE(PlatformTests::findAccessibleControl(app.processId(), "Call notes", "text"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Grown out of the bar and settled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     savePicture(pictures / "live-call-panel.png");
 
     ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
