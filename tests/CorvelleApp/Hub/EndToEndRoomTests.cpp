@@ -213,6 +213,9 @@ TEST_F(EndToEndRoom, TheCardsOpenTheMonthTheBoardAndTheWardrobeWhoseWornCoatDres
     const auto ghost = ghostWindowOf(*app);
     ASSERT_NE(ghost, 0U) << log();
     const int classicBlue = nightOwlPixels(GhostX11::screenshot(), GhostX11::geometry(ghost));
+    // The classic coat's dark is its eyes; the Night Owl's is his whole body, of which the ghost
+    // resting at the screen's edge shows some two thousand pixels.
+    const auto dressed = [classicBlue](int blue) { return blue > classicBlue + 600 && blue > 3 * classicBlue; };
     ASSERT_EQ(::kill(app->processId(), SIGUSR1), 0);
     ASSERT_TRUE(waitForControl(*app, "Zib \u2014 tap to poke him", "push button")) << log() << controls(*app);
 
@@ -272,7 +275,7 @@ TEST_F(EndToEndRoom, TheCardsOpenTheMonthTheBoardAndTheWardrobeWhoseWornCoatDres
     int wornBlue = 0;
     EXPECT_TRUE(PlatformTests::waitUntil([&] {
         wornBlue = nightOwlPixels(GhostX11::screenshot(), GhostX11::geometry(ghost));
-        return wornBlue > classicBlue + 2000;
+        return dressed(wornBlue);
     })) << "classic " << classicBlue << ", worn " << wornBlue;
     backToTheRoom();
     EXPECT_TRUE(startingWith(*app, "His closet \u2014 Night Owl on him now")) << controls(*app);
@@ -288,7 +291,7 @@ TEST_F(EndToEndRoom, TheCardsOpenTheMonthTheBoardAndTheWardrobeWhoseWornCoatDres
     int restartedBlue = 0;
     EXPECT_TRUE(PlatformTests::waitUntil([&] {
         restartedBlue = nightOwlPixels(GhostX11::screenshot(), GhostX11::geometry(again));
-        return restartedBlue > classicBlue + 2000;
+        return dressed(restartedBlue);
     })) << "classic " << classicBlue << ", after the restart " << restartedBlue;
     savePicture("room-ghost-after-restart");
     app->terminate();
