@@ -8,10 +8,14 @@
 #include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleUI/GhostName.h"
 #include "CorvelleUI/Home/HomeViewModel.h"
+#include "CorvelleUI/Missions/MissionsViewModel.h"
+#include "CorvelleUI/Missions/MonthViewModel.h"
+#include "CorvelleUI/Missions/WardrobeViewModel.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
 #include "CorvelleUI/Room/SkinStyles.h"
 #include "Store/CompanionStores.h"
 #include "Store/ModeStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Log.h"
 
 namespace CorvelleApp {
@@ -70,7 +74,19 @@ std::shared_ptr<CompanionRoom> CompanionRoom::create(Dependencies dependencies)
     services.calendar = CorvelleUI::HomeViewModel::isoCalendar();
     services.executor = dependencies.executor;
     services.mainQueue = dependencies.mainQueue;
+    made->makeMonth(dependencies);
+    services.reloadMonth = [month = std::weak_ptr(made->month_)] {
+        if (const auto strong = month.lock()) {
+            strong->reload();
+        }
+    };
     made->room_ = CorvelleUI::RoomViewModel::create(std::move(services));
+    made->makeMissionsBoard(dependencies);
+    made->makeWardrobe(dependencies);
+    made->room_->setChildModels(made->wardrobe_.get(), made->missionsBoard_.get(), made->month_.get());
+    made->room_->setDrillInViews(QUrl(QStringLiteral("qrc:/CorvelleUI/Missions/WardrobeView.qml")),
+        QUrl(QStringLiteral("qrc:/CorvelleUI/Missions/MissionsBoardView.qml")),
+        QUrl(QStringLiteral("qrc:/CorvelleUI/Missions/MonthView.qml")));
 
     auto& room = *made->room_;
     room.onPoke = [hub] { hub->fire(AppCore::CharacterTrigger::poke()); };
@@ -91,6 +107,105 @@ std::shared_ptr<CompanionRoom> CompanionRoom::create(Dependencies dependencies)
           };
     Support::Log::info("Corvelle room: the companion's room is made");
     return made;
+}
+
+void CompanionRoom::makeMonth(const Dependencies& dependencies)
+{
+    std::weak_ptr<CompanionPanels> panels = dependencies.panels;
+    month_ = CorvelleUI::MonthViewModel::create(CorvelleUI::MonthViewModel::Services {
+        .recordings = dependencies.recordings,
+        .identity = dependencies.identity,
+        .ghostName =
+            [panels] {
+                const auto strong = panels.lock();
+                return strong ? strong->ghostName() : std::string(CorvelleUI::GhostName::defaultName);
+            },
+        .now = [] { return Support::Date::now(); },
+        .calendar = CorvelleUI::HomeViewModel::isoCalendar(),
+        .executor = dependencies.executor,
+        .mainQueue = dependencies.mainQueue,
+    });
+}
+
+void CompanionRoom::makeMissionsBoard(const Dependencies& dependencies)
+{
+    // The catalogue is a plain value read on the board's executor job.
+    missionsBoard_ = CorvelleUI::MissionsViewModel::create(CorvelleUI::MissionsViewModel::Services {
+        .missions = dependencies.missions,
+        .skinNames = [catalog = dependencies.catalog](const std::string& skinID) -> std::optional<std::string> {
+            const auto skin = catalog.skin(skinID);
+            return skin ? std::optional(skin->name) : std::nullopt;
+        },
+        .calendar = CorvelleUI::HomeViewModel::isoCalendar(),
+        .executor = dependencies.executor,
+        .mainQueue = dependencies.mainQueue,
+    });
+}
+
+void CompanionRoom::makeWardrobe(const Dependencies& dependencies)
+{
+    std::weak_ptr<Companion> companion = dependencies.companion;
+    std::weak_ptr<CompanionPanels> panels = dependencies.panels;
+    std::weak_ptr<CorvelleUI::RoomViewModel> room = room_;
+    CorvelleUI::WardrobeViewModel::Services services;
+    services.catalog = dependencies.catalog;
+    services.skins = dependencies.skins;
+    services.missions = dependencies.missions;
+    services.identity = dependencies.identity;
+    services.calendar = CorvelleUI::HomeViewModel::isoCalendar();
+    services.executor = dependencies.executor;
+    services.mainQueue = dependencies.mainQueue;
+    if (dependencies.identity) {
+        // A stored name reaches the holder every balloon reads, a first naming or a renaming.
+        services.baptize = [identity = dependencies.identity, mainQueue = dependencies.mainQueue, panels, room](
+                               const std::string& name) {
+            const bool first = CorvelleUI::GhostName::storeName(*identity, name);
+            mainQueue->post([panels, room, name, first] {
+                if (const auto strong = panels.lock(); strong && strong->ghostNameHolder()) {
+                    strong->ghostNameHolder()->adopt(name);
+                }
+                const auto strongRoom = room.lock();
+                if (strongRoom && !first) {
+                    strongRoom->refresh();
+                }
+            });
+            return first;
+        };
+    }
+    if (dependencies.identity && dependencies.decoder) {
+        // The worn skin is read back from the identity row (the texture decoded) off the UI
+        // thread; of two equips in flight only the newer dresses the ghost.
+        auto equips = std::make_shared<Support::Generation>();
+        services.onEquip = [flow = Support::AsyncFlow(dependencies.executor, dependencies.mainQueue),
+                               identity = dependencies.identity, catalog = dependencies.catalog,
+                               bundle = dependencies.bundle, decoder = dependencies.decoder, companion, room,
+                               equips](const std::string& skinID) {
+            const auto request = equips->next();
+            flow.run(
+                equips,
+                [identity, catalog, bundle, decoder](std::stop_token) {
+                    return Companion::resolveEquippedSkinStyle(*identity, catalog, bundle, *decoder);
+                },
+                [companion, room, equips, request, skinID](CharacterKit::ResolvedSkinStyle style) {
+                    if (!equips->isCurrent(request)) {
+                        return;
+                    }
+                    if (const auto strong = companion.lock(); strong && strong->character()) {
+                        strong->character()->setSkin(style);
+                    }
+                    if (const auto strongRoom = room.lock()) {
+                        strongRoom->refresh();
+                    }
+                    Support::Log::info("Corvelle wardrobe: the ghost now wears {}", skinID);
+                });
+        };
+    }
+    wardrobe_ = CorvelleUI::WardrobeViewModel::create(std::move(services));
+    wardrobe_->onFirstNaming = [room](const std::string& name) {
+        if (const auto strong = room.lock()) {
+            strong->logBaptism(name, false);
+        }
+    };
 }
 
 CompanionRoom::~CompanionRoom() = default;

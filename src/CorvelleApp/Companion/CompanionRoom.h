@@ -10,8 +10,11 @@ namespace AppCore {
 class ImageDecoding;
 }
 namespace CorvelleUI {
+class MissionsViewModel;
+class MonthViewModel;
 class RoomViewModel;
 class SkinStyles;
+class WardrobeViewModel;
 } // namespace CorvelleUI
 namespace Store {
 class EventLog;
@@ -35,7 +38,9 @@ class CompanionPanels;
 // mood, its ceremonies, its missions), the name holder every balloon reads, the library's stores
 // and one cache of skin styles for every page. Its pokes and ceremony takes reach the ghost, a
 // naming feeds the naming mission, a visit the room's mission through the hub, and a ceremony
-// queued while the room is on screen starts there. Built once, after the companion's
+// queued while the room is on screen starts there. Its three drill-ins (the month, the missions
+// board and the wardrobe) are made beside it over the same stores; a coat worn in the wardrobe
+// dresses the ghost and the room, a first naming there is the room's baptism. Built once, after the companion's
 // progression has started. UI thread only.
 class CompanionRoom {
 public:
@@ -66,12 +71,21 @@ public:
 
     const std::shared_ptr<CorvelleUI::RoomViewModel>& room() const { return room_; }
     const std::shared_ptr<CorvelleUI::SkinStyles>& styles() const { return styles_; }
+    const std::shared_ptr<CorvelleUI::MonthViewModel>& month() const { return month_; }
+    const std::shared_ptr<CorvelleUI::MissionsViewModel>& missionsBoard() const { return missionsBoard_; }
+    const std::shared_ptr<CorvelleUI::WardrobeViewModel>& wardrobe() const { return wardrobe_; }
 
 private:
     CompanionRoom() = default;
+    void makeMonth(const Dependencies& dependencies);
+    void makeMissionsBoard(const Dependencies& dependencies);
+    void makeWardrobe(const Dependencies& dependencies);
 
     std::shared_ptr<CorvelleUI::SkinStyles> styles_;
     std::shared_ptr<CorvelleUI::RoomViewModel> room_;
+    std::shared_ptr<CorvelleUI::MonthViewModel> month_;
+    std::shared_ptr<CorvelleUI::MissionsViewModel> missionsBoard_;
+    std::shared_ptr<CorvelleUI::WardrobeViewModel> wardrobe_;
 };
 
 } // namespace CorvelleApp

@@ -33,8 +33,12 @@ Item {
         drillIn = name
         var view = room ? room.drillInView(name) : ""
         if (view.toString().length > 0 && holder) {
-            drillPage.setSource(view, { model: holder, palette: page.palette, ghostName: page.ghostName,
-                                        reduceMotion: page.reduceMotion })
+            var properties = { model: holder, palette: page.palette, ghostName: page.ghostName,
+                               reduceMotion: page.reduceMotion }
+            // The wardrobe draws its coats through the room's cache of skin styles.
+            if (name === "wardrobe" && room)
+                properties.styles = room.styles
+            drillPage.setSource(view, properties)
         } else {
             drillPage.sourceComponent = drillPlaceholder
         }

@@ -6,6 +6,9 @@
 #include "CharacterKit/GhostFixture.h"
 #include "CorvelleApp/Companion/Companion.h"
 #include "CorvelleApp/Companion/CompanionRoom.h"
+#include "CorvelleUI/Missions/MissionsViewModel.h"
+#include "CorvelleUI/Missions/MonthViewModel.h"
+#include "CorvelleUI/Missions/WardrobeViewModel.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
 #include "Platform/QtImageDecoder.h"
 #include "Store/MemoryModeStore.h"
@@ -117,6 +120,76 @@ TEST(CompanionRoom, AFirstNamingIsStoredAndFeedsTheNamingMission)
     rig.ghost.queue->drain();
     EXPECT_EQ(rig.store->loadIdentity().name, "Pip");
     EXPECT_EQ(rig.progress("m_baptism"), 1);
+    EXPECT_EQ(rig.store->recentEvents("ev_baptism", -1).size(), 1U);
+}
+
+TEST(CompanionRoom, TheCardsOpenTheMonthTheBoardAndTheWardrobe)
+{
+    RoomRig rig;
+    EXPECT_EQ(rig.model().month(), rig.room->month().get());
+    EXPECT_EQ(rig.model().missions(), rig.room->missionsBoard().get());
+    EXPECT_EQ(rig.model().wardrobe(), rig.room->wardrobe().get());
+    ASSERT_TRUE(rig.room->month() && rig.room->missionsBoard() && rig.room->wardrobe());
+    const std::pair<const char*, const char*> pages[] = {
+        { "month", "qrc:/CorvelleUI/Missions/MonthView.qml" },
+        { "missions", "qrc:/CorvelleUI/Missions/MissionsBoardView.qml" },
+        { "wardrobe", "qrc:/CorvelleUI/Missions/WardrobeView.qml" },
+    };
+    for (const auto& [drillIn, page] : pages) {
+        EXPECT_EQ(rig.model().drillInView(QString::fromLatin1(drillIn)), QUrl(QString::fromLatin1(page))) << drillIn;
+    }
+    EXPECT_FALSE(rig.room->missionsBoard()->sections().empty()) << "the board reads the catalogue's missions";
+
+    // A refresh of the room reloads the month too.
+    const auto before = rig.room->month()->publishedReloads();
+    rig.model().refresh();
+    rig.ghost.queue->drain();
+    EXPECT_GT(rig.room->month()->publishedReloads(), before);
+}
+
+TEST(CompanionRoom, ACoatWornInTheWardrobeDressesTheGhostAndTheRoom)
+{
+    RoomRig rig;
+    rig.store->grantSkin("skin_midnight", std::nullopt);
+    auto& wardrobe = *rig.room->wardrobe();
+    wardrobe.reload();
+    rig.ghost.queue->drain();
+    ASSERT_TRUE(wardrobe.isOwned(QStringLiteral("skin_midnight")));
+    ASSERT_EQ(rig.ghost.controller->skin(), CharacterKit::ResolvedSkinStyle::classic());
+
+    wardrobe.equip(QStringLiteral("skin_midnight"));
+    rig.ghost.queue->drain();
+    EXPECT_EQ(rig.store->loadIdentity().equippedSkinID, "skin_midnight");
+    const auto catalog = AppCore::SkinCatalog::loadFromBundle(AppCore::ResourceBundle::folder());
+    const auto midnight = catalog.skin("skin_midnight");
+    ASSERT_TRUE(midnight);
+    EXPECT_EQ(rig.ghost.controller->skin(), CharacterKit::ResolvedSkinStyle(midnight->material, nullptr));
+    EXPECT_EQ(rig.model().stageSkinID(), "skin_midnight") << "the room's stage wears it too";
+
+    // Back to the classic coat: the ghost follows.
+    wardrobe.equip(QString::fromLatin1(AppCore::SkinCatalog::commonSkinID.data()));
+    rig.ghost.queue->drain();
+    EXPECT_EQ(rig.ghost.controller->skin(), CharacterKit::ResolvedSkinStyle::classic());
+}
+
+TEST(CompanionRoom, AFirstNamingInTheWardrobeIsTheRoomsBaptism)
+{
+    RoomRig rig;
+    rig.room->wardrobe()->rename(QStringLiteral("Pip"));
+    rig.ghost.queue->drain();
+    EXPECT_EQ(rig.store->loadIdentity().name, "Pip");
+    EXPECT_EQ(rig.progress("m_baptism"), 1);
+    const auto named = rig.store->recentEvents("ev_baptism", -1);
+    ASSERT_EQ(named.size(), 1U);
+    EXPECT_EQ(named[0].props.at("via_dice"), "false");
+    const auto pending = rig.companion->ceremonyDirector()->pendingCeremonies();
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->first.cerID, "cer_baptism");
+
+    // A renaming is no second baptism.
+    rig.room->wardrobe()->rename(QStringLiteral("Bo"));
+    rig.ghost.queue->drain();
+    EXPECT_EQ(rig.store->loadIdentity().name, "Bo");
     EXPECT_EQ(rig.store->recentEvents("ev_baptism", -1).size(), 1U);
 }
 

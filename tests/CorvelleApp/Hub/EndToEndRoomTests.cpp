@@ -2,7 +2,9 @@
 // accessibility tree: the week card's figures of the saved takes and the call, the new coat's
 // ceremony that the call's recap earned (the scrim, the coat's name) and its end, then the
 // naming: "Pip" typed into the naming card, its ceremony, the stage using the name, and the name
-// and its event in the library.
+// and its event in the library. Then the three drill-ins from their cards: the month, the missions
+// board and the wardrobe, where a coat tried on and worn dresses the ghost at once and again after
+// a restart.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -66,6 +68,60 @@ bool listed(const CorvelleAppTests::ProgramRun& app, const std::string& name)
         }
     }
     return false;
+}
+
+// The first showing control whose name begins with `prefix`.
+std::optional<PlatformTests::AccessibleControl> startingWith(
+    const CorvelleAppTests::ProgramRun& app, const std::string& prefix)
+{
+    std::optional<PlatformTests::AccessibleControl> found;
+    PlatformTests::waitUntil(
+        [&] {
+            for (const auto& control : PlatformTests::accessibleControls(app.processId())) {
+                if (control.name.rfind(prefix, 0) == 0 && control.width > 0) {
+                    found = control;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return false;
+        },
+        std::chrono::seconds(30));
+    return found;
+}
+
+// The ghost's window: the program's small client window (the hub's is far larger).
+GhostX11::Window ghostWindowOf(const CorvelleAppTests::ProgramRun& app)
+{
+    GhostX11::Window found = 0;
+    PlatformTests::waitUntil([&] {
+        for (const auto window : GhostX11::windowsOfProcess(app.processId())) {
+            const auto frame = GhostX11::geometry(window);
+            if (GhostX11::readBack(window).viewable && frame.width <= 320 && frame.height <= 320) {
+                found = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+// The ghost's pixels in the Night Owl coat's deep blue (its body runs from #3A3F66 to #1C1F38);
+// the classic coat is near white, the desktop black.
+int nightOwlPixels(const GhostX11::Screenshot& shot, const GhostX11::Geometry& ghost)
+{
+    int count = 0;
+    for (int y = std::max(ghost.y, 0); y < ghost.y + ghost.height && y < shot.height; ++y) {
+        for (int x = std::max(ghost.x, 0); x < ghost.x + ghost.width && x < shot.width; ++x) {
+            const auto pixel = shot.at(x, y);
+            const int red = static_cast<int>((pixel >> 16) & 0xFF);
+            const int green = static_cast<int>((pixel >> 8) & 0xFF);
+            const int blue = static_cast<int>(pixel & 0xFF);
+            count += blue >= 0x30 && blue <= 0x80 && blue >= red + 0x14 && blue >= green + 0x10 ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 class EndToEndRoom : public HubProgram { };
@@ -135,6 +191,109 @@ TEST_F(EndToEndRoom, TheRoomCountsTheWeekPlaysTheEarnedCoatAndTakesHisName)
     }
     savePicture("room-named");
 
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+TEST_F(EndToEndRoom, TheCardsOpenTheMonthTheBoardAndTheWardrobeWhoseWornCoatDressesTheGhost)
+{
+    {
+        // Two takes of this week and a coat he owns but does not wear: the Night Owl's.
+        Store::SQLiteStore store(database().string());
+        const auto now = Support::Date::now();
+        store.saveRecording(seeded("take-1", AppCore::Recording::Kind::dictation,
+            "please send the deck to the team", now.addingSeconds(-90)));
+        store.saveRecording(
+            seeded("take-2", AppCore::Recording::Kind::dictation, "thanks for the notes", now.addingSeconds(-60)));
+        store.grantSkin("skin_midnight", std::nullopt);
+    }
+    auto app = launch();
+    ASSERT_TRUE(app->waitForLog("Corvelle DEBUG: SIGUSR1 hub trigger armed")) << log();
+    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+    const auto ghost = ghostWindowOf(*app);
+    ASSERT_NE(ghost, 0U) << log();
+    const int classicBlue = nightOwlPixels(GhostX11::screenshot(), GhostX11::geometry(ghost));
+    // The classic coat's dark is its eyes; the Night Owl's is his whole body, of which the ghost
+    // resting at the screen's edge shows some two thousand pixels.
+    const auto dressed = [classicBlue](int blue) { return blue > classicBlue + 600 && blue > 3 * classicBlue; };
+    ASSERT_EQ(::kill(app->processId(), SIGUSR1), 0);
+    ASSERT_TRUE(waitForControl(*app, "Zib \u2014 tap to poke him", "push button")) << log() << controls(*app);
+
+    // The week card opens the month: his month's chart and figures, then back to the room.
+    const auto week = startingWith(*app, "This week: 11 words dictated");
+    ASSERT_TRUE(week) << log() << controls(*app);
+    clickCentre(*week);
+    ASSERT_TRUE(startingWith(*app, "DAY BY DAY, ")) << log() << controls(*app);
+    EXPECT_TRUE(startingWith(*app, "TOGETHER, ")) << controls(*app);
+    savePicture("room-drill-in-month");
+    // The back capsule is in the tree but reports no extent: it is clicked where it hangs, 28 and
+    // 22 from the page's corner (the page starts at the window's top, 28 left of the week card).
+    const auto window = PlatformTests::findAccessibleControl(app->processId(), "voxlet", "frame");
+    ASSERT_TRUE(window) << controls(*app);
+    ASSERT_TRUE(listed(*app, "Back to the room")) << controls(*app);
+    const auto backToTheRoom = [&, weekX = week->x, windowY = window->y] {
+        GhostX11::click(weekX + 30, windowY + 22 + 15);
+    };
+    backToTheRoom();
+    ASSERT_TRUE(waitForControl(*app, "Zib \u2014 tap to poke him", "push button")) << controls(*app);
+    EXPECT_FALSE(shows(*app, "His month.")) << controls(*app);
+
+    // The mission card opens the board: its trails, the room's visit already walked.
+    const auto missionCard = startingWith(*app, "First words \u2014 ");
+    ASSERT_TRUE(missionCard) << controls(*app);
+    clickCentre(*missionCard);
+    ASSERT_TRUE(waitForControl(*app, "First steps", "panel")) << log() << controls(*app);
+    EXPECT_TRUE(startingWith(*app, "Housewarming \u2014 Drop by his room and say hello., completed ")) << controls(*app);
+    EXPECT_TRUE(startingWith(*app, "The Scribe \u2014 Capture a meeting and get its summary., reward: Scribe"))
+        << controls(*app);
+    savePicture("room-drill-in-missions");
+    backToTheRoom();
+    ASSERT_TRUE(waitForControl(*app, "Zib \u2014 tap to poke him", "push button")) << controls(*app);
+
+    // The closet opens the wardrobe; the Night Owl's coat is tried on, then worn.
+    const auto closet = startingWith(*app, "His closet \u2014 Classic on him now");
+    ASSERT_TRUE(closet) << controls(*app);
+    clickCentre(*closet);
+    ASSERT_TRUE(startingWith(*app, "Stage \u2014 ")) << log() << controls(*app);
+    const auto coat = startingWith(*app, "Night Owl, ");
+    ASSERT_TRUE(coat) << controls(*app);
+    clickCentre(*coat);
+    ASSERT_TRUE(waitForControl(*app, "Stage \u2014 Night Owl")) << controls(*app);
+    // The equip button shows on the row tried on, at its right end, 14 in; it reports no extent.
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return listed(*app, "Equip Night Owl"); })) << controls(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture("room-drill-in-wardrobe-trying-on");
+    GhostX11::click(coat->x + coat->width - 14 - 30, coat->centreY());
+    ASSERT_TRUE(startingWith(*app, "Night Owl, on him now")) << log() << controls(*app);
+    ASSERT_TRUE(app->waitForLog("Corvelle wardrobe: the ghost now wears skin_midnight")) << log();
+    {
+        Store::SQLiteStore store(database().string());
+        EXPECT_EQ(store.loadIdentity().equippedSkinID, "skin_midnight");
+    }
+    savePicture("room-drill-in-wardrobe-worn");
+    // The ghost wears it now, without a restart.
+    int wornBlue = 0;
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        wornBlue = nightOwlPixels(GhostX11::screenshot(), GhostX11::geometry(ghost));
+        return dressed(wornBlue);
+    })) << "classic " << classicBlue << ", worn " << wornBlue;
+    backToTheRoom();
+    EXPECT_TRUE(startingWith(*app, "His closet \u2014 Night Owl on him now")) << controls(*app);
+
+    app->terminate();
+    ASSERT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+
+    // After a restart he still wears it.
+    app = launch();
+    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+    const auto again = ghostWindowOf(*app);
+    ASSERT_NE(again, 0U) << log();
+    int restartedBlue = 0;
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        restartedBlue = nightOwlPixels(GhostX11::screenshot(), GhostX11::geometry(again));
+        return dressed(restartedBlue);
+    })) << "classic " << classicBlue << ", after the restart " << restartedBlue;
+    savePicture("room-ghost-after-restart");
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
