@@ -70,9 +70,16 @@ FloatingOverlays::FloatingOverlays(Dependencies dependencies)
     lazy->windows.liveCallView = [view = liveCallView_] { return *view ? (*view)() : nullptr; };
     lazy->windows.overlayView = [view = assistantView_] { return *view ? (*view)() : nullptr; };
     // The overlay's own view, from the views library, in the panels' engine.
-    *assistantView_ = [lazy] { return quickViews().assistantOverlayView(lazy->views.get()); };
+    // The views reach the windows' engine without owning it: the windows hold these functions.
+    *assistantView_ = [weak = std::weak_ptr<LazyOverlayWindows>(lazy)]() -> QQmlComponent* {
+        const auto windows = weak.lock();
+        return windows ? quickViews().assistantOverlayView(windows->views.get()) : nullptr;
+    };
     // The live-call panel's view, likewise.
-    *liveCallView_ = [lazy] { return quickViews().liveCallPanelView(lazy->views.get()); };
+    *liveCallView_ = [weak = std::weak_ptr<LazyOverlayWindows>(lazy)]() -> QQmlComponent* {
+        const auto windows = weak.lock();
+        return windows ? quickViews().liveCallPanelView(windows->views.get()) : nullptr;
+    };
     const LiveCallWindowFactory liveCallWindows {
         [lazy](const CharacterKit::Rect& frame, const CharacterKit::Size& minimum) {
             return lazy->liveCallWindows().makePanel(frame, minimum);

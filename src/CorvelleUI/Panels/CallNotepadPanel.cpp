@@ -64,9 +64,12 @@ void CallNotepadPanel::present(const std::optional<Support::Rect>& anchor)
     // An open panel stays where the user left it; a new one opens beside the anchor.
     const auto host = services_.host;
     const Support::Rect opening = frame(anchor, services_.screens.get());
-    host->show(std::move(content), [host, opening](const Support::Size&) {
-        if (const auto current = host->frame()) {
-            return current->origin;
+    // The host keeps its placement: a weak reference, so that the two never keep each other.
+    host->show(std::move(content), [weakHost = std::weak_ptr(host), opening](const Support::Size&) {
+        if (const auto shown = weakHost.lock()) {
+            if (const auto current = shown->frame()) {
+                return current->origin;
+            }
         }
         return opening.origin;
     });
