@@ -117,11 +117,11 @@ function(corvelle_test_executable target)
   corvelle_apply_test_code_flags(${target})
 endfunction()
 
-# corvelle_test(Module SOURCES a.cpp ... [LIBS ...] [SERIAL])
+# corvelle_test(Module SOURCES a.cpp ... [LIBS ...] [SERIAL] [QUICK_SUITES suite ...])
 # One GoogleTest executable per module, its cases registered with CTest. SERIAL runs its cases
 # alone, for suites that drive a whole program on a real desktop and must not share the machine.
 function(corvelle_test module)
-  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS;QUICK_SUITES" ${ARGN})
   set(target ${module}Tests)
   corvelle_test_executable(${target} SOURCES ${ARG_SOURCES} LIBS ${module} ${ARG_LIBS})
   set(serial "")
@@ -129,11 +129,12 @@ function(corvelle_test module)
     set(serial SERIAL)
   endif()
   corvelle_discover_test_suites(${target} LABELS ${module}
-                                ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources" ${serial})
+                                ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources" ${serial}
+                                QUICK_SUITES ${ARG_QUICK_SUITES})
 endfunction()
 
 # corvelle_discover_test_suites(target [LABELS ...] [ENVIRONMENT NAME=value ...] [SERIAL]
-#                               [TIMEOUT seconds])
+#                               [TIMEOUT seconds] [QUICK_SUITES suite ...])
 # Registers one CTest test per GoogleTest test suite of the program, named after the suite, which
 # runs the suite's cases in one process (--gtest_filter=Suite.*). The cases are listed when CTest
 # starts (cmake/CorvelleTestSuites.cmake), so a new suite needs no CMake change. A sanitized
@@ -141,7 +142,7 @@ endfunction()
 # so a process per case would spend more time starting than testing. TIMEOUT bounds a whole
 # suite (default 600 s).
 function(corvelle_discover_test_suites target)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT;QUICK_SUITES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
@@ -162,6 +163,7 @@ function(corvelle_discover_test_suites target)
     set(TEST_ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])
     set(TEST_SERIAL ${serial})
     set(TEST_TIMEOUT ${ARG_TIMEOUT})
+    set(TEST_QUICK_SUITES [==[${ARG_QUICK_SUITES}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/CorvelleTestSuites.cmake]==])
   endif()
   include([==[${tests_file}]==])

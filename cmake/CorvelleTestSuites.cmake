@@ -3,7 +3,9 @@
 # CTEST_FILE, each running that suite's cases in one process.
 #
 # Set before it is included: TEST_EXECUTABLE, CTEST_FILE, TEST_LABELS and TEST_ENVIRONMENT (lists),
-# TEST_SERIAL (TRUE or FALSE) and TEST_TIMEOUT (seconds, for a whole suite).
+# TEST_SERIAL (TRUE or FALSE) and TEST_TIMEOUT (seconds, for a whole suite); TEST_QUICK_SUITES,
+# the suites that draw with Qt Quick in their own process: OpenGL on Mesa leaks at exit from a
+# module it unloads, where no suppression can match, so their leak check is off, as for the views.
 
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -31,8 +33,13 @@ foreach(line IN LISTS lines)
       "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${TEST_TIMEOUT} RUN_SERIAL ${TEST_SERIAL}"
       " LABELS [==[${TEST_LABELS}]==]")
-    if(NOT TEST_ENVIRONMENT STREQUAL "")
-      string(APPEND script " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
+    set(environment "${TEST_ENVIRONMENT}")
+    list(FIND TEST_QUICK_SUITES "${suite}" quick)
+    if(NOT quick EQUAL -1)
+      list(APPEND environment "ASAN_OPTIONS=detect_leaks=0")
+    endif()
+    if(NOT environment STREQUAL "")
+      string(APPEND script " ENVIRONMENT [==[${environment}]==]")
     endif()
     string(APPEND script ")\n")
   endif()
