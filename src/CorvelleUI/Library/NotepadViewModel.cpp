@@ -207,6 +207,12 @@ void NotepadViewModel::setPendingRevealIDText(const QString& id)
     setPendingRevealID(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
 }
 
+QString NotepadViewModel::talkKeyName() const
+{
+    const auto key = services_.talkKeyName ? services_.talkKeyName() : std::string();
+    return QString::fromStdString(key.empty() ? std::string("right Super") : key);
+}
+
 QDateTime NotepadViewModel::currentDate() const
 {
     return toQDateTime(services_.now());
@@ -458,6 +464,15 @@ bool NotepadViewModel::waitForWrites(std::chrono::milliseconds limit)
     return writer_->waitIdle(limit);
 }
 
+std::function<void()> NotepadViewModel::flushForQuit(std::chrono::milliseconds limit)
+{
+    flush();
+    return [writer = writer_, limit] {
+        if (!writer->waitIdle(limit))
+            Support::Log::error("Corvelle notepad: the last note writes did not finish before the quit");
+    };
+}
+
 void NotepadViewModel::enqueue(std::function<void()> work)
 {
     writer_->push(std::move(work));
@@ -477,6 +492,14 @@ void NotepadViewModel::setCreateError(const QString& text)
         return;
     createError_ = text;
     Q_EMIT createErrorChanged();
+}
+
+void NotepadViewModel::copyNote(const QString& id)
+{
+    if (!copyText)
+        return;
+    if (const auto body = shownBody(id.toStdString()))
+        copyText(*body);
 }
 
 void NotepadViewModel::clearCreateError()

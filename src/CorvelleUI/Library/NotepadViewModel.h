@@ -57,6 +57,8 @@ class NotepadViewModel : public QObject {
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
     // The line after a new note could not be created; empty otherwise.
     Q_PROPERTY(QString createError READ createError NOTIFY createErrorChanged)
+    // The talk key as the empty states name it ("right Super").
+    Q_PROPERTY(QString talkKeyName READ talkKeyName CONSTANT)
 
 public:
     enum Roles {
@@ -82,6 +84,8 @@ public:
         std::shared_ptr<Support::MainQueue> mainQueue;
         // Qt's timer on the UI thread when absent.
         Scheduler schedule;
+        // The talk key's name, read when the page asks; the default key's when empty.
+        std::function<std::string()> talkKeyName;
     };
 
     static constexpr std::chrono::milliseconds saveDelay { 500 };
@@ -100,6 +104,8 @@ public:
     std::function<void(const std::string& id, const std::string& name)> renameNoteFolderRow;
     std::function<void(const std::string& id)> deleteNoteFolderRow;
     std::function<void(const std::string& noteID, const std::optional<std::string>& folderID)> assignNoteFolderRow;
+    // Puts a text on the clipboard (UI thread); none copies nothing.
+    std::function<void(const std::string&)> copyText;
 
     HubListModel* notes() const { return notes_.get(); }
     HubListModel* noteFolders() const { return folders_.get(); }
@@ -120,6 +126,7 @@ public:
     void setPendingRevealIDText(const QString& id);
     QString saveError() const { return saveError_; }
     QString createError() const { return createError_; }
+    QString talkKeyName() const;
     Q_INVOKABLE QDateTime currentDate() const;
 
     // Reads the folders and the current page again.
@@ -142,6 +149,8 @@ public:
     bool flushAndWait(std::chrono::milliseconds limit);
     // Waits, at most `limit`, until the writer has run everything queued so far.
     bool waitForWrites(std::chrono::milliseconds limit);
+    // Flushes now and gives what waits, on any thread, at most `limit`, for those writes.
+    std::function<void()> flushForQuit(std::chrono::milliseconds limit);
     // The folder's id, or empty for a blank name.
     Q_INVOKABLE QString createFolder(const QString& name);
     Q_INVOKABLE void renameFolder(const QString& id, const QString& name);
@@ -152,6 +161,8 @@ public:
     // `pendingRevealID`; an id that is no note only reloads.
     Q_INVOKABLE void reveal(const QString& id);
     Q_INVOKABLE void clearCreateError();
+    // Copies the body of a listed note as it shows, unsaved edits included.
+    Q_INVOKABLE void copyNote(const QString& id);
 
     // The first meaningful line of a note's text, without Markdown markers.
     static std::string preview(const std::string& text);
