@@ -183,8 +183,8 @@ public:
     int outstanding = 0;
 };
 
-struct NotepadFixture {
-    explicit NotepadFixture(std::shared_ptr<Support::Executor> executor = std::make_shared<Support::InlineExecutor>())
+struct NotepadModelFixture {
+    explicit NotepadModelFixture(std::shared_ptr<Support::Executor> executor = std::make_shared<Support::InlineExecutor>())
         : executor(std::make_shared<NotepadTrackingExecutor>(std::move(executor)))
         , model(NotepadViewModel::Services {
             .store = store,
@@ -236,7 +236,7 @@ struct NotepadFixture {
 
 TEST(NotepadViewModel, TypingGivesOneWritePerPauseOffTheUIThreadAndTheRowFollowsEachKeystroke)
 {
-    NotepadFixture fixture(std::make_shared<Support::ThreadPoolExecutor>(2));
+    NotepadModelFixture fixture(std::make_shared<Support::ThreadPoolExecutor>(2));
     fixture.memory->saveRecording(notepadNote("N1", "", notepadDay(9)));
     fixture.model.reload();
     fixture.settle();
@@ -276,7 +276,7 @@ TEST(NotepadViewModel, TypingGivesOneWritePerPauseOffTheUIThreadAndTheRowFollows
 
 TEST(NotepadViewModel, ABlockedSaveNeverBlocksTypingAndNoReloadPutsOlderTextBack)
 {
-    NotepadFixture fixture(std::make_shared<Support::ThreadPoolExecutor>(2));
+    NotepadModelFixture fixture(std::make_shared<Support::ThreadPoolExecutor>(2));
     fixture.memory->saveRecording(notepadNote("N1", "stored", notepadDay(9)));
     fixture.model.reload();
     fixture.settle();
@@ -306,7 +306,7 @@ TEST(NotepadViewModel, ABlockedSaveNeverBlocksTypingAndNoReloadPutsOlderTextBack
 
 TEST(NotepadViewModel, AFailedSaveKeepsTheTextShowsTheLineAndTheNextEditSavesIt)
 {
-    NotepadFixture fixture;
+    NotepadModelFixture fixture;
     fixture.memory->saveRecording(notepadNote("N1", "stored", notepadDay(9)));
     fixture.model.reload();
     fixture.settle();
@@ -331,7 +331,7 @@ TEST(NotepadViewModel, AFailedSaveKeepsTheTextShowsTheLineAndTheNextEditSavesIt)
 
 TEST(NotepadViewModel, FlushWritesAtOnceForTheQuitAndSelectionChanges)
 {
-    NotepadFixture fixture(std::make_shared<Support::ThreadPoolExecutor>(2));
+    NotepadModelFixture fixture(std::make_shared<Support::ThreadPoolExecutor>(2));
     fixture.memory->saveRecording(notepadNote("N1", "", notepadDay(9)));
     fixture.memory->saveRecording(notepadNote("N2", "", notepadDay(10)));
     fixture.model.reload();
@@ -353,7 +353,7 @@ TEST(NotepadViewModel, FlushWritesAtOnceForTheQuitAndSelectionChanges)
 
 TEST(NotepadViewModel, ANewNoteIsSelectedOnceStoredAndAFailedOneSelectsNothing)
 {
-    NotepadFixture fixture;
+    NotepadModelFixture fixture;
     for (int index = 0; index < 25; ++index)
         fixture.memory->saveRecording(notepadNote("old" + std::to_string(index), "x", notepadBerlin().date(2025, 1, 1 + index, 9)));
     fixture.model.setDateFilter(DateFilter::last7());
@@ -383,7 +383,7 @@ TEST(NotepadViewModel, ANewNoteIsSelectedOnceStoredAndAFailedOneSelectsNothing)
 
 TEST(NotepadViewModel, FoldersPagesAndRevealsReadThroughTheStore)
 {
-    NotepadFixture fixture;
+    NotepadModelFixture fixture;
     for (int index = 0; index < 41; ++index)
         fixture.memory->saveRecording(notepadNote("n" + std::to_string(index), "x", notepadDay(14).addingSeconds(-60.0 * index)));
     fixture.model.reload();
@@ -458,7 +458,7 @@ TEST(NotepadViewModel, PreviewIsTheFirstMeaningfulLineWithoutMarkers)
 
 TEST(NotepadViewModel, TitlesListAsStoredOrUntitled)
 {
-    NotepadFixture fixture;
+    NotepadModelFixture fixture;
     fixture.memory->saveRecording(notepadNote("none", "", notepadDay(9)));
     fixture.memory->saveRecording(notepadNote("empty", "", notepadDay(10), std::string()));
     fixture.memory->saveRecording(notepadNote("spaces", "", notepadDay(11), std::string("   ")));
