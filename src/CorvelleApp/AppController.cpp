@@ -1328,15 +1328,23 @@ void AppController::flushOnTerminate(std::function<void()> then)
         calls_->stopForQuit();
     }
     auto waitForDictation = dictation_ ? dictation_->stopForQuit() : std::function<void()>();
+    // The notes typed within the save pause are written before the process ends.
+    auto waitForNotes = hub_ && hub_->manager()->notepad()
+        ? hub_->manager()->notepad()->flushForQuit(std::chrono::seconds(5))
+        : std::function<void()>();
     // An update check in flight ends now, before it can publish or remember anything the
     // program would not be there to show.
     const auto updateCheckStopped = desktopServices_ ? desktopServices_->stopUpdateCheck() : Support::TaskHandle();
-    executor_->spawn([waitForDictation = std::move(waitForDictation), updateCheckStopped, mainQueue = mainQueue_,
+    executor_->spawn([waitForDictation = std::move(waitForDictation), waitForNotes = std::move(waitForNotes),
+                         updateCheckStopped, mainQueue = mainQueue_,
                          sync = sync_, then = std::move(then)](std::stop_token) mutable {
         if (waitForDictation) {
             waitForDictation();
         }
         updateCheckStopped.wait();
+        if (waitForNotes) {
+            waitForNotes();
+        }
         // The last take's timing goes out with at most a second's wait.
         if (sync) {
             sync->flushForQuit();

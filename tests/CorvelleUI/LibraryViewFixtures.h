@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "CorvelleUI/Library/LibraryViewModel.h"
+#include "CorvelleUI/Library/NotepadViewModel.h"
 #include "Store/MemoryStore.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -65,6 +66,57 @@ public:
         stores_.push_back(store);
         models_.push_back(std::move(model));
         return models_.back().get();
+    }
+
+    // A notepad model over notes of `shape`, read once: "empty"; "folders" (no notes, one
+    // folder); "full" (25 notes over three days, Markdown bodies, a blank body, a note without a
+    // title, two folders); "hostile" (markup, entities, right-to-left text, control characters,
+    // a 10 000-character title and a 1 MB body). Its saves are written at once on a flush and
+    // after the usual pause. Owned here.
+    Q_INVOKABLE QObject* makeNotepad(const QString& shape)
+    {
+        auto store = std::make_shared<Store::MemoryStore>();
+        fillNotes(*store, shape.toStdString());
+        auto model = std::make_unique<CorvelleUI::NotepadViewModel>(CorvelleUI::NotepadViewModel::Services {
+            .store = store,
+            .now = [] { return fixtureNow(); },
+            .calendar = Support::Calendar::current(),
+            .executor = executor_,
+            .mainQueue = std::make_shared<QueuedMainQueue>(),
+            .talkKeyName = [] { return std::string("right Super"); },
+        });
+        model->loadNoteFolders = [store] { return store->noteFolders(); };
+        model->createNoteFolderRow = [store](const std::string& id, const std::string& name) {
+            store->createNoteFolder(id, name, fixtureNow());
+        };
+        model->renameNoteFolderRow
+            = [store](const std::string& id, const std::string& name) { store->renameNoteFolder(id, name); };
+        model->deleteNoteFolderRow = [store](const std::string& id) { store->deleteNoteFolder(id); };
+        model->assignNoteFolderRow = [store](const std::string& id, const std::optional<std::string>& folder) {
+            store->moveRecording(id, folder);
+        };
+        model->copyText = [this](const std::string& text) {
+            copied_ = QString::fromStdString(text);
+            ++copies_;
+            Q_EMIT counted();
+        };
+        model->reload();
+        QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+        notepadStores_.push_back(store);
+        notepads_.push_back(std::move(model));
+        return notepads_.back().get();
+    }
+    // The body the store holds for a note of that notepad model, once its writes are done.
+    Q_INVOKABLE QString storedBody(QObject* notepad, const QString& id)
+    {
+        for (std::size_t index = 0; index < notepads_.size(); ++index) {
+            if (notepads_[index].get() != notepad)
+                continue;
+            notepads_[index]->waitForWrites(std::chrono::seconds(10));
+            if (const auto note = notepadStores_[index]->recording(id.toStdString()))
+                return QString::fromStdString(note->transcript);
+        }
+        return QStringLiteral("<none>");
     }
 
     // Saves a dictation made a minute before "now" into the library of that model, as a take's
@@ -159,9 +211,50 @@ private:
         }
     }
 
+    static void fillNotes(Store::MemoryStore& store, const std::string& shape)
+    {
+        using Kind = AppCore::Recording::Kind;
+        const auto calendar = Support::Calendar::current();
+        if (shape == "folders") {
+            store.createNoteFolder("folder-work", "Work", fixtureNow());
+        } else if (shape == "full") {
+            store.createNoteFolder("folder-work", "Work", fixtureNow());
+            store.createNoteFolder("folder-home", "Home", fixtureNow());
+            const char* bodies[] = { "## Plan for Monday\n\n- **ship** the beta\n- call Dana\n\n> keep it short",
+                "Groceries: milk, eggs, bread", "   \n  ", "# Ideas\n\n1. a garden\n2. a `shed`", "Meeting notes\nwith two lines" };
+            const char* titles[] = { "Plan for Monday", "Groceries", "", "Ideas", "Standup" };
+            for (int index = 0; index < 25; ++index) {
+                const int day = index < 8 ? 11 : index < 16 ? 10 : 4;
+                auto note = take("note-" + std::to_string(index), Kind::note, bodies[index % 5],
+                    calendar.date(2026, 3, static_cast<unsigned>(day), static_cast<unsigned>(14 - index % 8), 10, 0));
+                if (index % 5 != 2)
+                    note.title = titles[index % 5];
+                if (index % 4 == 1)
+                    note.folderID = index % 8 == 1 ? "folder-work" : "folder-home";
+                store.saveRecording(note);
+            }
+            store.saveRecording(take("a-dictation", Kind::dictation, "A dictation never listed", fixtureNow()));
+        } else if (shape == "hostile") {
+            std::string longTitle(10'000, 'T');
+            std::string huge;
+            while (huge.size() < 1'000'000)
+                huge += "<b>bold</b> &amp; مرحبا line\n";
+            const std::string titles[] = { "<b>bold</b> &amp; title", "مرحبا بالعالم", std::string("bell\x07 tab\t"), longTitle };
+            const std::string bodies[] = { "<i>not markup</i> &amp;", "مرحبا بالعالم — right to left", std::string("bell\x07 and tab\t end"), huge };
+            for (int index = 0; index < 4; ++index) {
+                auto note = take("hostile-" + std::to_string(index), Kind::note, bodies[index],
+                    calendar.date(2026, 3, 11, static_cast<unsigned>(13 - index), 0, 0));
+                note.title = titles[index];
+                store.saveRecording(note);
+            }
+        }
+    }
+
     std::shared_ptr<Support::Executor> executor_;
     std::vector<std::shared_ptr<Store::MemoryStore>> stores_;
     std::vector<std::unique_ptr<CorvelleUI::LibraryViewModel>> models_;
+    std::vector<std::unique_ptr<CorvelleUI::NotepadViewModel>> notepads_;
+    std::vector<std::shared_ptr<Store::MemoryStore>> notepadStores_;
     QString copied_;
     int copies_ = 0;
     int retries_ = 0;

@@ -59,9 +59,19 @@ std::shared_ptr<HubArea> HubArea::create(Dependencies dependencies)
         []() -> const Platform::DesktopEntries& { return Platform::DesktopEntries::shared(); });
     if (area->dependencies_.executor && area->dependencies_.mainQueue && area->dependencies_.store) {
         services.library = area->makeLibrary(services.appInfo);
+        services.notepad = std::make_shared<CorvelleUI::NotepadViewModel>(CorvelleUI::NotepadViewModel::Services {
+            .store = area->dependencies_.store,
+            .now = [] { return Support::Date::now(); },
+            .calendar = CorvelleUI::HomeViewModel::isoCalendar(),
+            .executor = area->dependencies_.executor,
+            .mainQueue = area->dependencies_.mainQueue,
+            .talkKeyName = area->dependencies_.talkKeyName,
+        });
+        services.notepad->copyText = area->dependencies_.copyText;
     }
     area->manager_ = WindowManager::create(std::move(services));
     area->registerLibraryPage();
+    area->registerNotepadPage();
     return area;
 }
 
@@ -114,6 +124,7 @@ HubArea::~HubArea()
 {
     // The window's items go before the engine that made them, and the models they show after.
     const auto library = manager_ ? manager_->library() : nullptr;
+    const auto notepad = manager_ ? manager_->notepad() : nullptr;
     manager_.reset();
     window_.reset();
     engine_.reset();
@@ -191,6 +202,35 @@ void HubArea::registerLibraryPage()
                     }
                 },
             .sharedModel = [raw = library.get()]() -> QObject* { return raw; },
+        });
+}
+
+void HubArea::registerNotepadPage()
+{
+    const auto& notepad = manager_->notepad();
+    if (!notepad) {
+        return;
+    }
+    notepad->reload();
+    const auto weak = std::weak_ptr<CorvelleUI::NotepadViewModel>(notepad);
+    pages_->add(Section::notepad,
+        CorvelleUI::HubPages::Page {
+            .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Library/NotepadPage.qml")),
+            .makeModel = {},
+            .onScreen =
+                [weak] {
+                    if (const auto strong = weak.lock()) {
+                        strong->reload();
+                    }
+                },
+            .sharedModel = [raw = notepad.get()]() -> QObject* { return raw; },
+            // Leaving the page writes what was typed at once.
+            .offScreen =
+                [weak] {
+                    if (const auto strong = weak.lock()) {
+                        strong->flush();
+                    }
+                },
         });
 }
 

@@ -112,6 +112,7 @@ private:
     explicit HubArea(Dependencies dependencies);
     std::shared_ptr<CorvelleUI::LibraryViewModel> makeLibrary(std::shared_ptr<CorvelleUI::AppInfoResolving> appInfo);
     void registerLibraryPage();
+    void registerNotepadPage();
 
     Dependencies dependencies_;
     // The appearance and e-mail saves, in call order, off the UI thread.

@@ -29,8 +29,10 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     // The room, whose page the registry hands to QML.
     QObject* room = dependencies_.room ? static_cast<QObject*>(dependencies_.room().get()) : nullptr;
     QObject* libraryViewModel = manager_ && manager_->library() ? manager_->library().get() : nullptr;
+    QObject* notepadViewModel = manager_ && manager_->notepad() ? manager_->notepad().get() : nullptr;
     for (QObject* object : { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()),
-             static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel, room, libraryViewModel }) {
+             static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel, room, libraryViewModel,
+             notepadViewModel }) {
         if (object != nullptr) {
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         }

@@ -48,6 +48,13 @@ WindowManager::WindowManager(Services services)
     , juggler_(ActivationJuggler::create(services_.environment, services_.makeGate))
     , noteFolders_(NoteFolderOperations::over(services_.store, services_.now))
 {
+    if (const auto& notepad = services_.notepad) {
+        notepad->loadNoteFolders = noteFolders_.loadNoteFolders;
+        notepad->createNoteFolderRow = noteFolders_.createNoteFolderRow;
+        notepad->renameNoteFolderRow = noteFolders_.renameNoteFolderRow;
+        notepad->deleteNoteFolderRow = noteFolders_.deleteNoteFolderRow;
+        notepad->assignNoteFolderRow = noteFolders_.assignNoteFolderRow;
+    }
 }
 
 std::shared_ptr<WindowManager> WindowManager::create(Services services)
@@ -123,6 +130,10 @@ void WindowManager::windowWillClose()
 {
     // Setting the policy back has no X11 form; only the flag is kept in step.
     juggler_->flipped = false;
+    // What was typed into a note goes to the store now, not after the pause.
+    if (services_.notepad) {
+        services_.notepad->flush();
+    }
     if (services_.roomVisitEnded) {
         services_.roomVisitEnded();
     }

@@ -11,6 +11,7 @@
 #include "CorvelleUI/Hub/AppInfoResolving.h"
 #include "CorvelleUI/Hub/HubShell.h"
 #include "CorvelleUI/Library/LibraryViewModel.h"
+#include "CorvelleUI/Library/NotepadViewModel.h"
 #include "Store/RecordingStore.h"
 #include "Support/Subscription.h"
 
@@ -62,6 +63,8 @@ public:
         std::shared_ptr<CorvelleUI::AppInfoResolving> appInfo;
         // The library page's model: every dictation and call, page by page.
         std::shared_ptr<CorvelleUI::LibraryViewModel> library;
+        // The notes page's model; the manager gives it the folder operations over the store.
+        std::shared_ptr<CorvelleUI::NotepadViewModel> notepad;
     };
 
     static std::shared_ptr<WindowManager> create(Services services);
@@ -75,6 +78,7 @@ public:
     const std::shared_ptr<CorvelleUI::HomeViewModel>& home() const { return services_.home; }
     const std::shared_ptr<CorvelleUI::AppInfoResolving>& appInfo() const { return services_.appInfo; }
     const std::shared_ptr<CorvelleUI::LibraryViewModel>& library() const { return services_.library; }
+    const std::shared_ptr<CorvelleUI::NotepadViewModel>& notepad() const { return services_.notepad; }
 
     // Set and called by the application when the room is visited; the manager only keeps it.
     std::function<void()> onRoomOpened;

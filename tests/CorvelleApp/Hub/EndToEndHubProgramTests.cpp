@@ -50,7 +50,7 @@ const struct {
     { "Zibbo", "Talk to Zibbo.", "Grounded in your dictations, notes, and calls — ask away." },
     { "Room", "His room.", "Trails, coats and a week of work — all at his pace." },
     { "Library", "Your words.", "Everything Zib wrote for you — searchable, private." },
-    { "Notepad", "Notepad", "This page is on its way." },
+    { "Notepad", "Your notepad.", "Your words land here when no field is focused — nothing is lost." },
     { "Calls", "Calls, recapped.", "No calls yet" },
     { "Modes", "Your modes.", "How Zib shapes what you say — per app, per moment." },
     { "Dictionary", "Zib's dictionary.", "Words he always gets right." },

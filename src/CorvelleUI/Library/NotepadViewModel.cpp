@@ -1,0 +1,705 @@
+#include "CorvelleUI/Library/NotepadViewModel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <utility>
+
+#include <QTimer>
+
+#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "CorvelleUI/Hub/ListPager.h"
+#include "Support/Log.h"
+#include "Support/Uuid.h"
+
+namespace CorvelleUI {
+
+using AppCore::Recording;
+
+struct NotepadViewModel::Alive {
+    NotepadViewModel* model = nullptr;
+    Support::Generation loads;
+    Support::Generation reveals;
+};
+
+struct NotepadViewModel::Loaded {
+    std::int64_t totalCount = 0;
+    std::int64_t filteredCount = 0;
+    int page = 1;
+    std::vector<Recording> recordings;
+    std::optional<std::vector<Store::NoteFolder>> folders;
+    std::optional<std::string> revealed;
+    std::optional<std::string> failure;
+};
+
+// One worker at a time runs the queued writes in order, on the executor.
+struct NotepadViewModel::Writer {
+    std::shared_ptr<Support::Executor> executor;
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> queue;
+    bool running = false;
+
+    void push(std::function<void()> work)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            queue.push_back(std::move(work));
+            if (running)
+                return;
+            running = true;
+        }
+        executor->spawn([self = this, keep = keepAlive.lock()](std::stop_token) { self->drain(); });
+    }
+    void drain()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mutex);
+                if (queue.empty()) {
+                    running = false;
+                    idle.notify_all();
+                    return;
+                }
+                work = std::move(queue.front());
+                queue.pop_front();
+            }
+            work();
+        }
+    }
+    bool waitIdle(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex);
+        return idle.wait_for(lock, limit, [this] { return !running && queue.empty(); });
+    }
+    std::weak_ptr<Writer> keepAlive;
+};
+
+namespace {
+
+    const QList<QByteArray> notepadRoleNames { "title", "rawTitle", "hasRawTitle", "timeLabel", "preview", "body",
+        "createdAt", "folderID" };
+    const QList<QByteArray> notepadFolderRoleNames { "name" };
+
+    bool notepadIsHorizontalSpace(char character) { return character == ' ' || character == '\t'; }
+
+    std::string notepadTrimmedHorizontal(std::string text)
+    {
+        std::size_t start = 0;
+        while (start < text.size() && notepadIsHorizontalSpace(text[start]))
+            ++start;
+        std::size_t end = text.size();
+        while (end > start && notepadIsHorizontalSpace(text[end - 1]))
+            --end;
+        return text.substr(start, end - start);
+    }
+
+    bool notepadIsBlank(const QString& text) { return text.trimmed().isEmpty(); }
+
+    std::string notepadNewID() { return QString::fromStdString(Support::newUuidString()).toUpper().toStdString(); }
+
+} // namespace
+
+NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+    , flow_(services_.executor, services_.mainQueue)
+    , alive_(std::make_shared<Alive>())
+    , writer_(std::make_shared<Writer>())
+    , notes_(std::make_unique<HubListModel>(notepadRoleNames))
+    , folders_(std::make_unique<HubListModel>(notepadFolderRoleNames))
+{
+    if (!services_.now)
+        services_.now = [] { return Support::Date::now(); };
+    if (!services_.schedule) {
+        services_.schedule = [this](std::chrono::milliseconds delay, std::function<void()> work) {
+            QTimer::singleShot(delay, this, std::move(work));
+        };
+    }
+    writer_->executor = services_.executor;
+    writer_->keepAlive = writer_;
+    alive_->model = this;
+    const std::weak_ptr<Alive> weak = alive_;
+    auto posted = std::make_shared<std::atomic<bool>>(false);
+    storeChanges_ = services_.store->observeRecordingChanges([weak, posted, mainQueue = services_.mainQueue] {
+        if (posted->exchange(true))
+            return;
+        mainQueue->post([weak, posted] {
+            posted->store(false);
+            if (const auto alive = weak.lock())
+                alive->model->reload();
+        });
+    });
+}
+
+NotepadViewModel::~NotepadViewModel()
+{
+    storeChanges_ = {};
+    alive_.reset();
+}
+
+// ---- Filters ----
+
+void NotepadViewModel::setDateFilter(const DateFilter& filter)
+{
+    if (filter == dateFilter_)
+        return;
+    dateFilter_ = filter;
+    Q_EMIT dateFilterChanged();
+    if (page_ != 1) {
+        page_ = 1;
+        Q_EMIT pageChanged();
+    }
+    load(std::nullopt);
+}
+
+void NotepadViewModel::setPage(int page)
+{
+    if (page == page_)
+        return;
+    page_ = page;
+    Q_EMIT pageChanged();
+    load(std::nullopt);
+}
+
+void NotepadViewModel::setSelectedNoteFolderID(std::optional<std::string> id)
+{
+    if (id == selectedFolderID_)
+        return;
+    selectedFolderID_ = std::move(id);
+    Q_EMIT selectedNoteFolderIDChanged();
+    if (page_ != 1) {
+        page_ = 1;
+        Q_EMIT pageChanged();
+    }
+    load(std::nullopt);
+}
+
+QString NotepadViewModel::selectedNoteFolderIDText() const
+{
+    return QString::fromStdString(selectedFolderID_.value_or(""));
+}
+
+void NotepadViewModel::setSelectedNoteFolderIDText(const QString& id)
+{
+    setSelectedNoteFolderID(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
+}
+
+void NotepadViewModel::setPendingRevealID(std::optional<std::string> id)
+{
+    if (id == pendingRevealID_)
+        return;
+    pendingRevealID_ = std::move(id);
+    Q_EMIT pendingRevealIDChanged();
+}
+
+QString NotepadViewModel::pendingRevealIDText() const
+{
+    return QString::fromStdString(pendingRevealID_.value_or(""));
+}
+
+void NotepadViewModel::setPendingRevealIDText(const QString& id)
+{
+    setPendingRevealID(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
+}
+
+QString NotepadViewModel::talkKeyName() const
+{
+    const auto key = services_.talkKeyName ? services_.talkKeyName() : std::string();
+    return QString::fromStdString(key.empty() ? std::string("right Super") : key);
+}
+
+QDateTime NotepadViewModel::currentDate() const
+{
+    return toQDateTime(services_.now());
+}
+
+// ---- Reading ----
+
+std::function<std::vector<Store::NoteFolder>()> NotepadViewModel::folderLoader() const
+{
+    return loadNoteFolders;
+}
+
+void NotepadViewModel::reload()
+{
+    load(std::nullopt);
+}
+
+void NotepadViewModel::load(std::optional<std::string> revealID)
+{
+    const auto now = services_.now();
+    Store::RecordingPageRequest scope;
+    scope.kind = Recording::Kind::note;
+    auto filtered = scope;
+    filtered.folderID = selectedFolderID_;
+    if (const auto range = dateFilter_.range(now, services_.calendar)) {
+        filtered.earliest = range->lower;
+        filtered.latest = range->upper;
+    }
+    const auto request = ++loadsAsked_;
+    flow_.runLatest(
+        alive_, &Alive::loads,
+        [store = services_.store, scope, filtered, page = page_, revealID, folders = folderLoader()](std::stop_token) {
+            Loaded loaded;
+            if (folders)
+                loaded.folders = folders();
+            try {
+                loaded.totalCount = store->recordingCount(scope);
+                loaded.filteredCount = store->recordingCount(filtered);
+                const auto pages = ListPager::pageCount(loaded.filteredCount, pageSize);
+                loaded.page = page;
+                if (revealID) {
+                    if (const auto place = store->recordingPosition(filtered, *revealID))
+                        loaded.page = static_cast<int>(*place / pageSize) + 1;
+                    loaded.revealed = revealID;
+                }
+                loaded.page = ListPager::clampedPage(loaded.page, pages);
+                auto read = filtered;
+                read.limit = pageSize;
+                read.offset = static_cast<std::int64_t>(loaded.page - 1) * pageSize;
+                loaded.recordings = store->recordingPage(read);
+            } catch (const std::exception& error) {
+                auto folders = std::move(loaded.folders);
+                loaded = {};
+                loaded.folders = std::move(folders);
+                loaded.failure = error.what();
+            }
+            return loaded;
+        },
+        [request](Alive& alive, Loaded loaded) { alive.model->show(std::move(loaded), request); });
+}
+
+void NotepadViewModel::show(Loaded loaded, std::uint64_t request)
+{
+    if (loaded.failure)
+        Support::Log::error("Corvelle notepad: the store could not be read: {}", *loaded.failure);
+    if (loaded.folders)
+        reloadFolders(std::move(*loaded.folders));
+    // An edit the store confirmed before this read was asked for is in what it read.
+    for (auto entry = edits_.begin(); entry != edits_.end();) {
+        if (entry->second.confirmed && request > entry->second.confirmedAtLoad)
+            entry = edits_.erase(entry);
+        else
+            ++entry;
+    }
+    const auto now = services_.now();
+    shown_.clear();
+    QList<HubListRow> rows;
+    rows.reserve(static_cast<qsizetype>(loaded.recordings.size()));
+    for (auto& recording : loaded.recordings) {
+        if (const auto edit = edits_.find(recording.id); edit != edits_.end()) {
+            if (edit->second.title)
+                recording.title = *edit->second.title;
+            if (edit->second.body)
+                recording.transcript = *edit->second.body;
+        }
+        rows.append(rowFor(recording, now));
+        shown_.emplace(recording.id, std::move(recording));
+    }
+    notes_->setRows(std::move(rows));
+    const auto pages = ListPager::pageCount(loaded.filteredCount, pageSize);
+    const bool countsDiffer
+        = pages != pageCount_ || loaded.filteredCount != filteredCount_ || loaded.totalCount != totalCount_;
+    pageCount_ = pages;
+    filteredCount_ = loaded.filteredCount;
+    totalCount_ = loaded.totalCount;
+    if (loaded.page != page_) {
+        page_ = loaded.page;
+        Q_EMIT pageChanged();
+    }
+    if (countsDiffer)
+        Q_EMIT countsChanged();
+    if (loaded.revealed)
+        setPendingRevealID(loaded.revealed);
+    ++publishedReloads_;
+    Q_EMIT pageShown();
+}
+
+void NotepadViewModel::reloadFolders(std::vector<Store::NoteFolder> folders)
+{
+    QList<HubListRow> rows;
+    for (const auto& folder : folders)
+        rows.append(HubListRow { QString::fromStdString(folder.id), { QString::fromStdString(folder.name) } });
+    folders_->setRows(std::move(rows));
+}
+
+HubListRow NotepadViewModel::rowFor(const Recording& recording, Support::Date now) const
+{
+    const bool titled = recording.title && !recording.title->empty();
+    return HubListRow { QString::fromStdString(recording.id),
+        {
+            QString::fromStdString(titled ? *recording.title : std::string(untitledTitle)),
+            QString::fromStdString(recording.title.value_or("")),
+            recording.title.has_value(),
+            QString::fromStdString(DisplayFormatting::relativeTimeLabel(recording.createdAt, now, services_.calendar)),
+            QString::fromStdString(preview(recording.transcript)),
+            QString::fromStdString(recording.transcript),
+            toQDateTime(recording.createdAt),
+            QString::fromStdString(recording.folderID.value_or("")),
+        } };
+}
+
+// ---- Editing ----
+
+void NotepadViewModel::saveTitle(const QString& id, const QString& title)
+{
+    auto& edit = edits_[id.toStdString()];
+    edit.title = notepadIsBlank(title) ? std::optional<std::string>() : std::optional(title.toStdString());
+    edited(id.toStdString());
+}
+
+void NotepadViewModel::saveBody(const QString& id, const QString& text)
+{
+    auto& edit = edits_[id.toStdString()];
+    edit.body = text.toStdString();
+    edited(id.toStdString());
+}
+
+void NotepadViewModel::edited(const std::string& id)
+{
+    auto& edit = edits_[id];
+    edit.sequence = ++editSequence_;
+    edit.queued = false;
+    edit.confirmed = false;
+    applyToRow(id);
+    const auto ticket = ++pauseTicket_;
+    services_.schedule(saveDelay, [weak = std::weak_ptr<Alive>(alive_), ticket] {
+        const auto alive = weak.lock();
+        if (alive && alive->model->pauseTicket_ == ticket)
+            alive->model->flush();
+    });
+}
+
+void NotepadViewModel::applyToRow(const std::string& id)
+{
+    const auto shown = shown_.find(id);
+    const auto edit = edits_.find(id);
+    if (shown == shown_.end() || edit == edits_.end())
+        return;
+    auto& recording = shown->second;
+    if (edit->second.title)
+        recording.title = *edit->second.title;
+    if (edit->second.body)
+        recording.transcript = *edit->second.body;
+    auto rows = notes_->rows();
+    const auto index = notes_->rowOf(QString::fromStdString(id));
+    if (index < 0)
+        return;
+    rows[index] = rowFor(recording, services_.now());
+    notes_->setRows(std::move(rows));
+}
+
+std::optional<std::string> NotepadViewModel::shownBody(const std::string& id) const
+{
+    if (const auto edit = edits_.find(id); edit != edits_.end() && edit->second.body)
+        return edit->second.body;
+    if (const auto shown = shown_.find(id); shown != shown_.end())
+        return shown->second.transcript;
+    return std::nullopt;
+}
+
+void NotepadViewModel::flush()
+{
+    ++pauseTicket_;
+    for (auto& [id, edit] : edits_) {
+        if (edit.queued || edit.confirmed)
+            continue;
+        edit.queued = true;
+        enqueue([store = services_.store, now = services_.now, mainQueue = services_.mainQueue,
+                    weak = std::weak_ptr<Alive>(alive_), id = id, title = edit.title, body = edit.body,
+                    sequence = edit.sequence] {
+            bool ok = false;
+            try {
+                if (auto recording = store->recording(id)) {
+                    if (title)
+                        recording->title = *title;
+                    if (body)
+                        recording->transcript = *body;
+                    recording->updatedAt = now();
+                    store->saveRecording(*recording);
+                    ok = true;
+                } else {
+                    Support::Log::error("Corvelle notepad: the note to save is gone");
+                }
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle notepad: saving a note failed: {}", error.what());
+            }
+            mainQueue->post([weak, id, sequence, ok] {
+                if (const auto alive = weak.lock())
+                    alive->model->saved(id, sequence, ok);
+            });
+        });
+    }
+}
+
+void NotepadViewModel::saved(const std::string& id, std::uint64_t sequence, bool ok)
+{
+    const auto edit = edits_.find(id);
+    if (edit == edits_.end() || edit->second.sequence != sequence)
+        return; // typed again since: that edit's own write follows
+    if (!ok) {
+        // The text stays in the row and in the edit; the next keystroke writes it again.
+        edit->second.queued = false;
+        setSaveError(QString::fromUtf8(saveFailedText));
+        return;
+    }
+    edit->second.confirmed = true;
+    edit->second.confirmedAtLoad = loadsAsked_;
+    setSaveError({});
+}
+
+bool NotepadViewModel::flushAndWait(std::chrono::milliseconds limit)
+{
+    flush();
+    return waitForWrites(limit);
+}
+
+bool NotepadViewModel::waitForWrites(std::chrono::milliseconds limit)
+{
+    return writer_->waitIdle(limit);
+}
+
+std::function<void()> NotepadViewModel::flushForQuit(std::chrono::milliseconds limit)
+{
+    flush();
+    return [writer = writer_, limit] {
+        if (!writer->waitIdle(limit))
+            Support::Log::error("Corvelle notepad: the last note writes did not finish before the quit");
+    };
+}
+
+void NotepadViewModel::enqueue(std::function<void()> work)
+{
+    writer_->push(std::move(work));
+}
+
+void NotepadViewModel::setSaveError(const QString& text)
+{
+    if (text == saveError_)
+        return;
+    saveError_ = text;
+    Q_EMIT saveErrorChanged();
+}
+
+void NotepadViewModel::setCreateError(const QString& text)
+{
+    if (text == createError_)
+        return;
+    createError_ = text;
+    Q_EMIT createErrorChanged();
+}
+
+void NotepadViewModel::copyNote(const QString& id)
+{
+    if (!copyText)
+        return;
+    if (const auto body = shownBody(id.toStdString()))
+        copyText(*body);
+}
+
+void NotepadViewModel::clearCreateError()
+{
+    setCreateError({});
+}
+
+// ---- Notes and folders ----
+
+QString NotepadViewModel::newNote()
+{
+    flush();
+    const auto id = notepadNewID();
+    const auto now = services_.now();
+    Recording note;
+    note.id = id;
+    note.kind = Recording::Kind::note;
+    note.durationSeconds = 0;
+    note.createdAt = now;
+    note.updatedAt = services_.now();
+    note.title = std::string(untitledTitle);
+    setCreateError({});
+    enqueue([store = services_.store, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_), note] {
+        bool ok = false;
+        try {
+            store->saveRecording(note);
+            ok = true;
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle notepad: creating a note failed: {}", error.what());
+        }
+        mainQueue->post([weak, id = note.id, ok] {
+            const auto alive = weak.lock();
+            if (!alive)
+                return;
+            auto& model = *alive->model;
+            if (!ok) {
+                model.setCreateError(QString::fromUtf8(createFailedText));
+                return;
+            }
+            // Widened without reloads of their own: the one reload below lists the note first.
+            if (model.dateFilter_ != DateFilter::all()) {
+                model.dateFilter_ = DateFilter::all();
+                Q_EMIT model.dateFilterChanged();
+            }
+            if (model.selectedFolderID_) {
+                model.selectedFolderID_.reset();
+                Q_EMIT model.selectedNoteFolderIDChanged();
+            }
+            if (model.page_ != 1) {
+                model.page_ = 1;
+                Q_EMIT model.pageChanged();
+            }
+            model.load(id);
+        });
+    });
+    return QString::fromStdString(id);
+}
+
+void NotepadViewModel::deleteNote(const QString& id)
+{
+    const auto wanted = id.toStdString();
+    edits_.erase(wanted);
+    enqueue([store = services_.store, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_), wanted] {
+        try {
+            store->deleteRecording(wanted);
+        } catch (const std::exception& error) {
+            Support::Log::error("Corvelle: delete failed ({})", error.what());
+        }
+        mainQueue->post([weak] {
+            if (const auto alive = weak.lock())
+                alive->model->reload();
+        });
+    });
+}
+
+QString NotepadViewModel::createFolder(const QString& name)
+{
+    const auto trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const auto id = Support::newUuidString();
+    enqueue([create = createNoteFolderRow, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_), id,
+                name = trimmed.toStdString()] {
+        if (create)
+            create(id, name);
+        mainQueue->post([weak] {
+            if (const auto alive = weak.lock())
+                alive->model->reload();
+        });
+    });
+    return QString::fromStdString(id);
+}
+
+void NotepadViewModel::renameFolder(const QString& id, const QString& name)
+{
+    const auto trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    enqueue([rename = renameNoteFolderRow, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_),
+                id = id.toStdString(), name = trimmed.toStdString()] {
+        if (rename)
+            rename(id, name);
+        mainQueue->post([weak] {
+            if (const auto alive = weak.lock())
+                alive->model->reload();
+        });
+    });
+}
+
+void NotepadViewModel::deleteFolder(const QString& id)
+{
+    enqueue([remove = deleteNoteFolderRow, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_),
+                id = id.toStdString()] {
+        if (remove)
+            remove(id);
+        mainQueue->post([weak, id] {
+            const auto alive = weak.lock();
+            if (!alive)
+                return;
+            auto& model = *alive->model;
+            if (model.selectedFolderID_ == id)
+                model.setSelectedNoteFolderID(std::nullopt);
+            else
+                model.reload();
+        });
+    });
+}
+
+void NotepadViewModel::assignFolder(const QString& noteID, const QString& folderID)
+{
+    enqueue([assign = assignNoteFolderRow, mainQueue = services_.mainQueue, weak = std::weak_ptr<Alive>(alive_),
+                noteID = noteID.toStdString(),
+                folderID = folderID.isEmpty() ? std::optional<std::string>() : std::optional(folderID.toStdString())] {
+        if (assign)
+            assign(noteID, folderID);
+        mainQueue->post([weak] {
+            if (const auto alive = weak.lock())
+                alive->model->reload();
+        });
+    });
+}
+
+void NotepadViewModel::reveal(const QString& id)
+{
+    flow_.runLatest(
+        alive_, &Alive::reveals,
+        [store = services_.store, id = id.toStdString()](std::stop_token) -> std::optional<Recording> {
+            try {
+                return store->recording(id);
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle notepad: the note to reveal could not be read: {}", error.what());
+                return std::nullopt;
+            }
+        },
+        [](Alive& alive, std::optional<Recording> found) {
+            auto& model = *alive.model;
+            if (!found || found->kind != Recording::Kind::note) {
+                model.reload();
+                return;
+            }
+            if (!model.dateFilter_.contains(found->createdAt, model.services_.now(), model.services_.calendar)) {
+                model.dateFilter_ = DateFilter::all();
+                Q_EMIT model.dateFilterChanged();
+            }
+            if (model.selectedFolderID_ && found->folderID != model.selectedFolderID_) {
+                model.selectedFolderID_.reset();
+                Q_EMIT model.selectedNoteFolderIDChanged();
+            }
+            model.load(found->id);
+        });
+}
+
+// ---- Rules ----
+
+std::string NotepadViewModel::preview(const std::string& text)
+{
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = text.find('\n', start);
+        auto line = notepadTrimmedHorizontal(text.substr(start, (end == std::string::npos ? text.size() : end) - start));
+        std::size_t markers = 0;
+        while (markers < line.size()) {
+            const char character = line[markers];
+            if (character == '#' || character == '>' || character == '*' || character == '-' || character == '+'
+                || character == '`' || character == ' ' || character == '\t' || character == '\r' || character == '\f'
+                || character == '\v')
+                ++markers;
+            else
+                break;
+        }
+        line.erase(0, markers);
+        std::erase_if(line, [](char character) { return character == '*' || character == '_' || character == '`'; });
+        line = notepadTrimmedHorizontal(std::move(line));
+        if (!line.empty())
+            return line;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return {};
+}
+
+} // namespace CorvelleUI

@@ -1,0 +1,235 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include "AppCore/Recording.h"
+#include "CorvelleUI/Hub/DateFilter.h"
+#include "CorvelleUI/Hub/HubListModel.h"
+#include "Store/RecordingStore.h"
+#include "Support/AsyncFlow.h"
+#include "Support/Date.h"
+#include "Support/Subscription.h"
+
+namespace CorvelleUI {
+
+// The notes page's state: the user's free notes, newest first by creation, narrowed by a date
+// filter and an optional folder, one page of 20 at a time, with the note folders.
+//
+// Typing never waits on the store: each edit of a title or a body changes the row at once and is
+// written by one serial writer, in order, once the user has paused for `saveDelay`, or at once on
+// `flush` (another note selected, the page left, the window closed, the program quitting). A
+// reload never puts back older text over an edit the store has not confirmed. A failed save
+// keeps the text and shows `saveError` until a later save of it succeeds. Reads run off the UI
+// thread through `AsyncFlow`, the newest reload wins; the model reloads after every committed
+// change of the store's recordings. UI thread only.
+class NotepadViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the application makes the notepad's model")
+    // The current page's notes; see `Roles`.
+    Q_PROPERTY(CorvelleUI::HubListModel* notes READ notes CONSTANT)
+    // The folders: the row id is the folder's id, the role `name` its name.
+    Q_PROPERTY(CorvelleUI::HubListModel* noteFolders READ noteFolders CONSTANT)
+    Q_PROPERTY(CorvelleUI::DateFilter dateFilter READ dateFilter WRITE setDateFilter NOTIFY dateFilterChanged)
+    Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(int pageCount READ pageCount NOTIFY countsChanged)
+    Q_PROPERTY(qint64 filteredCount READ filteredCount NOTIFY countsChanged)
+    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY countsChanged)
+    // The folder whose notes alone are listed; empty lists every note.
+    Q_PROPERTY(QString selectedNoteFolderID READ selectedNoteFolderIDText WRITE setSelectedNoteFolderIDText NOTIFY
+            selectedNoteFolderIDChanged)
+    // A note the page should open; the page takes it over and writes it back to empty.
+    Q_PROPERTY(QString pendingRevealID READ pendingRevealIDText WRITE setPendingRevealIDText NOTIFY pendingRevealIDChanged)
+    // The line under the editor's hint row after a failed save; empty otherwise.
+    Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
+    // The line after a new note could not be created; empty otherwise.
+    Q_PROPERTY(QString createError READ createError NOTIFY createErrorChanged)
+    // The talk key as the empty states name it ("right Super").
+    Q_PROPERTY(QString talkKeyName READ talkKeyName CONSTANT)
+
+public:
+    enum Roles {
+        titleRole = HubListModel::firstRowRole, // the display title, "Untitled note" for none (QString)
+        rawTitleRole, // the title as stored, empty for none (QString)
+        hasRawTitleRole, // whether a title is stored at all (bool)
+        timeLabelRole, // "9:05 AM", "Yesterday", "Mar 4" (QString)
+        previewRole, // the first meaningful line (QString)
+        bodyRole, // the whole text (QString)
+        createdAtRole, // (QDateTime)
+        folderIDRole, // empty outside every folder (QString)
+    };
+
+    // Runs `work` once `delay` has passed; the application's form is a single-shot timer.
+    using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
+
+    // What the model runs on; `store`, `executor` and `mainQueue` are required.
+    struct Services {
+        std::shared_ptr<Store::RecordingStore> store;
+        std::function<Support::Date()> now;
+        Support::Calendar calendar = Support::Calendar::current();
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::MainQueue> mainQueue;
+        // Qt's timer on the UI thread when absent.
+        Scheduler schedule;
+        // The talk key's name, read when the page asks; the default key's when empty.
+        std::function<std::string()> talkKeyName;
+    };
+
+    static constexpr std::chrono::milliseconds saveDelay { 500 };
+    static constexpr int pageSize = 20;
+    static constexpr const char* untitledTitle = "Untitled note";
+    static constexpr const char* saveFailedText
+        = "Couldn't save this note — your text is kept here and saved again with your next edit.";
+    static constexpr const char* createFailedText = "Couldn't create a note — try again.";
+
+    explicit NotepadViewModel(Services services, QObject* parent = nullptr);
+    ~NotepadViewModel() override;
+
+    // ---- The folder functions the application assigns; each runs on the serial writer ----
+    std::function<std::vector<Store::NoteFolder>()> loadNoteFolders;
+    std::function<void(const std::string& id, const std::string& name)> createNoteFolderRow;
+    std::function<void(const std::string& id, const std::string& name)> renameNoteFolderRow;
+    std::function<void(const std::string& id)> deleteNoteFolderRow;
+    std::function<void(const std::string& noteID, const std::optional<std::string>& folderID)> assignNoteFolderRow;
+    // Puts a text on the clipboard (UI thread); none copies nothing.
+    std::function<void(const std::string&)> copyText;
+
+    HubListModel* notes() const { return notes_.get(); }
+    HubListModel* noteFolders() const { return folders_.get(); }
+    DateFilter dateFilter() const { return dateFilter_; }
+    void setDateFilter(const DateFilter& filter);
+    int page() const { return page_; }
+    void setPage(int page);
+    int pageCount() const { return pageCount_; }
+    qint64 filteredCount() const { return filteredCount_; }
+    qint64 totalCount() const { return totalCount_; }
+    const std::optional<std::string>& selectedNoteFolderID() const { return selectedFolderID_; }
+    void setSelectedNoteFolderID(std::optional<std::string> id);
+    QString selectedNoteFolderIDText() const;
+    void setSelectedNoteFolderIDText(const QString& id);
+    const std::optional<std::string>& pendingRevealID() const { return pendingRevealID_; }
+    void setPendingRevealID(std::optional<std::string> id);
+    QString pendingRevealIDText() const;
+    void setPendingRevealIDText(const QString& id);
+    QString saveError() const { return saveError_; }
+    QString createError() const { return createError_; }
+    QString talkKeyName() const;
+    Q_INVOKABLE QDateTime currentDate() const;
+
+    // Reads the folders and the current page again.
+    Q_INVOKABLE void reload();
+    // Creates an empty note on the writer; once stored the filters and the page reset so that it
+    // is the first row of page 1, and `pendingRevealID` names it. A failure selects nothing and
+    // shows `createError`. Returns the id it will have.
+    Q_INVOKABLE QString newNote();
+    // Deletes the note after the writes queued before it; a failure writes
+    // "Corvelle: delete failed (<cause>)".
+    Q_INVOKABLE void deleteNote(const QString& id);
+    // Takes the title or the text as typed: the row changes at once, the store after a pause.
+    // A title of only white space is stored as none.
+    Q_INVOKABLE void saveTitle(const QString& id, const QString& title);
+    Q_INVOKABLE void saveBody(const QString& id, const QString& text);
+    // Hands every edit not yet written to the writer now.
+    Q_INVOKABLE void flush();
+    // Flushes and waits until the writer has nothing left, at most `limit`: for the quit.
+    // Returns whether it finished.
+    bool flushAndWait(std::chrono::milliseconds limit);
+    // Waits, at most `limit`, until the writer has run everything queued so far.
+    bool waitForWrites(std::chrono::milliseconds limit);
+    // Flushes now and gives what waits, on any thread, at most `limit`, for those writes.
+    std::function<void()> flushForQuit(std::chrono::milliseconds limit);
+    // The folder's id, or empty for a blank name.
+    Q_INVOKABLE QString createFolder(const QString& name);
+    Q_INVOKABLE void renameFolder(const QString& id, const QString& name);
+    Q_INVOKABLE void deleteFolder(const QString& id);
+    // Files the note in the folder, or in none for an empty id, and reloads.
+    Q_INVOKABLE void assignFolder(const QString& noteID, const QString& folderID);
+    // Widens the filters where they hide the note, moves to its page and names it in
+    // `pendingRevealID`; an id that is no note only reloads.
+    Q_INVOKABLE void reveal(const QString& id);
+    Q_INVOKABLE void clearCreateError();
+    // Copies the body of a listed note as it shows, unsaved edits included.
+    Q_INVOKABLE void copyNote(const QString& id);
+
+    // The first meaningful line of a note's text, without Markdown markers.
+    static std::string preview(const std::string& text);
+    // The text an edit left in the row, whether or not the store has it yet.
+    std::optional<std::string> shownBody(const std::string& id) const;
+    // How many reloads have published since the model was made.
+    std::int64_t publishedReloads() const { return publishedReloads_; }
+
+Q_SIGNALS:
+    void dateFilterChanged();
+    void pageChanged();
+    void countsChanged();
+    void selectedNoteFolderIDChanged();
+    void pendingRevealIDChanged();
+    void saveErrorChanged();
+    void createErrorChanged();
+    void pageShown();
+
+private:
+    struct Alive;
+    struct Loaded;
+    struct Writer;
+    struct Edit {
+        std::optional<std::optional<std::string>> title;
+        std::optional<std::string> body;
+        std::uint64_t sequence = 0;
+        bool queued = false;
+        // Written as of `sequence`; dropped once a reload asked for after that publishes.
+        bool confirmed = false;
+        std::uint64_t confirmedAtLoad = 0;
+    };
+
+    void load(std::optional<std::string> revealID);
+    void show(Loaded loaded, std::uint64_t request);
+    void edited(const std::string& id);
+    void applyToRow(const std::string& id);
+    void saved(const std::string& id, std::uint64_t sequence, bool ok);
+    void setSaveError(const QString& text);
+    void setCreateError(const QString& text);
+    void enqueue(std::function<void()> work);
+    HubListRow rowFor(const AppCore::Recording& recording, Support::Date now) const;
+    void reloadFolders(std::vector<Store::NoteFolder> folders);
+    std::function<std::vector<Store::NoteFolder>()> folderLoader() const;
+
+    Services services_;
+    Support::AsyncFlow flow_;
+    std::shared_ptr<Alive> alive_;
+    std::shared_ptr<Writer> writer_;
+    std::unique_ptr<HubListModel> notes_;
+    std::unique_ptr<HubListModel> folders_;
+    Support::Subscription storeChanges_;
+
+    DateFilter dateFilter_ = DateFilter::all();
+    int page_ = 1;
+    int pageCount_ = 1;
+    qint64 filteredCount_ = 0;
+    qint64 totalCount_ = 0;
+    std::optional<std::string> selectedFolderID_;
+    std::optional<std::string> pendingRevealID_;
+    QString saveError_;
+    QString createError_;
+    std::map<std::string, Edit> edits_;
+    std::map<std::string, AppCore::Recording> shown_;
+    std::uint64_t editSequence_ = 0;
+    std::uint64_t pauseTicket_ = 0;
+    std::uint64_t loadsAsked_ = 0;
+    std::int64_t publishedReloads_ = 0;
+};
+
+} // namespace CorvelleUI

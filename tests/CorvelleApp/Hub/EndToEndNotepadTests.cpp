@@ -1,0 +1,86 @@
+// The notes page through the real program on the private desktop: a note created and typed into,
+// the program quit with Ctrl+Q before the save pause is over, and started again: the note is
+// listed with its title and the store holds its body.
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "CorvelleApp/Hub/HubProgramFixture.h"
+
+// The suite compiles a few files to an object; this file's helpers keep their own names.
+namespace EndToEndNotepadTests {
+
+namespace {
+
+using CorvelleAppTests::ProgramRun;
+
+class EndToEndNotepad : public CorvelleAppTests::HubProgram {
+protected:
+    bool openNotepad(const ProgramRun& app)
+    {
+        if (::kill(app.processId(), SIGUSR1) != 0)
+            return false;
+        const auto row = waitForControl(app, "Notepad", "push button");
+        if (!row)
+            return false;
+        clickCentre(*row);
+        return PlatformTests::waitUntil(
+            [&] { return PlatformTests::findAccessibleControl(app.processId(), "Your notepad.", "heading").has_value(); },
+            std::chrono::seconds(15));
+    }
+    static std::string describeControls(const ProgramRun& app)
+    {
+        std::string text = "\nthe program's controls:\n";
+        for (const auto& control : PlatformTests::accessibleControls(app.processId()))
+            text += "  " + control.role + " \"" + control.name + "\"\n";
+        return text;
+    }
+    std::optional<AppCore::Recording> storedNote(const std::string& title) const
+    {
+        Store::SQLiteStore store(database().string());
+        for (const auto& recording : store.allRecordings()) {
+            if (recording.kind == AppCore::Recording::Kind::note && recording.title == title)
+                return recording;
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
+{
+    {
+        const auto app = launch();
+        ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+        ASSERT_TRUE(openNotepad(*app)) << log();
+        const auto create = waitForControl(*app, "Create a new note", "push button");
+        ASSERT_TRUE(create) << log();
+        clickCentre(*create);
+        const auto row = waitForControl(*app, "Untitled note", "push button");
+        ASSERT_TRUE(row) << log();
+        // The rendered body fills the editor card beside the list, below its title and hint rows.
+        PlatformTests::GhostX11::click(row->centreX() + 450, row->centreY() + 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The last keystroke and the quit come well within the save pause.
+        ASSERT_EQ(std::system("xdotool type --delay 30 'milk and eggs' && xdotool key ctrl+q"), 0);
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+    }
+    const auto stored = storedNote("Untitled note");
+    ASSERT_TRUE(stored) << log();
+    EXPECT_EQ(stored->transcript, "milk and eggs");
+
+    // The second run's log starts empty, so its lines are its own.
+    std::filesystem::remove(folder / "corvelle.log");
+    const auto again = launch();
+    ASSERT_TRUE(again->waitForLog("Corvelle ghost: shown")) << log();
+    ASSERT_TRUE(openNotepad(*again)) << log();
+    EXPECT_TRUE(waitForControl(*again, "Untitled note", "push button")) << log() << describeControls(*again);
+    savePicture("notepad-after-restart");
+    again->terminate();
+    EXPECT_EQ(again->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+} // namespace EndToEndNotepadTests

@@ -1,0 +1,228 @@
+import QtQuick
+import QtTest
+import CorvelleUI
+
+// The notes page over its real model and an in-memory notepad: the empty card and "New note",
+// the rows and their selection, the rendered body turning into an editor whose keystrokes show
+// in the row at once and reach the store, the workspace popover and the folder editor, and
+// texts that must show as typed.
+Item {
+    id: stage
+    width: 1180
+    height: 820
+
+    Component {
+        id: pageComponent
+        NotepadPage {
+            width: stage.width
+            height: stage.height
+            ghostName: "Boo"
+            reduceMotion: true
+            palette: HubPalettes.day
+        }
+    }
+
+    Rectangle {
+        id: wash
+        anchors.fill: parent
+        color: HubPalettes.day.pageWash
+    }
+
+    TestCase {
+        name: "NotepadPage"
+        when: windowShown
+
+        function makePage(shape, palette) {
+            wash.color = (palette || HubPalettes.day).pageWash
+            var page = createTemporaryObject(pageComponent, stage, {
+                model: libraryFixtures.makeNotepad(shape),
+                palette: palette || HubPalettes.day,
+            })
+            waitForRendering(page)
+            return page
+        }
+
+        function shoot(item, state) {
+            waitForRendering(item)
+            grabImage(stage).save(screenshotFolder + "/NotepadPage-" + state + ".png")
+        }
+
+        function rowItem(page, index) {
+            var list = findChild(page, "notepad-list")
+            list.positionViewAtIndex(index, ListView.Contain)
+            waitForRendering(list)
+            return list.itemAtIndex(index)
+        }
+
+        function test_anEmptyNotepadShowsItsCardAndNewNoteSelectsTheNewNote() {
+            var page = makePage("empty")
+            compare(findChild(page, "header-title").text, "Your notepad.")
+            compare(findChild(page, "header-subtitle").text,
+                    "Your words land here when no field is focused — nothing is lost.")
+            compare(findChild(page, "empty-notepad").visible, true)
+            compare(findChild(page, "notepad-columns").visible, false)
+            compare(findChild(page, "filter-bar").visible, false)
+            compare(findChild(page, "empty-notepad-hint").text,
+                    "Hold right Super and speak anywhere without a text field —\nBoo catches your words here. Or start typing one now.")
+            shoot(page, "empty")
+
+            var newButton = findChild(page, "new-note")
+            compare(newButton.Accessible.name, "Create a new note")
+            mouseClick(newButton)
+            tryCompare(page.model.notes, "count", 1, 5000)
+            compare(findChild(page, "notepad-columns").visible, true)
+            tryCompare(page.model, "pendingRevealID", "", 5000)
+            compare(page.selectedNoteID, page.model.notes.valueAt(0, "rowId"))
+            compare(page.editingBody, false)
+            compare(rowItem(page, 0).Accessible.name, "Untitled note")
+            compare(rowItem(page, 0).Accessible.selected, true)
+            compare(findChild(page, "empty-note").text, "Empty note — click to write, or hold right Super and speak.")
+            compare(findChild(page, "note-title").text, "Untitled note")
+            shoot(page, "new-note")
+        }
+
+        function test_rowsPagerAndTheSelectedNoteInTheEditor() {
+            var page = makePage("full")
+            tryCompare(page.model.notes, "count", 20, 5000)
+            compare(findChild(page, "workspace-title").text, "All notes")
+            compare(findChild(page, "workspace-count").text, "25 notes")
+            compare(findChild(page, "workspace-button").Accessible.name, "Workspace: All notes")
+            compare(findChild(page, "pager").visible, true)
+            compare(findChild(page, "filter-bar").visible, true)
+            compare(findChild(page, "notepad-left-column").width, 250)
+            // Nothing chosen: the first row is highlighted and in the editor.
+            compare(rowItem(page, 0).Accessible.selected, true)
+            compare(rowItem(page, 1).Accessible.selected, false)
+            compare(findChild(page, "note-title").text, "Plan for Monday")
+            compare(findChild(page, "editor-hint").text, "Click the note to edit · Markdown")
+            // A blank body previews as a dash and shows the empty-note line.
+            var blank = rowItem(page, 2)
+            compare(findChild(blank, "note-preview").text, "—")
+            compare(blank.Accessible.name, "Untitled note")
+            mouseClick(blank, blank.width - 10, blank.height - 4)
+            compare(page.selectedNoteID, "note-2")
+            compare(blank.Accessible.selected, true)
+            compare(findChild(page, "note-title").text, "")
+            compare(findChild(page, "note-title").placeholderText, "Untitled note")
+            compare(findChild(page, "empty-note").visible, true)
+            shoot(page, "full")
+
+            mouseClick(rowItem(page, 0))
+            compare(findChild(page, "note-markdown").visible, true)
+            compare(findChild(page, "rendered-body").visible, true)
+            shoot(page, "rendered")
+        }
+
+        function test_typingInTheBodyShowsAtOnceAndReachesTheStore() {
+            var page = makePage("full")
+            tryCompare(page.model.notes, "count", 20, 5000)
+            mouseClick(rowItem(page, 1))
+            compare(page.selectedNoteID, "note-1")
+            mouseClick(findChild(page, "body-button"))
+            compare(page.editingBody, true)
+            var editor = findChild(page, "body-editor")
+            tryCompare(editor, "activeFocus", true, 2000)
+            compare(findChild(page, "editor-hint").text, "Editing — click away to render")
+            editor.cursorPosition = 0
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_B)
+            keyClick(Qt.Key_C)
+            keyClick(Qt.Key_Space)
+            compare(page.model.notes.valueAt(1, "preview"), "abc Groceries: milk, eggs, bread")
+            compare(findChild(rowItem(page, 1), "note-preview").text, "abc Groceries: milk, eggs, bread")
+            shoot(page, "editing")
+            // Clicking away renders the body again; selecting another note writes at once.
+            mouseClick(findChild(page, "note-title"))
+            compare(page.editingBody, false)
+            mouseClick(rowItem(page, 3))
+            compare(libraryFixtures.storedBody(page.model, "note-1"), "abc Groceries: milk, eggs, bread")
+            compare(page.model.saveError, "")
+        }
+
+        function test_theTitleFieldWritesAndTheCopyAndDeleteControls() {
+            var page = makePage("full")
+            tryCompare(page.model.notes, "count", 20, 5000)
+            var title = findChild(page, "note-title")
+            compare(title.Accessible.name, "Note title")
+            mouseClick(title)
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_Exclam)
+            compare(page.model.notes.valueAt(0, "title"), "Plan for Monday!")
+            compare(rowItem(page, 0).Accessible.name, "Plan for Monday!")
+
+            var copy = findChild(page, "copy-note")
+            compare(copy.Accessible.name, "Copy note")
+            mouseClick(copy)
+            compare(libraryFixtures.copied, "## Plan for Monday\n\n- **ship** the beta\n- call Dana\n\n> keep it short")
+
+            mouseClick(findChild(page, "delete-note"))
+            compare(findChild(page, "confirm-delete").visible, true)
+            compare(findChild(page, "confirm-delete").Accessible.name, "Confirm delete")
+            compare(findChild(page, "keep-note").Accessible.name, "Keep note")
+            shoot(page, "confirm-delete")
+            mouseClick(findChild(page, "keep-note"))
+            compare(findChild(page, "delete-note").visible, true)
+            mouseClick(findChild(page, "delete-note"))
+            mouseClick(findChild(page, "confirm-delete"))
+            tryCompare(page.model, "totalCount", 24, 5000)
+            compare(page.model.notes.valueAt(0, "rowId"), "note-1")
+        }
+
+        function test_theWorkspacePopoverAndTheFolderEditor() {
+            var page = makePage("full")
+            tryCompare(page.model.noteFolders, "count", 2, 5000)
+            mouseClick(findChild(page, "workspace-button"))
+            var popover = findChild(page, "workspace-popover")
+            tryCompare(popover, "opened", true, 2000)
+            compare(findChild(popover.contentItem, "workspace-all").Accessible.selected, true)
+            shoot(page, "popover")
+            mouseClick(findChild(popover.contentItem, "workspace-folder-work"))
+            tryCompare(popover, "visible", false, 2000)
+            tryCompare(page.model, "selectedNoteFolderID", "folder-work", 2000)
+            tryCompare(findChild(page, "workspace-title"), "text", "Work", 2000)
+            tryCompare(page.model, "filteredCount", 3, 5000)
+            compare(findChild(page, "workspace-count").text, "3 notes")
+
+            // A new folder, named on Return, is selected and empty.
+            mouseClick(findChild(page, "workspace-button"))
+            tryCompare(popover, "opened", true, 2000)
+            mouseClick(findChild(popover.contentItem, "workspace-new"))
+            var field = findChild(page, "folder-field")
+            tryCompare(field, "activeFocus", true, 2000)
+            compare(field.placeholderText, "New folder name")
+            keyClick(Qt.Key_Q)
+            keyClick(Qt.Key_Return)
+            compare(findChild(page, "folder-editor").visible, false)
+            tryCompare(page.model.noteFolders, "count", 3, 5000)
+            tryCompare(findChild(page, "workspace-title"), "text", "q", 5000)
+            tryCompare(findChild(page, "empty-list"), "visible", true, 5000)
+            compare(findChild(page, "empty-list").text, "No notes in this folder.")
+            compare(findChild(page, "no-note").visible, true)
+            shoot(page, "new-folder")
+
+            // A blank name on Return creates nothing; Escape cancels.
+            mouseClick(findChild(page, "workspace-button"))
+            tryCompare(popover, "opened", true, 2000)
+            mouseClick(findChild(popover.contentItem, "workspace-new"))
+            tryCompare(findChild(page, "folder-field"), "activeFocus", true, 2000)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            wait(100)
+            compare(page.model.noteFolders.count, 3)
+        }
+
+        function test_hostileTextsShowAsTypedAndNight() {
+            var page = makePage("hostile", HubPalettes.night)
+            tryCompare(page.model.notes, "count", 4, 5000)
+            compare(rowItem(page, 0).Accessible.name, "<b>bold</b> &amp; title")
+            compare(findChild(rowItem(page, 0), "note-preview").text, "<i>not markup</i> &amp;")
+            compare(rowItem(page, 1).Accessible.name, "مرحبا بالعالم")
+            compare(rowItem(page, 3).Accessible.name.length, 10000)
+            shoot(page, "hostile-night")
+            mouseClick(rowItem(page, 3))
+            compare(page.selectedNoteID, "hostile-3")
+            compare(findChild(page, "note-markdown").visible, true)
+            shoot(page, "huge-note-night")
+        }
+    }
+}
