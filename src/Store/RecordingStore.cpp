@@ -1,6 +1,7 @@
 #include "Store/RecordingStore.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Store {
 
@@ -79,6 +80,21 @@ std::vector<AppCore::Recording> selectInPeriod(std::vector<AppCore::Recording> n
     if (limit >= 0 && newestFirst.size() > static_cast<std::size_t>(limit))
         newestFirst.resize(static_cast<std::size_t>(limit));
     return newestFirst;
+}
+
+Support::Subscription reloadOnRecordingChanges(
+    RecordingStore& store, std::shared_ptr<Support::MainQueue> mainQueue, std::function<void()> reload)
+{
+    auto posted = std::make_shared<std::atomic<bool>>(false);
+    return store.observeRecordingChanges(
+        [posted, mainQueue = std::move(mainQueue), reload = std::make_shared<std::function<void()>>(std::move(reload))] {
+            if (posted->exchange(true))
+                return;
+            mainQueue->post([posted, reload] {
+                posted->store(false);
+                (*reload)();
+            });
+        });
 }
 
 } // namespace Store

@@ -7,6 +7,7 @@
 
 #include "AppCore/Recording.h"
 #include "Support/Date.h"
+#include "Support/MainQueue.h"
 #include "Support/Signal.h"
 #include "Support/Subscription.h"
 
@@ -167,5 +168,11 @@ private:
 std::vector<AppCore::Recording> selectInPeriod(std::vector<AppCore::Recording> newestFirst,
     const std::optional<Support::Date>& earliest, const std::optional<Support::Date>& latest,
     const std::vector<AppCore::Recording::Kind>& kinds, std::int64_t limit);
+
+// Calls `reload` through `mainQueue` after committed changes of the store's recordings: the first
+// change posts it and those that land before it runs find it posted, so a burst of saves on any
+// thread brings one reload. The observation lasts as long as the token.
+Support::Subscription reloadOnRecordingChanges(
+    RecordingStore& store, std::shared_ptr<Support::MainQueue> mainQueue, std::function<void()> reload);
 
 } // namespace Store

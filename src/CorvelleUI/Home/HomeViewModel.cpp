@@ -204,16 +204,10 @@ void HomeViewModel::observeStore()
 {
     // Any thread: the first change since the last refresh began posts one; the rest of the turn
     // finds it posted.
-    storeChanges_
-        = store_->observeRecordingChanges([weak = weak_from_this(), posted = refreshPosted_, mainQueue = mainQueue_] {
-              if (posted->exchange(true))
-                  return;
-              mainQueue->post([weak, posted] {
-                  posted->store(false);
-                  if (const auto self = weak.lock())
-                      self->refresh();
-              });
-          });
+    storeChanges_ = Store::reloadOnRecordingChanges(*store_, mainQueue_, [weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->refresh();
+    });
 }
 
 void HomeViewModel::refresh()

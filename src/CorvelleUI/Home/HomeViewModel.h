@@ -175,9 +175,7 @@ private:
     Support::Generation refreshes_;
     Stats stats_;
     std::int64_t publishedRefreshes_ = 0;
-    // Set from the store's thread when a refresh is posted and not yet begun, so that the
-    // changes of one turn bring one refresh.
-    std::shared_ptr<std::atomic<bool>> refreshPosted_ = std::make_shared<std::atomic<bool>>(false);
+    // A burst of the store's changes brings one refresh.
     Support::Subscription storeChanges_;
 };
 

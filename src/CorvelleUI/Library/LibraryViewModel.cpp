@@ -95,17 +95,11 @@ LibraryViewModel::LibraryViewModel(Services services, QObject* parent)
     if (!services_.now)
         services_.now = [] { return Support::Date::now(); };
     alive_->model = this;
-    const std::weak_ptr<Alive> weak = alive_;
-    auto posted = std::make_shared<std::atomic<bool>>(false);
-    storeChanges_ = services_.store->observeRecordingChanges([weak, posted, mainQueue = services_.mainQueue] {
-        if (posted->exchange(true))
-            return;
-        mainQueue->post([weak, posted] {
-            posted->store(false);
+    storeChanges_ = Store::reloadOnRecordingChanges(
+        *services_.store, services_.mainQueue, [weak = std::weak_ptr<Alive>(alive_)] {
             if (const auto alive = weak.lock())
                 alive->model->reload();
         });
-    });
 }
 
 LibraryViewModel::~LibraryViewModel()

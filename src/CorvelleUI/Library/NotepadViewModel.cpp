@@ -123,17 +123,11 @@ NotepadViewModel::NotepadViewModel(Services services, QObject* parent)
     writer_->executor = services_.executor;
     writer_->keepAlive = writer_;
     alive_->model = this;
-    const std::weak_ptr<Alive> weak = alive_;
-    auto posted = std::make_shared<std::atomic<bool>>(false);
-    storeChanges_ = services_.store->observeRecordingChanges([weak, posted, mainQueue = services_.mainQueue] {
-        if (posted->exchange(true))
-            return;
-        mainQueue->post([weak, posted] {
-            posted->store(false);
+    storeChanges_ = Store::reloadOnRecordingChanges(
+        *services_.store, services_.mainQueue, [weak = std::weak_ptr<Alive>(alive_)] {
             if (const auto alive = weak.lock())
                 alive->model->reload();
         });
-    });
 }
 
 NotepadViewModel::~NotepadViewModel()

@@ -43,16 +43,10 @@ void MonthViewModel::observeStore()
 {
     if (!services_.recordings)
         return;
-    storeChanges_ = services_.recordings->observeRecordingChanges(
-        [weak = weak_from_this(), posted = reloadPosted_, mainQueue = services_.mainQueue] {
-            if (posted->exchange(true))
-                return;
-            mainQueue->post([weak, posted] {
-                posted->store(false);
-                if (const auto self = weak.lock())
-                    self->reload();
-            });
-        });
+    storeChanges_ = Store::reloadOnRecordingChanges(*services_.recordings, services_.mainQueue, [weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->reload();
+    });
 }
 
 void MonthViewModel::reload()

@@ -151,7 +151,6 @@ private:
     Stats stats_;
     HomeViewModel::Stats weekStats_;
     std::int64_t publishedReloads_ = 0;
-    std::shared_ptr<std::atomic<bool>> reloadPosted_ = std::make_shared<std::atomic<bool>>(false);
     Support::Subscription storeChanges_;
 };
 

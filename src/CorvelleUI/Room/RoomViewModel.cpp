@@ -279,17 +279,11 @@ void RoomViewModel::start()
     if (services_.recordings) {
         // Any thread: the first change since the last posted refresh posts one; the rest of the
         // turn finds it posted.
-        storeChanges_ = services_.recordings->observeRecordingChanges(
-            [weak = weak_from_this(), posted = refreshPosted_, mainQueue = services_.mainQueue] {
-                if (posted->exchange(true)) {
-                    return;
+        storeChanges_ = Store::reloadOnRecordingChanges(
+            *services_.recordings, services_.mainQueue, [weak = weak_from_this()] {
+                if (const auto self = weak.lock()) {
+                    self->refresh();
                 }
-                mainQueue->post([weak, posted] {
-                    posted->store(false);
-                    if (const auto self = weak.lock()) {
-                        self->refresh();
-                    }
-                });
             });
     }
     refresh();

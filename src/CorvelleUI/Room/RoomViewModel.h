@@ -266,7 +266,6 @@ private:
     std::vector<std::function<void()>> afterRefresh_;
     Support::Subscription stateSink_;
     Support::Subscription storeChanges_;
-    std::shared_ptr<std::atomic<bool>> refreshPosted_ = std::make_shared<std::atomic<bool>>(false);
 
     std::optional<AppCore::CharacterState> stageState_;
     std::string stageSkinID_ = std::string(AppCore::SkinCatalog::commonSkinID);
