@@ -1,6 +1,8 @@
 // The notepads on a desktop of their own (Xvfb, OpenGL on llvmpipe): the time from dictation
 // routed to the floating notepad to the notepad's first frame on screen, beside the first frame of
-// an empty Qt Quick window of the panels' kind shown again; the memory an open notepad and an open
+// an empty Qt Quick window of the panels' kind shown again, and the 60 Hz frames it spans
+// ("frames_60Hz", goal: within 6); the share of a core an open notepad takes while left alone,
+// beside an empty window's (goal: under 1 %); the memory an open notepad and an open
 // call notepad add, beside such an empty window; and what 100 opens and closes of the notepad
 // leave behind.
 #include <chrono>
@@ -82,12 +84,14 @@ void routedTextToFirstFrame(benchmark::State& state, NextView next)
     notepad->close();
     int take = 0;
     double callsMs = 0;
+    double summedMs = 0;
     for (auto _ : state) {
         const double ms = toFirstFrame(*host, [&] {
             const auto start = std::chrono::steady_clock::now();
             notepad->appendDictation("Take " + std::to_string(++take) + ": send the numbers to the team.");
             callsMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         });
+        summedMs += ms;
         state.SetIterationTime(ms / 1000);
         state.PauseTiming();
         notepad->close();
@@ -101,6 +105,33 @@ void routedTextToFirstFrame(benchmark::State& state, NextView next)
     // Of the first frame, what the routing and the show take on the UI thread before the event
     // loop runs again; the rest is the window system's mapping and the frame itself.
     state.counters["routing_and_show_ms"] = callsMs / static_cast<double>(state.iterations());
+    countFrames(state, summedMs);
+}
+
+constexpr int idleNotepadMs = 3000;
+
+// An open notepad holding a note, left alone for 3 s: the share of one core the process uses, as
+// "core_pct". Goal: under 1 % of a core, as the ghost at rest.
+void BM_OpenNotepadIdle(benchmark::State& state)
+{
+    auto& r = run();
+    auto host = r.host();
+    const auto notepad = r.notepad(host);
+    notepad->appendDictation("Send the numbers to the team before Friday.");
+    pumpFor(500);
+    for (auto _ : state) {
+        state.counters["core_pct"] = coreShareWhileIdle(idleNotepadMs);
+        state.SetIterationTime(idleNotepadMs / 1000.0);
+    }
+    notepad->close();
+    pumpFor(200);
+}
+
+// The floor: an empty window of the notepad's kind and size, open as long.
+void BM_OpenEmptyWindowIdleFloor(benchmark::State& state)
+{
+    run();
+    idleEmptyQuickWindow(state, QRect(400, 300, 420, 360), idleNotepadMs);
 }
 
 void BM_RoutedTextToNotepadFirstFrame(benchmark::State& state)
@@ -289,6 +320,8 @@ void BM_WhereAnOpenNotepadsMemoryGoes(benchmark::State& state)
 BENCHMARK(BM_RoutedTextToNotepadFirstFrame)->Apply(timedPanelRuns);
 BENCHMARK(BM_RoutedTextToNotepadFirstFrameViewMadeAtShow)->Apply(timedPanelRuns);
 BENCHMARK(BM_EmptyQuickWindowFloor)->Apply(timedPanelRuns);
+BENCHMARK(BM_OpenNotepadIdle)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_OpenEmptyWindowIdleFloor)->UseManualTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_MemoryPerOpenNotepad)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_WhereAnOpenNotepadsMemoryGoes)->UseManualTime()->Iterations(1);
 

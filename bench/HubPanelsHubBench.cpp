@@ -1,7 +1,9 @@
 // The hub window and the live-call panel on a desktop of their own (Xvfb, openbox, OpenGL on
 // llvmpipe): `showHub` while another application is active, to the hub being the active window,
-// beside a bare Qt Quick window shown and activated the same way; and the memory an open live-call
+// beside a bare Qt Quick window shown and activated the same way, with the 60 Hz frames each
+// spans ("frames_60Hz", goal: within 6); and the memory an open live-call
 // panel with test content adds, beside an empty Qt Quick window.
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -112,18 +114,22 @@ void BM_ShowHubWhileAnotherApplicationIsActive(benchmark::State& state)
     // Built once, as in the application: what is measured is bringing it forward.
     manager->showHub(CorvelleUI::HubSection::home, false);
     pumpUntil([&] { return GhostX11::activeWindow() == window->view().winId(); });
+    double summedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         window->view().close();
         pumpUntil([&] { return !window->view().isVisible(); });
         activateOther();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         manager->showHub(CorvelleUI::HubSection::home, false);
         if (!pumpUntil([&] { return GhostX11::activeWindow() == window->view().winId(); })) {
             state.SkipWithError("the hub never became the active window");
             break;
         }
+        summedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    countFrames(state, summedMs);
     pumpFor(500); // the settled line
 }
 
@@ -134,12 +140,14 @@ void BM_BareQuickWindowActivatedFloor(benchmark::State& state)
     window.resize(1200, 820);
     window.show();
     pumpUntil([&] { return GhostX11::activeWindow() == window.winId(); });
+    double summedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         window.hide();
         pumpUntil([&] { return !window.isVisible(); });
         activateOther();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         window.show();
         window.raise();
         window.requestActivate();
@@ -147,7 +155,9 @@ void BM_BareQuickWindowActivatedFloor(benchmark::State& state)
             state.SkipWithError("the bare window never became the active window");
             break;
         }
+        summedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    countFrames(state, summedMs);
 }
 
 // The live-call view's stand-in: a notes editor and a transcript of forty lines.

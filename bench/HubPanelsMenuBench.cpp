@@ -16,6 +16,7 @@
 
 #include "CorvelleApp/GhostMenu/GhostMenu.h"
 #include "DictationCore/WorkspaceFrontmostProvider.h"
+#include "FrameFigures.h"
 #include "Platform/QtQuickMenu.h"
 #include "PrivateServices.h"
 #include "ProcessRun.h"
@@ -111,10 +112,14 @@ int ghostMenuEntries()
 void BM_GhostMenuRequestToScreen(benchmark::State& state)
 {
     auto& r = run();
+    double summedMs = 0;
     for (auto _ : state) {
-        state.SetIterationTime(
-            toMenuOnScreen([&] { return std::make_unique<Platform::QtQuickMenu>(r.ghostMenu->buildMenu()); }) / 1000);
+        const double ms
+            = toMenuOnScreen([&] { return std::make_unique<Platform::QtQuickMenu>(r.ghostMenu->buildMenu()); });
+        summedMs += ms;
+        state.SetIterationTime(ms / 1000);
     }
+    countFrames(state, summedMs);
     state.counters["entries"] = ghostMenuEntries();
 }
 
@@ -123,15 +128,19 @@ void BM_PlainMenuFloor(benchmark::State& state)
 {
     run();
     const int entries = ghostMenuEntries();
+    double summedMs = 0;
     for (auto _ : state) {
-        state.SetIterationTime(toMenuOnScreen([&] {
+        const double ms = toMenuOnScreen([&] {
             auto menu = std::make_unique<Platform::QtQuickMenu>();
             for (int i = 0; i < entries; ++i) {
                 menu->menu().addAction(QStringLiteral("Entry %1").arg(i));
             }
             return menu;
-        }) / 1000);
+        });
+        summedMs += ms;
+        state.SetIterationTime(ms / 1000);
     }
+    countFrames(state, summedMs);
     state.counters["entries"] = entries;
 }
 

@@ -1,7 +1,9 @@
 // The panels beside the ghost on a desktop of their own (Xvfb, OpenGL on llvmpipe): the time
 // from a notice's show to its first frame on screen, warm and right after launch, beside an empty
-// Qt Quick window's first frame; the memory an open panel adds beside an empty Qt Quick window;
-// and what 100 shows and closes leave behind.
+// Qt Quick window's first frame, and the 60 Hz frames it spans ("frames_60Hz", goal: within 6);
+// the share of a core an open notice takes while left alone, beside an empty window's (goal:
+// under 1 %); the memory an open panel adds beside an empty Qt Quick window; and what 100 shows
+// and closes leave behind.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -107,15 +109,46 @@ void BM_WarmNotice(benchmark::State& state)
     pumpFor(300);
     guardian->dismiss();
     int shown = 0;
+    double summedMs = 0;
     for (auto _ : state) {
         const double ms = toFirstFrame(
             *host, [&] { guardian->show("Notice " + std::to_string(++shown), "mic.slash", r.anchor()); });
+        summedMs += ms;
         state.SetIterationTime(ms / 1000);
         state.PauseTiming();
         guardian->dismiss();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    countFrames(state, summedMs);
+}
+
+constexpr int idleNoticeMs = 3000;
+
+// An open notice left alone for 3 s: the share of one core the process uses, as "core_pct".
+// Goal: under 1 % of a core, as the ghost at rest.
+void BM_OpenNoticeIdle(benchmark::State& state)
+{
+    quickWindowShown = true;
+    auto& r = run();
+    auto host = r.host();
+    const auto guardian = CorvelleUI::AudioGuardianPanel::create({ host, r.timers, r.screens });
+    guardian->show("Zib can't hear — check the microphone in Sound Settings.", "mic.slash", r.anchor());
+    pumpFor(500);
+    for (auto _ : state) {
+        state.counters["core_pct"] = coreShareWhileIdle(idleNoticeMs);
+        state.SetIterationTime(idleNoticeMs / 1000.0);
+    }
+    guardian->dismiss();
+    pumpFor(200);
+}
+
+// The floor: an empty window of the notice's kind and size, open as long.
+void BM_OpenEmptyWindowIdleFloor(benchmark::State& state)
+{
+    quickWindowShown = true;
+    run();
+    idleEmptyQuickWindow(state, QRect(900, 100, 300, 40), idleNoticeMs);
 }
 
 // The floor: a new empty Qt Quick window of the same size, shown.
@@ -182,6 +215,8 @@ BENCHMARK(BM_FirstNoticeAfterLaunch)->UseManualTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_WarmNotice)->Apply(timedPanelRuns);
 BENCHMARK(BM_EmptyQuickWindowFloor)->Apply(timedPanelRuns);
 BENCHMARK(BM_MemoryPerOpenPanel)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_OpenNoticeIdle)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_OpenEmptyWindowIdleFloor)->UseManualTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_FirstNoticeAfterWarmUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

@@ -63,17 +63,34 @@ inline void timeEmptyQuickWindows(benchmark::State& state, const QRect& geometry
     pumpUntil([&] { return swapped; });
     window->hide();
     QCoreApplication::processEvents();
+    double summedMs = 0;
     for (auto _ : state) {
         swapped = false;
         const auto start = std::chrono::steady_clock::now();
         window->show();
         pumpUntil([&] { return swapped; });
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        summedMs += ms;
+        state.SetIterationTime(ms / 1000);
         state.PauseTiming();
         window->hide();
         QCoreApplication::processEvents();
         pumpFor(idleMs);
         state.ResumeTiming();
+    }
+    countFrames(state, summedMs);
+}
+
+// The floor of an open panel's idle cost: an empty window of the panels' kind and the panel's
+// size, open while the event loop runs for `ms`; the share of one core, as "core_pct".
+inline void idleEmptyQuickWindow(benchmark::State& state, const QRect& geometry, int ms)
+{
+    const auto window = emptyPanelKindWindow(geometry);
+    window->show();
+    pumpFor(500);
+    for (auto _ : state) {
+        state.counters["core_pct"] = coreShareWhileIdle(ms);
+        state.SetIterationTime(ms / 1000.0);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -7,10 +8,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QQuickWindow>
 #include <QRect>
 #include <QSurfaceFormat>
 
+#include "FrameFigures.h"
 #include "PrivateServices.h"
 
 // The private desktop of the window benchmarks (Xvfb and openbox through the test-services
@@ -49,6 +53,20 @@ inline void pumpFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The share of one core, in percent, that the process uses while its event loop sleeps and
+// wakes as it would for `ms` milliseconds, with whatever is open left alone (a real event loop:
+// `pumpFor` spins).
+inline double coreShareWhileIdle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    const double cpuBefore = processCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    loop.exec();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return 100 * (processCpuSeconds() - cpuBefore) / wall;
 }
 
 // The floor of a panel window: an empty Qt Quick window of the panels' own kind, a frameless
