@@ -34,6 +34,7 @@
 #include "VoiceClient/APIKeyProviding.h"
 #include "VoiceClient/DirectOpenAIBackend.h"
 #include "VoiceClient/LiveTransport.h"
+#include "VoiceClient/VoiceTransportError.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -110,7 +111,17 @@ void sendSpans(VoiceClient::VoiceTransport& transport, const std::vector<SpanUpl
                 const auto& upload = uploads[index];
                 const auto wav = CallPipeline::CallTranscriber::spanWAV(
                     upload.span.start, upload.span.end, *upload.pcm, sampleRate);
-                transport.transcribe(wav, signals, {});
+                // A connection the local server dropped under the burst is sent again, as the
+                // processor's own retry would.
+                for (int attempt = 1;; ++attempt) {
+                    try {
+                        transport.transcribe(wav, signals, {});
+                        break;
+                    } catch (const VoiceClient::VoiceTransportError&) {
+                        if (attempt == 3)
+                            throw;
+                    }
+                }
             }
         });
     for (auto& worker : workers)

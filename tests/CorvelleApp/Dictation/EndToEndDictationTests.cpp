@@ -810,6 +810,26 @@ TEST_F(EndToEndTakeSurvival, AKillAtAnyPointOfATakeLeavesItsAudioAndTheNextStart
         if (!withoutText.empty()) {
             EXPECT_TRUE(app->waitForLog("Corvelle dictation stranded takes count=" + std::to_string(withoutText.size())))
                 << readFile(logFile);
+            // The offer's notice is the launch's first Qt Quick window, made on the UI thread,
+            // which also waits for the render thread's first frame; a press meanwhile is answered
+            // late. The take starts once the notice is drawn.
+            EXPECT_TRUE(PlatformTests::waitUntil([&] {
+                const auto windows = GhostX11::windowsOfProcess(app->processId());
+                const auto shot = GhostX11::screenshot();
+                const auto drawn = [&](GhostX11::Window window) {
+                    if (!GhostX11::readBack(window).viewable) {
+                        return false;
+                    }
+                    const auto at = GhostX11::geometry(window);
+                    const int left = std::max(at.x, 0), top = std::max(at.y, 0);
+                    const int right = std::min(at.x + at.width, shot.width) - 1;
+                    const int bottom = std::min(at.y + at.height, shot.height) - 1;
+                    return right > left && bottom > top
+                        && shot.blackPixels(left, top, right, bottom) < (right - left + 1) * (bottom - top + 1);
+                };
+                // The ghost and the notice.
+                return windows.size() >= 2 && std::all_of(windows.begin(), windows.end(), drawn);
+            })) << readFile(logFile);
         }
 
         PlatformTests::pressKey("Super_R");
