@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CorvelleUI/Settings/DictionarySettingsModel.h"
+#include "ProcessRun.h"
 #include "QuickDesktop.h"
 #include "Store/MemoryStore.h"
 #include "Support/MainQueue.h"
@@ -164,10 +165,11 @@ struct Run {
     }
 };
 
+ProcessRun<Run> processRun;
+
 Run& run()
 {
-    static Run instance;
-    return instance;
+    return processRun.get();
 }
 
 // Runs `change` and waits until `done` holds, then for the frame that draws it.
@@ -346,10 +348,5 @@ PAGE_FIGURES(BM_DictionarySearchKeystrokeFloor);
 // The engine and the application go before the desktop they drew on, in that order.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    run().engine.reset();
-    run().application.reset();
-    return 0;
+    return runBenchmarks(argc, argv, processRun);
 }

@@ -30,6 +30,7 @@
 #include "CorvelleUI/Hub/HubListPager.h"
 #include "CorvelleUI/Hub/ListPager.h"
 #include "GeneratedLibrary.h"
+#include "ProcessRun.h"
 #include "QuickDesktop.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Executor.h"
@@ -244,10 +245,7 @@ struct Run {
     }
     ~Run()
     {
-        // By now the program's own statics are going: the window is let go without tearing down
-        // its scene graph, which would reach into Qt Quick's render loop after it went.
-        view->hide();
-        (void)view.release();
+        view.reset();
         sqlite3_close(floorConnection);
         store.reset();
         std::error_code ignored;
@@ -271,10 +269,11 @@ struct Run {
     }
 };
 
+ProcessRun<Run> processRun;
+
 Run& run()
 {
-    static Run instance;
-    return instance;
+    return processRun.get();
 }
 
 std::shared_ptr<CorvelleUI::HubListPager> makePager(CorvelleUI::HubListPager::Form form)
@@ -430,3 +429,8 @@ SCROLL_FIGURES(BM_FetchMoreScroll)->Arg(10'000)->Arg(libraryRecordings);
 SCROLL_FIGURES(BM_FetchMoreScrollFloor)->Arg(10'000)->Arg(libraryRecordings);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv, processRun);
+}

@@ -16,6 +16,7 @@
 
 #include "CorvelleUI/Hub/HubPages.h"
 #include "CorvelleUI/Hub/HubShellModel.h"
+#include "ProcessRun.h"
 #include "QuickDesktop.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
@@ -81,10 +82,11 @@ struct Run {
     }
 };
 
+ProcessRun<Run> processRun;
+
 Run& run()
 {
-    static Run instance;
-    return instance;
+    return processRun.get();
 }
 
 struct ShellParts {
@@ -210,10 +212,5 @@ BENCHMARK(BM_StaticSwitchFloor)->Unit(benchmark::kMillisecond)->Iterations(30)->
 // The engine and the application go before the desktop they drew on, in that order.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    run().engine.reset();
-    run().application.reset();
-    return 0;
+    return runBenchmarks(argc, argv, processRun);
 }

@@ -18,6 +18,7 @@
 
 #include "CorvelleUI/Missions/RecapSharing.h"
 #include "MedianCollector.h"
+#include "ProcessRun.h"
 #include "QuickDesktop.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
@@ -41,10 +42,11 @@ struct Run {
     QString folder = QDir::temp().filePath(QStringLiteral("recap-card-bench"));
 };
 
+ProcessRun<Run> processRun;
+
 Run& run()
 {
-    static Run instance;
-    return instance;
+    return processRun.get();
 }
 
 void cardPNG(benchmark::State& state)
@@ -113,5 +115,6 @@ int main(int argc, char** argv)
     }
     QDir(made.folder).removeRecursively();
     benchmark::Shutdown();
+    processRun.end();
     return 0;
 }
