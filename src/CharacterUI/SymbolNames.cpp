@@ -104,6 +104,16 @@ constexpr std::array table {
     SymbolName { "circle", 0xe836, "radio_button_unchecked", std::nullopt },
     // The room, its cards, the naming card and the missions board.
     // The font has one pin, drawn filled: the board tells a pinned mission by its colour.
+    // The modes page: the built-in modes and lenses, and the application chips.
+    SymbolName { "bolt", 0xea0b, "bolt", std::nullopt },
+    SymbolName { "person.2", 0xe7fb, "people", std::nullopt },
+    SymbolName { "person.3", 0xf233, "groups", std::nullopt },
+    SymbolName { "chart.line.uptrend.xyaxis", 0xe8e5, "trending_up", std::nullopt },
+    SymbolName { "questionmark.bubble", 0xe94c, "contact_support", std::nullopt },
+    SymbolName { "person.text.rectangle", 0xe85e, "assignment_ind", std::nullopt },
+    SymbolName { "app.fill", 0xe5c3, "apps", std::nullopt },
+    SymbolName { "plus.square.on.square", 0xe02e, "library_add", std::nullopt },
+    SymbolName { "text.book.closed", 0xe865, "book", std::nullopt },
 };
 
 } // namespace

@@ -42,6 +42,7 @@
 #include "CorvelleApp/GhostMenu/GhostMenuArea.h"
 #include "CorvelleApp/Google/GoogleArea.h"
 #include "CorvelleApp/Hub/DictionaryPageRegistration.h"
+#include "CorvelleApp/Hub/ModesPageRegistration.h"
 #include "CorvelleApp/Hub/HubArea.h"
 #include "CorvelleUI/Settings/UpdateAvailableModel.h"
 #include "Platform/PortalColorSchemeSetting.h"
@@ -400,6 +401,13 @@ void AppController::makeHub()
                 const auto self = weak.lock();
                 return self && self->accounts_ ? self->accounts_->model().get() : nullptr;
             },
+        });
+    registerModesPage(hub_->pages(),
+        ModesPageServices {
+            .catalog = library_->catalog(),
+            .lensStore = library_->lensStore(),
+            .executor = executor_,
+            .mainQueue = mainQueue_,
         });
     // A visit to the room feeds the room's mission.
     hub_->manager()->onRoomOpened = [companion = std::weak_ptr<Companion>(companion_)] {

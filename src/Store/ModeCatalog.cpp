@@ -66,6 +66,21 @@ void ModeCatalog::reload()
     userModes.set(std::move(modes));
 }
 
+ModeCatalog::Snapshot ModeCatalog::readSnapshot(ModeStore& store)
+{
+    Snapshot snapshot;
+    snapshot.mappings = store.appMappings();
+    snapshot.userModes = store.userModes();
+    for (auto& mode : snapshot.userModes) {
+        mode.appMapping.clear();
+        for (const auto& [bundleID, modeID] : snapshot.mappings) {
+            if (modeID == mode.id)
+                mode.appMapping.push_back(bundleID);
+        }
+    }
+    return snapshot;
+}
+
 AppCore::Mode ModeCatalog::create(const std::string& name, const std::string& template_, AppCore::ModeWeight weight,
     const std::optional<std::string>& defaultTone)
 {
@@ -181,8 +196,15 @@ AppCore::Mode ModeCatalog::resolve(const std::optional<std::string>& bundleID) c
 
 std::string ModeCatalog::uniqueName(const std::string& wanted) const
 {
+    return uniqueNameAmong(wanted, userModes.value());
+}
+
+std::string ModeCatalog::uniqueNameAmong(const std::string& wanted, const std::vector<AppCore::Mode>& userModes)
+{
     std::set<std::string> taken;
-    for (const auto& existing : allModes())
+    for (const auto& existing : AppCore::BuiltinModes::all())
+        taken.insert(nameKey(existing.name));
+    for (const auto& existing : userModes)
         taken.insert(nameKey(existing.name));
     if (!taken.contains(nameKey(wanted)))
         return wanted;

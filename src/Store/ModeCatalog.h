@@ -1,14 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "AppCore/Mode.h"
 #include "Store/ModeStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Observable.h"
 
 namespace Store {
@@ -22,7 +26,7 @@ namespace Store {
 // unchanged (`ModeStoreError`, `StoreError`). The store is always written first and the
 // published lists are then re-read from it, so after every successful operation they equal the
 // store's content.
-class ModeCatalog {
+class ModeCatalog : public std::enable_shared_from_this<ModeCatalog> {
 public:
     // The state a take's mode is resolved from.
     struct ResolutionInputs {
@@ -106,12 +110,56 @@ public:
     // The mode a take for that application uses now.
     AppCore::Mode resolve(const std::optional<std::string>& bundleID) const;
 
+    // What an asynchronous write hands its continuation: the mode created, duplicated or updated
+    // (`map`'s earlier mode name in `earlierName`), or the error the write threw, as the
+    // synchronous form would have thrown it.
+    struct WriteOutcome {
+        std::optional<AppCore::Mode> mode;
+        std::optional<std::string> earlierName;
+        std::exception_ptr error;
+
+        bool succeeded() const { return !error; }
+        // The error's own text, for a log line; empty after a success.
+        std::string errorDescription() const;
+    };
+    using WriteDone = std::function<void(WriteOutcome)>;
+
+    // The asynchronous forms of the writes, for callers on the UI thread: the checks, the
+    // store's write and the re-read run on `flow`'s executor (one write at a time, in the order
+    // they reach the store), the published lists are replaced on the main thread, then `done`
+    // runs there. Names are made unique against the store's content at the time of the write, so
+    // two creations in a row never share a name. The catalogue must be held by a shared_ptr.
+    void createAsync(const Support::AsyncFlow& flow, const std::string& name, const std::string& template_,
+        AppCore::ModeWeight weight, const std::optional<std::string>& defaultTone, WriteDone done);
+    void duplicateAsync(const Support::AsyncFlow& flow, const std::string& id, WriteDone done);
+    void updateAsync(const Support::AsyncFlow& flow, const AppCore::Mode& mode, WriteDone done);
+    void deleteAsync(const Support::AsyncFlow& flow, const std::string& id, WriteDone done);
+    void mapAsync(const Support::AsyncFlow& flow, const std::string& bundleID, const std::string& modeID, WriteDone done);
+    void unmapAsync(const Support::AsyncFlow& flow, const std::string& bundleID, WriteDone done);
+
 private:
+    // The store's content as the catalogue publishes it.
+    struct Snapshot {
+        std::map<std::string, std::string> mappings;
+        std::vector<AppCore::Mode> userModes;
+    };
+    static Snapshot readSnapshot(ModeStore& store);
+    static std::string uniqueNameAmong(const std::string& wanted, const std::vector<AppCore::Mode>& userModes);
+    // Runs `write` on the executor under the write lock, then re-reads the store and publishes
+    // the result (unless a later write has published already) before `done`.
+    void runWrite(const Support::AsyncFlow& flow, std::function<WriteOutcome(ModeStore&)> write, WriteDone done);
+    void publish(Snapshot snapshot);
+
     void seedSuggestedMappings();
     std::string uniqueName(const std::string& wanted) const;
     bool hasUserMode(const std::string& id) const;
 
     std::shared_ptr<ModeStore> store;
+    // Serialises the asynchronous writes and numbers their re-reads; the main thread publishes
+    // only a re-read newer than the last it published.
+    std::shared_ptr<std::mutex> writeLock = std::make_shared<std::mutex>();
+    std::uint64_t writesStarted = 0; // guarded by writeLock
+    std::uint64_t writesPublished = 0; // main thread
 };
 
 } // namespace Store

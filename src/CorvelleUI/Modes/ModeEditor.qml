@@ -1,0 +1,179 @@
+import QtQuick
+import CorvelleUI
+
+// The editor of one of the user's own modes, on the model's drafts: "EDITING MODE" over the name
+// as typed, Cancel and Save (Ctrl+S, the page's), the name, the weight as two segments, the
+// tone, the instructions, the mode's applications and "Delete…".
+Column {
+    id: editor
+    property hubPalette palette: HubPalettes.day
+    property QtObject viewModel
+    property QtObject pageState
+    signal saveRequested()
+    signal cancelRequested()
+    spacing: 18
+
+    Item {
+        width: editor.width
+        height: Math.max(tile.height, title.height, save.height)
+        ModesSymbolTile {
+            id: tile
+            anchors.verticalCenter: parent.verticalCenter
+            palette: editor.palette
+            symbol: editor.viewModel.selectedModeSymbol
+            size: 40
+            glyphSize: 17
+            cornerRadius: 13
+        }
+        ModesEditingTitle {
+            id: title
+            anchors.verticalCenter: parent.verticalCenter
+            x: tile.width + 12
+            width: cancel.x - x - 8
+            palette: editor.palette
+            kind: "MODE"
+            name: editor.viewModel.draftName
+        }
+        ModesSecondaryButton {
+            id: cancel
+            objectName: "cancel"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: save.left
+            anchors.rightMargin: 12
+            palette: editor.palette
+            title: "Cancel"
+            onClicked: editor.cancelRequested()
+        }
+        ModesPrimaryButton {
+            id: save
+            objectName: "save"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            palette: editor.palette
+            title: "Save"
+            enabled: editor.viewModel.canSave
+            onClicked: editor.saveRequested()
+        }
+    }
+    Column {
+        width: editor.width
+        spacing: 9
+        ModesSectionLabel { palette: editor.palette; title: "Name" }
+        ModesField {
+            objectName: "mode-name-field"
+            width: parent.width
+            palette: editor.palette
+            placeholder: "Name"
+            text: editor.viewModel.draftName
+            onEdited: function(value) { editor.viewModel.draftName = value }
+        }
+    }
+    Column {
+        width: editor.width
+        spacing: 9
+        ModesSectionLabel { palette: editor.palette; title: "Weight" }
+        Rectangle {
+            objectName: "weight-picker"
+            width: Math.min(parent.width, 420)
+            height: 28
+            radius: 8
+            antialiasing: true
+            color: GhostTheme.shade(editor.palette.textPrimary, editor.palette.isDark ? 0.06 : 0.04)
+            border.width: 1
+            border.color: editor.palette.cardHairline
+            Accessible.role: Accessible.Grouping
+            Accessible.name: "Weight"
+            Row {
+                anchors.fill: parent
+                anchors.margins: 2
+                spacing: 2
+                Repeater {
+                    model: [{ weight: "light", title: "Light \u2014 quick polish" },
+                            { weight: "heavy", title: "Heavy \u2014 full rewrite" }]
+                    HubButton {
+                        id: segment
+                        required property var modelData
+                        objectName: "weight-" + modelData.weight
+                        width: (parent.width - 2) / 2
+                        height: 24
+                        accessibleName: modelData.title
+                        selected: editor.viewModel.draftWeight === modelData.weight
+                        focusPolicy: Qt.TabFocus
+                        background: Rectangle {
+                            radius: 6
+                            antialiasing: true
+                            color: segment.selected ? editor.palette.royal : "transparent"
+                        }
+                        contentItem: Text {
+                            text: segment.modelData.title
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                            color: segment.selected ? "white" : editor.palette.textSecondary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(11.5)
+                            font.weight: segment.selected ? Font.DemiBold : Font.Medium
+                        }
+                        onClicked: editor.viewModel.draftWeight = modelData.weight
+                    }
+                }
+            }
+        }
+    }
+    Column {
+        width: editor.width
+        spacing: 9
+        ModesSectionLabel { palette: editor.palette; title: "Tone" }
+        ModesField {
+            objectName: "mode-tone-field"
+            width: parent.width
+            palette: editor.palette
+            placeholder: "Optional \u2014 e.g. warm, concise"
+            accessibleName: "Tone"
+            text: editor.viewModel.draftTone
+            onEdited: function(value) { editor.viewModel.draftTone = value }
+        }
+    }
+    Column {
+        width: editor.width
+        spacing: 9
+        ModesSectionLabel { palette: editor.palette; title: "Instructions" }
+        Column {
+            width: parent.width
+            spacing: 6
+            ModesTextEditor {
+                objectName: "mode-instructions-editor"
+                width: parent.width
+                minimumHeight: 200
+                palette: editor.palette
+                accessibleName: "Instructions"
+                text: editor.viewModel.draftTemplate
+                onEdited: function(value) { editor.viewModel.draftTemplate = value }
+            }
+            Text {
+                width: parent.width
+                text: "The ghost follows these instructions when reshaping your words."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: editor.palette.textTertiary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+    ModesDefaultApps {
+        width: editor.width
+        palette: editor.palette
+        viewModel: editor.viewModel
+        pageState: editor.pageState
+    }
+    ModesDeleteButton {
+        objectName: "delete-mode"
+        palette: editor.palette
+        accessibleName: "Delete mode"
+        onClicked: editor.pageState.deleteRequested(false)
+    }
+}

@@ -1,0 +1,96 @@
+import QtQuick
+import CorvelleUI
+
+// "Default for these apps": the chips of the applications whose default is the selected mode,
+// "Moved from <mode>" after an add took one from another mode, "No apps yet" without any, and
+// the field that adds one by its app id (the desktop-entry id, else the window class). The id
+// is kept exactly as typed; Return in the field does not add.
+Column {
+    id: block
+    property hubPalette palette: HubPalettes.day
+    property QtObject viewModel
+    property QtObject pageState
+    readonly property int appCount: viewModel ? viewModel.selectedApps.count : 0
+    spacing: 9
+
+    ModesSectionLabel {
+        palette: block.palette
+        title: "Default for these apps"
+    }
+    Text {
+        objectName: "moved-from-note"
+        visible: block.pageState && block.pageState.movedFromNote.length > 0
+        width: block.width
+        text: "Moved from " + (block.pageState ? block.pageState.movedFromNote : "")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: block.palette.textSecondary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(11)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: visible ? text : ""
+    }
+    Text {
+        objectName: "no-apps"
+        visible: block.appCount === 0
+        text: "No apps yet"
+        textFormat: Text.PlainText
+        color: block.palette.textTertiary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(12)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: visible ? text : ""
+    }
+    ModesFlowLayout {
+        objectName: "app-chips"
+        visible: block.appCount > 0
+        width: block.width
+        height: implicitHeight
+        spacing: 8
+        lineSpacing: 8
+        Repeater {
+            model: block.viewModel ? block.viewModel.selectedApps : null
+            ModesAppChip {
+                required bundleID
+                objectName: "app-chip-" + bundleID
+                palette: block.palette
+                onRemoveRequested: block.viewModel.removeApp(bundleID)
+            }
+        }
+    }
+    Row {
+        spacing: 8
+        width: block.width
+        ModesField {
+            id: addField
+            objectName: "add-app-field"
+            width: Math.min(320, block.width - addButton.width - 8)
+            implicitHeight: 30
+            height: 30
+            palette: block.palette
+            fontSize: 12
+            sidePadding: 11
+            placeholder: "Add app\u2026 (app id)"
+            text: block.pageState ? block.pageState.addAppBundleID : ""
+            onEdited: function(value) { block.pageState.addAppBundleID = value }
+        }
+        ModesSecondaryButton {
+            id: addButton
+            objectName: "add-app"
+            anchors.verticalCenter: addField.verticalCenter
+            implicitHeight: 30
+            palette: block.palette
+            title: "Add"
+            enabled: block.pageState ? block.pageState.addAppBundleID.length > 0 : false
+            opacity: enabled ? 1 : 0.5
+            onClicked: {
+                const typed = block.pageState.addAppBundleID
+                block.pageState.addAppBundleID = ""
+                if (block.viewModel.selectedID.length > 0)
+                    block.viewModel.assignApp(typed)
+                else
+                    block.pageState.appAdded("")
+            }
+        }
+    }
+}

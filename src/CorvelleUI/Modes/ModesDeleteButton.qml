@@ -1,0 +1,29 @@
+import QtQuick
+import CorvelleUI
+
+// The "Delete…" of a delete row, at the row's leading edge: the trash symbol and the word, no
+// background.
+HubButton {
+    id: button
+    property hubPalette palette: HubPalettes.day
+    topPadding: 2
+    focusPolicy: Qt.TabFocus
+    contentItem: Row {
+        spacing: 5
+        SymbolGlyph {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "trash"
+            pixelSize: 10
+            color: button.palette.textSecondary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Delete\u2026"
+            textFormat: Text.PlainText
+            color: button.palette.textSecondary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(12)
+            font.weight: Font.Medium
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import CorvelleUI
+
+// An editor's two-line title: "EDITING MODE" or "EDITING LENS" over the name as it is typed,
+// "Untitled" while the name is empty.
+Column {
+    id: title
+    property hubPalette palette: HubPalettes.day
+    property string kind: "MODE"
+    property string name
+    spacing: 2
+
+    Text {
+        text: "EDITING " + title.kind
+        textFormat: Text.PlainText
+        color: title.palette.textSecondary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(10)
+        font.weight: Font.DemiBold
+        font.letterSpacing: 1.4
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Text {
+        objectName: "editing-title-name"
+        width: title.width
+        text: title.name.length > 0 ? title.name : "Untitled"
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: title.palette.textPrimary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(18)
+        font.weight: Font.Bold
+        font.letterSpacing: -0.3
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import CorvelleUI
+
+// "Built-in" with a lock, or "Yours".
+Rectangle {
+    id: badge
+    property hubPalette palette: HubPalettes.day
+    property bool builtin: false
+
+    implicitWidth: content.implicitWidth + 16
+    implicitHeight: 21
+    radius: height / 2
+    antialiasing: true
+    color: GhostTheme.shade(palette.textPrimary, 0.06)
+    border.width: 1
+    border.color: palette.cardHairline
+    Accessible.role: Accessible.StaticText
+    Accessible.name: builtin ? "Built-in" : "Yours"
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: 4
+        SymbolGlyph {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: badge.builtin
+            symbol: "lock.fill"
+            pixelSize: 8
+            weight: Font.Bold
+            color: badge.palette.textSecondary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: badge.builtin ? "Built-in" : "Yours"
+            textFormat: Text.PlainText
+            color: badge.palette.textSecondary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(10)
+            font.weight: Font.DemiBold
+            font.letterSpacing: 0.3
+            Accessible.ignored: true
+        }
+    }
+}

@@ -1,0 +1,19 @@
+import QtQuick
+import CorvelleUI
+
+// "BUILT-IN" and "YOUR MODES" over the mode list's sections.
+Text {
+    property hubPalette palette: HubPalettes.day
+    property string title
+    topPadding: 10
+    leftPadding: 6
+    text: title
+    textFormat: Text.PlainText
+    color: palette.textSecondary
+    font.family: GhostTheme.fontFamily
+    font.pointSize: GhostTheme.points(10.5)
+    font.weight: Font.DemiBold
+    font.letterSpacing: 1.5
+    Accessible.role: Accessible.Heading
+    Accessible.name: title
+}

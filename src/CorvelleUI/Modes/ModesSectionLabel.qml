@@ -1,0 +1,17 @@
+import QtQuick
+import CorvelleUI
+
+// The caption over a block of a pane, shown in capitals.
+Text {
+    property hubPalette palette: HubPalettes.day
+    property string title
+    text: title.toUpperCase()
+    textFormat: Text.PlainText
+    color: palette.textSecondary
+    font.family: GhostTheme.fontFamily
+    font.pointSize: GhostTheme.points(10.5)
+    font.weight: Font.DemiBold
+    font.letterSpacing: 1.2
+    Accessible.role: Accessible.Heading
+    Accessible.name: text
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import CorvelleUI
+
+// One row of the mode or lens list: its symbol tile, its name on one line, then its marks (a
+// mode's weight pill, a lens's playbook mark, the lock of a built-in). A click anywhere on it
+// selects it; a right click asks for its menu.
+HubButton {
+    id: row
+    property hubPalette palette: HubPalettes.day
+    property string name
+    property string symbol
+    property bool isBuiltin: false
+    // A mode's weight; empty for a lens.
+    property string weight
+    property bool hasPlaybook: false
+    // A right click: the page opens the row's menu ("Duplicate", and "Delete…" for the user's
+    // own) over it.
+    signal menuRequested()
+
+    accessibleName: name
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 6
+    bottomPadding: 6
+    focusPolicy: Qt.TabFocus
+
+    background: Rectangle {
+        visible: row.selected
+        radius: 10
+        antialiasing: true
+        color: row.palette.navPillFill
+        border.width: 1
+        border.color: row.palette.navPillEdge
+    }
+    contentItem: Item {
+        implicitHeight: 28
+        ModesSymbolTile {
+            id: tile
+            anchors.verticalCenter: parent.verticalCenter
+            palette: row.palette
+            symbol: row.symbol
+            size: 28
+            glyphSize: 12
+            cornerRadius: 9
+        }
+        Text {
+            objectName: "row-name"
+            anchors.verticalCenter: parent.verticalCenter
+            x: tile.width + 10
+            width: Math.max(0, marks.x - x - 4)
+            text: row.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: row.selected ? row.palette.textPrimary : row.palette.textSecondary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(12.5)
+            font.weight: Font.DemiBold
+            Accessible.ignored: true
+        }
+        Row {
+            id: marks
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            spacing: 6
+            ModesWeightPill {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.weight.length > 0
+                palette: row.palette
+                weight: row.weight
+                size: 9
+            }
+            SymbolGlyph {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.hasPlaybook
+                symbol: "text.book.closed"
+                pixelSize: 9
+                color: row.palette.textTertiary
+                Accessible.ignored: false
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Has playbook"
+            }
+            SymbolGlyph {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.isBuiltin
+                symbol: "lock.fill"
+                pixelSize: 8
+                color: row.palette.textTertiary
+            }
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: row.menuRequested()
+    }
+}

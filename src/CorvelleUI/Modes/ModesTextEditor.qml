@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import CorvelleUI
+
+// A multi-line editor on the editor background, whose border turns to the accent while it has
+// the keyboard focus. `edited(text)` follows each change the user makes; a text set from the
+// model while the user types keeps the cursor where it can.
+Rectangle {
+    id: editor
+    property hubPalette palette: HubPalettes.day
+    property string text
+    property string accessibleName
+    property real minimumHeight: 150
+    readonly property bool focused: area.activeFocus
+    property alias area: area
+    signal edited(string text)
+
+    implicitHeight: Math.max(minimumHeight, area.implicitHeight)
+    radius: 12
+    antialiasing: true
+    color: GhostTheme.shade(palette.textPrimary, palette.isDark ? 0.05 : 0.035)
+    border.width: focused ? 1.5 : 1
+    border.color: focused ? GhostTheme.shade(palette.accent, 0.7) : palette.cardHairline
+
+    // Written from the model only when it differs, so typing never resets the cursor.
+    onTextChanged: if (area.text !== text) {
+        const at = area.cursorPosition
+        area.text = text
+        area.cursorPosition = Math.min(at, area.length)
+    }
+    Component.onCompleted: area.text = text
+
+    Controls.TextArea {
+        id: area
+        anchors.fill: parent
+        padding: 10
+        background: null
+        wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.PlainText
+        selectByMouse: true
+        color: editor.palette.textPrimary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(13)
+        onTextChanged: if (text !== editor.text) editor.edited(text)
+        Accessible.name: editor.accessibleName
+    }
+}

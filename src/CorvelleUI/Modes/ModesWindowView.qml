@@ -1,0 +1,344 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import CorvelleUI
+
+// The modes and lenses page: a split of the sidebar (the family switch, "New mode" or "New
+// lens", the list of the shown family) and the scrolling detail of the selected mode or lens,
+// with the two delete confirmations over it. Everything it shows comes from the view model
+// (ModesViewModel); its own state (editing, the confirmations, the add field, the moved-from
+// note) is the ModesPageState it holds. Ctrl+S saves the open editor while Save is enabled.
+Item {
+    id: view
+    required property QtObject viewModel
+    // The hub's palette; without one (`paletteGiven` false) the day palette and the ghost's
+    // header in the sidebar.
+    property hubPalette palette: HubPalettes.day
+    property bool paletteGiven: true
+    property bool startEditing: false
+    property bool reduceMotion: false
+    readonly property alias pageState: modesState
+
+    readonly property bool showsLenses: viewModel.hasLensStore && viewModel.family === "lenses"
+    readonly property bool editingMode: modesState.editing && viewModel.selectedID.length > 0
+        && !viewModel.selectedIsBuiltin && viewModel.hasSelectedMode
+    readonly property bool editingLens: modesState.editing && viewModel.selectedLensID.length > 0
+        && !viewModel.selectedLensIsBuiltin && viewModel.hasSelectedLens
+    readonly property bool canSaveEditor: (detail.shown === "modeEditor" && viewModel.canSave)
+        || (detail.shown === "lensEditor" && viewModel.canSaveLens)
+
+    implicitWidth: 580
+    implicitHeight: 400
+
+    ModesPageState {
+        id: modesState
+        Component.onCompleted: editing = view.startEditing
+    }
+    // The confirmations open when the state asks for them; closing one, by either button,
+    // Escape or a click outside, turns its flag off again.
+    Connections {
+        target: modesState
+        // Opened on the next turn, so a menu that asked for it has closed first.
+        function onConfirmingDeleteChanged() { if (modesState.confirmingDelete) Qt.callLater(modeDeletion.open) }
+        function onConfirmingLensDeleteChanged() { if (modesState.confirmingLensDelete) Qt.callLater(lensDeletion.open) }
+    }
+    Connections {
+        target: view.viewModel
+        function onSelectedIDChanged() { modesState.modeSelectionChanged() }
+        function onAppAssigned(bundleID, movedFrom) { modesState.appAdded(movedFrom) }
+    }
+
+    function saveEditor() {
+        if (detail.shown === "lensEditor") {
+            if (!viewModel.canSaveLens)
+                return
+            viewModel.saveLens()
+        } else if (detail.shown === "modeEditor") {
+            if (!viewModel.canSave)
+                return
+            viewModel.save()
+        } else {
+            return
+        }
+        modesState.editorClosed()
+    }
+    function cancelEditor() {
+        if (detail.shown === "lensEditor")
+            viewModel.selectLens(viewModel.selectedLensID)
+        else
+            viewModel.select(viewModel.selectedID)
+        modesState.editorClosed()
+    }
+
+    Shortcut {
+        objectName: "save-shortcut"
+        sequence: "Ctrl+S"
+        enabled: view.visible && view.canSaveEditor
+        onActivated: view.saveEditor()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: view.palette.cardFill
+        radius: 15
+    }
+
+    Controls.SplitView {
+        id: split
+        objectName: "modes-split"
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+        handle: Rectangle {
+            implicitWidth: 1
+            color: view.palette.cardHairline
+        }
+
+        Item {
+            id: sidebar
+            objectName: "modes-sidebar"
+            Controls.SplitView.minimumWidth: 234
+            Controls.SplitView.maximumWidth: 272
+            Controls.SplitView.preferredWidth: 252
+
+            Column {
+                id: sidebarTop
+                x: 12
+                y: 12
+                width: sidebar.width - 24
+                spacing: 12
+
+                Item {
+                    objectName: "modes-sidebar-spacer"
+                    visible: view.paletteGiven
+                    width: 1
+                    height: 4
+                }
+                Row {
+                    objectName: "modes-sidebar-header"
+                    visible: !view.paletteGiven
+                    topPadding: 6
+                    spacing: 8
+                    ZibPortraitView {
+                        width: 34
+                        height: 38
+                        reduceMotionOverride: true
+                        characterState: ({ activity: "peeking" })
+                        Accessible.ignored: true
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 1
+                        Text {
+                            text: "Modes"
+                            textFormat: Text.PlainText
+                            color: view.palette.textPrimary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(15)
+                            font.weight: Font.Bold
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        Text {
+                            text: "How the ghost shapes what you say."
+                            textFormat: Text.PlainText
+                            color: view.palette.textSecondary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(10)
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
+                }
+                ModesFamilySwitch {
+                    objectName: "mode-family"
+                    visible: view.viewModel.hasLensStore
+                    width: parent.width
+                    palette: view.palette
+                    family: view.viewModel.family
+                    onChosen: function(family) {
+                        view.viewModel.switchFamily(family)
+                        modesState.familyClicked()
+                    }
+                }
+                Column {
+                    objectName: "lenses-caption"
+                    visible: view.showsLenses
+                    width: parent.width
+                    leftPadding: 6
+                    rightPadding: 4
+                    spacing: 3
+                    Text {
+                        text: "CALL LENSES"
+                        textFormat: Text.PlainText
+                        color: view.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(10.5)
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 1.5
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Text {
+                        width: parent.width - 10
+                        text: "How he reads a call \u2014 pick a lens, add your playbook."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.15
+                        color: view.palette.textTertiary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(10.5)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+                ModesNewItemButton {
+                    objectName: view.showsLenses ? "new-lens" : "new-mode"
+                    width: parent.width
+                    palette: view.palette
+                    title: view.showsLenses ? "New lens" : "New mode"
+                    onClicked: {
+                        if (view.showsLenses)
+                            view.viewModel.newLens()
+                        else
+                            view.viewModel.newMode()
+                        modesState.newItemClicked()
+                    }
+                }
+            }
+            Loader {
+                id: sidebarList
+                x: 12
+                y: sidebarTop.y + sidebarTop.height + 12
+                width: sidebar.width - 24
+                height: sidebar.height - y - 14
+                sourceComponent: view.showsLenses ? lensList : modeList
+            }
+            Component {
+                id: modeList
+                ModesModeList {
+                    objectName: "mode-list"
+                    palette: view.palette
+                    viewModel: view.viewModel
+                    onRowClicked: function(id) {
+                        view.viewModel.select(id)
+                        modesState.rowClicked()
+                    }
+                    onMenuRequested: function(id, builtin, row) { rowMenu.openFor(id, false, builtin, row) }
+                }
+            }
+            Component {
+                id: lensList
+                ModesLensList {
+                    objectName: "lens-list"
+                    palette: view.palette
+                    viewModel: view.viewModel
+                    onRowClicked: function(id) {
+                        view.viewModel.selectLens(id)
+                        modesState.rowClicked()
+                    }
+                    onMenuRequested: function(id, builtin, row) { rowMenu.openFor(id, true, builtin, row) }
+                }
+            }
+        }
+
+        Flickable {
+            id: detailColumn
+            objectName: "modes-detail"
+            Controls.SplitView.minimumWidth: 380
+            Controls.SplitView.fillWidth: true
+            clip: true
+            contentWidth: width
+            contentHeight: detail.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+
+            ModesDetailPane {
+                id: detail
+                objectName: "modes-detail-pane"
+                width: detailColumn.width
+                palette: view.palette
+                viewModel: view.viewModel
+                pageState: modesState
+                editingMode: view.editingMode
+                editingLens: view.editingLens
+                onSaveRequested: view.saveEditor()
+                onCancelRequested: view.cancelEditor()
+            }
+        }
+    }
+
+    // The one menu of the sidebar's rows: "Duplicate" selects the row and copies it into the
+    // editor; "Delete…", for the user's own only, selects it and asks. The entry chosen acts once
+    // the menu has closed, so the confirmation opens over the page, not under the closing menu.
+    Controls.Menu {
+        id: rowMenu
+        objectName: "row-menu"
+        property string rowID
+        property bool lens: false
+        property bool builtin: false
+        property string chosen
+        function openFor(id, isLens, isBuiltin, row) {
+            rowID = id
+            lens = isLens
+            builtin = isBuiltin
+            chosen = ""
+            popup(row, 20, row.height / 2)
+        }
+        onClosed: {
+            const entry = chosen
+            chosen = ""
+            if (entry.length === 0)
+                return
+            if (lens)
+                view.viewModel.selectLens(rowID)
+            else
+                view.viewModel.select(rowID)
+            if (entry === "duplicate") {
+                if (lens)
+                    view.viewModel.duplicateLens()
+                else
+                    view.viewModel.duplicateSelected()
+                modesState.editRequested()
+            } else {
+                modesState.deleteRequested(lens)
+            }
+        }
+        Controls.MenuItem {
+            objectName: "row-menu-duplicate"
+            text: "Duplicate"
+            onTriggered: rowMenu.chosen = "duplicate"
+        }
+        Controls.MenuItem {
+            objectName: "row-menu-delete"
+            text: "Delete\u2026"
+            enabled: !rowMenu.builtin
+            visible: !rowMenu.builtin
+            height: visible ? implicitHeight : 0
+            onTriggered: rowMenu.chosen = "delete"
+        }
+    }
+
+    ModesDeleteDialog {
+        id: modeDeletion
+        objectName: "mode-delete-dialog"
+        parent: view
+        pagePalette: view.palette
+        question: "Delete '" + view.viewModel.draftName + "'? Apps using it go back to Clean-up."
+        onConfirmed: {
+            view.viewModel.deleteSelected()
+            modesState.deleteConfirmed()
+        }
+        onClosed: modesState.confirmationClosed()
+    }
+    ModesDeleteDialog {
+        id: lensDeletion
+        objectName: "lens-delete-dialog"
+        parent: view
+        pagePalette: view.palette
+        question: "Delete '" + view.viewModel.lensDraftName + "'? Calls he already read keep their recaps."
+        onConfirmed: {
+            view.viewModel.deleteLens()
+            modesState.deleteConfirmed()
+        }
+        onClosed: modesState.confirmationClosed()
+    }
+}
