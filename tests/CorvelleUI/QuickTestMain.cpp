@@ -30,6 +30,7 @@
 #include "LivePanelFixtures.h"
 #include "ReplyViewFixtures.h"
 #include "RoomViewFixtures.h"
+#include "OnboardingViewFixtures.h"
 #include "MissionsViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
@@ -304,6 +305,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("missionsFixtures"), &missionsFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("libraryFixtures"), &libraryFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("livePanels"), &livePanels_);
+        engine->rootContext()->setContextProperty(QStringLiteral("onboardingFixtures"), &onboardingFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -327,6 +329,7 @@ private:
     MissionsFixtures missionsFixtures_;
     LibraryViewFixtures libraryFixtures_;
     LivePanels livePanels_;
+    OnboardingFixtures onboardingFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)
