@@ -30,6 +30,7 @@
 #include "LivePanelFixtures.h"
 #include "ReplyViewFixtures.h"
 #include "RoomViewFixtures.h"
+#include "OnboardingViewFixtures.h"
 #include "MissionsViewFixtures.h"
 #include "ModesViewFixtures.h"
 
@@ -306,6 +307,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("libraryFixtures"), &libraryFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("livePanels"), &livePanels_);
         engine->rootContext()->setContextProperty(QStringLiteral("modesFixtures"), &modesFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("onboardingFixtures"), &onboardingFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -330,6 +332,7 @@ private:
     LibraryViewFixtures libraryFixtures_;
     LivePanels livePanels_;
     ModesFixtures modesFixtures_;
+    OnboardingFixtures onboardingFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -77,8 +77,13 @@ Item {
         readonly property bool wanted: root.signedIn && root.onboarding !== null && root.onboarding.model !== null
         active: wanted || opacity > 0
         opacity: wanted ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 250 } }
+        focus: wanted
+        // Shown at once; let go of with a 0.3 s ease-out.
+        Behavior on opacity { enabled: !onboardingLoader.wanted; NumberAnimation { duration: 300; easing.type: Easing.OutQuad } }
         sourceComponent: root.onboardingView
-        onLoaded: item.model = Qt.binding(function() { return root.onboarding ? root.onboarding.model : null })
+        onLoaded: {
+            root.hand(item, "systemReduceMotion", root.systemReduceMotion)
+            item.model = Qt.binding(function() { return root.onboarding ? root.onboarding.model : null })
+        }
     }
 }

@@ -1,0 +1,118 @@
+import QtQuick
+import CorvelleUI
+
+// One permission row: its disc, title and reason (or the refusal's words), and "Allow" until it
+// is granted, then "Granted". The disc turns once about its vertical axis when granted.
+Item {
+    id: chip
+    required property string kind
+    required property string title
+    required property string reason
+    required property string deniedText
+    property string state_: "pending"
+    property bool isRequesting: false
+    property bool reduced: false
+    signal grant()
+    readonly property bool granted: state_ === "granted"
+    objectName: "onboarding-permission-" + kind
+    implicitWidth: 420
+    implicitHeight: 64
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        border.width: 1
+        border.color: chip.granted ? Qt.rgba(0.3, 0.7, 0.45, 0.6) : GhostTheme.hairline
+        gradient: Gradient {
+            GradientStop { position: 0; color: GhostTheme.surfaceTop }
+            GradientStop { position: 1; color: GhostTheme.surfaceBottom }
+        }
+    }
+    Rectangle {
+        id: disc
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        width: 32
+        height: 32
+        radius: 16
+        color: chip.granted ? Qt.rgba(0.3, 0.7, 0.45, 1) : GhostTheme.ink
+        transform: Rotation {
+            origin.x: 16
+            origin.y: 16
+            axis { x: 0; y: 1; z: 0 }
+            angle: chip.granted && !chip.reduced ? 360 : 0
+            Behavior on angle { enabled: !chip.reduced; NumberAnimation { duration: 400; easing.type: Easing.OutBack } }
+        }
+        Text {
+            anchors.centerIn: parent
+            text: chip.granted ? "\u2713" : (chip.state_ === "denied" ? "\u2013" : "")
+            color: "white"
+            font.pixelSize: 16
+        }
+    }
+    Column {
+        x: 58
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width - 58 - action.width - 24
+        spacing: 2
+        Text {
+            text: chip.title
+            textFormat: Text.PlainText
+            color: GhostTheme.ink
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+        }
+        Text {
+            objectName: "onboarding-permission-subtitle-" + chip.kind
+            width: parent.width
+            text: chip.state_ === "denied" ? chip.deniedText : chip.reason
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: GhostTheme.ink
+            opacity: 0.7
+            font.pixelSize: 12
+        }
+    }
+    Item {
+        id: action
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        width: 86
+        height: 30
+        Text {
+            visible: chip.granted
+            anchors.centerIn: parent
+            text: "Granted"
+            textFormat: Text.PlainText
+            color: Qt.rgba(0.2, 0.55, 0.35, 1)
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+        Rectangle {
+            objectName: "onboarding-allow-" + chip.kind
+            visible: !chip.granted
+            anchors.fill: parent
+            radius: height / 2
+            color: GhostTheme.ink
+            opacity: chip.isRequesting ? 0.55 : 1
+            Accessible.role: Accessible.Button
+            Accessible.name: "Allow " + chip.title
+            Accessible.onPressAction: chip.grant()
+            Text {
+                anchors.centerIn: parent
+                text: "Allow"
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 13
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: chip.grant()
+            }
+        }
+    }
+}
