@@ -60,6 +60,8 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     if (seededMessages) {
         unseenMentionCount_ = countUnseenMentions(messages(), std::nullopt, myUserID(), times_);
     }
+    // The mention list offers the members there are now.
+    connect(this, &ChannelPageViewModel::membersChanged, this, &ChannelPageViewModel::mentionSuggestionsChanged);
 }
 
 ChannelPageViewModel::~ChannelPageViewModel()
@@ -201,6 +203,12 @@ std::map<std::string, std::string> ChannelPageViewModel::memberNameMap() const
         names[display.userID] = ChannelMentions::memberShortName(display.email, display.userID);
     }
     return names;
+}
+
+std::string ChannelPageViewModel::mentionLabel(const std::string& userID) const
+{
+    const auto display = memberDisplay(userID);
+    return ChannelMentions::memberShortName(display ? display->email : std::nullopt, userID);
 }
 
 std::string ChannelPageViewModel::welcomeTitle(const std::string& channelName)

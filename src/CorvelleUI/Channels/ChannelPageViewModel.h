@@ -138,6 +138,9 @@ public:
     std::vector<ChannelMemberDisplay> memberDisplays() const;
     std::optional<ChannelMemberDisplay> memberDisplay(const std::optional<std::string>& userID) const;
     std::map<std::string, std::string> memberNameMap() const;
+    // The short name a mention of the user shows: the member's, else the known address's local
+    // part, else initials.
+    std::string mentionLabel(const std::string& userID) const;
     static std::string welcomeTitle(const std::string& channelName);
     std::string emptyChatHint() const;
     Q_INVOKABLE void addMember();

@@ -161,4 +161,17 @@ TEST(ChannelMentionSuggestions, TwoMembersPickedUnderOneNameAreBothSent)
     EXPECT_EQ(f.page->messages().back().mentions, (std::vector<std::string> { "u-sam1", "u-sam2" }));
 }
 
+TEST(ChannelMentionSuggestions, ARowDrawsTheMentionsOfItsNamesAndEachUserHasALabel)
+{
+    using Run = CorvelleUI::MentionRun;
+    EXPECT_EQ(CorvelleUI::ChannelMentions::mentionHighlightRuns("hi @ann.lee, and @annie", { "ann.lee", "ann" }),
+        (std::vector<Run> { { "hi ", false }, { "@ann.lee", true }, { ", and @annie", false } }));
+    EXPECT_TRUE(CorvelleUI::ChannelMentions::mentionHighlightRuns("", { "ann" }).empty());
+
+    MentionFixture f;
+    EXPECT_EQ(f.page->mentionLabel("u-ann"), "ann.lee");
+    EXPECT_EQ(f.page->mentionLabel("u-zed"), "UZ") << "no address: initials";
+    EXPECT_EQ(f.page->mentionLabel("u-left"), "UL") << "a user who left is still named";
+}
+
 } // namespace
