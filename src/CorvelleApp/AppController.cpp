@@ -689,6 +689,7 @@ void AppController::makeChannels()
         .sleeper = sleeper_,
         .google = google_,
         .realtimeBaseURL = ChannelsArea::realtimeBaseURL(*environment_.defaults),
+        .defaults = environment_.defaults,
     });
     keep("channels", channels_);
 }
@@ -742,6 +743,9 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .sleeper = sleeper_,
     });
     keep("desktop services", desktopServices_);
+    if (channels_) {
+        channels_->setEmailComposer(desktopServices_->mail());
+    }
 
     dictation_ = DictationRoad::create(DictationRoad::Dependencies {
         .dataHome = environment_.dataHome,

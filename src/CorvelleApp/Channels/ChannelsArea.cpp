@@ -2,8 +2,10 @@
 
 #include "ChannelsKit/ChannelRealtimeClient.h"
 #include "CorvelleApp/Channels/ChannelLocalSettings.h"
+#include "CorvelleApp/Desktop/ActionServices.h"
 #include "CorvelleApp/Google/GoogleArea.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
+#include "CorvelleUI/Settings/UserEmailStore.h"
 #include "Support/Log.h"
 #include "Support/UserDefaults.h"
 #include "VoiceClient/AgentMessage.h"
@@ -37,6 +39,27 @@ ChannelsArea::ChannelsArea(Dependencies dependencies)
         }
         return transport ? askOnce(*transport, systemPrompt, prompt, stop) : std::nullopt;
     };
+    // Called on the executor by the page: the mail client takes a moment to open.
+    callbacks.sendEmail = [mail = mail_](const ZibboCore::EmailDraft& draft, const std::optional<std::string>& sender) {
+        std::shared_ptr<EmailComposing> composer;
+        {
+            std::lock_guard lock(mail->mutex);
+            composer = mail->mail;
+        }
+        if (!composer) {
+            return false;
+        }
+        const auto failure = composer->compose(draft, sender);
+        if (failure) {
+            Support::Log::error("Corvelle channels: the follow-up e-mail did not open in the mail client");
+        }
+        return !failure.has_value();
+    };
+    if (dependencies.defaults) {
+        if (auto address = CorvelleUI::UserEmailStore { dependencies.defaults }.address(); !address.empty()) {
+            callbacks.selfEmail = std::move(address);
+        }
+    }
     callbacks.realtimeFactory = [identity = dependencies.identityProvider,
                                     url = ChannelsKit::ChannelRealtimeClient::makeSocketURL(
                                         dependencies.realtimeBaseURL.value_or(dependencies.config.baseURL),
@@ -112,6 +135,12 @@ void ChannelsArea::setChatTransport(std::shared_ptr<VoiceClient::ChatTransport> 
 {
     std::lock_guard lock(chat_->mutex);
     chat_->chat = std::move(chat);
+}
+
+void ChannelsArea::setEmailComposer(std::shared_ptr<EmailComposing> mail)
+{
+    std::lock_guard lock(mail_->mutex);
+    mail_->mail = std::move(mail);
 }
 
 void ChannelsArea::signedInChanged(bool signedIn)

@@ -32,6 +32,7 @@ class ChannelsViewModel;
 namespace CorvelleApp {
 
 class ChannelLocalSettings;
+class EmailComposing;
 class GoogleArea;
 
 // The team channels' road to the backend: the one channel client of the application, over the
@@ -55,6 +56,8 @@ public:
         std::shared_ptr<GoogleArea> google;
         // The realtime service's base address; none: the backend's own.
         std::optional<Support::Url> realtimeBaseURL;
+        // Where the user's own address is stored, read once for the follow-up e-mails' "me".
+        std::shared_ptr<Support::UserDefaults> defaults;
     };
 
     explicit ChannelsArea(Dependencies dependencies);
@@ -71,6 +74,8 @@ public:
 
     // The language model behind the companion's answers; chosen after the channels are made.
     void setChatTransport(std::shared_ptr<VoiceClient::ChatTransport> chat);
+    // The desktop's mail client behind the follow-up e-mails; made after the channels are.
+    void setEmailComposer(std::shared_ptr<EmailComposing> mail);
     // The signed-in state changed: signed in loads the list, signed out forgets it.
     void signedInChanged(bool signedIn);
     // Follows the account's phase: each change of the signed-in state after the current one.
@@ -99,6 +104,11 @@ private:
     std::shared_ptr<ChannelsKit::ChannelsClient> client_;
     std::shared_ptr<ChannelLocalSettings> settings_;
     std::shared_ptr<ChatHolder> chat_ = std::make_shared<ChatHolder>();
+    struct MailHolder {
+        std::mutex mutex;
+        std::shared_ptr<EmailComposing> mail;
+    };
+    std::shared_ptr<MailHolder> mail_ = std::make_shared<MailHolder>();
     std::shared_ptr<CorvelleUI::ChannelsViewModel> viewModel_;
     std::optional<bool> signedIn_;
     Support::Subscription phaseSink_;

@@ -212,4 +212,9 @@ void DesktopServicesArea::openInBrowser(const Support::Url& url)
     });
 }
 
+std::shared_ptr<EmailComposing> DesktopServicesArea::mail() const
+{
+    return mail_;
+}
+
 } // namespace CorvelleApp

@@ -32,6 +32,7 @@ namespace CorvelleApp {
 
 class AssistantActions;
 class CalendarConsent;
+class EmailComposing;
 class EventKitCalendarWriter;
 class NSSharingEmailComposer;
 class SurfaceSwitch;
@@ -75,6 +76,8 @@ public:
     void openURL(const Support::Url& url);
 
     const std::shared_ptr<AssistantActions>& assistantActions() const { return assistantActions_; }
+    // The mail client the follow-up e-mails of the channels open in.
+    std::shared_ptr<EmailComposing> mail() const;
     const std::shared_ptr<CorvelleUI::UpdateAvailableModel>& updateAvailableModel() const { return updateAvailable_; }
     const std::shared_ptr<CorvelleUI::ShareVisibilityModel>& shareVisibility() const { return shareVisibility_; }
     bool hasUpdateEngine() const { return engine_ != nullptr; }

@@ -199,4 +199,13 @@ std::string memberShortName(const std::optional<std::string>& email, std::string
     return local.empty() ? memberInitials(email, userID) : local;
 }
 
+std::vector<MentionRun> mentionHighlightRuns(std::string_view text, const std::vector<std::string>& names)
+{
+    std::vector<MentionRun> runs;
+    for (auto& piece : splitMentions(text, names)) {
+        runs.push_back({ std::move(piece.text), piece.mention.has_value() });
+    }
+    return runs;
+}
+
 } // namespace CorvelleUI::ChannelMentions

@@ -17,6 +17,14 @@ struct MentionPiece {
     bool operator==(const MentionPiece&) const = default;
 };
 
+// A run as a chat row draws it: plain, or a mention to highlight.
+struct MentionRun {
+    std::string text;
+    bool isMention = false;
+
+    bool operator==(const MentionRun&) const = default;
+};
+
 // A name picked from the suggestion list, as written after "@", and the member it stands for.
 struct MentionToken {
     std::string display;
@@ -44,6 +52,8 @@ inline constexpr std::string_view zibboHandle = "zibbo";
 // longest tried first). An "@" followed exactly by a name that is not followed by a letter or
 // number is a mention; everything else is plain. The pieces joined give the text back.
 std::vector<MentionPiece> splitMentions(std::string_view text, const std::vector<std::string>& names);
+// The pieces of `splitMentions`, each only telling whether it is a mention.
+std::vector<MentionRun> mentionHighlightRuns(std::string_view text, const std::vector<std::string>& names);
 // The user ids of the tokens whose display is mentioned in `text`, in token order, each once.
 std::vector<std::string> mentionUserIDs(std::string_view text, const std::vector<MentionToken>& tokens);
 bool mentionsZibbo(std::string_view text);

@@ -8,6 +8,7 @@
 #include "Support/Text.h"
 #include "Support/Uuid.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace CorvelleUI {
@@ -25,7 +26,7 @@ void ChannelPageViewModel::insertMention(const ChannelMemberDisplay& member)
     const auto name = ChannelMentions::memberShortName(member.email, member.userID);
     setMessageDraft(messageDraft_.substr(0, active->position) + "@" + name + " ");
     mentionTokens_.push_back({ name, member.userID });
-    mentionHighlightIndex_ = 0;
+    setMentionHighlightIndex(0);
 }
 
 void ChannelPageViewModel::insertZibboMention()
@@ -35,7 +36,90 @@ void ChannelPageViewModel::insertZibboMention()
         return;
     }
     setMessageDraft(messageDraft_.substr(0, active->position) + "@" + std::string(ChannelMentions::zibboHandle) + " ");
-    mentionHighlightIndex_ = 0;
+    setMentionHighlightIndex(0);
+}
+
+std::optional<ActiveMention> ChannelPageViewModel::activeMentionQuery() const
+{
+    return ChannelMentions::activeMentionQuery(messageDraft_);
+}
+
+std::vector<ChannelMemberDisplay> ChannelPageViewModel::matchingMentionMembers() const
+{
+    const auto active = activeMentionQuery();
+    if (!active) {
+        return {};
+    }
+    const auto query = Support::Text::lowercased(active->query);
+    const auto startsWithQuery = [&](const std::string& text) {
+        return Support::Text::lowercased(text).starts_with(query);
+    };
+    std::vector<ChannelMemberDisplay> matching;
+    for (auto& member : memberDisplays()) {
+        if (query.empty() || startsWithQuery(ChannelMentions::memberShortName(member.email, member.userID))
+            || (member.email && startsWithQuery(*member.email))) {
+            matching.push_back(std::move(member));
+        }
+    }
+    return matching;
+}
+
+std::vector<ChannelMentionRow> ChannelPageViewModel::mentionSuggestions() const
+{
+    const auto active = activeMentionQuery();
+    if (!active) {
+        return {};
+    }
+    std::vector<ChannelMentionRow> rows;
+    if (std::string_view(ChannelMentions::zibboHandle).starts_with(Support::Text::lowercased(active->query))) {
+        rows.push_back(ChannelMentionRow::zibbo());
+    }
+    for (auto& member : matchingMentionMembers()) {
+        rows.push_back(ChannelMentionRow { std::move(member) });
+    }
+    return rows;
+}
+
+bool ChannelPageViewModel::showsMentionSuggestions() const
+{
+    return !mentionSuppressed_ && activeMentionQuery() && !mentionSuggestions().empty();
+}
+
+void ChannelPageViewModel::moveMentionHighlight(int delta)
+{
+    const auto count = static_cast<int>(mentionSuggestions().size());
+    if (count == 0) {
+        setMentionHighlightIndex(0);
+        return;
+    }
+    const auto moved = static_cast<long long>(mentionHighlightIndex_) + delta;
+    setMentionHighlightIndex(static_cast<int>(std::clamp<long long>(moved, 0, count - 1)));
+}
+
+void ChannelPageViewModel::acceptMentionHighlight()
+{
+    const auto rows = mentionSuggestions();
+    if (rows.empty()) {
+        return;
+    }
+    const auto index = mentionHighlightIndex_ >= 0 && mentionHighlightIndex_ < static_cast<int>(rows.size())
+        ? static_cast<std::size_t>(mentionHighlightIndex_)
+        : 0;
+    const auto& row = rows[index];
+    if (row.member) {
+        insertMention(*row.member);
+    } else {
+        insertZibboMention();
+    }
+}
+
+void ChannelPageViewModel::dismissMentions()
+{
+    if (mentionSuppressed_) {
+        return;
+    }
+    mentionSuppressed_ = true;
+    Q_EMIT mentionSuggestionsChanged();
 }
 
 void ChannelPageViewModel::sendMessage()

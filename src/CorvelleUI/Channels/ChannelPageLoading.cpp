@@ -32,6 +32,7 @@ void ChannelPageViewModel::load()
         const auto self = weak.lock();
         if (self && self->realtimeEpoch_ == epoch) {
             self->startRealtime();
+            self->catchUpReports();
         }
     };
     if (hasLoaded_) {
@@ -130,6 +131,7 @@ void ChannelPageViewModel::reloadMembers(std::shared_ptr<ChannelPageViewModel> s
                 return;
             }
             members_ = std::move(*listed.value);
+            Q_EMIT membersChanged();
             const bool ownerMissing = identity_ && identity_->userID == channel_.ownerID
                 && std::none_of(members_.begin(), members_.end(),
                     [&](const ChannelMember& member) { return member.userID == identity_->userID; });
@@ -145,6 +147,7 @@ void ChannelPageViewModel::reloadMembers(std::shared_ptr<ChannelPageViewModel> s
                 [this, self, settings](Outcome<ChannelMember> added) mutable {
                     if (added.ok()) {
                         members_.push_back(*added.value);
+                        Q_EMIT membersChanged();
                         if (identity_) {
                             emailByUserID_[added.value->userID] = identity_->email;
                         }
@@ -217,6 +220,7 @@ void ChannelPageViewModel::refresh()
         [this](Fetched fetched) {
             if (fetched.members.ok()) {
                 members_ = std::move(*fetched.members.value);
+                Q_EMIT membersChanged();
             }
             if (fetched.messages.ok()) {
                 storeMessagePage(std::move(*fetched.messages.value));

@@ -118,8 +118,12 @@ void ChannelPageViewModel::startRealtime()
             }
         });
     });
-    realtime_->setOnRecordingInsert([](const ChannelsKit::ChannelRecording&) {
-        // The calls tab follows the open session's recordings.
+    realtime_->setOnRecordingInsert([weak, mainQueue](const ChannelsKit::ChannelRecording& recording) {
+        mainQueue->post([weak, recording] {
+            if (const auto self = weak.lock()) {
+                self->recordingArrived(recording);
+            }
+        });
     });
     realtime_->setConnectionState([weak, mainQueue, feed = std::weak_ptr(realtime_)](RealtimeConnectionState state) {
         mainQueue->post([weak, feed, state] {

@@ -39,6 +39,12 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     , messageModel_(new ChannelMessageListModel(this))
     , tasks_(std::move(seeds.tasks))
     , emailByUserID_(std::move(seeds.emailByUserID))
+    , seededSettings_(std::move(seeds.seededSettings))
+    , seededOverview_(std::move(seeds.seededOverview))
+    , seededAgenda_(std::move(seeds.seededAgenda))
+    , seededCalls_(std::move(seeds.seededCalls))
+    , seededDashboard_(std::move(seeds.seededDashboard))
+    , seededReports_(std::move(seeds.seededReports))
 {
     const bool seededMessages = !seeds.messages.empty();
     if (seededMessages) {
@@ -54,6 +60,8 @@ ChannelPageViewModel::ChannelPageViewModel(ChannelsKit::Channel channel,
     if (seededMessages) {
         unseenMentionCount_ = countUnseenMentions(messages(), std::nullopt, myUserID(), times_);
     }
+    // The mention list offers the members there are now.
+    connect(this, &ChannelPageViewModel::membersChanged, this, &ChannelPageViewModel::mentionSuggestionsChanged);
 }
 
 ChannelPageViewModel::~ChannelPageViewModel()
@@ -91,6 +99,7 @@ CHANNEL_PAGE_SETTER(setUnseenMentionCount, unseenMentionCount_, int, unseenMenti
 CHANNEL_PAGE_SETTER(setAddMemberEmail, addMemberEmail_, std::string, addMemberEmailChanged)
 CHANNEL_PAGE_SETTER(setFollowUpError, followUpError_, std::optional<std::string>, followUpErrorChanged)
 CHANNEL_PAGE_SETTER(setTaskError, taskError_, std::optional<std::string>, taskErrorChanged)
+CHANNEL_PAGE_SETTER(setMentionHighlightIndex, mentionHighlightIndex_, int, mentionHighlightIndexChanged)
 
 #undef CHANNEL_PAGE_SETTER
 
@@ -127,6 +136,7 @@ void ChannelPageViewModel::setMessageDraft(std::string draft)
     messageDraft_ = std::move(draft);
     mentionSuppressed_ = false;
     Q_EMIT messageDraftChanged();
+    Q_EMIT mentionSuggestionsChanged();
 }
 
 void ChannelPageViewModel::setOpenRecordingSessionID(std::optional<std::string> sessionID)
@@ -195,6 +205,12 @@ std::map<std::string, std::string> ChannelPageViewModel::memberNameMap() const
     return names;
 }
 
+std::string ChannelPageViewModel::mentionLabel(const std::string& userID) const
+{
+    const auto display = memberDisplay(userID);
+    return ChannelMentions::memberShortName(display ? display->email : std::nullopt, userID);
+}
+
 std::string ChannelPageViewModel::welcomeTitle(const std::string& channelName)
 {
     return ChannelPageCopy::welcomePrefix + channelName;
@@ -257,6 +273,7 @@ void ChannelPageViewModel::addMember()
                 [this](ChannelFlow::Outcome<ChannelsKit::ChannelMember> added) {
                     if (added.ok()) {
                         members_.push_back(*added.value);
+                        Q_EMIT membersChanged();
                         setAddMemberEmail("");
                     } else {
                         // Whatever failed, the form says so: an unknown failure has the general text.
@@ -280,19 +297,37 @@ ZibboCore::EmailDraft ChannelPageViewModel::taskFollowUpDraft(const ChannelsKit:
         task, [this](const std::optional<std::string>& userID) { return memberDisplay(userID); });
 }
 
-bool ChannelPageViewModel::sendFollowUpEmail(const ZibboCore::EmailDraft& draft)
+void ChannelPageViewModel::sendFollowUpEmail(const ZibboCore::EmailDraft& draft)
 {
     setFollowUpError(std::nullopt);
-    if (callbacks.sendEmail && callbacks.sendEmail(draft, callbacks.selfEmail)) {
-        return true;
+    if (!callbacks.sendEmail) {
+        setFollowUpError(std::string(ChannelPageCopy::couldNotOpenComposer));
+        return;
     }
-    setFollowUpError(std::string(ChannelPageCopy::couldNotOpenComposer));
-    return false;
+    // The mail client takes a moment to open: the UI thread does not wait for it.
+    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    flow.run(shared_from_this(),
+        [send = callbacks.sendEmail, draft, sender = callbacks.selfEmail](std::stop_token) {
+            try {
+                return send(draft, sender);
+            } catch (...) {
+                return false;
+            }
+        },
+        [this](bool opened) {
+            if (!opened) {
+                setFollowUpError(std::string(ChannelPageCopy::couldNotOpenComposer));
+            }
+        });
 }
 
-void ChannelPageViewModel::patchTask(const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch)
+void ChannelPageViewModel::patchTask(
+    const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch, std::function<void()> then)
 {
     if (!service_) {
+        if (then) {
+            then();
+        }
         return;
     }
     setTaskError(std::nullopt);
@@ -301,17 +336,21 @@ void ChannelPageViewModel::patchTask(const ChannelsKit::ChannelTask& task, const
         [service = service_, taskID = task.id, patch](std::stop_token stop) {
             return ChannelFlow::attempt([&] { return service->updateTask(taskID, patch, stop); });
         },
-        [this](ChannelFlow::Outcome<ChannelsKit::ChannelTask> updated) {
+        [this, then = std::move(then)](ChannelFlow::Outcome<ChannelsKit::ChannelTask> updated) {
             if (!updated.ok()) {
                 setTaskError(channelFailureText(updated.error));
-                return;
-            }
-            for (auto& held : tasks_) {
-                if (held.id == updated.value->id) {
-                    held = *updated.value;
-                    Q_EMIT tasksChanged();
-                    return;
+            } else {
+                // A reply for a task that is gone meanwhile is dropped.
+                for (auto& held : tasks_) {
+                    if (held.id == updated.value->id) {
+                        held = *updated.value;
+                        Q_EMIT tasksChanged();
+                        break;
+                    }
                 }
+            }
+            if (then) {
+                then();
             }
         });
 }

@@ -8,18 +8,29 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChannelsKit/ChannelsService.h"
+#include "ChannelsKit/ReportRows.h"
 #include "CorvelleUI/Channels/ChannelFollowUps.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelMessageListModel.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
+#include "CorvelleUI/Channels/ChannelTaskRules.h"
 #include "CorvelleUI/Channels/ChannelTimestamps.h"
 #include "Support/Executor.h"
 
 namespace CorvelleUI {
+
+class ChannelAgendaViewModel;
+class ChannelCallsViewModel;
+class ChannelDashboardViewModel;
+class ChannelOverviewViewModel;
+class ChannelReportsViewModel;
+class ChannelSettingsViewModel;
 
 // One channel's page: members, the chat with its seen marker and unseen mentions, tasks, the
 // welcome card and the live feed. One instance per channel, made and cached by ChannelsViewModel
@@ -47,6 +58,11 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(QString followUpError READ followUpErrorText NOTIFY followUpErrorChanged)
     Q_PROPERTY(QString taskError READ taskErrorText NOTIFY taskErrorChanged)
     Q_PROPERTY(QObject* messages READ messageModel CONSTANT)
+    Q_PROPERTY(int mentionHighlightIndex READ mentionHighlightIndex NOTIFY mentionHighlightIndexChanged)
+    Q_PROPERTY(bool showsMentionSuggestions READ showsMentionSuggestions NOTIFY mentionSuggestionsChanged)
+    Q_PROPERTY(bool overviewDirty READ overviewDirty NOTIFY overviewDirtyChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY membersChanged)
+    Q_PROPERTY(bool canSeeDashboard READ canSeeDashboard NOTIFY membersChanged)
 
 public:
     // Rows a page asks for at a time.
@@ -60,6 +76,13 @@ public:
         std::vector<ChannelsKit::ChannelMessage> messages;
         std::vector<ChannelsKit::ChannelTask> tasks;
         std::map<std::string, std::string> emailByUserID;
+        // Ready-made tab models, wired like new ones at their getter's first call.
+        std::shared_ptr<ChannelSettingsViewModel> seededSettings;
+        std::shared_ptr<ChannelOverviewViewModel> seededOverview;
+        std::shared_ptr<ChannelAgendaViewModel> seededAgenda;
+        std::shared_ptr<ChannelCallsViewModel> seededCalls;
+        std::shared_ptr<ChannelDashboardViewModel> seededDashboard;
+        std::shared_ptr<ChannelReportsViewModel> seededReports;
     };
 
     static std::shared_ptr<ChannelPageViewModel> create(ChannelsKit::Channel channel,
@@ -115,6 +138,9 @@ public:
     std::vector<ChannelMemberDisplay> memberDisplays() const;
     std::optional<ChannelMemberDisplay> memberDisplay(const std::optional<std::string>& userID) const;
     std::map<std::string, std::string> memberNameMap() const;
+    // The short name a mention of the user shows: the member's, else the known address's local
+    // part, else initials.
+    std::string mentionLabel(const std::string& userID) const;
     static std::string welcomeTitle(const std::string& channelName);
     std::string emptyChatHint() const;
     Q_INVOKABLE void addMember();
@@ -141,16 +167,118 @@ public:
     const std::optional<std::string>& taskError() const { return taskError_; }
     ZibboCore::EmailDraft memberFollowUpDraft(const TaskPersonGroup& group) const;
     ZibboCore::EmailDraft taskFollowUpDraft(const ChannelsKit::ChannelTask& task) const;
-    // Opens the draft in the mail composer; false, with the error shown, when none opened.
-    bool sendFollowUpEmail(const ZibboCore::EmailDraft& draft);
+    // Opens the draft in the mail composer off the UI thread; the error shows when none opened.
+    void sendFollowUpEmail(const ZibboCore::EmailDraft& draft);
     // Sends one task's change and takes the stored row back; no row changes before the answer.
-    void patchTask(const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch);
+    // `then` runs after the answer, whatever it was.
+    void patchTask(const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch,
+        std::function<void()> then = {});
+
+    // --- The task board ---------------------------------------------------------------------------
+    // The layout, written to the local settings on each change.
+    void setTasksView(ChannelTasksView view);
+    // One status column: dated tasks first by date, then by position; ties keep the list's order.
+    std::vector<ChannelsKit::ChannelTask> columnTasks(ChannelsKit::ChannelTaskStatus status) const;
+    // One group per assignee; unassigned tasks are in none.
+    std::vector<TaskPersonGroup> personGroups() const;
+    static TaskDateChip dateChip(const std::optional<std::string>& dueDate, std::optional<std::int64_t> weekday)
+    {
+        return ChannelTaskRules::dateChip(dueDate, weekday);
+    }
+    static bool isRestricted(const ChannelsKit::ChannelTask& task) { return task.visibilityRecordingID.has_value(); }
+    // Each column's composer: its title, assignee, due date and error.
+    std::string draftTitle(ChannelsKit::ChannelTaskStatus column) const;
+    void setDraftTitle(ChannelsKit::ChannelTaskStatus column, std::string title);
+    // The chosen assignee; the user when they are the only member; else none.
+    std::optional<std::string> composerAssignee(ChannelsKit::ChannelTaskStatus column) const;
+    void setComposerAssignee(ChannelsKit::ChannelTaskStatus column, std::string userID);
+    std::optional<std::string> composerDueDate(ChannelsKit::ChannelTaskStatus column) const;
+    void setComposerDueDate(ChannelsKit::ChannelTaskStatus column, std::optional<std::string> dueDate);
+    std::optional<std::string> composerError(ChannelsKit::ChannelTaskStatus column) const;
+    void createTask(ChannelsKit::ChannelTaskStatus column);
+    // Retitling in place.
+    void startTitleEdit(const ChannelsKit::ChannelTask& task);
+    void setEditingTitle(std::string title);
+    void commitTitleEdit();
+    const std::optional<std::string>& editingTaskID() const { return editingTaskID_; }
+    const std::string& editingTitle() const { return editingTitle_; }
+    // The quick edits of a card.
+    void moveTask(const ChannelsKit::ChannelTask& task, ChannelsKit::ChannelTaskStatus status);
+    void setTaskDueDate(const ChannelsKit::ChannelTask& task, std::optional<std::string> dueDate);
+    void setTaskWeekday(const ChannelsKit::ChannelTask& task, std::int64_t weekday);
+    void setTaskAssignee(const ChannelsKit::ChannelTask& task, std::optional<std::string> userID);
+    void sendTaskFollowUp(const ChannelsKit::ChannelTask& task);
+    void sendMemberFollowUp(const TaskPersonGroup& group);
+    // The detail sheet, open while a draft is held.
+    void openDetail(const ChannelsKit::ChannelTask& task);
+    void closeDetail();
+    void setDetailDraft(TaskDetailDraft draft);
+    void setDetailMode(ChannelOverviewMode mode);
+    std::optional<ChannelsKit::ChannelTask> detailTask() const;
+    bool detailHasChanges() const;
+    void saveTaskDetail();
+    void askDeleteTask();
+    void cancelDeleteTask();
+    void deleteTask();
+    void sendDetailFollowUp();
+    const std::optional<TaskDetailDraft>& detailDraft() const { return detailDraft_; }
+    ChannelOverviewMode detailMode() const { return detailMode_; }
+    bool isSavingDetail() const { return isSavingDetail_; }
+    const std::optional<std::string>& detailError() const { return detailError_; }
+    bool confirmingDeleteTask() const { return confirmingDeleteTask_; }
+    bool isDeletingTask() const { return isDeletingTask_; }
 
     // --- Chat ---------------------------------------------------------------------------------
     Q_INVOKABLE void sendMessage();
+    // The "@" word being typed at the end of the draft, and the rows it suggests: the companion
+    // first while "zibbo" starts with the query, then the matching members in member order.
+    std::optional<ActiveMention> activeMentionQuery() const;
+    std::vector<ChannelMemberDisplay> matchingMentionMembers() const;
+    std::vector<ChannelMentionRow> mentionSuggestions() const;
+    // An "@" word is typed, something matches and the list was not dismissed.
+    bool showsMentionSuggestions() const;
+    int mentionHighlightIndex() const { return mentionHighlightIndex_; }
+    bool mentionSuppressed() const { return mentionSuppressed_; }
+    // The arrow keys: moves the highlight, stopping at the first and last rows.
+    Q_INVOKABLE void moveMentionHighlight(int delta);
+    // Return: inserts the highlighted row (the first when the highlight is past the end).
+    Q_INVOKABLE void acceptMentionHighlight();
+    // Escape: hides the list until the draft changes.
+    Q_INVOKABLE void dismissMentions();
     void insertMention(const ChannelMemberDisplay& member);
     Q_INVOKABLE void insertZibboMention();
     void askZibbo(std::string question);
+
+    // --- Tab models ---------------------------------------------------------------------------
+    // Each made (or taken from the seeds) and wired at its first call, then the same instance
+    // for the life of the page. The tab holds the page only weakly.
+    std::shared_ptr<ChannelOverviewViewModel> overviewViewModel();
+    std::shared_ptr<ChannelAgendaViewModel> agendaViewModel();
+    std::shared_ptr<ChannelCallsViewModel> callsViewModel();
+    std::shared_ptr<ChannelDashboardViewModel> dashboardViewModel();
+    std::shared_ptr<ChannelReportsViewModel> reportsViewModel();
+    std::shared_ptr<ChannelSettingsViewModel> settingsViewModel();
+    // An owner or an admin of the channel.
+    bool canManage() const;
+    // Managers always; members unless the channel's dashboard policy is exactly "none".
+    bool canSeeDashboard() const;
+    bool overviewDirty() const { return overviewDirty_; }
+
+    // --- Reports ------------------------------------------------------------------------------
+    // Writes the report of one kit and period from the channel's figures and calls. Made on the
+    // UI thread; `compose` blocks, on a worker and never on the UI thread, which it waits for to
+    // read the members' names. None for every failure, and once the page is gone.
+    struct ReportComposer {
+        std::weak_ptr<ChannelPageViewModel> page;
+        std::shared_ptr<Support::MainQueue> mainQueue;
+        std::shared_ptr<ChannelsKit::ChannelsService> service;
+        std::string channelID;
+
+        std::optional<std::pair<std::string, std::string>> compose(const ChannelsKit::ReportKit& kit,
+            const std::string& periodKey, const std::string& periodLabel, const std::string& dashboardPolicy,
+            std::stop_token stop) const;
+    };
+    ReportComposer reportComposer();
 
 private:
     ChannelPageViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
@@ -185,6 +313,7 @@ private:
     void setIsAddingMember(bool adding);
     void setHasOlderMessages(bool older);
     void setUnseenMentionCount(int count);
+    void setMentionHighlightIndex(int index);
     void noteSubTabChange(ChannelSubTab previous);
     void markSeenOrRecount();
 
@@ -215,6 +344,16 @@ private:
     void cancelRealtimeRestart();
 
     void finishAsk(std::uint64_t token, std::optional<std::string> error);
+
+    // The tab models' view of the page.
+    void channelWasChanged(const ChannelsKit::Channel& channel);
+    void membersWereChanged(std::vector<ChannelsKit::ChannelMember> members);
+    void setOverviewDirty(bool dirty);
+    std::optional<ChannelMemberDisplay> strictMemberDisplay(const std::string& userID) const;
+    void recordingArrived(const ChannelsKit::ChannelRecording& recording);
+    // Posts the due scheduled reports, off the UI thread; holds the page weakly.
+    void catchUpReports();
+    Support::Date now() const;
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
@@ -259,6 +398,32 @@ private:
     std::vector<std::function<void()>> pendingAfterReload_;
     std::optional<std::string> followUpError_;
     std::optional<std::string> taskError_;
+    bool overviewDirty_ = false;
+    // The task board's composers, keyed by the column's status text.
+    std::map<std::string, std::string> taskDrafts_;
+    std::map<std::string, std::string> composerAssignees_;
+    std::map<std::string, std::string> composerDueDates_;
+    std::map<std::string, std::string> composerErrors_;
+    std::optional<std::string> editingTaskID_;
+    std::string editingTitle_;
+    std::optional<TaskDetailDraft> detailDraft_;
+    ChannelOverviewMode detailMode_ = ChannelOverviewMode::write;
+    bool isSavingDetail_ = false;
+    std::optional<std::string> detailError_;
+    bool confirmingDeleteTask_ = false;
+    bool isDeletingTask_ = false;
+    std::shared_ptr<ChannelSettingsViewModel> seededSettings_;
+    std::shared_ptr<ChannelSettingsViewModel> settings_;
+    std::shared_ptr<ChannelOverviewViewModel> seededOverview_;
+    std::shared_ptr<ChannelOverviewViewModel> overview_;
+    std::shared_ptr<ChannelAgendaViewModel> seededAgenda_;
+    std::shared_ptr<ChannelAgendaViewModel> agenda_;
+    std::shared_ptr<ChannelCallsViewModel> seededCalls_;
+    std::shared_ptr<ChannelCallsViewModel> calls_;
+    std::shared_ptr<ChannelDashboardViewModel> seededDashboard_;
+    std::shared_ptr<ChannelDashboardViewModel> dashboard_;
+    std::shared_ptr<ChannelReportsViewModel> seededReports_;
+    std::shared_ptr<ChannelReportsViewModel> reportsPane_;
 
 Q_SIGNALS:
     void channelChanged();
@@ -280,6 +445,13 @@ Q_SIGNALS:
     void followUpErrorChanged();
     void taskErrorChanged();
     void tasksChanged();
+    void overviewDirtyChanged();
+    void membersChanged();
+    // Any of the task board's composers, its in-place edit or its detail sheet changed.
+    void taskBoardChanged();
+    void mentionHighlightIndexChanged();
+    // The draft, the members or the list's dismissal changed.
+    void mentionSuggestionsChanged();
 };
 
 // The user text of a failed channel operation.

@@ -9,6 +9,8 @@
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleApp/AccountsFixture.h"
 #include "CorvelleApp/Channels/ChannelsArea.h"
+#include "CorvelleApp/Desktop/ActionServices.h"
+#include "CorvelleUI/Settings/UserEmailStore.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "Support/Sleeper.h"
@@ -39,7 +41,7 @@ struct LiveChannels {
     std::unique_ptr<CorvelleApp::ChannelsArea> area;
     std::shared_ptr<ChannelsKit::ChannelsClient> boClient;
 
-    explicit LiveChannels(bool manualTime = false)
+    explicit LiveChannels(bool manualTime = false, std::shared_ptr<Support::UserDefaults> defaults = nullptr)
     {
         if (manualTime) {
             manualClock = std::make_shared<Support::ManualClock>(Support::Date::now());
@@ -61,6 +63,7 @@ struct LiveChannels {
             .clock = clock,
             .sleeper = sleeper,
             .realtimeBaseURL = fixture.backend.realtimeURL(),
+            .defaults = std::move(defaults),
         });
         boClient = std::make_shared<ChannelsKit::ChannelsClient>(ChannelsKit::ChannelsClient::Configuration {
             .baseURL = fixture.area->config().restBaseURL,
@@ -272,6 +275,35 @@ TEST(ChannelsLive, ASignOutForgetsTheChannelsAndALateLoadBringsNothingBack)
 }
 
 } // namespace
+
+TEST(ChannelsLive, AFollowUpOpensInTheDesktopsMailClientWithTheStoredAddress)
+{
+    TestSupport::ScratchFolder scratch { "channels-mail" };
+    const auto defaults = std::make_shared<Support::UserDefaults>(scratch.path() / "settings.json");
+    ASSERT_TRUE((CorvelleUI::UserEmailStore { defaults }.write("ana@example.com")));
+    LiveChannels live(false, defaults);
+    const auto page = live.openDesign();
+    const ZibboCore::EmailDraft draft { .id = "d1", .to = { "bo@example.com" }, .subject = "Follow-up: design" };
+
+    // Before the desktop's services are made there is no mail client to open.
+    page->sendFollowUpEmail(draft);
+    ASSERT_TRUE(live.fixture.until([&] { return page->followUpError().has_value(); }));
+    EXPECT_EQ(page->followUpError(), "Couldn't open the email composer.");
+
+    const auto mail = std::make_shared<CorvelleApp::MockEmailComposer>();
+    live.area->setEmailComposer(mail);
+    page->sendFollowUpEmail(draft);
+    ASSERT_TRUE(live.fixture.until([&] { return !mail->composed().empty(); }));
+    live.fixture.settle();
+    EXPECT_EQ(mail->composed().at(0).draft, draft);
+    EXPECT_EQ(mail->composed().at(0).selfEmail, "ana@example.com") << "the stored address, read once";
+    EXPECT_EQ(page->followUpError(), std::nullopt);
+
+    mail->setResult(CorvelleApp::ActionError { .kind = CorvelleApp::ActionError::Kind::noMailClient });
+    page->sendFollowUpEmail(draft);
+    ASSERT_TRUE(live.fixture.until([&] { return page->followUpError().has_value(); }));
+    EXPECT_EQ(mail->composed().size(), 2u);
+}
 
 // The companion's answer through the application's own transport: the speech service's fake
 // behind the backend's functions, reached with the signed-in user's token.

@@ -93,7 +93,7 @@ TEST(ChannelFollowUps, ASendWithoutAComposerSaysSoAndTheNextClearsIt)
     const auto page = CorvelleUI::ChannelPageViewModel::create(
         Channel { .id = "c1", .name = "design" }, f.service, std::nullopt, {}, f.runtime());
     const auto draft = page->taskFollowUpDraft(task("t1", "x"));
-    EXPECT_FALSE(page->sendFollowUpEmail(draft));
+    page->sendFollowUpEmail(draft);
     EXPECT_EQ(page->followUpError(), "Couldn't open the email composer.");
     std::vector<std::optional<std::string>> senders;
     bool opens = false;
@@ -102,11 +102,22 @@ TEST(ChannelFollowUps, ASendWithoutAComposerSaysSoAndTheNextClearsIt)
         senders.push_back(sender);
         return opens;
     };
-    EXPECT_FALSE(page->sendFollowUpEmail(draft));
+    page->sendFollowUpEmail(draft);
+    EXPECT_EQ(page->followUpError(), std::nullopt) << "a new send clears the last error";
+    EXPECT_TRUE(senders.empty()) << "the mail client opens off the UI thread";
+    f.settle();
     EXPECT_EQ(page->followUpError(), "Couldn't open the email composer.");
     opens = true;
-    EXPECT_TRUE(page->sendFollowUpEmail(draft));
+    page->sendFollowUpEmail(draft);
+    f.settle();
     EXPECT_EQ(page->followUpError(), std::nullopt);
+    // A composer that throws is one that did not open.
+    page->callbacks.sendEmail = [](const ZibboCore::EmailDraft&, const std::optional<std::string>&) -> bool {
+        throw std::runtime_error("no mail client");
+    };
+    page->sendFollowUpEmail(draft);
+    f.settle();
+    EXPECT_EQ(page->followUpError(), "Couldn't open the email composer.");
     EXPECT_EQ(senders, (std::vector<std::optional<std::string>> { "ana@example.com", "ana@example.com" }));
 }
 

@@ -3,6 +3,7 @@
 // A scripted channel service that records its calls, an executor and a main queue the test
 // drains by hand, and a realtime feed the test drives: every interleaving is the test's choice.
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChannelsKit/ChannelsError.h"
@@ -61,6 +63,41 @@ private:
     std::deque<Item> queue_;
 };
 
+// Runs each piece of work on a thread of its own at once, for work that waits for the UI thread
+// (the test's, draining the main queue). `settle` returns once every piece has ended and the
+// queue is empty.
+class ThreadedExecutor final : public Support::Executor {
+public:
+    ~ThreadedExecutor() override
+    {
+        for (auto& thread : threads_) {
+            thread.join();
+        }
+    }
+    Support::TaskHandle spawn(Work work) override
+    {
+        ++active_;
+        std::lock_guard lock(mutex_);
+        threads_.emplace_back([this, work = std::move(work)] {
+            work(std::stop_token {});
+            --active_;
+        });
+        return {};
+    }
+    void settle(Support::ManualMainQueue& mainQueue)
+    {
+        while (active_ > 0 || mainQueue.pendingCount() > 0) {
+            mainQueue.drain();
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    std::atomic<int> active_ = 0;
+    std::mutex mutex_;
+    std::vector<std::thread> threads_;
+};
+
 // Records each requested wait and returns at once as if it had passed, unless the test holds it.
 class RecordingSleeper final : public Support::Sleeper {
 public:
@@ -110,6 +147,18 @@ public:
     std::vector<ChannelMember> members;
     std::vector<ChannelMessage> messages;
     std::vector<ChannelTask> tasks;
+    std::vector<CallSession> sessions;
+    std::optional<DashboardSnapshot> snapshot;
+    std::vector<SessionAnalysis> analyses;
+    // The ids of each fetchAnalyses request, in order.
+    std::vector<TextList> analysisRequests;
+    std::vector<ReportKit> kits;
+    std::vector<ChannelTask> createdTasks;
+    // Every patch sent, in order.
+    std::vector<TaskPatch> patches;
+    double serverNowMs = 0;
+    // Each report posted: (kit id, period key, title, body).
+    std::vector<std::vector<std::string>> generated;
     std::optional<ChannelSeen> seen;
     std::optional<std::string> markSeenReply;
     std::map<std::string, ProfileLookup> profiles;
@@ -242,15 +291,55 @@ public:
         record("createTask");
         throw ChannelsError::server("not scripted");
     }
-    // The stored row with the patch's title and status applied.
+    ChannelTask createTaskWithOrigin(const std::string& channelID, const std::string& title, ChannelTaskStatus status,
+        std::optional<std::int64_t> weekday, const OptionalText& assigneeID, std::int64_t position,
+        const OptionalText& description, const OptionalText& originRecordingID,
+        const OptionalText& visibilityRecordingID, const OptionalText& dueDate, std::stop_token) override
+    {
+        record("createTaskWithOrigin:" + title);
+        ChannelTask row { .id = "t-new-" + std::to_string(nextID++),
+            .channelID = channelID,
+            .title = title,
+            .description = description,
+            .status = status,
+            .assigneeID = assigneeID,
+            .weekday = weekday,
+            .dueDate = dueDate,
+            .position = position,
+            .originRecordingID = originRecordingID,
+            .visibilityRecordingID = visibilityRecordingID };
+        std::lock_guard lock(mutex);
+        createdTasks.push_back(row);
+        return row;
+    }
+    void deleteTask(const std::string& taskID, std::stop_token) override
+    {
+        record("deleteTask:" + taskID);
+        std::lock_guard lock(mutex);
+        std::erase_if(tasks, [&](const ChannelTask& row) { return row.id == taskID; });
+    }
+    // The stored row with the patch applied.
     ChannelTask updateTask(const std::string& taskID, const TaskPatch& patch, std::stop_token) override
     {
         record("updateTask:" + taskID);
         std::lock_guard lock(mutex);
+        patches.push_back(patch);
         for (auto& row : tasks) {
             if (row.id == taskID) {
                 row.title = patch.title.value_or(row.title);
                 row.status = patch.status.value_or(row.status);
+                if (patch.description) {
+                    row.description = patch.description;
+                }
+                if (patch.assigneeID) {
+                    row.assigneeID = patch.assigneeID;
+                }
+                if (patch.dueDate.kind != ColumnEdit<std::string>::Kind::unchanged) {
+                    row.dueDate = patch.dueDate.value;
+                }
+                if (patch.weekday.kind != ColumnEdit<std::int64_t>::Kind::unchanged) {
+                    row.weekday = patch.weekday.value;
+                }
                 return row;
             }
         }
@@ -269,17 +358,61 @@ public:
     std::vector<CallSession> listSessions(const std::string&, std::stop_token) override
     {
         record("listSessions");
+        std::lock_guard lock(mutex);
+        return sessions;
+    }
+    std::vector<ChannelRecording> listContributions(
+        const std::string&, const OptionalText& sessionID, std::stop_token) override
+    {
+        record("listContributions:" + sessionID.value_or(""));
         return {};
+    }
+    DashboardSnapshot dashboard(const std::string&, std::stop_token) override
+    {
+        record("dashboard");
+        if (!snapshot) {
+            throw ChannelsError::server("no snapshot scripted");
+        }
+        return *snapshot;
+    }
+    std::vector<ReportKit> listReportKits(const std::string&, std::stop_token) override
+    {
+        record("listReportKits");
+        return kits;
+    }
+    double serverNow(std::stop_token) override
+    {
+        record("serverNow");
+        return serverNowMs;
+    }
+    bool claimReportKit(const std::string& kitID, const std::string& periodKey, std::stop_token) override
+    {
+        record("claimReportKit:" + kitID + ":" + periodKey);
+        return true;
+    }
+    std::string generateReport(const std::string& kitID, const std::string& periodKey, const std::string&,
+        const std::string& title, const std::string& body, std::stop_token) override
+    {
+        record("generateReport:" + kitID);
+        std::lock_guard lock(mutex);
+        generated.push_back({ kitID, periodKey, title, body });
+        return "r-" + kitID;
+    }
+    void confirmReportKit(const std::string& kitID, const std::string&, std::stop_token) override
+    {
+        record("confirmReportKit:" + kitID);
     }
     std::optional<ChannelPage> getPage(const std::string&, std::stop_token) override
     {
         record("getPage");
         return std::nullopt;
     }
-    std::vector<SessionAnalysis> fetchAnalyses(const TextList&, std::stop_token) override
+    std::vector<SessionAnalysis> fetchAnalyses(const TextList& ids, std::stop_token) override
     {
         record("fetchAnalyses");
-        return {};
+        std::lock_guard lock(mutex);
+        analysisRequests.push_back(ids);
+        return analyses;
     }
 };
 

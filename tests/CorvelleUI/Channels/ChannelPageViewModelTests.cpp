@@ -76,7 +76,9 @@ TEST(ChannelPageViewModel, ReloadsInOrderAndRepairsAMissingOwnerRow)
     f.settle();
     EXPECT_EQ(f.service->takeCalls(),
         (std::vector<std::string> {
-            "currentIdentity", "listMembers", "addSelfAsOwner", "listMessages", "listTasks", "getSeen" }));
+            "currentIdentity", "listMembers", "addSelfAsOwner", "listMessages", "listTasks", "getSeen",
+            // After the load, the catch-up of scheduled reports.
+            "listReportKits" }));
     EXPECT_EQ(f.page->phase(), ChannelsLoadPhase::loaded);
     ASSERT_EQ(f.page->members().size(), 2u);
     EXPECT_EQ(f.page->members()[1].role, ChannelRole::owner);
@@ -440,6 +442,34 @@ TEST(ChannelPageViewModel, TheFirstAskToFinishLeavesThinkingOnWhileTheSecondRuns
     EXPECT_FALSE(f.page->zibboThinking());
     EXPECT_EQ(f.page->zibboAskError(), std::nullopt);
     EXPECT_EQ(f.page->messages().size(), 2u);
+}
+
+TEST(ChannelPageViewModel, TheAskLoadsTheRecordingsOfTheFirstEightSharedCallsOnly)
+{
+    PageFixture f;
+    // A private call and a deleted one first: neither counts toward the eight.
+    f.service->sessions.push_back(CallSession { .id = "s-private", .channelID = "c1", .visibility = "restricted" });
+    f.service->sessions.push_back(
+        CallSession { .id = "s-gone", .channelID = "c1", .visibility = "channel", .deletedAt = "2024-05-01T00:00:00Z" });
+    for (int i = 1; i <= 12; ++i) {
+        f.service->sessions.push_back(
+            CallSession { .id = "s" + std::to_string(i), .channelID = "c1", .visibility = "channel" });
+    }
+    f.loaded();
+    f.page->callbacks.channelAsk = [](const std::string&, const std::string&, std::stop_token) {
+        return std::optional<std::string>("Noted.");
+    };
+    f.page->askZibbo("what did we decide?");
+    f.settle();
+    std::vector<std::string> loaded;
+    for (const auto& call : f.service->takeCalls()) {
+        if (call.starts_with("listContributions:")) {
+            loaded.push_back(call.substr(call.find(':') + 1));
+        }
+    }
+    EXPECT_EQ(loaded, (std::vector<std::string> { "s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8" }));
+    ASSERT_EQ(f.service->analysisRequests.size(), 1u);
+    EXPECT_EQ(f.service->analysisRequests[0], loaded);
 }
 
 TEST(ChannelPageViewModel, ASendMentioningTheCompanionAsksTheQuestion)

@@ -1,0 +1,90 @@
+// The page's reports: the composer behind the reports tab and the catch-up of scheduled reports.
+
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
+
+#include <algorithm>
+
+#include "ChannelsKit/ReportCatchUp.h"
+#include "ChannelsKit/ReportCompose.h"
+#include "CorvelleUI/Channels/ChannelPageFlow.h"
+
+namespace CorvelleUI {
+
+ChannelPageViewModel::ReportComposer ChannelPageViewModel::reportComposer()
+{
+    return ReportComposer { weak_from_this(), runtime_.mainQueue, service_, channel_.id };
+}
+
+std::optional<std::pair<std::string, std::string>> ChannelPageViewModel::ReportComposer::compose(
+    const ChannelsKit::ReportKit& kit, const std::string& periodKey, const std::string& periodLabel,
+    const std::string& dashboardPolicy, std::stop_token stop) const
+{
+    if (!service) {
+        return std::nullopt;
+    }
+    std::optional<ChannelsKit::DashboardSnapshot> snapshot;
+    std::vector<ChannelsKit::CallSession> sessions;
+    try {
+        // A dashboard that cannot be read stops the report; missing analyses only thin it.
+        if (dashboardPolicy != "none") {
+            snapshot = service->dashboard(channelID, stop);
+        }
+        sessions = service->listSessions(channelID, stop);
+    } catch (...) {
+        return std::nullopt;
+    }
+    const auto periodSessions = ChannelsKit::ReportCompose::sessionsInPeriod(kit, periodKey, sessions);
+    std::vector<std::string> sharedIDs;
+    for (const auto& session : periodSessions) {
+        if (session.visibility == "channel") {
+            sharedIDs.push_back(session.id);
+        }
+    }
+    std::vector<ChannelsKit::SessionAnalysis> analyses;
+    try {
+        analyses = service->fetchAnalyses(sharedIDs, stop);
+    } catch (...) {
+        analyses.clear();
+    }
+    // The members as they are now, read where they live.
+    const auto names = ChannelFlow::onPageThread<std::map<std::string, std::string>>(
+        mainQueue, page, [](ChannelPageViewModel& self) { return self.memberNameMap(); }, stop);
+    if (!names) {
+        return std::nullopt;
+    }
+    return ChannelsKit::ReportCompose::compose(kit, periodKey, periodLabel, snapshot, periodSessions, analyses,
+        [&](const std::string& userID) -> std::optional<std::string> {
+            const auto found = names->find(userID);
+            return found == names->end() ? std::nullopt : std::optional(found->second);
+        });
+}
+
+void ChannelPageViewModel::catchUpReports()
+{
+    if (!service_ || !runtime_.executor) {
+        return;
+    }
+    // The policy as it is when the catch-up starts; the run holds the page only weakly.
+    runtime_.executor->spawn(
+        [composer = reportComposer(), policy = channel_.dashboardPolicy](std::stop_token stop) {
+            std::vector<ChannelsKit::ReportKit> kits;
+            try {
+                kits = composer.service->listReportKits(composer.channelID, stop);
+            } catch (...) {
+                return;
+            }
+            const bool anyScheduled = std::any_of(kits.begin(), kits.end(),
+                [](const ChannelsKit::ReportKit& kit) { return kit.enabled && kit.schedule != "off"; });
+            if (!anyScheduled) {
+                return;
+            }
+            ChannelsKit::ReportCatchUp::run(
+                *composer.service, kits,
+                [&](const ChannelsKit::ReportKit& kit, const std::string& periodKey, const std::string& periodLabel) {
+                    return composer.compose(kit, periodKey, periodLabel, policy, stop);
+                },
+                {}, stop);
+        });
+}
+
+} // namespace CorvelleUI

@@ -1,0 +1,278 @@
+// The page's six tab models: each made once, on its first call, and wired to the page weakly.
+
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
+
+#include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
+#include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
+#include "CorvelleUI/Channels/Dashboard/ChannelDashboardViewModel.h"
+#include "CorvelleUI/Channels/Overview/ChannelOverviewViewModel.h"
+#include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "Support/Clock.h"
+
+namespace CorvelleUI {
+
+using ChannelsKit::Channel;
+using ChannelsKit::ChannelMember;
+
+bool ChannelPageViewModel::canManage() const
+{
+    return ChannelsKit::canManage(myRole());
+}
+
+bool ChannelPageViewModel::canSeeDashboard() const
+{
+    return canManage() || channel_.dashboardPolicy != "none";
+}
+
+Support::Date ChannelPageViewModel::now() const
+{
+    return runtime_.clock ? runtime_.clock->now() : Support::Date::now();
+}
+
+void ChannelPageViewModel::channelWasChanged(const Channel& channel)
+{
+    channel_ = channel;
+    Q_EMIT channelChanged();
+    Q_EMIT membersChanged();
+    if (onChannelChanged) {
+        onChannelChanged(channel_);
+    }
+}
+
+void ChannelPageViewModel::membersWereChanged(std::vector<ChannelMember> members)
+{
+    members_ = std::move(members);
+    Q_EMIT membersChanged();
+}
+
+void ChannelPageViewModel::setOverviewDirty(bool dirty)
+{
+    if (overviewDirty_ == dirty) {
+        return;
+    }
+    overviewDirty_ = dirty;
+    Q_EMIT overviewDirtyChanged();
+}
+
+std::optional<ChannelMemberDisplay> ChannelPageViewModel::strictMemberDisplay(const std::string& userID) const
+{
+    for (auto& display : memberDisplays()) {
+        if (display.userID == userID) {
+            return display;
+        }
+    }
+    return std::nullopt;
+}
+
+void ChannelPageViewModel::recordingArrived(const ChannelsKit::ChannelRecording& recording)
+{
+    if (calls_) {
+        calls_->noteNewSide(recording);
+    }
+}
+
+std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewModel()
+{
+    if (overview_) {
+        return overview_;
+    }
+    auto model = seededOverview_;
+    if (!model) {
+        std::map<std::string, std::string> emails;
+        if (identity_) {
+            emails[identity_->userID] = identity_->email;
+        }
+        model = std::make_shared<ChannelOverviewViewModel>(channel_, service_, identity_, std::move(emails));
+    }
+    const auto weak = weak_from_this();
+    model->emailResolver = [weak](const std::string& userID) -> std::optional<std::string> {
+        const auto self = weak.lock();
+        if (!self) {
+            return std::nullopt;
+        }
+        const auto found = self->emailByUserID_.find(userID);
+        return found == self->emailByUserID_.end() ? std::nullopt : std::optional(found->second);
+    };
+    model->onDirtyChanged = [weak](bool dirty) {
+        if (const auto self = weak.lock()) {
+            self->setOverviewDirty(dirty);
+        }
+    };
+    overview_ = std::move(model);
+    return overview_;
+}
+
+std::shared_ptr<ChannelAgendaViewModel> ChannelPageViewModel::agendaViewModel()
+{
+    if (agenda_) {
+        return agenda_;
+    }
+    auto model = seededAgenda_;
+    if (!model) {
+        model = std::make_shared<ChannelAgendaViewModel>(
+            channel_, service_, identity_, now(), Support::Calendar::current(), ChannelAgendaViewModel::Seeds {});
+    }
+    const auto weak = weak_from_this();
+    model->membersProvider = [weak] {
+        const auto self = weak.lock();
+        return self ? self->memberDisplays() : std::vector<ChannelMemberDisplay> {};
+    };
+    model->isAdminProvider = [weak] {
+        const auto self = weak.lock();
+        return self && self->canManage();
+    };
+    model->onInvite = [weak] {
+        if (const auto self = weak.lock()) {
+            self->setSubTab(ChannelSubTab::settings);
+        }
+    };
+    if (callbacks.googleConnected) {
+        model->googleConnectedProvider = callbacks.googleConnected;
+    }
+    if (callbacks.calendarScheduler) {
+        model->scheduler = callbacks.calendarScheduler;
+    }
+    if (callbacks.contactsProvider) {
+        model->contactsProvider = callbacks.contactsProvider;
+    }
+    agenda_ = std::move(model);
+    return agenda_;
+}
+
+std::shared_ptr<ChannelCallsViewModel> ChannelPageViewModel::callsViewModel()
+{
+    if (calls_) {
+        return calls_;
+    }
+    auto model = seededCalls_;
+    if (!model) {
+        model = std::make_shared<ChannelCallsViewModel>(channel_, service_, callbacks.enrich,
+            std::vector<ChannelsKit::CallSession> {}, std::vector<ChannelsKit::MeetingType> {},
+            std::map<std::string, std::vector<ChannelsKit::ChannelRecording>> {});
+    }
+    const auto weak = weak_from_this();
+    model->rosterProvider = [weak] {
+        const auto self = weak.lock();
+        return self ? self->memberNameMap() : std::map<std::string, std::string> {};
+    };
+    model->displayProvider = [weak](const std::string& userID) -> std::optional<ChannelMemberDisplay> {
+        const auto self = weak.lock();
+        return self ? self->memberDisplay(userID) : std::nullopt;
+    };
+    model->myUserIDProvider = [weak]() -> std::optional<std::string> {
+        const auto self = weak.lock();
+        return self ? self->myUserID() : std::nullopt;
+    };
+    model->isAdminProvider = [weak] {
+        const auto self = weak.lock();
+        return self && self->canManage();
+    };
+    model->membersProvider = [weak] {
+        const auto self = weak.lock();
+        return self ? self->memberDisplays() : std::vector<ChannelMemberDisplay> {};
+    };
+    model->onOpenSessionChanged = [weak](const std::optional<std::string>& sessionID) {
+        if (const auto self = weak.lock()) {
+            self->setOpenRecordingSessionID(sessionID);
+        }
+    };
+    model->onSchedule = [weak] {
+        if (const auto self = weak.lock()) {
+            self->setSubTab(ChannelSubTab::agenda);
+        }
+    };
+    calls_ = std::move(model);
+    return calls_;
+}
+
+std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewModel()
+{
+    if (dashboard_) {
+        return dashboard_;
+    }
+    auto model = seededDashboard_;
+    if (!model) {
+        const auto calendar = Support::Calendar::current();
+        model = std::make_shared<ChannelDashboardViewModel>(
+            channel_, service_, now(), calendar, ChannelDateFormatter("yyyy-MM-dd", calendar));
+    }
+    const auto weak = weak_from_this();
+    model->displayProvider = [weak](const std::string& userID) -> std::optional<ChannelMemberDisplay> {
+        const auto self = weak.lock();
+        return self ? self->strictMemberDisplay(userID) : std::nullopt;
+    };
+    model->myUserIDProvider = [weak]() -> std::optional<std::string> {
+        const auto self = weak.lock();
+        return self ? self->myUserID() : std::nullopt;
+    };
+    dashboard_ = std::move(model);
+    return dashboard_;
+}
+
+std::shared_ptr<ChannelReportsViewModel> ChannelPageViewModel::reportsViewModel()
+{
+    if (reportsPane_) {
+        return reportsPane_;
+    }
+    auto model = seededReports_;
+    if (!model) {
+        model = std::make_shared<ChannelReportsViewModel>(channel_, service_, now(), Support::Calendar::current());
+    }
+    const auto weak = weak_from_this();
+    model->composeProvider = [weak, mainQueue = runtime_.mainQueue, service = service_, channelID = channel_.id](
+                                 const ChannelsKit::ReportKit& kit, const std::string& periodKey,
+                                 const std::string& periodLabel) -> std::optional<std::pair<std::string, std::string>> {
+        // The channel's policy as it is now: the settings tab may have changed it.
+        const auto policy = ChannelFlow::onPageThread<std::string>(
+            mainQueue, weak, [](ChannelPageViewModel& page) { return page.channel_.dashboardPolicy; }, {});
+        if (!policy) {
+            return std::nullopt;
+        }
+        return ReportComposer { weak, mainQueue, service, channelID }.compose(kit, periodKey, periodLabel, *policy, {});
+    };
+    model->displayProvider = [weak](const std::string& userID) -> std::optional<ChannelMemberDisplay> {
+        const auto self = weak.lock();
+        return self ? self->memberDisplay(userID) : std::nullopt;
+    };
+    model->myUserIDProvider = [weak]() -> std::optional<std::string> {
+        const auto self = weak.lock();
+        return self ? self->myUserID() : std::nullopt;
+    };
+    reportsPane_ = std::move(model);
+    return reportsPane_;
+}
+
+std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewModel()
+{
+    if (settings_) {
+        return settings_;
+    }
+    auto model = seededSettings_;
+    if (!model) {
+        model = std::make_shared<ChannelSettingsViewModel>(
+            channel_, service_, identity_, ChannelSettingsViewModel::Seeds { .members = members_ });
+    }
+    const auto weak = weak_from_this();
+    model->onChannelChanged = [weak](const Channel& channel) {
+        if (const auto self = weak.lock()) {
+            self->channelWasChanged(channel);
+        }
+    };
+    model->onChannelDeleted = [weak] {
+        const auto self = weak.lock();
+        if (self && self->onChannelDeleted) {
+            self->onChannelDeleted();
+        }
+    };
+    model->onMembersChanged = [weak](const std::vector<ChannelMember>& members) {
+        if (const auto self = weak.lock()) {
+            self->membersWereChanged(members);
+        }
+    };
+    settings_ = std::move(model);
+    return settings_;
+}
+
+} // namespace CorvelleUI

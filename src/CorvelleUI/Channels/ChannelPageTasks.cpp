@@ -1,0 +1,367 @@
+// The task board: the two layouts, the column composers, the quick edits of a card and the
+// detail sheet that saves a minimal change or deletes the task.
+
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
+
+#include <algorithm>
+
+#include "CorvelleUI/Channels/ChannelPageCopy.h"
+#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "Support/Text.h"
+
+namespace CorvelleUI {
+
+using ChannelFlow::attempt;
+using ChannelFlow::Outcome;
+using ChannelsKit::ChannelTask;
+using ChannelsKit::ChannelTaskStatus;
+using ChannelsKit::ColumnEdit;
+using ChannelsKit::TaskPatch;
+
+namespace {
+
+std::string channelPageTasksColumnKey(ChannelTaskStatus column)
+{
+    return std::string(ChannelsKit::toString(column));
+}
+
+std::optional<std::string> channelPageTasksEntry(const std::map<std::string, std::string>& map, ChannelTaskStatus column)
+{
+    const auto found = map.find(channelPageTasksColumnKey(column));
+    return found == map.end() ? std::nullopt : std::optional(found->second);
+}
+
+} // namespace
+
+void ChannelPageViewModel::setTasksView(ChannelTasksView view)
+{
+    if (view == tasksView_) {
+        return;
+    }
+    tasksView_ = view;
+    Q_EMIT taskBoardChanged();
+    if (callbacks.writeSetting) {
+        callbacks.writeSetting(ChannelPageCopy::tasksViewKey + channel_.id, toString(view));
+    }
+}
+
+std::vector<ChannelTask> ChannelPageViewModel::columnTasks(ChannelTaskStatus status) const
+{
+    std::vector<ChannelTask> column;
+    std::copy_if(tasks_.begin(), tasks_.end(), std::back_inserter(column),
+        [&](const ChannelTask& task) { return task.status == status; });
+    std::stable_sort(column.begin(), column.end(), ChannelTaskRules::boardTaskOrder);
+    return column;
+}
+
+std::vector<TaskPersonGroup> ChannelPageViewModel::personGroups() const
+{
+    return ChannelTaskRules::makeTaskPersonGroups(
+        [this](const std::optional<std::string>& userID) { return memberDisplay(userID); },
+        ChannelTaskRules::groupTasksByAssignee(tasks_));
+}
+
+// --- The column composers ---------------------------------------------------------------------------
+
+std::string ChannelPageViewModel::draftTitle(ChannelTaskStatus column) const
+{
+    return channelPageTasksEntry(taskDrafts_, column).value_or(std::string());
+}
+
+void ChannelPageViewModel::setDraftTitle(ChannelTaskStatus column, std::string title)
+{
+    taskDrafts_[channelPageTasksColumnKey(column)] = std::move(title);
+    Q_EMIT taskBoardChanged();
+}
+
+std::optional<std::string> ChannelPageViewModel::composerAssignee(ChannelTaskStatus column) const
+{
+    if (auto chosen = channelPageTasksEntry(composerAssignees_, column); chosen && !chosen->empty()) {
+        return chosen;
+    }
+    // Alone in the channel, the task is the user's own.
+    if (members_.size() == 1 && identity_) {
+        return identity_->userID;
+    }
+    return std::nullopt;
+}
+
+void ChannelPageViewModel::setComposerAssignee(ChannelTaskStatus column, std::string userID)
+{
+    composerAssignees_[channelPageTasksColumnKey(column)] = std::move(userID);
+    composerErrors_.erase(channelPageTasksColumnKey(column));
+    Q_EMIT taskBoardChanged();
+}
+
+std::optional<std::string> ChannelPageViewModel::composerDueDate(ChannelTaskStatus column) const
+{
+    return channelPageTasksEntry(composerDueDates_, column);
+}
+
+void ChannelPageViewModel::setComposerDueDate(ChannelTaskStatus column, std::optional<std::string> dueDate)
+{
+    if (dueDate) {
+        composerDueDates_[channelPageTasksColumnKey(column)] = std::move(*dueDate);
+    } else {
+        composerDueDates_.erase(channelPageTasksColumnKey(column));
+    }
+    Q_EMIT taskBoardChanged();
+}
+
+std::optional<std::string> ChannelPageViewModel::composerError(ChannelTaskStatus column) const
+{
+    return channelPageTasksEntry(composerErrors_, column);
+}
+
+void ChannelPageViewModel::createTask(ChannelTaskStatus column)
+{
+    if (!service_) {
+        return;
+    }
+    const auto title = Support::Text::trimmed(draftTitle(column));
+    if (title.empty()) {
+        return;
+    }
+    const auto key = channelPageTasksColumnKey(column);
+    const auto assignee = composerAssignee(column);
+    if (!assignee) {
+        composerErrors_[key] = ChannelPageCopy::pickAssignee;
+        Q_EMIT taskBoardChanged();
+        return;
+    }
+    setTaskError(std::nullopt);
+    const auto position = static_cast<std::int64_t>(
+        std::count_if(tasks_.begin(), tasks_.end(), [&](const ChannelTask& task) { return task.status == column; }));
+    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    flow.run(shared_from_this(),
+        [service = service_, channelID = channel_.id, title, column, assignee, position,
+            dueDate = composerDueDate(column)](std::stop_token stop) {
+            return attempt([&] {
+                return service->createTaskWithOrigin(channelID, title, column, std::nullopt, assignee, position,
+                    std::nullopt, std::nullopt, std::nullopt, dueDate, stop);
+            });
+        },
+        [this, key](Outcome<ChannelTask> created) {
+            if (!created.ok()) {
+                // The column keeps its draft, assignee and date for another try.
+                setTaskError(channelFailureText(created.error));
+                return;
+            }
+            tasks_.push_back(*created.value);
+            Q_EMIT tasksChanged();
+            taskDrafts_[key] = "";
+            composerAssignees_.erase(key);
+            composerDueDates_.erase(key);
+            composerErrors_.erase(key);
+            Q_EMIT taskBoardChanged();
+        });
+}
+
+// --- Quick edits ------------------------------------------------------------------------------------
+
+void ChannelPageViewModel::startTitleEdit(const ChannelTask& task)
+{
+    editingTaskID_ = task.id;
+    editingTitle_ = task.title;
+    Q_EMIT taskBoardChanged();
+}
+
+void ChannelPageViewModel::setEditingTitle(std::string title)
+{
+    editingTitle_ = std::move(title);
+    Q_EMIT taskBoardChanged();
+}
+
+void ChannelPageViewModel::commitTitleEdit()
+{
+    if (!editingTaskID_) {
+        return;
+    }
+    const auto endEdit = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->editingTaskID_.reset();
+            self->editingTitle_.clear();
+            Q_EMIT self->taskBoardChanged();
+        }
+    };
+    const auto title = Support::Text::trimmed(editingTitle_);
+    const auto task = std::find_if(
+        tasks_.begin(), tasks_.end(), [&](const ChannelTask& held) { return held.id == *editingTaskID_; });
+    if (title.empty() || task == tasks_.end() || task->title == title) {
+        endEdit();
+        return;
+    }
+    patchTask(*task, TaskPatch { .title = title }, endEdit);
+}
+
+void ChannelPageViewModel::moveTask(const ChannelTask& task, ChannelTaskStatus status)
+{
+    if (status != task.status) {
+        patchTask(task, TaskPatch { .status = status });
+    }
+}
+
+void ChannelPageViewModel::setTaskDueDate(const ChannelTask& task, std::optional<std::string> dueDate)
+{
+    patchTask(task,
+        TaskPatch { .dueDate = dueDate ? ColumnEdit<std::string>::set(*dueDate) : ColumnEdit<std::string>::clear() });
+}
+
+void ChannelPageViewModel::setTaskWeekday(const ChannelTask& task, std::int64_t weekday)
+{
+    patchTask(task, TaskPatch { .weekday = ColumnEdit<std::int64_t>::set(weekday) });
+}
+
+void ChannelPageViewModel::setTaskAssignee(const ChannelTask& task, std::optional<std::string> userID)
+{
+    patchTask(task, TaskPatch { .assigneeID = std::move(userID) });
+}
+
+void ChannelPageViewModel::sendTaskFollowUp(const ChannelTask& task)
+{
+    sendFollowUpEmail(taskFollowUpDraft(task));
+}
+
+void ChannelPageViewModel::sendMemberFollowUp(const TaskPersonGroup& group)
+{
+    sendFollowUpEmail(memberFollowUpDraft(group));
+}
+
+// --- The detail sheet -------------------------------------------------------------------------------
+
+void ChannelPageViewModel::openDetail(const ChannelTask& task)
+{
+    detailDraft_ = TaskDetailDraft::from(task);
+    detailMode_ = ChannelOverviewMode::write;
+    detailError_.reset();
+    confirmingDeleteTask_ = false;
+    Q_EMIT taskBoardChanged();
+}
+
+void ChannelPageViewModel::closeDetail()
+{
+    detailDraft_.reset();
+    detailError_.reset();
+    confirmingDeleteTask_ = false;
+    Q_EMIT taskBoardChanged();
+}
+
+void ChannelPageViewModel::setDetailDraft(TaskDetailDraft draft)
+{
+    if (!detailDraft_) {
+        return;
+    }
+    detailDraft_ = std::move(draft);
+    Q_EMIT taskBoardChanged();
+}
+
+void ChannelPageViewModel::setDetailMode(ChannelOverviewMode mode)
+{
+    detailMode_ = mode;
+    Q_EMIT taskBoardChanged();
+}
+
+std::optional<ChannelTask> ChannelPageViewModel::detailTask() const
+{
+    if (!detailDraft_) {
+        return std::nullopt;
+    }
+    const auto found = std::find_if(
+        tasks_.begin(), tasks_.end(), [&](const ChannelTask& task) { return task.id == detailDraft_->taskID; });
+    return found == tasks_.end() ? std::nullopt : std::optional(*found);
+}
+
+bool ChannelPageViewModel::detailHasChanges() const
+{
+    const auto task = detailTask();
+    return task && !ChannelTaskRules::taskDetailPatch(*detailDraft_, *task).second;
+}
+
+void ChannelPageViewModel::saveTaskDetail()
+{
+    const auto task = detailTask();
+    if (!service_ || !task) {
+        return;
+    }
+    const auto [patch, unchanged] = ChannelTaskRules::taskDetailPatch(*detailDraft_, *task);
+    if (unchanged) {
+        return;
+    }
+    isSavingDetail_ = true;
+    detailError_.reset();
+    Q_EMIT taskBoardChanged();
+    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    flow.run(shared_from_this(),
+        [service = service_, taskID = task->id, patch](std::stop_token stop) {
+            return attempt([&] { return service->updateTask(taskID, patch, stop); });
+        },
+        [this](Outcome<ChannelTask> saved) {
+            isSavingDetail_ = false;
+            if (!saved.ok()) {
+                // The draft stays for another try.
+                detailError_ = channelFailureText(saved.error);
+                Q_EMIT taskBoardChanged();
+                return;
+            }
+            for (auto& held : tasks_) {
+                if (held.id == saved.value->id) {
+                    held = *saved.value;
+                    Q_EMIT tasksChanged();
+                    break;
+                }
+            }
+            detailDraft_.reset();
+            Q_EMIT taskBoardChanged();
+        });
+}
+
+void ChannelPageViewModel::askDeleteTask()
+{
+    confirmingDeleteTask_ = true;
+    detailError_.reset();
+    Q_EMIT taskBoardChanged();
+}
+
+void ChannelPageViewModel::cancelDeleteTask()
+{
+    confirmingDeleteTask_ = false;
+    Q_EMIT taskBoardChanged();
+}
+
+void ChannelPageViewModel::deleteTask()
+{
+    if (!service_ || !detailDraft_) {
+        return;
+    }
+    isDeletingTask_ = true;
+    detailError_.reset();
+    Q_EMIT taskBoardChanged();
+    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    flow.run(shared_from_this(),
+        [service = service_, taskID = detailDraft_->taskID](std::stop_token stop) {
+            return attempt([&] { service->deleteTask(taskID, stop); });
+        },
+        [this, taskID = detailDraft_->taskID](Outcome<ChannelFlow::Done> deleted) {
+            isDeletingTask_ = false;
+            if (!deleted.ok()) {
+                detailError_ = channelFailureText(deleted.error);
+                Q_EMIT taskBoardChanged();
+                return;
+            }
+            if (std::erase_if(tasks_, [&](const ChannelTask& task) { return task.id == taskID; }) > 0) {
+                Q_EMIT tasksChanged();
+            }
+            detailDraft_.reset();
+            confirmingDeleteTask_ = false;
+            Q_EMIT taskBoardChanged();
+        });
+}
+
+void ChannelPageViewModel::sendDetailFollowUp()
+{
+    if (const auto task = detailTask()) {
+        sendTaskFollowUp(*task);
+    }
+}
+
+} // namespace CorvelleUI

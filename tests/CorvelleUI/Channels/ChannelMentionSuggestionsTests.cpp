@@ -1,0 +1,177 @@
+// The chat composer's mention list: which rows the "@" word being typed suggests, the highlight
+// the arrow keys move, and what a pick writes into the draft and sends.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "CorvelleUI/Channels/ChannelModelFixture.h"
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
+
+namespace {
+
+using namespace ChannelModelTesting;
+using CorvelleUI::ChannelMentionRow;
+using CorvelleUI::ChannelPageViewModel;
+
+const std::string mentionMe = "u-ana";
+
+struct MentionFixture : ModelFixture {
+    Channel channel { .id = "c1", .ownerID = mentionMe, .name = "design" };
+    std::shared_ptr<ChannelPageViewModel> page;
+
+    explicit MentionFixture(std::vector<std::pair<std::string, std::optional<std::string>>> people = {
+                                { mentionMe, "ana@example.com" },
+                                { "u-ann", "ann.lee@example.com" },
+                                { "u-zil", "Zilla@example.com" },
+                                { "u-ozi", "ozi@zion.example" },
+                                { "u-zed", std::nullopt },
+                            })
+    {
+        Seeds seeds;
+        for (const auto& [userID, email] : people) {
+            seeds.members.push_back(ChannelMember { .channelID = "c1", .userID = userID });
+            if (email) {
+                seeds.emailByUserID[userID] = *email;
+            }
+        }
+        page = ChannelPageViewModel::create(
+            channel, service, ChannelsIdentity { "token-a", mentionMe, "ana@example.com" }, std::move(seeds), runtime());
+        page->callbacks = callbacks();
+    }
+    using Seeds = ChannelPageViewModel::Seeds;
+
+    std::vector<std::string> suggested() const
+    {
+        std::vector<std::string> ids;
+        for (const auto& row : page->mentionSuggestions()) {
+            ids.push_back(row.id());
+        }
+        return ids;
+    }
+};
+
+TEST(ChannelMentionSuggestions, TheTypedWordPicksTheRows)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases {
+        { "@", { "__zibbo__", mentionMe, "u-ann", "u-zil", "u-ozi", "u-zed" } },
+        { "hi @", { "__zibbo__", mentionMe, "u-ann", "u-zil", "u-ozi", "u-zed" } },
+        { "@zi", { "__zibbo__", "u-zil" } },
+        { "@ZI", { "__zibbo__", "u-zil" } },
+        { "@zibbo", { "__zibbo__" } },
+        { "@zibbo2", {} },
+        { "@an", { mentionMe, "u-ann" } },
+        { "@ann.", { "u-ann" } },
+        { "@ann.lee@ex", { "u-ann" } },
+        { "@uz", { "u-zed" } },
+        { "hi@", {} },
+        { "hi @an there", {} },
+        { "", {} },
+    };
+    MentionFixture f;
+    for (const auto& [draft, rows] : cases) {
+        SCOPED_TRACE(draft);
+        f.page->setMessageDraft(draft);
+        EXPECT_EQ(f.suggested(), rows);
+        EXPECT_EQ(f.page->showsMentionSuggestions(), !rows.empty());
+    }
+}
+
+TEST(ChannelMentionSuggestions, ADismissedListStaysClosedUntilTheDraftChanges)
+{
+    MentionFixture f;
+    f.page->setMessageDraft("hi @a");
+    ASSERT_TRUE(f.page->showsMentionSuggestions());
+    QSignalSpy changed(f.page.get(), &ChannelPageViewModel::mentionSuggestionsChanged);
+    f.page->dismissMentions();
+    EXPECT_FALSE(f.page->showsMentionSuggestions());
+    EXPECT_FALSE(f.page->mentionSuggestions().empty()) << "the rows are still there, only hidden";
+    f.page->setMessageDraft("hi @a");
+    EXPECT_FALSE(f.page->showsMentionSuggestions()) << "the same text is no keystroke";
+    f.page->setMessageDraft("hi @an");
+    EXPECT_TRUE(f.page->showsMentionSuggestions());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(ChannelMentionSuggestions, TheHighlightStopsAtBothEndsAndAcceptsTheFirstRowPastTheEnd)
+{
+    MentionFixture f;
+    f.page->moveMentionHighlight(3);
+    EXPECT_EQ(f.page->mentionHighlightIndex(), 0) << "no list, no highlight";
+
+    f.page->setMessageDraft("@");
+    f.page->moveMentionHighlight(-1);
+    EXPECT_EQ(f.page->mentionHighlightIndex(), 0);
+    f.page->moveMentionHighlight(100);
+    EXPECT_EQ(f.page->mentionHighlightIndex(), 5);
+    f.page->moveMentionHighlight(-2);
+    EXPECT_EQ(f.page->mentionHighlightIndex(), 3);
+
+    // The list narrows to two rows under the highlight: the first is taken.
+    f.page->setMessageDraft("@an");
+    f.page->acceptMentionHighlight();
+    EXPECT_EQ(f.page->messageDraft(), "@ana ");
+    EXPECT_EQ(f.page->mentionHighlightIndex(), 0);
+    EXPECT_FALSE(f.page->showsMentionSuggestions()) << "a pick ends with a space";
+
+    f.page->setMessageDraft("ask @z");
+    f.page->acceptMentionHighlight();
+    EXPECT_EQ(f.page->messageDraft(), "ask @zibbo ");
+    EXPECT_TRUE(f.page->mentionTokens().size() == 1) << "the companion leaves no token";
+
+    f.page->setMessageDraft("no word");
+    f.page->acceptMentionHighlight();
+    EXPECT_EQ(f.page->messageDraft(), "no word");
+}
+
+TEST(ChannelMentionSuggestions, APickWritesTheShortNameAndSendsItsMemberOnce)
+{
+    MentionFixture f;
+    f.page->setMessageDraft("hi @an");
+    f.page->moveMentionHighlight(1);
+    f.page->acceptMentionHighlight();
+    EXPECT_EQ(f.page->messageDraft(), "hi @ann.lee ");
+    EXPECT_EQ(f.page->mentionTokens(), (std::vector<CorvelleUI::MentionToken> { { "ann.lee", "u-ann" } }));
+    f.page->setMessageDraft(f.page->messageDraft() + "and @ann.lee again");
+    f.page->sendMessage();
+    f.settle();
+    ASSERT_FALSE(f.page->messages().empty());
+    EXPECT_EQ(f.page->messages().back().mentions, (std::vector<std::string> { "u-ann" }));
+
+    f.page->setMessageDraft("hi @an");
+    f.page->acceptMentionHighlight();
+    f.page->setMessageDraft("hi ana ");
+    f.page->sendMessage();
+    f.settle();
+    EXPECT_TRUE(f.page->messages().back().mentions.empty()) << "with its @ gone the pick mentions nobody";
+}
+
+TEST(ChannelMentionSuggestions, TwoMembersPickedUnderOneNameAreBothSent)
+{
+    MentionFixture f({ { mentionMe, "ana@example.com" }, { "u-sam1", "sam@one.example" }, { "u-sam2", "sam@two.example" } });
+    f.page->setMessageDraft("@sam");
+    ASSERT_EQ(f.suggested(), (std::vector<std::string> { "u-sam1", "u-sam2" }));
+    f.page->acceptMentionHighlight();
+    f.page->setMessageDraft(f.page->messageDraft() + "@sa");
+    f.page->moveMentionHighlight(1);
+    f.page->acceptMentionHighlight();
+    f.page->setMessageDraft("@sam can you two check?");
+    f.page->sendMessage();
+    f.settle();
+    EXPECT_EQ(f.page->messages().back().mentions, (std::vector<std::string> { "u-sam1", "u-sam2" }));
+}
+
+TEST(ChannelMentionSuggestions, ARowDrawsTheMentionsOfItsNamesAndEachUserHasALabel)
+{
+    using Run = CorvelleUI::MentionRun;
+    EXPECT_EQ(CorvelleUI::ChannelMentions::mentionHighlightRuns("hi @ann.lee, and @annie", { "ann.lee", "ann" }),
+        (std::vector<Run> { { "hi ", false }, { "@ann.lee", true }, { ", and @annie", false } }));
+    EXPECT_TRUE(CorvelleUI::ChannelMentions::mentionHighlightRuns("", { "ann" }).empty());
+
+    MentionFixture f;
+    EXPECT_EQ(f.page->mentionLabel("u-ann"), "ann.lee");
+    EXPECT_EQ(f.page->mentionLabel("u-zed"), "UZ") << "no address: initials";
+    EXPECT_EQ(f.page->mentionLabel("u-left"), "UL") << "a user who left is still named";
+}
+
+} // namespace
