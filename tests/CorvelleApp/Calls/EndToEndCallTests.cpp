@@ -920,3 +920,78 @@ TEST_F(EndToEndCall, ALiveCallsAudioGuardsSayWhenEitherSideGoesUnheardAndTheMicr
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
 }
+
+// A question put to the user while the panel is collapsed: the companion's chip offers to answer
+// it at the ghost, and its click opens the panel on the Ask tab and asks for the answer with the
+// call so far.
+TEST_F(EndToEndCall, AnOpenQuestionInALiveCallBringsTheAskChipWhoseClickAsksForTheAnswerInTheAskTab)
+{
+    useLiveService();
+    api->speakLive({ { yourWords, pcmOf(folder / "you.wav") }, { theirWords, pcmOf(folder / "them.wav") } });
+    api->setLiveNote(liveNoteText + "\nOPEN_QUESTION: yes");
+    // Long enough for the panel to be collapsed before the note comes.
+    api->setReplyTimes({ .rewrite = std::chrono::milliseconds(2500) });
+
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    const auto pid = app.processId();
+    const auto pictures = picturesIn(folder);
+    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
+    Background listening(
+        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
+    CallApplicationSpeaker speaker(callApplication);
+    ASSERT_GT(speaker.pid(), 0);
+    const auto record = waitForControl(pid, "Record this call", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(record) << describeControls(pid) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickOn(*record);
+    const auto noteNow = waitForControl(pid, "Note this moment", std::nullopt);
+    ASSERT_TRUE(noteNow) << describeControls(pid) << log();
+    const auto collapse = waitForControl(pid, "Collapse to the recording bar", std::nullopt);
+    ASSERT_TRUE(collapse) << describeControls(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
+    speaker.say(pcmOf(folder / "them.wav"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return liveAnswers().find(theirWords) != std::string::npos; }, std::chrono::seconds(15)))
+        << liveAnswers();
+
+    // The note is asked for, and the panel collapsed while the answer is on its way.
+    clickOn(*noteNow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clickOn(*collapse);
+    const std::string offer = "Want me to answer that?";
+    const auto chip = waitForControl(pid, offer, std::nullopt, std::chrono::seconds(15));
+    ASSERT_TRUE(chip) << describeControls(pid) << log();
+    EXPECT_EQ(api->liveNoteRequests.load(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "live-call-ask-chip.png");
+    clickOn(*chip);
+
+    // The panel opens on the Ask tab and the answer is asked for, with both sides' words.
+    EXPECT_TRUE(waitForControl(pid, "Summarize so far", std::nullopt)) << "not on the Ask tab\n" << describeControls(pid);
+    EXPECT_TRUE(waitForControl(pid, "Collapse to the recording bar", std::nullopt)) << "not expanded";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        for (const auto& body : api->chatBodies()) {
+            const auto text = messagesOf(body);
+            if (text.find("Answer the question that was just asked to me") != std::string::npos
+                && text.find(yourWords) != std::string::npos && text.find(theirWords) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    })) << "no request asked for the answer with the call so far\n"
+        << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !PlatformTests::findAccessibleControl(pid, offer); }))
+        << "the chip closes on its click";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "live-call-ask-answer.png");
+
+    speaker.hangUp();
+    listening.end();
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+}
