@@ -312,18 +312,14 @@ CallsArea::CallsArea(Dependencies dependencies)
         road.live.languageHint
             = [flags = dependencies.flags] { return CorvelleUI::SpokenLanguageStore { flags }.hint(); };
         if (dependencies.lensCache) {
-            road.live.lenses = [cache = std::weak_ptr<CallLensCache>(dependencies.lensCache)] {
+            // The cache holds nothing of the road: the road may keep it.
+            road.live.lenses = [cache = dependencies.lensCache] {
                 std::vector<CorvelleUI::LensChoice> choices;
-                if (const auto strong = cache.lock()) {
-                    for (const auto& lens : strong->lenses())
-                        choices.push_back({ lens.id, lens.name });
-                }
+                for (const auto& lens : cache->lenses())
+                    choices.push_back({ lens.id, lens.name });
                 return choices;
             };
-            road.live.refreshLenses = [cache = std::weak_ptr<CallLensCache>(dependencies.lensCache)] {
-                if (const auto strong = cache.lock())
-                    strong->refresh();
-            };
+            road.live.refreshLenses = [cache = dependencies.lensCache] { cache->refresh(); };
         }
     }
     road_ = CallRoad::create(std::move(road));

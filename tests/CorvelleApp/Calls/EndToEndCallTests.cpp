@@ -669,6 +669,8 @@ const std::string closingWords = "Thanks everyone";
 const std::string liveNoteText = "## key_points\n- The new release ships on Friday.\n## next_steps\n- Tell the customers on "
                                  "Monday.";
 const std::string liveNoteBullet = "The new release ships on Friday.";
+constexpr const char* lensID = "lens-renewal-review";
+constexpr const char* lensInstructions = "Find what the client needs before renewing.";
 
 } // namespace
 
@@ -689,6 +691,17 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
     ASSERT_FALSE(closing.empty());
     api->speakLive({ { yourWords, you }, { theirWords, them }, { closingWords, closing } });
     api->setLiveNote(liveNoteText + "\nOPEN_QUESTION: no");
+    // A lens of the user's, for the panel's picker.
+    {
+        const auto data = folder / "data" / "Corvelle";
+        std::filesystem::create_directories(data);
+        std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+        Store::SQLiteStore store((data / "quorrel.sqlite").string());
+        store.saveLens({ .id = std::string(lensID),
+            .name = "Renewal review",
+            .instructions = std::string(lensInstructions),
+            .createdAt = Support::Date::now() });
+    }
 
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
@@ -786,6 +799,20 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
         [&] { return !PlatformTests::findAccessibleControl(pid, "Recording \u2014 click to expand"); }))
         << "the chip closes as the panel expands";
 
+    // The lens picker offers the user's lens by name; the pick is saved with its id.
+    const auto lensPicker = waitForControl(pid, "Analysis lens", std::nullopt);
+    ASSERT_TRUE(lensPicker) << describeControls(pid);
+    clickOn(*lensPicker);
+    const auto lens = waitForControl(pid, "Renewal review", std::nullopt);
+    ASSERT_TRUE(lens) << describeControls(pid) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "live-call-lenses.png");
+    clickOn(*lens);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto calls = savedCalls();
+        return calls.size() == 1 && calls.front().lensID == lensID;
+    })) << log();
+
     // The other side's last words, so the live transcript reaches the end of the call.
     speaker.say(closing);
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
@@ -849,6 +876,10 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
     EXPECT_NE(messagesOf(bodies[chatsBeforeStop]).find(raw), std::string::npos)
         << "the polish reads the live transcript\n"
         << messagesOf(bodies[chatsBeforeStop]);
+    ASSERT_GT(bodies.size(), chatsBeforeStop + 1);
+    EXPECT_NE(messagesOf(bodies[chatsBeforeStop + 1]).find(lensInstructions), std::string::npos)
+        << "the recap follows the lens picked in the panel\n"
+        << messagesOf(bodies[chatsBeforeStop + 1]);
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !PlatformTests::findAccessibleControl(pid, "Show the live transcript")
                                                    && !PlatformTests::findAccessibleControl(pid, "Hide the live transcript"); }))
         << "the panel is gone";
