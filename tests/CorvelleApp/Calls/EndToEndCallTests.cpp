@@ -666,6 +666,7 @@ TEST_F(EndToEndCall, ARecordedCallBecomesASavedCallWithItsRecapAndItsAudioIsGone
 namespace {
 
 const std::string closingWords = "Thanks everyone";
+const std::string nodWords = "Right";
 const std::string liveNoteText = "## key_points\n- The new release ships on Friday.\n## next_steps\n- Tell the customers on "
                                  "Monday.";
 const std::string liveNoteBullet = "The new release ships on Friday.";
@@ -683,13 +684,15 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
 {
     useLiveService();
     speak("closing", closingWords);
+    speak("nod", nodWords);
     const auto you = pcmOf(folder / "you.wav");
     const auto them = pcmOf(folder / "them.wav");
     const auto closing = pcmOf(folder / "closing.wav");
     ASSERT_FALSE(you.empty());
     ASSERT_FALSE(them.empty());
     ASSERT_FALSE(closing.empty());
-    api->speakLive({ { yourWords, you }, { theirWords, them }, { closingWords, closing } });
+    api->speakLive(
+        { { yourWords, you }, { theirWords, them }, { closingWords, closing }, { nodWords, pcmOf(folder / "nod.wav") } });
     api->setLiveNote(liveNoteText + "\nOPEN_QUESTION: no");
     // A lens of the user's, for the panel's picker.
     {
@@ -728,12 +731,14 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
     speaker.say(them);
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // The user's nod: the microphone was heard after the other side, so no audio notice comes.
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "nod.wav").string() + "'"), 0);
     clickOn(*drawer);
     std::vector<std::string> names;
     ASSERT_TRUE(PlatformTests::waitUntil(
         [&] {
             names = controlNames(pid);
-            return holdsInOrder(names, { "YOU", yourWords, "THEM", theirWords });
+            return holdsInOrder(names, { "YOU", yourWords, "THEM", theirWords, "YOU", nodWords });
         },
         std::chrono::seconds(20)))
         << describeControls(pid) << liveAnswers() << log();
@@ -983,11 +988,18 @@ TEST_F(EndToEndCall, AnOpenQuestionInALiveCallBringsTheAskChipWhoseClickAsksForT
     ASSERT_TRUE(collapse) << describeControls(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 
-    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
+    // The other side asks, the user answers last: the microphone is not silent while the other
+    // side talks, so no audio notice comes over the panel.
     speaker.say(pcmOf(folder / "them.wav"));
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
     ASSERT_TRUE(PlatformTests::waitUntil(
-        [&] { return liveAnswers().find(theirWords) != std::string::npos; }, std::chrono::seconds(15)))
+        [&] {
+            const auto answers = liveAnswers();
+            return answers.find(theirWords) != std::string::npos && answers.find(yourWords) != std::string::npos;
+        },
+        std::chrono::seconds(15)))
         << liveAnswers();
 
     // The note is asked for, and the panel collapsed while the answer is on its way.
