@@ -996,6 +996,8 @@ void AppController::makeCalls()
             }
         };
     };
+    // The call lenses read off the UI thread, for the calls page and the live-call panel's picker.
+    const auto lensCache = std::make_shared<CallLensCache>(library_->lensStore(), executor_);
     calls_ = std::make_shared<CallsArea>(CallsArea::Dependencies {
         .dataHome = environment_.dataHome,
         .recordings = library_->recordingStore(),
@@ -1018,6 +1020,12 @@ void AppController::makeCalls()
             .open = onAssistant(&AssistantArea::openOverlay),
             .refresh = onAssistant(&AssistantArea::refreshAssistantViews),
             .endPerch = onAssistant(&AssistantArea::endOverlayPerch),
+            .answerOpenQuestion =
+                [weak](const std::function<void()>& openAskTab) {
+                    if (const auto self = weak.lock(); self && self->assistant_) {
+                        self->assistant_->answerOpenQuestion(openAskTab);
+                    }
+                },
         },
         .showNotice = noticesOnCompanion(),
         // Each side of a live call, with the personal dictionary's words (read on its queue).
@@ -1047,6 +1055,7 @@ void AppController::makeCalls()
                     strong->missionEngine()->recordMeeting(hadRecap);
                 }
             },
+        .lensCache = lensCache,
     });
     keep("calls", calls_);
     // Until the calls page exists, the call's status is the status icon's tooltip.
@@ -1065,7 +1074,7 @@ void AppController::makeCalls()
     auto onCallsScreen = wireCallsPage(calls_->road()->calls(),
         CallsPageHooks {
             .road = calls_->road(),
-            .lenses = std::make_shared<CallLensCache>(library_->lensStore(), executor_),
+            .lenses = lensCache,
             .copyText = [pasteboard](const std::string& text) { pasteboard->setString(text); },
             .googleConnected =
                 [google] {

@@ -1,9 +1,12 @@
 #include "FakeSpeechService.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstring>
 
 #include <AccountKit/FakeBackend.h>
 
+#include "Support/Base64.h"
 #include "Support/Date.h"
 #include "Support/Json.h"
 #include "Support/Uuid.h"
@@ -35,7 +38,72 @@ std::size_t deltaSplit(const std::string& transcript)
     return space == std::string::npos ? transcript.size() : space;
 }
 
+// The live sessions' voice detection: 20 ms frames, voiced when their loudness passes about a
+// fiftieth of full scale (the words a test plays are far louder, its silence is zeros).
+constexpr std::int64_t fakeSpeechLiveFrameMs = 20;
+constexpr double fakeSpeechLiveVoicedRms = 650;
+constexpr std::int64_t fakeSpeechLiveSilenceMs = 800;
+
+bool fakeSpeechLiveVoiced(const std::int16_t* samples, std::size_t count)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    return count > 0 && std::sqrt(sum / static_cast<double>(count)) > fakeSpeechLiveVoicedRms;
+}
+
+std::vector<std::int16_t> fakeSpeechLiveSamples(std::string_view bytes)
+{
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// From the first voiced frame to the end of the last one of 16 kHz PCM16; 0 when none is voiced.
+std::int64_t fakeSpeechLiveVoicedMs(const std::vector<std::uint8_t>& pcm16)
+{
+    const auto samples
+        = fakeSpeechLiveSamples(std::string_view(reinterpret_cast<const char*>(pcm16.data()), pcm16.size()));
+    constexpr std::size_t frame = 16 * fakeSpeechLiveFrameMs;
+    std::optional<std::int64_t> first;
+    std::int64_t last = 0;
+    for (std::size_t start = 0, index = 0; start + frame <= samples.size(); start += frame, ++index) {
+        if (fakeSpeechLiveVoiced(samples.data() + start, frame)) {
+            first = first.value_or(static_cast<std::int64_t>(index));
+            last = static_cast<std::int64_t>(index);
+        }
+    }
+    return first ? (last - *first + 1) * fakeSpeechLiveFrameMs : 0;
+}
+
+bool fakeSpeechAsksServerVoiceDetection(const json& message)
+{
+    const auto* session = message.contains("session") ? &message["session"] : nullptr;
+    if (session == nullptr || !session->is_object() || !session->contains("audio")) {
+        return false;
+    }
+    const auto& audio = (*session)["audio"];
+    if (!audio.is_object() || !audio.contains("input") || !audio["input"].is_object()) {
+        return false;
+    }
+    const auto& input = audio["input"];
+    return input.contains("turn_detection") && input["turn_detection"].is_object()
+        && input["turn_detection"].value("type", "") == "server_vad";
+}
+
 } // namespace
+
+// A live session's voice detection as far as it has heard.
+struct FakeSpeechService::LiveSession {
+    // Samples short of a whole frame, kept for the next append.
+    std::vector<std::int16_t> carry;
+    std::int64_t frames = 0;
+    std::optional<std::int64_t> spanStart;
+    std::int64_t lastVoiced = 0;
+    std::string item;
+    int items = 0;
+};
 
 FakeSpeechService::FakeSpeechService(Realtime realtime, std::uint16_t port)
     : FakeSpeechService(realtime, Take {}, port)
@@ -48,7 +116,13 @@ FakeSpeechService::FakeSpeechService(Realtime realtime, Take take, std::uint16_t
 {
     server_.onHttp([this](const LocalWebSocketServer::HttpRequest& request) { return answer(request); });
     server_.onConnect({ WebSocketStep::text(R"({"type":"session.created"})") });
-    server_.onMessage([this](const Support::WebSocketMessage& message) { return answer(message); });
+    server_.onMessage([this](std::size_t connection, const Support::WebSocketMessage& message) {
+        const auto parsed = json::parse(message.data, nullptr, false);
+        if (auto live = parsed.is_object() ? answerLive(connection, parsed) : std::nullopt) {
+            return std::move(*live);
+        }
+        return answer(message);
+    });
     server_.start();
 }
 
@@ -315,7 +389,10 @@ LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketSe
         }
         const auto asked = std::chrono::steady_clock::now();
         std::this_thread::sleep_until(asked + replyTimes().rewrite);
-        const auto content = nextChat();
+        auto content = liveNoteReply(request.body).value_or(std::string());
+        if (content.empty()) {
+            content = nextChat();
+        }
         noteAnswer(AnswerSpan::Kind::rewrite, asked);
         if (request.body.find("\"stream\":true") != std::string::npos) {
             const json chunk = { { "choices", { { { "delta", { { "content", content } } } } } } };
@@ -408,6 +485,148 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
         return steps;
     }
     return {};
+}
+
+void FakeSpeechService::speakLive(std::vector<LiveUtterance> utterances)
+{
+    std::lock_guard lock(mutex_);
+    liveUtterances_.clear();
+    for (const auto& utterance : utterances) {
+        liveUtterances_.emplace_back(utterance.words, fakeSpeechLiveVoicedMs(utterance.pcm16));
+    }
+}
+
+std::map<std::size_t, std::vector<std::string>> FakeSpeechService::liveAnswers() const
+{
+    std::lock_guard lock(mutex_);
+    return liveAnswers_;
+}
+
+void FakeSpeechService::setLiveNote(std::string noteText)
+{
+    std::lock_guard lock(mutex_);
+    liveNote_ = std::move(noteText);
+}
+
+std::optional<std::string> FakeSpeechService::liveNoteReply(const std::string& body)
+{
+    const auto parsed = json::parse(body, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("messages") || !parsed["messages"].is_array()) {
+        return std::nullopt;
+    }
+    for (const auto& message : parsed["messages"]) {
+        if (message.is_object() && message.contains("content") && message["content"].is_string()
+            && message["content"].get<std::string>().starts_with(liveNoteInstructionsStart)) {
+            std::lock_guard lock(mutex_);
+            if (!liveNote_) {
+                return std::nullopt;
+            }
+            ++liveNoteRequests;
+            return liveNote_;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<WebSocketStep>> FakeSpeechService::answerLive(std::size_t connection, const json& message)
+{
+    const std::string kind = message.value("type", "");
+    std::shared_ptr<LiveSession> session;
+    {
+        std::lock_guard lock(mutex_);
+        if (kind == "session.update" && !liveUtterances_.empty() && fakeSpeechAsksServerVoiceDetection(message)) {
+            liveSessions_[connection] = std::make_shared<LiveSession>();
+            return std::vector { WebSocketStep::text(R"({"type":"session.updated"})") };
+        }
+        const auto found = liveSessions_.find(connection);
+        if (found == liveSessions_.end()) {
+            return std::nullopt;
+        }
+        session = found->second;
+    }
+    std::vector<WebSocketStep> steps;
+    if (kind == "input_audio_buffer.append") {
+        const auto audio = Support::base64Decode(message.value("audio", ""));
+        if (!audio) {
+            return steps;
+        }
+        auto& samples = session->carry;
+        const auto more = fakeSpeechLiveSamples(*audio);
+        samples.insert(samples.end(), more.begin(), more.end());
+        constexpr std::size_t frame = 24 * fakeSpeechLiveFrameMs;
+        std::size_t start = 0;
+        for (; start + frame <= samples.size(); start += frame) {
+            const auto index = session->frames++;
+            const bool voiced = fakeSpeechLiveVoiced(samples.data() + start, frame);
+            if (voiced && !session->spanStart) {
+                session->spanStart = index;
+                session->item = "item_live_" + std::to_string(connection) + "_" + std::to_string(++session->items);
+                steps.push_back(WebSocketStep::text(json { { "type", "input_audio_buffer.speech_started" },
+                    { "item_id", session->item }, { "audio_start_ms", index * fakeSpeechLiveFrameMs } }
+                                                        .dump()));
+            }
+            if (voiced) {
+                session->lastVoiced = index;
+            } else if (session->spanStart
+                && (index - session->lastVoiced) * fakeSpeechLiveFrameMs >= fakeSpeechLiveSilenceMs) {
+                auto ended = endLiveSpan(connection, *session);
+                steps.insert(steps.end(), std::make_move_iterator(ended.begin()), std::make_move_iterator(ended.end()));
+            }
+        }
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(start));
+        return steps;
+    }
+    if (kind == "input_audio_buffer.commit") {
+        if (failure_.load() != Failure::none) {
+            return failure_.load() == Failure::stalls ? steps : std::vector { WebSocketStep::drop() };
+        }
+        if (session->spanStart) {
+            return endLiveSpan(connection, *session);
+        }
+        return std::vector { WebSocketStep::text(json { { "type", "error" },
+            { "error",
+                { { "type", "invalid_request_error" }, { "code", "input_audio_buffer_commit_empty" },
+                    { "message",
+                        "Error committing input audio buffer: buffer too small. Expected at least 100ms of audio, "
+                        "but buffer only has 0.00ms of audio." } } } }
+                                                          .dump()) };
+    }
+    return std::nullopt;
+}
+
+std::vector<WebSocketStep> FakeSpeechService::endLiveSpan(std::size_t connection, LiveSession& session)
+{
+    const auto spoken = (session.lastVoiced - *session.spanStart + 1) * fakeSpeechLiveFrameMs;
+    session.spanStart.reset();
+    std::string words;
+    {
+        std::lock_guard lock(mutex_);
+        std::int64_t nearest = -1;
+        for (const auto& [text, voicedMs] : liveUtterances_) {
+            const auto distance = std::abs(voicedMs - spoken);
+            if (nearest < 0 || distance < nearest) {
+                nearest = distance;
+                words = text;
+            }
+        }
+        liveAnswers_[connection].push_back(words);
+    }
+    const auto item = session.item;
+    const auto firstWords = words.substr(0, deltaSplit(words));
+    return {
+        WebSocketStep::text(json { { "type", "input_audio_buffer.speech_stopped" }, { "item_id", item },
+            { "audio_end_ms", (session.lastVoiced + 1) * fakeSpeechLiveFrameMs } }
+                                .dump()),
+        WebSocketStep::text(json { { "type", "input_audio_buffer.committed" }, { "item_id", item } }.dump()),
+        WebSocketStep::pause(replyTimes().transcription),
+        WebSocketStep::text(
+            json { { "type", "conversation.item.input_audio_transcription.delta" }, { "item_id", item },
+                { "delta", firstWords } }
+                .dump()),
+        WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
+            { "item_id", item }, { "transcript", words } }
+                                .dump()),
+    };
 }
 
 } // namespace CorvelleAppTests

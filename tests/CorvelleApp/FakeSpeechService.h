@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -156,6 +158,45 @@ private:
     std::condition_variable holdChanged_;
     enum class Hold { none, asked, holding, released } hold_ = Hold::none;
     TestPeers::LocalWebSocketServer server_;
+
+public:
+    // A call transcribed live: what one side says, and the audio of it as the test plays it
+    // (16 kHz mono PCM16).
+    struct LiveUtterance {
+        std::string words;
+        std::vector<std::uint8_t> pcm16;
+    };
+    // From now on a transcription session that asks for server voice detection is answered as
+    // the real service answers one: "input_audio_buffer.speech_started" when a voiced span
+    // begins, and once 800 ms of silence end it, the item committed, one delta with its first
+    // words and "conversation.item.input_audio_transcription.completed". The words are those of
+    // the utterance (of either side) whose voiced length is nearest the span's, so a side fed
+    // the other side's audio answers with the other side's words. A commit ends a span still
+    // open; with none open it is refused as too small, as the real service refuses an empty
+    // buffer. Without this call such sessions are answered at their commit, like any other.
+    void speakLive(std::vector<LiveUtterance> utterances);
+    // The words each live session answered, by the number of its connection, in order.
+    std::map<std::size_t, std::vector<std::string>> liveAnswers() const;
+    // The reply to a chat request whose first message opens with the live notes' instructions
+    // (`liveNoteInstructionsStart`); until set, such a request is answered like any other.
+    void setLiveNote(std::string noteText);
+    // The live notes' requests answered so far.
+    std::atomic<int> liveNoteRequests { 0 };
+    static constexpr const char* liveNoteInstructionsStart = "You are producing LIVE MEETING NOTES";
+
+private:
+    struct LiveSession;
+    // The answer of a message on a live session; none when the connection is not one.
+    std::optional<std::vector<TestPeers::WebSocketStep>> answerLive(
+        std::size_t connection, const Support::Json::json& message);
+    std::vector<TestPeers::WebSocketStep> endLiveSpan(std::size_t connection, LiveSession& session);
+    std::optional<std::string> liveNoteReply(const std::string& body);
+
+    // The utterances' words and voiced lengths in milliseconds.
+    std::vector<std::pair<std::string, std::int64_t>> liveUtterances_;
+    std::map<std::size_t, std::shared_ptr<LiveSession>> liveSessions_;
+    std::map<std::size_t, std::vector<std::string>> liveAnswers_;
+    std::optional<std::string> liveNote_;
 };
 
 } // namespace CorvelleAppTests

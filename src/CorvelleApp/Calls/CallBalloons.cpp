@@ -130,6 +130,8 @@ void CallBalloons::recordAction(bool recording, const std::optional<std::string>
 
 void CallBalloons::recordingStarted()
 {
+    // Each call's insights count their questions from the start again.
+    askOfferPolicy_.consumedToken = 0;
     callPrompt_->dismiss();
     recordConfirm_->dismiss();
     sharedUndo_->dismiss();

@@ -76,7 +76,8 @@ public:
         std::function<void()> stop);
 
     // A call recording started: the prompt and the confirmation close, so does the shared card,
-    // and the notes hint shows, once per installation.
+    // and the notes hint shows, once per installation. The ask-offer gate starts again at 0,
+    // since the new call's insights number their questions from 1.
     void recordingStarted();
     // A call recording stopped: the confirmation, the notes hint and the chip close.
     void recordingStopped();

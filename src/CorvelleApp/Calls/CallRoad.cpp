@@ -323,6 +323,7 @@ void CallRoad::stopForQuit()
         dependencies_.live.overlay->flushNotes();
         if (currentCallID_ && liveEngine_ && !liveEngine_->noteText().empty())
             saveLiveNotes(liveEngine_->noteText(), *currentCallID_);
+        openQuestionSub_.cancel();
         std::exchange(liveSession_, nullptr)->stop();
         liveEngine_.reset();
         dependencies_.live.overlay->closePanel();
@@ -356,13 +357,16 @@ void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session,
     audioWatchdog_.emplace(60, 200, 20);
     micSilence_.emplace(60, 200, 15, 3);
     liveSession_ = std::move(session);
-    liveSession_->start(std::nullopt, 16000);
+    liveSession_->start(live.languageHint ? live.languageHint() : std::nullopt, 16000);
     liveEngine_ = CallPipeline::LiveInsightsEngine::create(
         liveSession_->transcript(), live.summarize, live.clock, live.mainQueue, live.executor);
     liveLines_ = std::make_shared<CorvelleUI::LiveTranscriptListModel>(liveSession_->transcript());
     liveNote_ = std::make_shared<CorvelleUI::LiveNoteModel>(liveEngine_);
     auto& overlay = *live.overlay;
     const std::weak_ptr<CallRoad> weak = weak_from_this();
+    if (live.refreshLenses)
+        live.refreshLenses();
+    overlay.lenses = live.lenses;
     overlay.onNotesSave = [weak, callID](const QString& text) {
         if (const auto self = weak.lock())
             self->saveCallNotes(text.toStdString(), callID);
@@ -399,6 +403,26 @@ void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session,
     };
     liveAsk_ = live.askViewModel ? live.askViewModel() : nullptr;
     overlay.show(liveLines_, "", liveNote_, liveAsk_);
+    if (dependencies_.surfaces.liveCallStarted)
+        dependencies_.surfaces.liveCallStarted();
+    // Each open question goes to the ask chip with its token; the engine publishes on the main queue.
+    openQuestionSub_ = liveEngine_->openQuestion().subscribe(
+        [weak, engine = std::weak_ptr<CallPipeline::LiveInsightsEngine>(liveEngine_)](bool openQuestion) {
+            const auto self = weak.lock();
+            const auto strong = engine.lock();
+            if (!self || !strong || self->liveEngine_ != strong || !self->dependencies_.surfaces.offerAsk)
+                return;
+            const auto& overlay = self->dependencies_.live.overlay;
+            self->dependencies_.surfaces.offerAsk(openQuestion, strong->openQuestionToken(), overlay->isExpanded(),
+                [weak] {
+                    if (const auto road = weak.lock(); road && road->liveSession_) {
+                        auto& overlay = *road->dependencies_.live.overlay;
+                        if (overlay.selection())
+                            overlay.selection()->setTab(CorvelleUI::LiveCallTab::ask);
+                        overlay.expand();
+                    }
+                });
+        });
 }
 
 void CallRoad::stopLive(
@@ -408,6 +432,7 @@ void CallRoad::stopLive(
     live.overlay->flushNotes();
     const std::string noteText = liveEngine_ ? liveEngine_->noteText() : std::string();
     live.overlay->closePanel();
+    openQuestionSub_.cancel();
     auto session = std::exchange(liveSession_, nullptr);
     auto engine = std::exchange(liveEngine_, nullptr);
     audioWatchdog_.reset();

@@ -16,7 +16,9 @@
 #include "CallPipeline/LiveCallSession.h"
 #include "CallPipeline/LiveInsightsEngine.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
+#include "CorvelleUI/Calls/LiveCallPanelState.h"
 #include "Support/Date.h"
+#include "Support/Subscription.h"
 
 class QObject;
 
@@ -98,6 +100,14 @@ public:
         std::function<void(bool hadRecap)> recordMeeting;
         // The audio notice at the ghost closes (a guard's recovery, the stop).
         std::function<void()> dismissGuardianNotice;
+        // A live call started: the notes hint (once per installation), and its open questions
+        // counted afresh.
+        std::function<void()> liveCallStarted;
+        // The live insights published their open-question flag with its token (CallBalloons::
+        // openQuestionPublished): `panelExpanded` spends the question without a chip; `openAskTab`
+        // switches the live-call panel to its ask tab and expands it.
+        std::function<void(bool openQuestion, std::int64_t token, bool panelExpanded, std::function<void()> openAskTab)>
+            offerAsk;
     };
 
     // A call transcribed live: its session (none: live transcription is off or unavailable, read
@@ -114,6 +124,14 @@ public:
         std::function<std::optional<std::string>(const std::string& notes, std::stop_token stop)> enhanceNotes;
         // The Ask tab's view model for the call; none leaves the tab empty.
         std::function<std::shared_ptr<QObject>()> askViewModel;
+        // The spoken language the user chose (its code; none: detected), read at each live start
+        // on the UI thread as the live flag is; none hands the transcribers no hint.
+        std::function<std::optional<std::string>()> languageHint;
+        // The analysis lenses the panel's picker offers, with their ids: read from a cache (must
+        // not block, it is asked at every redraw of the picker), which `refreshLenses` reads
+        // again off the UI thread at each live start.
+        std::function<std::vector<CorvelleUI::LensChoice>()> lenses;
+        std::function<void()> refreshLenses;
     };
 
     struct Dependencies {
@@ -239,6 +257,8 @@ private:
     std::shared_ptr<QObject> liveAsk_;
     std::optional<CallCapture::SystemAudioWatchdog> audioWatchdog_;
     std::optional<CallCapture::MicSilenceDetector> micSilence_;
+    // The live insights' open-question flag, followed while the live call runs.
+    Support::Subscription openQuestionSub_;
 };
 
 } // namespace CorvelleApp

@@ -15,6 +15,7 @@
 #include "CorvelleApp/Calls/CallBalloons.h"
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Companion/CompanionPanels.h"
+#include "CorvelleApp/Calls/CallsPageHooks.h"
 #include "CorvelleUI/Hub/SpokenLanguage.h"
 #include "CorvelleUI/Panels/CallNotepadPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
@@ -256,6 +257,22 @@ CallsArea::CallsArea(Dependencies dependencies)
                     if (const auto strong = panels.lock(); strong && strong->guardian())
                         strong->guardian()->dismiss();
                 },
+            .liveCallStarted =
+                [balloons] {
+                    if (const auto strong = balloons.lock())
+                        strong->recordingStarted();
+                },
+            .offerAsk =
+                [balloons, answer = dependencies.assistant.answerOpenQuestion](bool openQuestion, std::int64_t token,
+                    bool panelExpanded, std::function<void()> openAskTab) {
+                    const auto strong = balloons.lock();
+                    if (!strong)
+                        return;
+                    CallBalloons::AskTarget target { .overlayExpanded = panelExpanded };
+                    if (answer)
+                        target.openAskTab = [answer, openAskTab] { answer(openAskTab); };
+                    strong->openQuestionPublished(openQuestion, token, std::move(target));
+                },
         },
     };
     if (dependencies.makeLiveTranscriber && dependencies.liveOverlay) {
@@ -292,6 +309,18 @@ CallsArea::CallsArea(Dependencies dependencies)
             return text.empty() ? std::nullopt : std::optional(std::move(text));
         };
         road.live.askViewModel = dependencies.makeAskViewModel;
+        road.live.languageHint
+            = [flags = dependencies.flags] { return CorvelleUI::SpokenLanguageStore { flags }.hint(); };
+        if (dependencies.lensCache) {
+            // The cache holds nothing of the road: the road may keep it.
+            road.live.lenses = [cache = dependencies.lensCache] {
+                std::vector<CorvelleUI::LensChoice> choices;
+                for (const auto& lens : cache->lenses())
+                    choices.push_back({ lens.id, lens.name });
+                return choices;
+            };
+            road.live.refreshLenses = [cache = dependencies.lensCache] { cache->refresh(); };
+        }
     }
     road_ = CallRoad::create(std::move(road));
     if (dependencies.callNotepad)

@@ -48,6 +48,7 @@ class VoiceTransport;
 namespace CorvelleApp {
 
 class CallBalloons;
+class CallLensCache;
 class CompanionPanels;
 
 // The calls of the application: the call microphone and the system-audio tap under one
@@ -75,6 +76,8 @@ public:
             std::function<void()> open;
             std::function<void()> refresh;
             std::function<void()> endPerch;
+            // The ask chip's tap: `openAskTab`, then the suggested answer asked of the in-call chat.
+            std::function<void(std::function<void()> openAskTab)> answerOpenQuestion;
         } assistant;
         ShowNotice showNotice;
         // The live side of a call: a transcriber of one of its sides (none: no live transcription
@@ -87,6 +90,9 @@ public:
         std::shared_ptr<Support::Executor> executor;
         // A finished call, with or without its recap: the first-meeting mission.
         std::function<void(bool hadRecap)> recordMeeting;
+        // The call lenses as read off the UI thread, shared with the calls page: the live-call
+        // panel's lens picker.
+        std::shared_ptr<CallLensCache> lensCache;
     };
 
     // Set in the mode store's flags: calls are not transcribed live.

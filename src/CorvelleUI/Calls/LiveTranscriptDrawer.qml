@@ -18,9 +18,34 @@ Column {
 
     spacing: 0
 
+    // Eases to the end after a new line or an interim change, once the rows are laid out. An end
+    // that did not move starts no motion: interim text that keeps the list's height draws one
+    // frame, not a whole animation's worth at every word.
     function stickToBottom() {
         if (list.visible)
-            scrollDown.restart()
+            Qt.callLater(drawer.easeToEnd)
+    }
+    function easeToEnd() {
+        if (!list.visible)
+            return
+        list.forceLayout()
+        if (!scrollDown.running && Math.abs(list.contentY - scrollDown.to) < 0.5)
+            return
+        scrollDown.restart()
+    }
+    // Interim text that wrapped onto a new line is followed at once (it changes several times a
+    // second, so easing it would keep the panel drawing); a motion under way to a new final line
+    // carries on to the new end by itself.
+    function followInterim() {
+        if (list.visible)
+            Qt.callLater(drawer.jumpToEnd)
+    }
+    function jumpToEnd() {
+        if (!list.visible || scrollDown.running)
+            return
+        list.forceLayout()
+        if (Math.abs(list.contentY - scrollDown.to) >= 0.5)
+            list.positionViewAtEnd()
     }
 
     Rectangle {
@@ -128,7 +153,7 @@ Column {
     Connections {
         target: drawer.transcript
         ignoreUnknownSignals: true
-        function onInterimChanged() { drawer.stickToBottom() }
+        function onInterimChanged() { drawer.followInterim() }
     }
     Item {
         width: 1

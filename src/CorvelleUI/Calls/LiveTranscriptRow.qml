@@ -36,6 +36,9 @@ Column {
             font.family: GhostTheme.fontFamily
             font.pointSize: GhostTheme.points(10)
             font.weight: Font.Bold
+            // Read before the line, so who said it is heard too.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             objectName: "transcript-stamp"

@@ -7,7 +7,8 @@ namespace CorvelleUI {
 // Offers each open question of a call at most once. One per process, owned by the application;
 // UI thread only.
 struct AskOfferPolicy {
-    // The highest open-question token already offered; only grows.
+    // The highest open-question token already offered; only grows during a call, and is 0 again
+    // at the next call's start.
     std::int64_t consumedToken = 0;
 
     // Run each time the live insights publish their open-question flag, with the token read at

@@ -249,3 +249,16 @@ TEST_F(CallBalloonsFixture, TheShareOfferTheSharedCardAndTheUndoFailedPinFollowE
     EXPECT_FALSE(shared().isShown());
     EXPECT_EQ(sharedCount, 1);
 }
+
+TEST_F(CallBalloonsFixture, ANewCallsFirstQuestionIsOfferedThoughTheLastCallHadOneWithTheSameToken)
+{
+    balloons->recordingStarted();
+    balloons->openQuestionPublished(true, 1, {});
+    ASSERT_EQ(chip().showCount, 1);
+    balloons->recordingStopped();
+    // The next call's insights number their questions from 1 again.
+    balloons->recordingStarted();
+    EXPECT_EQ(balloons->askOfferPolicy().consumedToken, 0);
+    balloons->openQuestionPublished(true, 1, {});
+    EXPECT_EQ(chip().showCount, 2);
+}

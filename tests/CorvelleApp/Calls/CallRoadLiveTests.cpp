@@ -39,12 +39,17 @@ public:
 // One side's transcriber: what it was asked to do, and its handlers for the test to call.
 class CallRoadLiveTranscriber final : public VoiceClient::LiveCallHandlerSlots {
 public:
-    void start(const std::optional<std::string>&, int sampleRate) override { startedAt = sampleRate; }
+    void start(const std::optional<std::string>& languageHint, int sampleRate) override
+    {
+        startedAt = sampleRate;
+        hint = languageHint;
+    }
     void feed(std::span<const std::uint8_t> pcm16) override { fed += pcm16.size(); }
     void finish() override { ++finished; }
     void stop() override { ++stopped; }
 
     int startedAt = 0;
+    std::optional<std::string> hint;
     std::size_t fed = 0;
     int finished = 0;
     int stopped = 0;
@@ -103,6 +108,19 @@ struct LiveRoadRig {
     std::shared_ptr<CorvelleUI::ZibboViewModel> ask
         = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {});
     std::shared_ptr<CallRoad> road;
+    // What the insights' model answers; none by default.
+    std::optional<std::string> summary;
+    struct Offer {
+        bool openQuestion;
+        std::int64_t token;
+        bool expanded;
+        bool operator==(const Offer&) const = default;
+    };
+    std::vector<Offer> offers;
+    std::function<void()> lastOpenAskTab;
+    std::optional<std::string> languageHint;
+    std::vector<CorvelleUI::LensChoice> lensList;
+    int lensRefreshes = 0;
 
     LiveRoadRig()
     {
@@ -153,6 +171,12 @@ struct LiveRoadRig {
                     events.push_back("notice." + symbol + "=" + text);
                 },
                 .dismissGuardianNotice = log("notice.dismiss"),
+                .liveCallStarted = log("live.started"),
+                .offerAsk =
+                    [this](bool openQuestion, std::int64_t token, bool expanded, std::function<void()> openAskTab) {
+                        offers.push_back({ openQuestion, token, expanded });
+                        lastOpenAskTab = std::move(openAskTab);
+                    },
             },
             .live = {
                 .makeSession = [this]() -> std::shared_ptr<CallPipeline::LiveCallSession> {
@@ -165,13 +189,16 @@ struct LiveRoadRig {
                         },
                         queue, executor);
                 },
-                .summarize = [](const std::string&, std::stop_token) { return std::optional<std::string>(); },
+                .summarize = [this](const std::string&, std::stop_token) { return summary; },
                 .clock = std::make_shared<Support::ManualClock>(),
                 .mainQueue = queue,
                 .executor = executor,
                 .overlay = overlay,
                 .enhanceNotes = {},
                 .askViewModel = [this] { return ask; },
+                .languageHint = [this] { return languageHint; },
+                .lenses = [this] { return lensList; },
+                .refreshLenses = [this] { ++lensRefreshes; },
             },
         };
         road = CallRoad::create(std::move(dependencies));
@@ -445,6 +472,87 @@ TEST(CallRoadLive, RequestsDuringALiveCallOpenThePanelOnTheirTab)
     EXPECT_TRUE(rig.overlay->isExpanded());
     EXPECT_EQ(rig.overlay->selection()->tab(), CorvelleUI::LiveCallTab::mynotes);
     EXPECT_FALSE(rig.notepadTouched()) << "neither the call notepad";
+}
+
+TEST(CallRoadLive, EachOpenQuestionOfTheInsightsGoesToTheAskChipWithItsTokenAndItsTapOpensTheAskTab)
+{
+    LiveRoadRig rig;
+    rig.road->startCall(std::nullopt);
+    ASSERT_NE(rig.road->liveSession(), nullptr);
+    EXPECT_EQ(std::count(rig.events.begin(), rig.events.end(), "live.started"), 1);
+    // The flag as it is at the start: no question.
+    ASSERT_EQ(rig.offers, (std::vector<LiveRoadRig::Offer> { { false, 0, true } }));
+
+    rig.summary = "## key_points\n- The deck is due on Friday.\nOPEN_QUESTION: yes";
+    rig.say(1, "Can you send us the deck by Friday?", 1000);
+    rig.overlay->collapse();
+    rig.overlay->onNoteNow();
+    rig.drain();
+    ASSERT_EQ(rig.offers.size(), 2U);
+    EXPECT_EQ(rig.offers.back(), (LiveRoadRig::Offer { true, 1, false })) << "a question, its token, a collapsed panel";
+
+    // The chip's tap: the panel on its ask tab, expanded.
+    rig.overlay->selection()->setTab(CorvelleUI::LiveCallTab::mynotes);
+    ASSERT_TRUE(rig.lastOpenAskTab);
+    rig.lastOpenAskTab();
+    EXPECT_EQ(rig.overlay->selection()->tab(), CorvelleUI::LiveCallTab::ask);
+    EXPECT_TRUE(rig.overlay->isExpanded());
+
+    // The same question again keeps its token; once answered, the next one counts up.
+    rig.say(0, "Sure, I will.", 3000);
+    rig.overlay->onNoteNow();
+    rig.drain();
+    EXPECT_EQ(rig.offers.back(), (LiveRoadRig::Offer { true, 1, true }));
+    rig.summary = "## key_points\n- The deck goes out on Friday.\nOPEN_QUESTION: no";
+    rig.say(1, "Great, thanks.", 5000);
+    rig.overlay->onNoteNow();
+    rig.drain();
+    rig.summary = "## key_points\n- The deck goes out on Friday.\nOPEN_QUESTION: yes";
+    rig.say(1, "And the budget?", 7000);
+    rig.overlay->onNoteNow();
+    rig.drain();
+    EXPECT_EQ(rig.offers.back(), (LiveRoadRig::Offer { true, 2, true }));
+
+    // After the stop nothing reaches the chip, and a tap kept from before opens nothing.
+    const auto before = rig.offers.size();
+    rig.road->stopCall();
+    rig.drain();
+    EXPECT_EQ(rig.offers.size(), before);
+    rig.lastOpenAskTab();
+    EXPECT_FALSE(rig.overlay->isExpanded());
+}
+
+TEST(CallRoadLive, BothSidesStartWithTheSpokenLanguageReadAtEachCallStart)
+{
+    LiveRoadRig rig;
+    for (const std::optional<std::string>& hint : { std::optional<std::string>("pt-BR"), std::optional<std::string>() }) {
+        rig.languageHint = hint;
+        rig.transcribers.clear();
+        rig.road->startCall(std::nullopt);
+        ASSERT_EQ(rig.transcribers.size(), 2U);
+        EXPECT_EQ(rig.transcribers[0]->hint, hint);
+        EXPECT_EQ(rig.transcribers[1]->hint, hint);
+        rig.road->stopCall();
+        rig.drain();
+    }
+}
+
+TEST(CallRoadLive, ThePanelsLensPickerOffersTheLensesWithTheirIdsReadAgainAtEachStart)
+{
+    LiveRoadRig rig;
+    rig.lensList = { { "lens-discovery", "Client discovery" }, { "lens-onboarding", "Onboarding review" } };
+    rig.road->startCall(std::nullopt);
+    EXPECT_EQ(rig.lensRefreshes, 1);
+    ASSERT_EQ(rig.panels.size(), 1U);
+    ASSERT_TRUE(rig.panels[0]->content.lenses);
+    EXPECT_EQ(rig.panels[0]->content.lenses(), rig.lensList);
+    // A lens added meanwhile is offered at the next redraw.
+    rig.lensList.push_back({ "lens-sales", "Sales" });
+    EXPECT_EQ(rig.panels[0]->content.lenses(), rig.lensList);
+    rig.road->stopCall();
+    rig.drain();
+    rig.road->startCall(std::nullopt);
+    EXPECT_EQ(rig.lensRefreshes, 2);
 }
 
 } // namespace

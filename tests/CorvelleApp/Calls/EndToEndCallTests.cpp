@@ -4,6 +4,8 @@
 // call notepad and speaks, the other side answers; the call application hangs up and the stop
 // confirmation's button ends the recording; the call is processed against the local fake of the
 // speech service into a saved call with its recap, and its audio is gone.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -281,6 +283,45 @@ std::string messagesOf(const std::string& body)
     return text;
 }
 
+// The names of the program's showing accessible objects, depth first.
+std::vector<std::string> controlNames(pid_t pid)
+{
+    std::vector<std::string> names;
+    for (const auto& control : PlatformTests::accessibleControls(pid)) {
+        names.push_back(control.name);
+    }
+    return names;
+}
+
+// Whether `names` holds each of `wanted` in that order (others between them).
+bool holdsInOrder(const std::vector<std::string>& names, const std::vector<std::string>& wanted)
+{
+    auto at = names.begin();
+    for (const auto& name : wanted) {
+        at = std::find(at, names.end(), name);
+        if (at == names.end()) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+// The first showing object whose name starts with `prefix`, ignoring case.
+std::optional<PlatformTests::AccessibleControl> controlStartingWith(pid_t pid, const std::string& prefix)
+{
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    for (const auto& control : PlatformTests::accessibleControls(pid)) {
+        if (lower(control.name).starts_with(lower(prefix))) {
+            return control;
+        }
+    }
+    return std::nullopt;
+}
+
 class EndToEndCall : public ::testing::Test {
 protected:
     void SetUp() override
@@ -310,6 +351,37 @@ protected:
     }
 
     std::string log() const { return readFile(folder / "corvelle.log"); }
+
+    // A speech service whose realtime socket speaks, in place of the refusing one; its live
+    // transcription starts once the test says what is spoken (`speakLive`).
+    void useLiveService()
+    {
+        api = std::make_unique<FakeSpeechService>(FakeSpeechService::Realtime::speaks);
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json")
+            << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api->port() << "/v1\"}\n";
+    }
+
+    // `words` spoken into `<name>.wav` (16 kHz mono), after a breath of silence.
+    void speak(const std::string& name, const std::string& words) const
+    {
+        const auto raw = folder / (name + "-raw.wav");
+        const auto spoken = folder / (name + ".wav");
+        ASSERT_EQ(runCommand("espeak-ng -w '" + raw.string() + "' '" + words + "' && sox '" + raw.string()
+                      + "' -r 16000 -c 1 -b 16 '" + spoken.string() + "' pad 0.5 0.3"),
+            0);
+    }
+
+    // What each live socket answered, for a failure's message.
+    std::string liveAnswers() const
+    {
+        std::string text;
+        for (const auto& [connection, answers] : api->liveAnswers()) {
+            for (const auto& answer : answers) {
+                text += "socket " + std::to_string(connection) + ": " + answer + "\n";
+            }
+        }
+        return text;
+    }
 
     // The flag in the program's database before its launch.
     void disableLiveTranscription() const
@@ -424,7 +496,10 @@ TEST_F(EndToEndCall, ALiveCallWhoseRealtimeServiceRefusesOpensThePanelAndIsTrans
 
 TEST_F(EndToEndCall, ARecordedCallBecomesASavedCallWithItsRecapAndItsAudioIsGone)
 {
-    // Without live transcription: the notes go to the call notepad, the transcript comes from the tracks.
+    // Without live transcription: the notes go to the call notepad, the transcript comes from the
+    // tracks, though the service would transcribe the call live.
+    useLiveService();
+    api->speakLive({ { yourWords, pcmOf(folder / "you.wav") }, { theirWords, pcmOf(folder / "them.wav") } });
     disableLiveTranscription();
     api->holdNextTranscription();
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
@@ -582,7 +657,384 @@ TEST_F(EndToEndCall, ARecordedCallBecomesASavedCallWithItsRecapAndItsAudioIsGone
     EXPECT_EQ(messagesOf(chats[1]).find(polished), std::string::npos) << "the recap reads the unpolished words";
     EXPECT_NE(messagesOf(chats[2]).find(recap), std::string::npos) << messagesOf(chats[2]);
     EXPECT_EQ(api->transcriptions.load(), 2);
+    EXPECT_TRUE(api->liveAnswers().empty()) << liveAnswers();
 
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+namespace {
+
+const std::string closingWords = "Thanks everyone";
+const std::string nodWords = "Right";
+const std::string liveNoteText = "## key_points\n- The new release ships on Friday.\n## next_steps\n- Tell the customers on "
+                                 "Monday.";
+const std::string liveNoteBullet = "The new release ships on Friday.";
+constexpr const char* lensID = "lens-renewal-review";
+constexpr const char* lensInstructions = "Find what the client needs before renewing.";
+
+} // namespace
+
+// Both sides transcribed live: the radar's Record opens the live-call panel with no call
+// notepad; the drawer shows the user's words under "YOU" and the other side's under "THEM", in
+// order; "Note this moment" stores the moment and brings the note; the Ask tab's "Summarize so
+// far" asks about both sides' words; the panel collapses to its chip and back; after Stop the
+// saved call's transcript is the live one, and nothing went to the batch transcription.
+TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTranscriptNotesAndMoment)
+{
+    useLiveService();
+    speak("closing", closingWords);
+    speak("nod", nodWords);
+    const auto you = pcmOf(folder / "you.wav");
+    const auto them = pcmOf(folder / "them.wav");
+    const auto closing = pcmOf(folder / "closing.wav");
+    ASSERT_FALSE(you.empty());
+    ASSERT_FALSE(them.empty());
+    ASSERT_FALSE(closing.empty());
+    api->speakLive(
+        { { yourWords, you }, { theirWords, them }, { closingWords, closing }, { nodWords, pcmOf(folder / "nod.wav") } });
+    api->setLiveNote(liveNoteText + "\nOPEN_QUESTION: no");
+    // A lens of the user's, for the panel's picker.
+    {
+        const auto data = folder / "data" / "Corvelle";
+        std::filesystem::create_directories(data);
+        std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+        Store::SQLiteStore store((data / "quorrel.sqlite").string());
+        store.saveLens({ .id = std::string(lensID),
+            .name = "Renewal review",
+            .instructions = std::string(lensInstructions),
+            .createdAt = Support::Date::now() });
+    }
+
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    const auto pid = app.processId();
+    const auto pictures = picturesIn(folder);
+    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
+    Background listening(
+        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
+    CallApplicationSpeaker speaker(callApplication);
+    ASSERT_GT(speaker.pid(), 0);
+
+    const auto record = waitForControl(pid, "Record this call", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(record) << describeControls(pid) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickOn(*record);
+    const auto drawer = waitForControl(pid, "Show the live transcript", std::nullopt);
+    ASSERT_TRUE(drawer) << describeControls(pid) << log();
+    EXPECT_FALSE(PlatformTests::findAccessibleControl(pid, "Call notes", "text")) << "no call notepad";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+
+    // The user speaks, the other side answers; the opened drawer shows both, in order.
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
+    speaker.say(them);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // The user's nod: the microphone was heard after the other side, so no audio notice comes.
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "nod.wav").string() + "'"), 0);
+    clickOn(*drawer);
+    std::vector<std::string> names;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            names = controlNames(pid);
+            return holdsInOrder(names, { "YOU", yourWords, "THEM", theirWords, "YOU", nodWords });
+        },
+        std::chrono::seconds(20)))
+        << describeControls(pid) << liveAnswers() << log();
+    EXPECT_FALSE(holdsInOrder(names, { "THEM", yourWords })) << "the user's words are not the other side's";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture(pictures / "live-call-both-sides.png");
+
+    // "Note this moment": the moment is stored and the note comes under its headings.
+    const auto noteNow = waitForControl(pid, "Note this moment", std::nullopt);
+    ASSERT_TRUE(noteNow) << describeControls(pid);
+    clickOn(*noteNow);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto calls = savedCalls();
+        return calls.size() == 1 && calls.front().highlights && calls.front().highlights->size() == 1;
+    })) << "the moment is stored\n"
+        << log();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        return PlatformTests::findAccessibleControl(pid, liveNoteBullet).has_value()
+            && controlStartingWith(pid, "Key points").has_value() && controlStartingWith(pid, "Next steps").has_value();
+    })) << describeControls(pid) << log();
+    EXPECT_EQ(api->liveNoteRequests.load(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "live-call-note.png");
+
+    // Ask, then "Summarize so far": the request holds both sides' words, the reply shows.
+    const auto askTab = waitForControl(pid, "Ask", std::nullopt);
+    ASSERT_TRUE(askTab) << describeControls(pid);
+    clickOn(*askTab);
+    const auto summarize = waitForControl(pid, "Summarize so far", std::nullopt);
+    ASSERT_TRUE(summarize) << describeControls(pid) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clickOn(*summarize);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        for (const auto& body : api->chatBodies()) {
+            const auto text = messagesOf(body);
+            if (text.find("Summarize the call so far") != std::string::npos && text.find(yourWords) != std::string::npos
+                && text.find(theirWords) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    })) << "no ask request held both sides' words\n"
+        << log();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return controlStartingWith(pid, "From your recordings").has_value(); }))
+        << describeControls(pid) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "live-call-ask.png");
+
+    // Collapse to the chip, and a click expands the panel again.
+    const auto collapse = waitForControl(pid, "Collapse to the recording bar", std::nullopt);
+    ASSERT_TRUE(collapse) << describeControls(pid);
+    clickOn(*collapse);
+    const auto chip = waitForControl(pid, "Recording \u2014 click to expand", std::nullopt);
+    ASSERT_TRUE(chip) << describeControls(pid) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return !PlatformTests::findAccessibleControl(pid, "Collapse to the recording bar"); }))
+        << "the panel is hidden while collapsed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture(pictures / "live-call-chip.png");
+    clickOn(*chip);
+    EXPECT_TRUE(waitForControl(pid, "Collapse to the recording bar", std::nullopt)) << describeControls(pid);
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return !PlatformTests::findAccessibleControl(pid, "Recording \u2014 click to expand"); }))
+        << "the chip closes as the panel expands";
+
+    // The lens picker offers the user's lens by name; the pick is saved with its id.
+    const auto lensPicker = waitForControl(pid, "Analysis lens", std::nullopt);
+    ASSERT_TRUE(lensPicker) << describeControls(pid);
+    clickOn(*lensPicker);
+    const auto lens = waitForControl(pid, "Renewal review", std::nullopt);
+    ASSERT_TRUE(lens) << describeControls(pid) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "live-call-lenses.png");
+    clickOn(*lens);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto calls = savedCalls();
+        return calls.size() == 1 && calls.front().lensID == lensID;
+    })) << log();
+
+    // The other side's last words, so the live transcript reaches the end of the call.
+    speaker.say(closing);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return liveAnswers().find(closingWords) != std::string::npos; }, std::chrono::seconds(15)))
+        << liveAnswers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    speaker.hangUp();
+    listening.end();
+
+    // The ask's title request (when it comes) is answered before the call's own requests are scripted.
+    int chats = -1;
+    PlatformTests::waitUntil(
+        [&] {
+            const int now = api->chats.load();
+            const bool settled = now == chats;
+            chats = now;
+            if (!settled) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            }
+            return settled;
+        },
+        std::chrono::seconds(10));
+    const auto chatsBeforeStop = api->chatBodies().size();
+    api->scriptChats({ polished, recap, callTitle });
+    debug("call-stop");
+    const auto stop = waitForControl(pid, "Stop recording", std::nullopt);
+    ASSERT_TRUE(stop) << describeControls(pid) << log();
+    clickOn(*stop);
+
+    std::optional<AppCore::Recording> saved;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto calls = savedCalls();
+            if (calls.size() == 1 && calls.front().summary)
+                saved = calls.front();
+            return saved.has_value();
+        },
+        std::chrono::seconds(40)))
+        << log();
+    EXPECT_NE(log().find("Corvelle live call: transcript kept"), std::string::npos) << log();
+    EXPECT_EQ(api->transcriptions.load(), 0) << "the live transcript was kept: no batch transcription";
+    ASSERT_TRUE(saved->rawTranscript);
+    const auto& raw = *saved->rawTranscript;
+    const auto yours = raw.find("You: " + yourWords);
+    const auto theirs = raw.find("Them: " + theirWords);
+    const auto last = raw.find(closingWords);
+    ASSERT_NE(yours, std::string::npos) << raw;
+    ASSERT_NE(theirs, std::string::npos) << raw;
+    ASSERT_NE(last, std::string::npos) << raw;
+    EXPECT_LT(yours, theirs) << raw;
+    EXPECT_LT(theirs, last) << raw;
+    EXPECT_EQ(saved->transcript, polished);
+    EXPECT_EQ(saved->summary, recap);
+    EXPECT_EQ(saved->title, callTitle);
+    EXPECT_EQ(saved->liveNotes, liveNoteText) << "the note without its question line";
+    ASSERT_TRUE(saved->highlights);
+    EXPECT_EQ(saved->highlights->size(), 1u);
+    const auto bodies = api->chatBodies();
+    ASSERT_GT(bodies.size(), chatsBeforeStop);
+    EXPECT_NE(messagesOf(bodies[chatsBeforeStop]).find(raw), std::string::npos)
+        << "the polish reads the live transcript\n"
+        << messagesOf(bodies[chatsBeforeStop]);
+    ASSERT_GT(bodies.size(), chatsBeforeStop + 1);
+    EXPECT_NE(messagesOf(bodies[chatsBeforeStop + 1]).find(lensInstructions), std::string::npos)
+        << "the recap follows the lens picked in the panel\n"
+        << messagesOf(bodies[chatsBeforeStop + 1]);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !PlatformTests::findAccessibleControl(pid, "Show the live transcript")
+                                                   && !PlatformTests::findAccessibleControl(pid, "Hide the live transcript"); }))
+        << "the panel is gone";
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+// The two audio guards of a live call, at the ghost: the user silent for 16 s while the other
+// side talks brings the microphone notice, and 3 s of the user's voice dismiss it; then the other
+// side silent for 21 s while the user talks brings the notice about the other side's audio.
+TEST_F(EndToEndCall, ALiveCallsAudioGuardsSayWhenEitherSideGoesUnheardAndTheMicrophoneNoticeLeavesOnItsVoice)
+{
+    useLiveService();
+    // Sixteen seconds and more of the other side; four of the user's steady voice; 22 of the user talking.
+    ASSERT_EQ(runCommand("cd '" + folder.string() + "' && sox them.wav them.wav them.wav them.wav them.wav them-long.wav"
+                         " && sox -n -r 16000 -c 1 -b 16 voice.wav synth 4 sine 180 vol 0.4"
+                         " && sox you.wav you.wav you.wav you.wav you.wav you.wav you-long.wav"),
+        0);
+    const auto themLong = pcmOf(folder / "them-long.wav");
+    ASSERT_GT(themLong.size(), static_cast<std::size_t>(16 * 2 * rate));
+    api->speakLive({ { yourWords, pcmOf(folder / "you.wav") }, { theirWords, pcmOf(folder / "them.wav") },
+        { "mm", pcmOf(folder / "voice.wav") } });
+
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    const auto pid = app.processId();
+    const auto pictures = picturesIn(folder);
+    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
+    Background listening(
+        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
+    CallApplicationSpeaker speaker(callApplication);
+    ASSERT_GT(speaker.pid(), 0);
+    const auto record = waitForControl(pid, "Record this call", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(record) << describeControls(pid) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickOn(*record);
+    ASSERT_TRUE(waitForControl(pid, "Show the live transcript", std::nullopt)) << describeControls(pid) << log();
+
+    // The other side talks; the user says nothing.
+    const auto talking = Clock::now();
+    speaker.say(themLong);
+    const std::string micNotice = CorvelleApp::CallRoad::micSilentNotice;
+    const auto notice = waitForControl(pid, micNotice, std::nullopt, std::chrono::seconds(25));
+    ASSERT_TRUE(notice) << describeControls(pid) << log();
+    EXPECT_GE(secondsSince(talking), 14.0) << "not before the microphone was silent for 15 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "live-call-mic-notice.png");
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
+
+    // Three seconds of the user's voice dismiss it.
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "voice.wav").string() + "'"), 0);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !PlatformTests::findAccessibleControl(pid, micNotice); }))
+        << "the notice stays after the user's voice\n"
+        << describeControls(pid);
+
+    // The user talks on while the other side stays silent.
+    const std::string systemNotice = CorvelleApp::CallRoad::systemSilentNotice;
+    Background userTalking({ "/usr/bin/paplay", "-d", "micfeed", (folder / "you-long.wav").string() }, {});
+    const auto other = waitForControl(pid, systemNotice, std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(other) << describeControls(pid) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "live-call-system-notice.png");
+    EXPECT_FALSE(PlatformTests::findAccessibleControl(pid, micNotice)) << "the microphone notice does not come back";
+
+    speaker.hangUp();
+    listening.end();
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+// A question put to the user while the panel is collapsed: the companion's chip offers to answer
+// it at the ghost, and its click opens the panel on the Ask tab and asks for the answer with the
+// call so far.
+TEST_F(EndToEndCall, AnOpenQuestionInALiveCallBringsTheAskChipWhoseClickAsksForTheAnswerInTheAskTab)
+{
+    useLiveService();
+    api->speakLive({ { yourWords, pcmOf(folder / "you.wav") }, { theirWords, pcmOf(folder / "them.wav") } });
+    api->setLiveNote(liveNoteText + "\nOPEN_QUESTION: yes");
+    // Long enough for the panel to be collapsed before the note comes.
+    api->setReplyTimes({ .rewrite = std::chrono::milliseconds(2500) });
+
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    const auto pid = app.processId();
+    const auto pictures = picturesIn(folder);
+    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
+    Background listening(
+        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
+    CallApplicationSpeaker speaker(callApplication);
+    ASSERT_GT(speaker.pid(), 0);
+    const auto record = waitForControl(pid, "Record this call", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(record) << describeControls(pid) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickOn(*record);
+    const auto noteNow = waitForControl(pid, "Note this moment", std::nullopt);
+    ASSERT_TRUE(noteNow) << describeControls(pid) << log();
+    const auto collapse = waitForControl(pid, "Collapse to the recording bar", std::nullopt);
+    ASSERT_TRUE(collapse) << describeControls(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+
+    // The other side asks, the user answers last: the microphone is not silent while the other
+    // side talks, so no audio notice comes over the panel.
+    speaker.say(pcmOf(folder / "them.wav"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto answers = liveAnswers();
+            return answers.find(theirWords) != std::string::npos && answers.find(yourWords) != std::string::npos;
+        },
+        std::chrono::seconds(15)))
+        << liveAnswers();
+
+    // The note is asked for, and the panel collapsed while the answer is on its way.
+    clickOn(*noteNow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clickOn(*collapse);
+    const std::string offer = "Want me to answer that?";
+    const auto chip = waitForControl(pid, offer, std::nullopt, std::chrono::seconds(15));
+    ASSERT_TRUE(chip) << describeControls(pid) << log();
+    EXPECT_EQ(api->liveNoteRequests.load(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "live-call-ask-chip.png");
+    clickOn(*chip);
+
+    // The panel opens on the Ask tab and the answer is asked for, with both sides' words.
+    EXPECT_TRUE(waitForControl(pid, "Summarize so far", std::nullopt)) << "not on the Ask tab\n" << describeControls(pid);
+    EXPECT_TRUE(waitForControl(pid, "Collapse to the recording bar", std::nullopt)) << "not expanded";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        for (const auto& body : api->chatBodies()) {
+            const auto text = messagesOf(body);
+            if (text.find("Answer the question that was just asked to me") != std::string::npos
+                && text.find(yourWords) != std::string::npos && text.find(theirWords) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    })) << "no request asked for the answer with the call so far\n"
+        << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !PlatformTests::findAccessibleControl(pid, offer); }))
+        << "the chip closes on its click";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "live-call-ask-answer.png");
+
+    speaker.hangUp();
+    listening.end();
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
 }
