@@ -211,6 +211,11 @@ Item {
                 width: cardTop.room
                 text: page.model ? page.model.readFailureLine : ""
             }
+            DictionaryAmberLine {
+                objectName: "dictionary-change-failure"
+                width: cardTop.room
+                text: page.model ? page.model.changeFailureLine : ""
+            }
             Item {
                 visible: page.listEmpty
                 width: 1

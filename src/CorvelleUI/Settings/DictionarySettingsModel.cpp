@@ -239,6 +239,15 @@ void DictionarySettingsModel::setFailures(bool saveFailed, bool readFailed)
     Q_EMIT failuresChanged();
 }
 
+void DictionarySettingsModel::setChangeFailure(const char* line)
+{
+    if (line == changeFailure_) {
+        return;
+    }
+    changeFailure_ = line;
+    Q_EMIT failuresChanged();
+}
+
 void DictionarySettingsModel::startEditing(const QString& id)
 {
     const auto* entry = listed(id.toStdString());
@@ -299,6 +308,7 @@ void DictionarySettingsModel::finishSave(bool saved, const DraftSnapshot& taken)
         return;
     }
     setFailures(false, readFailed_);
+    setChangeFailure(nullptr);
     // What the user typed after pressing Add is theirs to keep.
     if (DraftSnapshot { draftWrong_, draftRight_, editingID_ } == taken) {
         setDraft({}, {}, std::nullopt);
@@ -314,7 +324,7 @@ void DictionarySettingsModel::toggleStar(const QString& id)
     DictionaryEntry starred = *entry;
     starred.starred = !starred.starred;
     write([starred](Store::DictionaryStore& store) { store.saveDictionaryEntry(starred); },
-        [](DictionarySettingsModel&, bool) {});
+        [](DictionarySettingsModel& model, bool saved) { model.setChangeFailure(saved ? nullptr : starFailedText); });
 }
 
 void DictionarySettingsModel::remove(const QString& id)
@@ -327,7 +337,9 @@ void DictionarySettingsModel::remove(const QString& id)
         return;
     }
     write([removed](Store::DictionaryStore& store) { store.deleteDictionaryEntry(removed); },
-        [](DictionarySettingsModel&, bool) {});
+        [](DictionarySettingsModel& model, bool deleted) {
+            model.setChangeFailure(deleted ? nullptr : removeFailedText);
+        });
 }
 
 void DictionarySettingsModel::setSyncedWithAccount(bool synced)
@@ -347,6 +359,11 @@ QString DictionarySettingsModel::wordRuleLine() const
 QString DictionarySettingsModel::saveFailureLine() const
 {
     return saveFailed_ ? QString::fromUtf8(saveFailedText) : QString();
+}
+
+QString DictionarySettingsModel::changeFailureLine() const
+{
+    return changeFailure_ != nullptr ? QString::fromUtf8(changeFailure_) : QString();
 }
 
 QString DictionarySettingsModel::readFailureLine() const

@@ -50,6 +50,9 @@ class DictionarySettingsModel : public QObject {
     // "Couldn't read your dictionary — try again in a moment." after a failed read, until a
     // read goes through.
     Q_PROPERTY(QString readFailureLine READ readFailureLine NOTIFY failuresChanged)
+    // "Couldn't change the star — try again." after a failed star or unstar, "Couldn't remove the
+    // word — try again." after a failed removal; until the next change goes through.
+    Q_PROPERTY(QString changeFailureLine READ changeFailureLine NOTIFY failuresChanged)
     // The entries the page lists: roles "rightWord", "wrongWord" (empty without one), "starred",
     // "learned" (learned from a correction), keyed by the entry's id.
     Q_PROPERTY(CorvelleUI::HubListModel* visibleEntries READ visibleEntries CONSTANT)
@@ -61,6 +64,8 @@ class DictionarySettingsModel : public QObject {
 public:
     static constexpr const char* saveFailedText = "Couldn't save the word \u2014 try again.";
     static constexpr const char* readFailedText = "Couldn't read your dictionary \u2014 try again in a moment.";
+    static constexpr const char* starFailedText = "Couldn't change the star \u2014 try again.";
+    static constexpr const char* removeFailedText = "Couldn't remove the word \u2014 try again.";
     static constexpr const char* localFootnote
         = "Words he always gets right \u2014 learned from your corrections or added by hand. Stays on this "
           "computer, never synced.";
@@ -131,6 +136,7 @@ public:
     QString wordRuleLine() const;
     QString saveFailureLine() const;
     QString readFailureLine() const;
+    QString changeFailureLine() const;
     HubListModel* visibleEntries() const { return rows_.get(); }
     bool hasRead() const { return hasRead_; }
     QString footnote() const;
@@ -181,6 +187,8 @@ private:
     void finishSave(bool saved, const DraftSnapshot& taken);
     void setDraft(std::string wrong, std::string right, std::optional<std::string> editingID);
     void setFailures(bool saveFailed, bool readFailed);
+    // The line of a failed star or removal (none once a change went through).
+    void setChangeFailure(const char* line);
     const AppCore::DictionaryEntry* listed(const std::string& id) const;
     void showRows(bool newFilter);
 
@@ -200,6 +208,7 @@ private:
     bool draftRefused_ = false;
     bool saveFailed_ = false;
     bool readFailed_ = false;
+    const char* changeFailure_ = nullptr;
     bool hasRead_ = false;
     bool synced_ = false;
     bool saving_ = false;

@@ -1,12 +1,22 @@
 // The settings page in the real program on the private desktop: opened from the hub's sidebar,
 // read back through the accessibility tree, its choices checked in the database the program
 // writes, and its save failures brought about from outside (a trigger refusing a flag, the
-// defaults file replaced by a folder).
+// defaults file replaced by a folder). Each choice is then used: the companion's chord pressed
+// through XTest, beside a chord another X client holds; a second source on the private sound
+// server recording the next take, unplugged and plugged in again; the radar's prompt for a call
+// application with call detection off and on.
 #include <sqlite3.h>
+#include <sys/wait.h>
 
 #include <set>
+#include <sstream>
 
 #include "CorvelleApp/Hub/HubProgramFixture.h"
+#include "DictationCore/GlobalHotkey.h"
+#include "Platform/X11GlobalKeySource.h"
+#include "SpawnWithLog.h"
+#include "Support/MainQueue.h"
+#include "TestSupport/CommandOutput.h"
 
 namespace {
 
@@ -94,6 +104,16 @@ protected:
     {
         PlatformTests::pressKey(keysym);
         PlatformTests::releaseKey(keysym);
+    }
+    // The keys held down in order, then released in reverse.
+    static void chord(const std::vector<std::string>& keysyms)
+    {
+        for (const auto& keysym : keysyms) {
+            PlatformTests::pressKey(keysym);
+        }
+        for (auto at = keysyms.rbegin(); at != keysyms.rend(); ++at) {
+            PlatformTests::releaseKey(*at);
+        }
     }
 };
 
@@ -237,12 +257,17 @@ protected:
             0);
     }
 
-    // Holds `key` while the speech plays, with a breath before and after.
-    void dictateHolding(const std::string& key)
+    // Holds `key` while the speech plays into `sink`, with a breath before and after; `whileHeld`
+    // runs once the take has begun.
+    void dictateHolding(const std::string& key, const std::string& sink = "micfeed",
+        const std::function<void()>& whileHeld = nullptr)
     {
         PlatformTests::pressKey(key);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        EXPECT_EQ(std::system(("paplay -d micfeed '" + speech.string() + "'").c_str()), 0);
+        if (whileHeld) {
+            whileHeld();
+        }
+        EXPECT_EQ(std::system(("paplay -d " + sink + " '" + speech.string() + "'").c_str()), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         PlatformTests::releaseKey(key);
     }
@@ -371,3 +396,274 @@ TEST_F(EndToEndSettingsTalkKey, TheDeafMicrophoneBalloonsOpenSettingsLandsOnTheM
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
+
+namespace {
+
+constexpr const char* settingsComposerName = "Message Zibbo…";
+constexpr const char* settingsChordRefusal = "That shortcut is taken by another app — kept the old one.";
+
+} // namespace
+
+TEST_F(EndToEndSettings, CtrlSpaceChosenForTheCompanionOpensTheChatAtOnceAndAChordAnotherClientHoldsIsRefused)
+{
+    fillLibrary(1);
+    // Another client of the desktop holds Ctrl+Alt+Space for the whole case.
+    auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+    Platform::X11GlobalKeySource other(mainQueue);
+    using Keys = DictationCore::GlobalKeySource;
+    const auto held = other.registerChord(Keys::KeyCodes::space,
+        Keys::ChordModifiers::control | Keys::ChordModifiers::option, { DictationCore::hotKeySignature, 7 });
+    ASSERT_TRUE(held);
+
+    const auto app = openSettings();
+    EXPECT_FALSE(app->logContains("Corvelle hotkey:")) << "Alt+Space was free";
+    ASSERT_TRUE(click(*app, "Hotkeys"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "HOTKEY"); })) << log();
+    ASSERT_TRUE(click(*app, "Talk to Zibbo", std::nullopt));
+    ASSERT_TRUE(click(*app, "Ctrl+Space", std::nullopt));
+    TestDatabase database(this->database());
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return database.flags("hotkey.zibbo.") == std::set<std::string> { "hotkey.zibbo.ctrlSpace" }; }))
+        << log();
+    EXPECT_FALSE(shows(*app, settingsChordRefusal));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-hotkeys-ctrl-space");
+
+    // The new chord answers at once; the old one is given up.
+    chord({ "Control_L", "space" });
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, settingsComposerName); }, std::chrono::seconds(15))) << log();
+    type("Escape");
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return !shows(*app, settingsComposerName); }, std::chrono::seconds(15)))
+        << log();
+    ASSERT_TRUE(click(*app, "Hotkeys"));
+    chord({ "Alt_L", "space" });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_FALSE(shows(*app, settingsComposerName)) << "Alt+Space is no longer the companion's";
+
+    // The chord the other client holds: the refusal line, the old chord kept in the flags and
+    // still answering.
+    ASSERT_TRUE(click(*app, "Talk to Zibbo", std::nullopt));
+    ASSERT_TRUE(click(*app, "Ctrl+Alt+Space", std::nullopt));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, settingsChordRefusal); })) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return database.flags("hotkey.zibbo.") == std::set<std::string> { "hotkey.zibbo.ctrlSpace" }; }))
+        << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-hotkeys-chord-refused");
+    chord({ "Control_L", "space" });
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, settingsComposerName); }, std::chrono::seconds(15))) << log();
+    type("Escape");
+
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+    other.unregisterChord(*held);
+}
+
+namespace {
+
+constexpr const char* settingsRecordPrompt = "Record this call";
+
+// The index of the private sound server's source of that name; -1 when it has none.
+int settingsSourceIndex(const std::string& name)
+{
+    std::istringstream lines(TestSupport::commandOutput("pactl list sources short"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        int index = -1;
+        std::string sourceName;
+        if (fields >> index >> sourceName && sourceName == name) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+// How many record streams sit on the source of that index now.
+int settingsRecordStreamsOn(int source)
+{
+    std::istringstream lines(TestSupport::commandOutput("pactl list source-outputs short"));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        int index = -1;
+        int on = -1;
+        if (fields >> index >> on && on == source) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// A module of the private server, loaded for the case and unloaded at its end.
+class SettingsSoundModule {
+public:
+    explicit SettingsSoundModule(const std::string& arguments) { load(arguments); }
+    ~SettingsSoundModule() { unload(); }
+    SettingsSoundModule(const SettingsSoundModule&) = delete;
+    SettingsSoundModule& operator=(const SettingsSoundModule&) = delete;
+    bool load(const std::string& arguments)
+    {
+        const auto output = TestSupport::commandOutput("pactl load-module " + arguments);
+        index_ = output.empty() ? -1 : std::atoi(output.c_str());
+        return index_ >= 0;
+    }
+    void unload()
+    {
+        if (index_ >= 0) {
+            std::system(("pactl unload-module " + std::to_string(index_)).c_str());
+            index_ = -1;
+        }
+    }
+    bool loaded() const { return index_ >= 0; }
+
+private:
+    int index_ = -1;
+};
+
+// A child process ended with the case, its output thrown away.
+class SettingsChildProcess {
+public:
+    SettingsChildProcess(std::vector<std::string> arguments, const std::vector<std::string>& environment)
+        : pid_(spawnChild(std::move(arguments), environment, [](posix_spawn_file_actions_t& actions) {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        }))
+    {
+    }
+    ~SettingsChildProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    SettingsChildProcess(const SettingsChildProcess&) = delete;
+    SettingsChildProcess& operator=(const SettingsChildProcess&) = delete;
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+} // namespace
+
+TEST_F(EndToEndSettings, WithCallDetectionOffACallApplicationGetsNoPromptOverTwoRadarChecksAndOnAgainItDoes)
+{
+    fillLibrary(1);
+    const auto app = openSettings();
+    std::optional<PlatformTests::AccessibleControl> calls;
+    for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+        if (control.name == "Calls" && control.role == "push button" && (!calls || control.x > calls->x)) {
+            calls = control;
+        }
+    }
+    ASSERT_TRUE(calls) << log();
+    clickCentre(*calls);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "CALL RADAR"); })) << log();
+    TestDatabase database(this->database());
+    ASSERT_TRUE(click(*app, "Call detection", std::nullopt));
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return database.flags("radar.") == std::set<std::string> { "radar.disabled" }; }))
+        << log();
+
+    // The call application joins a call: it listens to the microphone.
+    const SettingsChildProcess caller({ "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" },
+        { "PULSE_PROP=application.process.binary=zoom" });
+    ASSERT_GT(caller.pid(), 0);
+    const int vmic = settingsSourceIndex("vmic");
+    ASSERT_GE(vmic, 0);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        return TestSupport::commandOutput("pactl list source-outputs").find("application.name = \"Zoom\"")
+            != std::string::npos;
+    }));
+    // The radar looks every three seconds: over two checks and a half no prompt comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(7500));
+    EXPECT_FALSE(shows(*app, settingsRecordPrompt)) << log();
+
+    // On again, the same call is offered at the next check.
+    ASSERT_TRUE(click(*app, "Call detection", std::nullopt));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return database.flags("radar.").empty(); })) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, settingsRecordPrompt); }, std::chrono::seconds(15))) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-calls-radar-on-again");
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+TEST_F(EndToEndSettingsTalkKey, ASecondMicrophoneChosenInTheSectionRecordsTheNextTakeAndItsUnplugFallsBackToTheDefault)
+{
+    fillLibrary(1);
+    // "Desk Mic": a second null sink and a source that hears what is played into it, kept
+    // clocked by a low-latency reader on its monitor.
+    SettingsSoundModule feed("module-null-sink sink_name=micfeed2 rate=16000 channels=1");
+    ASSERT_TRUE(feed.loaded());
+    const std::string deskArguments
+        = R"(module-remap-source master=micfeed2.monitor source_name=deskmic "source_properties=\"device.description='Desk Mic'\"")";
+    SettingsSoundModule desk(deskArguments);
+    ASSERT_TRUE(desk.loaded());
+    const SettingsChildProcess clock({ "/usr/bin/parec", "-d", "micfeed2.monitor", "--latency-msec=10", "--raw" }, {});
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return settingsRecordStreamsOn(settingsSourceIndex("micfeed2.monitor")) >= 2; }));
+    std::system("pactl suspend-sink micfeed2 1; pactl suspend-sink micfeed2 0");
+
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(window.waitUntilFocused());
+    const auto app = openSettings();
+    ASSERT_TRUE(click(*app, "Microphone"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "MICROPHONE"); })) << log();
+    ASSERT_TRUE(click(*app, "Microphone", "combo box"));
+    ASSERT_TRUE(click(*app, "Desk Mic", std::nullopt));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Using: Desk Mic"); })) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-microphone-desk-mic");
+
+    // The field in front while the hub stays open behind it.
+    const auto giveFocusToField = [&] {
+        const auto windows = GhostX11::windowsOfProcess(window.processId());
+        if (windows.empty()) {
+            return false;
+        }
+        GhostX11::offerFocus(windows.front());
+        return window.waitUntilFocused();
+    };
+    // A take with the speech played into `sink`: the number of the program's record streams
+    // seen on `source` while it records, and whether its words arrived.
+    const auto take = [&](const std::string& sink, const std::string& source) {
+        EXPECT_TRUE(giveFocusToField());
+        const auto before = window.text().size();
+        int streams = 0;
+        dictateHolding("Super_R", sink, [&] {
+            PlatformTests::waitUntil([&] { return (streams = settingsRecordStreamsOn(settingsSourceIndex(source))) > 0; },
+                std::chrono::seconds(3));
+        });
+        const bool typed = PlatformTests::waitUntil(
+            [&] { return window.text().size() > before; }, std::chrono::seconds(20));
+        return std::pair(streams, typed);
+    };
+
+    const auto [onDesk, deskTyped] = take("micfeed2", "deskmic");
+    EXPECT_GE(onDesk, 1) << "the take records from Desk Mic";
+    EXPECT_TRUE(deskTyped) << log();
+    EXPECT_EQ(settingsRecordStreamsOn(settingsSourceIndex("vmic")), 0);
+
+    // Unplugged: the saved choice shows as disconnected and the default records.
+    desk.unload();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Using: System default — VirtualMic"); }))
+        << log();
+    const auto [onDefault, defaultTyped] = take("micfeed", "vmic");
+    EXPECT_GE(onDefault, 1) << "the take records from the default source";
+    EXPECT_TRUE(defaultTyped) << log();
+    ASSERT_TRUE(click(*app, "Microphone", "combo box"));
+    EXPECT_TRUE(waitForControl(*app, "Saved microphone (disconnected)")) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture("settings-microphone-disconnected");
+    type("Escape");
+
+    // Plugged in again, it is used again.
+    ASSERT_TRUE(desk.load(deskArguments));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Using: Desk Mic"); })) << log();
+    const auto [backOnDesk, backTyped] = take("micfeed2", "deskmic");
+    EXPECT_GE(backOnDesk, 1) << "the take records from Desk Mic again";
+    EXPECT_TRUE(backTyped) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+

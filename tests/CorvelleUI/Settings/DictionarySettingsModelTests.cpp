@@ -480,6 +480,66 @@ TEST(DictionarySettingsModel, AFailedSaveKeepsTheDraftAndTheEditingStateAndSaysS
     EXPECT_EQ(fixture.listedWords(), QStringList { "Quorella!" });
 }
 
+TEST(DictionarySettingsModel, AFailedStarOrRemovalKeepsTheEntryAsStoredAndSaysSoUntilAChangeGoesThrough)
+{
+    const QString star = QString::fromUtf8("Couldn't change the star \u2014 try again.");
+    const QString removal = QString::fromUtf8("Couldn't remove the word \u2014 try again.");
+    enum class Action { star, remove };
+    enum class Then { star, remove, save };
+    const struct {
+        const char* name;
+        Action failing;
+        QString line;
+        Then then;
+    } cases[] = {
+        { "a star, cleared by the next star", Action::star, star, Then::star },
+        { "an unstar, cleared by a removal", Action::star, star, Then::remove },
+        { "a removal, cleared by the next removal", Action::remove, removal, Then::remove },
+        { "a removal, cleared by an added word", Action::remove, removal, Then::save },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const bool starredBefore = std::string(test.name).find("unstar") != std::string::npos;
+        ModelFixture fixture({ entry("A", "quorrela", "Quorella", 10, Source::correction, starredBefore),
+            entry("B", std::nullopt, "Zib", 20) });
+        fixture.draft("zibb", "Zibbo");
+        fixture.store->failWrites = true;
+        if (test.failing == Action::star) {
+            fixture.model->toggleStar(QStringLiteral("A"));
+        } else {
+            fixture.model->remove(QStringLiteral("A"));
+        }
+        fixture.settle();
+        EXPECT_EQ(fixture.model->changeFailureLine(), test.line);
+        EXPECT_EQ(fixture.model->saveFailureLine(), QString()) << "the add row's own line is for the draft";
+        ASSERT_EQ(fixture.stored().size(), 2u);
+        EXPECT_EQ(fixture.listedWords().size(), 2) << "the entry stays listed as stored";
+        const auto row = fixture.model->visibleEntries()->rowOf(QStringLiteral("A"));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(fixture.model->visibleEntries()->valueAt(row, QStringLiteral("starred")).toBool(), starredBefore);
+        EXPECT_EQ(fixture.model->draftRight(), "Zibbo") << "the draft is untouched";
+
+        // Still failing: the line stays; once a change goes through it goes.
+        fixture.model->toggleStar(QStringLiteral("B"));
+        fixture.settle();
+        EXPECT_EQ(fixture.model->changeFailureLine(), star);
+        fixture.store->failWrites = false;
+        switch (test.then) {
+        case Then::star:
+            fixture.model->toggleStar(QStringLiteral("A"));
+            break;
+        case Then::remove:
+            fixture.model->remove(QStringLiteral("A"));
+            break;
+        case Then::save:
+            fixture.model->saveDraft();
+            break;
+        }
+        fixture.settle();
+        EXPECT_EQ(fixture.model->changeFailureLine(), QString());
+    }
+}
+
 TEST(DictionarySettingsModel, WhatTheUserTypesWhileASaveRunsIsKept)
 {
     ModelFixture fixture;

@@ -203,7 +203,8 @@ Item {
             tryCompare(correct.editor, "text", "")
             compare(dictionaryFixtures.storedWords(), ["Zib"])
             verify(correct.editor.activeFocus, "the keyboard stays in the field")
-            waitForRendering(view)
+            // The row's delegate is made with a later frame.
+            tryVerify(function() { return rowNamed(view, "Zib") !== null })
             compare(child(rowNamed(view, "Zib"), "entry-heard-as").text, "heard as \u201Czibb\u201D")
         }
 
@@ -289,6 +290,36 @@ Item {
             mouseClick(child(view, "dictionary-submit"))
             tryCompare(line, "visible", false)
             tryCompare(child(view, "dictionary-list"), "count", 1)
+        }
+
+        function test_aFailedStarOrRemovalKeepsTheEntryWithTheCardsLine_data() {
+            return [
+                { tag: "star", button: "entry-star", line: "Couldn't change the star \u2014 try again." },
+                { tag: "remove", button: "entry-remove", line: "Couldn't remove the word \u2014 try again." },
+            ]
+        }
+        function test_aFailedStarOrRemovalKeepsTheEntryWithTheCardsLine(data) {
+            var view = makePage("sample")
+            var list = child(view, "dictionary-list")
+            tryCompare(list, "count", 6)
+            waitForRendering(view)
+            var line = child(view, "dictionary-change-failure")
+            verify(!line.visible)
+            compare(line.Accessible.name, "")
+            dictionaryFixtures.failWrites = true
+            mouseClick(child(rowNamed(view, "Kubernetes"), data.button))
+            tryCompare(line, "visible", true)
+            compare(line.text, data.line)
+            compare(line.Accessible.name, data.line)
+            compare(list.count, 6)
+            var row = rowNamed(view, "Kubernetes")
+            verify(row !== null, "the entry stays listed")
+            compare(child(row, "entry-star").Accessible.name, "Star Kubernetes", "its star as stored")
+            verify(!child(view, "dictionary-save-failure").visible)
+            shoot(view, data.tag + "-failed")
+            dictionaryFixtures.failWrites = false
+            mouseClick(child(rowNamed(view, "Kubernetes"), data.button))
+            tryCompare(line, "visible", false)
         }
 
         function test_aFailedReadKeepsTheListWithTheCardsLine() {
