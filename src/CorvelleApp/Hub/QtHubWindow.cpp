@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "CorvelleUI/Hub/ShownItemsAccessibility.h"
+
 namespace CorvelleApp {
 
 // Closing only hides; the manager hears of it first.
@@ -78,6 +80,9 @@ QtHubWindow::QtHubWindow(QQmlEngine* engine, const QUrl& rootView, const QVarian
     view_->setMinimumSize(QSize(1080, 740));
     view_->setInitialProperties(properties);
     view_->setSource(rootView);
+    // Owned by the window. Without it a control that assistive technology first meets while it is
+    // hidden (a page kept off screen, a drill-in's back button) never reports where it is.
+    new CorvelleUI::ShownItemsAccessibility(*view_);
     view_->release.setSingleShot(true);
     view_->release.setInterval(releaseAfterClosed);
     View* view = view_.get();

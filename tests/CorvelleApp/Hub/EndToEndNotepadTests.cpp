@@ -1,6 +1,7 @@
-// The notes page through the real program on the private desktop: a note created and typed into,
-// the program quit with Ctrl+Q before the save pause is over, and started again: the note is
-// listed with its title and the store holds its body.
+// The notes page through the real program on the private desktop: a note created, its title and
+// body typed into the fields the accessibility tree places (the editor was hidden until the note
+// was made), the program quit with Ctrl+Q before the save pause is over, and started again: the
+// note is listed with its title and the store holds its body.
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -37,6 +38,17 @@ protected:
             text += "  " + control.role + " \"" + control.name + "\"\n";
         return text;
     }
+    // Every stored note's title and body, for a failure message.
+    std::string storedNotes() const
+    {
+        std::string text = "\nthe stored notes:\n";
+        Store::SQLiteStore store(database().string());
+        for (const auto& recording : store.allRecordings()) {
+            if (recording.kind == AppCore::Recording::Kind::note)
+                text += "  \"" + recording.title.value_or("(none)") + "\": \"" + recording.transcript + "\"\n";
+        }
+        return text;
+    }
     std::optional<AppCore::Recording> storedNote(const std::string& title) const
     {
         Store::SQLiteStore store(database().string());
@@ -59,17 +71,24 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
         const auto create = waitForControl(*app, "Create a new note", "push button");
         ASSERT_TRUE(create) << log();
         clickCentre(*create);
-        const auto row = waitForControl(*app, "Untitled note", "push button");
-        ASSERT_TRUE(row) << log();
-        // The rendered body fills the editor card beside the list, below its title and hint rows.
-        PlatformTests::GhostX11::click(row->centreX() + 450, row->centreY() + 60);
+        ASSERT_TRUE(waitForControl(*app, "Untitled note", "push button")) << log();
+        const auto title = waitForControl(*app, "Note title", "text");
+        ASSERT_TRUE(title) << log() << describeControls(*app);
+        clickCentre(*title);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A new note's title reads "Untitled note": the user selects it and types over it.
+        ASSERT_EQ(std::system("xdotool key ctrl+a && xdotool type --delay 30 'groceries'"), 0);
+        const auto body = waitForControl(*app, "Edit note", "push button");
+        ASSERT_TRUE(body) << log() << describeControls(*app);
+        EXPECT_GT(body->y, title->y);
+        clickCentre(*body);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The last keystroke and the quit come well within the save pause.
         ASSERT_EQ(std::system("xdotool type --delay 30 'milk and eggs' && xdotool key ctrl+q"), 0);
         EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
     }
-    const auto stored = storedNote("Untitled note");
-    ASSERT_TRUE(stored) << log();
+    const auto stored = storedNote("groceries");
+    ASSERT_TRUE(stored) << log() << storedNotes();
     EXPECT_EQ(stored->transcript, "milk and eggs");
 
     // The second run's log starts empty, so its lines are its own.
@@ -77,7 +96,7 @@ TEST_F(EndToEndNotepad, ANoteTypedJustBeforeCtrlQIsListedAfterARestart)
     const auto again = launch();
     ASSERT_TRUE(again->waitForLog("Corvelle ghost: shown")) << log();
     ASSERT_TRUE(openNotepad(*again)) << log();
-    EXPECT_TRUE(waitForControl(*again, "Untitled note", "push button")) << log() << describeControls(*again);
+    EXPECT_TRUE(waitForControl(*again, "groceries", "push button")) << log() << describeControls(*again);
     savePicture("notepad-after-restart");
     again->terminate();
     EXPECT_EQ(again->waitForExit(std::chrono::seconds(15)), 0) << log();

@@ -59,15 +59,17 @@ std::string controls(const CorvelleAppTests::ProgramRun& app)
     return text;
 }
 
-// Whether a control of that name is in the tree, with or without an extent.
-bool listed(const CorvelleAppTests::ProgramRun& app, const std::string& name)
+// The showing controls that report no place on the screen: assistive technology could name them
+// but not say where they are, nor could a pointer reach them.
+std::string unplaced(const CorvelleAppTests::ProgramRun& app)
 {
+    std::string text;
     for (const auto& control : PlatformTests::accessibleControls(app.processId())) {
-        if (control.name == name) {
-            return true;
+        if (control.role != "application" && (control.width <= 0 || control.height <= 0)) {
+            text += "  " + control.role + " \"" + control.name + "\"\n";
         }
     }
-    return false;
+    return text;
 }
 
 // The first showing control whose name begins with `prefix`.
@@ -163,12 +165,12 @@ TEST_F(EndToEndRoom, TheRoomCountsTheWeekPlaysTheEarnedCoatAndTakesHisName)
 
     // The naming card under the stage takes "Pip".
     savePicture("room-naming-card");
-    // The card's controls are in the tree but report no extents, so the field is clicked where
-    // the card hangs from the stage: centred under it, its bottom 26 below the stage's.
-    ASSERT_TRUE(PlatformTests::waitUntil([&] { return listed(*app, "His name") && listed(*app, "That's his name"); }));
-    const auto stage = waitForControl(*app, "Zib \u2014 tap to poke him", "push button");
-    ASSERT_TRUE(stage) << log() << controls(*app);
-    GhostX11::click(stage->centreX() - 21, stage->y + stage->height + 26 - 81);
+    // The card's field and button say where they are, and the field takes the click.
+    const auto nameField = waitForControl(*app, "His name", "text");
+    ASSERT_TRUE(nameField) << log() << controls(*app);
+    EXPECT_TRUE(waitForControl(*app, "That's his name", "push button")) << controls(*app);
+    EXPECT_EQ(unplaced(*app), "");
+    clickCentre(*nameField);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     typeKey("P", true);
     typeKey("i");
@@ -226,13 +228,12 @@ TEST_F(EndToEndRoom, TheCardsOpenTheMonthTheBoardAndTheWardrobeWhoseWornCoatDres
     ASSERT_TRUE(startingWith(*app, "DAY BY DAY, ")) << log() << controls(*app);
     EXPECT_TRUE(startingWith(*app, "TOGETHER, ")) << controls(*app);
     savePicture("room-drill-in-month");
-    // The back capsule is in the tree but reports no extent: it is clicked where it hangs, 28 and
-    // 22 from the page's corner (the page starts at the window's top, 28 left of the week card).
-    const auto window = PlatformTests::findAccessibleControl(app->processId(), "voxlet", "frame");
-    ASSERT_TRUE(window) << controls(*app);
-    ASSERT_TRUE(listed(*app, "Back to the room")) << controls(*app);
-    const auto backToTheRoom = [&, weekX = week->x, windowY = window->y] {
-        GhostX11::click(weekX + 30, windowY + 22 + 15);
+    // The back capsule was read while the drill-in was closed: open, it says where it is.
+    EXPECT_EQ(unplaced(*app), "");
+    const auto backToTheRoom = [&] {
+        const auto back = waitForControl(*app, "Back to the room", "push button");
+        ASSERT_TRUE(back) << controls(*app);
+        clickCentre(*back);
     };
     backToTheRoom();
     ASSERT_TRUE(waitForControl(*app, "Zib \u2014 tap to poke him", "push button")) << controls(*app);
@@ -259,11 +260,13 @@ TEST_F(EndToEndRoom, TheCardsOpenTheMonthTheBoardAndTheWardrobeWhoseWornCoatDres
     ASSERT_TRUE(coat) << controls(*app);
     clickCentre(*coat);
     ASSERT_TRUE(waitForControl(*app, "Stage \u2014 Night Owl")) << controls(*app);
-    // The equip button shows on the row tried on, at its right end, 14 in; it reports no extent.
-    ASSERT_TRUE(PlatformTests::waitUntil([&] { return listed(*app, "Equip Night Owl"); })) << controls(*app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The equip button shows on the row tried on, at its right end.
+    const auto equip = waitForControl(*app, "Equip Night Owl", "push button");
+    ASSERT_TRUE(equip) << controls(*app);
+    EXPECT_GT(equip->centreX(), coat->centreX());
+    EXPECT_EQ(unplaced(*app), "");
     savePicture("room-drill-in-wardrobe-trying-on");
-    GhostX11::click(coat->x + coat->width - 14 - 30, coat->centreY());
+    clickCentre(*equip);
     ASSERT_TRUE(startingWith(*app, "Night Owl, on him now")) << log() << controls(*app);
     ASSERT_TRUE(app->waitForLog("Corvelle wardrobe: the ghost now wears skin_midnight")) << log();
     {
