@@ -16,6 +16,7 @@
 #include "CallPipeline/LiveCallSession.h"
 #include "CallPipeline/LiveInsightsEngine.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Date.h"
 
 class QObject;
@@ -135,6 +136,10 @@ public:
         Notepad notepad;
         Surfaces surfaces;
         Live live;
+        // Where the store reads and writes of retry, re-analysis and the finished call's mission
+        // run, and the UI thread their results come back on. None: the live session's.
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::MainQueue> mainQueue;
     };
 
     static std::shared_ptr<CallRoad> create(Dependencies dependencies);
@@ -239,6 +244,7 @@ private:
     std::shared_ptr<QObject> liveAsk_;
     std::optional<CallCapture::SystemAudioWatchdog> audioWatchdog_;
     std::optional<CallCapture::MicSilenceDetector> micSilence_;
+    std::optional<Support::AsyncFlow> storeFlow_;
 };
 
 } // namespace CorvelleApp

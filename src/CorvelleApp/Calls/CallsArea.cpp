@@ -293,6 +293,8 @@ CallsArea::CallsArea(Dependencies dependencies)
         };
         road.live.askViewModel = dependencies.makeAskViewModel;
     }
+    road.executor = dependencies.executor;
+    road.mainQueue = dependencies.mainQueue;
     road_ = CallRoad::create(std::move(road));
     if (dependencies.callNotepad)
         followNotepadClose(*dependencies.callNotepad, road_);
