@@ -67,6 +67,13 @@ CallRoad::CallRoad(Dependencies dependencies)
         dependencies_.now = [] { return Support::Date::now(); };
     if (!dependencies_.calls)
         dependencies_.calls = std::make_shared<CorvelleUI::CallsViewModel>();
+    if (!dependencies_.executor)
+        dependencies_.executor = dependencies_.live.executor;
+    if (!dependencies_.mainQueue)
+        dependencies_.mainQueue = dependencies_.live.mainQueue;
+    if (!dependencies_.executor || !dependencies_.mainQueue)
+        throw std::invalid_argument("CallRoad needs an executor and a main queue");
+    storeFlow_.emplace(dependencies_.executor, dependencies_.mainQueue);
 }
 
 template <class Member> std::function<void()> CallRoad::weakly(Member member)
@@ -802,54 +809,98 @@ void CallRoad::handleCallProgress(const Progress& progress, const std::string& c
     calls.reload();
     if (dependencies_.surfaces.refreshPages)
         dependencies_.surfaces.refreshPages();
-    std::optional<Recording> row;
-    try {
-        row = dependencies_.store->recording(callID);
-    } catch (const std::exception& error) {
-        Support::Log::error("Corvelle calls: the finished call unread: {}", error.what());
-    }
-    if (dependencies_.surfaces.recordMeeting)
-        dependencies_.surfaces.recordMeeting(row && row->summary && !row->summary->empty());
+    if (!dependencies_.surfaces.recordMeeting)
+        return;
+    // The mission asks whether the call has a recap: the row is read off the UI thread.
+    storeFlow_->runWeakly(
+        weak_from_this(),
+        [store = dependencies_.store, callID](std::stop_token) {
+            try {
+                const auto row = store->recording(callID);
+                return row && row->summary && !row->summary->empty();
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle calls: the finished call unread: {}", error.what());
+                return false;
+            }
+        },
+        [](CallRoad& road, bool hadRecap) {
+            if (road.dependencies_.surfaces.recordMeeting)
+                road.dependencies_.surfaces.recordMeeting(hadRecap);
+        });
 }
 
 void CallRoad::retryCallProcessing(const std::string& callID)
 {
-    std::optional<Recording> row;
-    try {
-        row = dependencies_.store->recording(callID);
-    } catch (...) {
+    if (!dependencies_.processor)
         return;
-    }
-    if (!row || !dependencies_.processor)
-        return;
-    dependencies_.calls->setProcessing("Retrying\u2026");
-    dependencies_.processor->retranscribe(*row, progressFor(callID));
+    storeFlow_->runWeakly(
+        weak_from_this(),
+        [store = dependencies_.store, callID](std::stop_token) -> std::optional<Recording> {
+            try {
+                return store->recording(callID);
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle calls: the call to retry unread: {}", error.what());
+                return std::nullopt;
+            }
+        },
+        [callID](CallRoad& road, std::optional<Recording> row) {
+            if (!row)
+                return;
+            road.dependencies_.calls->setProcessing("Retrying\u2026");
+            road.dependencies_.processor->retranscribe(*row, road.progressFor(callID));
+        });
 }
+
+namespace {
+
+// The call to re-analyse with its new lens saved; none when it was not read or not saved.
+struct CallRoadReanalysis {
+    std::optional<Recording> row;
+    std::optional<std::string> saveError;
+};
+
+} // namespace
 
 void CallRoad::reanalyzeCall(const std::string& callID, const std::optional<std::string>& lensID)
 {
-    std::optional<Recording> row;
-    try {
-        row = dependencies_.store->recording(callID);
-    } catch (...) {
+    if (!dependencies_.processor)
         return;
-    }
-    if (!row || !dependencies_.processor)
-        return;
-    row->lensID = lensID;
-    row->updatedAt = dependencies_.now();
-    try {
-        dependencies_.store->saveRecording(*row);
-    } catch (const std::exception& error) {
-        Support::Log::error("Corvelle reanalyze lens save failed: {}", describe(error));
-        return;
-    }
-    dependencies_.calls->reload();
-    dependencies_.calls->setProcessing("Reanalyzing\u2026");
-    dependencies_.processor->reanalyze(*row, [weak = weak_from_this(), callID](const Progress& progress) {
-        if (const auto self = weak.lock())
-            self->handleReanalyzeProgress(progress, callID);
-    });
+    storeFlow_->runWeakly(
+        weak_from_this(),
+        [store = dependencies_.store, callID, lensID, now = dependencies_.now()](std::stop_token) {
+            CallRoadReanalysis result;
+            try {
+                result.row = store->recording(callID);
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle calls: the call to reanalyze unread: {}", error.what());
+                return result;
+            }
+            if (!result.row)
+                return result;
+            result.row->lensID = lensID;
+            result.row->updatedAt = now;
+            try {
+                store->saveRecording(*result.row);
+            } catch (const std::exception& error) {
+                result.saveError = describe(error);
+            }
+            return result;
+        },
+        [callID](CallRoad& road, CallRoadReanalysis result) {
+            if (result.saveError) {
+                Support::Log::error("Corvelle reanalyze lens save failed: {}", *result.saveError);
+                return;
+            }
+            if (!result.row)
+                return;
+            road.dependencies_.calls->reload();
+            road.dependencies_.calls->setProcessing("Reanalyzing\u2026");
+            road.dependencies_.processor->reanalyze(
+                *result.row, [weak = road.weak_from_this(), callID](const Progress& progress) {
+                    if (const auto self = weak.lock())
+                        self->handleReanalyzeProgress(progress, callID);
+                });
+        });
 }
 
 void CallRoad::handleReanalyzeProgress(const Progress& progress, const std::string& callID)

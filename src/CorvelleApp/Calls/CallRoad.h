@@ -17,6 +17,7 @@
 #include "CallPipeline/LiveInsightsEngine.h"
 #include "CorvelleUI/Calls/CallsViewModel.h"
 #include "CorvelleUI/Calls/LiveCallPanelState.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Date.h"
 #include "Support/Subscription.h"
 
@@ -153,6 +154,10 @@ public:
         Notepad notepad;
         Surfaces surfaces;
         Live live;
+        // Where the store reads and writes of retry, re-analysis and the finished call's mission
+        // run, and the UI thread their results come back on. None: the live session's.
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::MainQueue> mainQueue;
     };
 
     static std::shared_ptr<CallRoad> create(Dependencies dependencies);
@@ -259,6 +264,7 @@ private:
     std::optional<CallCapture::MicSilenceDetector> micSilence_;
     // The live insights' open-question flag, followed while the live call runs.
     Support::Subscription openQuestionSub_;
+    std::optional<Support::AsyncFlow> storeFlow_;
 };
 
 } // namespace CorvelleApp

@@ -322,6 +322,8 @@ CallsArea::CallsArea(Dependencies dependencies)
             road.live.refreshLenses = [cache = dependencies.lensCache] { cache->refresh(); };
         }
     }
+    road.executor = dependencies.executor;
+    road.mainQueue = dependencies.mainQueue;
     road_ = CallRoad::create(std::move(road));
     if (dependencies.callNotepad)
         followNotepadClose(*dependencies.callNotepad, road_);

@@ -217,6 +217,11 @@ void CallsViewModel::reload()
     readTotal();
 }
 
+bool CallsViewModel::loading() const
+{
+    return pager_ && pager_->loading();
+}
+
 void CallsViewModel::ensureWatching()
 {
     if (watching_ || !services_.store)
@@ -224,21 +229,10 @@ void CallsViewModel::ensureWatching()
     watching_ = true;
     // A change committed on any thread brings one reload on the UI thread, however many
     // changes land before it runs.
-    storeChanges_ = services_.store->observeRecordingChanges(
-        [weak = weak_from_this(), mainQueue = services_.mainQueue] {
-            mainQueue->post([weak] {
-                const auto self = weak.lock();
-                if (!self || self->reloadPosted_)
-                    return;
-                self->reloadPosted_ = true;
-                self->services_.mainQueue->post([weak] {
-                    if (const auto model = weak.lock()) {
-                        model->reloadPosted_ = false;
-                        model->reload();
-                    }
-                });
-            });
-        });
+    storeChanges_ = Store::reloadOnRecordingChanges(*services_.store, services_.mainQueue, [weak = weak_from_this()] {
+        if (const auto model = weak.lock())
+            model->reload();
+    });
 }
 
 void CallsViewModel::readTotal()

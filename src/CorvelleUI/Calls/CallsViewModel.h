@@ -166,6 +166,8 @@ public:
     // Reads the list again: the page on show and both counts, as changes to the rows shown.
     Q_INVOKABLE void reload();
     int reloadCount() const { return reloads_; }
+    // Whether a read of the list is in flight.
+    bool loading() const;
     // Brings the call forward: widens the filter to every call when the call lies outside
     // it, moves to the page that holds it and sets `pendingRevealID`. An id that is not a
     // call changes nothing but the reload.
@@ -274,7 +276,6 @@ private:
     Support::Generation totalGeneration_;
     Support::Generation revealGeneration_;
     Support::Subscription storeChanges_;
-    bool reloadPosted_ = false;
     bool watching_ = false;
     bool listed_ = false;
 

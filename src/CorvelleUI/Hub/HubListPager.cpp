@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ListPager.h"
+#include "NumberedPageRead.h"
 #include "Support/Log.h"
 
 namespace CorvelleUI {
@@ -121,13 +122,10 @@ void HubListPager::readNumbered(int page)
         [store = store_, makeRow = makeRow_, request = requestFor(selection_), page](std::stop_token) {
             Read read;
             try {
-                read.count = store->recordingCount(request);
-                const auto pages = ListPager::pageCount(read.count, ListPager::pageSize);
-                read.page = ListPager::clampedPage(page, pages);
-                auto pageRequest = request;
-                pageRequest.limit = ListPager::pageSize;
-                pageRequest.offset = static_cast<std::int64_t>(read.page - 1) * ListPager::pageSize;
-                for (const auto& recording : store->recordingPage(pageRequest))
+                const auto numbered = readNumberedPage(*store, request, page);
+                read.count = numbered.count;
+                read.page = numbered.page;
+                for (const auto& recording : numbered.recordings)
                     read.rows.append(makeRow(recording));
             } catch (const std::exception& error) {
                 read.failure = error.what();

@@ -11,6 +11,7 @@
 #include "CorvelleUI/Home/DisplayFormatting.h"
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "CorvelleUI/Hub/ListPager.h"
+#include "CorvelleUI/Hub/NumberedPageRead.h"
 #include "Store/SQLiteStatement.h"
 #include "Support/Log.h"
 
@@ -116,11 +117,7 @@ void LibraryViewModel::setQuery(const QString& query)
         return;
     query_ = query;
     Q_EMIT queryChanged();
-    if (page_ != 1) {
-        page_ = 1;
-        Q_EMIT pageChanged();
-    }
-    load(std::nullopt);
+    loadFromFirstPage(std::nullopt);
 }
 
 void LibraryViewModel::setTab(Tab tab)
@@ -129,11 +126,7 @@ void LibraryViewModel::setTab(Tab tab)
         return;
     tab_ = tab;
     Q_EMIT tabChanged();
-    if (page_ != 1) {
-        page_ = 1;
-        Q_EMIT pageChanged();
-    }
-    load(std::nullopt);
+    loadFromFirstPage(std::nullopt);
 }
 
 QString LibraryViewModel::tabName() const
@@ -165,11 +158,16 @@ void LibraryViewModel::setDateFilter(const DateFilter& filter)
         return;
     dateFilter_ = filter;
     Q_EMIT dateFilterChanged();
+    loadFromFirstPage(std::nullopt);
+}
+
+void LibraryViewModel::loadFromFirstPage(std::optional<std::string> revealID)
+{
     if (page_ != 1) {
         page_ = 1;
         Q_EMIT pageChanged();
     }
-    load(std::nullopt);
+    load(std::move(revealID));
 }
 
 void LibraryViewModel::setPage(int page)
@@ -266,25 +264,19 @@ void LibraryViewModel::load(std::optional<std::string> revealID)
             revealID](std::stop_token) {
             Loaded loaded;
             try {
-                loaded.scopedCount = store->recordingCount(scope);
+                // Without a date range the page's own count is the scope's.
                 auto dated = scope;
                 if (range) {
+                    loaded.scopedCount = store->recordingCount(scope);
                     dated.earliest = range->lower;
                     dated.latest = range->upper;
-                    loaded.filteredCount = store->recordingCount(dated);
-                } else {
-                    loaded.filteredCount = loaded.scopedCount;
                 }
-                const auto pages = ListPager::pageCount(loaded.filteredCount, pageSize);
-                loaded.page = page;
-                if (revealID) {
-                    if (const auto place = store->recordingPosition(dated, *revealID))
-                        loaded.page = static_cast<int>(*place / pageSize) + 1;
-                }
-                loaded.page = ListPager::clampedPage(loaded.page, pages);
-                dated.limit = pageSize;
-                dated.offset = static_cast<std::int64_t>(loaded.page - 1) * pageSize;
-                loaded.recordings = store->recordingPage(dated);
+                auto read = readNumberedPage(*store, dated, page, revealID, pageSize);
+                loaded.filteredCount = read.count;
+                if (!range)
+                    loaded.scopedCount = read.count;
+                loaded.page = read.page;
+                loaded.recordings = std::move(read.recordings);
             } catch (const std::exception& error) {
                 loaded = {};
                 loaded.failure = error.what();

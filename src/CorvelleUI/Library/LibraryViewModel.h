@@ -216,6 +216,8 @@ private:
 
     Store::RecordingPageRequest scopeRequest() const;
     void load(std::optional<std::string> revealID);
+    // Back to page 1 (a filter changed, or a reveal widened them), then `load`.
+    void loadFromFirstPage(std::optional<std::string> revealID);
     void show(Loaded loaded);
     void afterRevealLookup(RevealFound found);
     void setLoading(bool loading);

@@ -12,6 +12,7 @@
 
 #include "CorvelleUI/Home/DisplayFormatting.h"
 #include "CorvelleUI/Hub/ListPager.h"
+#include "CorvelleUI/Hub/NumberedPageRead.h"
 #include "Support/Log.h"
 #include "Support/Uuid.h"
 
@@ -144,11 +145,16 @@ void NotepadViewModel::setDateFilter(const DateFilter& filter)
         return;
     dateFilter_ = filter;
     Q_EMIT dateFilterChanged();
+    loadFromFirstPage(std::nullopt);
+}
+
+void NotepadViewModel::loadFromFirstPage(std::optional<std::string> revealID)
+{
     if (page_ != 1) {
         page_ = 1;
         Q_EMIT pageChanged();
     }
-    load(std::nullopt);
+    load(std::move(revealID));
 }
 
 void NotepadViewModel::setPage(int page)
@@ -166,11 +172,7 @@ void NotepadViewModel::setSelectedNoteFolderID(std::optional<std::string> id)
         return;
     selectedFolderID_ = std::move(id);
     Q_EMIT selectedNoteFolderIDChanged();
-    if (page_ != 1) {
-        page_ = 1;
-        Q_EMIT pageChanged();
-    }
-    load(std::nullopt);
+    loadFromFirstPage(std::nullopt);
 }
 
 QString NotepadViewModel::selectedNoteFolderIDText() const
@@ -244,19 +246,11 @@ void NotepadViewModel::load(std::optional<std::string> revealID)
                 loaded.folders = folders();
             try {
                 loaded.totalCount = store->recordingCount(scope);
-                loaded.filteredCount = store->recordingCount(filtered);
-                const auto pages = ListPager::pageCount(loaded.filteredCount, pageSize);
-                loaded.page = page;
-                if (revealID) {
-                    if (const auto place = store->recordingPosition(filtered, *revealID))
-                        loaded.page = static_cast<int>(*place / pageSize) + 1;
-                    loaded.revealed = revealID;
-                }
-                loaded.page = ListPager::clampedPage(loaded.page, pages);
-                auto read = filtered;
-                read.limit = pageSize;
-                read.offset = static_cast<std::int64_t>(loaded.page - 1) * pageSize;
-                loaded.recordings = store->recordingPage(read);
+                auto read = readNumberedPage(*store, filtered, page, revealID, pageSize);
+                loaded.filteredCount = read.count;
+                loaded.page = read.page;
+                loaded.recordings = std::move(read.recordings);
+                loaded.revealed = revealID;
             } catch (const std::exception& error) {
                 auto folders = std::move(loaded.folders);
                 loaded = {};
@@ -542,11 +536,7 @@ QString NotepadViewModel::newNote()
                 model.selectedFolderID_.reset();
                 Q_EMIT model.selectedNoteFolderIDChanged();
             }
-            if (model.page_ != 1) {
-                model.page_ = 1;
-                Q_EMIT model.pageChanged();
-            }
-            model.load(id);
+            model.loadFromFirstPage(id);
         });
     });
     return QString::fromStdString(id);

@@ -196,6 +196,8 @@ private:
     };
 
     void load(std::optional<std::string> revealID);
+    // Back to page 1 (a filter changed, or a reveal widened them), then `load`.
+    void loadFromFirstPage(std::optional<std::string> revealID);
     void show(Loaded loaded, std::uint64_t request);
     void edited(const std::string& id);
     void applyToRow(const std::string& id);

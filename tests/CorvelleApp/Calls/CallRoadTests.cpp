@@ -18,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <mutex>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
 
@@ -42,6 +46,106 @@ public:
     CaptureKit::CaptureResult stop() override { return {}; }
 };
 
+// The road's view of the rig's store: while held, each read and save waits for the release (or
+// gives up after a while, so a read made on the UI thread shows as a failure instead of a hang);
+// the threads that read and wrote are kept.
+class CallRoadHeldStore final : public Store::RecordingStore {
+public:
+    explicit CallRoadHeldStore(std::shared_ptr<Store::RecordingStore> inner)
+        : inner_(std::move(inner))
+    {
+    }
+
+    void hold()
+    {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        changed_.notify_all();
+    }
+    // Whether `count` calls are waiting at the hold.
+    bool waitForWaiting(int count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= count; });
+    }
+    std::vector<std::thread::id> threads() const
+    {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+
+    void saveRecording(const AppCore::Recording& recording) override
+    {
+        pass();
+        inner_->saveRecording(recording);
+    }
+    std::vector<AppCore::Recording> allRecordings() override
+    {
+        pass();
+        return inner_->allRecordings();
+    }
+    std::optional<AppCore::Recording> recording(const std::string& id) override
+    {
+        pass();
+        return inner_->recording(id);
+    }
+    std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override
+    {
+        pass();
+        return inner_->latestRecording(kind);
+    }
+    std::vector<AppCore::Recording> searchRecordings(const std::string& query) override
+    {
+        pass();
+        return inner_->searchRecordings(query);
+    }
+    std::vector<AppCore::Recording> recordingPage(const Store::RecordingPageRequest& request) override
+    {
+        pass();
+        return inner_->recordingPage(request);
+    }
+    void deleteRecording(const std::string& id) override { inner_->deleteRecording(id); }
+    std::vector<Store::NoteFolder> noteFolders() override { return inner_->noteFolders(); }
+    Store::NoteFolder createNoteFolder(const std::string& id, const std::string& name, Support::Date createdAt) override
+    {
+        return inner_->createNoteFolder(id, name, createdAt);
+    }
+    void renameNoteFolder(const std::string& id, const std::string& name) override
+    {
+        inner_->renameNoteFolder(id, name);
+    }
+    void deleteNoteFolder(const std::string& id) override { inner_->deleteNoteFolder(id); }
+    void moveRecording(const std::string& recordingID, const std::optional<std::string>& folderID) override
+    {
+        inner_->moveRecording(recordingID, folderID);
+    }
+
+private:
+    void pass()
+    {
+        std::unique_lock lock(mutex_);
+        threads_.push_back(std::this_thread::get_id());
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(3), [&] { return !held_; });
+        --waiting_;
+    }
+
+    std::shared_ptr<Store::RecordingStore> inner_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    int waiting_ = 0;
+    std::vector<std::thread::id> threads_;
+};
+
 struct CallRoadRig {
     TestSupport::ScratchFolder scratch;
     std::filesystem::path calls = scratch.path() / "calls";
@@ -51,10 +155,13 @@ struct CallRoadRig {
         = std::make_shared<CallCapture::FakeAudioProcessScanner>();
     std::shared_ptr<CallCapture::CallRecorder> recorder;
     std::shared_ptr<GuardedStore> store = std::make_shared<GuardedStore>();
+    std::shared_ptr<CallRoadHeldStore> roadStore = std::make_shared<CallRoadHeldStore>(store);
     std::shared_ptr<Store::MemoryModeStore> flags = std::make_shared<Store::MemoryModeStore>();
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
     std::shared_ptr<Support::ManualMainQueue> queue = std::make_shared<Support::ManualMainQueue>();
     std::shared_ptr<Support::Executor> executor = std::make_shared<Support::InlineExecutor>();
+    // Where the road's own store work runs.
+    std::shared_ptr<Support::Executor> roadExecutor;
     std::shared_ptr<CallProcessor> processor;
     std::optional<CallCapture::KnownCallApp> radarApp;
     Support::Date now = Support::Date::fromSecondsSince1970(1'800'000'000);
@@ -62,10 +169,15 @@ struct CallRoadRig {
     std::vector<std::string> events;
     std::optional<bool> meetingTold;
     std::function<void(const std::string&)> notepadSave;
+    // Every text the calls page's phase showed, in order.
+    std::vector<std::string> phaseTexts;
     std::shared_ptr<CallRoad> road;
 
-    // `notepad`: the road's notepad (none: one that logs each call to `events`).
-    explicit CallRoadRig(std::optional<CallRoad::Notepad> notepad = std::nullopt)
+    // `notepad`: the road's notepad (none: one that logs each call to `events`). `roadWork`: where
+    // the road's store work runs (none: in line).
+    explicit CallRoadRig(std::optional<CallRoad::Notepad> notepad = std::nullopt,
+        std::shared_ptr<Support::Executor> roadWork = nullptr)
+        : roadExecutor(roadWork ? std::move(roadWork) : executor)
     {
         std::filesystem::create_directories(calls);
         recorder = std::make_shared<CallCapture::CallRecorder>(mic, tap, calls);
@@ -84,7 +196,7 @@ struct CallRoadRig {
             .scanner = scanner,
             .radarCallApp = [this] { return radarApp; },
             .flags = flags,
-            .store = store,
+            .store = roadStore,
             .processor = processor,
             .calls = std::make_shared<CorvelleUI::CallsViewModel>(),
             .callsFolder = calls,
@@ -114,8 +226,13 @@ struct CallRoadRig {
                 .refreshPages = log("pages.refresh"),
                 .recordMeeting = [this](bool told) { meetingTold = told; },
             },
+            .executor = roadExecutor,
+            .mainQueue = queue,
         };
         road = CallRoad::create(std::move(dependencies));
+        QObject::connect(road->calls().get(), &CorvelleUI::CallsViewModel::phaseChanged, [this] {
+            phaseTexts.push_back(road->calls()->text());
+        });
     }
 
     static CallCapture::KnownCallApp zoom() { return CallCapture::KnownCallApps::all()[1]; }
@@ -131,6 +248,19 @@ struct CallRoadRig {
     void drain()
     {
         while (queue->drain() > 0) { }
+    }
+
+    // Plays the UI thread until `done` holds (false: it did not within a long while).
+    bool drainUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            if (queue->drain() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 };
 
@@ -371,10 +501,12 @@ TEST(CallRoad, ShowsTheProcessingTextsAndTellsTheMission)
 
     rig.store->saveRecording(AppCore::Recording { .id = "c", .kind = AppCore::Recording::Kind::call, .summary = "" });
     rig.road->handleCallProgress(Progress::finished(), "c");
+    rig.drain();
     EXPECT_EQ(rig.meetingTold, false);
     rig.store->saveRecording(
         AppCore::Recording { .id = "c", .kind = AppCore::Recording::Kind::call, .summary = "recap" });
     rig.road->handleCallProgress(Progress::finished(), "c");
+    rig.drain();
     EXPECT_EQ(rig.meetingTold, true);
     EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
 
@@ -393,7 +525,9 @@ TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)
     CallRoadRig rig;
     auto& calls = *rig.road->calls();
     rig.road->retryCallProcessing("missing");
+    rig.drain();
     EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
+    EXPECT_TRUE(rig.phaseTexts.empty());
 
     const auto folder = rig.calls / "c";
     std::filesystem::create_directories(folder);
@@ -402,16 +536,19 @@ TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)
     rig.store->saveRecording(AppCore::Recording {
         .id = "c", .kind = AppCore::Recording::Kind::call, .audioRef = folder.string(), .transcript = "earlier" });
     rig.road->retryCallProcessing("c");
-    EXPECT_EQ(calls.text(), "Retrying\u2026");
     rig.drain();
+    ASSERT_GE(rig.phaseTexts.size(), 2u);
+    EXPECT_EQ(rig.phaseTexts.front(), "Retrying\u2026");
     EXPECT_EQ(calls.text(), "Processing failed \u2014 open the call to retry");
 
     rig.transport->onSummarize = [](const std::string&, const std::optional<std::string>& brief) {
         return "recap with " + brief.value_or("");
     };
+    rig.phaseTexts.clear();
     rig.road->reanalyzeCall("c", "lens_team_sync");
-    EXPECT_EQ(calls.text(), "Reanalyzing\u2026");
     rig.drain();
+    ASSERT_FALSE(rig.phaseTexts.empty());
+    EXPECT_EQ(rig.phaseTexts.front(), "Reanalyzing\u2026");
     EXPECT_EQ(calls.phase(), CorvelleUI::CallsViewModel::Phase::idle);
     EXPECT_EQ(rig.store->recording("c")->lensID, "lens_team_sync");
     ASSERT_TRUE(rig.store->recording("c")->summary);
@@ -427,9 +564,64 @@ TEST(CallRoad, RetriesAndReanalyzesThroughTheProcessor)
     rig.store->failSave = [](const AppCore::Recording&) { return true; };
     const auto reloads = calls.reloadCount();
     Support::Log::Capture log;
+    rig.phaseTexts.clear();
     rig.road->reanalyzeCall("c", "lens_sales");
+    rig.drain();
     EXPECT_TRUE(log.contains("Corvelle reanalyze lens save failed: disk I/O error"));
     EXPECT_EQ(calls.reloadCount(), reloads);
+    EXPECT_TRUE(rig.phaseTexts.empty());
+}
+
+TEST(CallRoad, ReadsTheStoreOffTheUIThreadForRetryReanalysisAndTheMeetingMission)
+{
+    using Phase = CorvelleUI::CallsViewModel::Phase;
+    struct Case {
+        std::string name;
+        std::function<void(CallRoad&)> start;
+        // Holds once the work has come back to the UI thread.
+        std::function<bool(CallRoadRig&)> finished;
+    };
+    const std::vector<Case> cases {
+        { "the finished call's mission", [](CallRoad& road) { road.handleCallProgress(Progress::finished(), "c"); },
+            [](CallRoadRig& rig) { return rig.meetingTold == true; } },
+        { "retry", [](CallRoad& road) { road.retryCallProcessing("c"); },
+            [](CallRoadRig& rig) { return rig.road->calls()->phase() == Phase::failedNotice; } },
+        { "re-analysis", [](CallRoad& road) { road.reanalyzeCall("c", "lens_team_sync"); },
+            [](CallRoadRig& rig) {
+                return rig.road->calls()->phase() == Phase::idle && !rig.phaseTexts.empty()
+                    && rig.store->recording("c")->lensID == "lens_team_sync";
+            } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        CallRoadRig rig(std::nullopt, std::make_shared<Support::ThreadPoolExecutor>(2));
+        const auto folder = rig.calls / "c";
+        std::filesystem::create_directories(folder);
+        CallPipelineTests::writeFile(
+            folder / "mic.wav", CallPipelineTests::wavFile(CallPipelineTests::framedTrack(400, {})));
+        rig.store->saveRecording(AppCore::Recording { .id = "c",
+            .kind = AppCore::Recording::Kind::call,
+            .audioRef = folder.string(),
+            .transcript = "earlier",
+            .summary = "recap" });
+        rig.phaseTexts.clear();
+
+        rig.roadStore->hold();
+        testCase.start(*rig.road);
+        ASSERT_TRUE(rig.roadStore->waitForWaiting(1));
+        // The store is stuck; the UI thread went on, and nothing read has landed yet.
+        rig.queue->drain();
+        EXPECT_FALSE(testCase.finished(rig));
+        EXPECT_FALSE(rig.meetingTold);
+        EXPECT_FALSE(rig.store->recording("c")->lensID);
+
+        rig.roadStore->release();
+        EXPECT_TRUE(rig.drainUntil([&] { return testCase.finished(rig); }));
+        const auto threads = rig.roadStore->threads();
+        ASSERT_FALSE(threads.empty());
+        for (const auto& thread : threads)
+            EXPECT_NE(thread, std::this_thread::get_id());
+    }
 }
 
 TEST(CallRoad, KeepsACallRecordingAtQuitAwaitingProcessing)

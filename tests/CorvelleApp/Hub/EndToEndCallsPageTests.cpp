@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/Hub/HubProgramFixture.h"
 #include "CorvelleApp/TestApplication.h"
 #include "GoogleKit/FakeGoogle.h"
@@ -159,6 +160,47 @@ protected:
     TestPeers::FakeGoogle google;
 };
 
+// The program with its own speech key in the keyring, the speech service the local fake.
+class EndToEndCallsPageWithSpeech : public EndToEndCallsPage {
+protected:
+    void SetUp() override
+    {
+        EndToEndCallsPage::SetUp();
+        ASSERT_EQ(std::system("printf '%s' test-key | secret-tool store --label='Corvelle speech API key' xdg:schema "
+                              "com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\""),
+            0);
+        speech = std::make_unique<CorvelleAppTests::FakeSpeechService>(
+            CorvelleAppTests::FakeSpeechService::Realtime::refused);
+        settings = "{\"speech.api.baseURL\": \"http://127.0.0.1:" + std::to_string(speech->port()) + "/v1\"}\n";
+    }
+    void TearDown() override
+    {
+        std::system("secret-tool clear xdg:schema com.corvelle.Secret service com.corvelle.openai account "
+                    "\"$(id -un)\" 2>/dev/null");
+        EndToEndCallsPage::TearDown();
+    }
+
+    // Whether a control whose name holds `text` shows now (a label's name may end in a line break).
+    static bool showsText(const ProgramRun& app, const std::string& text)
+    {
+        for (const auto& control : PlatformTests::accessibleControls(app.processId()))
+            if (control.name.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // Every control the program shows, for a failure's message.
+    static std::string controlsOf(const ProgramRun& app)
+    {
+        std::string text = "\nthe program's controls:\n";
+        for (const auto& control : PlatformTests::accessibleControls(app.processId()))
+            text += "  " + control.role + " \"" + control.name + "\" at " + std::to_string(control.x) + ","
+                + std::to_string(control.y) + "\n";
+        return text;
+    }
+
+    std::unique_ptr<CorvelleAppTests::FakeSpeechService> speech;
+};
+
 } // namespace
 
 TEST_F(EndToEndCallsPage, ACallIsListedOpensOnItsOwnPageAndCopiesItsRecap)
@@ -304,6 +346,66 @@ TEST_F(EndToEndCallsPageWithGoogle, TheRecapGoesOutThroughGmailAndEachFailureSay
     }
     savePicture("call-email-recap-after");
     EXPECT_EQ(google.sentMessages().size(), 1U);
+}
+
+// The call re-analysed through another lens: the lens control lists the lenses, "Team sync" asks
+// the speech service for a recap with that lens's brief over the call's transcript, and the new
+// recap shows on the call's page and is stored with the lens.
+TEST_F(EndToEndCallsPageWithSpeech, ACallIsReanalysedThroughAnotherLens)
+{
+    fillCalls(2);
+    const std::string newRecap = "TL;DR: Friday holds, owners agreed.\n\nAction items:\n- Ann: confirm the owners";
+    const auto app = launch({ "--byok" });
+    ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
+    ASSERT_TRUE(opensTheHub(*app)) << log();
+    const auto section = waitForControl(*app, "Calls", "push button");
+    ASSERT_TRUE(section);
+    clickCentre(*section);
+    const auto card = waitForControl(*app, "Roadmap sync", "push button");
+    ASSERT_TRUE(card) << log();
+    clickCentre(*card);
+
+    const auto lens = waitForControl(*app, "Analyzed with Standard \u2014 change lens", "push button");
+    ASSERT_TRUE(lens) << controlsOf(*app) << log();
+    EXPECT_TRUE(showsText(*app, "Launch moves to Friday.")) << controlsOf(*app);
+    clickCentre(*lens);
+    const auto teamSync = waitForControl(*app, "Team sync");
+    ASSERT_TRUE(teamSync) << controlsOf(*app) << log();
+    EXPECT_TRUE(shows(*app, "Sales call"));
+    EXPECT_TRUE(shows(*app, "Standard"));
+    savePicture("call-page-lens-menu");
+    const auto chatsBefore = speech->chatBodies().size();
+    speech->scriptChats({ newRecap });
+    clickCentre(*teamSync);
+
+    std::optional<AppCore::Recording> stored;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            try {
+                Store::SQLiteStore store(database().string());
+                stored = store.recording("call-0");
+            } catch (const std::exception&) {
+                stored.reset();
+            }
+            return stored && stored->summary == newRecap;
+        },
+        std::chrono::seconds(30)))
+        << log();
+    EXPECT_EQ(stored->lensID, "lens_team_sync");
+    EXPECT_EQ(stored->transcript, roadmapTranscript) << "a re-analysis keeps the words";
+    const auto chats = speech->chatBodies();
+    ASSERT_EQ(chats.size(), chatsBefore + 1) << log();
+    EXPECT_NE(chats.back().find("Analyze this as a team sync"), std::string::npos) << chats.back();
+    EXPECT_NE(chats.back().find("The launch moves to Friday."), std::string::npos) << chats.back();
+
+    // The page follows: the lens's name on the control and the new recap in its tabs.
+    EXPECT_TRUE(waitForControl(*app, "Analyzed with Team sync \u2014 change lens", "push button"))
+        << controlsOf(*app);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return showsText(*app, "Friday holds, owners agreed."); },
+        std::chrono::seconds(10)))
+        << controlsOf(*app);
+    EXPECT_FALSE(showsText(*app, "Launch moves to Friday."));
+    savePicture("call-page-reanalysed");
 }
 
 } // namespace EndToEndCallsPageTests
