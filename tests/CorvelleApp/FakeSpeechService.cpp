@@ -354,7 +354,45 @@ std::optional<json> FakeSpeechService::toolLoopReply(const std::string& body)
     if (const auto end = hit.find("\n\n"); end != std::string::npos) {
         hit.resize(end);
     }
+    const auto asked = question != nullptr ? question->value("content", "") : std::string();
+    if (auto draft = draftReply(asked, hit)) {
+        return reply({ { "role", "assistant" }, { "content", *draft } });
+    }
     return reply({ { "role", "assistant" }, { "content", "From your recordings: " + hit } });
+}
+
+std::optional<std::string> FakeSpeechService::draftReply(const std::string& question, const std::string& hit)
+{
+    const auto asks = [&](const char* word) { return question.find(word) != std::string::npos; };
+    if (!asks("email") && !asks("schedule")) {
+        return std::nullopt;
+    }
+    // The words of the hit that look like an address, and the first that looks like a
+    // date-time with its zone: whatever the draft names came from the user's own recording.
+    json addresses = json::array();
+    std::string start;
+    std::string word;
+    for (std::size_t i = 0; i <= hit.size(); ++i) {
+        const char c = i < hit.size() ? hit[i] : ' ';
+        if (c != ' ' && c != ',' && c != '\n') {
+            word += c;
+            continue;
+        }
+        if (word.find('@') != std::string::npos) {
+            addresses.push_back(word);
+        } else if (start.empty() && word.size() == 20 && word[10] == 'T' && word.back() == 'Z') {
+            start = word;
+        }
+        word.clear();
+    }
+    if (asks("email")) {
+        const json draft = { { "to", addresses }, { "subject", "Follow-up" }, { "body", hit },
+            { "provenance", { { "to", "inferred" } } } };
+        return "Here is the e-mail.\n\n```email\n" + draft.dump() + "\n```\n\nGood to send?";
+    }
+    const json draft = { { "title", "Sync" }, { "start", start }, { "durationMinutes", 30 }, { "notes", hit },
+        { "attendees", addresses }, { "provenance", { { "attendees", "inferred" } } } };
+    return "Here is the meeting.\n\n```schedule\n" + draft.dump() + "\n```\n\nShall I add it?";
 }
 
 LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketServer::HttpRequest& request)

@@ -26,7 +26,8 @@ namespace CorvelleAppTests {
 // The speech API's wire on one port of 127.0.0.1, as the real service has it: the REST routes
 // (transcription, chat plain or streamed, models) and the realtime socket beside them, which
 // either speaks the realtime protocol or refuses the upgrade. A chat request that offers the
-// assistant's tools is answered as its model would: first a search, then the first hit's words.
+// assistant's tools is answered as its model would: first a search, then the first hit's words
+// (or, when asked for an e-mail or a meeting, a draft of it from those words).
 // A transcription session is answered "session.updated" for each update and, on the commit,
 // with the take's transcript in two deltas; a text session's response request with the rewrite.
 // What a take says is set by the test, before the take.
@@ -135,6 +136,11 @@ private:
     // that holds a result, with a sentence made of that result's first hit. None for any other
     // request, which is answered as a rewrite.
     static std::optional<Support::Json::json> toolLoopReply(const std::string& body);
+    // A question that asks for an "email" is answered with an e-mail draft, one that asks to
+    // "schedule" with a meeting draft: the recipients and the start are the addresses and the
+    // first date-time ("2027-01-07T15:00:00Z") in the hit's words, marked as inferred, as a
+    // careful model marks what it read in a snippet. None for any other question.
+    static std::optional<std::string> draftReply(const std::string& question, const std::string& hit);
     std::vector<TestPeers::WebSocketStep> answer(const Support::WebSocketMessage& message);
 
     Take take() const;

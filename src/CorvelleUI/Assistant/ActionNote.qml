@@ -9,4 +9,7 @@ Text {
     color: ActionCardLook.actionAmber
     font.family: GhostTheme.fontFamily
     font.pointSize: GhostTheme.points(size)
+    // A warning is read out as it is shown.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

@@ -4,7 +4,8 @@ import CorvelleUI
 
 // The compact assistant beside the ghost: "Zibbo" with "Open in Hub" and "Close Zibbo" over a
 // hairline, then the chat pane in its compact skin without quick asks, on the hub's card of
-// 420 × 600 with rounded corners of 16. It decides nothing: the three actions go to its host.
+// 420 × 600 with rounded corners of 16, moved by its header. It decides nothing: the three
+// actions go to its host.
 Item {
     id: overlay
     required property hubPalette palette
@@ -23,6 +24,12 @@ Item {
         palette: overlay.palette
         radius: 16
         shadowed: false
+    }
+    // A press on the card where nothing else takes it (the header and the margins) drags the
+    // window along with the pointer, as the live call's chip is dragged.
+    ChipPressItem {
+        objectName: "overlay-move-area"
+        anchors.fill: parent
     }
 
     ColumnLayout {

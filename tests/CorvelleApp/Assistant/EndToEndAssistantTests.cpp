@@ -5,17 +5,22 @@
 // conversation is stored; Escape closes the chat, and a triple click on the ghost or the menu's
 // talk item brings the same conversation back. "Open in Hub" shows it on the hub's assistant
 // page, where clicks file it in a new folder, rename it and delete it, read back from the database.
+// An e-mail and a meeting the model drafts from a recording go to stand-ins of the desktop's mail
+// and calendar handlers from their cards, after the user's look at the proposed recipients.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <QImage>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +69,22 @@ void tap(const std::string& key, const char* modifier = nullptr)
 void typeText(const std::string& text)
 {
     for (const char c : text) {
-        tap(c == ' ' ? std::string("space") : std::string(1, c));
+        switch (c) {
+        case ' ':
+            tap("space");
+            break;
+        case '@':
+            tap("2", "Shift_L");
+            break;
+        case '.':
+            tap("period");
+            break;
+        case ',':
+            tap("comma");
+            break;
+        default:
+            tap(std::string(1, c));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
 }
@@ -175,6 +195,97 @@ protected:
     std::vector<std::string> environment;
     std::unique_ptr<FakeSpeechService> api;
 };
+
+// Stand-ins of the desktop's mail and calendar handlers first on the program's PATH: each records
+// its argument vector (arguments ended by \x1f, calls by \x1e). The mail client opens once
+// `mailClientReady` exists and fails before; no handler takes a mailto address from xdg-open; a
+// calendar file xdg-open is given is copied to `openedCalendarFile`, since the program removes
+// its own copy later; xdg-mime names a default calendar application.
+class HandlerStandIns {
+public:
+    explicit HandlerStandIns(std::filesystem::path folder)
+        : folder_(std::move(folder))
+    {
+        std::filesystem::create_directories(bin());
+        const std::string mailReady = mailClientReady().string();
+        standIn("xdg-email", "[ -e '" + mailReady + "' ] && exit 0\nexit 1");
+        standIn("xdg-open",
+            "case \"$1\" in\n  /*.ics) /bin/cat \"$1\" > '" + openedCalendarFile().string()
+                + "'; exit 0;;\n  mailto:*) exit 1;;\nesac\nexit 0");
+        standIn("xdg-mime", "echo calendar.desktop");
+        const char* path = std::getenv("PATH");
+        savedPath_ = path != nullptr ? path : "";
+        ::setenv("PATH", (bin().string() + ":" + savedPath_).c_str(), 1);
+    }
+    ~HandlerStandIns() { ::setenv("PATH", savedPath_.c_str(), 1); }
+    HandlerStandIns(const HandlerStandIns&) = delete;
+    HandlerStandIns& operator=(const HandlerStandIns&) = delete;
+
+    std::filesystem::path mailClientReady() const { return folder_ / "mail-client-ready"; }
+    std::filesystem::path openedCalendarFile() const { return folder_ / "opened.ics"; }
+
+    std::vector<std::vector<std::string>> calls(const std::string& name) const
+    {
+        std::vector<std::vector<std::string>> found;
+        std::istringstream text(readFile(folder_ / (name + ".calls")));
+        std::string call;
+        while (std::getline(text, call, '\x1e')) {
+            std::vector<std::string> arguments;
+            std::istringstream pieces(call);
+            std::string argument;
+            while (std::getline(pieces, argument, '\x1f')) {
+                arguments.push_back(argument);
+            }
+            found.push_back(arguments);
+        }
+        return found;
+    }
+
+private:
+    std::filesystem::path bin() const { return folder_ / "bin"; }
+    void standIn(const std::string& name, const std::string& body) const
+    {
+        const auto record = (folder_ / (name + ".calls")).string();
+        const auto path = bin() / name;
+        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\037' \"$a\"; done >> '" << record
+                            << "'\nprintf '\\036' >> '" << record << "'\n"
+                            << body << "\n";
+        ::chmod(path.c_str(), 0755);
+    }
+
+    std::filesystem::path folder_;
+    std::string savedPath_;
+};
+
+// A calendar file with its folded lines joined again.
+std::string unfolded(std::string text)
+{
+    for (auto at = text.find("\r\n "); at != std::string::npos; at = text.find("\r\n ", at)) {
+        text.erase(at, 3);
+    }
+    return text;
+}
+
+// Presses the program's showing control of that name (and role) at its centre; false when none
+// showed.
+bool clickOn(pid_t pid, const std::string& name, const std::optional<std::string>& role)
+{
+    std::optional<PlatformTests::AccessibleControl> control;
+    if (!PlatformTests::waitUntil([&] {
+            control = PlatformTests::findAccessibleControl(pid, name, role);
+            return control.has_value() && control->width > 0;
+        })) {
+        return false;
+    }
+    // Let a card that just appeared settle where it shows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    control = PlatformTests::findAccessibleControl(pid, name, role);
+    if (!control) {
+        return false;
+    }
+    GhostX11::click(control->centreX(), control->centreY());
+    return true;
+}
 
 void tripleClick(const GhostX11::Geometry& frame)
 {
@@ -403,6 +514,111 @@ TEST_F(EndToEndAssistant, WithAltSpaceHeldElsewhereTheLogSaysSoAndATripleClickSt
     tap("Escape");
     EXPECT_TRUE(gone(pid, composerName));
     other.unregisterChord(*held);
+}
+
+TEST_F(EndToEndAssistant, DraftsOfAnEmailAndAMeetingFromARecordingReachTheMailClientAndTheCalendarFromTheirCards)
+{
+    // The recording the drafts come from, the newest of the library.
+    {
+        Store::SQLiteStore store(databasePath().string());
+        AppCore::Recording recording;
+        recording.id = "REC-SYNC";
+        recording.kind = AppCore::Recording::Kind::dictation;
+        recording.createdAt = recording.updatedAt = Support::Date::now();
+        recording.title = "Thursday";
+        recording.transcript = "ana@example.com sync 2027-01-07T15:00:00Z";
+        store.saveRecording(recording);
+    }
+    HandlerStandIns handlers(folder);
+    ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
+    const auto pictures = picturesIn(folder);
+    const auto pid = app.processId();
+    const std::string sendEmail = "Send email";
+    const std::string button = "push button";
+
+    tap("space", "Alt_L");
+    ASSERT_TRUE(showing(pid, composerName)) << describeControls(pid) << log();
+    typeText("email ana");
+    tap("Return");
+    Stored chat;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            chat = stored();
+            return chat.messages.size() == 2;
+        },
+        std::chrono::seconds(30)))
+        << log();
+    EXPECT_NE(chat.messages[1].content.find("```email"), std::string::npos) << chat.messages[1].content;
+    ASSERT_FALSE(chat.messages[1].sources.empty());
+    EXPECT_EQ(chat.messages[1].sources.front().id, "REC-SYNC");
+
+    // The card holds the recipient the model read in the recording, and asks for a look before
+    // anything is sent: its button does nothing yet.
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return PlatformTests::findAccessibleControl(pid, sendEmail, button).has_value(); }))
+        << describeControls(pid) << log();
+    EXPECT_TRUE(showing(pid, "Confirm the recipient")) << describeControls(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "assistant-email-card.png");
+    ASSERT_TRUE(clickOn(pid, sendEmail, button));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(handlers.calls("xdg-email").empty()) << "an unconfirmed recipient is not sent to";
+
+    // The user's own recipients unblock it.
+    ASSERT_TRUE(clickOn(pid, "To", std::string("text"))) << describeControls(pid);
+    tap("a", "Control_L");
+    typeText("ana@example.com, bo@example.com");
+    ASSERT_TRUE(gone(pid, "Confirm the recipient")) << describeControls(pid);
+
+    // No mail client answers the first time: the failure is logged and the card offers the
+    // button again; the second time the draft reaches the mail client as edited.
+    ASSERT_TRUE(clickOn(pid, sendEmail, button));
+    ASSERT_TRUE(app.waitForLog("Corvelle assistant: e-mail draft not handed over")) << log();
+    EXPECT_EQ(handlers.calls("xdg-email").size(), 1u);
+    ASSERT_EQ(handlers.calls("xdg-open").size(), 1u) << "the mailto address is tried with xdg-open too";
+    EXPECT_TRUE(handlers.calls("xdg-open")[0].at(0).starts_with("mailto:"));
+    ASSERT_TRUE(gone(pid, "Sent via your mail client")) << describeControls(pid);
+    std::ofstream(handlers.mailClientReady()) << "";
+    ASSERT_TRUE(clickOn(pid, sendEmail, button)) << describeControls(pid);
+    ASSERT_TRUE(showing(pid, "Sent via your mail client")) << describeControls(pid) << log();
+    const auto mails = handlers.calls("xdg-email");
+    ASSERT_EQ(mails.size(), 2u);
+    ASSERT_EQ(mails[1].size(), 1u);
+    const std::string& uri = mails[1][0];
+    EXPECT_TRUE(uri.starts_with("mailto:ana@example.com,bo@example.com?subject=Follow-up&body=")) << uri;
+    EXPECT_NE(uri.find("sync"), std::string::npos) << uri;
+    savePicture(pictures / "assistant-email-sent.png");
+
+    // A meeting from the same recording, asked for in the same conversation.
+    ASSERT_TRUE(clickOn(pid, composerName, std::nullopt)) << describeControls(pid);
+    typeText("schedule a sync with ana");
+    tap("Return");
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            chat = stored();
+            return chat.messages.size() == 4;
+        },
+        std::chrono::seconds(30)))
+        << log();
+    EXPECT_NE(chat.messages[3].content.find("```schedule"), std::string::npos) << chat.messages[3].content;
+    ASSERT_TRUE(clickOn(pid, "Add to calendar", button)) << describeControls(pid) << log();
+    ASSERT_TRUE(showing(pid, "Opened in your calendar")) << describeControls(pid) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "assistant-event-added.png");
+
+    // The invite the calendar application was handed: the meeting at the recording's time, the
+    // recipient it named invited.
+    const auto invite = unfolded(readFile(handlers.openedCalendarFile()));
+    EXPECT_NE(invite.find("SUMMARY:Sync\r\n"), std::string::npos) << invite;
+    EXPECT_NE(invite.find("DTSTART:20270107T150000Z\r\n"), std::string::npos) << invite;
+    EXPECT_NE(invite.find("DTEND:20270107T153000Z\r\n"), std::string::npos) << invite;
+    EXPECT_NE(invite.find("RSVP=TRUE:mailto:ana@example.com\r\n"), std::string::npos) << invite;
+    const auto opened = handlers.calls("xdg-open");
+    ASSERT_FALSE(opened.empty());
+    EXPECT_TRUE(opened.back().at(0).starts_with("/") && opened.back().at(0).ends_with(".ics")) << opened.back().at(0);
+    EXPECT_EQ(stored().conversations.size(), 1u) << "both drafts were asked for in one conversation";
 }
 
 } // namespace EndToEndAssistantTests

@@ -1,6 +1,8 @@
 // The live-call panel, its chip and the assistant overlay in real windows on the private
 // desktop: the chip's tap and drag against their table, the notes saved when the panel
-// closes, and Escape taken by the overlay's window before its composer.
+// closes, and Escape taken by the overlay's window before its composer; the real overlay's view
+// dragged by its header with the ghost's perch following, and its quiet countdown and reopening
+// over a real turn, on injected timers and an injected clock.
 #include <chrono>
 #include <map>
 #include <memory>
@@ -17,19 +19,25 @@
 
 #include <gtest/gtest.h>
 
+#include "CharacterKit/FakeGhostDesktop.h"
 #include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
+#include "CorvelleApp/QtMainQueue.h"
 #include "CorvelleApp/PanelWindows.h"
 #include "CorvelleApp/Overlays/QuickPanelWindows.h"
 #include "CorvelleApp/Overlays/ZibboOverlayController.h"
 #include "CorvelleUI/Calls/LiveNoteModel.h"
 #include "CorvelleUI/Calls/LiveTranscriptListModel.h"
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
+#include "CorvelleUI/Hub/HubPalette.h"
 #include "CorvelleUI/PanelViews.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
 #include "Platform/PointerButton.h"
 #include "Platform/QtMainThreadTimers.h"
 #include "Platform/QtScreenList.h"
+#include "Store/MemoryStore.h"
+#include "Support/Executor.h"
+#include "Support/Uuid.h"
 
 namespace {
 
@@ -119,6 +127,50 @@ public:
     void fire(const AppCore::CharacterTrigger&) override { }
 };
 
+// A ghost that keeps the perches it is asked for.
+class PerchingGhost final : public CorvelleApp::OverlayGhost {
+public:
+    std::optional<Rect> panelFrame() const override { return std::nullopt; }
+    void beginPerch(const Rect& panel) override { perches.push_back(panel); }
+    void perchTargetMoved(const Rect& panel) override { moves.push_back(panel); }
+    void endPerch() override { ++ended; }
+    void setChatTyping(bool) override { }
+    void render(const AppCore::CharacterState&) override { }
+    void fire(const AppCore::CharacterTrigger&) override { }
+
+    std::vector<Rect> perches;
+    std::vector<Rect> moves;
+    int ended = 0;
+};
+
+// The assistant's model over a chat store in memory, its engine a stand-in that stores the
+// question and a one-line answer.
+std::shared_ptr<CorvelleUI::ZibboViewModel> chatOver(
+    const std::shared_ptr<Store::MemoryStore>& store, const std::shared_ptr<Support::Executor>& executor)
+{
+    CorvelleUI::ZibboViewModel::Services services;
+    services.createConversation = [store] {
+        const auto id = Support::newUuidString();
+        store->createConversation(id, Support::Date::now());
+        return id;
+    };
+    services.loadConversation = [store](const std::string& id) { return store->conversation(id); };
+    services.loadMessagePage = [store](const std::string& id, const std::optional<Store::ChatPageCursor>& before,
+                                   std::int64_t limit) { return store->messagePage(id, before, limit); };
+    services.sendMessage = [store](const std::string& id, const std::string& question,
+                               const std::optional<std::string>&, const std::function<void(std::string_view)>& status,
+                               std::stop_token) {
+        status("Searching your recordings…");
+        const auto now = Support::Date::now();
+        store->appendMessage({ Support::newUuidString(), id, Store::ZibboMessage::Role::user, question, now, {} });
+        store->appendMessage({ Support::newUuidString(), id, Store::ZibboMessage::Role::assistant,
+            "We ship the aha loop first.", now.addingSeconds(0.001), {} });
+    };
+    services.executor = executor;
+    services.mainQueue = std::make_shared<CorvelleApp::QtMainQueue>();
+    return std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {}, std::move(services));
+}
+
 // The private desktop is the end-to-end suites' (EndToEndDictationTests.cpp starts it).
 class EndToEndLivePanels : public ::testing::Test {
 protected:
@@ -140,6 +192,9 @@ protected:
         overlay_.reset();
         assistant_.reset();
         pump();
+        // Windows and views let go with deleteLater go with this application, not with the
+        // next test's: a window left behind keeps its animations on the thread's timer.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         liveView_.reset();
         overlayView_.reset();
         windows_ = {};
@@ -443,6 +498,144 @@ TEST_F(EndToEndLivePanels, TheRealLiveViewTakesNotesFromTheKeyboardAndCollapsesT
     EXPECT_EQ(editor->property("text").toString(), QStringLiteral("ok"));
     overlay_->closePanel();
     EXPECT_EQ(saved_.back(), QStringLiteral("ok"));
+}
+
+// The header of the real view moves the window as a title bar does, and the ghost's perch goes
+// with the card to where it is let go.
+TEST_F(EndToEndLivePanels, DraggingTheRealOverlayByItsHeaderMovesTheGhostsPerchWithIt)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    windows_.overlayView = [this] { return views_->component(QStringLiteral("ZibboOverlayView"), QStringLiteral("Assistant")); };
+    // A fresh engine may finish compiling the view on a later turn of the event loop.
+    ASSERT_TRUE(pumpUntil([&] { return windows_.overlayView() != nullptr; }));
+    auto chat = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {});
+    auto ghost = std::make_shared<PerchingGhost>();
+    CorvelleApp::ZibboOverlayController::Services services;
+    services.character = ghost;
+    services.viewModel = chat;
+    services.recordingActive = [] { return false; };
+    services.now = [] { return Support::Date::now(); };
+    services.makeWindow = windows_.overlayWindows();
+    services.screens = screens_;
+    services.timers = timers_;
+    assistant_ = CorvelleApp::ZibboOverlayController::create(std::move(services));
+
+    assistant_->show();
+    QQuickItem* title = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (title = find("overlay-title")) != nullptr; }));
+    QQuickWindow* window = windowOf(title);
+    ASSERT_TRUE(pumpUntil([&] { return GhostX11::readBack(window->winId()).viewable; }));
+    pump(std::chrono::milliseconds(400));
+    ASSERT_EQ(ghost->perches.size(), 1u);
+    EXPECT_EQ(ghost->perches.front(), assistant_->panel()->frame()) << "perched on the card where it opened";
+    ghost->moves.clear();
+
+    // Grabbed in the header's empty stretch beside the title. The window manager may hold the
+    // window a few points at another window's edge, so it needs only to come most of the way.
+    const QPoint before = window->position();
+    const QPoint grab = title->mapToGlobal(QPointF(title->width() + 40, title->height() / 2)).toPoint();
+    dragBy(grab, QPoint(-90, 70),
+        [&] { return window->position().x() <= before.x() - 60 && window->position().y() >= before.y() + 40; });
+    pump(std::chrono::milliseconds(300));
+    const QPoint after = window->position();
+    EXPECT_LE(after.x(), before.x() - 60);
+    EXPECT_GE(after.y(), before.y() + 40);
+
+    ASSERT_FALSE(ghost->moves.empty()) << "the perch follows the moving card";
+    const Rect rested = assistant_->panel()->frame();
+    EXPECT_EQ(ghost->moves.back(), rested) << "the perch is on the card where it was let go";
+    EXPECT_EQ(rested.size, ghost->perches.front().size);
+    EXPECT_DOUBLE_EQ(rested.minX() - ghost->perches.front().minX(), after.x() - before.x());
+    EXPECT_EQ(ghost->ended, 0) << "moving the card keeps the perch";
+
+    assistant_->closePanel();
+    EXPECT_GE(ghost->ended, 1) << "closing ends the perch";
+    assistant_.reset();
+    pump();
+}
+
+// After a real turn in the real view the overlay counts 90 quiet seconds down and closes; opened
+// again within 30 seconds it shows the same conversation, later a new chat.
+TEST_F(EndToEndLivePanels, TheRealOverlayClosesAfter90QuietSecondsAndReopensOnItsConversationOnlyWithin30Seconds)
+{
+    PlatformTests::TestTextWindow other(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(other.waitUntilFocused());
+    windows_.overlayView = [this] { return views_->component(QStringLiteral("ZibboOverlayView"), QStringLiteral("Assistant")); };
+    ASSERT_TRUE(pumpUntil([&] { return windows_.overlayView() != nullptr; }));
+    auto store = std::make_shared<Store::MemoryStore>();
+    auto timers = std::make_shared<CharacterKit::FakeMainThreadTimers>();
+    double clock = 1'000'000;
+    auto executor = std::make_shared<Support::ThreadPoolExecutor>();
+    auto chat = chatOver(store, executor);
+    CorvelleApp::ZibboOverlayController::Services services;
+    services.character = std::make_shared<PerchingGhost>();
+    services.viewModel = chat;
+    // As the application gives it: a view made without its required palette leaves the
+    // component in error, and the next opening would find no view.
+    services.palette = [] { return QVariant::fromValue(CorvelleUI::HubPalette::day()); };
+    services.recordingActive = [] { return false; };
+    services.now = [&clock] { return Support::Date::fromSecondsSince1970(clock); };
+    services.makeWindow = windows_.overlayWindows();
+    services.screens = screens_;
+    services.timers = timers;
+    assistant_ = CorvelleApp::ZibboOverlayController::create(std::move(services));
+
+    // The keyboard's way into the composer is the case above; here the question is asked
+    // through the model, so nothing hangs on which window the desktop activates.
+    const auto composerOfOpenOverlay = [&]() -> QQuickItem* {
+        QQuickItem* editor = nullptr;
+        return pumpUntil([&] { return (editor = find("composer-editor")) != nullptr; }) ? editor : nullptr;
+    };
+    assistant_->show();
+    QQuickItem* editor = composerOfOpenOverlay();
+    ASSERT_NE(editor, nullptr);
+    QQuickWindow* window = windowOf(editor);
+    EXPECT_FALSE(assistant_->countdownRunning()) << "opened quiet, nothing counts down";
+    ASSERT_TRUE(chat->send(QStringLiteral("what did we ship first?")));
+    const auto answeredAndQuiet = [&] {
+        return chat->messages().size() == 2 && !chat->phase().thinking && chat->revealingMessageID() == std::nullopt
+            && assistant_->countdownRunning();
+    };
+    ASSERT_TRUE(pumpUntil(answeredAndQuiet)) << "the turn is answered, its reveal played, and the countdown runs";
+    pump(std::chrono::milliseconds(300));
+    ASSERT_TRUE(answeredAndQuiet());
+    const auto conversation = chat->selectedID();
+    ASSERT_TRUE(conversation);
+
+    timers->advance(89.5);
+    pump();
+    EXPECT_NE(assistant_->panel(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    timers->advance(1);
+    ASSERT_TRUE(pumpUntil([&] { return assistant_->panel() == nullptr && !window->isVisible(); }))
+        << "90 quiet seconds close it";
+
+    // 20 seconds later: the same conversation, its messages in the view.
+    clock += 20;
+    assistant_->show();
+    ASSERT_NE(composerOfOpenOverlay(), nullptr);
+    EXPECT_EQ(chat->selectedID(), conversation);
+    ASSERT_TRUE(pumpUntil([&] {
+        QQuickItem* list = find("message-list");
+        return chat->messages().size() == 2 && list != nullptr && list->property("count").toInt() == 2;
+    })) << "the reopened overlay lists the question and its answer";
+    assistant_->closePanel();
+
+    // 31 seconds after that: a new chat.
+    clock += 31;
+    assistant_->show();
+    ASSERT_NE(composerOfOpenOverlay(), nullptr);
+    EXPECT_EQ(chat->selectedID(), std::nullopt);
+    EXPECT_TRUE(chat->isEmptyChat());
+    EXPECT_TRUE(pumpUntil([&] {
+        QQuickItem* list = find("message-list");
+        return list == nullptr || list->property("count").toInt() == 0;
+    })) << "a new chat lists nothing";
+    EXPECT_EQ(store->conversations().size(), 1u);
+    assistant_->closePanel();
+    assistant_.reset();
+    pump();
 }
 
 } // namespace
