@@ -80,8 +80,9 @@ void ChannelPageViewModel::reload()
 void ChannelPageViewModel::applySettings(const LocalSettings& settings)
 {
     if (settings.tasksView) {
-        if (const auto view = channelTasksViewFromString(*settings.tasksView)) {
+        if (const auto view = channelTasksViewFromString(*settings.tasksView); view && *view != tasksView_) {
             tasksView_ = *view;
+            Q_EMIT taskBoardChanged();
         }
     }
     setShowWelcome(!settings.welcomed.has_value());

@@ -19,7 +19,8 @@ std::optional<std::pair<std::string, std::string>> ChannelPageViewModel::ReportC
     const ChannelsKit::ReportKit& kit, const std::string& periodKey, const std::string& periodLabel,
     const std::string& dashboardPolicy, std::stop_token stop) const
 {
-    if (!service) {
+    // A page that is gone asks nothing more of the backend.
+    if (!service || page.expired()) {
         return std::nullopt;
     }
     std::optional<ChannelsKit::DashboardSnapshot> snapshot;

@@ -60,6 +60,16 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(QObject* messages READ messageModel CONSTANT)
     Q_PROPERTY(int mentionHighlightIndex READ mentionHighlightIndex NOTIFY mentionHighlightIndexChanged)
     Q_PROPERTY(bool showsMentionSuggestions READ showsMentionSuggestions NOTIFY mentionSuggestionsChanged)
+    // The task board's state; each announced by taskBoardChanged.
+    Q_PROPERTY(QString tasksView READ tasksViewText NOTIFY taskBoardChanged)
+    Q_PROPERTY(QString editingTaskID READ editingTaskIDText NOTIFY taskBoardChanged)
+    Q_PROPERTY(QString editingTitle READ editingTitleText NOTIFY taskBoardChanged)
+    Q_PROPERTY(bool hasDetailDraft READ hasDetailDraft NOTIFY taskBoardChanged)
+    Q_PROPERTY(bool detailHasChanges READ detailHasChanges NOTIFY taskBoardChanged)
+    Q_PROPERTY(bool isSavingDetail READ isSavingDetail NOTIFY taskBoardChanged)
+    Q_PROPERTY(QString detailError READ detailErrorText NOTIFY taskBoardChanged)
+    Q_PROPERTY(bool confirmingDeleteTask READ confirmingDeleteTask NOTIFY taskBoardChanged)
+    Q_PROPERTY(bool isDeletingTask READ isDeletingTask NOTIFY taskBoardChanged)
     Q_PROPERTY(bool overviewDirty READ overviewDirty NOTIFY overviewDirtyChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY membersChanged)
     Q_PROPERTY(bool canSeeDashboard READ canSeeDashboard NOTIFY membersChanged)
@@ -298,6 +308,11 @@ private:
     QString addMemberErrorText() const { return QString::fromStdString(addMemberError_.value_or(std::string())); }
     QString followUpErrorText() const { return QString::fromStdString(followUpError_.value_or(std::string())); }
     QString taskErrorText() const { return QString::fromStdString(taskError_.value_or(std::string())); }
+    QString tasksViewText() const { return QString::fromStdString(toString(tasksView_)); }
+    QString editingTaskIDText() const { return QString::fromStdString(editingTaskID_.value_or(std::string())); }
+    QString editingTitleText() const { return QString::fromStdString(editingTitle_); }
+    bool hasDetailDraft() const { return detailDraft_.has_value(); }
+    QString detailErrorText() const { return QString::fromStdString(detailError_.value_or(std::string())); }
     void setFollowUpError(std::optional<std::string> error);
     void setTaskError(std::optional<std::string> error);
 

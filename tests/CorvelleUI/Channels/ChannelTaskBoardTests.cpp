@@ -188,12 +188,15 @@ TEST(ChannelTaskBoard, TheLayoutIsWrittenOncePerChange)
 {
     BoardFixture f;
     f.build({});
+    QSignalSpy announced(f.page.get(), &ChannelPageViewModel::taskBoardChanged);
     f.page->setTasksView(ChannelTasksView::board);
     EXPECT_TRUE(f.writes.empty());
     f.page->setTasksView(ChannelTasksView::person);
     f.page->setTasksView(ChannelTasksView::person);
     EXPECT_EQ(f.writes, (std::vector<std::pair<std::string, std::string>> { { "channel.tasksview.c1", "person" } }));
     EXPECT_EQ(f.page->tasksView(), ChannelTasksView::person);
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(f.page->property("tasksView").toString(), "person");
 }
 
 TEST(ChannelTaskBoard, AColumnListsDatedTasksFirstThenByPosition)
@@ -331,6 +334,7 @@ TEST(ChannelTaskBoard, ATitleEditSendsOnlyARealChangeAndAlwaysEnds)
     f.page->setEditingTitle("Renamed");
     f.page->commitTitleEdit();
     EXPECT_EQ(f.page->editingTaskID(), "t1") << "the edit lasts until the answer";
+    EXPECT_EQ(f.page->property("editingTaskID").toString(), "t1");
     f.settle();
     EXPECT_EQ(f.service->patches, (std::vector<TaskPatch> { { .title = "Renamed" } }));
     EXPECT_EQ(f.page->tasks()[0].title, "Renamed");
