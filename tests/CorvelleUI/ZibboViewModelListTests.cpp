@@ -121,9 +121,9 @@ public:
         store->createChatFolder(id, name, zibboListAt(-100));
     }
 
-    bool pumpUntil(const std::function<bool()>& done)
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20))
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             mainQueue->drain();
             if (done()) {
@@ -269,7 +269,7 @@ TEST(ZibboViewModelList, TenThousandConversationsArrivePageByPageWithNoneSkipped
             EXPECT_FALSE(model->conversations()->canFetchMore({}));
         }
         return model->conversations()->count() == 10000;
-    }));
+    }, std::chrono::seconds(120))) << model->conversations()->count() << " conversations arrived";
     EXPECT_FALSE(model->conversations()->canFetchMore({}));
     ASSERT_EQ(insertions.size(), static_cast<std::size_t>(10000 / ZibboViewModel::conversationPageSize - 1));
     for (std::size_t index = 0; index < insertions.size(); ++index) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/ProgramRun.h"
+#include "Platform/AccessibleControls.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
 #include "Support/Clock.h"
@@ -253,6 +255,39 @@ TEST_F(EndToEndChannels, ATeammatesMentionShowsOnTheOpenChannelsBadge)
         << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     savePicture("channels-after-rejoin.png");
+
+    // Ana signs out from the account card, and Bo signs in at the gate: only Bo's channels are
+    // listed.
+    clientOf(bo)->createChannel("field notes");
+    ASSERT_TRUE(click(settled("Settings")));
+    ASSERT_TRUE(click(settled("Account")));
+    ASSERT_TRUE(click(settled("Sign out", std::chrono::seconds(20)))) << log();
+    ASSERT_FALSE(settled("Welcome to voxlet.", std::chrono::seconds(20)).empty()) << log();
+    ASSERT_TRUE(click(settled("Sign in")));
+    const auto field = settled("Account email");
+    ASSERT_TRUE(click(field));
+    ASSERT_EQ(std::system("xdotool type --delay 30 bo@example.com"), 0);
+    // The masked field reports no name over the accessibility bus: it is 38 pixels under the
+    // e-mail field (a 30-high field and the column's 8 between).
+    int fieldX = 0, fieldY = 0;
+    ASSERT_EQ(std::sscanf(field.c_str(), "%d %d", &fieldX, &fieldY), 2);
+    PlatformTests::GhostX11::click(fieldX, fieldY + 38);
+    ASSERT_EQ(std::system("xdotool type --delay 30 'a long password'"), 0);
+    std::optional<PlatformTests::AccessibleControl> signIn;
+    for (const auto& control : PlatformTests::accessibleControls(app.processId())) {
+        // The form's own button, under the fields.
+        if (control.name == "Sign in" && control.role == "push button" && (!signIn || control.y > signIn->y)) {
+            signIn = control;
+        }
+    }
+    ASSERT_TRUE(signIn);
+    PlatformTests::GhostX11::click(signIn->centreX(), signIn->centreY());
+    EXPECT_FALSE(settled("Channel field notes", std::chrono::seconds(30)).empty()) << log();
+    EXPECT_FALSE(named("Channel design").empty());
+    EXPECT_TRUE(named("Channel launch").empty()) << "Ana's own channel is still listed";
+    EXPECT_TRUE(named("Channel ops").empty()) << "Ana's own channel is still listed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("channels-after-another-sign-in.png");
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);

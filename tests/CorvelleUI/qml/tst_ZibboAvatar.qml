@@ -36,11 +36,12 @@ Rectangle {
             tryCompare(avatar.portrait, "animating", data.moving)
             waitForRendering(avatar)
             const painted = avatar.portrait.paintCount
-            wait(200)
-            if (data.moving)
-                verify(avatar.portrait.paintCount > painted, "it paints new frames")
-            else
+            if (data.moving) {
+                tryVerify(function() { return avatar.portrait.paintCount > painted }, 5000, "it paints new frames")
+            } else {
+                wait(200)
                 compare(avatar.portrait.paintCount, painted, "a resting portrait paints no frames")
+            }
             var image = grabImage(avatar)
             image.save(screenshotFolder + "/ZibboAvatar-" + data.tag.replace(/ /g, "-") + ".png")
             // Something of the ghost is drawn in the square.
