@@ -156,6 +156,14 @@ private:
     std::condition_variable holdChanged_;
     enum class Hold { none, asked, holding, released } hold_ = Hold::none;
     TestPeers::LocalWebSocketServer server_;
+
+public:
+    // Every realtime "response.create" message so far (a text session's rewrite request, whose
+    // instructions carry the mode's), in order.
+    std::vector<std::string> responseCreates() const;
+
+private:
+    std::vector<std::string> responseCreates_;
 };
 
 } // namespace CorvelleAppTests
