@@ -150,6 +150,12 @@ std::vector<std::string> FakeSpeechService::chatBodies() const
     return chatBodies_;
 }
 
+std::vector<std::string> FakeSpeechService::responseCreates() const
+{
+    std::lock_guard lock(mutex_);
+    return responseCreates_;
+}
+
 std::string FakeSpeechService::nextTranscription()
 {
     std::lock_guard lock(mutex_);
@@ -482,6 +488,10 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
         };
     }
     if (kind == "response.create") {
+        {
+            std::lock_guard lock(mutex_);
+            responseCreates_.push_back(parsed.dump());
+        }
         const auto id = "resp_" + std::to_string(++responses);
         json response = { { "id", id } };
         if (const auto metadata = parsed["response"].find("metadata"); metadata != parsed["response"].end()) {

@@ -203,6 +203,11 @@ private:
     std::map<std::size_t, std::shared_ptr<LiveSession>> liveSessions_;
     std::map<std::size_t, std::vector<std::string>> liveAnswers_;
     std::optional<std::string> liveNote_;
+    // Every realtime "response.create" message so far (a text session's rewrite request, whose
+    // instructions carry the mode's), in order.
+    std::vector<std::string> responseCreates() const;
+
+    std::vector<std::string> responseCreates_;
 };
 
 } // namespace CorvelleAppTests

@@ -82,22 +82,20 @@ Item {
         radius: 15
     }
 
-    Controls.SplitView {
+    // The split: the sidebar between 234 and 272 wide, the divider dragged by the user, the
+    // detail taking the rest (at least 380). Our own, with no layout listening to the lists'
+    // rows, so the page goes quietly when the window goes.
+    Item {
         id: split
         objectName: "modes-split"
         anchors.fill: parent
-        orientation: Qt.Horizontal
-        handle: Rectangle {
-            implicitWidth: 1
-            color: view.palette.cardHairline
-        }
+        property real sidebarWidth: 252
 
         Item {
             id: sidebar
             objectName: "modes-sidebar"
-            Controls.SplitView.minimumWidth: 234
-            Controls.SplitView.maximumWidth: 272
-            Controls.SplitView.preferredWidth: 252
+            width: Math.max(234, Math.min(272, split.sidebarWidth, split.width - 380))
+            height: split.height
 
             Column {
                 id: sidebarTop
@@ -240,11 +238,32 @@ Item {
             }
         }
 
+        Rectangle {
+            objectName: "modes-divider"
+            x: sidebar.width
+            width: 1
+            height: split.height
+            color: view.palette.cardHairline
+            MouseArea {
+                anchors.fill: parent
+                anchors.leftMargin: -3
+                anchors.rightMargin: -3
+                cursorShape: Qt.SplitHCursor
+                property real grabbedAt: 0
+                onPressed: function(mouse) { grabbedAt = mapToItem(split, mouse.x, 0).x - sidebar.width }
+                onPositionChanged: function(mouse) {
+                    if (pressed)
+                        split.sidebarWidth = Math.max(234, Math.min(272, mapToItem(split, mouse.x, 0).x - grabbedAt))
+                }
+            }
+        }
+
         Flickable {
             id: detailColumn
             objectName: "modes-detail"
-            Controls.SplitView.minimumWidth: 380
-            Controls.SplitView.fillWidth: true
+            x: sidebar.width + 1
+            width: split.width - x
+            height: split.height
             clip: true
             contentWidth: width
             contentHeight: detail.implicitHeight
