@@ -44,6 +44,7 @@
 #include "CorvelleApp/Hub/DictionaryPageRegistration.h"
 #include "CorvelleApp/Hub/ModesPageRegistration.h"
 #include "CorvelleApp/Hub/HubArea.h"
+#include "CorvelleApp/Onboarding/OnboardingArea.h"
 #include "CorvelleUI/Settings/UpdateAvailableModel.h"
 #include "Platform/PortalColorSchemeSetting.h"
 #include "CorvelleApp/Library/Library.h"
@@ -308,6 +309,7 @@ void AppController::applicationDidFinishLaunching()
 void AppController::makeHub()
 {
     std::weak_ptr<AppController> weak = weak_from_this();
+    onboardingPresenter_ = std::make_shared<CorvelleUI::OnboardingPresenter>();
     hub_ = HubArea::create(HubArea::Dependencies {
         .store = library_->recordingStore(),
         .account = [weak]() -> QObject* {
@@ -387,6 +389,10 @@ void AppController::makeHub()
         .talkKeyName = [weak]() -> std::string {
             const auto self = weak.lock();
             return self && self->dictation_ ? self->dictation_->talkKeyName() : std::string();
+        },
+        .onboarding = [weak]() -> QObject* {
+            const auto self = weak.lock();
+            return self ? static_cast<QObject*>(self->onboardingPresenter_.get()) : nullptr;
         },
     });
     keep("hub", hub_);
@@ -808,6 +814,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
     });
     keep("dictation", dictation_);
     wireLibraryPage();
+    makeOnboarding();
 
     // Takes a crash or a failed upload left without their words are offered before any new one.
     dictation_->offerStrandedTakes(DictationRoad::StrandedOffer::atLaunch);
@@ -864,6 +871,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         handleURLEvent(url);
     }
     armSurfaces();
+    startOnboarding();
     // On the next turn of the event loop, so that none of it comes before the talk key is armed:
     // the work the process left until then (`launched`), the first measurement of the
     // permissions, the watchers that listen to services, and the status icon and its menu, which

@@ -47,7 +47,13 @@ namespace Platform {
 class PortalColorSchemeSetting;
 }
 
+namespace CorvelleUI {
+class OnboardingPresenter;
+}
+
 namespace CorvelleApp {
+
+class OnboardingArea;
 
 class AccountsArea;
 class AssistantArea;
@@ -279,6 +285,14 @@ private:
 
     bool launchStarted_ = false;
     bool quitting_ = false;
+
+    // The first-run tour (AppControllerOnboarding.cpp): its presenter, made before the hub, and
+    // its area, made once the dictation road and the room exist.
+    void makeOnboarding();
+    // The check at the end of the launch, and again at each sign-in.
+    void startOnboarding();
+    std::shared_ptr<CorvelleUI::OnboardingPresenter> onboardingPresenter_;
+    std::shared_ptr<OnboardingArea> onboarding_;
 };
 
 } // namespace CorvelleApp

@@ -128,6 +128,11 @@ public:
         std::string email;
         std::string password;
         bool confirmed = true;
+        // The profile's onboarding columns: none stands for SQL null. A new user has finished the
+        // first-run tour unless a case says otherwise, so that other cases meet no tour.
+        std::optional<bool> onboardingDone = true;
+        std::optional<std::string> useCase;
+        std::size_t markDoneCalls = 0;
     };
     struct Session {
         std::string userID;
@@ -489,7 +494,30 @@ public:
         const auto* user = userOfValidToken(bearer(request).value_or(""));
         if (user == nullptr)
             return jsonReply(401, { { "code", "PGRST301" }, { "message", "JWT expired" } });
-        return jsonReply(200, json::array({ { { "id", user->id }, { "email", user->email } } }));
+        json row { { "id", user->id }, { "email", user->email } };
+        row["onboarding_done"] = user->onboardingDone ? json(*user->onboardingDone) : json(nullptr);
+        row["qualification"] = user->useCase ? json { { "use_case", *user->useCase } } : json(nullptr);
+        return jsonReply(200, json::array({ row }));
+    }
+
+    // The signed-in user's profile marks the tour finished; answers 204 with no body.
+    Reply setMyOnboardingDone(const Request& request)
+    {
+        std::lock_guard lock(mutex);
+        auto* user = const_cast<User*>(userOfValidToken(bearer(request).value_or("")));
+        if (user == nullptr)
+            return jsonReply(401, { { "code", "PGRST301" }, { "message", "JWT expired" } });
+        user->onboardingDone = true;
+        ++user->markDoneCalls;
+        return Reply { .status = 204 };
+    }
+
+    User* userByID(const std::string& id)
+    {
+        for (auto& [email, user] : usersByEmail)
+            if (user.id == id)
+                return &user;
+        return nullptr;
     }
 };
 
@@ -503,6 +531,7 @@ FakeBackend::FakeBackend()
     impl_->route("POST", "/auth/v1/logout", &Impl::logout);
     impl_->route("GET", "/auth/v1/user", &Impl::user);
     impl_->route("GET", "/rest/v1/profiles", &Impl::profiles);
+    impl_->route("POST", "/rest/v1/rpc/set_my_onboarding_done", &Impl::setMyOnboardingDone);
     tables_ = std::make_unique<FakeRestTables>(
         impl_->server, publishableKey(), [this](const std::string& token) { return subjectOf(token); });
     channels_ = std::make_unique<FakeChannelTables>(
@@ -745,6 +774,30 @@ std::optional<std::string> FakeBackend::subjectOf(const std::string& accessToken
     if (user == nullptr)
         return std::nullopt;
     return user->id;
+}
+
+void FakeBackend::setOnboardingProfile(
+    const std::string& userID, std::optional<bool> onboardingDone, std::optional<std::string> useCase)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (auto* user = impl_->userByID(userID)) {
+        user->onboardingDone = onboardingDone;
+        user->useCase = std::move(useCase);
+    }
+}
+
+std::optional<bool> FakeBackend::onboardingDone(const std::string& userID) const
+{
+    std::lock_guard lock(impl_->mutex);
+    const auto* user = impl_->userByID(userID);
+    return user ? user->onboardingDone : std::nullopt;
+}
+
+std::size_t FakeBackend::onboardingDoneCalls(const std::string& userID) const
+{
+    std::lock_guard lock(impl_->mutex);
+    const auto* user = impl_->userByID(userID);
+    return user ? user->markDoneCalls : 0;
 }
 
 } // namespace TestPeers

@@ -67,6 +67,14 @@ public:
     void expireAccessTokensEarly();
     // A session made for a user without a request, as a sign-in would give it: the token reply.
     std::string issueSessionReply(const std::string& email);
+    // The first-run tour's columns of a user's profile row ("onboarding_done" and the
+    // qualification's "use_case"; none is null), which "rpc/set_my_onboarding_done" sets done.
+    // A user starts with the tour done and no qualification.
+    void setOnboardingProfile(
+        const std::string& userID, std::optional<bool> onboardingDone, std::optional<std::string> useCase = {});
+    std::optional<bool> onboardingDone(const std::string& userID) const;
+    // How many times the user's "rpc/set_my_onboarding_done" was accepted.
+    std::size_t onboardingDoneCalls(const std::string& userID) const;
 
     // Faults, each for requests that arrive after the call.
     void failNext(std::size_t count, int status, std::string body = {});

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Platform/DesktopTestTools.h"
+#include "Store/SQLiteStore.h"
 #include "Platform/TestServicesEnvironment.h"
 #include "SpawnWithLog.h"
 
@@ -134,10 +135,16 @@ inline void reportHang(pid_t pid, const std::string& what)
 // when it is still running.
 class ProgramRun {
 public:
+    // The environment entry of a run that meets the first-run tour as a new user does; without
+    // it, the data folder's tour is marked finished before the program starts, so that the cases
+    // of other areas meet the program as a returning user does.
+    static constexpr const char* freshTour = "CORVELLE_TEST_FRESH_TOUR=1";
+
     ProgramRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
         const std::filesystem::path& log)
         : log_(log)
     {
+        seedFinishedTour(environment);
         std::vector<std::string> args { CORVELLE_EXECUTABLE };
         args.insert(args.end(), arguments.begin(), arguments.end());
         pid_ = spawnWithLog(std::move(args), environment, log, LogWrite::append, StandardOutput::discard);
@@ -149,6 +156,27 @@ public:
             ::waitpid(pid_, nullptr, 0);
         }
     }
+    static void seedFinishedTour(const std::vector<std::string>& environment)
+    {
+        if (std::find(environment.begin(), environment.end(), freshTour) != environment.end()) {
+            return;
+        }
+        const std::string prefix = "XDG_DATA_HOME=";
+        for (const auto& entry : environment) {
+            if (entry.rfind(prefix, 0) != 0) {
+                continue;
+            }
+            const std::filesystem::path folder = std::filesystem::path(entry.substr(prefix.size())) / "Corvelle";
+            std::filesystem::create_directories(folder);
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            Store::SQLiteStore store((folder / "quorrel.sqlite").string());
+            if (!store.setting("onboarding.done.local")) {
+                store.setSetting("1", "onboarding.done.local");
+            }
+            return;
+        }
+    }
+
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 

@@ -39,7 +39,14 @@ needed() {
 # A private runtime, data and config folder, so that nothing of the user's is read or touched.
 private_folders() {
   export XDG_RUNTIME_DIR="$scratch/run" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
-  mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/Corvelle"
+  # A returning user: the first-run tour, which would open the hub at the launch, is finished.
+  python3 -c 'import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE IF NOT EXISTS settings_kv (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+db.execute("INSERT OR REPLACE INTO settings_kv VALUES (?, ?)", ("onboarding.done.local", "1"))
+db.commit()' "$XDG_DATA_HOME/Corvelle/quorrel.sqlite" || fail "the data folder could not be prepared"
+  chmod 600 "$XDG_DATA_HOME/Corvelle/quorrel.sqlite"
 }
 
 # Starts the program on a private desktop and waits (bounded) until its log has the line `$1` or

@@ -319,10 +319,17 @@ void DictationRoad::build(Dependencies dependencies)
         deps.takeAudio = takeAudio_;
     }
     deps.streamer = std::move(dependencies.streamer);
+    // Partial transcripts go nowhere but to the first-run tour's demonstration.
+    deps.onPartial = [weak](const std::string& text) {
+        if (const auto self = weak.lock(); self && self->demoSink_) {
+            self->demoSink_(text);
+        }
+    };
     deps.incrementalTyper = std::make_shared<OwnWindowAwareTyper>(incrementalTyper_, ownWindowInserter_);
     deps.progressiveEnabled = [weak] {
         const auto self = weak.lock();
-        return self && self->progressiveEnabled();
+        // The tour's demonstration types nothing anywhere.
+        return self && !self->demoSink_ && self->progressiveEnabled();
     };
     // The language the user picked in the settings (none for Auto), read from the in-memory
     // flags at each take.
@@ -508,6 +515,10 @@ bool DictationRoad::isCaptureBusy() const
 
 void DictationRoad::startDictation()
 {
+    if (routedDown_) {
+        routedDown_();
+        return;
+    }
     if (!coordinator_ || !pointOfUse_ || !pointOfUse_->ensureMicrophonePermission()) {
         return;
     }
@@ -527,6 +538,10 @@ void DictationRoad::startDictation()
 
 void DictationRoad::releaseDictation()
 {
+    if (routedUp_) {
+        routedUp_();
+        return;
+    }
     if (coordinator_) {
         coordinator_->release();
     }
@@ -703,6 +718,32 @@ bool DictationRoad::progressiveEnabled() const
 bool DictationRoad::enhanceGateEnabled() const
 {
     return defaults_->boolValue("dictation.enhanceGate").value_or(true);
+}
+
+void DictationRoad::startDemo(std::function<void(const std::string&)> sink)
+{
+    if (!coordinator_) {
+        return;
+    }
+    demoSink_ = std::move(sink);
+    coordinator_->press();
+    if (realtimePool_) {
+        realtimePool_->prewarm();
+    }
+}
+
+void DictationRoad::endDemo()
+{
+    if (coordinator_) {
+        coordinator_->cancelTake();
+    }
+    demoSink_ = nullptr;
+}
+
+void DictationRoad::routeTalkKey(std::function<void()> down, std::function<void()> up)
+{
+    routedDown_ = std::move(down);
+    routedUp_ = std::move(up);
 }
 
 } // namespace CorvelleApp

@@ -197,6 +197,15 @@ public:
     // The desktop's chord grabs, shared with the companion chord.
     const std::shared_ptr<DictationCore::GlobalKeySource>& globalKeys() const { return globalKeys_; }
 
+    // The first-run tour's demonstration: a take whose partial transcripts go to `sink` only,
+    // started without a permission check; ending it abandons the take (nothing is transcribed
+    // in batch, inserted or saved) and removes the sink. UI thread.
+    void startDemo(std::function<void(const std::string&)> sink);
+    void endDemo();
+    // While set, the talk key's press and release run these instead of a take; two empty
+    // functions give the key back to dictation. UI thread.
+    void routeTalkKey(std::function<void()> down, std::function<void()> up);
+
 private:
     explicit DictationRoad(const Dependencies& dependencies);
 
@@ -259,6 +268,10 @@ private:
     // The takes of the latest notice offering them, for the notice's action.
     std::vector<std::string> lastStrandedOffer_;
     void retryNext();
+    // The demonstration's sink and the talk key's route, set by the first-run tour.
+    std::function<void(const std::string&)> demoSink_;
+    std::function<void()> routedDown_;
+    std::function<void()> routedUp_;
 };
 
 } // namespace CorvelleApp

@@ -77,6 +77,8 @@ public:
         std::function<void(const std::string&)> copyText;
         // The user's talk key as the pages name it ("right Super"); the default key's when empty.
         std::function<std::string()> talkKeyName;
+        // The first-run tour's presenter, which the root view lays over the hub; none shows none.
+        std::function<QObject*()> onboarding;
     };
 
     static std::shared_ptr<HubArea> create(Dependencies dependencies);

@@ -30,9 +30,10 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     QObject* room = dependencies_.room ? static_cast<QObject*>(dependencies_.room().get()) : nullptr;
     QObject* libraryViewModel = manager_ && manager_->library() ? manager_->library().get() : nullptr;
     QObject* notepadViewModel = manager_ && manager_->notepad() ? manager_->notepad().get() : nullptr;
+    QObject* onboarding = dependencies_.onboarding ? dependencies_.onboarding() : nullptr;
     for (QObject* object : { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()),
              static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel, room, libraryViewModel,
-             notepadViewModel }) {
+             notepadViewModel, onboarding }) {
         if (object != nullptr) {
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         }
@@ -41,10 +42,12 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     // is the engine, which outlives the window's items.
     auto* shellView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Hub/HubShellView.qml")), engine);
     auto* gateView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Hub/SignInGateView.qml")), engine);
+    auto* onboardingView
+        = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/CorvelleUI/Onboarding/OnboardingView.qml")), engine);
     const QVariantMap properties {
         { QStringLiteral("account"), QVariant::fromValue(account) },
         { QStringLiteral("shellModel"), QVariant::fromValue(static_cast<QObject*>(shell_.get())) },
-        { QStringLiteral("onboarding"), QVariant::fromValue(static_cast<QObject*>(nullptr)) },
+        { QStringLiteral("onboarding"), QVariant::fromValue(onboarding) },
         { QStringLiteral("pages"), QVariant::fromValue(static_cast<QObject*>(pages_.get())) },
         { QStringLiteral("links"), QVariant::fromValue(static_cast<QObject*>(links_.get())) },
         { QStringLiteral("updateAvailable"), QVariant::fromValue(updateAvailable) },
@@ -56,6 +59,7 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
             dependencies_.systemReduceMotion ? dependencies_.systemReduceMotion() : false },
         { QStringLiteral("shell"), QVariant::fromValue(shellView) },
         { QStringLiteral("gate"), QVariant::fromValue(gateView) },
+        { QStringLiteral("onboardingView"), QVariant::fromValue(onboardingView) },
     };
     window_ = std::make_shared<QtHubWindow>(engine, dependencies_.rootView, properties, dependencies_.desktop);
     if (dependencies_.attachKeys) {

@@ -42,6 +42,8 @@ public:
     const std::shared_ptr<PointOfUsePermission>& pointOfUse() const { return pointOfUse_; }
     // The desktop's prompts, with the record of which were asked for this launch.
     const std::shared_ptr<PermissionRecorder>& requester() const { return requester_; }
+    // What this launch has asked for already, shared with the first-run tour's asks.
+    const std::shared_ptr<PermissionAskLatch>& askLatch() const { return permissionAsks_; }
 
 private:
     std::shared_ptr<PermissionAskLatch> permissionAsks_;

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import CorvelleUI
 
 // The first-run tour laid over the hub: a darkened backdrop, the companion's balloon, his
@@ -47,28 +48,29 @@ FocusScope {
         onPressed: view.forceActiveFocus()
     }
 
-    Text {
+    T.AbstractButton {
         id: skipLink
         objectName: "onboarding-skip"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 20
-        text: view.texts.skipTitle || ""
-        textFormat: Text.PlainText
-        color: "white"
-        opacity: skipArea.containsMouse ? 1 : 0.75
-        font.pixelSize: 13
-        font.underline: skipArea.containsMouse
+        readonly property string text_: view.texts.skipTitle || ""
+        text: text_
+        padding: 0
+        implicitWidth: implicitContentWidth
+        implicitHeight: implicitContentHeight
+        hoverEnabled: true
         Accessible.role: Accessible.Button
-        Accessible.name: text
+        Accessible.name: text_
         Accessible.onPressAction: if (view.tour) view.tour.skip()
-        MouseArea {
-            id: skipArea
-            anchors.fill: parent
-            anchors.margins: -6
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: if (view.tour) view.tour.skip()
+        onClicked: if (view.tour) view.tour.skip()
+        contentItem: Text {
+            text: skipLink.text_
+            textFormat: Text.PlainText
+            color: "white"
+            opacity: skipLink.hovered ? 1 : 0.75
+            font.pixelSize: 13
+            font.underline: skipLink.hovered
         }
     }
 
@@ -274,27 +276,28 @@ FocusScope {
     }
     Component {
         id: namingControls
-        Item {
-            implicitWidth: 300
-            implicitHeight: view.tour.hasCommittedName ? nameContinue.implicitHeight : nameField.implicitHeight
-            NameField {
-                id: nameField
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: !view.tour.hasCommittedName
-                names: view.tour.placeholderNames
-                reduced: view.reduced
-                accepts: function(text) { return view.tour.acceptsName(text) }
-                onCommit: function(text) { view.tour.commitName(text) }
-                Component.onCompleted: focusInput()
-            }
-            OnboardingButton {
-                id: nameContinue
-                objectName: "onboarding-primary"
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: view.tour.hasCommittedName
-                title: view.texts.continueTitle
-                onClicked: view.tour.advance(true)
-            }
+        // The field until a name is accepted, then Continue in its place: each made when it
+        // shows, so that assistive technology meets a new control.
+        Loader {
+            sourceComponent: view.tour.hasCommittedName ? namedContinue : nameEntry
+        }
+    }
+    Component {
+        id: nameEntry
+        NameField {
+            names: view.tour.placeholderNames
+            reduced: view.reduced
+            accepts: function(text) { return view.tour.acceptsName(text) }
+            onCommit: function(text) { view.tour.commitName(text) }
+            Component.onCompleted: focusInput()
+        }
+    }
+    Component {
+        id: namedContinue
+        OnboardingButton {
+            objectName: "onboarding-primary"
+            title: view.texts.continueTitle
+            onClicked: view.tour.advance(true)
         }
     }
     Component {

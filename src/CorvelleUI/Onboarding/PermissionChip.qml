@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import CorvelleUI
 
 // One permission row: its disc, title and reason (or the refusal's words), and "Allow" until it
@@ -91,27 +92,28 @@ Item {
             font.pixelSize: 13
             font.weight: Font.DemiBold
         }
-        Rectangle {
+        T.AbstractButton {
             objectName: "onboarding-allow-" + chip.kind
             visible: !chip.granted
             anchors.fill: parent
-            radius: height / 2
-            color: GhostTheme.ink
+            padding: 0
             opacity: chip.isRequesting ? 0.55 : 1
+            focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: "Allow " + chip.title
             Accessible.onPressAction: chip.grant()
-            Text {
-                anchors.centerIn: parent
+            onClicked: chip.grant()
+            background: Rectangle {
+                radius: height / 2
+                color: GhostTheme.ink
+            }
+            contentItem: Text {
                 text: "Allow"
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
                 color: "white"
                 font.pixelSize: 13
-            }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: chip.grant()
             }
         }
     }
