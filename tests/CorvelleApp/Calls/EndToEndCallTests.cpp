@@ -923,15 +923,16 @@ TEST_F(EndToEndCall, ALiveCallsAudioGuardsSayWhenEitherSideGoesUnheardAndTheMicr
     ASSERT_TRUE(record) << describeControls(pid) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     clickOn(*record);
+    // The microphone is silent from here on.
+    const auto recorded = Clock::now();
     ASSERT_TRUE(waitForControl(pid, "Show the live transcript", std::nullopt)) << describeControls(pid) << log();
 
     // The other side talks; the user says nothing.
-    const auto talking = Clock::now();
     speaker.say(themLong);
     const std::string micNotice = CorvelleApp::CallRoad::micSilentNotice;
     const auto notice = waitForControl(pid, micNotice, std::nullopt, std::chrono::seconds(25));
     ASSERT_TRUE(notice) << describeControls(pid) << log();
-    EXPECT_GE(secondsSince(talking), 14.0) << "not before the microphone was silent for 15 s";
+    EXPECT_GE(secondsSince(recorded), 14.0) << "not before the microphone was silent for 15 s";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     savePicture(pictures / "live-call-mic-notice.png");
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
