@@ -704,6 +704,8 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
             .name = "Renewal review",
             .instructions = std::string(lensInstructions),
             .createdAt = Support::Date::now() });
+        // The language the user speaks, chosen in the settings.
+        store.setFlag("spoken.lang.en");
     }
 
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
@@ -859,6 +861,17 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
         std::chrono::seconds(40)))
         << log();
     EXPECT_NE(log().find("Corvelle live call: transcript kept"), std::string::npos) << log();
+    // Both live sockets were told the chosen language.
+    const auto answered = api->liveAnswers();
+    ASSERT_EQ(answered.size(), 2u) << liveAnswers();
+    for (const auto& [connection, answers] : answered) {
+        const auto messages = api->socket().messages(connection);
+        ASSERT_FALSE(messages.empty());
+        const auto update = json::parse(messages.front().data, nullptr, false);
+        ASSERT_TRUE(update.is_object()) << messages.front().data;
+        EXPECT_EQ(update.value(json::json_pointer("/session/audio/input/transcription/language"), std::string()), "en")
+            << messages.front().data;
+    }
     EXPECT_EQ(api->transcriptions.load(), 0) << "the live transcript was kept: no batch transcription";
     ASSERT_TRUE(saved->rawTranscript);
     const auto& raw = *saved->rawTranscript;
