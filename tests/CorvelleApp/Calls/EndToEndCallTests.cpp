@@ -704,6 +704,8 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
             .name = "Renewal review",
             .instructions = std::string(lensInstructions),
             .createdAt = Support::Date::now() });
+        // The language the user speaks, chosen in the settings.
+        store.setFlag("spoken.lang.en");
     }
 
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
@@ -859,6 +861,17 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
         std::chrono::seconds(40)))
         << log();
     EXPECT_NE(log().find("Corvelle live call: transcript kept"), std::string::npos) << log();
+    // Both live sockets were told the chosen language.
+    const auto answered = api->liveAnswers();
+    ASSERT_EQ(answered.size(), 2u) << liveAnswers();
+    for (const auto& [connection, answers] : answered) {
+        const auto messages = api->socket().messages(connection);
+        ASSERT_FALSE(messages.empty());
+        const auto update = json::parse(messages.front().data, nullptr, false);
+        ASSERT_TRUE(update.is_object()) << messages.front().data;
+        EXPECT_EQ(update.value(json::json_pointer("/session/audio/input/transcription/language"), std::string()), "en")
+            << messages.front().data;
+    }
     EXPECT_EQ(api->transcriptions.load(), 0) << "the live transcript was kept: no batch transcription";
     ASSERT_TRUE(saved->rawTranscript);
     const auto& raw = *saved->rawTranscript;
@@ -923,15 +936,16 @@ TEST_F(EndToEndCall, ALiveCallsAudioGuardsSayWhenEitherSideGoesUnheardAndTheMicr
     ASSERT_TRUE(record) << describeControls(pid) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     clickOn(*record);
+    // The microphone is silent from here on.
+    const auto recorded = Clock::now();
     ASSERT_TRUE(waitForControl(pid, "Show the live transcript", std::nullopt)) << describeControls(pid) << log();
 
     // The other side talks; the user says nothing.
-    const auto talking = Clock::now();
     speaker.say(themLong);
     const std::string micNotice = CorvelleApp::CallRoad::micSilentNotice;
     const auto notice = waitForControl(pid, micNotice, std::nullopt, std::chrono::seconds(25));
     ASSERT_TRUE(notice) << describeControls(pid) << log();
-    EXPECT_GE(secondsSince(talking), 14.0) << "not before the microphone was silent for 15 s";
+    EXPECT_GE(secondsSince(recorded), 14.0) << "not before the microphone was silent for 15 s";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     savePicture(pictures / "live-call-mic-notice.png");
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return speaker.saidEverything(); }, std::chrono::seconds(20)));
