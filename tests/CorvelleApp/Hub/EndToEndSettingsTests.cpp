@@ -4,8 +4,8 @@
 // defaults file replaced by a folder). Each choice is then used: the companion's chord pressed
 // through XTest, beside a chord another X client holds; a second source on the private sound
 // server recording the next take, unplugged and plugged in again; the radar's prompt for a call
-// application with call detection off and on; the account signed out and in again at the local
-// fake backend.
+// application with call detection off and on; Google connected through a stand-in browser at the
+// local fake, and the account signed out and in again at the local fake backend.
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -21,6 +21,7 @@
 #include "AccountKit/KeychainSessionStore.h"
 #include "CorvelleApp/Hub/HubProgramFixture.h"
 #include "DictationCore/GlobalHotkey.h"
+#include "GoogleKit/FakeGoogle.h"
 #include "Platform/LibsecretSecretStore.h"
 #include "Platform/X11GlobalKeySource.h"
 #include "SpawnWithLog.h"
@@ -682,6 +683,106 @@ TEST_F(EndToEndSettingsTalkKey, ASecondMicrophoneChosenInTheSectionRecordsTheNex
     const auto [backOnDesk, backTyped] = take("micfeed2", "deskmic");
     EXPECT_GE(backOnDesk, 1) << "the take records from Desk Mic again";
     EXPECT_TRUE(backTyped) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+namespace {
+
+// The desktop's browser, played by a stand-in "xdg-open" first on the program's PATH: it asks
+// for the consent page and follows its redirect to the program's loopback listener.
+const char* const settingsBrowserStandIn = R"(#!/usr/bin/python3
+import http.client, sys, urllib.parse
+def get(address):
+    parts = urllib.parse.urlsplit(address)
+    connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=20)
+    connection.request("GET", parts.path + ("?" + parts.query if parts.query else ""))
+    response = connection.getresponse()
+    response.read()
+    return response
+location = get(sys.argv[1]).getheader("Location")
+if location:
+    get(location)
+)";
+
+constexpr const char* settingsGrantLookup = "secret-tool lookup xdg:schema com.corvelle.Secret service "
+                                            "com.corvelle.google account \"$(id -un)\"";
+constexpr const char* settingsGrantClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                           "com.corvelle.google account \"$(id -un)\" 2>/dev/null";
+
+// The settings page with Google configured at the local fake, its browser the stand-in.
+class EndToEndSettingsGoogle : public EndToEndSettings {
+protected:
+    void SetUp() override
+    {
+        EndToEndSettings::SetUp();
+        std::system(settingsGrantClear);
+        google.start();
+        settings = nlohmann::json {
+            { "speech.api.baseURL", "http://127.0.0.1:9/v1" },
+            { "google.clientID", TestPeers::FakeGoogle::defaultClientID },
+            { "google.authorizationEndpoint", google.url("/o/oauth2/v2/auth").string() },
+            { "google.tokenEndpoint", google.url("/token").string() },
+            { "google.revokeEndpoint", google.url("/revoke").string() },
+            { "google.userinfoEndpoint", google.url("/oauth2/v3/userinfo").string() },
+            { "google.calendarBaseURL", google.baseURL().string() },
+            { "google.peopleBaseURL", google.baseURL().string() }, { "google.gmailBaseURL", google.baseURL().string() }
+        }.dump() + "\n";
+        const auto bin = folder / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "xdg-open") << settingsBrowserStandIn;
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        // The program inherits this process's PATH (an entry added to its environment would come
+        // after the inherited one, and the first wins).
+        const char* path = std::getenv("PATH");
+        previousPath = path != nullptr ? path : "/usr/bin:/bin";
+        ::setenv("PATH", (bin.string() + ":" + previousPath).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", previousPath.c_str(), 1);
+        google.stop();
+        std::system(settingsGrantClear);
+    }
+
+    std::string previousPath;
+
+    TestPeers::FakeGoogle google;
+};
+
+} // namespace
+
+TEST_F(EndToEndSettingsGoogle, ConnectGoogleThroughTheBrowserShowsTheAddressAndDisconnectBringsConnectBack)
+{
+    fillLibrary(1);
+    const auto app = openSettings();
+    ASSERT_TRUE(click(*app, "Google"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "GOOGLE"); })) << log();
+    ASSERT_TRUE(click(*app, "Connect Google"));
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return shows(*app, "Google connected as ada@example.com"); }, std::chrono::seconds(60)))
+        << "consent pages asked: " << google.count("/o/oauth2/v2/auth") << ", exchanges: " << google.count("/token")
+        << "\n"
+        << settingsDescribeControls(app->processId()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-google-connected");
+    EXPECT_EQ(google.count("/o/oauth2/v2/auth"), 1u);
+    EXPECT_EQ(google.count("/token"), 1u);
+    EXPECT_FALSE(shows(*app, "Connect Google"));
+    EXPECT_FALSE(TestSupport::commandOutput(settingsGrantLookup).empty()) << "the grant is in the keyring";
+
+    // Disconnect, shown with the connection, reports no place over the accessibility bus: it is
+    // clicked at its known place, left under the line of what the connection may do (the
+    // column's 12 between, the pill 28 high).
+    const auto scopes = waitForControl(
+        *app, "Create calendar events · Read contacts · Send email — never reads your inbox.");
+    ASSERT_TRUE(scopes) << settingsDescribeControls(app->processId());
+    GhostX11::click(scopes->x + 40, scopes->y + scopes->height + 12 + 14);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Connect Google"); }, std::chrono::seconds(15)))
+        << log();
+    EXPECT_FALSE(shows(*app, "Google connected as ada@example.com"));
+    EXPECT_TRUE(TestSupport::commandOutput(settingsGrantLookup).empty()) << "the grant left the keyring";
+    savePicture("settings-google-disconnected");
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
