@@ -4,15 +4,25 @@
 // defaults file replaced by a folder). Each choice is then used: the companion's chord pressed
 // through XTest, beside a chord another X client holds; a second source on the private sound
 // server recording the next take, unplugged and plugged in again; the radar's prompt for a call
-// application with call detection off and on.
+// application with call detection off and on; Google connected through a stand-in browser at the
+// local fake, and the account signed out and in again at the local fake backend.
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "AccountKit/AuthSession.h"
+#include "AccountKit/FakeBackend.h"
+#include "AccountKit/KeychainSessionStore.h"
 #include "CorvelleApp/Hub/HubProgramFixture.h"
 #include "DictationCore/GlobalHotkey.h"
+#include "GoogleKit/FakeGoogle.h"
+#include "Platform/LibsecretSecretStore.h"
 #include "Platform/X11GlobalKeySource.h"
 #include "SpawnWithLog.h"
 #include "Support/MainQueue.h"
@@ -463,6 +473,16 @@ namespace {
 
 constexpr const char* settingsRecordPrompt = "Record this call";
 
+// Every accessible object of the program, one per line, for a failure's message.
+std::string settingsDescribeControls(pid_t pid)
+{
+    std::string text;
+    for (const auto& control : PlatformTests::accessibleControls(pid)) {
+        text += control.role + " '" + control.name.substr(0, 120) + "'\n";
+    }
+    return text;
+}
+
 // The index of the private sound server's source of that name; -1 when it has none.
 int settingsSourceIndex(const std::string& name)
 {
@@ -667,3 +687,226 @@ TEST_F(EndToEndSettingsTalkKey, ASecondMicrophoneChosenInTheSectionRecordsTheNex
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
 
+namespace {
+
+// The desktop's browser, played by a stand-in "xdg-open" first on the program's PATH: it asks
+// for the consent page and follows its redirect to the program's loopback listener.
+const char* const settingsBrowserStandIn = R"(#!/usr/bin/python3
+import http.client, sys, urllib.parse
+def get(address):
+    parts = urllib.parse.urlsplit(address)
+    connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=20)
+    connection.request("GET", parts.path + ("?" + parts.query if parts.query else ""))
+    response = connection.getresponse()
+    response.read()
+    return response
+location = get(sys.argv[1]).getheader("Location")
+if location:
+    get(location)
+)";
+
+constexpr const char* settingsGrantLookup = "secret-tool lookup xdg:schema com.corvelle.Secret service "
+                                            "com.corvelle.google account \"$(id -un)\"";
+constexpr const char* settingsGrantClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                           "com.corvelle.google account \"$(id -un)\" 2>/dev/null";
+
+// The settings page with Google configured at the local fake, its browser the stand-in.
+class EndToEndSettingsGoogle : public EndToEndSettings {
+protected:
+    void SetUp() override
+    {
+        EndToEndSettings::SetUp();
+        std::system(settingsGrantClear);
+        google.start();
+        settings = nlohmann::json {
+            { "speech.api.baseURL", "http://127.0.0.1:9/v1" },
+            { "google.clientID", TestPeers::FakeGoogle::defaultClientID },
+            { "google.authorizationEndpoint", google.url("/o/oauth2/v2/auth").string() },
+            { "google.tokenEndpoint", google.url("/token").string() },
+            { "google.revokeEndpoint", google.url("/revoke").string() },
+            { "google.userinfoEndpoint", google.url("/oauth2/v3/userinfo").string() },
+            { "google.calendarBaseURL", google.baseURL().string() },
+            { "google.peopleBaseURL", google.baseURL().string() }, { "google.gmailBaseURL", google.baseURL().string() }
+        }.dump() + "\n";
+        const auto bin = folder / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "xdg-open") << settingsBrowserStandIn;
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        // The program inherits this process's PATH (an entry added to its environment would come
+        // after the inherited one, and the first wins).
+        const char* path = std::getenv("PATH");
+        previousPath = path != nullptr ? path : "/usr/bin:/bin";
+        ::setenv("PATH", (bin.string() + ":" + previousPath).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", previousPath.c_str(), 1);
+        google.stop();
+        std::system(settingsGrantClear);
+    }
+
+    std::string previousPath;
+
+    TestPeers::FakeGoogle google;
+};
+
+} // namespace
+
+TEST_F(EndToEndSettingsGoogle, ConnectGoogleThroughTheBrowserShowsTheAddressAndDisconnectBringsConnectBack)
+{
+    fillLibrary(1);
+    const auto app = openSettings();
+    ASSERT_TRUE(click(*app, "Google"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "GOOGLE"); })) << log();
+    ASSERT_TRUE(click(*app, "Connect Google"));
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return shows(*app, "Google connected as ada@example.com"); }, std::chrono::seconds(60)))
+        << "consent pages asked: " << google.count("/o/oauth2/v2/auth") << ", exchanges: " << google.count("/token")
+        << "\n"
+        << settingsDescribeControls(app->processId()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-google-connected");
+    EXPECT_EQ(google.count("/o/oauth2/v2/auth"), 1u);
+    EXPECT_EQ(google.count("/token"), 1u);
+    EXPECT_FALSE(shows(*app, "Connect Google"));
+    EXPECT_FALSE(TestSupport::commandOutput(settingsGrantLookup).empty()) << "the grant is in the keyring";
+
+    // Disconnect, shown with the connection, reports no place over the accessibility bus: it is
+    // clicked at its known place, left under the line of what the connection may do (the
+    // column's 12 between, the pill 28 high).
+    const auto scopes = waitForControl(
+        *app, "Create calendar events · Read contacts · Send email — never reads your inbox.");
+    ASSERT_TRUE(scopes) << settingsDescribeControls(app->processId());
+    GhostX11::click(scopes->x + 40, scopes->y + scopes->height + 12 + 14);
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Connect Google"); }, std::chrono::seconds(15)))
+        << log();
+    EXPECT_FALSE(shows(*app, "Google connected as ada@example.com"));
+    EXPECT_TRUE(TestSupport::commandOutput(settingsGrantLookup).empty()) << "the grant left the keyring";
+    savePicture("settings-google-disconnected");
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+namespace {
+
+std::string settingsLoginName()
+{
+    const auto* entry = ::getpwuid(::geteuid());
+    return entry != nullptr ? entry->pw_name : std::to_string(::geteuid());
+}
+
+// The settings page with an account server, the local fake, where the user signed in on an
+// earlier run: the session is in the keyring as the program writes it.
+class EndToEndSettingsAccount : public EndToEndSettings {
+protected:
+    void SetUp() override
+    {
+        EndToEndSettings::SetUp();
+        backend.start();
+        userID = backend.addUser(email, password);
+        settings = nlohmann::json { { "backend.baseURL", backend.baseURL().string() },
+            { "backend.publishableKey", backend.publishableKey() }, { "speech.api.baseURL", "http://127.0.0.1:9/v1" } }
+                       .dump()
+            + "\n";
+        const auto reply = nlohmann::json::parse(backend.issueSessionReply(email));
+        keyring().write(
+            AccountKit::encodeSession(AccountKit::AuthSession { reply.at("access_token"), reply.at("refresh_token"),
+                Support::Date::fromSecondsSince1970(reply.at("expires_at").get<double>()), userID, email }));
+    }
+    void TearDown() override { keyring().remove(); }
+
+    static AccountKit::KeychainSessionStore keyring()
+    {
+        return AccountKit::KeychainSessionStore(std::make_shared<Platform::LibsecretSecretStore>(),
+            AccountKit::KeychainSessionStore::programService, settingsLoginName());
+    }
+    // Types `text` into the field under the keyboard, key by key.
+    static void typeText(const std::string& text)
+    {
+        for (const char c : text) {
+            const std::string keysym = c == '@' ? "at" : c == '.' ? "period" : c == ' ' ? "space" : std::string(1, c);
+            const bool shifted = c == '@';
+            if (shifted) {
+                PlatformTests::pressKey("Shift_L");
+            }
+            type(keysym);
+            if (shifted) {
+                PlatformTests::releaseKey("Shift_L");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    }
+
+    TestPeers::FakeBackend backend;
+    const std::string email = "returning@example.com";
+    const std::string password = "a long password";
+    std::string userID;
+};
+
+} // namespace
+
+TEST_F(EndToEndSettingsAccount, SignedOutFromTheAccountCardTheHubAsksToSignInAndSignedInAgainTheCardSaysWho)
+{
+    fillLibrary(1);
+    const auto app = openSettings();
+    ASSERT_TRUE(click(*app, "Account"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "ACCOUNT"); })) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Signed in as " + email); }, std::chrono::seconds(20)))
+        << settingsDescribeControls(app->processId()) << log();
+    EXPECT_FALSE(shows(*app, "Accounts are off in this copy of voxlet — everything stays on this computer."));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-account-signed-in");
+
+    // Signed out: the session leaves the keyring, the surfaces are disarmed and the hub shows
+    // its sign-in gate.
+    ASSERT_TRUE(click(*app, "Sign out"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return keyring().read() == std::nullopt; }, std::chrono::seconds(20)))
+        << log();
+    EXPECT_TRUE(app->waitForLog("Corvelle signed-in surfaces disarmed")) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "Welcome to voxlet."); }, std::chrono::seconds(15)))
+        << settingsDescribeControls(app->processId());
+    EXPECT_FALSE(shows(*app, "Signed in as " + email));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-account-signed-out-gate");
+
+    // Signed in again with the password at the fake backend: a new session in the keyring for
+    // the same user, and the card says who.
+    ASSERT_TRUE(click(*app, "Sign in"));
+    const auto field = waitForControl(*app, "Account email");
+    ASSERT_TRUE(field) << settingsDescribeControls(app->processId());
+    clickCentre(*field);
+    typeText(email);
+    // The masked field reports no name over the accessibility bus: it is clicked at its known
+    // place, 38 pixels under the e-mail field (a 30-high field and the column's 8 between).
+    GhostX11::click(field->centreX(), field->centreY() + 38);
+    typeText(password);
+    std::optional<PlatformTests::AccessibleControl> signIn;
+    for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+        // The form's own button, under the fields.
+        if (control.name == "Sign in" && control.role == "push button" && (!signIn || control.y > signIn->y)) {
+            signIn = control;
+        }
+    }
+    ASSERT_TRUE(signIn) << settingsDescribeControls(app->processId());
+    clickCentre(*signIn);
+    std::optional<std::string> stored;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            stored = keyring().read();
+            return stored.has_value();
+        },
+        std::chrono::seconds(30)))
+        << settingsDescribeControls(app->processId()) << log();
+    const auto session = AccountKit::decodeSession(*stored);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->userID, userID);
+    EXPECT_EQ(backend.subjectOf(session->accessToken), userID);
+    EXPECT_EQ(log().find(password), std::string::npos) << "the password is never logged";
+
+    ASSERT_TRUE(click(*app, "Settings"));
+    ASSERT_TRUE(click(*app, "Account"));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Signed in as " + email); }, std::chrono::seconds(20)))
+        << settingsDescribeControls(app->processId()) << log();
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+}
