@@ -2,8 +2,9 @@
 // call recorded from its radar prompt, through the real program and the fake speech service on
 // the private desktop. The hub then opens on the room: the coat the call's recap earned plays its
 // ceremony, the week card counts the saved takes and the call, the missions board shows the
-// Scribe's mission walked and the Tailor's at two apps of three; the naming card takes "Pip", and
-// a double click on the ghost asks before recording, in his name.
+// Scribe's mission walked and the Tailor's at two apps of three; the naming card takes "Pip", a
+// double click on the ghost asks before recording, in his name, and the Scribe's coat worn in the
+// wardrobe dresses the ghost on the desktop at once and after a restart.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -127,6 +128,27 @@ std::optional<std::pair<int, int>> ghostBodyPoint(
         return std::nullopt;
     }
     return std::pair { static_cast<int>(sumX / count), static_cast<int>(sumY / count) };
+}
+
+// The ghost's pixels in the Scribe's warm parchment (red well above blue), leaving out what lies
+// over `covered`; the classic coat is near white with a blue shade, the desktop black.
+int scribePixels(const GhostX11::Screenshot& shot, const GhostX11::Geometry& ghost,
+    const std::optional<PlatformTests::AccessibleControl>& covered)
+{
+    int count = 0;
+    for (int y = std::max(ghost.y, 0); y < ghost.y + ghost.height && y < shot.height; ++y) {
+        for (int x = std::max(ghost.x, 0); x < ghost.x + ghost.width && x < shot.width; ++x) {
+            if (covered && x >= covered->x && x < covered->x + covered->width && y >= covered->y
+                && y < covered->y + covered->height) {
+                continue;
+            }
+            const auto pixel = shot.at(x, y);
+            const int red = static_cast<int>((pixel >> 16) & 0xFF);
+            const int blue = static_cast<int>(pixel & 0xFF);
+            count += red >= 0x90 && red >= blue + 0x18 ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 // A process of the call application's side, ended by the destructor: it presents itself as the
@@ -260,8 +282,13 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
     ASSERT_TRUE(second.waitUntilFocused());
     dictate(second, speech);
     ASSERT_FALSE(HasFatalFailure()) << log();
-    ASSERT_TRUE(PlatformTests::waitUntil([&] { return stored(AppCore::Recording::Kind::dictation).size() == 2; }))
-        << log();
+    // Each take is saved with the text the window received.
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        const auto takes = stored(AppCore::Recording::Kind::dictation);
+        return takes.size() == 2 && std::all_of(takes.begin(), takes.end(), [](const auto& take) {
+            return take.transcript == CorvelleAppTests::FakeSpeechService::defaultEnhanced;
+        });
+    })) << log();
     int words = 0;
     for (const auto& take : stored(AppCore::Recording::Kind::dictation)) {
         words += spokenWords(take.transcript);
@@ -368,16 +395,70 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
     GhostX11::click(body->first, body->second);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     GhostX11::click(body->first, body->second);
-    EXPECT_TRUE(waitForControl(*app, "Pip will capture both sides of the audio.", "label")) << log() << controls(*app);
-    EXPECT_TRUE(shows(*app, "Record system audio?"));
-    savePicture("room-walk-record-confirmation");
-    const auto notNow = waitForControl(*app, "Not now", "push button");
+    // The balloon goes by itself after a while: its question and its choice are read in one pass.
+    std::optional<PlatformTests::AccessibleControl> notNow;
+    bool asked = false;
+    bool titled = false;
+    PlatformTests::waitUntil(
+        [&] {
+            for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+                asked = asked || (control.role == "label" && control.name == "Pip will capture both sides of the audio.");
+                titled = titled || control.name == "Record system audio?";
+                if (control.role == "push button" && control.name == "Not now" && control.width > 0) {
+                    notNow = control;
+                }
+            }
+            return asked && notNow.has_value();
+        },
+        std::chrono::seconds(12));
+    EXPECT_TRUE(asked) << log() << controls(*app);
+    EXPECT_TRUE(titled);
     ASSERT_TRUE(notNow) << controls(*app);
+    savePicture("room-walk-record-confirmation");
     clickCentre(*notNow);
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows(*app, "Pip will capture both sides of the audio."); }))
         << controls(*app);
     EXPECT_TRUE(stored(AppCore::Recording::Kind::call).size() == 1) << "Not now records nothing";
 
+    // In the wardrobe the Scribe's coat is tried on and worn: the ghost on the desktop wears it at
+    // once, and again after a restart.
+    const int classic = scribePixels(GhostX11::screenshot(), GhostX11::geometry(ghost), hub);
+    const auto closet = startingWith(*app, "His closet \u2014 Classic on him now");
+    ASSERT_TRUE(closet) << controls(*app);
+    clickCentre(*closet);
+    const auto coat = startingWith(*app, "Scribe, ");
+    ASSERT_TRUE(coat) << log() << controls(*app);
+    clickCentre(*coat);
+    ASSERT_TRUE(waitForControl(*app, "Stage \u2014 Scribe")) << controls(*app);
+    const auto equip = waitForControl(*app, "Equip Scribe", "push button");
+    ASSERT_TRUE(equip) << controls(*app);
+    savePicture("room-walk-wardrobe-trying-on");
+    clickCentre(*equip);
+    ASSERT_TRUE(app->waitForLog("Corvelle wardrobe: the ghost now wears skin_scribe")) << log();
+    {
+        Store::SQLiteStore store(database().string());
+        EXPECT_EQ(store.loadIdentity().equippedSkinID, "skin_scribe");
+    }
+    int worn = 0;
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        worn = scribePixels(GhostX11::screenshot(), GhostX11::geometry(ghost), hub);
+        return worn > classic + 150;
+    })) << "classic " << classic << ", worn " << worn;
+    savePicture("room-walk-wardrobe-worn");
+
+    app->terminate();
+    ASSERT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+
+    app = launch({ "--byok" });
+    ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
+    const auto again = ghostWindowOf(*app);
+    ASSERT_NE(again, 0U) << log();
+    int restarted = 0;
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        restarted = scribePixels(GhostX11::screenshot(), GhostX11::geometry(again), std::nullopt);
+        return restarted > classic + 150;
+    })) << "classic " << classic << ", after the restart " << restarted;
+    savePicture("room-walk-ghost-after-restart");
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
