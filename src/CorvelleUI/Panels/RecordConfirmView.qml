@@ -46,12 +46,17 @@ Item {
             text: root.title
             pixelSize: 15
             font.weight: Font.DemiBold
+            // The question and what it means are read out before the choices.
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         BalloonText {
             objectName: "record-confirm-body"
             width: parent.width
             text: root.body
             color: GhostTheme.shade(GhostTheme.ink, 0.62)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Row {
             topPadding: 4

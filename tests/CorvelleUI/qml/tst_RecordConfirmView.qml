@@ -47,6 +47,11 @@ Item {
             compare(primary.text, "Start")
             compare(primary.Accessible.name, "Start recording")
             compare(findChild(view, "record-confirm-secondary").Accessible.name, "Not now")
+            // Assistive technology reads the question and what it means, not only the buttons.
+            compare(findChild(view, "record-confirm-title").Accessible.role, Accessible.Heading)
+            compare(findChild(view, "record-confirm-title").Accessible.name, "Record  call?")
+            compare(findChild(view, "record-confirm-body").Accessible.role, Accessible.StaticText)
+            compare(findChild(view, "record-confirm-body").Accessible.name, "Zib will capture both sides of the audio.")
             var image = grabImage(view)
             image.save(screenshotFolder + "/RecordConfirmView-start.png")
             verify(Checks.near(image.pixel(140, 2), 255, 255, 255, 10))
