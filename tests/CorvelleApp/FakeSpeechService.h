@@ -189,6 +189,9 @@ public:
     // The live notes' requests answered so far.
     std::atomic<int> liveNoteRequests { 0 };
     static constexpr const char* liveNoteInstructionsStart = "You are producing LIVE MEETING NOTES";
+    // Every realtime "response.create" message so far (a text session's rewrite request, whose
+    // instructions carry the mode's), in order.
+    std::vector<std::string> responseCreates() const;
 
 private:
     struct LiveSession;
@@ -203,10 +206,6 @@ private:
     std::map<std::size_t, std::shared_ptr<LiveSession>> liveSessions_;
     std::map<std::size_t, std::vector<std::string>> liveAnswers_;
     std::optional<std::string> liveNote_;
-    // Every realtime "response.create" message so far (a text session's rewrite request, whose
-    // instructions carry the mode's), in order.
-    std::vector<std::string> responseCreates() const;
-
     std::vector<std::string> responseCreates_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <exception>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -169,9 +170,13 @@ public:
             const std::filesystem::path folder = std::filesystem::path(entry.substr(prefix.size())) / "Corvelle";
             std::filesystem::create_directories(folder);
             std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-            Store::SQLiteStore store((folder / "quorrel.sqlite").string());
-            if (!store.setting("onboarding.done.local")) {
-                store.setSetting("1", "onboarding.done.local");
+            // A database a case planted unreadable is left as it is, for the program to find.
+            try {
+                Store::SQLiteStore store((folder / "quorrel.sqlite").string());
+                if (!store.setting("onboarding.done.local")) {
+                    store.setSetting("1", "onboarding.done.local");
+                }
+            } catch (const std::exception&) {
             }
             return;
         }

@@ -233,7 +233,7 @@ TEST_F(EndToEndModes, ANewModeMadeTheDefaultOfTheWindowsAppShapesTheNextTakeAndT
     savePicture("modes-from-ghost-menu");
 
     app->terminate();
-    app->waitForExit(std::chrono::seconds(15));
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
 
 } // namespace EndToEndModesTests

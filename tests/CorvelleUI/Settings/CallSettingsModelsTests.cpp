@@ -2,6 +2,7 @@
 // switch, each written as one grouped flag write off the UI thread.
 #include "CorvelleUI/Settings/CallSettingsModels.h"
 
+#include <future>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -83,8 +84,12 @@ TEST_F(CallSettingsTest, DetectionIsOnWithoutItsFlagAndEachSwitchWritesOrClearsI
     RadarSettingsModel radar(flags, SettingsWriter(saves));
     EXPECT_TRUE(radar.isEnabled());
     EXPECT_TRUE(radar.mutedAppList().isEmpty());
+    // The save waits behind a held job, so the switch is read before it is stored.
+    std::promise<void> hold;
+    saves->async([held = hold.get_future().share()] { held.wait(); });
     radar.setEnabled(false);
     EXPECT_TRUE(radar.isEnabled()) << "published once stored";
+    hold.set_value();
     settle();
     EXPECT_FALSE(radar.isEnabled());
     EXPECT_EQ(flags->flags(), std::set<std::string> { "radar.disabled" });
