@@ -8,7 +8,7 @@
 //   C API on the same indexes (the week along (kind, created_at, id) one kind at a time, the
 //   newest dictation down the same index), its statements prepared once, only the columns the
 //   figures need (the stored word count, not the transcript), the week's sums taken in the
-//   reading loop. Before the runs the floor is checked to give the room's week figures, skin and
+//   reading loop. For reference, the refresh's read of the week's whole rows alone. Before the runs the floor is checked to give the room's week figures, skin and
 //   row counts.
 // - The Room page's first frame in a new window (the room's model already refreshed, as the
 //   application makes it at start) and the frame after returning to the kept page, beside a bare
@@ -435,6 +435,19 @@ void BM_RoomRefreshGather(benchmark::State& state)
         benchmark::DoNotOptimize(RoomViewModel::gather(services, r.library.now, false));
 }
 
+// The one read of the refresh's week figures alone: this week's dictations and calls, whole rows.
+void BM_RoomRefreshWeekRows(benchmark::State& state)
+{
+    auto& r = run();
+    const auto& zone = roomCalendar();
+    const auto start = zone.startOfDay(r.library.now, -static_cast<int>((zone.fields(r.library.now).weekday + 5) % 7));
+    const auto end = zone.startOfDay(start, 7);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(r.library.store->recordingsInPeriod(start, end,
+            { AppCore::Recording::Kind::dictation, AppCore::Recording::Kind::call }, -1));
+    }
+}
+
 void BM_RoomRefreshPublished(benchmark::State& state)
 {
     auto& r = run();
@@ -645,6 +658,7 @@ int main(int argc, char** argv)
     const std::vector<Form> forms {
         { "RoomRefresh/Gather", BM_RoomRefreshGather, "RoomRefresh/Floor", 0 },
         { "RoomRefresh/Published", BM_RoomRefreshPublished, "RoomRefresh/Floor", 0 },
+        { "RoomRefresh/WeekRows", BM_RoomRefreshWeekRows, "RoomRefresh/Floor", 0 },
         { "RoomRefresh/Floor", BM_RoomRefreshFloor, nullptr, 0 },
         { "RoomPage/FirstFrame", BM_RoomPageFirstFrame, "RoomPage/StaticFirstFrame", 10 },
         { "RoomPage/StaticFirstFrame", BM_RoomStaticFirstFrameFloor, nullptr, 10 },
