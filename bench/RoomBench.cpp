@@ -8,8 +8,9 @@
 //   C API on the same indexes (the week along (kind, created_at, id) one kind at a time, the
 //   newest dictation down the same index), its statements prepared once, only the columns the
 //   figures need (the stored word count, not the transcript), the week's sums taken in the
-//   reading loop. For reference, the refresh's read of the week's whole rows alone. Before the runs the floor is checked to give the room's week figures, skin and
-//   row counts.
+//   reading loop. For reference, the refresh's read of the week's whole rows alone, and its
+//   week sums alone over those rows (the words counted in each transcript). Before the runs the
+//   floor is checked to give the room's week figures, skin and row counts.
 // - The Room page's first frame in a new window (the room's model already refreshed, as the
 //   application makes it at start) and the frame after returning to the kept page, beside a bare
 //   QQuickView of the same items written as static QML (the header, the stage's glows and a
@@ -448,6 +449,20 @@ void BM_RoomRefreshWeekRows(benchmark::State& state)
     }
 }
 
+// The refresh's week sums alone over rows already read: the words counted in every transcript.
+void BM_RoomRefreshWeekCounts(benchmark::State& state)
+{
+    auto& r = run();
+    const auto& zone = roomCalendar();
+    const auto start = zone.startOfDay(r.library.now, -static_cast<int>((zone.fields(r.library.now).weekday + 5) % 7));
+    const auto rows = r.library.store->recordingsInPeriod(start, zone.startOfDay(start, 7),
+        { AppCore::Recording::Kind::dictation, AppCore::Recording::Kind::call }, -1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CorvelleUI::HomeViewModel::weekWordTotal(rows, r.library.now, zone));
+        benchmark::DoNotOptimize(CorvelleUI::HomeViewModel::weekWordBars(rows, r.library.now, zone));
+    }
+}
+
 void BM_RoomRefreshPublished(benchmark::State& state)
 {
     auto& r = run();
@@ -659,6 +674,7 @@ int main(int argc, char** argv)
         { "RoomRefresh/Gather", BM_RoomRefreshGather, "RoomRefresh/Floor", 0 },
         { "RoomRefresh/Published", BM_RoomRefreshPublished, "RoomRefresh/Floor", 0 },
         { "RoomRefresh/WeekRows", BM_RoomRefreshWeekRows, "RoomRefresh/Floor", 0 },
+        { "RoomRefresh/WeekCounts", BM_RoomRefreshWeekCounts, "RoomRefresh/Floor", 0 },
         { "RoomRefresh/Floor", BM_RoomRefreshFloor, nullptr, 0 },
         { "RoomPage/FirstFrame", BM_RoomPageFirstFrame, "RoomPage/StaticFirstFrame", 10 },
         { "RoomPage/StaticFirstFrame", BM_RoomStaticFirstFrameFloor, nullptr, 10 },
