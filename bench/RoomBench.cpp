@@ -1,0 +1,716 @@
+// The companion's room on a library of 100 000 recordings, on a desktop of its own (Xvfb,
+// openbox, OpenGL on llvmpipe), each figure beside a floor:
+//
+// - The room's refresh over the application's SQLite store: the executor job alone (every store
+//   the room reads: the identity row, this week's dictations and calls, the missions, the owned
+//   skins, the newest dictation), and the whole refresh from `refresh` on the UI thread through
+//   the thread pool to the published fields. The floor: the same figures by hand with the sqlite3
+//   C API on the same indexes (the week along (kind, created_at, id) one kind at a time, the
+//   newest dictation down the same index), its statements prepared once, only the columns the
+//   figures need (the stored word count, not the transcript), the week's sums taken in the
+//   reading loop. For reference, the refresh's read of the week's whole rows alone, and its
+//   week sums alone over those rows (the words counted in each transcript). Before the runs the
+//   floor is checked to give the room's week figures, skin and row counts.
+// - The Room page's first frame in a new window (the room's model already refreshed, as the
+//   application makes it at start) and the frame after returning to the kept page, beside a bare
+//   QQuickView of the same items written as static QML (the header, the stage's glows and a
+//   shape of the portrait's size, the name, adoption and mood, the three cards and the week
+//   card with its seven days): no models, no loaders, no bindings.
+// - One portrait frame: the portrait item's paint into an image of its size on the page
+//   (284 x 320), beside GhostRenderer::paintFace of the same face and skin into a plain QImage
+//   of that size.
+//
+// The library is the shared generated one (GeneratedLibrary.h), one recording every 15 minutes
+// for about three years, built once per process in a scratch folder under $TMPDIR, its word
+// counts stored first as the application does after opening. After the runs a table gives each
+// median and its ratio to its floor's (the refresh's goal: within twice the floor).
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include "AppCore/ResourceBundle.h"
+#include "AppCore/SkinCatalog.h"
+#include "CharacterUI/GhostRenderer.h"
+#include "CorvelleUI/Home/HomeViewModel.h"
+#include "CorvelleUI/Room/BrandMarble.h"
+#include "CorvelleUI/Room/RoomViewModel.h"
+#include "CorvelleUI/Room/SkinStyles.h"
+#include "CorvelleUI/Room/ZibPortraitView.h"
+#include "Store/SQLiteStore.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+
+#include "GeneratedLibrary.h"
+#include "MedianCollector.h"
+#include "ProcessRun.h"
+#include "QuickDesktop.h"
+
+Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
+
+namespace {
+
+using CorvelleUI::RoomViewModel;
+
+constexpr int roomLibraryRecordings = 100'000;
+
+void roomCheck(int result, sqlite3* db, int expected = SQLITE_OK)
+{
+    if (result != expected)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+class RoomMainQueue final : public Support::MainQueue {
+public:
+    void post(std::function<void()> work) override
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    }
+};
+
+// The page in a plain window as the hub keeps it: shown, or hidden behind another page.
+const char* const roomPageView = R"(
+import QtQuick
+import CorvelleUI
+Rectangle {
+    id: root
+    property QtObject model: null
+    property bool shown: true
+    color: HubPalettes.day.pageWash
+    RoomView {
+        anchors.fill: parent
+        visible: root.shown
+        model: root.model
+        palette: HubPalettes.day
+        ghostName: "Zib"
+        reduceMotion: true
+    }
+    Text { x: 28; y: 24; visible: !root.shown; text: "Library"; font.pixelSize: 40; font.bold: true }
+}
+)";
+
+// The floor: the page's items as static QML, in the page's places and sizes.
+const char* const roomStaticView = R"(
+import QtQuick
+Rectangle {
+    id: root
+    property bool shown: true
+    color: "#f1f4fb"
+    component Card: Rectangle {
+        property string caption
+        property string line
+        property string detail
+        width: 430; height: 132; radius: 16; color: "white"; border.color: "#e3e7f0"
+        Column {
+            x: 18; y: 16; spacing: 6
+            Text { text: caption; font.pixelSize: 11; font.bold: true; font.letterSpacing: 1.5; color: "#6b7280" }
+            Text { text: line; font.pixelSize: 16; font.bold: true }
+            Text { text: detail; font.pixelSize: 12; color: "#6b7280" }
+        }
+    }
+    Item {
+        x: 28; y: 24; width: parent.width - 56; height: parent.height - 48
+        visible: root.shown
+        Column {
+            Text { text: "His room."; font.pixelSize: 40; font.bold: true }
+            Text { text: "Trails, coats and a week of work \u2014 all at his pace."; font.pixelSize: 13 }
+        }
+        Item {
+            y: 90; width: 440; height: parent.height - 90 - 112
+            Column {
+                anchors.centerIn: parent
+                width: parent.width
+                Item {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 380; height: 356
+                    Rectangle { anchors.centerIn: parent; width: 380; height: 380; radius: 190; color: "#1a6d8cff" }
+                    Rectangle {
+                        anchors.centerIn: parent; anchors.verticalCenterOffset: 158
+                        width: 300; height: 60; radius: 30; color: "#0f6d8cff"
+                    }
+                    Rectangle { anchors.centerIn: parent; width: 284; height: 320; radius: 142; color: "#f4f6ff" }
+                }
+                Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 260; height: 1; color: "#17000000" }
+                Item { width: 1; height: 18 }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Zib"; font.family: "serif"; font.pixelSize: 45 }
+                Item { width: 1; height: 4 }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "adopted Jan 1"; font.pixelSize: 15 }
+                Item { width: 1; height: 10 }
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: mood.implicitWidth + 20; height: mood.implicitHeight + 10; radius: height / 2
+                    color: "#1f3d5afe"
+                    Text { id: mood; anchors.centerIn: parent; text: "feeling: calm"; font.pixelSize: 14 }
+                }
+            }
+        }
+        Column {
+            x: 456; y: 90; spacing: 14
+            Card { caption: "ON THE TRAIL"; line: "First words"; detail: "Dictate your first take." }
+            Card { caption: "HIS CLOSET"; line: "Common"; detail: "on him now" }
+            Card { caption: "THE GUEST ROOM"; line: "Three beds, waiting."; detail: "Invites open when adoption papers arrive \u2014 soon." }
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width; height: 96; radius: 16; color: "white"; border.color: "#e3e7f0"
+            Row {
+                x: 20; anchors.verticalCenter: parent.verticalCenter; spacing: 28
+                Column { Text { text: "12,345"; font.pixelSize: 27; font.bold: true } Text { text: "WORDS"; font.pixelSize: 12 } }
+                Column { Text { text: "226 min"; font.pixelSize: 27; font.bold: true } Text { text: "TYPING SAVED"; font.pixelSize: 12 } }
+                Column { Text { text: "3"; font.pixelSize: 27; font.bold: true } Text { text: "MEETINGS"; font.pixelSize: 12 } }
+                Row {
+                    spacing: 8
+                    Repeater {
+                        model: 7
+                        Rectangle { width: 28; height: 28; radius: 7; color: Qt.rgba(0.2, 0.35, 0.95, 0.15 + index * 0.1) }
+                    }
+                }
+            }
+        }
+    }
+    Text { x: 28; y: 24; visible: !root.shown; text: "Library"; font.pixelSize: 40; font.bold: true }
+}
+)";
+
+const Support::Calendar& roomCalendar()
+{
+    static const auto zone = CorvelleUI::HomeViewModel::isoCalendar("Europe/Berlin");
+    return zone;
+}
+
+struct RoomLibrary {
+    std::filesystem::path folder;
+    std::shared_ptr<Store::SQLiteStore> store;
+    sqlite3* raw = nullptr;
+    Support::Date now;
+
+    RoomLibrary()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        folder = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / fmt::format("room-bench-{}", ::getpid());
+        std::filesystem::create_directories(folder);
+        const auto path = Store::SQLiteStore::defaultPath(folder);
+        store = std::make_shared<Store::SQLiteStore>(path.string());
+        roomCheck(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
+        Bench::WordSource words(20261219);
+        Bench::fillLibrary(raw, roomLibraryRecordings, words);
+        while (store->countMissingWords(2000) > 0) {
+        }
+        now = Bench::libraryStart.addingSeconds(roomLibraryRecordings * 900.0);
+        // A companion some weeks in: two coats owned, three trails under way, none named.
+        store->grantSkin("skin_frost", std::nullopt);
+        store->grantSkin("skin_midnight", std::nullopt);
+        for (const auto& [id, progress] :
+            std::vector<std::pair<std::string, std::int64_t>> { { "m_seven_days", 3 }, { "m_hundred", 40 },
+                { "m_first_meeting", 0 } }) {
+            AppCore::MissionRow row;
+            row.mID = id;
+            row.progress = progress;
+            store->saveMission(row);
+        }
+    }
+    ~RoomLibrary()
+    {
+        sqlite3_close(raw);
+        store.reset();
+        std::filesystem::remove_all(folder);
+    }
+    RoomLibrary(const RoomLibrary&) = delete;
+    RoomLibrary& operator=(const RoomLibrary&) = delete;
+};
+
+// What the floor gathers: the week's figures, the worn skin and the rows the cards are made from.
+struct RoomFloorFigures {
+    CorvelleUI::RoomWeekDashboard week;
+    std::string equippedSkinID;
+    bool named = false;
+    std::size_t missionRows = 0;
+    std::size_t ownedSkins = 0;
+    bool hasDictation = false;
+};
+
+class RoomFloor {
+public:
+    explicit RoomFloor(sqlite3* db)
+        : db(db)
+    {
+        prepare("SELECT name, equipped_skin_id FROM ghost_identity WHERE id = 1;", identity);
+        prepare("SELECT created_at, word_count FROM recordings WHERE kind = ?1 AND created_at >= ?2 "
+                "AND created_at <= ?3;",
+            week);
+        prepare("SELECT m_id, progress, completed_at, pinned FROM missions;", missions);
+        prepare("SELECT skin_id, unlocked_at FROM skins_owned;", owned);
+        prepare("SELECT 1 FROM recordings WHERE kind = 'dictation' ORDER BY created_at DESC LIMIT 1;", newest);
+    }
+    ~RoomFloor()
+    {
+        for (auto* statement : { identity, week, missions, owned, newest })
+            sqlite3_finalize(statement);
+    }
+    RoomFloor(const RoomFloor&) = delete;
+    RoomFloor& operator=(const RoomFloor&) = delete;
+
+    RoomFloorFigures gather(Support::Date now, const Support::Calendar& zone)
+    {
+        RoomFloorFigures figures;
+        if (step(identity)) {
+            figures.named = sqlite3_column_type(identity, 0) != SQLITE_NULL;
+            figures.equippedSkinID = reinterpret_cast<const char*>(sqlite3_column_text(identity, 1));
+        }
+        sqlite3_reset(identity);
+
+        // Monday to Monday in the zone; the seven day starts found once, the rows bucketed by them.
+        const auto weekday = zone.fields(now).weekday; // 1 = Sunday ... 7 = Saturday
+        const int sinceMonday = static_cast<int>((weekday + 5) % 7);
+        const auto start = zone.startOfDay(now, -sinceMonday);
+        std::array<double, 8> dayStarts {};
+        for (int day = 0; day <= 7; ++day)
+            dayStarts[static_cast<std::size_t>(day)] = zone.startOfDay(start, day).secondsSince1970();
+        auto& dashboard = figures.week;
+        dashboard.weekBars.assign(7, 0);
+        for (const char* kind : { "dictation", "call" }) {
+            const bool dictation = kind[0] == 'd';
+            sqlite3_bind_text(week, 1, kind, -1, SQLITE_STATIC);
+            sqlite3_bind_double(week, 2, dayStarts[0]);
+            sqlite3_bind_double(week, 3, dayStarts[7]);
+            while (step(week)) {
+                if (!dictation) {
+                    ++dashboard.meetings;
+                    continue;
+                }
+                const double created = sqlite3_column_double(week, 0);
+                const std::int64_t words = sqlite3_column_int64(week, 1);
+                dashboard.weekWords += words;
+                const auto day = std::upper_bound(dayStarts.begin(), dayStarts.end(), created) - dayStarts.begin() - 1;
+                if (day >= 0 && day <= 6)
+                    dashboard.weekBars[static_cast<std::size_t>(day)] += words;
+            }
+            sqlite3_reset(week);
+        }
+        dashboard.minutesSaved = CorvelleUI::HomeViewModel::minutesSaved(dashboard.weekWords);
+        dashboard.todayIndex = std::clamp(zone.daysBetween(start, zone.startOfDay(now)), 0, 6);
+
+        while (step(missions))
+            ++figures.missionRows;
+        sqlite3_reset(missions);
+        while (step(owned))
+            ++figures.ownedSkins;
+        sqlite3_reset(owned);
+        if (!figures.named) {
+            figures.hasDictation = step(newest);
+            sqlite3_reset(newest);
+        }
+        return figures;
+    }
+
+private:
+    void prepare(const char* sql, sqlite3_stmt*& statement)
+    {
+        roomCheck(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db);
+    }
+    bool step(sqlite3_stmt* statement)
+    {
+        const int result = sqlite3_step(statement);
+        if (result == SQLITE_ROW)
+            return true;
+        roomCheck(result, db, SQLITE_DONE);
+        return false;
+    }
+
+    sqlite3* db;
+    sqlite3_stmt* identity = nullptr;
+    sqlite3_stmt* week = nullptr;
+    sqlite3_stmt* missions = nullptr;
+    sqlite3_stmt* owned = nullptr;
+    sqlite3_stmt* newest = nullptr;
+};
+
+struct Run {
+    QuickDesktop desktop;
+    int argc = 1;
+    char name[16] = "room-bench";
+    char* argv[2] = { name, nullptr };
+    std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
+    std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
+    RoomLibrary library;
+    std::shared_ptr<Support::Executor> executor = std::make_shared<Support::ThreadPoolExecutor>();
+    std::shared_ptr<Support::MainQueue> mainQueue = std::make_shared<RoomMainQueue>();
+    std::shared_ptr<CorvelleUI::SkinStyles> styles = std::make_shared<CorvelleUI::SkinStyles>(
+        AppCore::SkinCatalog::loadFromBundle(),
+        CorvelleUI::SkinStyles::bundleLoader(AppCore::ResourceBundle::folder(),
+            std::shared_ptr<const AppCore::ImageDecoding>(
+                &CorvelleUI::BrandMarble::imageDecoder(), [](const AppCore::ImageDecoding*) {})));
+    std::shared_ptr<RoomViewModel> room;
+    std::string pageSource = fmt::format("/tmp/corvelle-room-bench-page-{}.qml", ::getpid());
+    std::string staticSource = fmt::format("/tmp/corvelle-room-bench-static-{}.qml", ::getpid());
+
+    Run()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        std::ofstream(pageSource) << roomPageView;
+        std::ofstream(staticSource) << roomStaticView;
+        QQmlEngine::setObjectOwnership(styles.get(), QQmlEngine::CppOwnership);
+        room = RoomViewModel::create(services());
+        QQmlEngine::setObjectOwnership(room.get(), QQmlEngine::CppOwnership);
+        const auto first = room->publishedRefreshes();
+        pumpUntil([&] { return room->publishedRefreshes() > first; });
+    }
+    ~Run()
+    {
+        room.reset();
+        engine.reset();
+        std::filesystem::remove(pageSource);
+        std::filesystem::remove(staticSource);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // The room as the application makes it, over the one SQLite store, unnamed.
+    RoomViewModel::Services services()
+    {
+        RoomViewModel::Services made;
+        made.styles = styles;
+        made.identity = library.store;
+        made.skins = library.store;
+        made.missionStore = library.store;
+        made.recordings = library.store;
+        made.events = library.store;
+        made.ghostName = [] { return std::string("Zib"); };
+        made.dailyMood = [] { return AppCore::DailyMood::calm; };
+        made.pendingCeremonyCount = [] { return std::int64_t { 0 }; };
+        made.baptize = [](const std::string&) -> bool { throw std::runtime_error("the benchmark names no one"); };
+        made.flagRead = [](const std::string&) { return false; };
+        made.flagSet = [](const std::string&) {};
+        made.now = [now = library.now] { return now; };
+        made.calendar = roomCalendar();
+        made.executor = executor;
+        made.mainQueue = mainQueue;
+        return made;
+    }
+
+    std::unique_ptr<QQuickView> view()
+    {
+        auto made = std::make_unique<QQuickView>(engine.get(), nullptr);
+        made->setResizeMode(QQuickView::SizeRootObjectToView);
+        made->resize(960, 760);
+        return made;
+    }
+};
+
+ProcessRun<Run> processRun;
+
+Run& run()
+{
+    return processRun.get();
+}
+
+// ---- The refresh ----
+
+void BM_RoomRefreshGather(benchmark::State& state)
+{
+    auto& r = run();
+    const auto services = r.services();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RoomViewModel::gather(services, r.library.now, false));
+}
+
+// The one read of the refresh's week figures alone: this week's dictations and calls, whole rows.
+void BM_RoomRefreshWeekRows(benchmark::State& state)
+{
+    auto& r = run();
+    const auto& zone = roomCalendar();
+    const auto start = zone.startOfDay(r.library.now, -static_cast<int>((zone.fields(r.library.now).weekday + 5) % 7));
+    const auto end = zone.startOfDay(start, 7);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(r.library.store->recordingsInPeriod(start, end,
+            { AppCore::Recording::Kind::dictation, AppCore::Recording::Kind::call }, -1));
+    }
+}
+
+// The refresh's week sums alone over rows already read: the words counted in every transcript.
+void BM_RoomRefreshWeekCounts(benchmark::State& state)
+{
+    auto& r = run();
+    const auto& zone = roomCalendar();
+    const auto start = zone.startOfDay(r.library.now, -static_cast<int>((zone.fields(r.library.now).weekday + 5) % 7));
+    const auto rows = r.library.store->recordingsInPeriod(start, zone.startOfDay(start, 7),
+        { AppCore::Recording::Kind::dictation, AppCore::Recording::Kind::call }, -1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CorvelleUI::HomeViewModel::weekWordTotal(rows, r.library.now, zone));
+        benchmark::DoNotOptimize(CorvelleUI::HomeViewModel::weekWordBars(rows, r.library.now, zone));
+    }
+}
+
+void BM_RoomRefreshPublished(benchmark::State& state)
+{
+    auto& r = run();
+    for (auto _ : state) {
+        bool published = false;
+        r.room->refresh([&] { published = true; });
+        if (!pumpUntil([&] { return published; })) {
+            state.SkipWithError("the refresh never published");
+            break;
+        }
+    }
+}
+
+void BM_RoomRefreshFloor(benchmark::State& state)
+{
+    auto& r = run();
+    RoomFloor floor(r.library.raw);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(floor.gather(r.library.now, roomCalendar()));
+}
+
+// ---- The page ----
+
+bool roomFirstFrame(QQuickView& view, const QUrl& source)
+{
+    bool swapped = false;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+    view.setSource(source);
+    view.show();
+    return pumpUntil([&] { return swapped; });
+}
+
+template <class Change> bool roomNextFrame(QQuickView& view, Change&& change)
+{
+    bool swapped = false;
+    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+    change();
+    const bool done = pumpUntil([&] { return swapped; });
+    QObject::disconnect(connection);
+    return done;
+}
+
+std::unique_ptr<QQuickView> roomPage(Run& r)
+{
+    auto view = r.view();
+    view->setInitialProperties({ { QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(r.room.get())) } });
+    return view;
+}
+
+void BM_RoomPageFirstFrame(benchmark::State& state)
+{
+    auto& r = run();
+    for (auto _ : state) {
+        auto view = roomPage(r);
+        if (!roomFirstFrame(*view, QUrl::fromLocalFile(QString::fromStdString(r.pageSource)))
+            || view->rootObject() == nullptr) {
+            state.SkipWithError("the room never drew a frame");
+            break;
+        }
+        state.PauseTiming();
+        view.reset();
+        pumpFor(50);
+        state.ResumeTiming();
+    }
+}
+
+void BM_RoomStaticFirstFrameFloor(benchmark::State& state)
+{
+    auto& r = run();
+    for (auto _ : state) {
+        auto view = r.view();
+        if (!roomFirstFrame(*view, QUrl::fromLocalFile(QString::fromStdString(r.staticSource)))
+            || view->rootObject() == nullptr) {
+            state.SkipWithError("the static view never drew a frame");
+            break;
+        }
+        state.PauseTiming();
+        view.reset();
+        pumpFor(50);
+        state.ResumeTiming();
+    }
+}
+
+// Back to the kept page from another: the page hidden, a frame drawn, then shown again.
+void returnFrames(benchmark::State& state, QQuickView& view)
+{
+    QObject* root = view.rootObject();
+    if (root == nullptr) {
+        state.SkipWithError("no page to return to");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        roomNextFrame(view, [&] { root->setProperty("shown", false); });
+        state.ResumeTiming();
+        if (!roomNextFrame(view, [&] { root->setProperty("shown", true); })) {
+            state.SkipWithError("no frame after the return");
+            break;
+        }
+    }
+}
+
+void BM_RoomPageReturn(benchmark::State& state)
+{
+    auto& r = run();
+    auto view = roomPage(r);
+    roomFirstFrame(*view, QUrl::fromLocalFile(QString::fromStdString(r.pageSource)));
+    returnFrames(state, *view);
+}
+
+void BM_RoomStaticReturnFloor(benchmark::State& state)
+{
+    auto& r = run();
+    auto view = r.view();
+    roomFirstFrame(*view, QUrl::fromLocalFile(QString::fromStdString(r.staticSource)));
+    returnFrames(state, *view);
+}
+
+// ---- The portrait ----
+
+constexpr QSize roomPortraitSize(284, 320);
+
+void BM_RoomPortraitFrame(benchmark::State& state)
+{
+    auto& r = run();
+    CorvelleUI::ZibPortraitView portrait;
+    portrait.setSize(roomPortraitSize);
+    portrait.setStyles(r.styles.get());
+    portrait.setSkinID(QString::fromStdString(r.room->stageSkinID()));
+    // A frame every 33 ms, as the portrait's timer asks for them.
+    auto clock = std::make_shared<Support::Date>(r.library.now);
+    portrait.setClock([clock] { return *clock = clock->addingSeconds(0.033); });
+    QImage image(roomPortraitSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        portrait.paint(&painter);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+void BM_RoomPortraitPaintFaceFloor(benchmark::State& state)
+{
+    auto& r = run();
+    CharacterUI::GhostRenderer renderer;
+    CorvelleUI::ZibPortraitModel model;
+    const auto face = CorvelleUI::ZibPortraitView::faceFor(model.tick(r.library.now, false, std::nullopt));
+    const auto skin = r.styles->style(r.room->stageSkinID());
+    QImage image(roomPortraitSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.paintFace(painter, face, skin, QSizeF(roomPortraitSize), 1.0);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+double roomMinimum(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+double roomMaximum(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+// The floor's figures against the room's own refresh; false with a line on stderr when they differ.
+bool floorAgrees(Run& r)
+{
+    const auto snapshot = RoomViewModel::gather(r.services(), r.library.now, false);
+    RoomFloor floor(r.library.raw);
+    const auto figures = floor.gather(r.library.now, roomCalendar());
+    const bool agrees = figures.week == snapshot.week && figures.equippedSkinID == snapshot.stageSkinID
+        && figures.missionRows == r.library.store->missions().size()
+        && figures.ownedSkins == r.library.store->ownedSkins().size()
+        && figures.hasDictation == snapshot.showsBaptismCard && snapshot.missionCard.has_value()
+        && snapshot.wardrobeCard.has_value();
+    if (!agrees) {
+        std::fprintf(stderr, "RoomBench: the floor gives other figures than the room's refresh\n");
+        return false;
+    }
+    std::printf("figures: %lld words this week, %lld meetings, %zu missions, %zu coats owned, wearing %s\n",
+        static_cast<long long>(figures.week.weekWords), static_cast<long long>(figures.week.meetings),
+        figures.missionRows, figures.ownedSkins, figures.equippedSkinID.c_str());
+    return true;
+}
+
+} // namespace
+
+// The engine and the application go before the desktop they drew on, in that order.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!floorAgrees(run())) {
+        processRun.end();
+        return 1;
+    }
+
+    struct Form {
+        const char* name;
+        void (*run)(benchmark::State&);
+        const char* floor;
+        int iterations;
+    };
+    const std::vector<Form> forms {
+        { "RoomRefresh/Gather", BM_RoomRefreshGather, "RoomRefresh/Floor", 0 },
+        { "RoomRefresh/Published", BM_RoomRefreshPublished, "RoomRefresh/Floor", 0 },
+        { "RoomRefresh/WeekRows", BM_RoomRefreshWeekRows, "RoomRefresh/Floor", 0 },
+        { "RoomRefresh/WeekCounts", BM_RoomRefreshWeekCounts, "RoomRefresh/Floor", 0 },
+        { "RoomRefresh/Floor", BM_RoomRefreshFloor, nullptr, 0 },
+        { "RoomPage/FirstFrame", BM_RoomPageFirstFrame, "RoomPage/StaticFirstFrame", 10 },
+        { "RoomPage/StaticFirstFrame", BM_RoomStaticFirstFrameFloor, nullptr, 10 },
+        { "RoomPage/Return", BM_RoomPageReturn, "RoomPage/StaticReturn", 30 },
+        { "RoomPage/StaticReturn", BM_RoomStaticReturnFloor, nullptr, 30 },
+        { "RoomPortrait/Frame", BM_RoomPortraitFrame, "RoomPortrait/PaintFace", 0 },
+        { "RoomPortrait/PaintFace", BM_RoomPortraitPaintFaceFloor, nullptr, 0 },
+    };
+    for (const auto& form : forms) {
+        auto* registered = benchmark::RegisterBenchmark(form.name, form.run)
+                               ->Repetitions(form.iterations > 0 ? 5 : 15)
+                               ->ReportAggregatesOnly(true)
+                               ->ComputeStatistics("min", roomMinimum)
+                               ->ComputeStatistics("max", roomMaximum)
+                               ->UseRealTime()
+                               ->Unit(benchmark::kMillisecond);
+        if (form.iterations > 0)
+            registered->Iterations(form.iterations);
+    }
+    MedianCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%-28s %14s %8s\n", "form", "median (ms)", "ratio");
+    for (const auto& form : forms) {
+        const auto median = reporter.medians.find(form.name);
+        if (median == reporter.medians.end() || form.floor == nullptr)
+            continue;
+        const auto floorMedian = reporter.medians.find(form.floor);
+        if (floorMedian == reporter.medians.end())
+            continue;
+        const double ratio = median->second / floorMedian->second;
+        const bool refresh = std::string_view(form.name).starts_with("RoomRefresh");
+        std::printf("%-28s %14.3f %7.2fx%s\n", form.name, median->second, ratio,
+            refresh && ratio > 2.0 ? "  (over the goal of 2x)" : "");
+    }
+    benchmark::Shutdown();
+    processRun.end();
+    return 0;
+}
