@@ -680,14 +680,6 @@ void BM_PageConversationScrollFloor(benchmark::State& state)
     scrollBenchmark(state, *view, list, -1);
 }
 
-double minimum(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
-double maximum(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
 
 #define VIEW_FIGURES(name)                                                                                             \
     BENCHMARK(name)                                                                                                    \
@@ -695,8 +687,8 @@ double maximum(const std::vector<double>& values)
         ->Unit(benchmark::kMillisecond)                                                                                \
         ->Iterations(10)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", minimum)                                                                            \
-        ->ComputeStatistics("max", maximum)
+        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("max", statisticMaximum)
 
 VIEW_FIGURES(BM_OverlayFirstOpen);
 VIEW_FIGURES(BM_OverlayFirstOpenFloor);

@@ -172,20 +172,6 @@ Run& run()
     return processRun.get();
 }
 
-// Runs `change` and waits until `done` holds, then for the frame that draws it.
-template <class Change, class Done> bool frameAfter(QQuickView& view, Change&& change, Done&& done)
-{
-    bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
-    change();
-    const bool ready = pumpUntil(done);
-    swapped = false;
-    view.update();
-    const bool drawn = ready && pumpUntil([&] { return swapped; });
-    QObject::disconnect(connection);
-    return drawn;
-}
-
 int listCount(QQuickView& view, const char* name)
 {
     auto* list = view.rootObject()->objectName() == QLatin1String(name)
@@ -319,14 +305,6 @@ void BM_DictionarySearchKeystrokeFloor(benchmark::State& state)
     }
 }
 
-double minimum(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
-double maximum(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
 
 #define PAGE_FIGURES(name)                                                                                             \
     BENCHMARK(name)                                                                                                    \
@@ -334,8 +312,8 @@ double maximum(const std::vector<double>& values)
         ->UseRealTime()                                                                                                \
         ->Iterations(10)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", minimum)                                                                            \
-        ->ComputeStatistics("max", maximum)
+        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("max", statisticMaximum)
 
 PAGE_FIGURES(BM_DictionaryPageFirstFrame);
 PAGE_FIGURES(BM_DictionaryFirstFrameFloor);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -20,3 +22,13 @@ inline double processCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+
+// The extremes of a benchmark's repetitions, as statistics of their own ("min", "max").
+inline double statisticMinimum(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+inline double statisticMaximum(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
+}

@@ -392,14 +392,6 @@ void BM_FetchMoreScrollFloor(benchmark::State& state)
     }
 }
 
-double minimum(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
-double maximum(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
 
 #define PAGE_FIGURES(name)                                                                                             \
     BENCHMARK(name)                                                                                                    \
@@ -407,8 +399,8 @@ double maximum(const std::vector<double>& values)
         ->UseRealTime()                                                                                                \
         ->Iterations(20)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", minimum)                                                                            \
-        ->ComputeStatistics("max", maximum)
+        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("max", statisticMaximum)
 
 PAGE_FIGURES(BM_NumberedFirstPage);
 PAGE_FIGURES(BM_NumberedFirstPageFloor);
@@ -421,8 +413,8 @@ PAGE_FIGURES(BM_NumberedLastPageFloor);
         ->UseRealTime()                                                                                                \
         ->Iterations(1)                                                                                                \
         ->Repetitions(3)                                                                                               \
-        ->ComputeStatistics("min", minimum)                                                                            \
-        ->ComputeStatistics("max", maximum)
+        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("max", statisticMaximum)
 
 // To row 100 000 (and, with --benchmark_filter, to row 10 000 for a quicker look).
 SCROLL_FIGURES(BM_FetchMoreScroll)->Arg(10'000)->Arg(libraryRecordings);

@@ -354,20 +354,6 @@ Run& run()
     return instance;
 }
 
-// Runs `change` and waits until `done` holds, then for the frame that draws it.
-template <class Change, class Done> bool frameAfter(QQuickView& view, Change&& change, Done&& done)
-{
-    bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
-    change();
-    const bool ready = pumpUntil(done);
-    swapped = false;
-    view.update();
-    const bool drawn = ready && pumpUntil([&] { return swapped; });
-    QObject::disconnect(connection);
-    return drawn;
-}
-
 bool showsPage(const CorvelleUI::LibraryViewModel& model, const std::vector<Recording>& expected)
 {
     const auto& shown = model.pageRecordings();
@@ -823,14 +809,6 @@ void BM_NoteKeystrokeFloor(benchmark::State& state)
     }
 }
 
-double minimum(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
-double maximum(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
 
 #define LIBRARY_PAGE_FIGURES(name, iterations)                                                                         \
     BENCHMARK(name)                                                                                                    \
@@ -838,8 +816,8 @@ double maximum(const std::vector<double>& values)
         ->UseRealTime()                                                                                                \
         ->Iterations(iterations)                                                                                       \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", minimum)                                                                            \
-        ->ComputeStatistics("max", maximum)
+        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("max", statisticMaximum)
 
 LIBRARY_PAGE_FIGURES(BM_LibraryPageFirstFrame, 10);
 LIBRARY_PAGE_FIGURES(BM_LibraryPageReopen, 10);

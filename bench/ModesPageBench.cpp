@@ -208,19 +208,6 @@ Run& run()
     return instance;
 }
 
-template <class Change, class Done> bool frameAfter(QQuickView& view, Change&& change, Done&& done)
-{
-    bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
-    change();
-    const bool ready = pumpUntil(done);
-    swapped = false;
-    view.update();
-    const bool drawn = ready && pumpUntil([&] { return swapped; });
-    QObject::disconnect(connection);
-    return drawn;
-}
-
 void BM_ModesPageFirstOpen(benchmark::State& state)
 {
     auto& r = run();
@@ -358,14 +345,6 @@ void BM_IdleLoopStall(benchmark::State& state)
     }
 }
 
-double minimum(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
-double maximum(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
 
 #define PAGE_FIGURES(name)                                                                                             \
     BENCHMARK(name)                                                                                                    \
@@ -373,16 +352,16 @@ double maximum(const std::vector<double>& values)
         ->UseRealTime()                                                                                                \
         ->Iterations(10)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", minimum)                                                                            \
-        ->ComputeStatistics("max", maximum)
+        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("max", statisticMaximum)
 #define STALL_FIGURES(name)                                                                                            \
     BENCHMARK(name)                                                                                                    \
         ->Unit(benchmark::kMillisecond)                                                                                \
         ->UseManualTime()                                                                                              \
         ->Iterations(3)                                                                                                \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", minimum)                                                                            \
-        ->ComputeStatistics("max", maximum)
+        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("max", statisticMaximum)
 
 PAGE_FIGURES(BM_ModesPageFirstOpen);
 PAGE_FIGURES(BM_ModesPageReturn);

@@ -55,6 +55,20 @@ inline void pumpFor(int ms)
     }
 }
 
+// Runs `change` and waits until `done` holds, then for the frame that draws it; whether it came.
+template <class Change, class Done> bool frameAfter(QQuickWindow& view, Change&& change, Done&& done)
+{
+    bool swapped = false;
+    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+    change();
+    const bool ready = pumpUntil(done);
+    swapped = false;
+    view.update();
+    const bool drawn = ready && pumpUntil([&] { return swapped; });
+    QObject::disconnect(connection);
+    return drawn;
+}
+
 // The share of one core, in percent, that the process uses while its event loop sleeps and
 // wakes as it would for `ms` milliseconds, with whatever is open left alone (a real event loop:
 // `pumpFor` spins).

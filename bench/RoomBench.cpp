@@ -621,14 +621,6 @@ void BM_RoomPortraitPaintFaceFloor(benchmark::State& state)
     benchmark::DoNotOptimize(image.constBits());
 }
 
-double roomMinimum(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
-double roomMaximum(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
 
 // The floor's figures against the room's own refresh; false with a line on stderr when they differ.
 bool floorAgrees(Run& r)
@@ -687,8 +679,8 @@ int main(int argc, char** argv)
         auto* registered = benchmark::RegisterBenchmark(form.name, form.run)
                                ->Repetitions(form.iterations > 0 ? 5 : 15)
                                ->ReportAggregatesOnly(true)
-                               ->ComputeStatistics("min", roomMinimum)
-                               ->ComputeStatistics("max", roomMaximum)
+                               ->ComputeStatistics("min", statisticMinimum)
+                               ->ComputeStatistics("max", statisticMaximum)
                                ->UseRealTime()
                                ->Unit(benchmark::kMillisecond);
         if (form.iterations > 0)

@@ -228,20 +228,6 @@ SettingsRun& settingsRun()
     return instance;
 }
 
-// Runs `change` and waits until `done` holds, then for the frame that draws it.
-template <class Change, class Done> bool settingsFrameAfter(QQuickView& view, Change&& change, Done&& done)
-{
-    bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
-    change();
-    const bool ready = pumpUntil(done);
-    swapped = false;
-    view.update();
-    const bool drawn = ready && pumpUntil([&] { return swapped; });
-    QObject::disconnect(connection);
-    return drawn;
-}
-
 // Whether the page's section area holds the card of that name now (a section's loaded item, or
 // one of its cards).
 bool holds(QQuickView& view, const char* name)
@@ -266,7 +252,7 @@ std::unique_ptr<QQuickView> shownView(SettingsRun& r, const std::string& source,
         view->setInitialProperties({ { QStringLiteral("model"), QVariant::fromValue(model) } });
     }
     auto* raw = view.get();
-    drawn = settingsFrameAfter(
+    drawn = frameAfter(
         *raw,
         [&] {
             raw->setSource(QUrl::fromLocalFile(QString::fromStdString(source)));
@@ -324,7 +310,7 @@ void BM_SettingsPageReopen(benchmark::State& state)
         view->hide();
         pumpUntil([&] { return !view->isExposed(); });
         state.ResumeTiming();
-        if (!settingsFrameAfter(
+        if (!frameAfter(
                 *view,
                 [&] {
                     view->show();
@@ -347,7 +333,7 @@ void BM_SettingsReopenFloor(benchmark::State& state)
         view->hide();
         pumpUntil([&] { return !view->isExposed(); });
         state.ResumeTiming();
-        if (!settingsFrameAfter(
+        if (!frameAfter(
                 *view, [&] { view->show(); }, [&] { return view->isExposed(); })) {
             state.SkipWithError("the floor never drew again");
             break;
@@ -364,11 +350,11 @@ void BM_SettingsSectionSwitch(benchmark::State& state)
     auto view = shownView(r, r.pageSource, models.page.get(), drawn);
     for (auto _ : state) {
         state.PauseTiming();
-        settingsFrameAfter(
+        frameAfter(
             *view, [&] { models.shell->showSettingsSection(CorvelleUI::SettingsSection::general); },
             [&] { return holds(*view, "settings-card-appearance"); });
         state.ResumeTiming();
-        if (!settingsFrameAfter(
+        if (!frameAfter(
                 *view, [&] { models.shell->showSettingsSection(CorvelleUI::SettingsSection::hotkeys); },
                 [&] { return holds(*view, "settings-card-hotkey"); })) {
             state.SkipWithError("the switch never showed the hot keys");
@@ -384,10 +370,10 @@ void BM_SettingsSectionSwitchFloor(benchmark::State& state)
     auto view = shownView(r, r.floorSource, nullptr, drawn);
     for (auto _ : state) {
         state.PauseTiming();
-        settingsFrameAfter(
+        frameAfter(
             *view, [&] { view->rootObject()->setProperty("shown", 0); }, [] { return true; });
         state.ResumeTiming();
-        if (!settingsFrameAfter(
+        if (!frameAfter(
                 *view, [&] { view->rootObject()->setProperty("shown", 1); }, [] { return true; })) {
             state.SkipWithError("the floor never switched");
             break;
@@ -395,14 +381,6 @@ void BM_SettingsSectionSwitchFloor(benchmark::State& state)
     }
 }
 
-double settingsMinimum(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
-double settingsMaximum(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
 
 #define SETTINGS_FIGURES(name)                                                                                         \
     BENCHMARK(name)                                                                                                    \
@@ -410,8 +388,8 @@ double settingsMaximum(const std::vector<double>& values)
         ->UseRealTime()                                                                                                \
         ->Iterations(10)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", settingsMinimum)                                                                    \
-        ->ComputeStatistics("max", settingsMaximum)
+        ->ComputeStatistics("min", statisticMinimum)                                                                    \
+        ->ComputeStatistics("max", statisticMaximum)
 
 SETTINGS_FIGURES(BM_SettingsPageFirstFrame);
 SETTINGS_FIGURES(BM_SettingsFirstFrameFloor);
