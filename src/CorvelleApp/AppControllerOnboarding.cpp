@@ -39,7 +39,9 @@ namespace {
 
 void AppController::makeOnboarding()
 {
-    if (!onboardingPresenter_ || !hub_ || !library_) {
+    // A library that forgets at quit (its database could not be opened) could not keep the tour
+    // done: it would open the hub over the application in front at every start.
+    if (!onboardingPresenter_ || !hub_ || !library_ || !library_->lasts()) {
         return;
     }
     std::weak_ptr<AppController> weak = weak_from_this();

@@ -86,7 +86,7 @@ TEST(EndToEndAppControllerLaunch, LogsTheLaunchInItsOrderAndQuitLetsTheAreasGoIn
     EXPECT_EQ(made,
         (std::vector<std::string> { "main menu", "companion", "panels", "library", "overlays", "room",
             "signed-in surfaces", "hub", "google", "settings", "speech", "permissions", "desktop services", "dictation",
-            "notepads", "ghost menu",
+            "onboarding", "notepads", "ghost menu",
             "calls", "assistant", "desktop watchers" }));
 
     controller->quit();

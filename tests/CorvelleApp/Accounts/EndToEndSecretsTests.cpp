@@ -191,6 +191,8 @@ public:
         : standardError_(standardError)
     {
         arguments.insert(arguments.begin(), CORVELLE_EXECUTABLE);
+        // A returning user: the first-run tour would take the keyboard from the test's window.
+        CorvelleAppTests::ProgramRun::seedFinishedTour(extraEnvironment);
         pid_ = spawnChild(std::move(arguments), extraEnvironment, [&](posix_spawn_file_actions_t& actions) {
             posix_spawn_file_actions_addopen(&actions, 1, standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
