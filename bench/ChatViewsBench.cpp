@@ -687,7 +687,7 @@ void BM_PageConversationScrollFloor(benchmark::State& state)
         ->Unit(benchmark::kMillisecond)                                                                                \
         ->Iterations(10)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("min", statisticMinimum)                                                                   \
         ->ComputeStatistics("max", statisticMaximum)
 
 VIEW_FIGURES(BM_OverlayFirstOpen);

@@ -312,7 +312,7 @@ void BM_DictionarySearchKeystrokeFloor(benchmark::State& state)
         ->UseRealTime()                                                                                                \
         ->Iterations(10)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("min", statisticMinimum)                                                                   \
         ->ComputeStatistics("max", statisticMaximum)
 
 PAGE_FIGURES(BM_DictionaryPageFirstFrame);

@@ -399,7 +399,7 @@ void BM_FetchMoreScrollFloor(benchmark::State& state)
         ->UseRealTime()                                                                                                \
         ->Iterations(20)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("min", statisticMinimum)                                                                   \
         ->ComputeStatistics("max", statisticMaximum)
 
 PAGE_FIGURES(BM_NumberedFirstPage);
@@ -413,7 +413,7 @@ PAGE_FIGURES(BM_NumberedLastPageFloor);
         ->UseRealTime()                                                                                                \
         ->Iterations(1)                                                                                                \
         ->Repetitions(3)                                                                                               \
-        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("min", statisticMinimum)                                                                   \
         ->ComputeStatistics("max", statisticMaximum)
 
 // To row 100 000 (and, with --benchmark_filter, to row 10 000 for a quicker look).

@@ -816,7 +816,7 @@ void BM_NoteKeystrokeFloor(benchmark::State& state)
         ->UseRealTime()                                                                                                \
         ->Iterations(iterations)                                                                                       \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("min", statisticMinimum)                                                                   \
         ->ComputeStatistics("max", statisticMaximum)
 
 LIBRARY_PAGE_FIGURES(BM_LibraryPageFirstFrame, 10);

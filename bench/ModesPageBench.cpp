@@ -352,7 +352,7 @@ void BM_IdleLoopStall(benchmark::State& state)
         ->UseRealTime()                                                                                                \
         ->Iterations(10)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("min", statisticMinimum)                                                                   \
         ->ComputeStatistics("max", statisticMaximum)
 #define STALL_FIGURES(name)                                                                                            \
     BENCHMARK(name)                                                                                                    \
@@ -360,7 +360,7 @@ void BM_IdleLoopStall(benchmark::State& state)
         ->UseManualTime()                                                                                              \
         ->Iterations(3)                                                                                                \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", statisticMinimum)                                                                            \
+        ->ComputeStatistics("min", statisticMinimum)                                                                   \
         ->ComputeStatistics("max", statisticMaximum)
 
 PAGE_FIGURES(BM_ModesPageFirstOpen);

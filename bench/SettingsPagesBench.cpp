@@ -388,7 +388,7 @@ void BM_SettingsSectionSwitchFloor(benchmark::State& state)
         ->UseRealTime()                                                                                                \
         ->Iterations(10)                                                                                               \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", statisticMinimum)                                                                    \
+        ->ComputeStatistics("min", statisticMinimum)                                                                   \
         ->ComputeStatistics("max", statisticMaximum)
 
 SETTINGS_FIGURES(BM_SettingsPageFirstFrame);
