@@ -34,6 +34,9 @@ Rectangle {
             compare(avatar.height, 27)
             verify(avatar.portrait.marble)
             tryCompare(avatar.portrait, "animating", data.moving)
+            // The first frame is always drawn; a frame already on its way for the last case's
+            // moving portrait can end the wait for rendering before it.
+            tryVerify(function() { return avatar.portrait.paintCount > 0 }, 5000, "the first frame is drawn")
             waitForRendering(avatar)
             const painted = avatar.portrait.paintCount
             if (data.moving) {
