@@ -56,6 +56,12 @@ public:
         });
     }
 
+    // `then(result)` on the main queue, for a caller's callback that looks after its own owner.
+    template <class Work, class Then> TaskHandle run(Work work, Then then) const
+    {
+        return spawn(std::move(work), std::move(then));
+    }
+
     // `then(owner, result)` on the main queue while the owner lives; nothing once it is gone.
     template <class Owner, class Work, class Then>
     TaskHandle runWeakly(const std::shared_ptr<Owner>& owner, Work work, Then then) const

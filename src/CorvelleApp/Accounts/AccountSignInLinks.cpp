@@ -159,11 +159,8 @@ void AccountsArea::awaitOAuthCallback(double validity, std::function<void(Callba
 
 void AccountsArea::startGoogleSignIn(std::function<void(AccountAuthOutcome)> done)
 {
-    dependencies_.executor->spawn([action = modelActions().googleSignIn, mainQueue = dependencies_.mainQueue,
-                                      done = std::move(done)](std::stop_token) mutable {
-        auto outcome = action();
-        mainQueue->post([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
-    });
+    flow_.run([action = modelActions().googleSignIn](std::stop_token) { return action(); },
+        [done = std::move(done)](AccountAuthOutcome outcome) { done(outcome); });
 }
 
 // A hand-off link signs this computer in without a question only when the page that issued it
@@ -173,40 +170,45 @@ void AccountsArea::startGoogleSignIn(std::function<void(AccountAuthOutcome)> don
 void AccountsArea::redeemHandoff(const std::string& token, const std::optional<std::string>& state)
 {
     const bool stateHeld = state && handoffStates_.redeem(*state);
-    dependencies_.executor->spawn([weak = weak_from_this(), mainQueue = dependencies_.mainQueue, client = client_,
-                                      token, stateHeld](std::stop_token) {
-        std::optional<AuthSession> redeemed;
+    struct Redeemed {
+        std::optional<AuthSession> session;
         std::exception_ptr error;
-        try {
-            redeemed = client->redeemHandoffSession(token);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        // Who is signed in now, read here: a keyring without a copy (locked at launch) is a
-        // round trip the UI thread must not wait on.
-        auto stored = redeemed ? client->storedSession() : AccountKit::SupabaseAuthClient::StoredSession {};
-        mainQueue->post([weak, redeemed = std::move(redeemed), error, stateHeld, stored = std::move(stored)] {
-            const auto self = weak.lock();
-            if (!self) {
+        AccountKit::SupabaseAuthClient::StoredSession stored;
+    };
+    flow_.runWeakly(
+        weak_from_this(),
+        [client = client_, token](std::stop_token) {
+            Redeemed redeemed;
+            try {
+                redeemed.session = client->redeemHandoffSession(token);
+            } catch (...) {
+                redeemed.error = std::current_exception();
+            }
+            // Who is signed in now, read here: a keyring without a copy (locked at launch) is a
+            // round trip the UI thread must not wait on.
+            if (redeemed.session) {
+                redeemed.stored = client->storedSession();
+            }
+            return redeemed;
+        },
+        [stateHeld](AccountsArea& self, Redeemed redeemed) {
+            if (!redeemed.session) {
+                Support::Log::info(
+                    "voxlet deep-link path=handoff status={}", DeepLinkRoute::handoffStatusWord(redeemed.error));
+                const bool signedIn = self.model_ && self.model_->isSignedIn();
+                self.showHub(signedIn ? HubSection::current : HubSection::home, !signedIn);
                 return;
             }
-            if (!redeemed) {
-                Support::Log::info("voxlet deep-link path=handoff status={}", DeepLinkRoute::handoffStatusWord(error));
-                const bool signedIn = self->model_ && self->model_->isSignedIn();
-                self->showHub(signedIn ? HubSection::current : HubSection::home, !signedIn);
-                return;
-            }
-            const auto& current = stored.session;
-            if (current && current->userID == redeemed->userID) {
-                self->takeHandoff(*redeemed, std::nullopt);
-            } else if (stateHeld && !current && !stored.unreadable) {
+            const auto& current = redeemed.stored.session;
+            if (current && current->userID == redeemed.session->userID) {
+                self.takeHandoff(*redeemed.session, std::nullopt);
+            } else if (stateHeld && !current && !redeemed.stored.unreadable) {
                 // (A session that could not be read may be another user's: then the user is asked.)
-                self->takeHandoff(*redeemed, std::nullopt);
+                self.takeHandoff(*redeemed.session, std::nullopt);
             } else {
-                self->askToConfirm(*redeemed, current);
+                self.askToConfirm(*redeemed.session, current);
             }
         });
-    });
 }
 
 void AccountsArea::askToConfirm(AuthSession pending, std::optional<AuthSession> previous)
@@ -259,9 +261,11 @@ void AccountsArea::takeHandoff(AuthSession session, std::optional<AuthSession> p
         // The previous user's signed-out road runs first, while that session is still stored.
         model_->markSignedOut();
     }
-    dependencies_.executor->spawn(
-        [weak = weak_from_this(), mainQueue = dependencies_.mainQueue, client = client_, session = std::move(session),
-            previous = switching ? previous : std::nullopt, before = syncHooks_.beforeSignOut](std::stop_token) {
+    const std::string email = session.email;
+    flow_.runWeakly(
+        weak_from_this(),
+        [client = client_, session = std::move(session), previous = switching ? previous : std::nullopt,
+            before = syncHooks_.beforeSignOut](std::stop_token) {
             if (previous) {
                 if (before) {
                     before();
@@ -269,14 +273,13 @@ void AccountsArea::takeHandoff(AuthSession session, std::optional<AuthSession> p
                 client->logout(*previous);
             }
             client->storeSession(session);
-            mainQueue->post([weak, email = session.email] {
-                const auto self = weak.lock();
-                if (!self || !self->model_) {
-                    return;
-                }
-                self->model_->markSignedIn(email);
-                self->showHub(HubSection::home, false);
-            });
+        },
+        [email](AccountsArea& self) {
+            if (!self.model_) {
+                return;
+            }
+            self.model_->markSignedIn(email);
+            self.showHub(HubSection::home, false);
         });
 }
 

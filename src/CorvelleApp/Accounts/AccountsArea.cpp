@@ -9,6 +9,7 @@
 #include "AccountKit/SupabaseAuthClient.h"
 #include "AccountKit/SupabaseAuthError.h"
 #include "CorvelleApp/Accounts/SignedInSurfaces.h"
+#include "CorvelleApp/Onboarding/OnboardingProfileClient.h"
 #include "Platform/LibsecretSecretStore.h"
 #include "Store/SettingsStore.h"
 #include "Support/Executor.h"
@@ -40,22 +41,6 @@ std::string loginName()
 std::string errorText()
 {
     return AccountKit::authErrorMessage(std::current_exception());
-}
-
-// Whose library the local one is: kept for its owner (or when no user is known), adopted by
-// the first account on this computer, reset for another one.
-enum class AccountScopeDecision { keep, adopt, invalidate };
-
-AccountScopeDecision decideAccountScope(
-    const std::optional<std::string>& storedOwner, const std::optional<std::string>& userID)
-{
-    if (!userID || userID->empty() || (storedOwner && *storedOwner == *userID)) {
-        return AccountScopeDecision::keep;
-    }
-    if (!storedOwner || storedOwner->empty()) {
-        return AccountScopeDecision::adopt;
-    }
-    return AccountScopeDecision::invalidate;
 }
 
 } // namespace
@@ -388,14 +373,16 @@ void AccountsArea::invalidateAccountScope(const std::optional<std::string>& user
     } catch (...) {
         Support::Log::error("Corvelle account-scope path=owner-unread: {}", errorText());
     }
-    switch (decideAccountScope(owner, userID)) {
-    case AccountScopeDecision::keep:
+    // Whose library the local one is: kept for its owner (or when no user is known), adopted by
+    // the first account on this computer, reset for another one.
+    switch (OnboardingProfileClient::accountScopeChange(owner, userID)) {
+    case OnboardingProfileClient::ScopeChange::keep:
         // Signed in again as the library's owner, or signed out: nothing is held for anyone.
         libraryHeld_ = false;
         heldNoticePending_ = false;
         finish();
         return;
-    case AccountScopeDecision::adopt:
+    case OnboardingProfileClient::ScopeChange::adopt:
         // The first account on this computer takes the library it finds.
         try {
             settings->removeSetting(onboardingDoneKey);
@@ -405,7 +392,7 @@ void AccountsArea::invalidateAccountScope(const std::optional<std::string>& user
         }
         finish();
         return;
-    case AccountScopeDecision::invalidate:
+    case OnboardingProfileClient::ScopeChange::reset:
         break;
     }
     // The launch and the first phase ask for the same user: one reset (and one copy) serves both.

@@ -13,6 +13,7 @@
 #include "Store/CompanionStores.h"
 #include "Store/ModeStore.h"
 #include "Store/RecordingStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
 
@@ -244,15 +245,10 @@ void Companion::takeEnded(Support::TaskHandle lastSave)
     }
     // The take just finished is in the store once its save is done: wait for it off the UI
     // thread, then feed on the UI thread.
-    std::weak_ptr<Companion> weak = weak_from_this();
-    executor_->spawn([weak, lastSave, mainQueue = mainQueue_](std::stop_token) {
-        lastSave.wait();
-        mainQueue->post([weak] {
-            if (const auto self = weak.lock()) {
-                self->feedMissionsFromDictation();
-            }
-        });
-    });
+    Support::AsyncFlow(executor_, mainQueue_)
+        .runWeakly(
+            weak_from_this(), [lastSave](std::stop_token) { lastSave.wait(); },
+            [](Companion& self) { self.feedMissionsFromDictation(); });
 }
 
 void Companion::feedMissionsFromDictation()

@@ -2,14 +2,32 @@
 
 #include "CorvelleApp/Desktop/ActionServices.h"
 #include "CorvelleApp/Desktop/CalendarConsent.h"
-#include "Support/Executor.h"
-#include "Support/MainQueue.h"
+#include "Support/AsyncFlow.h"
 
 namespace CorvelleApp {
 
 AssistantActions::AssistantActions(Dependencies dependencies)
     : dependencies_(std::move(dependencies))
 {
+}
+
+namespace {
+
+// The caller's answer, which may be empty.
+std::function<void(bool)> assistantActionsAnswer(std::function<void(bool)> done)
+{
+    return [done = std::move(done)](bool went) {
+        if (done) {
+            done(went);
+        }
+    };
+}
+
+} // namespace
+
+Support::AsyncFlow AssistantActions::flow() const
+{
+    return Support::AsyncFlow(dependencies_.executor, dependencies_.mainQueue);
 }
 
 std::optional<std::string> AssistantActions::signedInEmail() const
@@ -24,15 +42,11 @@ std::optional<std::string> AssistantActions::signedInEmail() const
 void AssistantActions::composeAssistantEmail(
     const EmailDraft& draft, const std::optional<std::string>&, std::function<void(bool)> done)
 {
-    dependencies_.executor->spawn([mail = dependencies_.mail, mainQueue = dependencies_.mainQueue, draft,
-                                      selfEmail = signedInEmail(), done = std::move(done)](std::stop_token) mutable {
-        const bool sent = mail && !mail->compose(draft, selfEmail).has_value();
-        mainQueue->post([done = std::move(done), sent] {
-            if (done) {
-                done(sent);
-            }
-        });
-    });
+    flow().run(
+        [mail = dependencies_.mail, draft, selfEmail = signedInEmail()](std::stop_token) {
+            return mail && !mail->compose(draft, selfEmail).has_value();
+        },
+        assistantActionsAnswer(std::move(done)));
 }
 
 void AssistantActions::scheduleAssistantEvent(const EventDraft& draft, std::function<void(bool)> done)
@@ -40,15 +54,11 @@ void AssistantActions::scheduleAssistantEvent(const EventDraft& draft, std::func
     if (dependencies_.consent) {
         dependencies_.consent->requestOnce();
     }
-    dependencies_.executor->spawn([calendar = dependencies_.calendar, mainQueue = dependencies_.mainQueue, draft,
-                                      organizer = signedInEmail(), done = std::move(done)](std::stop_token) mutable {
-        const bool scheduled = calendar && std::holds_alternative<std::string>(calendar->schedule(draft, organizer));
-        mainQueue->post([done = std::move(done), scheduled] {
-            if (done) {
-                done(scheduled);
-            }
-        });
-    });
+    flow().run(
+        [calendar = dependencies_.calendar, draft, organizer = signedInEmail()](std::stop_token) {
+            return calendar && std::holds_alternative<std::string>(calendar->schedule(draft, organizer));
+        },
+        assistantActionsAnswer(std::move(done)));
 }
 
 } // namespace CorvelleApp

@@ -8,6 +8,7 @@
 #include "CorvelleApp/Desktop/ActionDrafts.h"
 
 namespace Support {
+class AsyncFlow;
 class Executor;
 class MainQueue;
 } // namespace Support
@@ -49,6 +50,8 @@ public:
     void scheduleAssistantEvent(const EventDraft& draft, std::function<void(bool)> done);
 
 private:
+    Support::AsyncFlow flow() const;
+
     Dependencies dependencies_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "GoogleKit/GoogleTokenStore.h"
 #include "Platform/LibsecretSecretStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
@@ -60,12 +61,9 @@ GoogleArea::GoogleArea(Dependencies dependencies)
 
 void GoogleArea::launch(std::function<void()> ready)
 {
-    std::weak_ptr<GoogleArea> weak = weak_from_this();
-    auto build = [weak, ready = std::move(ready)](std::optional<std::string> email) {
-        const auto self = weak.lock();
-        if (!self)
-            return;
-        self->model_ = CorvelleUI::GoogleConnectModel::create(
+    const auto build = [ready = std::move(ready)](GoogleArea& self, std::optional<std::string> email) {
+        const std::weak_ptr<GoogleArea> weak = self.weak_from_this();
+        self.model_ = CorvelleUI::GoogleConnectModel::create(
             std::move(email),
             [weak](std::stop_token stop) {
                 const auto area = weak.lock();
@@ -75,21 +73,24 @@ void GoogleArea::launch(std::function<void()> ready)
                 if (const auto area = weak.lock())
                     area->disconnectGoogle(stop);
             },
-            self->dependencies_.executor, self->dependencies_.mainQueue);
+            self.dependencies_.executor, self.dependencies_.mainQueue);
         if (ready)
             ready();
     };
     if (!service_) {
-        build(std::nullopt);
+        build(*this, std::nullopt);
         return;
     }
-    dependencies_.executor->spawn(
-        [service = service_, mainQueue = dependencies_.mainQueue, build = std::move(build)](std::stop_token) {
-            std::optional<std::string> email;
-            if (const auto connection = service->currentConnection())
-                email = connection->email;
-            mainQueue->post([build, email = std::move(email)] { build(email); });
-        });
+    Support::AsyncFlow(dependencies_.executor, dependencies_.mainQueue)
+        .runWeakly(
+            weak_from_this(),
+            [service = service_](std::stop_token) {
+                std::optional<std::string> email;
+                if (const auto connection = service->currentConnection())
+                    email = connection->email;
+                return email;
+            },
+            build);
 }
 
 CorvelleUI::GoogleConnectOutcome GoogleArea::connectGoogle(std::stop_token stop)

@@ -10,6 +10,7 @@
 #include "DictationCore/TextInserting.h"
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "Platform/X11WindowActivation.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
@@ -124,36 +125,33 @@ void NotepadArea::insertAtCursor(const std::string& text)
     if (QWindow* window = notepadHost_ ? notepadHost_->panelWindow() : nullptr) {
         ourWindow = static_cast<std::uint32_t>(window->winId());
     }
-    const std::weak_ptr<NotepadArea> weak = weak_from_this();
-    dependencies_.executor->spawn(
-        [weak, text, window = *target->windowId, ourWindow, activation = activation_, inserter = dependencies_.inserter,
-            mainQueue = dependencies_.mainQueue](std::stop_token) {
-            const auto time = activation->userTime(ourWindow);
-            if (activation->activate(window, time, ourWindow, std::chrono::milliseconds(returnTimeoutMilliseconds))) {
+    // Nothing comes back when the text landed; otherwise the notice that says why it did not.
+    Support::AsyncFlow(dependencies_.executor, dependencies_.mainQueue)
+        .runWeakly(
+            weak_from_this(),
+            [text, window = *target->windowId, ourWindow, activation = activation_,
+                inserter = dependencies_.inserter](std::stop_token) -> const char* {
+                const auto time = activation->userTime(ourWindow);
+                if (!activation->activate(
+                        window, time, ourWindow, std::chrono::milliseconds(returnTimeoutMilliseconds))) {
+                    Support::Log::info("Corvelle notepad insert path=not-returned");
+                    return cannotReturnNotice;
+                }
                 const auto outcome = inserter->insert(text, nullptr);
                 Support::Log::info(
                     "Corvelle notepad insert path=returned outcome={}", DictationCore::toString(outcome.kind));
                 if (outcome.kind == DictationCore::InsertionOutcome::Kind::inserted) {
-                    return;
+                    return nullptr;
                 }
                 // The note stays where it is; the user hears why nothing happened.
-                const char* notice = outcome.kind == DictationCore::InsertionOutcome::Kind::routedToNotepad
-                    ? noFieldNotice
-                    : pasteFailedNotice;
-                mainQueue->post([weak, notice] {
-                    if (const auto self = weak.lock()) {
-                        self->notify(notice, "text.cursor");
-                    }
-                });
-                return;
-            }
-            Support::Log::info("Corvelle notepad insert path=not-returned");
-            mainQueue->post([weak] {
-                if (const auto self = weak.lock()) {
-                    self->notify(cannotReturnNotice, "text.cursor");
+                return outcome.kind == DictationCore::InsertionOutcome::Kind::routedToNotepad ? noFieldNotice
+                                                                                              : pasteFailedNotice;
+            },
+            [](const NotepadArea& self, const char* notice) {
+                if (notice != nullptr) {
+                    self.notify(notice, "text.cursor");
                 }
             });
-        });
 }
 
 } // namespace CorvelleApp

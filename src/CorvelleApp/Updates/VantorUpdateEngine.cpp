@@ -1,6 +1,7 @@
 #include "CorvelleApp/Updates/VantorUpdateEngine.h"
 
 #include "CorvelleApp/Updates/UpdateChecker.h"
+#include "Support/AsyncFlow.h"
 #include "Support/MainQueue.h"
 #include "Support/Text.h"
 
@@ -67,15 +68,10 @@ void VantorUpdateEngine::install(const Support::Url& page)
     }
     log("vantor path=install status=begin");
     sessionInProgress_ = true;
-    session_ = dependencies_.executor->spawn(
-        [installer = installer_, mainQueue = dependencies_.mainQueue, weak = weak_from_this()](std::stop_token stop) {
-            auto outcome = installer->run(stop);
-            mainQueue->post([weak, outcome = std::move(outcome)] {
-                if (const auto self = weak.lock()) {
-                    self->finish(outcome);
-                }
-            });
-        });
+    session_ = Support::AsyncFlow(dependencies_.executor, dependencies_.mainQueue)
+                   .runWeakly(
+                       weak_from_this(), [installer = installer_](std::stop_token stop) { return installer->run(stop); },
+                       [](VantorUpdateEngine& self, const UpdateInstaller::Outcome& outcome) { self.finish(outcome); });
 }
 
 bool VantorUpdateEngine::start()

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Support/AsyncFlow.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
 #include "Support/MainThreadTimers.h"
@@ -63,17 +64,16 @@ void FullscreenSentry::check()
     }
     reading_ = true;
     auto screens = dependencies_.screens ? dependencies_.screens() : std::vector<AppCore::DesktopFrame> {};
-    dependencies_.executor->spawn(
-        [weak = weak_from_this(), probe = dependencies_.probe, mainQueue = dependencies_.mainQueue,
-            screens = std::move(screens)](std::stop_token) {
-            const bool fullscreen = isFullscreen(probe->readActiveWindow(), screens);
-            mainQueue->post([weak, fullscreen] {
-                if (const auto self = weak.lock()) {
-                    self->reading_ = false;
-                    self->report(fullscreen);
-                }
+    Support::AsyncFlow(dependencies_.executor, dependencies_.mainQueue)
+        .runWeakly(
+            weak_from_this(),
+            [probe = dependencies_.probe, screens = std::move(screens)](std::stop_token) {
+                return isFullscreen(probe->readActiveWindow(), screens);
+            },
+            [](FullscreenSentry& self, bool fullscreen) {
+                self.reading_ = false;
+                self.report(fullscreen);
             });
-        });
 }
 
 void FullscreenSentry::report(bool fullscreen)
