@@ -1,5 +1,6 @@
 #include "FakeSpeechService.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -92,6 +93,16 @@ bool fakeSpeechAsksServerVoiceDetection(const json& message)
         && input["turn_detection"].value("type", "") == "server_vad";
 }
 
+// The silence that ends a turn, as the session asked for it (the live calls' span without one).
+std::int64_t fakeSpeechTurnSilenceMs(const json& message)
+{
+    const auto& detection = message["session"]["audio"]["input"]["turn_detection"];
+    const auto asked = detection.contains("silence_duration_ms") && detection["silence_duration_ms"].is_number_integer()
+        ? detection["silence_duration_ms"].get<std::int64_t>()
+        : fakeSpeechLiveSilenceMs;
+    return std::max<std::int64_t>(asked, fakeSpeechLiveFrameMs);
+}
+
 } // namespace
 
 // A live session's voice detection as far as it has heard.
@@ -103,6 +114,10 @@ struct FakeSpeechService::LiveSession {
     std::int64_t lastVoiced = 0;
     std::string item;
     int items = 0;
+    // How long a silence ends a span.
+    std::int64_t silenceMs = fakeSpeechLiveSilenceMs;
+    // A dictation take under turn detection: a span is answered with the take's transcript.
+    bool take = false;
 };
 
 FakeSpeechService::FakeSpeechService(Realtime realtime, std::uint16_t port)
@@ -535,6 +550,12 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
     return {};
 }
 
+void FakeSpeechService::detectTurns()
+{
+    std::lock_guard lock(mutex_);
+    detectsTurns_ = true;
+}
+
 void FakeSpeechService::speakLive(std::vector<LiveUtterance> utterances)
 {
     std::lock_guard lock(mutex_);
@@ -586,6 +607,13 @@ std::optional<std::vector<WebSocketStep>> FakeSpeechService::answerLive(std::siz
             liveSessions_[connection] = std::make_shared<LiveSession>();
             return std::vector { WebSocketStep::text(R"({"type":"session.updated"})") };
         }
+        if (kind == "session.update" && detectsTurns_ && fakeSpeechAsksServerVoiceDetection(message)) {
+            auto turns = std::make_shared<LiveSession>();
+            turns->silenceMs = fakeSpeechTurnSilenceMs(message);
+            turns->take = true;
+            liveSessions_[connection] = std::move(turns);
+            return std::vector { WebSocketStep::text(R"({"type":"session.updated"})") };
+        }
         const auto found = liveSessions_.find(connection);
         if (found == liveSessions_.end()) {
             return std::nullopt;
@@ -616,7 +644,7 @@ std::optional<std::vector<WebSocketStep>> FakeSpeechService::answerLive(std::siz
             if (voiced) {
                 session->lastVoiced = index;
             } else if (session->spanStart
-                && (index - session->lastVoiced) * fakeSpeechLiveFrameMs >= fakeSpeechLiveSilenceMs) {
+                && (index - session->lastVoiced) * fakeSpeechLiveFrameMs >= session->silenceMs) {
                 auto ended = endLiveSpan(connection, *session);
                 steps.insert(steps.end(), std::make_move_iterator(ended.begin()), std::make_move_iterator(ended.end()));
             }
@@ -647,7 +675,11 @@ std::vector<WebSocketStep> FakeSpeechService::endLiveSpan(std::size_t connection
     const auto spoken = (session.lastVoiced - *session.spanStart + 1) * fakeSpeechLiveFrameMs;
     session.spanStart.reset();
     std::string words;
-    {
+    if (session.take) {
+        words = nextTranscription();
+        std::lock_guard lock(mutex_);
+        liveAnswers_[connection].push_back(words);
+    } else {
         std::lock_guard lock(mutex_);
         std::int64_t nearest = -1;
         for (const auto& [text, voicedMs] : liveUtterances_) {
@@ -661,6 +693,27 @@ std::vector<WebSocketStep> FakeSpeechService::endLiveSpan(std::size_t connection
     }
     const auto item = session.item;
     const auto firstWords = words.substr(0, deltaSplit(words));
+    if (session.take) {
+        // The whole transcript in two deltas, as a take's commit is answered.
+        return {
+            WebSocketStep::text(json { { "type", "input_audio_buffer.speech_stopped" }, { "item_id", item },
+                { "audio_end_ms", (session.lastVoiced + 1) * fakeSpeechLiveFrameMs } }
+                                    .dump()),
+            WebSocketStep::text(json { { "type", "input_audio_buffer.committed" }, { "item_id", item } }.dump()),
+            WebSocketStep::pause(replyTimes().transcription),
+            WebSocketStep::text(
+                json { { "type", "conversation.item.input_audio_transcription.delta" }, { "item_id", item },
+                    { "delta", firstWords } }
+                    .dump()),
+            WebSocketStep::text(
+                json { { "type", "conversation.item.input_audio_transcription.delta" }, { "item_id", item },
+                    { "delta", words.substr(firstWords.size()) } }
+                    .dump()),
+            WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
+                { "item_id", item }, { "transcript", words } }
+                                    .dump()),
+        };
+    }
     return {
         WebSocketStep::text(json { { "type", "input_audio_buffer.speech_stopped" }, { "item_id", item },
             { "audio_end_ms", (session.lastVoiced + 1) * fakeSpeechLiveFrameMs } }

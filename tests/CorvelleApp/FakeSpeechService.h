@@ -207,6 +207,19 @@ private:
     std::map<std::size_t, std::vector<std::string>> liveAnswers_;
     std::optional<std::string> liveNote_;
     std::vector<std::string> responseCreates_;
+
+public:
+    // Off by default. From now on a take's transcription session that asks for server voice
+    // detection ends its turn itself, as the real service does: once the session's
+    // `silence_duration_ms` of silence follows voiced audio, the item is committed
+    // ("input_audio_buffer.committed") and the take's transcript comes in two deltas and
+    // "conversation.item.input_audio_transcription.completed", while the client still streams.
+    // A commit with no voiced span open is then refused as too small. Live utterances
+    // (`speakLive`) take precedence over it.
+    void detectTurns();
+
+private:
+    bool detectsTurns_ = false;
 };
 
 } // namespace CorvelleAppTests

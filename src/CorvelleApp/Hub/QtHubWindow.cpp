@@ -3,10 +3,12 @@
 #include <map>
 #include <utility>
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 
 #include "CorvelleUI/Hub/ShownItemsAccessibility.h"
@@ -21,6 +23,8 @@ public:
     {
     }
 
+    // The guard of hidden controls, owned by the window; it goes first at teardown.
+    QPointer<QObject> shownItems;
     std::function<void()> onClose;
     std::map<int, std::function<void()>> focusLost;
     int nextObserver = 0;
@@ -82,7 +86,7 @@ QtHubWindow::QtHubWindow(QQmlEngine* engine, const QUrl& rootView, const QVarian
     view_->setSource(rootView);
     // Owned by the window. Without it a control that assistive technology first meets while it is
     // hidden (a page kept off screen, a drill-in's back button) never reports where it is.
-    new CorvelleUI::ShownItemsAccessibility(*view_);
+    view_->shownItems = new CorvelleUI::ShownItemsAccessibility(*view_);
     view_->release.setSingleShot(true);
     view_->release.setInterval(releaseAfterClosed);
     View* view = view_.get();
@@ -99,7 +103,18 @@ int QtHubWindow::releasedSceneGraphs() const
     return view_->released;
 }
 
-QtHubWindow::~QtHubWindow() = default;
+// Each item unparents itself as it is destroyed, which changes its visibility; Qt 6.4 then tells
+// assistive technology of the hide, and the accessibility bridge asks the control for its role,
+// reading and writing an object that is half gone (a list's row button, deleted with its list at
+// quit). Nothing is left to announce once the window goes, so its teardown keeps accessibility
+// events to itself and the guard of hidden controls stops watching first.
+QtHubWindow::~QtHubWindow()
+{
+    delete view_->shownItems.data();
+    const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
+    view_.reset();
+    QAccessible::installUpdateHandler(previous);
+}
 
 QQuickView& QtHubWindow::view()
 {

@@ -233,9 +233,7 @@ TEST_F(EndToEndModes, ANewModeMadeTheDefaultOfTheWindowsAppShapesTheNextTakeAndT
     savePicture("modes-from-ghost-menu");
 
     app->terminate();
-    // The exit status is not checked: after this page was shown the program crashes in Qt
-    // Quick's teardown at quit (a button in a list's header, deleted with the list).
-    app->waitForExit(std::chrono::seconds(15));
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
 }
 
 } // namespace EndToEndModesTests

@@ -1,17 +1,26 @@
 // The first-run tour through the real program on the private desktop: a fresh data folder
 // without a backend opens the hub with the tour over it, read and walked through the
-// accessibility tree; what the tour leaves in the database; and a second start without a tour.
+// accessibility tree; the demonstration held on the talk key while the private sound server's
+// virtual microphone speaks to a local speech service that ends the turn itself; what the tour
+// leaves in the database; and a second start without a tour.
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/Hub/HubProgramFixture.h"
 #include "Platform/DesktopTestTools.h"
 
 namespace EndToEndOnboardingTesting {
 
+using CorvelleAppTests::FakeSpeechService;
 using CorvelleAppTests::HubProgram;
 using CorvelleAppTests::ProgramRun;
+
+// What the service hears in the demonstration.
+const std::string onboardingHeard = "hello ghost this is my very first try";
 
 class EndToEndOnboarding : public HubProgram {
 protected:
@@ -19,6 +28,21 @@ protected:
     {
         HubProgram::SetUp();
         environment.push_back(ProgramRun::freshTour);
+        ASSERT_EQ(std::system("printf '%s' test-key | secret-tool store --label='Corvelle speech API key' xdg:schema "
+                              "com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\""),
+            0);
+        const auto raw = folder / "speech.wav";
+        speech = folder / "speech16.wav";
+        ASSERT_EQ(std::system(("espeak-ng -w '" + raw.string() + "' '" + onboardingHeard + "' && sox '" + raw.string()
+                                  + "' -r 16000 -c 1 '" + speech.string() + "'")
+                                  .c_str()),
+            0);
+        api = std::make_unique<FakeSpeechService>(
+            FakeSpeechService::Realtime::speaks, FakeSpeechService::Take { onboardingHeard, "Hello, ghost." });
+        // The real service ends a turn after the silence the session asks for; the demonstration
+        // shows the words it sends then, while the key is still held.
+        api->detectTurns();
+        settings = "{\"speech.api.baseURL\": \"http://127.0.0.1:" + std::to_string(api->port()) + "/v1\"}\n";
     }
 
     void press(const ProgramRun& app, const std::string& name)
@@ -33,12 +57,15 @@ protected:
         ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(app, name); }, std::chrono::seconds(20)))
             << name << "\n" << log();
     }
+
+    std::filesystem::path speech;
+    std::unique_ptr<FakeSpeechService> api;
 };
 
 TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
 {
     {
-        const auto app = launch();
+        const auto app = launch({ "--byok" });
         // The hub opens by itself with the tour over it.
         waitToShow(*app, "Meet Zib \u2014 a quick tour");
         waitToShow(*app, "Hey. I'm Zib.");
@@ -53,7 +80,32 @@ TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
         press(*app, "Continue");
         waitToShow(*app, "Hold right Super. Say anything. Watch.");
         savePicture("onboarding-party-trick");
-        // Nothing heard: the button is dimmed, and it goes on all the same.
+        // A hold on the button whose release comes outside the window still ends it: the
+        // pointer stays grabbed by the button while it is down.
+        {
+            const auto hold = waitForControl(*app, "Hold to talk", "push button");
+            ASSERT_TRUE(hold) << log();
+            ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(hold->centreX()) + " "
+                                      + std::to_string(hold->centreY()) + " mousedown 1")
+                                      .c_str()),
+                0);
+            EXPECT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Listening"); })) << log();
+            ASSERT_EQ(std::system("xdotool mousemove 1275 1019 sleep 0.2 mouseup 1"), 0);
+            EXPECT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Hold to talk") && !shows(*app, "Listening"); }))
+                << "the demonstration ended at the release outside the window\n" << log();
+            savePicture("onboarding-party-trick-released-outside");
+        }
+        // The talk key held while the microphone speaks: the service's words show before the
+        // release, and the release celebrates them.
+        PlatformTests::pressKey("Super_R");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(std::system(("paplay -d micfeed '" + speech.string() + "'").c_str()), 0);
+        const bool heard = PlatformTests::waitUntil([&] { return shows(*app, onboardingHeard); }, std::chrono::seconds(15));
+        savePicture("onboarding-party-trick-heard");
+        PlatformTests::releaseKey("Super_R");
+        ASSERT_TRUE(heard) << "the paper card shows the service's words while the key is held\n" << log();
+        waitToShow(*app, "That's it. That's the whole app.");
+        savePicture("onboarding-party-trick-done");
         press(*app, "Continue");
         waitToShow(*app, "One more thing. What's my name?");
         const auto field = waitForControl(*app, "His name");
@@ -96,6 +148,8 @@ TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
         EXPECT_TRUE(pinned) << "the first-call mission is pinned";
         EXPECT_TRUE(store.allRecordings().empty()) << "the tour saved no recording";
     }
+    EXPECT_EQ(api->transcriptions.load(), 0) << "the demonstration was not transcribed in batch";
+    EXPECT_TRUE(api->chatBodies().empty() && api->responseCreates().empty()) << "nor rewritten";
     {
         // The second start: no tour, and the hub stays closed.
         const auto app = launch();
@@ -106,6 +160,29 @@ TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
         app->terminate();
         EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
     }
+}
+
+// Escape skips the tour as soon as it shows, with no click in the window first: the tour holds
+// the keyboard focus from the start.
+TEST_F(EndToEndOnboarding, EscapeSkipsTheTourWithoutAClickFirst)
+{
+    {
+        const auto app = launch();
+        waitToShow(*app, "Hey. I'm Zib.");
+        PlatformTests::pressKey("Escape");
+        PlatformTests::releaseKey("Escape");
+        ASSERT_TRUE(PlatformTests::waitUntil(
+            [&] { return !shows(*app, "Meet Zib \u2014 a quick tour"); }, std::chrono::seconds(10)))
+            << log();
+        // Past the fade.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_FALSE(shows(*app, "Hey. I'm Zib."));
+        savePicture("onboarding-escaped");
+        app->terminate();
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+    }
+    Store::SQLiteStore store(database().string());
+    EXPECT_EQ(store.setting("onboarding.done.local"), "1") << "a skipped tour never shows again";
 }
 
 } // namespace EndToEndOnboardingTesting

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvelleApp/FakeSpeechService.h"
+#include "Platform/DesktopTestTools.h"
 #include "VoiceClient/LiveOpenAITranscriber.h"
 
 namespace {
@@ -146,4 +147,38 @@ TEST(FakeSpeechServiceLive, AnswersASessionAtItsCommitAsBeforeUntilTheTestSpeaks
     side.transcriber->finish();
     EXPECT_EQ(side.heard(), std::vector<std::string> { "the whole take" });
     EXPECT_TRUE(api.liveAnswers().empty());
+}
+
+// Under turn detection a take's session ends a turn by itself once the session's silence (800 ms
+// for this transcriber) follows speech, with the next scripted transcript; a shorter pause keeps
+// one turn going.
+TEST(FakeSpeechServiceLive, EndsATurnItselfAfterTheSessionsSilenceWhenItDetectsTurns)
+{
+    struct Case {
+        double pauseSeconds;
+        std::vector<std::string> heard;
+    };
+    for (const auto& [pause, heard] : {
+             Case { 0.4, { "first turn" } },
+             Case { 1.2, { "first turn", "second turn" } },
+         }) {
+        FakeSpeechService api(FakeSpeechService::Realtime::speaks, FakeSpeechService::Take { "the whole take", "" });
+        api.detectTurns();
+        api.scriptTranscriptions({ "first turn", "second turn" });
+        FakeSpeechLiveSide side;
+        attach(side, api);
+        side.transcriber->start(std::nullopt, 16000);
+        ASSERT_TRUE(api.socket().waitForUpgrades(1));
+        feedInPieces(side,
+            joined({ fakeSpeechLiveSound(0.3, 0), fakeSpeechLiveSound(1.0, 8000), fakeSpeechLiveSound(pause, 0),
+                fakeSpeechLiveSound(1.0, 8000), fakeSpeechLiveSound(1.2, 0) }));
+        // The last turn ended in its silence, before the stream stops.
+        ASSERT_TRUE(PlatformTests::waitUntil([&] { return side.heard().size() == heard.size(); }))
+            << "pause " << pause;
+        side.transcriber->finish();
+        // The transcriber sets a turn after the first apart by a space.
+        EXPECT_EQ(side.heard().size(), heard.size()) << "pause " << pause;
+        EXPECT_EQ(api.liveAnswers().at(0), heard) << "pause " << pause;
+        EXPECT_EQ(api.transcriptions.load(), 0) << "nothing went to the batch transcription";
+    }
 }
