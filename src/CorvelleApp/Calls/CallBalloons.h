@@ -17,6 +17,9 @@
 namespace CallCapture {
 struct KnownCallApp;
 }
+namespace CallPipeline {
+class LiveTranscript;
+}
 namespace Store {
 class ModeStore;
 }
@@ -99,6 +102,14 @@ public:
     CorvelleUI::ShareOfferCardPanel& shareOffer() { return *shareOffer_; }
     CorvelleUI::SharedUndoCardPanel& sharedUndo() { return *sharedUndo_; }
     CorvelleUI::UndoFailedPinPanel& undoFailedPin() { return *undoFailedPin_; }
+    // Closes the record-for-channel sheet when a recording starts (none: there is no sheet).
+    std::function<void()> dismissRecordForChannel;
+    // A call with a live session started, and a call recording stopped: the channel call's
+    // anchoring (none: no channels).
+    std::function<void()> channelCallStarted;
+    std::function<void()> channelCallStopped;
+    std::function<void(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds)>
+        channelCallFinished;
     const CorvelleUI::AskOfferPolicy& askOfferPolicy() const { return askOfferPolicy_; }
 
 private:

@@ -292,7 +292,7 @@ void CallRoad::stopCall()
     const auto tracks = dependencies_.recorder->stop();
     dependencies_.recorder->micLiveSink = nullptr;
     dependencies_.recorder->systemLiveSink = nullptr;
-    currentRecordedAtWallMs_.reset();
+    const auto recordedAtWallMs = std::exchange(currentRecordedAtWallMs_, std::nullopt);
     const bool wasLive = liveSession_ != nullptr;
     if (surfaces.refreshAssistantViews)
         surfaces.refreshAssistantViews();
@@ -308,7 +308,7 @@ void CallRoad::stopCall()
         surfaces.fire("meetingEnd");
     dependencies_.calls->setProcessing("Transcribing\u2026");
     if (wasLive) {
-        stopLive(tracks, callID, appTarget);
+        stopLive(tracks, callID, appTarget, recordedAtWallMs);
         return;
     }
     startAfterCallProcessing(tracks, "", callID, appTarget);
@@ -432,8 +432,8 @@ void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session,
         });
 }
 
-void CallRoad::stopLive(
-    const CallCapture::CallTracks& tracks, const std::string& callID, const std::optional<std::string>& appTarget)
+void CallRoad::stopLive(const CallCapture::CallTracks& tracks, const std::string& callID,
+    const std::optional<std::string>& appTarget, std::optional<double> recordedAtWallMs)
 {
     auto& live = dependencies_.live;
     live.overlay->flushNotes();
@@ -452,10 +452,10 @@ void CallRoad::stopLive(
     liveNote_.reset();
     liveAsk_.reset();
     const std::weak_ptr<CallRoad> weak = weak_from_this();
-    live.executor->spawn([weak, session, tracks, callID, appTarget, noteText, mainQueue = live.mainQueue](
-                             std::stop_token) {
+    live.executor->spawn([weak, session, tracks, callID, appTarget, noteText, recordedAtWallMs,
+                             mainQueue = live.mainQueue](std::stop_token) {
         const double voiced = CallPipeline::CallProcessor::voicedSeconds(tracks);
-        session->finish([weak, session, tracks, callID, appTarget, noteText, voiced] {
+        session->finish([weak, session, tracks, callID, appTarget, noteText, voiced, recordedAtWallMs] {
             const auto self = weak.lock();
             if (!self)
                 return;
@@ -466,6 +466,9 @@ void CallRoad::stopLive(
                     tracks.duration, voiced, transcript.lastFinalMs(), transcript.finalWordCount()))
                 liveText = transcript.formattedText();
             Support::Log::info("Corvelle live call: transcript {}", liveText ? "kept" : "left for the tracks");
+            // The channel's hand-off runs beside the processing: nothing of it waits for the other.
+            if (recordedAtWallMs && self->dependencies_.surfaces.liveCallFinished)
+                self->dependencies_.surfaces.liveCallFinished(transcript, *recordedAtWallMs, tracks.duration);
             self->startAfterCallProcessing(tracks, noteText, callID, appTarget, liveText);
         });
     });

@@ -109,6 +109,10 @@ public:
         // switches the live-call panel to its ask tab and expands it.
         std::function<void(bool openQuestion, std::int64_t token, bool panelExpanded, std::function<void()> openAskTab)>
             offerAsk;
+        // A live call's session finished: its transcript, the recording's wall-clock start (epoch
+        // ms) and the tracks' duration, for the channel's hand-off beside the processing.
+        std::function<void(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds)>
+            liveCallFinished;
     };
 
     // A call transcribed live: its session (none: live transcription is off or unavailable, read
@@ -238,7 +242,7 @@ private:
     // The stop of a live call: the panel's notes and the engine's, then the session finished off
     // the UI thread and its transcript taken when it covers the call.
     void stopLive(const CallCapture::CallTracks& tracks, const std::string& callID,
-        const std::optional<std::string>& appTarget);
+        const std::optional<std::string>& appTarget, std::optional<double> recordedAtWallMs = std::nullopt);
     // Reads the row (or a placeholder), applies `edit`, saves; false when the read failed.
     bool editRow(const std::string& callID, const char* member, const std::function<void(AppCore::Recording&)>& edit,
         const std::function<void(const std::exception&)>& saveFailed);

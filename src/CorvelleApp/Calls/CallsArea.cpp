@@ -189,12 +189,17 @@ CallsArea::CallsArea(Dependencies dependencies)
                     if (const auto strong = balloons.lock()) {
                         strong->callPrompt()->dismiss();
                         strong->recordConfirm()->dismiss();
+                        if (strong->dismissRecordForChannel)
+                            strong->dismissRecordForChannel();
                     }
                 },
             .recordingStopped =
                 [balloons] {
-                    if (const auto strong = balloons.lock())
+                    if (const auto strong = balloons.lock()) {
                         strong->recordingStopped();
+                        if (strong->channelCallStopped)
+                            strong->channelCallStopped();
+                    }
                 },
             .recordAction =
                 [balloons](bool recording, const std::optional<std::string>& appName, std::function<void()> start,
@@ -259,8 +264,11 @@ CallsArea::CallsArea(Dependencies dependencies)
                 },
             .liveCallStarted =
                 [balloons] {
-                    if (const auto strong = balloons.lock())
+                    if (const auto strong = balloons.lock()) {
                         strong->recordingStarted();
+                        if (strong->channelCallStarted)
+                            strong->channelCallStarted();
+                    }
                 },
             .offerAsk =
                 [balloons, answer = dependencies.assistant.answerOpenQuestion](bool openQuestion, std::int64_t token,
@@ -272,6 +280,12 @@ CallsArea::CallsArea(Dependencies dependencies)
                     if (answer)
                         target.openAskTab = [answer, openAskTab] { answer(openAskTab); };
                     strong->openQuestionPublished(openQuestion, token, std::move(target));
+                },
+            .liveCallFinished =
+                [balloons](const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds) {
+                    const auto strong = balloons.lock();
+                    if (strong && strong->channelCallFinished)
+                        strong->channelCallFinished(transcript, recordedAtWallMs, seconds);
                 },
         },
     };

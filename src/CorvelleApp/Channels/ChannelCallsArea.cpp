@@ -1,0 +1,368 @@
+#include "CorvelleApp/Channels/ChannelCallsArea.h"
+
+#include "CallPipeline/SessionExport.h"
+#include "ChannelsKit/ChannelRealtimeClient.h"
+#include "ChannelsKit/ChannelsService.h"
+#include "CorvelleApp/Channels/ChannelCallCoordinator.h"
+#include "CorvelleApp/Channels/ChannelCallMenus.h"
+#include "CorvelleUI/Channels/ChannelsViewModel.h"
+#include "CorvelleUI/Panels/RecordForChannelPanel.h"
+#include "Support/AsyncFlow.h"
+#include "Support/Log.h"
+
+namespace CorvelleApp {
+
+std::shared_ptr<ChannelCallsArea> ChannelCallsArea::create(Dependencies dependencies)
+{
+    auto area = std::shared_ptr<ChannelCallsArea>(new ChannelCallsArea(std::move(dependencies)));
+    const std::weak_ptr<ChannelCallsArea> weak = area;
+    area->coordinator_->onSubscribePresence
+        = [weak](const std::string&, const std::string& sessionID, const std::string& presenceKey) {
+              if (const auto self = weak.lock())
+                  self->subscribePresence(sessionID, presenceKey);
+          };
+    area->coordinator_->onUnsubscribePresence = [weak] {
+        if (const auto self = weak.lock())
+            self->unsubscribePresence();
+    };
+    return area;
+}
+
+ChannelCallsArea::~ChannelCallsArea()
+{
+    unsubscribePresence();
+}
+
+void ChannelCallsArea::subscribePresence(const std::string& sessionID, const std::string& presenceKey)
+{
+    unsubscribePresence();
+    if (!dependencies_.makePresenceClient)
+        return;
+    presence_ = dependencies_.makePresenceClient();
+    if (!presence_)
+        return;
+    const std::weak_ptr<ChannelCallCoordinator> coordinator = coordinator_;
+    const auto mainQueue = dependencies_.mainQueue;
+    const std::weak_ptr<ChannelsKit::ChannelRealtimeClient> client = presence_;
+    // Both arrive on the client's queue; the coordinator hears them on the UI thread, and only
+    // while this client is still the call's.
+    presence_->setOnPresence([coordinator, mainQueue, client](const std::vector<ChannelsKit::PresenceEntry>& entries) {
+        std::vector<CorvelleUI::CallRibbonState::PresenceDot> dots;
+        for (const auto& entry : entries)
+            dots.push_back(presenceDot(entry));
+        mainQueue->post([coordinator, client, dots = std::move(dots)] {
+            const auto strong = coordinator.lock();
+            if (strong && !client.expired())
+                strong->updatePresence(dots);
+        });
+    });
+    presence_->setConnectionState([coordinator, mainQueue, client](ChannelsKit::RealtimeConnectionState state) {
+        if (state != ChannelsKit::RealtimeConnectionState::degraded)
+            return;
+        // No stale names while the socket is down: the next presence state brings them back.
+        mainQueue->post([coordinator, client] {
+            const auto strong = coordinator.lock();
+            if (strong && !client.expired())
+                strong->updatePresence({});
+        });
+    });
+    const auto& identity = dependencies_.channels ? dependencies_.channels->identity() : std::nullopt;
+    presence_->start({ ChannelsKit::RealtimeTopic { ChannelCallCoordinator::presenceTopic(sessionID), {}, true } });
+    presence_->track({ { "uid", presenceKey },
+        { "name",
+            displayName(identity && !identity->email.empty() ? std::optional(identity->email) : std::nullopt) } });
+}
+
+void ChannelCallsArea::unsubscribePresence()
+{
+    if (const auto stopping = std::exchange(presence_, nullptr))
+        stopping->stop();
+}
+
+CorvelleUI::CallRibbonState::PresenceDot ChannelCallsArea::presenceDot(const ChannelsKit::PresenceEntry& entry)
+{
+    const auto uid = entry.payload.find("uid");
+    const auto name = entry.payload.find("name");
+    return { uid != entry.payload.end() && !uid->second.empty() ? uid->second : entry.key,
+        name != entry.payload.end() && !name->second.empty() ? name->second : std::string("Someone") };
+}
+
+std::string ChannelCallsArea::displayName(const std::optional<std::string>& email)
+{
+    if (!email)
+        return "Someone";
+    const auto at = email->find('@');
+    const auto local = email->substr(0, at);
+    return local.empty() ? std::string("Someone") : local;
+}
+
+ChannelCallsArea::ChannelCallsArea(Dependencies dependencies)
+    : dependencies_(std::move(dependencies))
+    , panel_(std::make_shared<CorvelleUI::RecordForChannelPanel>(dependencies_.panelServices))
+{
+    auto nowMs = dependencies_.nowMs;
+    if (!nowMs)
+        nowMs = [] { return static_cast<double>(Support::Date::now().microsecondsSince1970()) / 1000.0; };
+    coordinator_ = ChannelCallCoordinator::create(
+        dependencies_.service, std::move(nowMs), Support::AsyncFlow(dependencies_.executor, dependencies_.mainQueue));
+    coordinator_->onRibbon = dependencies_.setRibbon;
+    coordinator_->onUndoFailed = dependencies_.undoFailed;
+    coordinator_->onShareOfferCard = dependencies_.offerShare;
+    coordinator_->onUndoCard = dependencies_.shared;
+}
+
+bool ChannelCallsArea::hasChannels() const
+{
+    return dependencies_.channels && !dependencies_.channels->channels().empty();
+}
+
+void ChannelCallsArea::openRecordForChannel()
+{
+    if (!dependencies_.channels)
+        return;
+    const auto& identity = dependencies_.channels->identity();
+    const std::optional<std::string> myUserID
+        = identity && !identity->userID.empty() ? std::optional(identity->userID) : std::nullopt;
+    const std::optional<std::string> myEmail
+        = identity && !identity->email.empty() ? std::optional(identity->email) : std::nullopt;
+    const Support::AsyncFlow flow(dependencies_.executor, dependencies_.mainQueue);
+    const std::weak_ptr<ChannelsKit::ChannelsService> service = dependencies_.service;
+    const std::weak_ptr<ChannelCallsArea> weak = weak_from_this();
+
+    CorvelleUI::RecordForChannelViewModel::Inputs inputs;
+    inputs.channels = dependencies_.channels->channels();
+    inputs.myUserID = myUserID;
+    inputs.myEmail = myEmail;
+    inputs.loadTypes = [flow, service, weak](const std::string& channelID, auto done) {
+        flow.runWeakly(
+            weak,
+            [service, channelID](std::stop_token stop) {
+                const auto strong = service.lock();
+                try {
+                    return strong ? strong->listMeetingTypes(channelID, stop)
+                                  : std::vector<ChannelsKit::MeetingType> {};
+                } catch (const std::exception& error) {
+                    Support::Log::info("Corvelle record for channel: meeting types unreadable: {}", error.what());
+                    return std::vector<ChannelsKit::MeetingType> {};
+                }
+            },
+            [done](ChannelCallsArea&, std::vector<ChannelsKit::MeetingType> types) { done(std::move(types)); });
+    };
+    inputs.loadMembers = [flow, service, weak, myUserID, myEmail](const std::string& channelID, auto done) {
+        flow.runWeakly(
+            weak,
+            [service, channelID, myUserID, myEmail](std::stop_token stop) {
+                std::vector<CorvelleUI::ChannelMemberDisplay> shown;
+                const auto strong = service.lock();
+                try {
+                    if (strong) {
+                        for (const auto& member : strong->listMembers(channelID, stop)) {
+                            // Only the user's own address is known here.
+                            const bool mine = myUserID && *myUserID == member.userID;
+                            shown.push_back({ member.userID, mine ? myEmail : std::nullopt,
+                                std::string(ChannelsKit::toString(member.role)) });
+                        }
+                    }
+                } catch (const std::exception& error) {
+                    Support::Log::info("Corvelle record for channel: members unreadable: {}", error.what());
+                    shown.clear();
+                }
+                return shown;
+            },
+            [done](ChannelCallsArea&, std::vector<CorvelleUI::ChannelMemberDisplay> members) {
+                done(std::move(members));
+            });
+    };
+    auto model = std::make_shared<CorvelleUI::RecordForChannelViewModel>(std::move(inputs));
+    const bool dark = dependencies_.palette ? dependencies_.palette().isDark : false;
+    const std::weak_ptr<CorvelleUI::RecordForChannelViewModel> weakModel = model;
+    model->onStart = [weak](const CorvelleUI::RecordForChannelChoice& choice) {
+        if (const auto self = weak.lock())
+            self->startForChannel(choice);
+    };
+    model->onCancel = [weak] {
+        if (const auto self = weak.lock())
+            self->dismissRecordForChannel();
+    };
+    model->onOpenMenu = [weakModel, dark](CorvelleUI::RecordForChannelMenu menu, QPointF position) {
+        if (const auto strong = weakModel.lock())
+            ChannelCallMenus::popup(*strong, menu, dark, position);
+    };
+    model->load([weak, model] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        const auto anchor = self->dependencies_.anchor ? self->dependencies_.anchor() : std::nullopt;
+        if (!anchor)
+            return;
+        self->panel_->show(model,
+            self->dependencies_.palette ? self->dependencies_.palette() : CorvelleUI::HubPalette::day(), *anchor);
+    });
+}
+
+void ChannelCallsArea::dismissRecordForChannel()
+{
+    panel_->dismiss();
+}
+
+void ChannelCallsArea::startForChannel(const CorvelleUI::RecordForChannelChoice& choice)
+{
+    panel_->dismiss();
+    if (dependencies_.isRecording && dependencies_.isRecording())
+        return;
+    pendingChoice_ = choice;
+    Support::Log::info("Corvelle record for channel: start channel={}", choice.channelID);
+    // The call's start skips automatic anchoring and offers no channels while the chosen
+    // session is on its way.
+    coordinator_->setExplicitAnchorPending(true);
+    if (dependencies_.startRecording)
+        dependencies_.startRecording();
+    if (dependencies_.isRecording && !dependencies_.isRecording()) {
+        coordinator_->setExplicitAnchorPending(false);
+        return;
+    }
+    makeExplicitSession(choice, Overrides::fromChoice);
+}
+
+void ChannelCallsArea::makeExplicitSession(
+    const CorvelleUI::RecordForChannelChoice& choice, Overrides overrides, std::optional<std::string> fetchTypeID)
+{
+    const auto call = coordinator_->currentCall();
+    const auto& identity = dependencies_.channels ? dependencies_.channels->identity() : std::nullopt;
+    const std::optional<std::string> myUserID
+        = identity && !identity->userID.empty() ? std::optional(identity->userID) : std::nullopt;
+    std::vector<std::string> participants;
+    if (myUserID)
+        participants.push_back(*myUserID);
+    if (!choice.subjectID.empty() && (!myUserID || choice.subjectID != *myUserID))
+        participants.push_back(choice.subjectID);
+    const Support::AsyncFlow flow(dependencies_.executor, dependencies_.mainQueue);
+    flow.runWeakly(
+        shared_from_this(),
+        [service = dependencies_.service, choice, participants, fetchTypeID](std::stop_token stop)
+            -> std::pair<std::optional<ChannelsKit::CallSession>, std::optional<ChannelsKit::MeetingType>> {
+            auto type = choice.meetingType;
+            if (fetchTypeID) {
+                try {
+                    for (auto& row : service->listMeetingTypes(choice.channelID, stop)) {
+                        if (row.id == *fetchTypeID) {
+                            type = std::move(row);
+                            break;
+                        }
+                    }
+                } catch (const std::exception&) {
+                    type.reset();
+                }
+            }
+            const auto title = ChannelCallCoordinator::sessionTitle(
+                type ? std::optional(type->name) : std::nullopt, Support::Date::now());
+            const std::string visibility = type ? type->defaultVisibility : std::string("channel");
+            try {
+                return { service->createSession(choice.channelID, std::nullopt,
+                             type ? std::optional(type->id) : std::nullopt, title, visibility, participants, stop),
+                    type };
+            } catch (const std::exception& error) {
+                Support::Log::info("Corvelle record for channel: session not made: {}", error.what());
+                return { std::nullopt, type };
+            }
+        },
+        [choice, call, myUserID, overrides](ChannelCallsArea& self,
+            std::pair<std::optional<ChannelsKit::CallSession>, std::optional<ChannelsKit::MeetingType>> made) {
+            auto& session = made.first;
+            // A session that answers after its call is over, or after the next began, is not adopted.
+            const bool current = self.coordinator_->currentCall() == call;
+            if (current)
+                self.coordinator_->setExplicitAnchorPending(false);
+            if (!session) {
+                if (current && self.dependencies_.showNotice)
+                    self.dependencies_.showNotice(
+                        unreachableText(choice.channelName), "exclamationmark.triangle", nullptr);
+                return;
+            }
+            if (!current)
+                return;
+            ChannelCallCoordinator::Anchor anchor;
+            anchor.session = std::move(*session);
+            anchor.channelName = choice.channelName;
+            anchor.type = made.second;
+            anchor.explicitConsent = true;
+            if (overrides == Overrides::fromChoice) {
+                anchor.analysisVisibilityOverride = std::string(ChannelsKit::toString(choice.visibility));
+                if (choice.visibility == ChannelsKit::AnalysisVisibility::custom)
+                    anchor.analysisViewersOverride = choice.viewers;
+                if (!choice.subjectID.empty())
+                    anchor.analysisSubjectOverride = choice.subjectID;
+            }
+            if (myUserID)
+                self.coordinator_->setMyUserID(myUserID);
+            self.coordinator_->adoptAnchor(std::move(anchor), myUserID);
+        });
+}
+
+void ChannelCallsArea::callStarted()
+{
+    coordinator_->callStarted();
+    // While the chosen session is being made the call has its channel: no others are offered.
+    if (dependencies_.setAdHocShareTargets) {
+        dependencies_.setAdHocShareTargets(coordinator_->offersAdHocTargets() && dependencies_.shareTargets
+                ? dependencies_.shareTargets()
+                : std::vector<CorvelleUI::ChannelShareTarget> {});
+    }
+}
+
+void ChannelCallsArea::adHocShare(const std::string& channelID, const std::optional<std::string>& meetingTypeID)
+{
+    if (coordinator_->anchor() || coordinator_->explicitAnchorPending())
+        return;
+    CorvelleUI::RecordForChannelChoice choice;
+    choice.channelID = channelID;
+    choice.channelName = "channel";
+    if (dependencies_.channels) {
+        for (const auto& channel : dependencies_.channels->channels()) {
+            if (channel.id == channelID) {
+                choice.channelName = channel.name;
+                break;
+            }
+        }
+    }
+    coordinator_->setExplicitAnchorPending(true);
+    if (dependencies_.setAdHocShareTargets)
+        dependencies_.setAdHocShareTargets({});
+    makeExplicitSession(choice, Overrides::none, meetingTypeID);
+}
+
+void ChannelCallsArea::callStopped()
+{
+    coordinator_->callStopped();
+    coordinator_->setExplicitAnchorPending(false);
+    if (dependencies_.setAdHocShareTargets)
+        dependencies_.setAdHocShareTargets({});
+    stoppedSnapshot_ = coordinator_->takeSnapshot();
+    pendingChoice_.reset();
+}
+
+void ChannelCallsArea::liveCallFinished(
+    const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds)
+{
+    auto snapshot = std::exchange(stoppedSnapshot_, std::nullopt);
+    if (!snapshot)
+        return;
+    ChannelCallCoordinator::CallSide side;
+    side.segments = CallPipeline::SessionExport::segments(transcript, recordedAtWallMs);
+    side.recordedAt
+        = Support::Date::fromMicrosecondsSince1970(static_cast<std::int64_t>(recordedAtWallMs * 1000)).iso8601();
+    side.durationSeconds = seconds;
+    coordinator_->finalize(*snapshot, std::move(side));
+}
+
+void ChannelCallsArea::ribbonPicked(const std::string& meetingID)
+{
+    coordinator_->selectMeeting(meetingID.empty() ? std::nullopt : std::optional(meetingID));
+}
+
+std::string ChannelCallsArea::unreachableText(const std::string& channelName)
+{
+    return "Couldn't reach #" + channelName + " \u2014 this call stays on this computer.";
+}
+
+} // namespace CorvelleApp

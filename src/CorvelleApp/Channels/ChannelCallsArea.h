@@ -1,0 +1,135 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "CorvelleApp/Channels/ChannelCallCoordinator.h"
+#include "CorvelleApp/ShowNotice.h"
+#include "CorvelleUI/BalloonPanel.h"
+#include "CorvelleUI/Calls/CallRibbonState.h"
+#include "CorvelleUI/Channels/ChannelShareTarget.h"
+#include "CorvelleUI/Hub/HubPalette.h"
+#include "CorvelleUI/Panels/RecordForChannelViewModel.h"
+
+namespace CallPipeline {
+class LiveTranscript;
+}
+namespace ChannelsKit {
+class ChannelsService;
+class ChannelRealtimeClient;
+struct PresenceEntry;
+} // namespace ChannelsKit
+namespace Support {
+class Executor;
+class MainQueue;
+} // namespace Support
+namespace CorvelleUI {
+class ChannelsViewModel;
+class RecordForChannelPanel;
+} // namespace CorvelleUI
+
+namespace CorvelleApp {
+
+// Recording a call for a team channel. A call with a live session is anchored to its meeting's
+// channel session by the one channel-call coordinator, whose ribbon goes to the live-call panel
+// and whose ribbon picks come back from it. The ghost menu's "Record for #channel…" opens the
+// record-for-channel sheet beside the ghost over the user's channels, with each channel's meeting
+// types and members read off the UI thread; its Start closes the sheet and, unless a recording
+// runs, starts one and makes a session in the chosen channel, which the coordinator adopts; when
+// it cannot be made the call stays on this computer and the ghost says so. Made after the
+// channels, only when accounts exist. UI thread only.
+class ChannelCallsArea : public std::enable_shared_from_this<ChannelCallsArea> {
+public:
+    struct Dependencies {
+        std::shared_ptr<ChannelsKit::ChannelsService> service;
+        // The hub's channel list: the channels offered and the signed-in identity.
+        std::shared_ptr<CorvelleUI::ChannelsViewModel> channels;
+        CorvelleUI::BalloonPanel::Services panelServices;
+        // The ghost's panel frame and docking side; none: the sheet is not shown.
+        std::function<std::optional<CorvelleUI::BalloonAnchor>()> anchor;
+        // The hub's palette now.
+        std::function<CorvelleUI::HubPalette()> palette;
+        std::function<bool()> isRecording;
+        std::function<void()> startRecording;
+        // The live-call panel's ribbon (none hides it).
+        std::function<void(const std::optional<CorvelleUI::CallRibbonState>&)> setRibbon;
+        // The three cards at the ghost: the share offer, the shared card with its undo, and
+        // "Couldn't undo the share.".
+        std::function<void(const std::string& label, std::function<void()> share)> offerShare;
+        std::function<void(const std::string& label, std::function<void()> undo)> shared;
+        std::function<void()> undoFailed;
+        ShowNotice showNotice;
+        // The wall clock in epoch milliseconds; the system's when none.
+        std::function<double()> nowMs;
+        // The channels a call without an anchor may be shared to, and the live-call band's list of
+        // them.
+        std::function<std::vector<CorvelleUI::ChannelShareTarget>()> shareTargets;
+        std::function<void(std::vector<CorvelleUI::ChannelShareTarget>)> setAdHocShareTargets;
+        // A realtime client for one call's presence (none: presence is not joined).
+        std::function<std::shared_ptr<ChannelsKit::ChannelRealtimeClient>()> makePresenceClient;
+        std::shared_ptr<Support::Executor> executor;
+        std::shared_ptr<Support::MainQueue> mainQueue;
+    };
+
+    static std::shared_ptr<ChannelCallsArea> create(Dependencies dependencies);
+    ~ChannelCallsArea();
+    ChannelCallsArea(const ChannelCallsArea&) = delete;
+    ChannelCallsArea& operator=(const ChannelCallsArea&) = delete;
+
+    // The user has channels: the ghost menu shows "Record for #channel…".
+    bool hasChannels() const;
+    // Builds the sheet's model, loads the first channel, then shows the sheet at the ghost in the
+    // hub's palette.
+    void openRecordForChannel();
+    // Closes the sheet (a recording started by another road, or Cancel).
+    void dismissRecordForChannel();
+    // The sheet's Start: the sheet closes, and a recording starts unless one runs.
+    void startForChannel(const CorvelleUI::RecordForChannelChoice& choice);
+    // The call road's moments: a call with a live session started; a recording stopped (the
+    // anchor's snapshot is taken); the live session finished, and the user's side goes to the
+    // session beside the call's own processing.
+    void callStarted();
+    void callStopped();
+    void liveCallFinished(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds);
+    // The ribbon's pick: a meeting id, or empty for "Not this meeting?".
+    void ribbonPicked(const std::string& meetingID);
+    // The band's "Share to #channel" during a call without an anchor: a session is made in that
+    // channel (with that meeting type, when one is given) and the call anchored to it.
+    void adHocShare(const std::string& channelID, const std::optional<std::string>& meetingTypeID);
+    // A presence entry as a ribbon dot: its "uid", else its key; its "name", else "Someone".
+    static CorvelleUI::CallRibbonState::PresenceDot presenceDot(const ChannelsKit::PresenceEntry& entry);
+    // The name a member is shown under: the signed-in address up to its "@", else "Someone".
+    static std::string displayName(const std::optional<std::string>& email);
+    // What the ghost says when the chosen channel's session cannot be made.
+    static std::string unreachableText(const std::string& channelName);
+
+    const std::shared_ptr<ChannelCallCoordinator>& coordinator() const { return coordinator_; }
+
+    const std::shared_ptr<CorvelleUI::RecordForChannelPanel>& recordForChannelPanel() const { return panel_; }
+    // The choice of the last Start, kept for the call it started.
+    const std::optional<CorvelleUI::RecordForChannelChoice>& pendingChoice() const { return pendingChoice_; }
+
+private:
+    explicit ChannelCallsArea(Dependencies dependencies);
+
+    Dependencies dependencies_;
+    // Makes the session of an explicit choice and anchors the current call to it; the band's
+    // share (`fetchTypeID`, its type read from the channel) carries no analysis choices.
+    enum class Overrides { none, fromChoice };
+    void makeExplicitSession(const CorvelleUI::RecordForChannelChoice& choice, Overrides overrides,
+        std::optional<std::string> fetchTypeID = std::nullopt);
+    void subscribePresence(const std::string& sessionID, const std::string& presenceKey);
+    void unsubscribePresence();
+
+    std::shared_ptr<CorvelleUI::RecordForChannelPanel> panel_;
+    std::shared_ptr<ChannelCallCoordinator> coordinator_;
+    std::optional<CorvelleUI::RecordForChannelChoice> pendingChoice_;
+    // The snapshot of the call that stopped last, until its live session has finished.
+    std::optional<ChannelCallCoordinator::FinalizeSnapshot> stoppedSnapshot_;
+    // The one presence connection of the anchored call (CallPresenceHolder): replaced at each
+    // subscription, stopped when the call leaves its session.
+    std::shared_ptr<ChannelsKit::ChannelRealtimeClient> presence_;
+};
+
+} // namespace CorvelleApp

@@ -1,0 +1,396 @@
+// Recording a call for a channel as the application wires it: the record-for-channel sheet over a
+// channel service, beside a fake ghost, with its four menus as top-level menus.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include <QAction>
+#include <QMenu>
+
+#include "ChannelsKit/ChannelsError.h"
+#include "ChannelsKit/ChannelsService.h"
+#include "ChannelsKit/RealtimeFrames.h"
+#include "CharacterKit/FakeGhostDesktop.h"
+#include "CorvelleApp/Channels/ChannelCallMenus.h"
+#include "CorvelleApp/Channels/ChannelCallsArea.h"
+#include "CorvelleApp/TestApplication.h"
+#include "CorvelleUI/Channels/ChannelsViewModel.h"
+#include "CorvelleUI/FakePanelHost.h"
+#include "CorvelleUI/Panels/RecordForChannelPanel.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+
+namespace {
+
+using ChannelsKit::ChannelsError;
+using CorvelleUI::RecordForChannelMenu;
+using CorvelleUI::RecordForChannelViewModel;
+
+// Answers the sheet's two reads; everything else is refused. `failReads` makes both throw.
+class SheetService final : public ChannelsKit::ChannelsService {
+public:
+    std::mutex mutex;
+    std::vector<std::string> asked;
+    bool failReads = false;
+
+    ChannelsKit::ChannelsIdentity currentIdentity(std::stop_token) override
+    {
+        return { "t", "u-me", "me@example.com" };
+    }
+    std::vector<ChannelsKit::Channel> listChannels(std::stop_token) override { return {}; }
+    ChannelsKit::Channel createChannel(const std::string&, std::stop_token) override
+    {
+        throw ChannelsError::server("no");
+    }
+    std::vector<ChannelsKit::ChannelMember> listMembers(const std::string& channelID, std::stop_token) override
+    {
+        note("members " + channelID);
+        if (failReads)
+            throw ChannelsError(ChannelsError::Kind::network);
+        return { { channelID, "u-me", ChannelsKit::ChannelRole::member, std::nullopt },
+            { channelID, "u-ann", ChannelsKit::ChannelRole::admin, std::nullopt } };
+    }
+    std::vector<ChannelsKit::MeetingType> listMeetingTypes(const std::string& channelID, std::stop_token) override
+    {
+        note("types " + channelID);
+        if (failReads)
+            throw std::runtime_error("502");
+        ChannelsKit::MeetingType weekly;
+        weekly.id = "weekly";
+        weekly.channelID = channelID;
+        weekly.name = "Weekly sync";
+        return { weekly };
+    }
+    bool failSessions = false;
+    std::vector<std::string> sessions;
+    ChannelsKit::CallSession createSession(const std::string& channelID, const ChannelsKit::OptionalText& meetingID,
+        const ChannelsKit::OptionalText& meetingTypeID, const std::string& title, const std::string& visibility,
+        const ChannelsKit::TextList& participants, std::stop_token) override
+    {
+        std::string people;
+        for (const auto& participant : participants)
+            people += participant + ",";
+        note("session " + channelID + " " + meetingID.value_or("-") + " " + meetingTypeID.value_or("-") + " " + title
+            + " " + visibility + " " + people);
+        if (failSessions)
+            throw ChannelsError::server("500");
+        ChannelsKit::CallSession session;
+        session.id = "s-" + std::to_string(asked.size());
+        session.channelID = channelID;
+        session.meetingTypeID = meetingTypeID;
+        session.title = title;
+        session.visibility = visibility;
+        session.participants = participants;
+        return session;
+    }
+    std::optional<ChannelsKit::ProfileLookup> lookupProfileByEmail(const std::string&, std::stop_token) override
+    {
+        return std::nullopt;
+    }
+    ChannelsKit::ChannelMember addMember(const std::string&, const std::string&, std::stop_token) override
+    {
+        throw ChannelsError::server("no");
+    }
+    ChannelsKit::ChannelMember addSelfAsOwner(const std::string&, std::stop_token) override
+    {
+        throw ChannelsError::server("no");
+    }
+    std::vector<ChannelsKit::ChannelMessage> listMessages(const std::string&, std::stop_token) override { return {}; }
+    ChannelsKit::ChannelMessage postMessage(const std::string&, const std::string&, std::stop_token) override
+    {
+        throw ChannelsError::server("no");
+    }
+    std::vector<ChannelsKit::ChannelTask> listTasks(const std::string&, std::stop_token) override { return {}; }
+    ChannelsKit::ChannelTask createTask(const std::string&, const std::string&, ChannelsKit::ChannelTaskStatus,
+        std::optional<std::int64_t>, const ChannelsKit::OptionalText&, std::int64_t, std::stop_token) override
+    {
+        throw ChannelsError::server("no");
+    }
+    ChannelsKit::ChannelTask updateTask(const std::string&, const ChannelsKit::TaskPatch&, std::stop_token) override
+    {
+        throw ChannelsError::server("no");
+    }
+
+private:
+    void note(std::string call)
+    {
+        const std::lock_guard lock(mutex);
+        asked.push_back(std::move(call));
+    }
+};
+
+struct ChannelCallsRig {
+    CorvelleAppTests::TestApplication application { "offscreen" };
+    std::shared_ptr<SheetService> service = std::make_shared<SheetService>();
+    std::shared_ptr<Support::InlineExecutor> executor = std::make_shared<Support::InlineExecutor>();
+    std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
+    std::shared_ptr<CorvelleUI::FakePanelHost> host = std::make_shared<CorvelleUI::FakePanelHost>();
+    std::shared_ptr<CharacterKit::FakeMainThreadTimers> timers = std::make_shared<CharacterKit::FakeMainThreadTimers>();
+    std::shared_ptr<CharacterKit::FakeScreens> screens = [] {
+        auto s = std::make_shared<CharacterKit::FakeScreens>();
+        s->list = { { CharacterKit::Rect(0, 0, 1280, 1024), CharacterKit::Rect(0, 0, 1280, 994) } };
+        return s;
+    }();
+    std::optional<CorvelleUI::BalloonAnchor> anchor
+        = CorvelleUI::BalloonAnchor { CharacterKit::Rect(1100, 40, 150, 200), true };
+    bool recording = false;
+    int starts = 0;
+    bool night = true;
+    std::vector<std::optional<CorvelleUI::CallRibbonState>> ribbons;
+    std::vector<std::vector<CorvelleUI::ChannelShareTarget>> targets;
+    std::vector<std::string> notices;
+    std::shared_ptr<CorvelleApp::ChannelCallsArea> area;
+
+    explicit ChannelCallsRig(
+        std::vector<ChannelsKit::Channel> channels = { { .id = "c-design", .ownerID = "u-ann", .name = "design" } })
+    {
+        auto list = CorvelleUI::ChannelsViewModel::create(service, {},
+            CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr }, std::move(channels),
+            ChannelsKit::ChannelsIdentity { "t", "u-me", "me@example.com" });
+        area = CorvelleApp::ChannelCallsArea::create({
+            .service = service,
+            .channels = list,
+            .panelServices = { host, timers, screens },
+            .anchor = [this] { return anchor; },
+            .palette = [this] { return night ? CorvelleUI::HubPalette::night() : CorvelleUI::HubPalette::day(); },
+            .isRecording = [this] { return recording; },
+            // As the call road does: the recording starts, and its live session with it.
+            .startRecording =
+                [this] {
+                    ++starts;
+                    recording = true;
+                    area->callStarted();
+                },
+            .setRibbon
+            = [this](const std::optional<CorvelleUI::CallRibbonState>& ribbon) { ribbons.push_back(ribbon); },
+            .showNotice
+            = [this](const std::string& text, const std::string&, std::function<void()>) { notices.push_back(text); },
+            .shareTargets =
+                [] {
+                    return std::vector<CorvelleUI::ChannelShareTarget> { { "c-design", "design", {} } };
+                },
+            .setAdHocShareTargets
+            = [this](std::vector<CorvelleUI::ChannelShareTarget> shown) { targets.push_back(std::move(shown)); },
+            .executor = executor,
+            .mainQueue = mainQueue,
+        });
+    }
+    RecordForChannelViewModel* sheet() const { return area->recordForChannelPanel()->model().get(); }
+};
+
+TEST(ChannelCallsArea, OpensTheSheetAtTheGhostOnceTheFirstChannelHasLoaded)
+{
+    ChannelCallsRig rig;
+    EXPECT_TRUE(rig.area->hasChannels());
+    rig.area->openRecordForChannel();
+    // Nothing shows before the loads are back on the UI thread.
+    EXPECT_FALSE(rig.host->isShown());
+    rig.mainQueue->drain();
+    ASSERT_TRUE(rig.host->isShown());
+    EXPECT_EQ(rig.host->view(), QStringLiteral("RecordForChannelView"));
+    EXPECT_EQ(rig.host->property(QStringLiteral("dark")), QVariant(true));
+    EXPECT_EQ(rig.service->asked, (std::vector<std::string> { "types c-design", "members c-design" }));
+    ASSERT_NE(rig.sheet(), nullptr);
+    EXPECT_EQ(rig.sheet()->types().size(), 1U);
+    // Only the user's own row carries an address; each row its role's text.
+    EXPECT_EQ(rig.sheet()->members(),
+        (std::vector<CorvelleUI::ChannelMemberDisplay> {
+            { "u-me", std::string("me@example.com"), "member" }, { "u-ann", std::nullopt, "admin" } }));
+    EXPECT_FALSE(rig.sheet()->isAdmin());
+}
+
+TEST(ChannelCallsArea, StartClosesTheSheetAndRecordsOnlyWhenNothingRecords)
+{
+    for (const bool alreadyRecording : { false, true }) {
+        ChannelCallsRig rig;
+        rig.recording = alreadyRecording;
+        rig.area->openRecordForChannel();
+        rig.mainQueue->drain();
+        ASSERT_NE(rig.sheet(), nullptr);
+        rig.sheet()->pick(RecordForChannelMenu::type, "weekly");
+        rig.sheet()->start();
+        EXPECT_FALSE(rig.host->isShown());
+        EXPECT_EQ(rig.area->recordForChannelPanel()->model(), nullptr);
+        EXPECT_EQ(rig.starts, alreadyRecording ? 0 : 1);
+        EXPECT_EQ(rig.area->pendingChoice().has_value(), !alreadyRecording);
+        if (!alreadyRecording) {
+            EXPECT_EQ(rig.area->pendingChoice()->channelID, "c-design");
+            ASSERT_TRUE(rig.area->pendingChoice()->meetingType.has_value());
+            EXPECT_EQ(rig.area->pendingChoice()->meetingType->id, "weekly");
+        }
+    }
+}
+
+TEST(ChannelCallsArea, CancelClosesAndUnreadableChannelsStillOpenAnEmptySheet)
+{
+    ChannelCallsRig rig;
+    rig.service->failReads = true;
+    rig.night = false;
+    rig.area->openRecordForChannel();
+    rig.mainQueue->drain();
+    ASSERT_NE(rig.sheet(), nullptr);
+    EXPECT_EQ(rig.host->property(QStringLiteral("dark")), QVariant(false));
+    EXPECT_TRUE(rig.sheet()->types().empty());
+    EXPECT_TRUE(rig.sheet()->members().empty());
+    EXPECT_EQ(rig.sheet()->subjectTitle(), QStringLiteral("You"));
+    rig.sheet()->cancel();
+    EXPECT_FALSE(rig.host->isShown());
+    EXPECT_EQ(rig.starts, 0);
+}
+
+TEST(ChannelCallsArea, WithoutChannelsOrAGhostFrameThereIsNoSheet)
+{
+    {
+        ChannelCallsRig rig(std::vector<ChannelsKit::Channel> {});
+        EXPECT_FALSE(rig.area->hasChannels());
+    }
+    ChannelCallsRig rig;
+    rig.anchor.reset();
+    rig.area->openRecordForChannel();
+    rig.mainQueue->drain();
+    EXPECT_FALSE(rig.host->isShown());
+}
+
+TEST(ChannelCallMenus, ListEachEntryWithItsTitleIdentifierAndStateAndPickIntoTheSheet)
+{
+    CorvelleAppTests::TestApplication application("offscreen");
+    RecordForChannelViewModel::Inputs inputs;
+    inputs.channels
+        = { { .id = "c1", .ownerID = "o", .name = "design" }, { .id = "c2", .ownerID = "o", .name = "ops" } };
+    inputs.myUserID = std::string("u-me");
+    inputs.loadMembers = [](const std::string&, auto done) {
+        done({ { "u-me", std::string("me@example.com"), "member" },
+            { "u-ann", std::string("ann@example.com"), "member" } });
+    };
+    RecordForChannelViewModel model(std::move(inputs));
+    model.load();
+
+    const auto read = [&](RecordForChannelMenu menu) {
+        std::vector<std::tuple<std::string, std::string, bool>> entries;
+        const auto built = CorvelleApp::ChannelCallMenus::build(model, menu, false);
+        for (QAction* action : built->actions())
+            entries.emplace_back(action->objectName().toStdString(), action->text().toStdString(), action->isEnabled());
+        return entries;
+    };
+    using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
+    EXPECT_EQ(read(RecordForChannelMenu::channel),
+        (Entries { { "record-for-channel-channel-c1", "# design", true },
+            { "record-for-channel-channel-c2", "# ops", true } }));
+    EXPECT_EQ(read(RecordForChannelMenu::type), (Entries { { "record-for-channel-type-none", "None", true } }));
+    EXPECT_EQ(read(RecordForChannelMenu::about),
+        (Entries { { "record-for-channel-about-u-me", "You", true },
+            { "record-for-channel-about-u-ann", "ann@example.com", false } }));
+    EXPECT_EQ(read(RecordForChannelMenu::visibility),
+        (Entries { { "record-for-channel-visibility-inherit", "Everyone who can see the call", true },
+            { "record-for-channel-visibility-participants", "Participants only", true },
+            { "record-for-channel-visibility-owner_admins", "Person + admins", true },
+            { "record-for-channel-visibility-custom", "Custom people\u2026", true } }));
+
+    const auto visibility = CorvelleApp::ChannelCallMenus::build(model, RecordForChannelMenu::visibility, true);
+    visibility->actions().at(3)->trigger();
+    EXPECT_EQ(model.visibility(), ChannelsKit::AnalysisVisibility::custom);
+    const auto channels = CorvelleApp::ChannelCallMenus::build(model, RecordForChannelMenu::channel, false);
+    channels->actions().at(1)->trigger();
+    EXPECT_EQ(model.selectedChannelID(), std::optional<std::string>("c2"));
+    EXPECT_EQ(model.visibility(), ChannelsKit::AnalysisVisibility::inherit);
+}
+
+TEST(ChannelCallsArea, NamesPresenceEntriesAndTheUserAsTheRibbonShowsThem)
+{
+    using Dot = CorvelleUI::CallRibbonState::PresenceDot;
+    const struct {
+        ChannelsKit::PresenceEntry entry;
+        Dot dot;
+    } entries[] = {
+        { { "key-1", { { "uid", "u-bob" }, { "name", "bob" } } }, { "u-bob", "bob" } },
+        { { "key-2", { { "name", "ann" } } }, { "key-2", "ann" } },
+        { { "key-3", { { "uid", "" }, { "name", "" } } }, { "key-3", "Someone" } },
+        { { "key-4", {} }, { "key-4", "Someone" } },
+    };
+    for (const auto& [entry, dot] : entries)
+        EXPECT_EQ(CorvelleApp::ChannelCallsArea::presenceDot(entry), dot) << entry.key;
+
+    EXPECT_EQ(CorvelleApp::ChannelCallsArea::displayName(std::string("ada.l@example.com")), "ada.l");
+    EXPECT_EQ(CorvelleApp::ChannelCallsArea::displayName(std::string("@example.com")), "Someone");
+    EXPECT_EQ(CorvelleApp::ChannelCallsArea::displayName(std::nullopt), "Someone");
+    EXPECT_EQ(CorvelleApp::ChannelCallsArea::unreachableText("design"),
+        "Couldn't reach #design \u2014 this call stays on this computer.");
+}
+
+TEST(ChannelCallsArea, TheSheetsStartMakesTheChosenSessionAndOffersNoOtherChannelMeanwhile)
+{
+    ChannelCallsRig rig;
+    rig.area->openRecordForChannel();
+    rig.mainQueue->drain();
+    ASSERT_NE(rig.sheet(), nullptr);
+    rig.sheet()->pick(RecordForChannelMenu::type, "weekly");
+    rig.sheet()->pick(RecordForChannelMenu::visibility, "participants");
+    rig.service->asked.clear();
+    rig.sheet()->start();
+    EXPECT_EQ(rig.starts, 1);
+    // The call started while its session was on its way: no channel to share to, no anchoring.
+    ASSERT_EQ(rig.targets.size(), 1U);
+    EXPECT_TRUE(rig.targets[0].empty());
+    EXPECT_TRUE(rig.area->coordinator()->explicitAnchorPending());
+    ASSERT_EQ(rig.service->asked.size(), 1U);
+    EXPECT_EQ(rig.service->asked[0].rfind("session c-design - weekly Weekly sync \u00B7 ", 0), 0U)
+        << rig.service->asked[0];
+    EXPECT_TRUE(rig.service->asked[0].ends_with(" channel u-me,")) << rig.service->asked[0];
+    rig.mainQueue->drain();
+    EXPECT_FALSE(rig.area->coordinator()->explicitAnchorPending());
+    const auto& anchor = rig.area->coordinator()->anchor();
+    ASSERT_TRUE(anchor.has_value());
+    EXPECT_TRUE(anchor->explicitConsent);
+    EXPECT_EQ(anchor->analysisVisibilityOverride, std::optional<std::string>("participants"));
+    EXPECT_EQ(anchor->analysisSubjectOverride, std::optional<std::string>("u-me"));
+    ASSERT_FALSE(rig.ribbons.empty());
+    ASSERT_TRUE(rig.ribbons.back().has_value());
+    EXPECT_EQ(rig.ribbons.back()->headline(), "# design \u00B7 " + anchor->session.title);
+    EXPECT_TRUE(rig.notices.empty());
+}
+
+TEST(ChannelCallsArea, ASessionThatCannotBeMadeLeavesTheCallHereAndSaysSo)
+{
+    ChannelCallsRig rig;
+    rig.service->failSessions = true;
+    rig.area->openRecordForChannel();
+    rig.mainQueue->drain();
+    ASSERT_NE(rig.sheet(), nullptr);
+    rig.sheet()->start();
+    rig.mainQueue->drain();
+    EXPECT_EQ(rig.starts, 1);
+    EXPECT_FALSE(rig.area->coordinator()->anchor().has_value());
+    EXPECT_FALSE(rig.area->coordinator()->explicitAnchorPending());
+    EXPECT_EQ(
+        rig.notices, (std::vector<std::string> { "Couldn't reach #design \u2014 this call stays on this computer." }));
+}
+
+TEST(ChannelCallsArea, TheBandsShareAnchorsTheRunningCallWithTheTypeReadFromItsChannel)
+{
+    ChannelCallsRig rig;
+    rig.recording = true;
+    rig.area->callStarted();
+    rig.mainQueue->drain();
+    // No meeting fits (the service lists none): the band offers the channels.
+    ASSERT_FALSE(rig.targets.empty());
+    EXPECT_EQ(rig.targets.back().size(), 1U);
+    rig.area->adHocShare("c-design", std::string("weekly"));
+    EXPECT_TRUE(rig.targets.back().empty());
+    rig.mainQueue->drain();
+    const auto& anchor = rig.area->coordinator()->anchor();
+    ASSERT_TRUE(anchor.has_value());
+    EXPECT_EQ(anchor->channelName, "design");
+    ASSERT_TRUE(anchor->type.has_value());
+    EXPECT_EQ(anchor->type->id, "weekly");
+    EXPECT_EQ(anchor->session.meetingTypeID, std::optional<std::string>("weekly"));
+    EXPECT_EQ(anchor->analysisVisibilityOverride, std::nullopt);
+    EXPECT_TRUE(anchor->explicitConsent);
+    // Once anchored, a second share does nothing.
+    const auto asked = rig.service->asked.size();
+    rig.area->adHocShare("c-design", std::nullopt);
+    rig.mainQueue->drain();
+    EXPECT_EQ(rig.service->asked.size(), asked);
+}
+
+} // namespace
