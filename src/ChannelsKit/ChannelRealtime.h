@@ -11,7 +11,7 @@ namespace ChannelsKit {
 
 enum class RealtimeConnectionState { connecting, connected, degraded, disconnected };
 
-// How a channel page holds its live feed: it sets the three callbacks before `start` and calls
+// How a channel page holds its live feed: it sets the callbacks before `start` and calls
 // `stop` when the feed is no longer wanted. The callbacks run on the feed's own queue, never on
 // the UI thread; receivers hop to the UI thread themselves.
 class ChannelRealtime {
@@ -19,6 +19,9 @@ public:
     using MessageCallback = std::function<void(const ChannelMessage&)>;
     using RecordingCallback = std::function<void(const ChannelRecording&)>;
     using StateCallback = std::function<void(RealtimeConnectionState)>;
+    // A task of the channel inserted or updated; `deleted` when its record carries a
+    // "deleted_at" (a soft delete).
+    using TaskCallback = std::function<void(const ChannelTask& task, bool deleted)>;
 
     virtual ~ChannelRealtime() = default;
 
@@ -28,6 +31,9 @@ public:
     virtual void setOnRecordingInsert(RecordingCallback callback) = 0;
     virtual StateCallback connectionState() const = 0;
     virtual void setConnectionState(StateCallback callback) = 0;
+    // Feeds that carry no task changes keep the default: none is ever delivered.
+    virtual TaskCallback onTaskChange() const { return {}; }
+    virtual void setOnTaskChange(TaskCallback) {}
     // Both return at once.
     virtual void start(std::vector<RealtimeTopic> topics) = 0;
     virtual void stop() = 0;

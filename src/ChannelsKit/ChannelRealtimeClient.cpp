@@ -111,6 +111,18 @@ void ChannelRealtimeClient::setConnectionState(StateCallback callback)
     connectionState_ = std::move(callback);
 }
 
+ChannelRealtime::TaskCallback ChannelRealtimeClient::onTaskChange() const
+{
+    std::lock_guard lock(callbacksMutex_);
+    return onTaskChange_;
+}
+
+void ChannelRealtimeClient::setOnTaskChange(TaskCallback callback)
+{
+    std::lock_guard lock(callbacksMutex_);
+    onTaskChange_ = std::move(callback);
+}
+
 ChannelRealtimeClient::PresenceCallback ChannelRealtimeClient::onPresence() const
 {
     std::lock_guard lock(callbacksMutex_);
@@ -281,12 +293,19 @@ void ChannelRealtimeClient::inbound(const std::string& text)
         return;
     }
     case RealtimeInbound::Kind::postgresChange: {
-        if (upper(event.type) != "INSERT")
+        const auto type = upper(event.type);
+        if (type != "INSERT" && !(type == "UPDATE" && event.table == "channel_tasks"))
             return;
         const auto record = Support::Json::parse(event.record);
         if (!record)
             return;
-        if (event.table == "channel_messages") {
+        if (event.table == "channel_tasks") {
+            const auto callback = onTaskChange();
+            const auto row = Support::Json::decode<ChannelTask>(*record);
+            const auto deletedAt = record->find("deleted_at");
+            if (callback && row)
+                callback(*row, deletedAt != record->end() && !deletedAt->is_null());
+        } else if (event.table == "channel_messages") {
             const auto callback = onMessageInsert();
             const auto row = Support::Json::decode<ChannelMessage>(*record);
             if (callback && row)

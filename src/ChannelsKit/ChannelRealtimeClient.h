@@ -64,6 +64,8 @@ public:
     void setOnRecordingInsert(RecordingCallback callback) override;
     StateCallback connectionState() const override;
     void setConnectionState(StateCallback callback) override;
+    TaskCallback onTaskChange() const override;
+    void setOnTaskChange(TaskCallback callback) override;
     PresenceCallback onPresence() const;
     void setOnPresence(PresenceCallback callback);
 
@@ -102,6 +104,7 @@ private:
     RecordingCallback onRecordingInsert_;
     PresenceCallback onPresence_;
     StateCallback connectionState_;
+    TaskCallback onTaskChange_;
 
     std::shared_ptr<RealtimeSocket> socket_;
     std::uint64_t generation_ = 0;

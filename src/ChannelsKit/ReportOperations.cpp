@@ -1,6 +1,10 @@
 // The dashboard, analysis, routine and report operations of ChannelsClient.
 
 #include "ChannelsKit/ChannelsClient.h"
+
+#include <algorithm>
+#include <iterator>
+
 #include "ChannelsKit/ClientFrame.h"
 
 namespace ChannelsKit {
@@ -46,11 +50,21 @@ std::vector<SessionAnalysis> ChannelsClient::fetchAnalyses(const TextList& sessi
     if (sessionIDs.empty())
         return {};
     const auto user = identity(stop);
-    return decode<std::vector<SessionAnalysis>>(send(user,
-        { .method = "GET",
-            .path = "channel_session_analyses",
-            .query = { { "session_id", "in.(" + join(sessionIDs) + ")" }, { "select", "*" } } },
-        stop));
+    // One filter of a thousand ids is a URL far past what servers and proxies take: ask for a
+    // hundred at a time and keep the rows in the order asked.
+    constexpr std::size_t idsPerRequest = 100;
+    std::vector<SessionAnalysis> rows;
+    for (std::size_t start = 0; start < sessionIDs.size(); start += idsPerRequest) {
+        const TextList chunk(sessionIDs.begin() + static_cast<std::ptrdiff_t>(start),
+            sessionIDs.begin() + static_cast<std::ptrdiff_t>(std::min(sessionIDs.size(), start + idsPerRequest)));
+        auto part = decode<std::vector<SessionAnalysis>>(send(user,
+            { .method = "GET",
+                .path = "channel_session_analyses",
+                .query = { { "session_id", "in.(" + join(chunk) + ")" }, { "select", "*" } } },
+            stop));
+        rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    return rows;
 }
 
 bool ChannelsClient::claimAnalysisEnrich(const std::string& sessionID, const std::string& newHash,

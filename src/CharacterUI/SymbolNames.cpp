@@ -114,6 +114,25 @@ constexpr std::array table {
     SymbolName { "app.fill", 0xe5c3, "apps", std::nullopt },
     SymbolName { "plus.square.on.square", 0xe02e, "library_add", std::nullopt },
     SymbolName { "text.book.closed", 0xe865, "book", std::nullopt },
+    // The channel page: the agenda's Meet switch and its new-meeting entry.
+    SymbolName { "video.fill", 0xe04b, "videocam", std::nullopt },
+    SymbolName { "plus.circle", 0xe148, "add_circle_outline", std::nullopt },
+    // The channel settings tab: its rail.
+    SymbolName { "square.grid.2x2", 0xe8f0, "view_module", std::nullopt },
+    SymbolName { "camera.aperture", 0xe3af, "camera", std::nullopt },
+    SymbolName { "doc.text.magnifyingglass", 0xe880, "find_in_page", std::nullopt },
+    // The record-for-channel sheet.
+    SymbolName { "record.circle", 0xe837, "radio_button_checked", std::nullopt },
+    // A channel's Tasks tab: the cards' and person cards' menus, and an unassigned avatar.
+    SymbolName { "ellipsis", 0xe5d3, "more_horiz", std::nullopt },
+    SymbolName { "person.crop.circle.badge.plus", 0xe7fe, "person_add", std::nullopt },
+    // The Reports tab's chosen report type.
+    SymbolName { "largecircle.fill.circle", 0xe837, "radio_button_checked", std::nullopt },
+    // The channel's Calls tab.
+    SymbolName { "circle.dotted", 0xef64, "pending", std::nullopt },
+    SymbolName { "arrow.triangle.2.circlepath", 0xe627, "sync", std::nullopt },
+    SymbolName { "person.wave.2", 0xe91f, "record_voice_over", std::nullopt },
+    SymbolName { "clock.badge.questionmark", 0xe8b5, "schedule", std::nullopt },
 };
 
 } // namespace

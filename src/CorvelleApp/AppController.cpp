@@ -4,6 +4,7 @@
 #include "CorvelleUI/Calls/LiveCallRules.h"
 #include "CorvelleUI/Settings/ShareVisibility.h"
 
+#include "CorvelleApp/Calls/CallBalloons.h"
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Calls/CallsArea.h"
 #include "CorvelleApp/Calls/CallsPageHooks.h"
@@ -26,6 +27,7 @@
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/Assistant/AssistantArea.h"
 #include "CorvelleApp/Channels/ChannelsArea.h"
+#include "CorvelleApp/Channels/ChannelCallsArea.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleApp/Desktop/AssistantActions.h"
 #include "CharacterKit/MissionEngine.h"
@@ -39,6 +41,8 @@
 #include "CorvelleApp/Watchers/DesktopWatchersArea.h"
 #include "CorvelleApp/Dictation/DictationRoad.h"
 #include "CorvelleApp/Overlays/FloatingOverlays.h"
+#include "CorvelleApp/Overlays/LiveTranscriptOverlay.h"
+#include "CorvelleUI/Calls/LiveCallPanelSelection.h"
 #include "CorvelleApp/GhostMenu/GhostMenuArea.h"
 #include "CorvelleApp/Google/GoogleArea.h"
 #include "CorvelleApp/Hub/DictionaryPageRegistration.h"
@@ -841,6 +845,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
 
     makeGhostMenu();
     makeCalls();
+    makeChannelCalls();
     makeAssistant();
 
     if (sync_ && dictation_->coordinator()) {
@@ -957,6 +962,17 @@ void AppController::makeGhostMenu()
                 }
             },
         .shareVisibility = desktopServices_->shareVisibility(),
+        .hasChannels =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->channelCalls_ && self->channelCalls_->hasChannels();
+            },
+        .recordForChannel =
+            [weak] {
+                if (const auto self = weak.lock(); self && self->channelCalls_) {
+                    self->channelCalls_->openRecordForChannel();
+                }
+            },
         .lastDictation = [weak]() -> std::optional<std::string> {
             const auto self = weak.lock();
             const auto coordinator = self ? self->coordinator() : nullptr;
@@ -1465,6 +1481,129 @@ void AppController::previewMove(PreviewMove move)
 std::shared_ptr<DictationCoordinator::DictationCoordinator> AppController::coordinator() const
 {
     return dictation_ ? dictation_->coordinator() : nullptr;
+}
+
+void AppController::makeChannelCalls()
+{
+    if (!channels_ || !calls_ || !panels_) {
+        return;
+    }
+    std::weak_ptr<AppController> weak = weak_from_this();
+    const std::weak_ptr<CompanionPanels> panels = panels_;
+    const std::weak_ptr<CallRoad> road = calls_->road();
+    channelCalls_ = ChannelCallsArea::create(ChannelCallsArea::Dependencies {
+        .service = channels_->service(),
+        .channels = channels_->viewModel(),
+        .panelServices = panels_->balloonServices(),
+        .anchor = [panels]() -> std::optional<CorvelleUI::BalloonAnchor> {
+            const auto strong = panels.lock();
+            return strong ? strong->anchor() : std::nullopt;
+        },
+        .palette =
+            [weak] {
+                const auto self = weak.lock();
+                return self && self->hub_ ? self->hub_->shell().palette() : CorvelleUI::HubPalette::day();
+            },
+        .isRecording =
+            [road] {
+                const auto strong = road.lock();
+                return strong && strong->isRecording();
+            },
+        .startRecording =
+            [road] {
+                if (const auto strong = road.lock()) {
+                    strong->startCall(std::nullopt);
+                }
+            },
+        .setRibbon =
+            [overlays = std::weak_ptr<FloatingOverlays>(overlays_)](
+                const std::optional<CorvelleUI::CallRibbonState>& ribbon) {
+                const auto strong = overlays.lock();
+                const auto& live = strong ? strong->liveTranscript() : nullptr;
+                if (live && live->selection()) {
+                    live->selection()->setRibbon(ribbon);
+                }
+            },
+        .offerShare =
+            [balloons = std::weak_ptr<CallBalloons>(calls_->balloons())](
+                const std::string& label, std::function<void()> share) {
+                if (const auto strong = balloons.lock()) {
+                    strong->offerShare(label, std::move(share));
+                }
+            },
+        .shared =
+            [balloons = std::weak_ptr<CallBalloons>(calls_->balloons())](
+                const std::string& label, std::function<void()> undo) {
+                if (const auto strong = balloons.lock()) {
+                    strong->shared(label, std::move(undo));
+                }
+            },
+        .undoFailed =
+            [balloons = std::weak_ptr<CallBalloons>(calls_->balloons())] {
+                if (const auto strong = balloons.lock()) {
+                    strong->undoFailed();
+                }
+            },
+        .showNotice = noticesOnCompanion(),
+        .nowMs = {},
+        .shareTargets =
+            [channels = std::weak_ptr<ChannelsArea>(channels_)] {
+                const auto strong = channels.lock();
+                return strong ? strong->shareTargets() : std::vector<CorvelleUI::ChannelShareTarget> {};
+            },
+        .setAdHocShareTargets =
+            [overlays = std::weak_ptr<FloatingOverlays>(overlays_)](std::vector<CorvelleUI::ChannelShareTarget> targets) {
+                const auto strong = overlays.lock();
+                const auto& live = strong ? strong->liveTranscript() : nullptr;
+                if (live && live->selection()) {
+                    live->selection()->setAdHocShareTargets(std::move(targets));
+                }
+            },
+        .makePresenceClient =
+            [channels = std::weak_ptr<ChannelsArea>(channels_)]() -> std::shared_ptr<ChannelsKit::ChannelRealtimeClient> {
+            const auto strong = channels.lock();
+            return strong ? strong->makePresenceClient() : nullptr;
+        },
+        .executor = executor_,
+        .mainQueue = mainQueue_,
+    });
+    keep("channel calls", channelCalls_);
+    const std::weak_ptr<ChannelCallsArea> channelCalls = channelCalls_;
+    calls_->balloons()->channelCallStarted = [channelCalls] {
+        if (const auto strong = channelCalls.lock()) {
+            strong->callStarted();
+        }
+    };
+    calls_->balloons()->channelCallStopped = [channelCalls] {
+        if (const auto strong = channelCalls.lock()) {
+            strong->callStopped();
+        }
+    };
+    calls_->balloons()->channelCallFinished
+        = [channelCalls](const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds) {
+              if (const auto strong = channelCalls.lock()) {
+                  strong->liveCallFinished(transcript, recordedAtWallMs, seconds);
+              }
+          };
+    if (const auto& live = overlays_ ? overlays_->liveTranscript() : nullptr) {
+        live->onRibbonPicked = [channelCalls](const QString& id) {
+            if (const auto strong = channelCalls.lock()) {
+                strong->ribbonPicked(id.toStdString());
+            }
+        };
+        live->onAdHocShare = [channelCalls](const QString& channelID, const QString& typeID) {
+            if (const auto strong = channelCalls.lock()) {
+                strong->adHocShare(channelID.toStdString(),
+                    typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
+            }
+        };
+    }
+    // A recording that starts by any road closes the sheet.
+    calls_->balloons()->dismissRecordForChannel = [area = std::weak_ptr<ChannelCallsArea>(channelCalls_)] {
+        if (const auto strong = area.lock()) {
+            strong->dismissRecordForChannel();
+        }
+    };
 }
 
 } // namespace CorvelleApp

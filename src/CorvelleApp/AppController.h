@@ -80,6 +80,7 @@ class SpeechServices;
 class SyncArea;
 class SettingsArea;
 class ChannelsArea;
+class ChannelCallsArea;
 
 // The application delegate: runs the launch sequence over one object per area of the program,
 // and answers what reaches the application from outside (URLs, a second start, quit). Each area
@@ -293,6 +294,9 @@ private:
     void startOnboarding();
     std::shared_ptr<CorvelleUI::OnboardingPresenter> onboardingPresenter_;
     std::shared_ptr<OnboardingArea> onboarding_;
+    // Calls recorded for a team channel: made after the calls, only when the channels exist.
+    void makeChannelCalls();
+    std::shared_ptr<ChannelCallsArea> channelCalls_;
 };
 
 } // namespace CorvelleApp

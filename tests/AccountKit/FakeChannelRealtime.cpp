@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -15,8 +16,8 @@ using Json = nlohmann::json;
 
 struct Joined {
     std::string joinRef;
-    // (table, "column=eq.value" or empty)
-    std::vector<std::pair<std::string, std::string>> inserts;
+    // (event "INSERT", "UPDATE" or "*", table, "column=eq.value" or empty)
+    std::vector<std::tuple<std::string, std::string, std::string>> changes;
     bool presence = false;
     std::optional<Json> tracked;
 };
@@ -121,9 +122,11 @@ public:
             Joined joined { .joinRef = parsed.value("join_ref", "") };
             const auto config = payload.value("config", Json::object());
             joined.presence = config.contains("presence");
-            for (const auto& change : config.value("postgres_changes", Json::array()))
-                if (change.value("event", "") == "INSERT" || change.value("event", "") == "*")
-                    joined.inserts.emplace_back(change.value("table", ""), change.value("filter", ""));
+            for (const auto& change : config.value("postgres_changes", Json::array())) {
+                const auto wanted = change.value("event", "");
+                if (wanted == "INSERT" || wanted == "UPDATE" || wanted == "*")
+                    joined.changes.emplace_back(wanted, change.value("table", ""), change.value("filter", ""));
+            }
             connection.topics[name] = std::move(joined);
             std::vector<WebSocketStep> steps { WebSocketStep::text(reply("ok", Json::object()).dump()) };
             return steps;
@@ -170,9 +173,14 @@ public:
         }
     }
 
-    void inserted(const std::string& table, const Json& row)
+    // An insert into "channel_messages", "channel_recordings" or "channel_tasks", or an update of
+    // a task ("INSERT" or "UPDATE"), to every joined filter of that event that matches the row.
+    void changed(const std::string& type, const std::string& table, const Json& row)
     {
-        if (table != "channel_messages" && table != "channel_recordings")
+        const bool delivered = type == "INSERT"
+            ? (table == "channel_messages" || table == "channel_recordings" || table == "channel_tasks")
+            : table == "channel_tasks";
+        if (!delivered)
             return;
         std::lock_guard lock(mutex);
         if (silent)
@@ -181,11 +189,12 @@ public:
             if (connection.ended)
                 continue;
             for (const auto& [name, joined] : connection.topics) {
-                for (const auto& [wanted, filter] : joined.inserts) {
-                    if (wanted != table || !filterMatches(filter, row))
+                for (const auto& [event, wanted, filter] : joined.changes) {
+                    if ((event != type && event != "*") || wanted != table || !filterMatches(filter, row))
                         continue;
-                    const Json data { { "schema", "public" }, { "table", table }, { "type", "INSERT" },
-                        { "commit_timestamp", row.value("created_at", "") }, { "record", row },
+                    const auto stamp = type == "UPDATE" ? row.value("updated_at", "") : row.value("created_at", "");
+                    const Json data { { "schema", "public" }, { "table", table }, { "type", type },
+                        { "commit_timestamp", stamp }, { "record", row },
                         { "columns", Json::array() }, { "errors", nullptr } };
                     server.send(index,
                         { WebSocketStep::text(frame("realtime:" + name, "postgres_changes",
@@ -205,8 +214,12 @@ FakeChannelRealtime::FakeChannelRealtime(
         return impl->handle(connection, message);
     });
     impl_->server.onEnd([impl = impl_.get()](std::size_t connection) { impl->ended(connection); });
-    tables.onInsert(
-        [impl = impl_.get()](const std::string& table, const nlohmann::json& row) { impl->inserted(table, row); });
+    tables.onInsert([impl = impl_.get()](const std::string& table, const nlohmann::json& row) {
+        impl->changed("INSERT", table, row);
+    });
+    tables.onUpdate([impl = impl_.get()](const std::string& table, const nlohmann::json& row) {
+        impl->changed("UPDATE", table, row);
+    });
 }
 
 FakeChannelRealtime::~FakeChannelRealtime()

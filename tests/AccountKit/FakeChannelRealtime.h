@@ -18,8 +18,9 @@ class FakeChannelTables;
 // "1.0.0" frames, written here from the wire format alone.
 // - "phx_join" checks the token and the membership ("channel:<id>" of that channel, "call:<id>"
 //   of the session's channel) and answers "ok", or "error" when either fails;
-// - an insert into "channel_messages" or "channel_recordings" goes as "postgres_changes" to every
-//   joined topic whose "…=eq.…" filter matches the row;
+// - an insert into "channel_messages", "channel_recordings" or "channel_tasks", and an update of a
+//   "channel_tasks" row (a soft delete too), goes as "postgres_changes" with its "type" to every
+//   joined topic with a filter of that event ("*" takes both) whose "…=eq.…" matches the row;
 // - a presence "track" gives "presence_state" to the tracker and a "presence_diff" join to the
 //   others on the topic; a socket that ends gives its leave;
 // - a "heartbeat" on "phoenix" is answered.

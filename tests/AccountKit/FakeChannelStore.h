@@ -38,6 +38,7 @@ public:
     // (kind of claim, key) → the claimant, until confirmed.
     std::map<std::string, std::string> claims;
     std::vector<std::function<void(const std::string&, const Json&)>> insertListeners;
+    std::vector<std::function<void(const std::string&, const Json&)>> updateListeners;
     std::vector<Request> seen;
 
     std::size_t failCount = 0;
@@ -76,6 +77,8 @@ public:
 
     // Set by the handlers that stored rows, told to the listeners once the lock is let go.
     std::vector<std::pair<std::string, Json>> pendingInserts;
+    // The rows a REST update changed, as stored after it, told the same way.
+    std::vector<std::pair<std::string, Json>> pendingUpdates;
 };
 
 // Whether a row passes the PostgREST filters of a query (the items other than select, order,

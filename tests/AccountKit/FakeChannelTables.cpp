@@ -227,7 +227,9 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
         bool cut = false;
         std::optional<std::string> replaced;
         std::vector<std::pair<std::string, Json>> inserted;
+        std::vector<std::pair<std::string, Json>> updated;
         std::vector<std::function<void(const std::string&, const Json&)>> listeners;
+        std::vector<std::function<void(const std::string&, const Json&)>> changeListeners;
         Reply reply;
         {
             std::unique_lock lock(mutex);
@@ -248,15 +250,19 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
                     reply = error(401, "PGRST301", "JWT expired");
                 } else {
                     pendingInserts.clear();
+                    pendingUpdates.clear();
                     reply = (this->*handler)(request, name, *user);
                     inserted = std::move(pendingInserts);
+                    updated = std::move(pendingUpdates);
                     pendingInserts.clear();
+                    pendingUpdates.clear();
                     if (reply.status >= 200 && reply.status < 300)
                         replaced = std::exchange(replacement, std::nullopt);
                 }
             }
             cut = std::exchange(cutNext, false);
             listeners = insertListeners;
+            changeListeners = updateListeners;
             if (std::exchange(holdNext, false)) {
                 held = true;
                 const auto generation = releases;
@@ -267,6 +273,9 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
         }
         for (const auto& [table, row] : inserted)
             for (const auto& listener : listeners)
+                listener(table, row);
+        for (const auto& [table, row] : updated)
+            for (const auto& listener : changeListeners)
                 listener(table, row);
         if (replaced) {
             reply.body = *replaced;
@@ -439,6 +448,7 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::update(
         for (const auto& [key, value] : changes.items())
             (*row)[key] = value;
         written.push_back(*row);
+        pendingUpdates.emplace_back(table, *row);
     }
     if (wantsRepresentation(request))
         return json(200, written);
@@ -516,6 +526,12 @@ void FakeChannelTables::onInsert(std::function<void(const std::string& table, co
 {
     std::lock_guard lock(impl_->mutex);
     impl_->insertListeners.push_back(std::move(listener));
+}
+
+void FakeChannelTables::onUpdate(std::function<void(const std::string& table, const Json& row)> listener)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->updateListeners.push_back(std::move(listener));
 }
 
 void FakeChannelTables::failNext(std::size_t count, int status, std::string body)

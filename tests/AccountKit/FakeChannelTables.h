@@ -60,6 +60,9 @@ public:
     // Called after every stored insert (REST or procedure), with the table and the row; runs on
     // the server thread that stored it.
     void onInsert(std::function<void(const std::string& table, const Json& row)> listener);
+    // Called after every REST update, once per changed row as stored after it (a soft delete is
+    // one); runs on the server thread that stored it.
+    void onUpdate(std::function<void(const std::string& table, const Json& row)> listener);
 
     // Faults, each for the replies after the call.
     void failNext(std::size_t count, int status, std::string body = {});

@@ -361,6 +361,90 @@ TEST_F(RealtimeTest, ReadsBinaryFramesAsTextAndDropsJunkAndOtherChanges)
     EXPECT_EQ(feed.states().back(), State::connected);
 }
 
+TEST_F(RealtimeTest, DeliversTaskInsertsAndUpdatesInAnyCaseWithTheirSoftDeleteAndDropsTheRest)
+{
+    RealtimeUser feed(fixture, alice, executor);
+    feed.client->start({ channelTopic(channel) });
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return has(feed.states(), State::connected); }));
+    const auto frameOf = [&](const char* type, const char* table, Json record) {
+        return Json { { "event", "postgres_changes" }, { "topic", "realtime:channel:" + channel },
+            { "payload", { { "data", { { "type", type }, { "table", table }, { "record", std::move(record) } } } } } }
+            .dump();
+    };
+    const auto task = [&](const char* id, const char* title) {
+        return Json { { "id", id }, { "channel_id", channel }, { "title", title }, { "status", "doing" },
+            { "position", 2 } };
+    };
+    struct Case {
+        const char* type;
+        const char* table;
+        Json record;
+        // The task id told, and whether deleted; none when the frame must be dropped.
+        std::optional<std::pair<std::string, bool>> told;
+    };
+    auto deleted = task("t3", "Gone");
+    deleted["deleted_at"] = "2026-12-15T10:00:00Z";
+    auto nullDeleted = task("t4", "Kept");
+    nullDeleted["deleted_at"] = nullptr;
+    auto untitled = task("t5", "x");
+    untitled.erase("title");
+    const std::vector<Case> cases {
+        { "INSERT", "channel_tasks", task("t1", "New"), std::pair(std::string("t1"), false) },
+        { "update", "channel_tasks", task("t2", "Renamed"), std::pair(std::string("t2"), false) },
+        { "Update", "channel_tasks", deleted, std::pair(std::string("t3"), true) },
+        { "UPDATE", "channel_tasks", nullDeleted, std::pair(std::string("t4"), false) },
+        { "DELETE", "channel_tasks", task("t6", "Deleted row"), std::nullopt },
+        { "UPDATE", "channel_pages", task("t7", "Other table"), std::nullopt },
+        { "INSERT", "channel_tasks", untitled, std::nullopt },
+    };
+    std::vector<std::pair<std::string, bool>> expected;
+    for (const auto& item : cases) {
+        realtime.sendText(0, frameOf(item.type, item.table, item.record));
+        if (item.told)
+            expected.push_back(*item.told);
+    }
+    // A message after them all: once it is here, every frame before it has been read.
+    realtime.sendText(0, frameOf("INSERT", "channel_messages",
+                             { { "id", "m1" }, { "channel_id", channel }, { "user_id", "u" }, { "content", "end" } }));
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return feed.messages().size() == 1; }));
+    std::vector<std::pair<std::string, bool>> told;
+    for (const auto& [row, gone] : feed.tasks())
+        told.emplace_back(row.id, gone);
+    EXPECT_EQ(told, expected);
+    ASSERT_FALSE(feed.tasks().empty());
+    EXPECT_EQ(feed.tasks()[0].first.title, "New");
+    EXPECT_EQ(feed.tasks()[0].first.status, ChannelTaskStatus::doing);
+    EXPECT_EQ(feed.tasks()[0].first.position, 2);
+}
+
+TEST_F(RealtimeTest, HearsAnotherMembersTaskInsertUpdateAndSoftDeleteFromTheBackend)
+{
+    auto& bob = fixture.user("bob@example.com");
+    const auto shared = fixture.channelOf(alice, { &bob });
+    const auto other = fixture.channelOf(alice);
+    RealtimeUser feed(fixture, alice, executor);
+    feed.client->start({ channelTopic(shared) });
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return has(feed.states(), State::connected); }));
+
+    // Another channel's task never reaches this topic.
+    alice.client->createTask(other, "Elsewhere", ChannelTaskStatus::todo, std::nullopt, std::nullopt, 0);
+    const auto created
+        = bob.client->createTask(shared, "Book the venue", ChannelTaskStatus::todo, std::nullopt, std::nullopt, 0);
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return feed.tasks().size() == 1; }));
+    EXPECT_EQ(feed.tasks()[0], std::pair(created, false));
+
+    const auto moved = bob.client->updateTask(created.id, TaskPatch { .status = ChannelTaskStatus::done });
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return feed.tasks().size() == 2; }));
+    EXPECT_EQ(feed.tasks()[1], std::pair(moved, false));
+
+    bob.client->deleteTask(created.id);
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return feed.tasks().size() == 3; }));
+    EXPECT_EQ(feed.tasks()[2].first.id, created.id);
+    EXPECT_TRUE(feed.tasks()[2].second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(feed.tasks().size(), 3U);
+}
+
 TEST_F(RealtimeTest, WithoutTimersRecordsAReconnectThatNeverRuns)
 {
     RealtimeUser feed(fixture, alice, executor, /*schedulesTimers=*/false);

@@ -336,4 +336,32 @@ TEST(ChannelsClient, SendsNoRequestForAnEmptyListOfAnalyses)
     EXPECT_TRUE(fixture.sent().empty());
 }
 
+TEST(ChannelsClient, AsksForAHundredAnalysesAtATimeAndKeepsTheRowsInTheOrderAsked)
+{
+    ChannelsFixture fixture;
+    auto& alice = fixture.user("alice@example.com");
+    const auto channelID = fixture.channelOf(alice);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 250; ++i) {
+        ids.push_back("00000000-0000-4000-8000-" + std::to_string(100000000000 + i));
+    }
+    // Two real calls, one in the first hundred and one in the last fifty, analysed.
+    for (const auto position : { 205, 5 }) {
+        const auto session = alice.client->createSession(channelID, std::nullopt, std::nullopt, "Call", "channel", {});
+        ASSERT_TRUE(alice.client->claimAnalysisEnrich(session.id, "h", std::string("S" + std::to_string(position)),
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+        ids[position] = session.id;
+    }
+    fixture.clearSent();
+    const auto rows = alice.client->fetchAnalyses(ids);
+    const auto sent = fixture.sent();
+    ASSERT_EQ(sent.size(), 3u);
+    for (const auto& request : sent) {
+        EXPECT_LT(request.url.string().size(), 8192u);
+    }
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].summary, "S5");
+    EXPECT_EQ(rows[1].summary, "S205");
+}
+
 } // namespace

@@ -38,6 +38,10 @@ RealtimeUser::RealtimeUser(ChannelsFixture& fixture, ChannelsFixture::User& user
         std::lock_guard lock(mutex_);
         recordings_.push_back(recording);
     });
+    client->setOnTaskChange([this](const ChannelTask& task, bool deleted) {
+        std::lock_guard lock(mutex_);
+        tasks_.emplace_back(task, deleted);
+    });
     client->setOnPresence([this](const std::vector<PresenceEntry>& entries) {
         std::lock_guard lock(mutex_);
         presence_ = entries;
@@ -50,6 +54,7 @@ RealtimeUser::~RealtimeUser()
     client->setConnectionState(nullptr);
     client->setOnMessageInsert(nullptr);
     client->setOnRecordingInsert(nullptr);
+    client->setOnTaskChange(nullptr);
     client->setOnPresence(nullptr);
     settle();
     client.reset();
@@ -83,6 +88,12 @@ std::vector<ChannelRecording> RealtimeUser::recordings() const
 {
     std::lock_guard lock(mutex_);
     return recordings_;
+}
+
+std::vector<std::pair<ChannelTask, bool>> RealtimeUser::tasks() const
+{
+    std::lock_guard lock(mutex_);
+    return tasks_;
 }
 
 std::vector<PresenceEntry> RealtimeUser::presence() const
@@ -122,7 +133,10 @@ bool RealtimeUser::eventually(const std::function<bool()>& condition, std::chron
 RealtimeTopic channelTopic(const std::string& channelID, const std::optional<std::string>& sessionID)
 {
     RealtimeTopic topic { "channel:" + channelID,
-        { { "INSERT", "public", "channel_messages", "channel_id=eq." + channelID } }, false };
+        { { "INSERT", "public", "channel_messages", "channel_id=eq." + channelID },
+            { "INSERT", "public", "channel_tasks", "channel_id=eq." + channelID },
+            { "UPDATE", "public", "channel_tasks", "channel_id=eq." + channelID } },
+        false };
     if (sessionID)
         topic.postgresChanges.push_back({ "INSERT", "public", "channel_recordings", "session_id=eq." + *sessionID });
     return topic;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChannelsKit/ChannelRealtimeClient.h"
@@ -29,6 +30,8 @@ struct RealtimeUser {
     std::vector<ChannelsKit::RealtimeConnectionState> states() const;
     std::vector<ChannelsKit::ChannelMessage> messages() const;
     std::vector<ChannelsKit::ChannelRecording> recordings() const;
+    // Each task change told: the row and whether it was deleted.
+    std::vector<std::pair<ChannelsKit::ChannelTask, bool>> tasks() const;
     // The last presence list told.
     std::vector<ChannelsKit::PresenceEntry> presence() const;
     int identityFetches() const;
@@ -52,9 +55,11 @@ private:
     std::vector<ChannelsKit::RealtimeConnectionState> states_;
     std::vector<ChannelsKit::ChannelMessage> messages_;
     std::vector<ChannelsKit::ChannelRecording> recordings_;
+    std::vector<std::pair<ChannelsKit::ChannelTask, bool>> tasks_;
     std::vector<ChannelsKit::PresenceEntry> presence_;
 };
 
+// A channel page's topic: its messages, its tasks' inserts and updates, and the open call's sides.
 ChannelsKit::RealtimeTopic channelTopic(const std::string& channelID, const std::optional<std::string>& sessionID = {});
 ChannelsKit::RealtimeTopic callTopic(const std::string& sessionID);
 

@@ -144,3 +144,44 @@ TEST(GhostTheme, HoldsTheTokensOfTheBalloonSurface)
     EXPECT_EQ(GhostTheme::cornerRadius(), 22);
     EXPECT_NEAR(GhostTheme::shade(GhostTheme::ink(), GhostTheme::closeInk()).alphaF(), 0.4, 0.01);
 }
+
+TEST(GhostTheme, EveryChannelPageSymbolDrawsInkOfItsOwn)
+{
+    FontApplication app;
+    QFont font(GhostTheme::symbolFontFamily());
+    font.setPixelSize(24);
+    const auto picture = [&font](const std::string& name) {
+        const QString glyph = GhostTheme::glyph(QString::fromStdString(name));
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        if (glyph.size() != 1 || !QFontMetrics(font).inFontUcs4(glyph.at(0).unicode())) {
+            return image;
+        }
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, glyph);
+        return image;
+    };
+    const auto ink = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    std::vector<std::pair<std::string, QImage>> drawn;
+    for (const std::string name : { "number", "sparkles", "arrow.clockwise", "chevron.left", "chevron.right",
+             "chevron.down", "video.fill", "plus.circle", "person.2", "envelope", "square.grid.2x2", "camera.aperture",
+             "slider.horizontal.3", "doc.text.magnifyingglass", "exclamationmark.triangle", "pencil", "trash",
+             "chevron.up.chevron.down", "circle", "square.and.arrow.down" }) {
+        const QImage image = picture(name);
+        EXPECT_GT(ink(image), 12) << name;
+        for (const auto& [earlierName, earlier] : drawn) {
+            EXPECT_NE(earlier, image) << name << " draws like " << earlierName;
+        }
+        drawn.emplace_back(name, image);
+    }
+}

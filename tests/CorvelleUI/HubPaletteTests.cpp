@@ -1,6 +1,7 @@
 #include "CorvelleUI/Hub/HubPalette.h"
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -155,4 +156,37 @@ TEST(HubPalette, ShowsEveryTokenToViewsAsAReadOnlyProperty)
     const QMetaProperty screens = meta.property(meta.indexOfProperty("screensBlobs"));
     EXPECT_FALSE(screens.readOnGadget(&day).toBool());
     EXPECT_TRUE(screens.readOnGadget(&HubPalette::night()).toBool());
+}
+
+TEST(HubPalette, ColoursAMeetingTypeByItsExactTokenAndEveryOtherOneRoyal)
+{
+    for (const HubPalette* palette : { &HubPalette::day(), &HubPalette::night() }) {
+        struct Case {
+            const char* token;
+            QColor colour;
+        };
+        for (const Case& c : { Case { "royal", palette->royal }, Case { "plum", rgb(0.56, 0.36, 0.72) },
+                 Case { "gold", rgb(0.85, 0.62, 0.22) }, Case { "teal", rgb(0.2, 0.62, 0.6) },
+                 Case { "rose", rgb(0.85, 0.38, 0.5) }, Case { "sage", rgb(0.45, 0.62, 0.45) },
+                 Case { "Plum", palette->royal }, Case { " gold", palette->royal }, Case { "", palette->royal },
+                 Case { "crimson", palette->royal } }) {
+            EXPECT_EQ(palette->meetingTypeColor(QString::fromUtf8(c.token)), c.colour)
+                << c.token << (palette->isDark ? " by night" : " by day");
+        }
+    }
+    // The night's royal is its own, not the day's.
+    EXPECT_EQ(HubPalette::night().meetingTypeColor("royal"), HubPalette::night().royal);
+}
+
+TEST(HubPalette, GroupsCountsWithAmericanThousandsSeparatorsAndWritesOtherValuesAsTheyAre)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : { Case { 0, "0" }, Case { 999, "999" }, Case { 1000, "1,000" }, Case { 12345, "12,345" },
+             Case { -1234567, "-1,234,567" }, Case { 2.5, "2.5" } }) {
+        EXPECT_EQ(CorvelleUI::HubPalettes::groupedNumberString(c.value).toStdString(), c.text) << c.value;
+    }
+    EXPECT_EQ(CorvelleUI::HubPalettes::groupedNumberString(std::numeric_limits<double>::infinity()).toStdString(), "inf");
 }

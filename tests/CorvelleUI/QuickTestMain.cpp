@@ -33,6 +33,11 @@
 #include "OnboardingViewFixtures.h"
 #include "MissionsViewFixtures.h"
 #include "ModesViewFixtures.h"
+#include "ChannelPageViewFixtures.h"
+#include "ChannelChatFixtures.h"
+#include "ChannelSettingsViewFixtures.h"
+#include "RecordForChannelViewFixtures.h"
+#include "TaskViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -308,6 +313,11 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("livePanels"), &livePanels_);
         engine->rootContext()->setContextProperty(QStringLiteral("modesFixtures"), &modesFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("onboardingFixtures"), &onboardingFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("channelPageFixtures"), &channelPageFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("channelChatFixtures"), &channelChatFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("channelSettingsFixtures"), &channelSettingsFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("recordForChannelFixtures"), &recordForChannelFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("taskFixtures"), &taskFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -333,6 +343,11 @@ private:
     LivePanels livePanels_;
     ModesFixtures modesFixtures_;
     OnboardingFixtures onboardingFixtures_;
+    ChannelPageFixtures channelPageFixtures_;
+    ChannelChatFixtures channelChatFixtures_;
+    ChannelSettingsFixtures channelSettingsFixtures_;
+    RecordForChannelFixtures recordForChannelFixtures_;
+    TaskFixtures taskFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

@@ -1,9 +1,13 @@
 #include "CorvelleApp/Channels/ChannelsArea.h"
 
+#include "ChannelsKit/ChannelCallSummary.h"
+#include "ChannelsKit/ChannelLensResolver.h"
 #include "ChannelsKit/ChannelRealtimeClient.h"
 #include "CorvelleApp/Channels/ChannelLocalSettings.h"
 #include "CorvelleApp/Desktop/ActionServices.h"
 #include "CorvelleApp/Google/GoogleArea.h"
+#include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleUI/Settings/UserEmailStore.h"
 #include "Support/Log.h"
@@ -39,6 +43,16 @@ ChannelsArea::ChannelsArea(Dependencies dependencies)
         }
         return transport ? askOnce(*transport, systemPrompt, prompt, stop) : std::nullopt;
     };
+    callbacks.enrich = [chat = chat_, client = client_](const ChannelsKit::WovenTranscript& weave,
+                           const std::optional<ChannelsKit::MeetingType>& meetingType,
+                           std::stop_token stop) -> std::optional<CorvelleUI::CallEnrichment> {
+        std::shared_ptr<VoiceClient::ChatTransport> transport;
+        {
+            std::lock_guard lock(chat->mutex);
+            transport = chat->chat;
+        }
+        return transport ? enrichSharedCall(*client, *transport, weave, meetingType, stop) : std::nullopt;
+    };
     // Called on the executor by the page: the mail client takes a moment to open.
     callbacks.sendEmail = [mail = mail_](const ZibboCore::EmailDraft& draft, const std::optional<std::string>& sender) {
         std::shared_ptr<EmailComposing> composer;
@@ -71,6 +85,20 @@ ChannelsArea::ChannelsArea(Dependencies dependencies)
             .clock = clock,
             .executor = executor,
         }));
+    };
+    presenceFactory_ = [identity = dependencies.identityProvider,
+                           url = ChannelsKit::ChannelRealtimeClient::makeSocketURL(
+                               dependencies.realtimeBaseURL.value_or(dependencies.config.baseURL),
+                               dependencies.config.publishableKey),
+                           clock = dependencies.clock, executor = dependencies.executor] {
+        return ChannelsKit::ChannelRealtimeClient::create({
+            .identity = identity,
+            .socketURL = url,
+            .heartbeatInterval = 30,
+            .joinTimeout = 10,
+            .clock = clock,
+            .executor = executor,
+        });
     };
     if (const auto& google = dependencies.google) {
         const std::weak_ptr<GoogleArea> weak = google;
@@ -198,6 +226,69 @@ std::optional<std::string> ChannelsArea::askOnce(
         Support::Log::error("Channel ask failed: {}", error.what());
         return std::nullopt;
     }
+}
+
+std::optional<CorvelleUI::CallEnrichment> ChannelsArea::enrichSharedCall(ChannelsKit::ChannelsService& service,
+    VoiceClient::ChatTransport& chat, const ChannelsKit::WovenTranscript& weave,
+    const std::optional<ChannelsKit::MeetingType>& meetingType, std::stop_token stop)
+{
+    const auto ref = meetingType ? meetingType->lensRef : std::nullopt;
+    std::vector<ChannelsKit::ChannelLens> lenses;
+    if (meetingType && ChannelsKit::ChannelLensResolver::isCustomRef(ref)) {
+        try {
+            lenses = service.listLenses(meetingType->channelID, stop);
+        } catch (const std::exception& error) {
+            // The summary is still worth having without the channel's own lens.
+            Support::Log::error("Corvelle channels: the channel's lenses could not be listed: {}", error.what());
+        }
+    }
+    const auto [instructions, playbook] = ChannelsKit::ChannelLensResolver::resolve(ref, lenses, meetingType);
+    const auto prompt = ChannelsKit::ChannelCallSummary::summaryPrompt(weave.lines, instructions, playbook);
+    try {
+        const auto turn
+            = chat.agentTurn({ VoiceClient::AgentMessage(VoiceClient::AgentMessage::Role::user, prompt) }, {}, stop);
+        if (!turn.isContent() || turn.text().empty()) {
+            return std::nullopt;
+        }
+        const auto reply = ChannelsKit::ChannelCallSummary::parseSummaryReply(turn.text());
+        return CorvelleUI::CallEnrichment { reply.summary, reply.note, reply.performance };
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle channels: the call's analysis failed: {}", error.what());
+        return std::nullopt;
+    }
+}
+
+ChannelsArea::AnalysisOverrideRelay ChannelsArea::onAnalysisOverride() const
+{
+    return [weak = std::weak_ptr<CorvelleUI::ChannelsViewModel>(viewModel_)](const std::string& channelID,
+               const std::string& sessionID, const std::optional<std::string>& visibility,
+               const std::optional<std::vector<std::string>>& viewers, const std::optional<std::string>& subject) {
+        const auto list = weak.lock();
+        if (!list) {
+            return;
+        }
+        const auto channel = list->channelWithID(channelID);
+        if (!channel) {
+            return;
+        }
+        list->pageViewModel(*channel)->callsViewModel()->setAnalysisOverride(sessionID, visibility, viewers, subject);
+    };
+}
+
+ChannelsArea::AnalysisRequestRelay ChannelsArea::onRequestAnalysis() const
+{
+    return [weak = std::weak_ptr<CorvelleUI::ChannelsViewModel>(viewModel_)](
+               const std::string& channelID, const std::string& sessionID) {
+        const auto list = weak.lock();
+        if (!list) {
+            return;
+        }
+        const auto channel = list->channelWithID(channelID);
+        if (!channel) {
+            return;
+        }
+        list->pageViewModel(*channel)->callsViewModel()->analyzeSession(sessionID);
+    };
 }
 
 } // namespace CorvelleApp

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "AccountKit/SupabaseConfig.h"
+#include "ChannelsKit/ChannelRealtimeClient.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "Support/Http.h"
 #include "Support/Observable.h"
 #include "Support/Subscription.h"
 #include "CorvelleUI/Channels/Agenda/AgendaServices.h"
+#include "CorvelleUI/Channels/ChannelPageTypes.h"
 #include "CorvelleUI/Channels/ChannelShareTarget.h"
 #include "CorvelleUI/Hub/AccountModel.h"
 
@@ -91,9 +97,35 @@ public:
     static CorvelleUI::AgendaCalendarScheduling agendaCalendar(std::weak_ptr<GoogleArea> google);
     static CorvelleUI::AgendaContactsProviding agendaContacts(std::weak_ptr<GoogleArea> google);
 
+    // A new realtime client of the backend's realtime service, for one recorded call's presence
+    // (heartbeat 30 s, join timeout 10 s, the accounts' token).
+    std::shared_ptr<ChannelsKit::ChannelRealtimeClient> makePresenceClient() const
+    {
+        return presenceFactory_ ? presenceFactory_() : nullptr;
+    }
+
     // One agent turn of the persona and the prompt, without tools; none on any failure.
     static std::optional<std::string> askOnce(VoiceClient::ChatTransport& chat, const std::string& systemPrompt,
         const std::string& prompt, std::stop_token stop);
+
+    // The analysis of a shared call: the channel's lenses (listed only for a custom lens, none
+    // when they cannot be listed), the lens resolved for the meeting type, the summary prompt and
+    // one turn of the chat without tools. None when the turn fails, asks for tools or is empty.
+    // Blocking; called on the executor, touches nothing but the two services.
+    static std::optional<CorvelleUI::CallEnrichment> enrichSharedCall(ChannelsKit::ChannelsService& service,
+        VoiceClient::ChatTransport& chat, const ChannelsKit::WovenTranscript& weave,
+        const std::optional<ChannelsKit::MeetingType>& meetingType, std::stop_token stop);
+
+    // The recording's two requests to a channel's calls tab, for its coordinator to hold. Each
+    // holds the channel list weakly, drops a channel that is not listed, and otherwise builds (or
+    // takes) the channel's page and calls models: the first stores the analysis choices of a
+    // recorded call, the second starts that session's analysis without keeping it. UI thread.
+    using AnalysisOverrideRelay = std::function<void(const std::string& channelID, const std::string& sessionID,
+        const std::optional<std::string>& visibility, const std::optional<std::vector<std::string>>& viewers,
+        const std::optional<std::string>& subject)>;
+    using AnalysisRequestRelay = std::function<void(const std::string& channelID, const std::string& sessionID)>;
+    AnalysisOverrideRelay onAnalysisOverride() const;
+    AnalysisRequestRelay onRequestAnalysis() const;
 
 private:
     struct ChatHolder {
@@ -112,6 +144,7 @@ private:
     std::shared_ptr<CorvelleUI::ChannelsViewModel> viewModel_;
     std::optional<bool> signedIn_;
     Support::Subscription phaseSink_;
+    std::function<std::shared_ptr<ChannelsKit::ChannelRealtimeClient>()> presenceFactory_;
 };
 
 } // namespace CorvelleApp

@@ -46,6 +46,8 @@ GhostMenuArea::GhostMenuArea(Dependencies dependencies)
         .frontmost = std::make_shared<FrontmostBesideOwnWindows>(std::move(dependencies.frontmost)),
         .openHub = std::move(dependencies.openHub),
         .openModes = std::move(dependencies.openModes),
+        .hasChannels = std::move(dependencies.hasChannels),
+        .onRecordForChannel = std::move(dependencies.recordForChannel),
         .onTalkToZibbo = std::move(dependencies.talkToZibbo),
         .ghostName = std::move(dependencies.ghostName),
         .previewMovesArmed = std::move(dependencies.previewMovesArmed),

@@ -39,6 +39,9 @@ public:
         std::function<void(PreviewMove)> onPreviewMove;
         // The screen-sharing choice, held weakly (none: hidden from the menu's reading).
         std::shared_ptr<CorvelleUI::ShareVisibilityModel> shareVisibility;
+        // The user has channels, and "Record for #channel…" opens the record-for-channel sheet.
+        std::function<bool()> hasChannels;
+        std::function<void()> recordForChannel;
         // The dictation coordinator's last text.
         std::function<std::optional<std::string>()> lastDictation;
         // The recovery panel's clipboard, and its panel for a copy that failed.

@@ -208,15 +208,16 @@ void LiveTranscriptOverlay::buildContent(const QString& notes, std::shared_ptr<Q
                  self.onNoteNow();
              }
          }) },
-        // The meeting ribbon and the ad-hoc share come with the channel call glue.
-        { "ribbonPicked",
-            [](const QString&, const QString&) {
-                Support::Log::info("Corvelle live panel: ribbon pick waits for channels");
-            } },
-        { "adHocShare",
-            [](const QString&, const QString&) {
-                Support::Log::info("Corvelle live panel: ad-hoc share waits for channels");
-            } },
+        { "ribbonPicked", action([](LiveTranscriptOverlay& self, const QString& id, const QString&) {
+             if (self.onRibbonPicked) {
+                 self.onRibbonPicked(id);
+             }
+         }) },
+        { "adHocShare", action([](LiveTranscriptOverlay& self, const QString& channelID, const QString& typeID) {
+             if (self.onAdHocShare) {
+                 self.onAdHocShare(channelID, typeID);
+             }
+         }) },
     };
     content.lenses = [weak] {
         auto self = weak.lock();

@@ -75,6 +75,10 @@ public:
     std::function<void(std::optional<QString>)> onLensPicked;
     std::function<void(const QString&, std::function<void(std::optional<QString>)>)> onEnhanceNotes;
     std::function<void()> onNoteNow;
+    // The ribbon's pick: a meeting's id, or empty for "Not this meeting?".
+    std::function<void(const QString&)> onRibbonPicked;
+    // The band's "Share to #channel": the channel's id and the meeting type's (empty: none).
+    std::function<void(const QString& channelID, const QString& meetingTypeID)> onAdHocShare;
     std::function<bool()> shareVisible;
     std::function<void()> onToggleShareVisibility;
     std::function<void(std::optional<Support::Rect>)> onExpansionChanged;

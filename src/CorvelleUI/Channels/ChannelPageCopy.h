@@ -10,6 +10,7 @@ inline constexpr const char* couldNotLoad = "Couldn't load this channel.";
 inline constexpr const char* pickAssignee = "Pick an assignee.";
 inline constexpr const char* somethingWentWrong = "Something went wrong — please try again.";
 inline constexpr const char* couldNotOpenComposer = "Couldn't open the email composer.";
+inline constexpr const char* taskDeletedElsewhere = "Someone else deleted this task.";
 inline constexpr const char* zibboMentionCaption = "Ask the channel";
 inline constexpr const char* zibboName = "Zibbo";
 inline constexpr const char* zibboThinking = "Zibbo is thinking…";

@@ -174,6 +174,8 @@ void ChannelPageViewModel::reloadMessagesAndTasks(std::shared_ptr<ChannelPageVie
             messageModel_->resetRows(std::move(*listed.value));
             setHasOlderMessages(static_cast<std::int64_t>(messages().size()) >= messagePageSize);
             messagesJustFetched_ = true;
+            // A re-list still under way is older than this list.
+            ++taskListGeneration_;
             const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
             flow.run(self,
                 [service = service_, channelID = channel_.id](std::stop_token stop) {
@@ -186,6 +188,7 @@ void ChannelPageViewModel::reloadMessagesAndTasks(std::shared_ptr<ChannelPageVie
                         return;
                     }
                     tasks_ = std::move(*listed.value);
+                    Q_EMIT tasksChanged();
                     setPhase(ChannelsLoadPhase::loaded);
                     hasLoaded_ = true;
                     loadSeen(std::move(self), settings.seen);
@@ -204,6 +207,7 @@ void ChannelPageViewModel::refresh()
         cancelRealtimeRestart();
         restartRealtimeClient();
     }
+    ++taskListGeneration_;
     struct Fetched {
         Outcome<std::vector<ChannelMember>> members;
         Outcome<std::vector<ChannelMessage>> messages;
@@ -228,6 +232,7 @@ void ChannelPageViewModel::refresh()
             }
             if (fetched.tasks.ok()) {
                 tasks_ = std::move(*fetched.tasks.value);
+                Q_EMIT tasksChanged();
             }
             setIsRefreshing(false);
             markSeenOrRecount();
@@ -251,13 +256,14 @@ void ChannelPageViewModel::storeMessagePage(std::vector<ChannelMessage> page)
 
 void ChannelPageViewModel::loadOlderMessages()
 {
-    if (!service_ || messages().empty() || !hasOlderMessages_) {
+    if (!service_ || messages().empty() || !hasOlderMessages_ || loadingOlderMessages_) {
         return;
     }
     const auto& oldest = messages().front();
     if (!oldest.createdAt) {
         return;
     }
+    loadingOlderMessages_ = true;
     const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
     flow.run(shared_from_this(),
         [service = service_, channelID = channel_.id, createdAt = *oldest.createdAt, id = oldest.id](
@@ -265,6 +271,7 @@ void ChannelPageViewModel::loadOlderMessages()
             return attempt([&] { return service->listMessagesBefore(channelID, createdAt, id, messagePageSize, stop); });
         },
         [this, before = oldest.id](Outcome<std::vector<ChannelMessage>> older) {
+            loadingOlderMessages_ = false;
             if (!older.ok()) {
                 return;
             }

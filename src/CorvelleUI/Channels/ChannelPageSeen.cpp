@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "Support/Sleeper.h"
@@ -89,6 +90,10 @@ std::vector<ChannelsKit::RealtimeTopic> ChannelPageViewModel::realtimeTopics() c
     ChannelsKit::RealtimeTopic topic { .name = "channel:" + channel_.id };
     topic.postgresChanges.push_back(
         { .event = "INSERT", .schema = "public", .table = "channel_messages", .filter = "channel_id=eq." + channel_.id });
+    for (const char* event : { "INSERT", "UPDATE" }) {
+        topic.postgresChanges.push_back(
+            { .event = event, .schema = "public", .table = "channel_tasks", .filter = "channel_id=eq." + channel_.id });
+    }
     if (openRecordingSessionID_) {
         topic.postgresChanges.push_back({ .event = "INSERT",
             .schema = "public",
@@ -122,6 +127,13 @@ void ChannelPageViewModel::startRealtime()
         mainQueue->post([weak, recording] {
             if (const auto self = weak.lock()) {
                 self->recordingArrived(recording);
+            }
+        });
+    });
+    realtime_->setOnTaskChange([weak, mainQueue](const ChannelsKit::ChannelTask& task, bool deleted) {
+        mainQueue->post([weak, task, deleted] {
+            if (const auto self = weak.lock()) {
+                self->handleTaskChange(task, deleted);
             }
         });
     });
@@ -178,7 +190,15 @@ void ChannelPageViewModel::connectionChanged(RealtimeConnectionState state)
         setRealtimeDegraded(false);
         restartDelay_ = firstRestartDelay;
         cancelRealtimeRestart();
+        // Read before the messages' catch-up takes the mark: a reload has just listed the tasks too.
+        if (!messagesJustFetched_) {
+            relistTasks();
+        }
         catchUpMissedMessages();
+        // Sides shared while the feed was away never come through it either.
+        if (calls_) {
+            calls_->relistOpenSides();
+        }
         break;
     case RealtimeConnectionState::degraded:
         setRealtimeDegraded(true);

@@ -2,6 +2,8 @@
 
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 
+#include <QQmlEngine>
+
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
 #include "CorvelleUI/Channels/Dashboard/ChannelDashboardViewModel.h"
@@ -84,7 +86,7 @@ std::shared_ptr<ChannelOverviewViewModel> ChannelPageViewModel::overviewViewMode
         if (identity_) {
             emails[identity_->userID] = identity_->email;
         }
-        model = std::make_shared<ChannelOverviewViewModel>(channel_, service_, identity_, std::move(emails));
+        model = std::make_shared<ChannelOverviewViewModel>(channel_, service_, identity_, std::move(emails), runtime_);
     }
     const auto weak = weak_from_this();
     model->emailResolver = [weak](const std::string& userID) -> std::optional<std::string> {
@@ -152,6 +154,7 @@ std::shared_ptr<ChannelCallsViewModel> ChannelPageViewModel::callsViewModel()
             std::vector<ChannelsKit::CallSession> {}, std::vector<ChannelsKit::MeetingType> {},
             std::map<std::string, std::vector<ChannelsKit::ChannelRecording>> {});
     }
+    model->runtime = runtime_;
     const auto weak = weak_from_this();
     model->rosterProvider = [weak] {
         const auto self = weak.lock();
@@ -220,6 +223,7 @@ std::shared_ptr<ChannelReportsViewModel> ChannelPageViewModel::reportsViewModel(
     if (!model) {
         model = std::make_shared<ChannelReportsViewModel>(channel_, service_, now(), Support::Calendar::current());
     }
+    model->runtime = runtime_;
     const auto weak = weak_from_this();
     model->composeProvider = [weak, mainQueue = runtime_.mainQueue, service = service_, channelID = channel_.id](
                                  const ChannelsKit::ReportKit& kit, const std::string& periodKey,
@@ -252,7 +256,7 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
     auto model = seededSettings_;
     if (!model) {
         model = std::make_shared<ChannelSettingsViewModel>(
-            channel_, service_, identity_, ChannelSettingsViewModel::Seeds { .members = members_ });
+            channel_, service_, identity_, ChannelSettingsViewModel::Seeds { .members = members_ }, runtime_);
     }
     const auto weak = weak_from_this();
     model->onChannelChanged = [weak](const Channel& channel) {
@@ -273,6 +277,14 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
     };
     settings_ = std::move(model);
     return settings_;
+}
+
+QObject* ChannelPageViewModel::settingsModelObject()
+{
+    auto* model = settingsViewModel().get();
+    // The page keeps the model; the view only borrows it.
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
 }
 
 } // namespace CorvelleUI

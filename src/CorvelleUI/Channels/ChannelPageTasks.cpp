@@ -7,6 +7,7 @@
 
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTasksPaneModel.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -32,6 +33,19 @@ std::optional<std::string> channelPageTasksEntry(const std::map<std::string, std
 }
 
 } // namespace
+
+ChannelTasksPaneModel* ChannelPageViewModel::tasksPane()
+{
+    if (!tasksPane_) {
+        tasksPane_ = new ChannelTasksPaneModel(this);
+    }
+    return tasksPane_;
+}
+
+QObject* ChannelPageViewModel::tasksPaneObject()
+{
+    return tasksPane();
+}
 
 void ChannelPageViewModel::setTasksView(ChannelTasksView view)
 {
@@ -123,6 +137,10 @@ void ChannelPageViewModel::createTask(ChannelTaskStatus column)
         return;
     }
     const auto key = channelPageTasksColumnKey(column);
+    // Return pressed again before the answer adds nothing twice.
+    if (addingColumns_.count(key) > 0) {
+        return;
+    }
     const auto assignee = composerAssignee(column);
     if (!assignee) {
         composerErrors_[key] = ChannelPageCopy::pickAssignee;
@@ -130,6 +148,7 @@ void ChannelPageViewModel::createTask(ChannelTaskStatus column)
         return;
     }
     setTaskError(std::nullopt);
+    addingColumns_.insert(key);
     const auto position = static_cast<std::int64_t>(
         std::count_if(tasks_.begin(), tasks_.end(), [&](const ChannelTask& task) { return task.status == column; }));
     const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
@@ -142,13 +161,14 @@ void ChannelPageViewModel::createTask(ChannelTaskStatus column)
             });
         },
         [this, key](Outcome<ChannelTask> created) {
+            addingColumns_.erase(key);
             if (!created.ok()) {
                 // The column keeps its draft, assignee and date for another try.
                 setTaskError(channelFailureText(created.error));
                 return;
             }
-            tasks_.push_back(*created.value);
-            Q_EMIT tasksChanged();
+            // The feed's copy of the new row may have come first.
+            handleTaskChange(*created.value, false);
             taskDrafts_[key] = "";
             composerAssignees_.erase(key);
             composerDueDates_.erase(key);
@@ -177,8 +197,9 @@ void ChannelPageViewModel::commitTitleEdit()
     if (!editingTaskID_) {
         return;
     }
-    const auto endEdit = [weak = weak_from_this()] {
-        if (const auto self = weak.lock()) {
+    const auto endEdit = [weak = weak_from_this()](bool stored) {
+        // A failed rename keeps the field open with the typed title, so Return tries again.
+        if (const auto self = weak.lock(); self && stored) {
             self->editingTaskID_.reset();
             self->editingTitle_.clear();
             Q_EMIT self->taskBoardChanged();
@@ -188,7 +209,7 @@ void ChannelPageViewModel::commitTitleEdit()
     const auto task = std::find_if(
         tasks_.begin(), tasks_.end(), [&](const ChannelTask& held) { return held.id == *editingTaskID_; });
     if (title.empty() || task == tasks_.end() || task->title == title) {
-        endEdit();
+        endEdit(true);
         return;
     }
     patchTask(*task, TaskPatch { .title = title }, endEdit);
@@ -232,6 +253,8 @@ void ChannelPageViewModel::sendMemberFollowUp(const TaskPersonGroup& group)
 void ChannelPageViewModel::openDetail(const ChannelTask& task)
 {
     detailDraft_ = TaskDetailDraft::from(task);
+    detailBase_ = task;
+    connect(this, &ChannelPageViewModel::tasksChanged, this, &ChannelPageViewModel::rebaseDetail, Qt::UniqueConnection);
     detailMode_ = ChannelOverviewMode::write;
     detailError_.reset();
     confirmingDeleteTask_ = false;
@@ -241,6 +264,7 @@ void ChannelPageViewModel::openDetail(const ChannelTask& task)
 void ChannelPageViewModel::closeDetail()
 {
     detailDraft_.reset();
+    detailBase_.reset();
     detailError_.reset();
     confirmingDeleteTask_ = false;
     Q_EMIT taskBoardChanged();
@@ -273,17 +297,62 @@ std::optional<ChannelTask> ChannelPageViewModel::detailTask() const
 
 bool ChannelPageViewModel::detailHasChanges() const
 {
-    const auto task = detailTask();
-    return task && !ChannelTaskRules::taskDetailPatch(*detailDraft_, *task).second;
+    return detailTask() && detailBase_ && !ChannelTaskRules::taskDetailPatch(*detailDraft_, *detailBase_).second;
+}
+
+void ChannelPageViewModel::rebaseDetail()
+{
+    if (!detailDraft_ || !detailBase_) {
+        return;
+    }
+    const auto stored = detailTask();
+    if (!stored && isDeletingTask_) {
+        // The user's own delete, its copy from the feed first.
+        return;
+    }
+    if (!stored) {
+        // Deleted by someone else (or gone from a re-list): the draft stays readable, Save stays off.
+        if (detailError_ != ChannelPageCopy::taskDeletedElsewhere) {
+            detailError_ = ChannelPageCopy::taskDeletedElsewhere;
+            Q_EMIT taskBoardChanged();
+        }
+        return;
+    }
+    if (*stored == *detailBase_) {
+        return;
+    }
+    const auto was = TaskDetailDraft::from(*detailBase_);
+    const auto now = TaskDetailDraft::from(*stored);
+    auto& draft = *detailDraft_;
+    const auto follow = [](auto& field, const auto& before, const auto& after) {
+        if (field == before) {
+            field = after;
+        }
+    };
+    follow(draft.title, was.title, now.title);
+    follow(draft.description, was.description, now.description);
+    follow(draft.assigneeID, was.assigneeID, now.assigneeID);
+    follow(draft.dueDate, was.dueDate, now.dueDate);
+    follow(draft.weekday, was.weekday, now.weekday);
+    follow(draft.status, was.status, now.status);
+    draft.originRecordingID = now.originRecordingID;
+    draft.visibilityRecordingID = now.visibilityRecordingID;
+    detailBase_ = *stored;
+    Q_EMIT taskBoardChanged();
 }
 
 void ChannelPageViewModel::saveTaskDetail()
 {
-    const auto task = detailTask();
-    if (!service_ || !task) {
+    if (!service_ || !detailDraft_ || !detailBase_) {
         return;
     }
-    const auto [patch, unchanged] = ChannelTaskRules::taskDetailPatch(*detailDraft_, *task);
+    const auto task = detailTask();
+    if (!task) {
+        detailError_ = ChannelPageCopy::taskDeletedElsewhere;
+        Q_EMIT taskBoardChanged();
+        return;
+    }
+    const auto [patch, unchanged] = ChannelTaskRules::taskDetailPatch(*detailDraft_, *detailBase_);
     if (unchanged) {
         return;
     }
@@ -311,6 +380,7 @@ void ChannelPageViewModel::saveTaskDetail()
                 }
             }
             detailDraft_.reset();
+            detailBase_.reset();
             Q_EMIT taskBoardChanged();
         });
 }
@@ -352,8 +422,56 @@ void ChannelPageViewModel::deleteTask()
                 Q_EMIT tasksChanged();
             }
             detailDraft_.reset();
+            detailBase_.reset();
+            detailError_.reset();
             confirmingDeleteTask_ = false;
             Q_EMIT taskBoardChanged();
+        });
+}
+
+// --- Live changes -------------------------------------------------------------------------------------
+
+void ChannelPageViewModel::handleTaskChange(const ChannelTask& task, bool deleted)
+{
+    if (task.channelID != channel_.id) {
+        return;
+    }
+    const auto held = std::find_if(tasks_.begin(), tasks_.end(), [&](const ChannelTask& row) { return row.id == task.id; });
+    if (deleted) {
+        if (held == tasks_.end()) {
+            return;
+        }
+        tasks_.erase(held);
+    } else if (held != tasks_.end()) {
+        if (*held == task) {
+            return;
+        }
+        *held = task;
+    } else {
+        tasks_.push_back(task);
+    }
+    Q_EMIT tasksChanged();
+}
+
+void ChannelPageViewModel::relistTasks()
+{
+    if (!service_) {
+        return;
+    }
+    const auto generation = ++taskListGeneration_;
+    const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
+    flow.runWeakly(weak_from_this(),
+        [service = service_, channelID = channel_.id](std::stop_token stop) {
+            return attempt([&] { return service->listTasks(channelID, stop); });
+        },
+        [generation](ChannelPageViewModel& self, Outcome<std::vector<ChannelTask>> listed) {
+            // A list begun after this one has the newer rows.
+            if (!listed.ok() || generation != self.taskListGeneration_) {
+                return;
+            }
+            for (const auto& task : *listed.value) {
+                self.handleTaskChange(task, false);
+            }
         });
 }
 

@@ -258,6 +258,8 @@ void ChannelPageViewModel::addMember()
             }
             const auto profile = **lookup.value;
             emailByUserID_[profile.userID] = profile.email;
+            // The avatars and their tooltips show the address from now on.
+            Q_EMIT membersChanged();
             for (const auto& member : members_) {
                 if (member.userID == profile.userID) {
                     setAddMemberEmail("");
@@ -322,11 +324,11 @@ void ChannelPageViewModel::sendFollowUpEmail(const ZibboCore::EmailDraft& draft)
 }
 
 void ChannelPageViewModel::patchTask(
-    const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch, std::function<void()> then)
+    const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch, std::function<void(bool)> then)
 {
     if (!service_) {
         if (then) {
-            then();
+            then(false);
         }
         return;
     }
@@ -350,7 +352,7 @@ void ChannelPageViewModel::patchTask(
                 }
             }
             if (then) {
-                then();
+                then(updated.ok());
             }
         });
 }

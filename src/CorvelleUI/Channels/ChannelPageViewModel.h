@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -31,6 +32,7 @@ class ChannelDashboardViewModel;
 class ChannelOverviewViewModel;
 class ChannelReportsViewModel;
 class ChannelSettingsViewModel;
+class ChannelTasksPaneModel;
 
 // One channel's page: members, the chat with its seen marker and unseen mentions, tasks, the
 // welcome card and the live feed. One instance per channel, made and cached by ChannelsViewModel
@@ -73,6 +75,10 @@ class ChannelPageViewModel final : public QObject, public std::enable_shared_fro
     Q_PROPERTY(bool overviewDirty READ overviewDirty NOTIFY overviewDirtyChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY membersChanged)
     Q_PROPERTY(bool canSeeDashboard READ canSeeDashboard NOTIFY membersChanged)
+    // The Settings tab's model, made at the first read and kept for the life of the page.
+    Q_PROPERTY(QObject* settingsModel READ settingsModelObject CONSTANT)
+    // The Tasks tab's columns, by-person rows, composers and controls (ChannelTasksPaneModel).
+    Q_PROPERTY(QObject* tasksPane READ tasksPaneObject CONSTANT)
 
 public:
     // Rows a page asks for at a time.
@@ -180,11 +186,15 @@ public:
     // Opens the draft in the mail composer off the UI thread; the error shows when none opened.
     void sendFollowUpEmail(const ZibboCore::EmailDraft& draft);
     // Sends one task's change and takes the stored row back; no row changes before the answer.
-    // `then` runs after the answer, whatever it was.
+    // `then` runs after the answer, whatever it was, told whether the change was stored.
     void patchTask(const ChannelsKit::ChannelTask& task, const ChannelsKit::TaskPatch& patch,
-        std::function<void()> then = {});
+        std::function<void(bool stored)> then = {});
 
     // --- The task board ---------------------------------------------------------------------------
+    // Made at the first call, then the same one for the life of the page, which owns it.
+    ChannelTasksPaneModel* tasksPane();
+    // The page's clock: the injected one, else the system's.
+    Support::Date clockNow() const { return now(); }
     // The layout, written to the local settings on each change.
     void setTasksView(ChannelTasksView view);
     // One status column: dated tasks first by date, then by position; ties keep the list's order.
@@ -268,6 +278,7 @@ public:
     std::shared_ptr<ChannelDashboardViewModel> dashboardViewModel();
     std::shared_ptr<ChannelReportsViewModel> reportsViewModel();
     std::shared_ptr<ChannelSettingsViewModel> settingsViewModel();
+    QObject* settingsModelObject();
     // An owner or an admin of the channel.
     bool canManage() const;
     // Managers always; members unless the channel's dashboard policy is exactly "none".
@@ -313,6 +324,7 @@ private:
     QString editingTitleText() const { return QString::fromStdString(editingTitle_); }
     bool hasDetailDraft() const { return detailDraft_.has_value(); }
     QString detailErrorText() const { return QString::fromStdString(detailError_.value_or(std::string())); }
+    QObject* tasksPaneObject();
     void setFollowUpError(std::optional<std::string> error);
     void setTaskError(std::optional<std::string> error);
 
@@ -366,6 +378,15 @@ private:
     void setOverviewDirty(bool dirty);
     std::optional<ChannelMemberDisplay> strictMemberDisplay(const std::string& userID) const;
     void recordingArrived(const ChannelsKit::ChannelRecording& recording);
+    // A task row from the feed, a re-list or the page's own create, on the UI thread: another
+    // channel's is ignored, a deleted one removes its id, else it replaces the task with its id or
+    // is appended.
+    void handleTaskChange(const ChannelsKit::ChannelTask& task, bool deleted);
+    // After the feed comes back: the tasks listed once and applied by id (the newest re-list wins).
+    void relistTasks();
+    // A newer stored row of the open task takes the fields the user has not changed; a task gone
+    // from the list leaves the sheet saying so.
+    void rebaseDetail();
     // Posts the due scheduled reports, off the UI thread; holds the page weakly.
     void catchUpReports();
     Support::Date now() const;
@@ -427,6 +448,12 @@ private:
     std::optional<std::string> detailError_;
     bool confirmingDeleteTask_ = false;
     bool isDeletingTask_ = false;
+    std::uint64_t taskListGeneration_ = 0;
+    // The stored row the open sheet's draft was made from (or last brought up to date with): the
+    // sheet's change is the draft against it, so a newer row from someone else is never undone.
+    std::optional<ChannelsKit::ChannelTask> detailBase_;
+    // The columns whose add is on its way: another add there waits for its answer.
+    std::set<std::string> addingColumns_;
     std::shared_ptr<ChannelSettingsViewModel> seededSettings_;
     std::shared_ptr<ChannelSettingsViewModel> settings_;
     std::shared_ptr<ChannelOverviewViewModel> seededOverview_;
@@ -439,6 +466,9 @@ private:
     std::shared_ptr<ChannelDashboardViewModel> dashboard_;
     std::shared_ptr<ChannelReportsViewModel> seededReports_;
     std::shared_ptr<ChannelReportsViewModel> reportsPane_;
+    // An older page is on its way: reaching the top again asks for nothing more meanwhile.
+    bool loadingOlderMessages_ = false;
+    ChannelTasksPaneModel* tasksPane_ = nullptr;
 
 Q_SIGNALS:
     void channelChanged();

@@ -42,16 +42,8 @@ HubButton {
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onAboutToShow: {
-            picker.value = field.date
-            grid.forceActiveFocus()
-        }
-
-        WhenPickerModel {
-            id: picker
-            onPicked: value => {
-                popup.close()
-                field.picked(value)
-            }
+            grid.value = field.date
+            grid.focusGrid()
         }
 
         background: Rectangle {
@@ -61,107 +53,12 @@ HubButton {
             border.color: field.palette.cardHairline
         }
 
-        contentItem: Column {
-            spacing: 6
-            Item {
-                width: grid.width
-                height: 22
-                Text {
-                    anchors.centerIn: parent
-                    text: picker.monthTitle
-                    textFormat: Text.PlainText
-                    color: field.palette.textPrimary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
-                    font.weight: Font.DemiBold
-                }
-                Repeater {
-                    model: [{ symbol: "chevron.left", months: -1, name: "Previous month" },
-                            { symbol: "chevron.right", months: 1, name: "Next month" }]
-                    HubButton {
-                        required property var modelData
-                        x: modelData.months < 0 ? 0 : grid.width - width
-                        width: 22
-                        height: 22
-                        accessibleName: modelData.name
-                        contentItem: SymbolGlyph {
-                            symbol: parent.modelData.symbol
-                            pixelSize: 11
-                            horizontalAlignment: Text.AlignHCenter
-                            color: field.palette.textTertiary
-                        }
-                        onClicked: picker.moveMonths(modelData.months)
-                    }
-                }
-            }
-            Row {
-                Repeater {
-                    model: ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"]
-                    Text {
-                        required property string modelData
-                        width: 28
-                        horizontalAlignment: Text.AlignHCenter
-                        text: modelData
-                        textFormat: Text.PlainText
-                        color: field.palette.textTertiary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10)
-                    }
-                }
-            }
-            Grid {
-                id: grid
-                objectName: "day-grid"
-                columns: 7
-                activeFocusOnTab: true
-                Keys.onLeftPressed: picker.moveFocus(-1)
-                Keys.onRightPressed: picker.moveFocus(1)
-                Keys.onUpPressed: picker.moveFocus(-7)
-                Keys.onDownPressed: picker.moveFocus(7)
-                Keys.onPressed: event => {
-                    if (event.key === Qt.Key_PageUp) {
-                        picker.moveMonths(-1)
-                        event.accepted = true
-                    } else if (event.key === Qt.Key_PageDown) {
-                        picker.moveMonths(1)
-                        event.accepted = true
-                    } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-                               || event.key === Qt.Key_Space) {
-                        picker.pickFocusedDate()
-                        event.accepted = true
-                    }
-                }
-                Accessible.role: Accessible.Table
-                Accessible.name: picker.monthTitle
-                Repeater {
-                    model: picker.days
-                    HubButton {
-                        id: day
-                        required property var modelData
-                        width: 28
-                        height: 24
-                        accessibleName: Qt.formatDate(modelData.date, "d MMMM yyyy")
-                        selected: modelData.selected
-                        focusPolicy: Qt.NoFocus
-                        background: Rectangle {
-                            radius: 6
-                            color: day.modelData.selected ? field.palette.accent : "transparent"
-                            border.width: day.modelData.focused && grid.activeFocus ? 1 : 0
-                            border.color: field.palette.accent
-                        }
-                        contentItem: Text {
-                            text: day.modelData.day
-                            textFormat: Text.PlainText
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            color: day.modelData.selected ? "white" : field.palette.textPrimary
-                            opacity: day.modelData.inMonth ? 1 : 0.4
-                            font.family: GhostTheme.fontFamily
-                            font.pointSize: GhostTheme.points(11.5)
-                        }
-                        onClicked: picker.pickDate(modelData.date)
-                    }
-                }
+        contentItem: HubDayGrid {
+            id: grid
+            palette: field.palette
+            onPicked: value => {
+                popup.close()
+                field.picked(value)
             }
         }
     }

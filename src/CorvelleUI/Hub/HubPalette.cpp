@@ -1,8 +1,10 @@
 #include "CorvelleUI/Hub/HubPalette.h"
 
+#include <cmath>
 #include <utility>
 
 #include "CorvelleUI/GhostTheme.h"
+#include "CorvelleUI/Home/DisplayFormatting.h"
 
 namespace CorvelleUI {
 
@@ -226,6 +228,31 @@ QVariantList HubPalettes::royalGradient()
         list.append(colour);
     }
     return list;
+}
+
+QColor HubPalette::meetingTypeColor(const QString& token) const
+{
+    static const std::pair<const char*, QColor> hubPaletteTypeColours[] = {
+        { "plum", QColor::fromRgbF(0.56F, 0.36F, 0.72F) },
+        { "gold", QColor::fromRgbF(0.85F, 0.62F, 0.22F) },
+        { "teal", QColor::fromRgbF(0.2F, 0.62F, 0.6F) },
+        { "rose", QColor::fromRgbF(0.85F, 0.38F, 0.5F) },
+        { "sage", QColor::fromRgbF(0.45F, 0.62F, 0.45F) },
+    };
+    for (const auto& [name, colour] : hubPaletteTypeColours) {
+        if (token == QLatin1String(name)) {
+            return colour;
+        }
+    }
+    return royal;
+}
+
+QString HubPalettes::groupedNumberString(double value)
+{
+    if (!std::isfinite(value) || value != std::trunc(value) || std::fabs(value) >= 9.2e18) {
+        return QString::number(value);
+    }
+    return QString::fromStdString(DisplayFormatting::groupedNumberString(static_cast<std::int64_t>(value)));
 }
 
 } // namespace CorvelleUI

@@ -179,6 +179,10 @@ public:
     // All 47 tokens, in order.
     bool operator==(const HubPalette&) const = default;
 
+    // The colour of a meeting type's colour token ("royal", "plum", "gold", "teal", "rose",
+    // "sage", matched exactly); every other token, the empty one included, is `royal`.
+    Q_INVOKABLE QColor meetingTypeColor(const QString& token) const;
+
 private:
     QVariantList skyStopList() const;
     QVariantList blobList() const;
@@ -209,6 +213,9 @@ public:
     static HubPalette day() { return HubPalette::day(); }
     static HubPalette night() { return HubPalette::night(); }
     static QVariantList royalGradient();
+    // A count with the thousands separators of American English ("12,345"), for the hub's
+    // figures; a value that is not a finite whole number within 64 bits is written as it is.
+    Q_INVOKABLE static QString groupedNumberString(double value);
 };
 
 } // namespace CorvelleUI

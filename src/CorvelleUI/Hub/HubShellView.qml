@@ -278,21 +278,14 @@ Item {
             ListModel { id: openedChannels }
             Repeater {
                 model: openedChannels
-                HubPlaceholderPage {
-                    required property string channelID
+                ChannelPageView {
+                    // The model's channel id is the view's own: it finds its page model by it.
+                    required channelID
                     objectName: "channel-page-" + channelID
                     anchors.fill: parent
                     visible: shell.shownChannel === channelID
-                    model: null
                     palette: shell.palette
-                    ghostName: shell.ghostName
-                    reduceMotion: shell.effectiveReduceMotion
-                    title: {
-                        if (!shell.channels)
-                            return ""
-                        void shell.channels.channels
-                        return shell.channels.channelName(channelID)
-                    }
+                    channels: shell.channels
                 }
             }
         }

@@ -102,6 +102,29 @@ std::string settled(const std::string& name, std::chrono::milliseconds limit = s
     return place;
 }
 
+// The program's ghost: its smallest viewable window.
+PlatformTests::GhostX11::Window ghostWindowOf(const ProgramRun& app)
+{
+    PlatformTests::GhostX11::Window found = 0;
+    PlatformTests::waitUntil([&] {
+        long smallest = 0;
+        found = 0;
+        for (const auto window : PlatformTests::GhostX11::windowsOfProcess(app.processId())) {
+            if (!PlatformTests::GhostX11::readBack(window).viewable) {
+                continue;
+            }
+            const auto frame = PlatformTests::GhostX11::geometry(window);
+            const long area = static_cast<long>(frame.width) * frame.height;
+            if (found == 0 || area < smallest) {
+                found = window;
+                smallest = area;
+            }
+        }
+        return found != 0;
+    });
+    return found;
+}
+
 const char* const sessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
                                  "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
 
@@ -255,6 +278,40 @@ TEST_F(EndToEndChannels, ATeammatesMentionShowsOnTheOpenChannelsBadge)
         << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     savePicture("channels-after-rejoin.png");
+
+    // With channels listed, the ghost's menu offers "Record for #channel…" (from the bottom:
+    // Quit, screen sharing, then it); it opens the record-for-channel sheet on the first channel,
+    // and Cancel closes it.
+    const auto ghost = ghostWindowOf(app);
+    ASSERT_NE(ghost, 0U);
+    const auto frame = PlatformTests::GhostX11::geometry(ghost);
+    PlatformTests::GhostX11::click(frame.x + frame.width / 2, frame.y + frame.height * 3 / 5, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    for (int up = 0; up < 3; ++up) {
+        ASSERT_EQ(std::system("xdotool key Up"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    savePicture("channels-ghost-menu-record-for-channel.png");
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    ASSERT_FALSE(settled("Start recording", std::chrono::seconds(15)).empty()) << log();
+    EXPECT_FALSE(named("Channel, design").empty());
+    EXPECT_FALSE(named("Meeting type, None").empty());
+    EXPECT_FALSE(named("Who can see this analysis, Everyone who can see the call").empty());
+    savePicture("channels-record-for-channel.png");
+    // The sheet's Cancel sits on the row of its Start (the hub may show a Cancel of its own).
+    const auto startButton = PlatformTests::findAccessibleControl(app.processId(), "Start recording");
+    ASSERT_TRUE(startButton);
+    std::optional<PlatformTests::AccessibleControl> cancel;
+    for (const auto& control : PlatformTests::accessibleControls(app.processId())) {
+        if (control.name == "Cancel" && std::abs(control.centreY() - startButton->centreY()) <= 4) {
+            cancel = control;
+        }
+    }
+    ASSERT_TRUE(cancel);
+    EXPECT_LT(cancel->x, startButton->x);
+    PlatformTests::GhostX11::click(cancel->centreX(), cancel->centreY());
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return named("Start recording").empty(); }, std::chrono::seconds(5)))
+        << "Cancel closed the sheet";
 
     // Ana signs out from the account card, and Bo signs in at the gate: only Bo's channels are
     // listed.

@@ -48,6 +48,21 @@ public:
         item.work(item.stop->get_token());
         return true;
     }
+    // Runs the piece spawned last, ahead of the older ones.
+    bool runNewest()
+    {
+        Item item;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) {
+                return false;
+            }
+            item = std::move(queue_.back());
+            queue_.pop_back();
+        }
+        item.work(item.stop->get_token());
+        return true;
+    }
     std::size_t pending() const
     {
         std::lock_guard lock(mutex_);
@@ -120,6 +135,8 @@ public:
     void setOnRecordingInsert(RecordingCallback callback) override { recording = std::move(callback); }
     StateCallback connectionState() const override { return state; }
     void setConnectionState(StateCallback callback) override { state = std::move(callback); }
+    TaskCallback onTaskChange() const override { return task; }
+    void setOnTaskChange(TaskCallback callback) override { task = std::move(callback); }
     void start(std::vector<RealtimeTopic> topics) override
     {
         ++starts;
@@ -130,6 +147,7 @@ public:
     MessageCallback message;
     RecordingCallback recording;
     StateCallback state;
+    TaskCallback task;
     int starts = 0;
     int stops = 0;
     std::vector<RealtimeTopic> lastTopics;
@@ -153,6 +171,7 @@ public:
     // The ids of each fetchAnalyses request, in order.
     std::vector<TextList> analysisRequests;
     std::vector<ReportKit> kits;
+    std::vector<ChannelReport> reports;
     std::vector<ChannelTask> createdTasks;
     // Every patch sent, in order.
     std::vector<TaskPatch> patches;
@@ -401,6 +420,12 @@ public:
     void confirmReportKit(const std::string& kitID, const std::string&, std::stop_token) override
     {
         record("confirmReportKit:" + kitID);
+    }
+    std::vector<ChannelReport> fetchReports(const std::string&, std::stop_token) override
+    {
+        record("fetchReports");
+        std::lock_guard lock(mutex);
+        return reports;
     }
     std::optional<ChannelPage> getPage(const std::string&, std::stop_token) override
     {

@@ -101,9 +101,9 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
 
     const auto calls = f.page->callsViewModel();
     EXPECT_TRUE(calls->sessions().empty());
-    EXPECT_TRUE(calls->contributors().empty());
-    EXPECT_FALSE(calls->enrich()) << "nothing analyses calls yet";
-    EXPECT_FALSE(calls->onReanalyzeSession) << "left to its owner";
+    EXPECT_TRUE(calls->contributorsBySession().empty());
+    EXPECT_FALSE(calls->enrich()) << "the page was handed no analysis";
+    EXPECT_TRUE(calls->onReanalyzeSession) << "the tab re-analyses by itself until its owner says otherwise";
 
     const auto dashboard = f.page->dashboardViewModel();
     EXPECT_EQ(dashboard->referenceNow(), now);
@@ -191,6 +191,7 @@ TEST(ChannelPageTabs, TheSettingsModelStartsWithTheMembersOfItsFirstCall)
     f.build();
     const auto settings = f.page->settingsViewModel();
     ASSERT_EQ(settings->members().size(), 2u);
+    EXPECT_EQ(f.page->property("settingsModel").value<QObject*>(), settings.get()) << "the view gets the same model";
     f.service->members.push_back(ChannelMember { .channelID = "c1", .userID = "u-cy" });
     f.page->refresh();
     f.settle();
@@ -241,9 +242,11 @@ TEST(ChannelPageTabs, OpeningASessionInTheCallsTabRestartsTheFeedWithItsRecordin
     f.page->callsViewModel()->onOpenSessionChanged(std::string("s1"));
     EXPECT_EQ(f.feeds[0]->starts, 2);
     ASSERT_EQ(f.feeds[0]->lastTopics.size(), 1u);
-    EXPECT_EQ(f.feeds[0]->lastTopics[0].postgresChanges.size(), 2u);
+    // The messages, the tasks' inserts and updates, then the session's recordings.
+    ASSERT_EQ(f.feeds[0]->lastTopics[0].postgresChanges.size(), 4u);
+    EXPECT_EQ(f.feeds[0]->lastTopics[0].postgresChanges[3].table, "channel_recordings");
     f.page->callsViewModel()->onOpenSessionChanged(std::nullopt);
-    EXPECT_EQ(f.feeds[0]->lastTopics[0].postgresChanges.size(), 1u);
+    EXPECT_EQ(f.feeds[0]->lastTopics[0].postgresChanges.size(), 3u);
 }
 
 TEST(ChannelPageTabs, TheDashboardsDisplayKnowsOnlyMembersWhereTheCallsTabsKnowsEveryone)

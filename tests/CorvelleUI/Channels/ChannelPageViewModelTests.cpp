@@ -241,7 +241,8 @@ TEST(ChannelPageViewModel, MessagesMissedWhileTheFeedWasAwayArriveOnReconnect)
     f.service->messages.push_back(message("m3", "u-bo", "2024-05-01T10:02:00Z", { me }));
     QSignalSpy reset(f.page->messageModel(), &QAbstractItemModel::modelReset);
     f.feedReports(RealtimeState::connected);
-    EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "listMessages" });
+    // The tasks changed meanwhile are listed again too.
+    EXPECT_EQ(f.service->takeCalls(), (std::vector<std::string> { "listTasks", "listMessages" }));
     EXPECT_EQ(ids(f.page->messages()), (std::vector<std::string> { "m1", "m2", "m3" }));
     EXPECT_EQ(f.page->unseenMentionCount(), 2);
     EXPECT_EQ(reset.count(), 0);

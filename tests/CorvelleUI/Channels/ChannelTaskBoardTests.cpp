@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include "CorvelleUI/Channels/ChannelModelFixture.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "CorvelleUI/Channels/Tasks/ChannelTasksPaneModel.h"
 #include "CorvelleUI/Channels/ChannelTaskRules.h"
 
 namespace {
@@ -471,3 +473,483 @@ TEST(ChannelTaskBoard, FollowUpsGoToTheMailComposer)
 }
 
 } // namespace
+
+// --- Live changes -------------------------------------------------------------------------------------
+
+struct LiveBoardFixture : BoardFixture {
+    // Loads the page so that its feed starts, and lets the first "connected" pass.
+    void open(std::vector<ChannelTask> tasks)
+    {
+        build(std::move(tasks));
+        page->load();
+        settle();
+        ASSERT_EQ(feeds.size(), 1u);
+        ASSERT_TRUE(feeds[0]->task);
+        connected();
+        service->takeCalls();
+    }
+    void connected()
+    {
+        feeds[0]->state(RealtimeConnectionState::connected);
+        settle();
+    }
+    void told(const ChannelTask& task, bool deleted = false)
+    {
+        feeds[0]->task(task, deleted);
+        settle();
+    }
+};
+
+TEST(ChannelTaskLive, ThePagesTopicFollowsItsTasksInsertsAndUpdatesBeforeTheRecordings)
+{
+    LiveBoardFixture f;
+    f.open({});
+    const auto& changes = f.feeds[0]->lastTopics.at(0).postgresChanges;
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].table, "channel_messages");
+    for (const auto index : { 1, 2 }) {
+        EXPECT_EQ(changes[index].table, "channel_tasks");
+        EXPECT_EQ(changes[index].schema, "public");
+        EXPECT_EQ(changes[index].filter, "channel_id=eq.c1");
+    }
+    EXPECT_EQ(changes[1].event, "INSERT");
+    EXPECT_EQ(changes[2].event, "UPDATE");
+}
+
+TEST(ChannelTaskLive, AFeedRowReplacesItsTaskIsAppendedOrRemovesItAndAnotherChannelsIsIgnored)
+{
+    LiveBoardFixture f;
+    f.open({ boardTask("t1"), boardTask("t2", Status::doing) });
+    int announced = 0;
+    QObject::connect(f.page.get(), &ChannelPageViewModel::tasksChanged, [&] { ++announced; });
+
+    auto moved = boardTask("t1", Status::done);
+    moved.title = "Moved";
+    f.told(moved);
+    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t2" }));
+    EXPECT_EQ(f.page->tasks()[0], moved);
+
+    f.told(boardTask("t3", Status::todo, 4));
+    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t2", "t3" }));
+
+    auto elsewhere = boardTask("t9");
+    elsewhere.channelID = "c2";
+    f.told(elsewhere);
+    auto elsewhereCopy = moved;
+    elsewhereCopy.channelID = "c2";
+    elsewhereCopy.title = "Not ours";
+    f.told(elsewhereCopy);
+    f.told(elsewhereCopy, true);
+    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t2", "t3" }));
+    EXPECT_EQ(f.page->tasks()[0].title, "Moved");
+
+    f.told(boardTask("t2", Status::doing), true);
+    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t3" }));
+    f.told(boardTask("t-unknown"), true);
+    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t3" }));
+    EXPECT_EQ(announced, 3) << "a change, an append and a removal; nothing for the rest";
+    EXPECT_TRUE(f.service->takeCalls().empty()) << "a feed row needs no fetch";
+}
+
+TEST(ChannelTaskLive, TheUsersOwnNewTaskShowsOnceWhicheverOfTheFeedAndTheReplyComesFirst)
+{
+    for (const bool feedFirst : { true, false }) {
+        SCOPED_TRACE(feedFirst ? "feed first" : "reply first");
+        LiveBoardFixture f;
+        f.open({ boardTask("t1") });
+        f.page->setDraftTitle(Status::todo, "Write the brief");
+        f.page->setComposerAssignee(Status::todo, "u-bo");
+        f.page->createTask(Status::todo);
+        // The request has run on the executor; its answer is still to reach the UI thread.
+        ASSERT_TRUE(f.executor->runNext());
+        ASSERT_EQ(f.service->createdTasks.size(), 1u);
+        const auto echo = f.service->createdTasks[0];
+        if (feedFirst) {
+            f.feeds[0]->task(echo, false);
+        }
+        f.settle();
+        if (!feedFirst) {
+            f.told(echo);
+        }
+        EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", echo.id }));
+        EXPECT_EQ(f.page->draftTitle(Status::todo), "");
+    }
+}
+
+TEST(ChannelTaskLive, AfterAReconnectThePageListsItsTasksOnceAndAppliesThemById)
+{
+    LiveBoardFixture f;
+    f.open({ boardTask("t1"), boardTask("t2") });
+    // Made while the feed was away: t1 moved, t3 added. A row only held here stays.
+    auto moved = boardTask("t1", Status::doing);
+    f.service->tasks = { moved, boardTask("t3") };
+    f.feeds[0]->state(RealtimeConnectionState::connecting);
+    f.connected();
+    const auto calls = f.service->takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "listTasks"), 1);
+    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t2", "t3" }));
+    EXPECT_EQ(f.page->tasks()[0].status, Status::doing);
+}
+
+TEST(ChannelTaskLive, TheFirstConnectedAfterAReloadListsNothingMore)
+{
+    LiveBoardFixture f;
+    f.build({ boardTask("t1") });
+    // A seeded page starts its feed at once; the reload then lists everything afresh.
+    f.page->load();
+    f.page->reload();
+    f.settle();
+    const auto loading = f.service->takeCalls();
+    ASSERT_EQ(std::count(loading.begin(), loading.end(), "listTasks"), 1) << "the reload lists the tasks";
+    ASSERT_EQ(f.page->phase(), CorvelleUI::ChannelsLoadPhase::loaded);
+    f.connected();
+    const auto calls = f.service->takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "listTasks"), 0);
+}
+
+TEST(ChannelTaskLive, AnOlderReListsAnswerIsDroppedOnceANewerListHasBegun)
+{
+    LiveBoardFixture f;
+    f.open({ boardTask("t1") });
+    // A re-list begins, then a refresh; the refresh's list runs and lands first.
+    f.feeds[0]->state(RealtimeConnectionState::connected);
+    f.drainMain();
+    // The re-list and the messages' catch-up wait on the executor.
+    ASSERT_EQ(f.executor->pending(), 2u);
+    f.page->refresh();
+    f.service->tasks = { boardTask("t1", Status::done) };
+    f.executor->runNewest();
+    f.drainMain();
+    ASSERT_EQ(f.page->tasks().at(0).status, Status::done);
+    f.service->tasks = { boardTask("t1", Status::doing) };
+    f.settle();
+    EXPECT_EQ(f.page->tasks().at(0).status, Status::done);
+}
+
+// --- The Tasks tab's lists ----------------------------------------------------------------------------
+
+struct PaneFixture : LiveBoardFixture {
+    std::shared_ptr<Support::ManualClock> clock
+        = std::make_shared<Support::ManualClock>(*Support::Date::parseIso8601("2026-12-15T12:00:00Z"));
+    CorvelleUI::ChannelTasksPaneModel* pane = nullptr;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+
+    void openPane(std::vector<ChannelTask> tasks,
+        std::vector<ChannelMember> members = { ChannelMember { .channelID = "c1", .userID = boardMe, .role = ChannelRole::owner },
+            ChannelMember { .channelID = "c1", .userID = "u-bo" } },
+        std::map<std::string, std::string> emails = {})
+    {
+        service->tasks = tasks;
+        service->members = members;
+        auto running = runtime();
+        running.clock = clock;
+        page = ChannelPageViewModel::create(channel, service, ChannelsIdentity { "token-a", boardMe, "ana@example.com" },
+            { .members = std::move(members), .tasks = std::move(tasks), .emailByUserID = std::move(emails) }, running);
+        page->callbacks = callbacks();
+        pane = page->tasksPane();
+        for (const auto status : { Status::todo, Status::doing, Status::done }) {
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                pane->column(status), QAbstractItemModelTester::FailureReportingMode::Fatal));
+        }
+        testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            static_cast<QAbstractItemModel*>(pane->personRows()), QAbstractItemModelTester::FailureReportingMode::Fatal));
+    }
+    // Loads the page, so that its feed runs and its first "connected" has passed.
+    void startFeed()
+    {
+        page->load();
+        settle();
+        ASSERT_EQ(feeds.size(), 1u);
+        connected();
+    }
+    static QVariant value(QObject* list, int row, const char* role)
+    {
+        return static_cast<CorvelleUI::HubListModel*>(list)->valueAt(row, QString::fromLatin1(role));
+    }
+    QStringList ids(Status status) const
+    {
+        QStringList ids;
+        for (const auto& row : pane->column(status)->rows()) {
+            ids.append(row.id);
+        }
+        return ids;
+    }
+};
+
+TEST(ChannelTasksPane, AColumnsRowsCarryWhatItsCardsShow)
+{
+    PaneFixture f;
+    auto restricted = boardTask("restricted", Status::todo, 3);
+    restricted.title = "Draft <b>terms</b> & \u05e9\u05dc\u05d5\u05dd";
+    restricted.visibilityRecordingID = "r1";
+    auto weekday = boardTask("weekday", Status::todo, 1);
+    weekday.weekday = 2;
+    auto badWeekday = boardTask("seven", Status::todo, 2);
+    badWeekday.weekday = 7;
+    auto emptyDate = boardTask("empty date", Status::todo, 0, "");
+    f.openPane({ boardTask("yesterday", Status::todo, 9, "2026-12-14", "u-bo"), boardTask("today", Status::todo, 8, "2026-12-15"),
+                   boardTask("done late", Status::done, 0, "2026-12-14"), weekday, badWeekday, emptyDate, restricted },
+        {}, { { "u-bo", "bo@example.com" } });
+    auto* todo = f.pane->todoColumn();
+    EXPECT_EQ(f.ids(Status::todo),
+        (QStringList { "yesterday", "today", "empty date", "weekday", "seven", "restricted" }));
+
+    struct Case {
+        QString id;
+        bool overdue;
+        bool dueChip;
+        bool weekdayMenu;
+        QString dueAccessible;
+        QString weekdayAccessible;
+    };
+    const std::vector<Case> cases {
+        { "yesterday", true, true, false, "Due date for Task: Dec 14, overdue", "Weekday for Task: none" },
+        { "today", false, true, false, "Due date for Task: Dec 15", "Weekday for Task: none" },
+        { "empty date", false, false, false, "Due date for Task: ", "Weekday for Task: none" },
+        { "weekday", false, false, true, "Due date for Task: ", "Weekday for Task: Wed" },
+        { "seven", false, false, false, "Due date for Task: ", "Weekday for Task: none" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        const auto row = f.pane->column(Status::todo)->rowOf(c.id);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(PaneFixture::value(todo, row, "overdue").toBool(), c.overdue);
+        EXPECT_EQ(PaneFixture::value(todo, row, "showsDueChip").toBool(), c.dueChip);
+        EXPECT_EQ(PaneFixture::value(todo, row, "showsWeekdayMenu").toBool(), c.weekdayMenu);
+        EXPECT_EQ(PaneFixture::value(todo, row, "dueAccessibleLabel").toString(), c.dueAccessible);
+        EXPECT_EQ(PaneFixture::value(todo, row, "weekdayAccessibleLabel").toString(), c.weekdayAccessible);
+    }
+    EXPECT_EQ(PaneFixture::value(todo, 0, "assigneeAccessibleLabel").toString(), "Assignee for Task: bo@example.com");
+    EXPECT_EQ(PaneFixture::value(todo, 0, "assigneeInitials").toString(), "BO");
+    EXPECT_EQ(PaneFixture::value(todo, 1, "assigneeAccessibleLabel").toString(), "Assignee for Task: unassigned");
+    EXPECT_TRUE(PaneFixture::value(todo, 2, "hasDueDate").toBool()) << "an empty date still offers Clear";
+
+    const auto last = f.pane->column(Status::todo)->rowOf("restricted");
+    EXPECT_EQ(PaneFixture::value(todo, last, "title").toString(), QString::fromUtf8("Draft <b>terms</b> & \u05e9\u05dc\u05d5\u05dd"));
+    EXPECT_EQ(PaneFixture::value(todo, last, "cardLabel").toString(),
+        QString::fromUtf8("Task Draft <b>terms</b> & \u05e9\u05dc\u05d5\u05dd, To do, Restricted"));
+    EXPECT_TRUE(PaneFixture::value(todo, last, "restricted").toBool());
+
+    const auto doneRow = f.pane->column(Status::done)->rowOf("done late");
+    EXPECT_FALSE(PaneFixture::value(f.pane->doneColumn(), doneRow, "overdue").toBool()) << "a done task is never late";
+    const auto moves = PaneFixture::value(f.pane->doneColumn(), doneRow, "moveTargets").toList();
+    ASSERT_EQ(moves.size(), 2);
+    EXPECT_EQ(moves[0].toMap().value("title").toString(), "Move to To do");
+    EXPECT_EQ(moves[1].toMap().value("title").toString(), "Move to Doing");
+    EXPECT_EQ(moves[1].toMap().value("status").toString(), "doing");
+}
+
+TEST(ChannelTasksPane, ByPersonRowsAreHeadersCardsAndEndsInGroupOrderWithCounts)
+{
+    PaneFixture f;
+    f.openPane({ boardTask("b1", Status::todo, 0, std::nullopt, "u-b"), boardTask("b2", Status::todo, 1, std::nullopt, "u-b"),
+                   boardTask("a1", Status::done, 0, std::nullopt, "u-a"), boardTask("x1", Status::doing, 0, std::nullopt, "7f3a-user"),
+                   boardTask("nobody") },
+        { ChannelMember { .channelID = "c1", .userID = "u-a" }, ChannelMember { .channelID = "c1", .userID = "u-b" },
+            ChannelMember { .channelID = "c1", .userID = "7f3a-user" } },
+        { { "u-a", "ann@example.com" }, { "u-b", "bea@example.com" } });
+    auto* rows = static_cast<CorvelleUI::HubListModel*>(f.pane->personRows());
+    QStringList ids;
+    for (const auto& row : rows->rows()) {
+        ids.append(row.id);
+    }
+    EXPECT_EQ(ids,
+        (QStringList { "header:7f3a-user", "task:x1", "end:7f3a-user", "header:u-a", "task:a1", "end:u-a", "header:u-b",
+            "task:b1", "task:b2", "end:u-b" }));
+    EXPECT_EQ(PaneFixture::value(rows, 0, "personName").toString(), "7F");
+    EXPECT_EQ(PaneFixture::value(rows, 0, "followUpLabel").toString(), "Follow-up for 7F");
+    EXPECT_EQ(PaneFixture::value(rows, 3, "personLabel").toString(), "ann@example.com, 0 open, 1 done");
+    EXPECT_EQ(PaneFixture::value(rows, 6, "openCount").toInt(), 2);
+    EXPECT_EQ(PaneFixture::value(rows, 4, "kind").toString(), "card");
+    EXPECT_EQ(PaneFixture::value(rows, 4, "cardLabel").toString(), "Task Task, Done");
+
+    f.startFeed();
+    f.told(boardTask("a1", Status::done, 0, std::nullopt, "u-b"));
+    f.told(boardTask("x1", Status::doing), true);
+    f.told(boardTask("b1", Status::todo, 0, std::nullopt, std::nullopt));
+    f.told(boardTask("b2", Status::todo, 1, std::nullopt, std::nullopt));
+    f.told(boardTask("a1", Status::done, 0, std::nullopt, std::nullopt));
+    ASSERT_EQ(rows->count(), 1);
+    EXPECT_EQ(PaneFixture::value(rows, 0, "kind").toString(), "empty") << "tasks remain, but nobody has one";
+}
+
+TEST(ChannelTasksPane, ALiveMoveIsOneRowLeavingOneColumnAndEnteringAnother)
+{
+    PaneFixture f;
+    f.openPane({ boardTask("t1"), boardTask("t2", Status::todo, 1), boardTask("t3", Status::doing) });
+    f.startFeed();
+    QSignalSpy todoRemoved(f.pane->column(Status::todo), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy todoInserted(f.pane->column(Status::todo), &QAbstractItemModel::rowsInserted);
+    QSignalSpy todoReset(f.pane->column(Status::todo), &QAbstractItemModel::modelReset);
+    QSignalSpy doingInserted(f.pane->column(Status::doing), &QAbstractItemModel::rowsInserted);
+    QSignalSpy doingRemoved(f.pane->column(Status::doing), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy doneChanged(f.pane->column(Status::done), &QAbstractItemModel::dataChanged);
+    QSignalSpy todoCount(f.pane->column(Status::todo), &CorvelleUI::HubListModel::countChanged);
+    QSignalSpy doingCount(f.pane->column(Status::doing), &CorvelleUI::HubListModel::countChanged);
+    QSignalSpy doneCount(f.pane->column(Status::done), &CorvelleUI::HubListModel::countChanged);
+    f.told(boardTask("t1", Status::doing, 1));
+    EXPECT_EQ(todoRemoved.count(), 1);
+    EXPECT_EQ(todoInserted.count(), 0);
+    EXPECT_EQ(todoReset.count(), 0);
+    EXPECT_EQ(doingInserted.count(), 1);
+    EXPECT_EQ(doingRemoved.count(), 0);
+    EXPECT_EQ(doneChanged.count(), 0);
+    EXPECT_EQ(todoCount.count() + doingCount.count() + doneCount.count(), 2);
+    EXPECT_EQ(f.ids(Status::todo), QStringList { "t2" });
+    EXPECT_EQ(f.ids(Status::doing), (QStringList { "t3", "t1" }));
+}
+
+TEST(ChannelTasksPane, TodayMovesAtLocalMidnightAndTurnsYesterdaysChipsLate)
+{
+    PaneFixture f;
+    const auto todayKey = CorvelleUI::ChannelTaskRules::dueDateKey(f.clock->now());
+    f.openPane({ boardTask("t1", Status::todo, 0, todayKey) });
+    EXPECT_EQ(f.pane->today().toStdString(), todayKey);
+    EXPECT_FALSE(PaneFixture::value(f.pane->todoColumn(), 0, "overdue").toBool());
+    EXPECT_EQ(f.pane->pickerDay("junk").toStdString(), todayKey) << "an unreadable date preselects today";
+    EXPECT_EQ(f.pane->pickerDay("2026-01-02"), "2026-01-02");
+    QSignalSpy moved(f.pane, &CorvelleUI::ChannelTasksPaneModel::todayChanged);
+    f.pane->noteClockTick();
+    EXPECT_EQ(moved.count(), 0);
+    f.clock->advance(std::chrono::hours(24));
+    f.pane->noteClockTick();
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_NE(f.pane->today().toStdString(), todayKey);
+    EXPECT_TRUE(PaneFixture::value(f.pane->todoColumn(), 0, "overdue").toBool());
+}
+
+TEST(ChannelTasksPane, TheComposersTextsFollowEachColumnsState)
+{
+    PaneFixture f;
+    f.openPane({}, { ChannelMember { .channelID = "c1", .userID = boardMe, .role = ChannelRole::owner },
+                       ChannelMember { .channelID = "c1", .userID = "u-bo" } },
+        { { "u-bo", "bo@example.com" } });
+    auto todo = f.pane->composers().value("todo").toMap();
+    EXPECT_EQ(todo.value("dueAccessibleLabel").toString(), "Due date for new task in To do: none");
+    EXPECT_EQ(todo.value("assigneeAccessibleLabel").toString(), "Assignee for new task in To do: none");
+    EXPECT_FALSE(todo.value("hasAssignee").toBool());
+    EXPECT_TRUE(f.pane->hasNoTasks());
+
+    f.pane->setDraftTitle("todo", "Write the brief");
+    f.pane->createTask("todo");
+    f.settle();
+    EXPECT_EQ(f.pane->composers().value("todo").toMap().value("error").toString(), "Pick an assignee.");
+    EXPECT_EQ(f.pane->composers().value("doing").toMap().value("error").toString(), "");
+    f.pane->setComposerAssignee("todo", "u-bo");
+    f.pane->setComposerDueDate("todo", "2026-07-30");
+    todo = f.pane->composers().value("todo").toMap();
+    EXPECT_EQ(todo.value("error").toString(), "");
+    EXPECT_EQ(todo.value("assigneeAccessibleLabel").toString(), "Assignee for new task in To do: bo@example.com");
+    EXPECT_EQ(todo.value("dueAccessibleLabel").toString(), "Due date for new task in To do: Jul 30");
+    f.pane->createTask("todo");
+    f.settle();
+    ASSERT_EQ(f.service->createdTasks.size(), 1u);
+    EXPECT_EQ(f.service->createdTasks[0].dueDate, "2026-07-30");
+    EXPECT_FALSE(f.pane->hasNoTasks());
+    EXPECT_EQ(f.pane->todoColumn()->property("count").toInt(), 1);
+    EXPECT_EQ(f.pane->composers().value("todo").toMap().value("draft").toString(), "");
+}
+
+// --- Mends of the sheet, the rename and the composer ----------------------------------------------------
+
+TEST(ChannelTaskMends, SavingTheSheetKeepsAnotherMembersNewerChangeAndSendsOnlyTheUsers)
+{
+    LiveBoardFixture f;
+    auto venue = boardTask("t1");
+    venue.title = "Book the venue";
+    f.open({ venue });
+    f.page->openDetail(f.page->tasks()[0]);
+    auto draft = *f.page->detailDraft();
+    draft.description = "Two rooms";
+    f.page->setDetailDraft(draft);
+    // Meanwhile the other member renames it and moves it.
+    auto renamed = venue;
+    renamed.title = "Book the big venue";
+    renamed.status = Status::doing;
+    f.service->tasks = { renamed };
+    f.told(renamed);
+    ASSERT_TRUE(f.page->detailDraft().has_value());
+    EXPECT_EQ(f.page->detailDraft()->title, "Book the big venue") << "an untouched field follows the newer row";
+    EXPECT_EQ(f.page->detailDraft()->status, Status::doing);
+    EXPECT_EQ(f.page->detailDraft()->description, "Two rooms") << "what the user typed stays";
+    EXPECT_TRUE(f.page->detailHasChanges());
+    f.page->saveTaskDetail();
+    f.settle();
+    ASSERT_EQ(f.service->patches.size(), 1u);
+    EXPECT_EQ(f.service->patches[0], (TaskPatch { .description = "Two rooms" }));
+    EXPECT_EQ(f.page->tasks()[0].title, "Book the big venue");
+    EXPECT_FALSE(f.page->detailDraft().has_value());
+}
+
+TEST(ChannelTaskMends, AnOpenSheetWhoseOnlyChangeSomeoneElseMadeHasNothingToSave)
+{
+    LiveBoardFixture f;
+    f.open({ boardTask("t1") });
+    f.page->openDetail(f.page->tasks()[0]);
+    auto moved = boardTask("t1", Status::done);
+    f.told(moved);
+    EXPECT_FALSE(f.page->detailHasChanges());
+    EXPECT_EQ(f.page->detailDraft()->status, Status::done);
+}
+
+TEST(ChannelTaskMends, SavingATaskSomeoneElseDeletedSaysSoAndKeepsTheDraft)
+{
+    LiveBoardFixture f;
+    f.open({ boardTask("t1"), boardTask("t2") });
+    f.page->openDetail(f.page->tasks()[0]);
+    auto draft = *f.page->detailDraft();
+    draft.title = "Mine";
+    f.page->setDetailDraft(draft);
+    f.told(boardTask("t1"), true);
+    EXPECT_EQ(f.page->detailError(), "Someone else deleted this task.");
+    EXPECT_FALSE(f.page->detailHasChanges()) << "Save stays off";
+    f.page->saveTaskDetail();
+    f.settle();
+    EXPECT_TRUE(f.service->patches.empty());
+    ASSERT_TRUE(f.page->detailDraft().has_value());
+    EXPECT_EQ(f.page->detailDraft()->title, "Mine");
+    EXPECT_EQ(f.page->property("detailError").toString(), "Someone else deleted this task.");
+}
+
+TEST(ChannelTaskMends, AFailedRenameKeepsTheTypedTitleForAnotherReturn)
+{
+    BoardFixture f;
+    f.build({ boardTask("t1") });
+    f.service->failures["updateTask:t1"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::network));
+    f.page->startTitleEdit(f.page->tasks()[0]);
+    f.page->setEditingTitle("Renamed");
+    f.page->commitTitleEdit();
+    f.settle();
+    EXPECT_EQ(f.page->editingTaskID(), "t1");
+    EXPECT_EQ(f.page->editingTitle(), "Renamed");
+    EXPECT_FALSE(f.page->taskError().value_or("").empty());
+    f.service->failures.clear();
+    f.page->commitTitleEdit();
+    f.settle();
+    EXPECT_EQ(f.page->editingTaskID(), std::nullopt);
+    EXPECT_EQ(f.page->tasks()[0].title, "Renamed");
+}
+
+TEST(ChannelTaskMends, ReturnPressedTwiceBeforeTheAnswerAddsTheTaskOnce)
+{
+    BoardFixture f;
+    f.build({});
+    f.page->setDraftTitle(Status::todo, "Write the brief");
+    f.page->setComposerAssignee(Status::todo, "u-bo");
+    f.page->createTask(Status::todo);
+    f.page->createTask(Status::todo);
+    // Another column is not held up.
+    f.page->setDraftTitle(Status::doing, "Other");
+    f.page->setComposerAssignee(Status::doing, "u-bo");
+    f.page->createTask(Status::doing);
+    f.settle();
+    ASSERT_EQ(f.service->createdTasks.size(), 2u);
+    EXPECT_EQ(f.service->createdTasks[0].title, "Write the brief");
+    EXPECT_EQ(f.service->createdTasks[1].title, "Other");
+    // Once answered, the column adds again.
+    f.page->setDraftTitle(Status::todo, "Next");
+    f.page->setComposerAssignee(Status::todo, "u-bo");
+    f.page->createTask(Status::todo);
+    f.settle();
+    EXPECT_EQ(f.service->createdTasks.size(), 3u);
+}

@@ -1,6 +1,31 @@
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
 
+#include <QPointer>
+
+#include <algorithm>
+
+#include "CorvelleUI/Channels/ChannelPageFlow.h"
+
 namespace CorvelleUI {
+
+namespace {
+
+std::map<std::string, std::vector<std::string>> callsListSharers(
+    const std::map<std::string, std::vector<ChannelsKit::ChannelRecording>>& sides)
+{
+    std::map<std::string, std::vector<std::string>> sharers;
+    for (const auto& [sessionID, recordings] : sides) {
+        auto& ids = sharers[sessionID];
+        for (const auto& recording : recordings) {
+            if (std::find(ids.begin(), ids.end(), recording.sharedBy) == ids.end()) {
+                ids.push_back(recording.sharedBy);
+            }
+        }
+    }
+    return sharers;
+}
+
+} // namespace
 
 ChannelCallsViewModel::ChannelCallsViewModel(ChannelsKit::Channel channel,
     std::shared_ptr<ChannelsKit::ChannelsService> service, CallEnrich enrich,
@@ -9,15 +34,305 @@ ChannelCallsViewModel::ChannelCallsViewModel(ChannelsKit::Channel channel,
     : channel_(std::move(channel))
     , service_(std::move(service))
     , enrich_(std::move(enrich))
-    , sessions_(std::move(seededSessions))
     , meetingTypes_(std::move(seededMeetingTypes))
-    , contributors_(std::move(seededContributors))
+    , contributorsBySession_(callsListSharers(seededContributors))
 {
+    setUpPresentation();
+    setSessions(std::move(seededSessions));
     if (!sessions_.empty() || !meetingTypes_.empty()) {
         phase_ = ChannelsLoadPhase::loaded;
+        hasLoaded_ = true;
+    }
+    refreshLists();
+    onReanalyzeSession = [model = QPointer<ChannelCallsViewModel>(this)](const std::string& sessionID) {
+        if (model) {
+            model->startDefaultReanalysis(sessionID);
+        }
+    };
+}
+
+void ChannelCallsViewModel::load(std::function<void()> done)
+{
+    if (!canRun()) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    setPhase(ChannelsLoadPhase::loading);
+    const auto generation = loads_.next();
+    struct Reply {
+        ChannelFlow::Outcome<std::vector<ChannelsKit::CallSession>> sessions;
+        ChannelFlow::Outcome<std::vector<ChannelsKit::MeetingType>> types;
+        ChannelFlow::Outcome<std::vector<ChannelsKit::ChannelRecording>> sides;
+        ChannelFlow::Outcome<std::vector<ChannelsKit::SessionAnalysis>> analyses;
+    };
+    flow().run(
+        shared_from_this(),
+        [service = service_, channelID = channel_.id](std::stop_token stop) {
+            Reply reply;
+            reply.sessions = ChannelFlow::attempt([&] { return service->listSessions(channelID, stop); });
+            if (!reply.sessions.ok()) {
+                return reply;
+            }
+            reply.types = ChannelFlow::attempt([&] { return service->listMeetingTypes(channelID, stop); });
+            reply.sides
+                = ChannelFlow::attempt([&] { return service->listContributions(channelID, std::nullopt, stop); });
+            ChannelsKit::TextList ids;
+            for (const auto& session : *reply.sessions.value) {
+                ids.push_back(session.id);
+            }
+            reply.analyses = ChannelFlow::attempt([&] { return service->fetchAnalyses(ids, stop); });
+            return reply;
+        },
+        [self = this, generation, done = std::move(done)](Reply reply) {
+            if (!self->loads_.isCurrent(generation)) {
+                if (done) {
+                    done();
+                }
+                return;
+            }
+            if (!reply.sessions.ok()) {
+                self->setPhase(ChannelsLoadPhase::failed);
+                if (done) {
+                    done();
+                }
+                return;
+            }
+            self->setSessions(std::move(*reply.sessions.value));
+            if (reply.types.ok()) {
+                self->meetingTypes_ = std::move(*reply.types.value);
+            }
+            if (reply.sides.ok()) {
+                std::map<std::string, std::vector<std::string>> sharers;
+                for (const auto& side : *reply.sides.value) {
+                    if (!side.sessionID) {
+                        continue;
+                    }
+                    auto& ids = sharers[*side.sessionID];
+                    if (std::find(ids.begin(), ids.end(), side.sharedBy) == ids.end()) {
+                        ids.push_back(side.sharedBy);
+                    }
+                }
+                self->contributorsBySession_ = std::move(sharers);
+            }
+            Q_EMIT self->listChanged();
+            if (reply.analyses.ok()) {
+                std::map<std::string, ChannelsKit::SessionAnalysis> rows;
+                for (auto& row : *reply.analyses.value) {
+                    rows.try_emplace(row.sessionID, std::move(row));
+                }
+                self->analyses_ = std::move(rows);
+                Q_EMIT self->analysesChanged();
+            }
+            self->hasLoaded_ = true;
+            self->setPhase(ChannelsLoadPhase::loaded);
+            if (done) {
+                done();
+            }
+        });
+}
+
+std::vector<ChannelsKit::CallSession> ChannelCallsViewModel::filteredSessions() const
+{
+    if (!typeFilter_) {
+        return sessions_;
+    }
+    std::vector<ChannelsKit::CallSession> shown;
+    for (const auto& session : sessions_) {
+        if (session.meetingTypeID == typeFilter_) {
+            shown.push_back(session);
+        }
+    }
+    return shown;
+}
+
+std::vector<ChannelsKit::MeetingType> ChannelCallsViewModel::usedMeetingTypes() const
+{
+    std::set<std::string> used;
+    for (const auto& session : sessions_) {
+        if (session.meetingTypeID) {
+            used.insert(*session.meetingTypeID);
+        }
+    }
+    std::vector<ChannelsKit::MeetingType> types;
+    for (const auto& type : meetingTypes_) {
+        if (used.contains(type.id)) {
+            types.push_back(type);
+        }
+    }
+    return types;
+}
+
+void ChannelCallsViewModel::setTypeFilter(const std::optional<std::string>& typeID)
+{
+    if (typeFilter_ == typeID) {
+        return;
+    }
+    typeFilter_ = typeID;
+    Q_EMIT listChanged();
+}
+
+void ChannelCallsViewModel::pruneTypeFilter()
+{
+    if (!typeFilter_) {
+        return;
+    }
+    const auto used = usedMeetingTypes();
+    if (std::none_of(used.begin(), used.end(), [&](const auto& type) { return type.id == *typeFilter_; })) {
+        typeFilter_.reset();
     }
 }
 
-void ChannelCallsViewModel::noteNewSide(const ChannelsKit::ChannelRecording&) { }
+void ChannelCallsViewModel::setSessions(std::vector<ChannelsKit::CallSession> sessions)
+{
+    sessions_ = std::move(sessions);
+    pruneTypeFilter();
+}
+
+std::optional<ChannelsKit::MeetingType> ChannelCallsViewModel::meetingType(const ChannelsKit::CallSession& session) const
+{
+    if (!session.meetingTypeID) {
+        return std::nullopt;
+    }
+    for (const auto& type : meetingTypes_) {
+        if (type.id == *session.meetingTypeID) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<ChannelMemberDisplay> ChannelCallsViewModel::contributors(const std::string& sessionID) const
+{
+    std::vector<ChannelMemberDisplay> displays;
+    const auto found = contributorsBySession_.find(sessionID);
+    if (found == contributorsBySession_.end()) {
+        return displays;
+    }
+    for (const auto& userID : found->second) {
+        auto display = displayProvider ? displayProvider(userID) : std::nullopt;
+        displays.push_back(display ? *display : ChannelMemberDisplay { userID, std::nullopt, "member" });
+    }
+    return displays;
+}
+
+int ChannelCallsViewModel::contributorCount(const std::string& sessionID) const
+{
+    const auto found = contributorsBySession_.find(sessionID);
+    return found == contributorsBySession_.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+ChannelCallsViewModel::AnalysisStatus ChannelCallsViewModel::analysisStatus(const std::string& sessionID) const
+{
+    const auto found = analyses_.find(sessionID);
+    const auto row = found == analyses_.end() ? std::nullopt : std::optional(found->second);
+    return ChannelsKit::ChannelCallRules::analysisStatus(
+        row, enriching_.contains(sessionID) || reanalyzingSessionID_ == sessionID);
+}
+
+std::optional<ChannelCallsViewModel::CallListAction> ChannelCallsViewModel::listAction(
+    const ChannelsKit::CallSession& session) const
+{
+    if (analysisStatus(session.id).kind == AnalysisStatus::Kind::none) {
+        return canAnalyze(session) ? std::optional(CallListAction::analyze) : std::nullopt;
+    }
+    return canReanalyze(session) ? std::optional(CallListAction::reanalyze) : std::nullopt;
+}
+
+bool ChannelCallsViewModel::isAdmin() const { return isAdminProvider && isAdminProvider(); }
+
+std::optional<std::string> ChannelCallsViewModel::myUserID() const
+{
+    return myUserIDProvider ? myUserIDProvider() : std::nullopt;
+}
+
+std::map<std::string, std::string> ChannelCallsViewModel::roster() const
+{
+    return rosterProvider ? rosterProvider() : std::map<std::string, std::string> {};
+}
+
+bool ChannelCallsViewModel::canManage(const ChannelsKit::CallSession& session) const
+{
+    if (isAdmin()) {
+        return true;
+    }
+    const auto me = myUserID();
+    return me && *me == session.createdBy;
+}
+
+bool ChannelCallsViewModel::canAnalyze(const ChannelsKit::CallSession& session) const
+{
+    if (isAdmin()) {
+        return true;
+    }
+    const auto me = myUserID();
+    if (!me) {
+        return false;
+    }
+    return *me == session.createdBy
+        || std::find(session.participants.begin(), session.participants.end(), *me) != session.participants.end();
+}
+
+bool ChannelCallsViewModel::canReanalyze(const ChannelsKit::CallSession& session) const
+{
+    return analyses_.contains(session.id) && canAnalyze(session);
+}
+
+bool ChannelCallsViewModel::isPrivate(const ChannelsKit::CallSession& session)
+{
+    return ChannelsKit::ChannelCallRules::isPrivateVisibility(session.visibility);
+}
+
+void ChannelCallsViewModel::schedule()
+{
+    if (onSchedule) {
+        onSchedule();
+    }
+}
+
+void ChannelCallsViewModel::setAnalysisOverride(const std::string& sessionID,
+    const std::optional<std::string>& visibility, const std::optional<std::vector<std::string>>& viewers,
+    const std::optional<std::string>& subject)
+{
+    analysisOverrides_[sessionID] = AnalysisOverride { visibility, viewers, subject };
+}
+
+const ChannelsKit::CallSession* ChannelCallsViewModel::listedSession(const std::string& sessionID) const
+{
+    for (const auto& session : sessions_) {
+        if (session.id == sessionID) {
+            return &session;
+        }
+    }
+    return nullptr;
+}
+
+void ChannelCallsViewModel::setPhase(ChannelsLoadPhase phase)
+{
+    if (phase_ == phase) {
+        return;
+    }
+    phase_ = phase;
+    Q_EMIT phaseChanged();
+}
+
+void ChannelCallsViewModel::storeAnalyses(const std::vector<ChannelsKit::SessionAnalysis>& rows)
+{
+    for (const auto& row : rows) {
+        analyses_[row.sessionID] = row;
+    }
+    if (!rows.empty()) {
+        Q_EMIT analysesChanged();
+    }
+}
+
+void ChannelCallsViewModel::setEnriching(const std::string& sessionID, bool running)
+{
+    const bool changed = running ? enriching_.insert(sessionID).second : enriching_.erase(sessionID) > 0;
+    if (changed) {
+        Q_EMIT analysesChanged();
+    }
+}
 
 } // namespace CorvelleUI

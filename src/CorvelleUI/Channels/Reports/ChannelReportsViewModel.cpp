@@ -1,12 +1,37 @@
 #include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
 
+#include <algorithm>
 #include <array>
 
+#include "ChannelsKit/RoutinePeriod.h"
+#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Hub/HubListModel.h"
+#include "Support/AsyncFlow.h"
+#include "Support/Clock.h"
+#include "Support/Text.h"
+
 namespace CorvelleUI {
+
+using ChannelFlow::attempt;
+using ChannelFlow::Outcome;
+using ChannelsKit::ChannelReport;
+using ChannelsKit::ReportKit;
 
 namespace {
 
 constexpr std::array<std::string_view, 4> channelReportsPeriodTexts = { "thisWeek", "lastWeek", "thisMonth", "lastMonth" };
+constexpr std::array<std::string_view, 4> channelReportsPeriodTitles = { "This week", "Last week", "This month", "Last month" };
+
+ChannelsKit::RoutineKind channelReportsKind(ReportPeriodOption option)
+{
+    return option == ReportPeriodOption::thisWeek || option == ReportPeriodOption::lastWeek ? ChannelsKit::RoutineKind::weekly
+                                                                                          : ChannelsKit::RoutineKind::monthly;
+}
+
+QString channelReportsText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
@@ -25,13 +50,364 @@ std::optional<ReportPeriodOption> reportPeriodOptionFromString(std::string_view 
     return std::nullopt;
 }
 
+std::string title(ReportPeriodOption option)
+{
+    return std::string(channelReportsPeriodTitles[static_cast<std::size_t>(option)]);
+}
+
+std::string periodKey(ReportPeriodOption option, Support::Date now)
+{
+    const auto kind = channelReportsKind(option);
+    return option == ReportPeriodOption::thisWeek || option == ReportPeriodOption::thisMonth
+        ? ChannelsKit::RoutinePeriod::key(kind, now)
+        : ChannelsKit::RoutinePeriod::previousKey(kind, now);
+}
+
+std::string periodLabel(ReportPeriodOption option, Support::Date now)
+{
+    return ChannelsKit::RoutinePeriod::label(channelReportsKind(option), periodKey(option, now));
+}
+
 ChannelReportsViewModel::ChannelReportsViewModel(ChannelsKit::Channel channel,
-    std::shared_ptr<ChannelsKit::ChannelsService> service, Support::Date referenceNow, Support::Calendar calendar)
+    std::shared_ptr<ChannelsKit::ChannelsService> service, Support::Date referenceNow, Support::Calendar calendar,
+    std::vector<ChannelReport> reports, std::vector<ReportKit> kits)
     : channel_(std::move(channel))
     , service_(std::move(service))
     , referenceNow_(referenceNow)
     , calendar_(calendar)
+    , reports_(std::move(reports))
+    , kits_(std::move(kits))
+    , reportRows_(new HubListModel({ "reportID", "title", "kitName", "periodText", "restricted", "audience", "accessibleLabel" }, this))
+    , kitRows_(new HubListModel({ "kitID", "name", "audience", "selected" }, this))
 {
+    if (const auto first = selectedKit()) {
+        selectedKitID_ = first->id;
+    }
+    if (!reports_.empty() || !kits_.empty()) {
+        phase_ = ChannelsLoadPhase::loaded;
+        hasLoaded_ = true;
+    }
+    refreshRows();
+}
+
+Support::Date ChannelReportsViewModel::now() const
+{
+    return runtime.clock ? runtime.clock->now() : Support::Date::now();
+}
+
+void ChannelReportsViewModel::setPhase(ChannelsLoadPhase phase)
+{
+    if (phase != phase_) {
+        phase_ = phase;
+        Q_EMIT phaseChanged();
+    }
+}
+
+std::vector<ReportKit> ChannelReportsViewModel::enabledKits() const
+{
+    std::vector<ReportKit> enabled;
+    std::copy_if(kits_.begin(), kits_.end(), std::back_inserter(enabled), [](const ReportKit& kit) { return kit.enabled; });
+    return enabled;
+}
+
+std::optional<ReportKit> ChannelReportsViewModel::selectedKit() const
+{
+    const auto enabled = enabledKits();
+    if (enabled.empty()) {
+        return std::nullopt;
+    }
+    const auto found = std::find_if(
+        enabled.begin(), enabled.end(), [&](const ReportKit& kit) { return selectedKitID_ && kit.id == *selectedKitID_; });
+    return found != enabled.end() ? *found : enabled.front();
+}
+
+std::string ChannelReportsViewModel::kitName(const ChannelReport& report) const
+{
+    if (report.kitID) {
+        const auto found = std::find_if(kits_.begin(), kits_.end(), [&](const ReportKit& kit) { return kit.id == *report.kitID; });
+        if (found != kits_.end()) {
+            return found->name;
+        }
+    }
+    return defaultKitName;
+}
+
+std::string ChannelReportsViewModel::displayTitle(const ChannelReport& report)
+{
+    const auto trimmed = Support::Text::trimmed(report.title.value_or(std::string()));
+    return trimmed.empty() ? std::string(untitledTitle) : trimmed;
+}
+
+std::string ChannelReportsViewModel::periodText(const ChannelReport& report)
+{
+    const auto trimmed = Support::Text::trimmed(report.periodLabel.value_or(std::string()));
+    return trimmed.empty() ? std::string(adHocLabel) : trimmed;
+}
+
+bool ChannelReportsViewModel::isRestricted(const ChannelReport& report)
+{
+    return report.visibility != "channel";
+}
+
+std::string ChannelReportsViewModel::audienceText(std::string_view visibility)
+{
+    if (visibility == "channel") {
+        return "Everyone in channel";
+    }
+    if (visibility == "owner_admins") {
+        return "Person + admins";
+    }
+    if (visibility == "custom") {
+        return "Custom people…";
+    }
+    return "Admins only";
+}
+
+std::string ChannelReportsViewModel::rowAccessibilityLabel(const ChannelReport& report) const
+{
+    return displayTitle(report) + ", " + kitName(report) + ", " + periodText(report) + ", " + audienceText(report.visibility);
+}
+
+void ChannelReportsViewModel::refreshRows()
+{
+    QList<HubListRow> rows;
+    for (const auto& report : reports_) {
+        rows.append({ channelReportsText(report.id),
+            { channelReportsText(report.id), channelReportsText(displayTitle(report)), channelReportsText(kitName(report)),
+                channelReportsText(periodText(report)), isRestricted(report),
+                channelReportsText(audienceText(report.visibility)), channelReportsText(rowAccessibilityLabel(report)) } });
+    }
+    reportRows_->setRows(std::move(rows));
+    QList<HubListRow> kitRows;
+    const auto selected = selectedKit();
+    for (const auto& kit : enabledKits()) {
+        kitRows.append({ channelReportsText(kit.id),
+            { channelReportsText(kit.id), channelReportsText(kit.name), channelReportsText(audienceText(kit.visibility)),
+                selected && selected->id == kit.id } });
+    }
+    kitRows_->setRows(std::move(kitRows));
+    Q_EMIT reportsChanged();
+    Q_EMIT kitsChanged();
+}
+
+void ChannelReportsViewModel::loadThen(std::function<void()> done)
+{
+    if (!service_ || !runtime.executor || !runtime.mainQueue) {
+        return;
+    }
+    if (reports_.empty() && kits_.empty()) {
+        setPhase(ChannelsLoadPhase::loading);
+    }
+    const auto generation = ++loadGeneration_;
+    struct Fetched {
+        Outcome<std::vector<ChannelReport>> reports;
+        std::optional<Outcome<std::vector<ReportKit>>> kits;
+    };
+    const Support::AsyncFlow flow(runtime.executor, runtime.mainQueue);
+    flow.runWeakly(weak_from_this(),
+        [service = service_, channelID = channel_.id](std::stop_token stop) {
+            Fetched fetched;
+            fetched.reports = attempt([&] { return service->fetchReports(channelID, stop); });
+            // The kits are asked for only once the reports came.
+            if (fetched.reports.ok()) {
+                fetched.kits = attempt([&] { return service->listReportKits(channelID, stop); });
+            }
+            return fetched;
+        },
+        [generation, done = std::move(done)](ChannelReportsViewModel& self, Fetched fetched) {
+            // A load begun after this one has the newer lists.
+            if (generation != self.loadGeneration_) {
+                return;
+            }
+            if (!fetched.reports.ok()) {
+                self.setPhase(ChannelsLoadPhase::failed);
+            } else {
+                self.reports_ = std::move(*fetched.reports.value);
+                if (fetched.kits && fetched.kits->ok()) {
+                    self.kits_ = std::move(*fetched.kits->value);
+                    self.reconcileSelectedKit();
+                }
+                self.hasLoaded_ = true;
+                self.refreshRows();
+                self.setPhase(ChannelsLoadPhase::loaded);
+                if (self.openReport_) {
+                    Q_EMIT self.openReportChanged();
+                }
+            }
+            if (done) {
+                done();
+            }
+        });
+}
+
+void ChannelReportsViewModel::reconcileSelectedKit()
+{
+    const auto enabled = enabledKits();
+    const bool held = selectedKitID_ && std::any_of(enabled.begin(), enabled.end(), [&](const ReportKit& kit) {
+        return kit.id == *selectedKitID_;
+    });
+    if (!held) {
+        selectedKitID_ = enabled.empty() ? std::nullopt : std::optional(enabled.front().id);
+        refreshRows();
+        Q_EMIT generateChanged();
+    }
+}
+
+void ChannelReportsViewModel::open(const QString& reportID)
+{
+    const auto id = reportID.toStdString();
+    const auto found = std::find_if(reports_.begin(), reports_.end(), [&](const ChannelReport& report) { return report.id == id; });
+    if (found != reports_.end()) {
+        open(*found);
+    }
+}
+
+void ChannelReportsViewModel::open(const ChannelReport& report)
+{
+    openReport_ = report;
+    Q_EMIT openReportChanged();
+}
+
+void ChannelReportsViewModel::closeReport()
+{
+    if (openReport_) {
+        openReport_.reset();
+        Q_EMIT openReportChanged();
+    }
+}
+
+QVariantMap ChannelReportsViewModel::openReportDetail() const
+{
+    if (!openReport_) {
+        return {};
+    }
+    const auto& report = *openReport_;
+    return {
+        { QStringLiteral("title"), channelReportsText(displayTitle(report)) },
+        { QStringLiteral("kitName"), channelReportsText(kitName(report)) },
+        { QStringLiteral("periodText"), channelReportsText(periodText(report)) },
+        { QStringLiteral("audience"), channelReportsText(audienceText(report.visibility)) },
+        { QStringLiteral("restricted"), isRestricted(report) },
+        { QStringLiteral("body"), channelReportsText(report.body.value_or(std::string())) },
+    };
+}
+
+void ChannelReportsViewModel::toggleGenerate()
+{
+    if (!showingGenerateForm_) {
+        error_.reset();
+        reconcileSelectedKit();
+        showingGenerateForm_ = true;
+    } else {
+        showingGenerateForm_ = false;
+        error_.reset();
+    }
+    Q_EMIT generateChanged();
+}
+
+void ChannelReportsViewModel::cancelGenerate()
+{
+    showingGenerateForm_ = false;
+    error_.reset();
+    Q_EMIT generateChanged();
+}
+
+void ChannelReportsViewModel::selectKit(const QString& kitID)
+{
+    selectedKitID_ = kitID.toStdString();
+    error_.reset();
+    refreshRows();
+    Q_EMIT generateChanged();
+}
+
+void ChannelReportsViewModel::selectPeriod(ReportPeriodOption period)
+{
+    selectedPeriod_ = period;
+    error_.reset();
+    Q_EMIT generateChanged();
+}
+
+void ChannelReportsViewModel::selectPeriodKey(const QString& key)
+{
+    if (const auto period = reportPeriodOptionFromString(key.toStdString())) {
+        selectPeriod(*period);
+    }
+}
+
+QVariantList ChannelReportsViewModel::periods() const
+{
+    QVariantList list;
+    for (const auto option : { ReportPeriodOption::thisWeek, ReportPeriodOption::lastWeek, ReportPeriodOption::thisMonth,
+             ReportPeriodOption::lastMonth }) {
+        list.append(QVariantMap { { QStringLiteral("key"), channelReportsText(toString(option)) },
+            { QStringLiteral("title"), channelReportsText(title(option)) } });
+    }
+    return list;
+}
+
+QObject* ChannelReportsViewModel::reportRows() const
+{
+    return reportRows_;
+}
+
+QObject* ChannelReportsViewModel::kitRows() const
+{
+    return kitRows_;
+}
+
+void ChannelReportsViewModel::generateSelected()
+{
+    const auto kit = selectedKit();
+    if (!kit) {
+        return;
+    }
+    // The period of the moment of generating: a tab opened last week still makes this week's.
+    const auto moment = now();
+    generate(*kit, periodKey(selectedPeriod_, moment), periodLabel(selectedPeriod_, moment));
+}
+
+void ChannelReportsViewModel::generate(const ReportKit& kit, const std::string& key, const std::string& label)
+{
+    if (!service_ || !runtime.executor || !runtime.mainQueue) {
+        return;
+    }
+    isGenerating_ = true;
+    error_.reset();
+    Q_EMIT generateChanged();
+    if (!composeProvider) {
+        isGenerating_ = false;
+        error_ = generateFailedText;
+        Q_EMIT generateChanged();
+        return;
+    }
+    const Support::AsyncFlow flow(runtime.executor, runtime.mainQueue);
+    flow.runWeakly(weak_from_this(),
+        [service = service_, compose = composeProvider, kit, key, label](std::stop_token stop) {
+            const auto composed = compose(kit, key, label);
+            if (!composed) {
+                return false;
+            }
+            return attempt([&] { return service->generateReport(kit.id, key, label, composed->first, composed->second, stop); })
+                .ok();
+        },
+        [](ChannelReportsViewModel& self, bool generated) {
+            if (!generated) {
+                // The card stays open with its kit and period for another try.
+                self.isGenerating_ = false;
+                self.error_ = generateFailedText;
+                Q_EMIT self.generateChanged();
+                return;
+            }
+            // The new report comes with the reload, in the server's order.
+            self.showingGenerateForm_ = false;
+            Q_EMIT self.generateChanged();
+            self.loadThen([weak = self.weak_from_this()] {
+                if (const auto model = weak.lock()) {
+                    model->isGenerating_ = false;
+                    Q_EMIT model->generateChanged();
+                }
+            });
+        });
 }
 
 } // namespace CorvelleUI

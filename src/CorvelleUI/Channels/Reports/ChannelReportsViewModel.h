@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,31 +21,76 @@
 
 namespace CorvelleUI {
 
+class HubListModel;
+
 // The periods a report can be made for, in their order.
-enum class ReportPeriodOption { thisWeek, lastWeek, thisMonth, lastMonth };
+class ReportPeriods {
+    Q_GADGET
+public:
+    enum class ReportPeriodOption { thisWeek, lastWeek, thisMonth, lastMonth };
+    Q_ENUM(ReportPeriodOption)
+};
+using ReportPeriodOption = ReportPeriods::ReportPeriodOption;
 std::string toString(ReportPeriodOption option);
 std::optional<ReportPeriodOption> reportPeriodOptionFromString(std::string_view text);
+// "This week", "Last week", "This month", "Last month".
+std::string title(ReportPeriodOption option);
+// The period's key and label ("2026-W51", "Week 51, 2026"; "2026-11", "November 2026") for the
+// moment `now`, in the ISO calendar on UTC.
+std::string periodKey(ReportPeriodOption option, Support::Date now);
+std::string periodLabel(ReportPeriodOption option, Support::Date now);
 
 // The reports tab: the channel's posted reports, its report kits and the card that makes a new
-// report. Made by its channel page, which wires the providers right after; it starts idle and
-// loads when its view starts it. UI thread.
-class ChannelReportsViewModel final : public QObject {
+// report. Made by its channel page, which wires the providers and the runtime right after; it
+// starts idle and loads when its view starts it. The backend and the compose provider are called
+// on the executor, never on the UI thread; the state lives on the UI thread.
+class ChannelReportsViewModel final : public QObject, public std::enable_shared_from_this<ChannelReportsViewModel> {
     Q_OBJECT
     Q_PROPERTY(int phase READ phaseValue NOTIFY phaseChanged)
+    // A report fetch has worked once: the tab loads on appearing only until then.
+    Q_PROPERTY(bool hasLoadedOnce READ hasLoaded NOTIFY phaseChanged)
+    // The posted reports, newest first: { reportID, title, kitName, periodText, restricted,
+    // audience, accessibleLabel }.
+    Q_PROPERTY(QObject* reportRows READ reportRows CONSTANT)
+    // The enabled kits: { kitID, name, audience, selected }.
+    Q_PROPERTY(QObject* kitRows READ kitRows CONSTANT)
+    Q_PROPERTY(bool hasEnabledKits READ hasEnabledKits NOTIFY kitsChanged)
+    Q_PROPERTY(bool showingGenerate READ showingGenerateForm NOTIFY generateChanged)
+    Q_PROPERTY(QString selectedPeriod READ selectedPeriodText NOTIFY generateChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY generateChanged)
+    Q_PROPERTY(QString generateError READ generateErrorText NOTIFY generateChanged)
+    // The four periods: { key, title }.
+    Q_PROPERTY(QVariantList periods READ periods CONSTANT)
+    Q_PROPERTY(bool hasOpenReport READ hasOpenReport NOTIFY openReportChanged)
+    // { title, kitName, periodText, audience, restricted, body }.
+    Q_PROPERTY(QVariantMap openReportDetail READ openReportDetail NOTIFY openReportChanged)
 
 public:
+    // The copy of the reports screens.
+    static constexpr const char* emptyText = "No reports yet — generate one or set a schedule.";
+    static constexpr const char* noKitsText = "Ask an admin to set up a report type.";
+    static constexpr const char* loadFailedText = "Couldn't load reports.";
+    static constexpr const char* generateFailedText = "Couldn't generate the report.";
+    static constexpr const char* untitledTitle = "Untitled report";
+    static constexpr const char* defaultKitName = "Report";
+    static constexpr const char* adHocLabel = "Ad-hoc";
+
     // (kit, period key, period label) → (title, body), none when no report can be made. Blocks:
     // called off the UI thread.
     using ComposeProvider = std::function<std::optional<std::pair<std::string, std::string>>(
         const ChannelsKit::ReportKit&, const std::string& periodKey, const std::string& periodLabel)>;
 
     ChannelReportsViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
-        Support::Date referenceNow, Support::Calendar calendar);
+        Support::Date referenceNow, Support::Calendar calendar, std::vector<ChannelsKit::ChannelReport> reports = {},
+        std::vector<ChannelsKit::ReportKit> kits = {});
 
     // Set by the page.
     ComposeProvider composeProvider;
     std::function<std::optional<ChannelMemberDisplay>(const std::string& userID)> displayProvider;
     std::function<std::optional<std::string>()> myUserIDProvider;
+    // The executor, the UI thread's queue and the clock a generation reads its period from (the
+    // system's when none); set by the page.
+    ChannelRuntime runtime;
 
     const ChannelsKit::Channel& channel() const { return channel_; }
     const std::shared_ptr<ChannelsKit::ChannelsService>& service() const { return service_; }
@@ -58,11 +107,55 @@ public:
     const std::optional<std::string>& error() const { return error_; }
     bool hasLoaded() const { return hasLoaded_; }
 
+    std::vector<ChannelsKit::ReportKit> enabledKits() const;
+    bool hasEnabledKits() const { return !enabledKits().empty(); }
+    std::optional<ChannelsKit::ReportKit> selectedKit() const;
+    std::string kitName(const ChannelsKit::ChannelReport& report) const;
+    static std::string displayTitle(const ChannelsKit::ChannelReport& report);
+    static std::string periodText(const ChannelsKit::ChannelReport& report);
+    static bool isRestricted(const ChannelsKit::ChannelReport& report);
+    // "Everyone in channel", "Admins only", "Person + admins", "Custom people…"; any other
+    // visibility reads as admins only.
+    static std::string audienceText(std::string_view visibility);
+    std::string rowAccessibilityLabel(const ChannelsKit::ChannelReport& report) const;
+
+    // Lists the reports, then the kits; a load begun later wins. `done` runs on the UI thread
+    // after this load's answer (not for a superseded one).
+    Q_INVOKABLE void load() { loadThen({}); }
+    void loadThen(std::function<void()> done);
+    void reconcileSelectedKit();
+    Q_INVOKABLE void open(const QString& reportID);
+    void open(const ChannelsKit::ChannelReport& report);
+    Q_INVOKABLE void closeReport();
+    Q_INVOKABLE void toggleGenerate();
+    Q_INVOKABLE void cancelGenerate();
+    Q_INVOKABLE void selectKit(const QString& kitID);
+    void selectPeriod(ReportPeriodOption period);
+    Q_INVOKABLE void selectPeriodKey(const QString& key);
+    // The selected kit for the selected period, the period read from the clock now.
+    Q_INVOKABLE void generateSelected();
+    void generate(const ChannelsKit::ReportKit& kit, const std::string& periodKey, const std::string& periodLabel);
+
+    QObject* reportRows() const;
+    QObject* kitRows() const;
+    QVariantList periods() const;
+    bool hasOpenReport() const { return openReport_.has_value(); }
+    QVariantMap openReportDetail() const;
+
 Q_SIGNALS:
     void phaseChanged();
+    void reportsChanged();
+    void kitsChanged();
+    void generateChanged();
+    void openReportChanged();
 
 private:
     int phaseValue() const { return static_cast<int>(phase_); }
+    QString selectedPeriodText() const { return QString::fromStdString(toString(selectedPeriod_)); }
+    QString generateErrorText() const { return QString::fromStdString(error_.value_or(std::string())); }
+    Support::Date now() const;
+    void setPhase(ChannelsLoadPhase phase);
+    void refreshRows();
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
@@ -78,6 +171,9 @@ private:
     bool isGenerating_ = false;
     std::optional<std::string> error_;
     bool hasLoaded_ = false;
+    std::uint64_t loadGeneration_ = 0;
+    HubListModel* reportRows_;
+    HubListModel* kitRows_;
 };
 
 } // namespace CorvelleUI

@@ -1,26 +1,478 @@
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 
+#include <algorithm>
+
+#include "CorvelleUI/Channels/ChannelMentions.h"
+#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
+
 namespace CorvelleUI {
+
+using ChannelsKit::ChannelMember;
+using ChannelsKit::ChannelRole;
+using ChannelFlow::attempt;
+using ChannelFlow::Outcome;
+
+namespace {
+
+QString settingsModelText(const std::optional<std::string>& text)
+{
+    return text ? QString::fromStdString(*text) : QString();
+}
+
+QString settingsModelText(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+template <std::size_t N>
+QVariantList settingsModelOptions(const std::array<ChannelSettingsCopy::Option, N>& options)
+{
+    QVariantList list;
+    for (const auto& [value, label] : options) {
+        list.append(QVariantMap { { "value", settingsModelText(value) }, { "label", settingsModelText(label) } });
+    }
+    return list;
+}
+
+} // namespace
+
+// One run of `load()`: its generation and the step it is at.
+struct ChannelSettingsViewModel::LoadRun {
+    std::uint64_t generation = 0;
+    int step = 0;
+};
 
 ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     std::shared_ptr<ChannelsKit::ChannelsService> service, std::optional<ChannelsKit::ChannelsIdentity> identity,
-    Seeds seeds)
+    Seeds seeds, ChannelRuntime runtime)
     : channel_(std::move(channel))
     , service_(std::move(service))
     , identity_(std::move(identity))
+    , runtime_(std::move(runtime))
+    , flow_(runtime_.executor, runtime_.mainQueue)
     , members_(std::move(seeds.members))
     , invites_(std::move(seeds.invites))
     , meetingTypes_(std::move(seeds.meetingTypes))
     , reportKits_(std::move(seeds.reportKits))
     , lenses_(std::move(seeds.lenses))
     , emailByUserID_(std::move(seeds.emailByUserID))
+    , draftDefaultVisibility_(channel_.defaultVisibility)
+    , draftDashboardPolicy_(channel_.dashboardPolicy)
+    , renameDraft_(channel_.name)
+    , memberRows_(std::make_unique<HubListModel>(QList<QByteArray> {
+          "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
+    , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
+    , meetingTypeRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "emoji", "color" }))
+    , lensRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name" }))
+    , reportKitRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "scheduleLabel", "visibilityLabel" }))
 {
     if (identity_) {
         emailByUserID_[identity_->userID] = identity_->email;
     }
     if (!invites_.empty() || !meetingTypes_.empty()) {
         phase_ = ChannelsLoadPhase::loaded;
+        hasLoaded_ = true;
     }
+    shownPoliciesDirty_ = policiesDirty();
+    shownCanRename_ = canRename();
+    shownCanConfirmDelete_ = canConfirmDelete();
+    shownRole_ = myRole();
+    rebuildMemberRows();
+    setInvites(std::move(invites_));
+    setMeetingTypes(std::move(meetingTypes_));
+    setReportKits(std::move(reportKits_));
+    setLenses(std::move(lenses_));
+}
+
+ChannelSettingsViewModel::~ChannelSettingsViewModel() = default;
+
+// --- Load ------------------------------------------------------------------------------------
+
+void ChannelSettingsViewModel::load()
+{
+    if (!service_) {
+        return;
+    }
+    auto run = std::make_shared<LoadRun>();
+    run->generation = ++loadGeneration_;
+    setPhase(ChannelsLoadPhase::loading);
+    loadStep(std::move(run));
+}
+
+void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
+{
+    if (run->generation != loadGeneration_) {
+        return; // a newer load took over
+    }
+    const auto step = run->step++;
+    const auto channelID = channel_.id;
+    // Each list's result is applied only when no local change touched that list meanwhile.
+    const auto listStep = [&](auto call, std::uint64_t ListVersions::*version, auto apply) {
+        const auto requested = versions_.*version;
+        flow_.run(self(),
+            [service = service_, channelID, call](std::stop_token stop) {
+                return attempt([&] { return call(*service, channelID, stop); });
+            },
+            [this, run, version, requested, apply](auto listed) mutable {
+                if (run->generation != loadGeneration_) {
+                    return;
+                }
+                if (!listed.ok()) {
+                    setPhase(ChannelsLoadPhase::failed);
+                    return;
+                }
+                if (versions_.*version == requested) {
+                    apply(*this, std::move(*listed.value));
+                }
+                loadStep(std::move(run));
+            });
+    };
+    switch (step) {
+    case 0:
+        if (identity_) {
+            recordEmail(identity_->userID, identity_->email);
+            loadStep(std::move(run));
+            return;
+        }
+        flow_.run(self(),
+            [service = service_](std::stop_token stop) {
+                return attempt([&] { return service->currentIdentity(stop); });
+            },
+            [this, run](Outcome<ChannelsKit::ChannelsIdentity> identity) mutable {
+                if (run->generation != loadGeneration_) {
+                    return;
+                }
+                if (identity.ok()) {
+                    setIdentity(*identity.value);
+                }
+                loadStep(std::move(run));
+            });
+        return;
+    case 1:
+        listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
+                     std::stop_token stop) { return service.listMembers(id, stop); },
+            &ListVersions::members,
+            [](ChannelSettingsViewModel& model, std::vector<ChannelMember> rows) { model.setMembers(std::move(rows)); });
+        return;
+    case 2:
+        listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
+                     std::stop_token stop) { return service.listInvites(id, stop); },
+            &ListVersions::invites,
+            [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::ChannelInvite> rows) {
+                model.setInvites(std::move(rows));
+            });
+        return;
+    case 3:
+        listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
+                     std::stop_token stop) { return service.listMeetingTypes(id, stop); },
+            &ListVersions::meetingTypes,
+            [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::MeetingType> rows) {
+                model.setMeetingTypes(std::move(rows));
+            });
+        return;
+    case 4:
+        listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
+                     std::stop_token stop) { return service.listReportKits(id, stop); },
+            &ListVersions::reportKits,
+            [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::ReportKit> rows) {
+                model.setReportKits(std::move(rows));
+            });
+        return;
+    case 5:
+        listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
+                     std::stop_token stop) { return service.listLenses(id, stop); },
+            &ListVersions::lenses,
+            [](ChannelSettingsViewModel& model, std::vector<ChannelsKit::ChannelLens> rows) {
+                model.setLenses(std::move(rows));
+            });
+        return;
+    default:
+        finishLoad(run->generation);
+    }
+}
+
+void ChannelSettingsViewModel::finishLoad(std::uint64_t generation)
+{
+    if (generation != loadGeneration_) {
+        return;
+    }
+    setPhase(ChannelsLoadPhase::loaded);
+    setHasLoaded(true);
+    notifyMembersChanged();
+}
+
+// --- Permissions and naming --------------------------------------------------------------------
+
+ChannelRole ChannelSettingsViewModel::myRole() const
+{
+    if (!identity_) {
+        return ChannelRole::member;
+    }
+    const auto found = std::find_if(members_.begin(), members_.end(),
+        [&](const ChannelMember& member) { return member.userID == identity_->userID; });
+    return found == members_.end() ? ChannelRole::member : found->role;
+}
+
+bool ChannelSettingsViewModel::canManage() const { return ChannelsKit::canManage(myRole()); }
+bool ChannelSettingsViewModel::isOwner() const { return myRole() == ChannelRole::owner; }
+
+bool ChannelSettingsViewModel::isSelf(const ChannelMember& member) const
+{
+    return identity_ && member.userID == identity_->userID;
+}
+
+bool ChannelSettingsViewModel::canPromote(const ChannelMember& member) const
+{
+    return isOwner() && member.role == ChannelRole::member;
+}
+
+bool ChannelSettingsViewModel::canDemote(const ChannelMember& member) const
+{
+    return isOwner() && member.role == ChannelRole::admin;
+}
+
+bool ChannelSettingsViewModel::canRemove(const ChannelMember& member) const
+{
+    return canManage() && member.role != ChannelRole::owner && identity_ && member.userID != identity_->userID;
+}
+
+std::optional<std::string> ChannelSettingsViewModel::email(const ChannelMember& member) const
+{
+    const auto found = emailByUserID_.find(member.userID);
+    return found == emailByUserID_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::string ChannelSettingsViewModel::displayName(const ChannelMember& member) const
+{
+    if (auto address = email(member)) {
+        return std::move(*address);
+    }
+    return ChannelMentions::memberInitials(std::nullopt, member.userID);
+}
+
+std::string ChannelSettingsViewModel::initials(const ChannelMember& member) const
+{
+    return ChannelMentions::memberInitials(email(member), member.userID);
+}
+
+QString ChannelSettingsViewModel::myRoleText() const { return settingsModelText(ChannelsKit::toString(myRole())); }
+
+const ChannelMember* ChannelSettingsViewModel::memberWithID(const QString& userID) const
+{
+    const auto id = userID.toStdString();
+    const auto found
+        = std::find_if(members_.begin(), members_.end(), [&](const ChannelMember& member) { return member.userID == id; });
+    return found == members_.end() ? nullptr : &*found;
+}
+
+// --- Stores and their announcements ------------------------------------------------------------
+
+void ChannelSettingsViewModel::setPhase(ChannelsLoadPhase phase)
+{
+    if (phase_ != phase) {
+        phase_ = phase;
+        Q_EMIT phaseChanged();
+    }
+}
+
+void ChannelSettingsViewModel::setHasLoaded(bool loaded)
+{
+    if (hasLoaded_ != loaded) {
+        hasLoaded_ = loaded;
+        Q_EMIT hasLoadedChanged();
+    }
+}
+
+void ChannelSettingsViewModel::setMembers(std::vector<ChannelMember> members)
+{
+    const bool changed = members != members_;
+    members_ = std::move(members);
+    if (changed) {
+        rebuildMemberRows();
+        Q_EMIT membersChanged();
+        announceDerived();
+    }
+}
+
+void ChannelSettingsViewModel::setInvites(std::vector<ChannelsKit::ChannelInvite> invites)
+{
+    const bool changed = invites != invites_;
+    invites_ = std::move(invites);
+    QList<HubListRow> rows;
+    rows.reserve(static_cast<qsizetype>(invites_.size()));
+    for (const auto& invite : invites_) {
+        rows.append({ QString::fromStdString(invite.id), { QString::fromStdString(invite.email) } });
+    }
+    inviteRows_->setRows(std::move(rows));
+    if (changed) {
+        Q_EMIT invitesChanged();
+    }
+}
+
+void ChannelSettingsViewModel::setMeetingTypes(std::vector<ChannelsKit::MeetingType> types)
+{
+    const bool changed = types != meetingTypes_;
+    meetingTypes_ = std::move(types);
+    QList<HubListRow> rows;
+    rows.reserve(static_cast<qsizetype>(meetingTypes_.size()));
+    for (const auto& type : meetingTypes_) {
+        rows.append({ QString::fromStdString(type.id),
+            { QString::fromStdString(type.name), settingsModelText(type.emoji), QString::fromStdString(type.color) } });
+    }
+    meetingTypeRows_->setRows(std::move(rows));
+    if (changed) {
+        Q_EMIT meetingTypesChanged();
+    }
+}
+
+void ChannelSettingsViewModel::setReportKits(std::vector<ChannelsKit::ReportKit> kits)
+{
+    const bool changed = kits != reportKits_;
+    reportKits_ = std::move(kits);
+    QList<HubListRow> rows;
+    rows.reserve(static_cast<qsizetype>(reportKits_.size()));
+    for (const auto& kit : reportKits_) {
+        rows.append({ QString::fromStdString(kit.id),
+            { QString::fromStdString(kit.name), settingsModelText(ChannelSettingsCopy::reportScheduleLabel(kit)),
+                settingsModelText(ChannelSettingsCopy::reportVisibilityLabel(kit.visibility)) } });
+    }
+    reportKitRows_->setRows(std::move(rows));
+    if (changed) {
+        Q_EMIT reportKitsChanged();
+    }
+}
+
+void ChannelSettingsViewModel::setLenses(std::vector<ChannelsKit::ChannelLens> lenses)
+{
+    const bool changed = lenses != lenses_;
+    lenses_ = std::move(lenses);
+    QList<HubListRow> rows;
+    rows.reserve(static_cast<qsizetype>(lenses_.size()));
+    for (const auto& lens : lenses_) {
+        rows.append({ QString::fromStdString(lens.id), { QString::fromStdString(lens.name) } });
+    }
+    lensRows_->setRows(std::move(rows));
+    if (changed) {
+        Q_EMIT lensesChanged();
+    }
+}
+
+void ChannelSettingsViewModel::setIdentity(ChannelsKit::ChannelsIdentity identity)
+{
+    identity_ = std::move(identity);
+    emailByUserID_[identity_->userID] = identity_->email;
+    rebuildMemberRows();
+    announceDerived();
+}
+
+void ChannelSettingsViewModel::recordEmail(const std::string& userID, const std::string& email)
+{
+    auto& entry = emailByUserID_[userID];
+    if (entry != email) {
+        entry = email;
+        rebuildMemberRows();
+    }
+}
+
+void ChannelSettingsViewModel::setOptional(
+    std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsViewModel::*changed)())
+{
+    if (field != value) {
+        field = std::move(value);
+        (this->*changed)();
+        announceDerived();
+    }
+}
+
+void ChannelSettingsViewModel::setFlag(bool& field, bool value, void (ChannelSettingsViewModel::*changed)())
+{
+    if (field != value) {
+        field = value;
+        (this->*changed)();
+        announceDerived();
+    }
+}
+
+void ChannelSettingsViewModel::setText(std::string& field, std::string value, void (ChannelSettingsViewModel::*changed)())
+{
+    if (field != value) {
+        field = std::move(value);
+        (this->*changed)();
+        announceDerived();
+    }
+}
+
+void ChannelSettingsViewModel::announceDerived()
+{
+    if (const auto role = myRole(); role != shownRole_) {
+        shownRole_ = role;
+        Q_EMIT permissionsChanged();
+    }
+    if (const auto dirty = policiesDirty(); dirty != shownPoliciesDirty_) {
+        shownPoliciesDirty_ = dirty;
+        Q_EMIT policiesDirtyChanged();
+    }
+    if (const auto can = canRename(); can != shownCanRename_) {
+        shownCanRename_ = can;
+        Q_EMIT canRenameChanged();
+    }
+    if (const auto can = canConfirmDelete(); can != shownCanConfirmDelete_) {
+        shownCanConfirmDelete_ = can;
+        Q_EMIT canConfirmDeleteChanged();
+    }
+}
+
+void ChannelSettingsViewModel::rebuildMemberRows()
+{
+    QList<HubListRow> rows;
+    rows.reserve(static_cast<qsizetype>(members_.size()));
+    for (const auto& member : members_) {
+        rows.append({ QString::fromStdString(member.userID),
+            { QString::fromStdString(displayName(member)), QString::fromStdString(initials(member)),
+                settingsModelText(ChannelSettingsCopy::roleLabel(member.role)), isSelf(member), canPromote(member),
+                canDemote(member), canRemove(member) } });
+    }
+    memberRows_->setRows(std::move(rows));
+}
+
+void ChannelSettingsViewModel::notifyMembersChanged()
+{
+    if (onMembersChanged) {
+        onMembersChanged(members_);
+    }
+}
+
+// --- Texts for the view --------------------------------------------------------------------------
+
+QString ChannelSettingsViewModel::confirmingRemoveUserIDText() const { return settingsModelText(confirmingRemoveUserID_); }
+QString ChannelSettingsViewModel::busyMemberUserIDText() const { return settingsModelText(busyMemberUserID_); }
+QString ChannelSettingsViewModel::membersErrorText() const { return settingsModelText(membersError_); }
+QString ChannelSettingsViewModel::inviteErrorText() const { return settingsModelText(inviteError_); }
+QString ChannelSettingsViewModel::inviteNoticeText() const { return settingsModelText(inviteNotice_); }
+QString ChannelSettingsViewModel::revokingInviteIDText() const { return settingsModelText(revokingInviteID_); }
+QString ChannelSettingsViewModel::policiesErrorText() const { return settingsModelText(policiesError_); }
+QString ChannelSettingsViewModel::renameErrorText() const { return settingsModelText(renameError_); }
+QString ChannelSettingsViewModel::deleteErrorText() const { return settingsModelText(deleteError_); }
+
+QVariantList ChannelSettingsViewModel::channelVisibilityOptions() const
+{
+    return settingsModelOptions(ChannelSettingsCopy::channelVisibilityOptions);
+}
+
+QVariantList ChannelSettingsViewModel::dashboardPolicyOptions() const
+{
+    return settingsModelOptions(ChannelSettingsCopy::dashboardPolicyOptions);
+}
+
+QString ChannelSettingsViewModel::channelVisibilityLabel(const QString& value) const
+{
+    return settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(value.toStdString()));
+}
+
+QString ChannelSettingsViewModel::dashboardPolicyLabel(const QString& value) const
+{
+    return settingsModelText(ChannelSettingsCopy::dashboardPolicyLabel(value.toStdString()));
 }
 
 } // namespace CorvelleUI

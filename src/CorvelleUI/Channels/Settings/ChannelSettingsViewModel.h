@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QVariantList>
 
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,15 +17,64 @@
 #include "ChannelsKit/MeetingRows.h"
 #include "ChannelsKit/ReportRows.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
+#include "CorvelleUI/Hub/HubListModel.h"
+#include "Support/AsyncFlow.h"
 
 namespace CorvelleUI {
 
 // The channel's settings: its name and policies, members and invites, meeting types, report
 // kits and lenses. Made by its channel page with the members the page holds then; with no
-// seeded invites or meeting types it starts idle and loads when its view starts it. UI thread.
-class ChannelSettingsViewModel final : public QObject {
+// seeded invites or meeting types it starts idle and loads when its view starts it.
+//
+// UI thread. Every service call blocks on the executor and continues on the main queue; an
+// operation once started finishes even when its view has gone (the flow keeps the model alive).
+// Each list keeps a version that every local change raises, so a load answered after a change
+// never brings back what the change removed; of two loads the newer one wins.
+class ChannelSettingsViewModel final : public QObject, public std::enable_shared_from_this<ChannelSettingsViewModel> {
     Q_OBJECT
     Q_PROPERTY(int phase READ phaseValue NOTIFY phaseChanged)
+    Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY hasLoadedChanged)
+    Q_PROPERTY(QString channelName READ channelNameText NOTIFY channelChanged)
+    // The lists; each row's id is its member's user id, or its invite's, type's, lens's or kit's id.
+    Q_PROPERTY(CorvelleUI::HubListModel* memberRows READ memberRows CONSTANT)
+    Q_PROPERTY(CorvelleUI::HubListModel* inviteRows READ inviteRows CONSTANT)
+    Q_PROPERTY(CorvelleUI::HubListModel* meetingTypeRows READ meetingTypeRows CONSTANT)
+    Q_PROPERTY(CorvelleUI::HubListModel* lensRows READ lensRows CONSTANT)
+    Q_PROPERTY(CorvelleUI::HubListModel* reportKitRows READ reportKitRows CONSTANT)
+    // The signed-in user's standing, from the identity and the member list.
+    Q_PROPERTY(QString myRole READ myRoleText NOTIFY permissionsChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY permissionsChanged)
+    Q_PROPERTY(bool isOwner READ isOwner NOTIFY permissionsChanged)
+    // Members and invites.
+    Q_PROPERTY(QString confirmingRemoveUserID READ confirmingRemoveUserIDText NOTIFY confirmingRemoveUserIDChanged)
+    Q_PROPERTY(QString busyMemberUserID READ busyMemberUserIDText NOTIFY busyMemberUserIDChanged)
+    Q_PROPERTY(QString membersError READ membersErrorText NOTIFY membersErrorChanged)
+    Q_PROPERTY(QString inviteEmail READ inviteEmailText WRITE setInviteEmailText NOTIFY inviteEmailChanged)
+    Q_PROPERTY(bool isInviting READ isInviting NOTIFY isInvitingChanged)
+    Q_PROPERTY(QString inviteError READ inviteErrorText NOTIFY inviteErrorChanged)
+    Q_PROPERTY(QString inviteNotice READ inviteNoticeText NOTIFY inviteNoticeChanged)
+    Q_PROPERTY(QString revokingInviteID READ revokingInviteIDText NOTIFY revokingInviteIDChanged)
+    // Policies.
+    Q_PROPERTY(QString draftDefaultVisibility READ draftDefaultVisibilityText WRITE setDraftDefaultVisibilityText NOTIFY
+            draftDefaultVisibilityChanged)
+    Q_PROPERTY(QString draftDashboardPolicy READ draftDashboardPolicyText WRITE setDraftDashboardPolicyText NOTIFY
+            draftDashboardPolicyChanged)
+    Q_PROPERTY(bool isSavingPolicies READ isSavingPolicies NOTIFY isSavingPoliciesChanged)
+    Q_PROPERTY(QString policiesError READ policiesErrorText NOTIFY policiesErrorChanged)
+    Q_PROPERTY(bool policiesSaved READ policiesSaved NOTIFY policiesSavedChanged)
+    Q_PROPERTY(bool policiesDirty READ policiesDirty NOTIFY policiesDirtyChanged)
+    // Rename and deletion.
+    Q_PROPERTY(QString renameDraft READ renameDraftText WRITE setRenameDraftText NOTIFY renameDraftChanged)
+    Q_PROPERTY(bool isRenaming READ isRenaming NOTIFY isRenamingChanged)
+    Q_PROPERTY(QString renameError READ renameErrorText NOTIFY renameErrorChanged)
+    Q_PROPERTY(bool canRename READ canRename NOTIFY canRenameChanged)
+    Q_PROPERTY(bool isPresentingDelete READ isPresentingDelete NOTIFY isPresentingDeleteChanged)
+    Q_PROPERTY(
+        QString deleteConfirmText READ deleteConfirmTextText WRITE setDeleteConfirmTextText NOTIFY deleteConfirmTextChanged)
+    Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY isDeletingChanged)
+    Q_PROPERTY(QString deleteError READ deleteErrorText NOTIFY deleteErrorChanged)
+    Q_PROPERTY(bool didDelete READ didDelete NOTIFY didDeleteChanged)
+    Q_PROPERTY(bool canConfirmDelete READ canConfirmDelete NOTIFY canConfirmDeleteChanged)
 
 public:
     struct Seeds {
@@ -33,8 +86,20 @@ public:
         std::map<std::string, std::string> emailByUserID;
     };
 
+    // Member rows' roles, after the row id (the user id).
+    enum MemberRole {
+        memberNameRole = HubListModel::firstRowRole, // display name (QString)
+        memberInitialsRole, // the avatar's initials (QString)
+        memberRoleLabelRole, // "Owner", "Admin" or "Member" (QString)
+        memberIsSelfRole, // the signed-in user's own row (bool)
+        memberCanPromoteRole, // "Make admin" is offered (bool)
+        memberCanDemoteRole, // "Remove admin" is offered (bool)
+        memberCanRemoveRole, // the remove button is offered (bool)
+    };
+
     ChannelSettingsViewModel(ChannelsKit::Channel channel, std::shared_ptr<ChannelsKit::ChannelsService> service,
-        std::optional<ChannelsKit::ChannelsIdentity> identity, Seeds seeds);
+        std::optional<ChannelsKit::ChannelsIdentity> identity, Seeds seeds, ChannelRuntime runtime);
+    ~ChannelSettingsViewModel() override;
 
     // Set by the page; each called on the UI thread after the change was stored.
     std::function<void(const ChannelsKit::Channel&)> onChannelChanged;
@@ -51,16 +116,193 @@ public:
     const std::vector<ChannelsKit::ChannelLens>& lenses() const { return lenses_; }
     const std::map<std::string, std::string>& emailByUserID() const { return emailByUserID_; }
     ChannelsLoadPhase phase() const { return phase_; }
+    bool hasLoaded() const { return hasLoaded_; }
+
+    // --- Permissions -------------------------------------------------------------------------
+    ChannelsKit::ChannelRole myRole() const;
+    bool canManage() const;
+    bool isOwner() const;
+    bool isSelf(const ChannelsKit::ChannelMember& member) const;
+    bool canPromote(const ChannelsKit::ChannelMember& member) const;
+    bool canDemote(const ChannelsKit::ChannelMember& member) const;
+    bool canRemove(const ChannelsKit::ChannelMember& member) const;
+
+    // --- Member naming -----------------------------------------------------------------------
+    std::optional<std::string> email(const ChannelsKit::ChannelMember& member) const;
+    std::string displayName(const ChannelsKit::ChannelMember& member) const;
+    std::string initials(const ChannelsKit::ChannelMember& member) const;
+
+    // --- Members and invites -----------------------------------------------------------------
+    const std::optional<std::string>& confirmingRemoveUserID() const { return confirmingRemoveUserID_; }
+    const std::optional<std::string>& busyMemberUserID() const { return busyMemberUserID_; }
+    const std::optional<std::string>& membersError() const { return membersError_; }
+    const std::string& inviteEmail() const { return inviteEmail_; }
+    bool isInviting() const { return isInviting_; }
+    const std::optional<std::string>& inviteError() const { return inviteError_; }
+    const std::optional<std::string>& inviteNotice() const { return inviteNotice_; }
+    const std::optional<std::string>& revokingInviteID() const { return revokingInviteID_; }
+    void setInviteEmail(std::string email);
+
+    void setRole(const ChannelsKit::ChannelMember& member, ChannelsKit::ChannelRole role);
+    void askToRemove(const ChannelsKit::ChannelMember& member);
+    void remove(const ChannelsKit::ChannelMember& member);
+    void revoke(const ChannelsKit::ChannelInvite& invite);
+
+    // --- Policies, rename and deletion --------------------------------------------------------
+    const std::string& draftDefaultVisibility() const { return draftDefaultVisibility_; }
+    const std::string& draftDashboardPolicy() const { return draftDashboardPolicy_; }
+    bool isSavingPolicies() const { return isSavingPolicies_; }
+    const std::optional<std::string>& policiesError() const { return policiesError_; }
+    bool policiesSaved() const { return policiesSaved_; }
+    bool policiesDirty() const;
+    const std::string& renameDraft() const { return renameDraft_; }
+    bool isRenaming() const { return isRenaming_; }
+    const std::optional<std::string>& renameError() const { return renameError_; }
+    bool canRename() const;
+    bool isPresentingDelete() const { return isPresentingDelete_; }
+    const std::string& deleteConfirmText() const { return deleteConfirmText_; }
+    bool isDeleting() const { return isDeleting_; }
+    const std::optional<std::string>& deleteError() const { return deleteError_; }
+    bool didDelete() const { return didDelete_; }
+    bool canConfirmDelete() const;
+    void setDraftDefaultVisibility(std::string value);
+    void setDraftDashboardPolicy(std::string value);
+    void setRenameDraft(std::string value);
+    void setDeleteConfirmText(std::string value);
+
+    HubListModel* memberRows() const { return memberRows_.get(); }
+    HubListModel* inviteRows() const { return inviteRows_.get(); }
+    HubListModel* meetingTypeRows() const { return meetingTypeRows_.get(); }
+    HubListModel* lensRows() const { return lensRows_.get(); }
+    HubListModel* reportKitRows() const { return reportKitRows_.get(); }
+
+    // --- For the view --------------------------------------------------------------------------
+    // Loads the identity, when missing, and the five lists in turn; does nothing without a service.
+    Q_INVOKABLE void load();
+    // The member with that user id made admin, or made a plain member again.
+    Q_INVOKABLE void promote(const QString& userID);
+    Q_INVOKABLE void demote(const QString& userID);
+    // Opens the removal confirmation of that member (closing any other), or closes it.
+    Q_INVOKABLE void askToRemove(const QString& userID);
+    Q_INVOKABLE void cancelRemove();
+    Q_INVOKABLE void remove(const QString& userID);
+    // Invites the trimmed address: an account joins at once, anyone else gets a pending invite.
+    // Nothing while an invite runs.
+    Q_INVOKABLE void sendInvite();
+    Q_INVOKABLE void revoke(const QString& inviteID);
+    // Saves both policy drafts when either differs from the channel.
+    Q_INVOKABLE void savePolicies();
+    // Renames the channel to the trimmed draft when it differs; nothing while a rename runs.
+    Q_INVOKABLE void renameChannel();
+    Q_INVOKABLE void beginDeleteChannel();
+    Q_INVOKABLE void cancelDeleteChannel();
+    // Deletes the channel when the owner typed its exact name.
+    Q_INVOKABLE void confirmDeleteChannel();
+    // The pickers' choices, each a map of "value" and "label", in the pickers' order.
+    Q_INVOKABLE QVariantList channelVisibilityOptions() const;
+    Q_INVOKABLE QVariantList dashboardPolicyOptions() const;
+    Q_INVOKABLE QString channelVisibilityLabel(const QString& value) const;
+    Q_INVOKABLE QString dashboardPolicyLabel(const QString& value) const;
 
 Q_SIGNALS:
     void phaseChanged();
+    void hasLoadedChanged();
+    void channelChanged();
+    void permissionsChanged();
+    void membersChanged();
+    void invitesChanged();
+    void meetingTypesChanged();
+    void reportKitsChanged();
+    void lensesChanged();
+    void confirmingRemoveUserIDChanged();
+    void busyMemberUserIDChanged();
+    void membersErrorChanged();
+    void inviteEmailChanged();
+    void isInvitingChanged();
+    void inviteErrorChanged();
+    void inviteNoticeChanged();
+    void revokingInviteIDChanged();
+    void draftDefaultVisibilityChanged();
+    void draftDashboardPolicyChanged();
+    void isSavingPoliciesChanged();
+    void policiesErrorChanged();
+    void policiesSavedChanged();
+    void policiesDirtyChanged();
+    void renameDraftChanged();
+    void isRenamingChanged();
+    void renameErrorChanged();
+    void canRenameChanged();
+    void isPresentingDeleteChanged();
+    void deleteConfirmTextChanged();
+    void isDeletingChanged();
+    void deleteErrorChanged();
+    void didDeleteChanged();
+    void canConfirmDeleteChanged();
 
 private:
+    // The five lists' versions; a local change raises its list's.
+    struct ListVersions {
+        std::uint64_t members = 0;
+        std::uint64_t invites = 0;
+        std::uint64_t meetingTypes = 0;
+        std::uint64_t reportKits = 0;
+        std::uint64_t lenses = 0;
+    };
+    struct LoadRun;
+
+    std::shared_ptr<ChannelSettingsViewModel> self() { return shared_from_this(); }
+    const ChannelsKit::ChannelMember* memberWithID(const QString& userID) const;
+    void loadStep(std::shared_ptr<LoadRun> run);
+    void finishLoad(std::uint64_t generation);
+
+    // Each setter stores, then announces what changed with it.
+    void setPhase(ChannelsLoadPhase phase);
+    void setHasLoaded(bool loaded);
+    void setMembers(std::vector<ChannelsKit::ChannelMember> members);
+    void setInvites(std::vector<ChannelsKit::ChannelInvite> invites);
+    void setMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
+    void setReportKits(std::vector<ChannelsKit::ReportKit> kits);
+    void setLenses(std::vector<ChannelsKit::ChannelLens> lenses);
+    void setIdentity(ChannelsKit::ChannelsIdentity identity);
+    void recordEmail(const std::string& userID, const std::string& email);
+    void setOptional(std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsViewModel::*changed)());
+    void setFlag(bool& field, bool value, void (ChannelSettingsViewModel::*changed)());
+    void setText(std::string& field, std::string value, void (ChannelSettingsViewModel::*changed)());
+    // Stores a channel the backend returned and re-seeds the drafts that still showed the old one.
+    void applyUpdatedChannel(const ChannelsKit::Channel& channel);
+    // Announces the derived values that a change of their inputs may have moved.
+    void announceDerived();
+    void rebuildMemberRows();
+    void notifyMembersChanged();
+
     int phaseValue() const { return static_cast<int>(phase_); }
+    QString channelNameText() const { return QString::fromStdString(channel_.name); }
+    QString myRoleText() const;
+    QString confirmingRemoveUserIDText() const;
+    QString busyMemberUserIDText() const;
+    QString membersErrorText() const;
+    QString inviteEmailText() const { return QString::fromStdString(inviteEmail_); }
+    void setInviteEmailText(const QString& text) { setInviteEmail(text.toStdString()); }
+    QString inviteErrorText() const;
+    QString inviteNoticeText() const;
+    QString revokingInviteIDText() const;
+    QString draftDefaultVisibilityText() const { return QString::fromStdString(draftDefaultVisibility_); }
+    void setDraftDefaultVisibilityText(const QString& text) { setDraftDefaultVisibility(text.toStdString()); }
+    QString draftDashboardPolicyText() const { return QString::fromStdString(draftDashboardPolicy_); }
+    void setDraftDashboardPolicyText(const QString& text) { setDraftDashboardPolicy(text.toStdString()); }
+    QString policiesErrorText() const;
+    QString renameDraftText() const { return QString::fromStdString(renameDraft_); }
+    void setRenameDraftText(const QString& text) { setRenameDraft(text.toStdString()); }
+    QString renameErrorText() const;
+    QString deleteConfirmTextText() const { return QString::fromStdString(deleteConfirmText_); }
+    void setDeleteConfirmTextText(const QString& text) { setDeleteConfirmText(text.toStdString()); }
+    QString deleteErrorText() const;
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
     std::optional<ChannelsKit::ChannelsIdentity> identity_;
+    ChannelRuntime runtime_;
+    Support::AsyncFlow flow_;
     std::vector<ChannelsKit::ChannelMember> members_;
     std::vector<ChannelsKit::ChannelInvite> invites_;
     std::vector<ChannelsKit::MeetingType> meetingTypes_;
@@ -68,6 +310,44 @@ private:
     std::vector<ChannelsKit::ChannelLens> lenses_;
     std::map<std::string, std::string> emailByUserID_;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
+    bool hasLoaded_ = false;
+    ListVersions versions_;
+    std::uint64_t loadGeneration_ = 0;
+
+    std::optional<std::string> confirmingRemoveUserID_;
+    std::optional<std::string> busyMemberUserID_;
+    std::optional<std::string> membersError_;
+    std::string inviteEmail_;
+    bool isInviting_ = false;
+    std::optional<std::string> inviteError_;
+    std::optional<std::string> inviteNotice_;
+    std::optional<std::string> revokingInviteID_;
+
+    std::string draftDefaultVisibility_;
+    std::string draftDashboardPolicy_;
+    bool isSavingPolicies_ = false;
+    std::optional<std::string> policiesError_;
+    bool policiesSaved_ = false;
+    std::string renameDraft_;
+    bool isRenaming_ = false;
+    std::optional<std::string> renameError_;
+    bool isPresentingDelete_ = false;
+    std::string deleteConfirmText_;
+    bool isDeleting_ = false;
+    std::optional<std::string> deleteError_;
+    bool didDelete_ = false;
+
+    // The last announced derived values, so each is announced only when it moved.
+    bool shownPoliciesDirty_ = false;
+    bool shownCanRename_ = false;
+    bool shownCanConfirmDelete_ = false;
+    ChannelsKit::ChannelRole shownRole_ = ChannelsKit::ChannelRole::member;
+
+    std::unique_ptr<HubListModel> memberRows_;
+    std::unique_ptr<HubListModel> inviteRows_;
+    std::unique_ptr<HubListModel> meetingTypeRows_;
+    std::unique_ptr<HubListModel> lensRows_;
+    std::unique_ptr<HubListModel> reportKitRows_;
 };
 
 } // namespace CorvelleUI

@@ -1,0 +1,96 @@
+import QtQuick
+import CorvelleUI
+
+// One team channel's page in the hub: the header with its name and members, the sub-tab bar,
+// the welcome card of a new channel, and the content of the current sub-tab, which the rules on
+// managing the channel and on the dashboard's policy choose again however the sub-tab was set.
+// The page model comes from `channels` by `channelID` (the hub), or as `page` (the tests); the
+// view keeps nothing of its own. Each tab's view is made when its tab shows, over the tab model
+// the page keeps, so leaving a tab and coming back keeps its loaded state and drafts.
+Item {
+    id: view
+    property hubPalette palette: HubPalettes.day
+    property alias page: pageShell.page
+    property alias channels: pageShell.channels
+    property alias channelID: pageShell.channelID
+    readonly property alias shell: pageShell
+    readonly property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
+    // The tab's view now on screen.
+    readonly property alias contentItem: content.item
+
+    ChannelPageShell { id: pageShell }
+
+    // Each tab's content, one line per tab.
+    Component { id: overviewContent; ChannelOverviewView { palette: view.palette; overview: pageShell.overviewModel } }
+    Component { id: agendaContent; ChannelTabPlaceholder { palette: view.palette } }
+    Component { id: callsContent; ChannelTabPlaceholder { palette: view.palette } }
+    Component { id: chatContent; ChannelChatView { palette: view.palette; page: pageShell.page; amber: view.amber } }
+    Component { id: tasksContent; ChannelTabPlaceholder { palette: view.palette } }
+    Component { id: dashboardContent; ChannelTabPlaceholder { palette: view.palette } }
+    Component { id: reportsContent; ChannelTabPlaceholder { palette: view.palette } }
+    Component { id: settingsContent; ChannelTabPlaceholder { palette: view.palette } }
+
+    Item {
+        id: frame
+        anchors.fill: parent
+        anchors.leftMargin: 28
+        anchors.rightMargin: 28
+        anchors.topMargin: 24
+        anchors.bottomMargin: 24
+        visible: pageShell.page !== null
+
+        ChannelPageHeader {
+            id: header
+            objectName: "channel-header"
+            width: parent.width
+            palette: view.palette
+            page: pageShell.page
+            shell: pageShell
+            amber: view.amber
+        }
+        ChannelSubTabBar {
+            id: bar
+            objectName: "channel-subtab-bar"
+            anchors.top: header.bottom
+            anchors.topMargin: 16
+            palette: view.palette
+            page: pageShell.page
+            shell: pageShell
+        }
+        ChannelWelcomeCard {
+            id: welcome
+            objectName: "channel-welcome"
+            anchors.top: bar.bottom
+            anchors.topMargin: 16
+            width: parent.width
+            visible: pageShell.page !== null && pageShell.page.showWelcome
+            palette: view.palette
+            page: pageShell.page
+            shell: pageShell
+        }
+        Loader {
+            id: content
+            objectName: "channel-content"
+            anchors.top: welcome.visible ? welcome.bottom : bar.bottom
+            anchors.topMargin: 16
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            // Which content shows ("chat" too for a tab the user may not open).
+            readonly property string kind: pageShell.content
+            sourceComponent: {
+                switch (kind) {
+                case "overview": return overviewContent
+                case "agenda": return agendaContent
+                case "calls": return callsContent
+                case "chat": return chatContent
+                case "tasks": return tasksContent
+                case "dashboard": return dashboardContent
+                case "reports": return reportsContent
+                case "settings": return settingsContent
+                }
+                return null
+            }
+        }
+    }
+}

@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+import CorvelleUI
+
+// One report in a modal sheet of 540 × 640: "REPORT" with its audience, the title, its type and
+// period, and the body as Markdown (another member's text: drawn, its links not followed). It
+// reads only; Close, Escape or a click outside clears the open report.
+Popup {
+    id: sheet
+    // The reports tab's model (ChannelReportsViewModel).
+    required property QtObject reports
+    property hubPalette palette: HubPalettes.day
+    property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
+    readonly property var report: reports.openReportDetail
+
+    objectName: "channel-reports-detail-sheet"
+    parent: Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    width: 540
+    height: 640
+    padding: 0
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onClosed: if (reports.hasOpenReport) reports.closeReport()
+    Component.onCompleted: if (reports.hasOpenReport) open()
+    Connections {
+        target: sheet.reports
+        function onOpenReportChanged() {
+            if (sheet.reports.hasOpenReport && !sheet.opened)
+                sheet.open()
+            else if (!sheet.reports.hasOpenReport && sheet.opened)
+                sheet.close()
+        }
+    }
+
+    background: Rectangle {
+        color: sheet.palette.isDark ? GhostTheme.ink : "white"
+        radius: 14
+        border.width: 1
+        border.color: sheet.palette.cardHairline
+    }
+
+    contentItem: Flickable {
+        id: scroller
+        clip: true
+        contentWidth: width
+        contentHeight: column.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            visible: sheet.reports.hasOpenReport
+            x: 20
+            y: 20
+            width: scroller.width - 40
+            spacing: 16
+
+            Item {
+                width: column.width
+                height: 24
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "REPORT"
+                        textFormat: Text.PlainText
+                        color: sheet.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12)
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 1.6
+                    }
+                    ReportAudienceChip {
+                        objectName: "channel-reports-detail-audience"
+                        anchors.verticalCenter: parent.verticalCenter
+                        palette: sheet.palette
+                        amber: sheet.amber
+                        restricted: sheet.report.restricted !== false
+                        audience: sheet.report.audience || ""
+                        speaks: true
+                    }
+                }
+                HubButton {
+                    objectName: "channel-reports-detail-close"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    accessibleName: "Close"
+                    contentItem: ReportsCloseGlyph { palette: sheet.palette }
+                    onClicked: sheet.reports.closeReport()
+                }
+            }
+            Text {
+                objectName: "channel-reports-detail-title"
+                width: column.width
+                text: sheet.report.title || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: sheet.palette.textPrimary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(20)
+                font.weight: Font.Bold
+                font.letterSpacing: -0.4
+            }
+            Row {
+                spacing: 6
+                ReportKindChip {
+                    objectName: "channel-reports-detail-kind"
+                    palette: sheet.palette
+                    kind: sheet.report.kitName || ""
+                    maximumTextWidth: 220
+                }
+                ReportPeriodChip {
+                    objectName: "channel-reports-detail-period"
+                    palette: sheet.palette
+                    period: sheet.report.periodText || ""
+                }
+            }
+            Rectangle {
+                width: column.width
+                height: 1
+                color: sheet.palette.cardHairline
+            }
+            ZibboMarkdownView {
+                objectName: "channel-reports-detail-body"
+                width: column.width
+                palette: sheet.palette
+                text: sheet.report.body || ""
+                messageId: ""
+                savedDraftIds: []
+                saveDraftHandler: function () { return false }
+                actionViewModel: null
+                linkOpener: null
+            }
+        }
+    }
+}

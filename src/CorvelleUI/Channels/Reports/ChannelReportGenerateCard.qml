@@ -1,0 +1,224 @@
+import QtQuick
+import CorvelleUI
+
+// The card that makes a report on demand, above the list: the enabled report types as a radio
+// list with their audiences, the four periods, the error line and Generate ("Generating…" at half
+// opacity while one runs, its name still "Generate"). Without an enabled type it only says to ask
+// an admin. It keeps nothing: each control is one call of the reports model.
+Column {
+    id: card
+    required property QtObject reports
+    property hubPalette palette: HubPalettes.day
+    property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
+
+    spacing: 14
+
+    component Heading: Text {
+        textFormat: Text.PlainText
+        color: card.palette.textSecondary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(10)
+        font.weight: Font.DemiBold
+        font.letterSpacing: 1.4
+        Accessible.ignored: true
+    }
+
+    Item {
+        width: card.width
+        height: 24
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Generate a report"
+            textFormat: Text.PlainText
+            color: card.palette.textPrimary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(14)
+            font.weight: Font.Bold
+            font.letterSpacing: -0.2
+        }
+        HubButton {
+            objectName: "channel-reports-generate-close"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            accessibleName: "Cancel"
+            contentItem: ReportsCloseGlyph { palette: card.palette }
+            onClicked: card.reports.cancelGenerate()
+        }
+    }
+
+    Text {
+        objectName: "channel-reports-no-kits"
+        visible: !card.reports.hasEnabledKits
+        text: "Ask an admin to set up a report type."
+        textFormat: Text.PlainText
+        color: card.palette.textTertiary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(12.5)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    Column {
+        visible: card.reports.hasEnabledKits
+        width: card.width
+        spacing: 6
+        Heading { text: "REPORT TYPE" }
+        Column {
+            objectName: "channel-reports-kit-picker"
+            width: parent.width
+            spacing: 8
+            Repeater {
+                model: card.reports.kitRows
+                HubButton {
+                    id: kitRow
+                    required property var model
+                    objectName: "channel-reports-kit-" + model.kitID
+                    width: card.width
+                    height: 44
+                    accessibleName: model.name + ", " + model.audience
+                    selected: model.selected
+                    background: Rectangle {
+                        radius: 10
+                        color: kitRow.selected ? GhostTheme.shade(card.palette.royal, card.palette.isDark ? 0.14 : 0.08)
+                                               : (card.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white")
+                        border.width: 1
+                        border.color: kitRow.selected ? GhostTheme.shade(card.palette.royal, 0.45) : card.palette.cardHairline
+                    }
+                    contentItem: Item {
+                        SymbolGlyph {
+                            id: radio
+                            x: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: kitRow.selected ? "largecircle.fill.circle" : "circle"
+                            pixelSize: 14
+                            color: kitRow.selected ? card.palette.royal : card.palette.textTertiary
+                        }
+                        Column {
+                            anchors.left: radio.right
+                            anchors.leftMargin: 10
+                            anchors.right: chip.left
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Text {
+                                width: parent.width
+                                text: kitRow.model.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: card.palette.textPrimary
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(13)
+                                font.weight: kitRow.selected ? Font.DemiBold : Font.Medium
+                            }
+                            Text {
+                                text: kitRow.model.audience
+                                textFormat: Text.PlainText
+                                color: card.palette.textTertiary
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(10.5)
+                            }
+                        }
+                        ReportAudienceChip {
+                            id: chip
+                            anchors.right: parent.right
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            palette: card.palette
+                            amber: card.amber
+                            restricted: kitRow.model.audience !== "Everyone in channel"
+                            audience: kitRow.model.audience
+                        }
+                    }
+                    onClicked: card.reports.selectKit(model.kitID)
+                }
+            }
+        }
+    }
+
+    Column {
+        visible: card.reports.hasEnabledKits
+        spacing: 6
+        Heading { text: "PERIOD" }
+        Rectangle {
+            objectName: "channel-reports-period"
+            width: periodRow.implicitWidth + 4
+            height: periodRow.implicitHeight + 4
+            radius: height / 2
+            color: card.palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : GhostTheme.shade(GhostTheme.ink, 0.05)
+            border.width: 1
+            border.color: card.palette.cardHairline
+            Accessible.role: Accessible.Grouping
+            Accessible.name: "Period"
+            Row {
+                id: periodRow
+                x: 2
+                y: 2
+                spacing: 2
+                Repeater {
+                    model: card.reports.periods
+                    HubButton {
+                        required property var modelData
+                        objectName: "channel-reports-period-" + modelData.key
+                        accessibleName: modelData.title
+                        selected: card.reports.selectedPeriod === modelData.key
+                        contentItem: SegmentPillLabel {
+                            palette: card.palette
+                            title: parent.modelData.title
+                            selected: parent.selected
+                            pillHeight: 26
+                            fontSize: 11.5
+                            sidePadding: 12
+                        }
+                        onClicked: card.reports.selectPeriodKey(modelData.key)
+                    }
+                }
+            }
+        }
+    }
+
+    Text {
+        objectName: "channel-reports-generate-error"
+        visible: card.reports.hasEnabledKits && text.length > 0
+        width: card.width
+        text: card.reports.generateError
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: card.amber
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(11)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "Generate error: " + text
+    }
+
+    Item {
+        visible: card.reports.hasEnabledKits
+        width: card.width
+        height: 30
+        HubButton {
+            id: generate
+            objectName: "channel-reports-generate-confirm"
+            anchors.right: parent.right
+            height: 30
+            leftPadding: 16
+            rightPadding: 16
+            enabled: !card.reports.isGenerating
+            accessibleName: "Generate"
+            background: Rectangle {
+                radius: height / 2
+                color: card.palette.royal
+                opacity: card.reports.isGenerating ? 0.5 : 1
+            }
+            contentItem: Text {
+                text: card.reports.isGenerating ? "Generating…" : "Generate"
+                textFormat: Text.PlainText
+                verticalAlignment: Text.AlignVCenter
+                color: "white"
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(12)
+                font.weight: Font.DemiBold
+            }
+            onClicked: card.reports.generateSelected()
+        }
+    }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import CorvelleUI
+
+// Who a report is for: a lock (or a globe for the whole channel) and the audience's words.
+Row {
+    id: label
+    property bool restricted: true
+    property string audience: "Admins only"
+    property color tint: "black"
+
+    spacing: 3
+    SymbolGlyph {
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: label.restricted ? "lock.fill" : "globe"
+        pixelSize: 8.5
+        color: label.tint
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: label.audience
+        textFormat: Text.PlainText
+        color: label.tint
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(9.5)
+        font.weight: Font.DemiBold
+    }
+}

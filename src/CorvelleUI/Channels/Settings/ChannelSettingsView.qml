@@ -1,0 +1,217 @@
+import QtQuick
+import CorvelleUI
+
+// A channel's Settings tab: the rail of seven sections beside the chosen section's card, or
+// the failure card with Retry while the load failed. Loads each time it is shown while its
+// model has not loaded yet. Every member sees every section; a member who cannot manage the
+// channel sees them read-only.
+Item {
+    id: view
+    property hubPalette colors: HubPalettes.day
+    required property var settings
+    // The section shown; the view's own state, kept across loads.
+    property string section: "members"
+    readonly property var sections: [
+        { raw: "members", title: "Members", symbol: "person.2" },
+        { raw: "invites", title: "Invites", symbol: "envelope" },
+        { raw: "meetingTypes", title: "Meeting types", symbol: "square.grid.2x2" },
+        { raw: "lenses", title: "Lenses", symbol: "camera.aperture" },
+        { raw: "policies", title: "Policies", symbol: "slider.horizontal.3" },
+        { raw: "reports", title: "Reports", symbol: "doc.text.magnifyingglass" },
+        { raw: "dangerZone", title: "Danger zone", symbol: "exclamationmark.triangle" }
+    ]
+    // ChannelsLoadPhase: idle, loading, loaded, failed.
+    readonly property bool failed: settings.phase === 3
+    objectName: "channel-settings"
+
+    function loadIfNeeded() {
+        if (visible && !settings.hasLoaded)
+            settings.load()
+    }
+    Component.onCompleted: loadIfNeeded()
+    onVisibleChanged: loadIfNeeded()
+
+    HubCardBackground {
+        id: failureCard
+        anchors.fill: parent
+        visible: view.failed
+        palette: view.colors
+        radius: 15
+        Column {
+            anchors.centerIn: parent
+            spacing: 10
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Couldn't load settings."
+                textFormat: Text.PlainText
+                color: view.colors.textSecondary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(13)
+            }
+            SettingsPillButton {
+                objectName: "channel-settings-retry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                colors: view.colors
+                kind: "accent"
+                implicitHeight: 28
+                text: "Retry"
+                accessibleName: "Retry loading settings"
+                onClicked: view.settings.load()
+            }
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+        visible: !view.failed
+
+        Column {
+            id: rail
+            objectName: "channel-settings-rail"
+            width: 160
+            spacing: 3
+            Accessible.role: Accessible.List
+            Accessible.name: "Sections"
+            Repeater {
+                model: view.sections
+                HubButton {
+                    id: railRow
+                    required property var modelData
+                    readonly property bool isSelected: view.section === modelData.raw
+                    objectName: "channel-settings-rail-" + modelData.raw
+                    width: rail.width
+                    height: 32
+                    text: modelData.title
+                    selected: isSelected
+                    onClicked: view.section = modelData.raw
+                    background: Rectangle {
+                        radius: 8
+                        visible: railRow.isSelected
+                        color: Qt.rgba(view.colors.royal.r, view.colors.royal.g, view.colors.royal.b,
+                                       view.colors.isDark ? 0.22 : 0.12)
+                        border.width: 1
+                        border.color: Qt.rgba(view.colors.royal.r, view.colors.royal.g, view.colors.royal.b, 0.25)
+                    }
+                    contentItem: Row {
+                        leftPadding: 10
+                        spacing: 9
+                        SymbolGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 16
+                            horizontalAlignment: Text.AlignHCenter
+                            symbol: railRow.modelData.symbol
+                            pixelSize: 12
+                            color: railRow.isSelected ? view.colors.royal : view.colors.textSecondary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: railRow.modelData.title
+                            textFormat: Text.PlainText
+                            color: railRow.isSelected ? view.colors.textPrimary : view.colors.textSecondary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(12.5)
+                            font.weight: Font.Medium
+                            font.letterSpacing: 0.1
+                        }
+                    }
+                }
+            }
+        }
+
+        HubCardBackground {
+            id: card
+            objectName: "channel-settings-card"
+            anchors.left: rail.right
+            anchors.leftMargin: 20
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: Math.min(parent.height - 8, pane.implicitHeight + 32)
+            palette: view.colors
+            radius: 15
+            Column {
+                id: pane
+                x: 16
+                y: 16
+                width: card.width - 32
+                spacing: 0
+                readonly property real listHeight: Math.max(120, view.height - 140)
+                Text {
+                    objectName: "channel-settings-header"
+                    text: view.sections.find(s => s.raw === view.section).title.toUpperCase()
+                    textFormat: Text.PlainText
+                    color: view.colors.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(11)
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 1.6
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: view.sections.find(s => s.raw === view.section).title
+                }
+                Item { width: 1; height: 12 }
+                Loader {
+                    width: pane.width
+                    sourceComponent: {
+                        switch (view.section) {
+                        case "invites": return invitesPane
+                        case "meetingTypes": return meetingTypesPane
+                        case "lenses": return lensesPane
+                        case "policies": return policiesPane
+                        case "reports": return reportsPane
+                        case "dangerZone": return dangerZonePane
+                        default: return membersPane
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: membersPane
+        MembersSection { colors: view.colors; settings: view.settings; listHeight: pane.listHeight }
+    }
+    Component {
+        id: invitesPane
+        InvitesSection { colors: view.colors; settings: view.settings; listHeight: pane.listHeight }
+    }
+    Component {
+        id: meetingTypesPane
+        SettingsNameList {
+            colors: view.colors
+            rows: view.settings.meetingTypeRows
+            emptyText: "No meeting types yet."
+            idPrefix: "meeting-type-row-"
+            listHeight: pane.listHeight
+        }
+    }
+    Component {
+        id: lensesPane
+        SettingsNameList {
+            colors: view.colors
+            rows: view.settings.lensRows
+            intro: "Reusable analysis lenses your meeting types can share."
+            idPrefix: "lens-row-"
+            listHeight: pane.listHeight
+        }
+    }
+    Component {
+        id: policiesPane
+        PoliciesSection { colors: view.colors; settings: view.settings }
+    }
+    Component {
+        id: reportsPane
+        SettingsNameList {
+            colors: view.colors
+            rows: view.settings.reportKitRows
+            intro: "Report types Zibbo composes over this channel's calls."
+            emptyText: "No report types yet."
+            detailRole: "scheduleLabel"
+            idPrefix: "report-kit-row-"
+            listHeight: pane.listHeight
+        }
+    }
+    Component {
+        id: dangerZonePane
+        DangerZoneSection { colors: view.colors; settings: view.settings }
+    }
+}

@@ -1,0 +1,138 @@
+import QtQuick
+import CorvelleUI
+
+// Renaming the channel, and its deletion after the owner types its name. Return in the name
+// field does what Save does, and nothing while Save is disabled.
+Column {
+    id: section
+    property hubPalette colors: HubPalettes.day
+    required property var settings
+    readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
+    readonly property bool renameEnabled: section.settings.canManage && section.settings.canRename
+        && !section.settings.isRenaming
+    spacing: 12
+
+    Column {
+        width: section.width
+        spacing: 6
+        Text {
+            text: "Channel name"
+            textFormat: Text.PlainText
+            color: section.colors.textSecondary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(12)
+            font.weight: Font.Medium
+        }
+        Row {
+            width: parent.width
+            spacing: 8
+            SettingsTextField {
+                objectName: "channel-rename-field"
+                colors: section.colors
+                width: parent.width - renameSave.width - 8
+                placeholderText: "Channel name"
+                readOnly: !section.settings.canManage
+                text: section.settings.renameDraft
+                onTextEdited: section.settings.renameDraft = text
+                onAccepted: {
+                    if (renameSave.enabled)
+                        section.settings.renameChannel()
+                }
+            }
+            SettingsPillButton {
+                id: renameSave
+                objectName: "channel-rename-save"
+                colors: section.colors
+                kind: "accent"
+                text: "Save"
+                enabled: section.renameEnabled
+                onClicked: section.settings.renameChannel()
+            }
+        }
+        SectionErrorLine {
+            label: "Rename error"
+            message: section.settings.renameError
+        }
+    }
+    SettingsRowDivider { colors: section.colors }
+    Column {
+        visible: !section.settings.isPresentingDelete
+        width: section.width
+        spacing: 6
+        SettingsPillButton {
+            objectName: "channel-delete-open"
+            colors: section.colors
+            kind: "destructive"
+            implicitHeight: 30
+            text: "Delete channel"
+            enabled: section.settings.isOwner
+            onClicked: section.settings.beginDeleteChannel()
+        }
+        Text {
+            visible: !section.settings.isOwner
+            width: parent.width
+            text: "Only the channel owner can delete it."
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: section.colors.textTertiary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(11)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+    Rectangle {
+        visible: section.settings.isPresentingDelete
+        width: section.width
+        height: panel.implicitHeight + 24
+        radius: 10
+        color: Qt.rgba(section.royalRed.r, section.royalRed.g, section.royalRed.b, 0.08)
+        border.width: 1
+        border.color: Qt.rgba(section.royalRed.r, section.royalRed.g, section.royalRed.b, 0.35)
+        Column {
+            id: panel
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 8
+            Text {
+                width: parent.width
+                text: "This can't be undone. Type the channel name to confirm."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: section.colors.textSecondary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(12)
+            }
+            SettingsTextField {
+                objectName: "channel-delete-confirm-field"
+                colors: section.colors
+                width: parent.width
+                placeholderText: "Type " + section.settings.channelName
+                text: section.settings.deleteConfirmText
+                onTextEdited: section.settings.deleteConfirmText = text
+            }
+            SectionErrorLine {
+                label: "Delete error"
+                message: section.settings.deleteError
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                SettingsPillButton {
+                    colors: section.colors
+                    text: "Cancel"
+                    onClicked: section.settings.cancelDeleteChannel()
+                }
+                SettingsPillButton {
+                    objectName: "channel-delete-confirm"
+                    colors: section.colors
+                    kind: "destructive"
+                    text: "Delete channel"
+                    enabled: section.settings.canConfirmDelete
+                    onClicked: section.settings.confirmDeleteChannel()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,143 @@
+import QtQuick
+import CorvelleUI
+
+// Invites by e-mail and the pending invites. Return in the field does what Invite does, and
+// nothing while Invite is disabled. Read-only for a member who cannot manage the channel.
+Column {
+    id: section
+    property hubPalette colors: HubPalettes.day
+    required property var settings
+    property real listHeight: 300
+    readonly property bool canInvite: !settings.isInviting && settings.canManage
+    spacing: 10
+
+    Row {
+        width: section.width
+        spacing: 8
+        SettingsTextField {
+            id: inviteField
+            objectName: "channel-invite-email"
+            colors: section.colors
+            width: parent.width - inviteButton.width - 8
+            placeholderText: "Invite by email"
+            enabled: section.settings.canManage
+            text: section.settings.inviteEmail
+            onTextEdited: section.settings.inviteEmail = text
+            onAccepted: {
+                if (inviteButton.enabled)
+                    section.settings.sendInvite()
+            }
+        }
+        SettingsPillButton {
+            id: inviteButton
+            objectName: "channel-invite-button"
+            colors: section.colors
+            kind: "accent"
+            text: "Invite"
+            enabled: section.canInvite
+            onClicked: section.settings.sendInvite()
+        }
+    }
+    Text {
+        objectName: "channel-invite-notice"
+        visible: section.settings.inviteNotice.length > 0
+        width: section.width
+        wrapMode: Text.Wrap
+        text: section.settings.inviteNotice
+        textFormat: Text.PlainText
+        color: section.colors.textTertiary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(11)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "Invite note: " + section.settings.inviteNotice
+    }
+    SectionErrorLine {
+        label: "Invite error"
+        message: section.settings.inviteError
+    }
+    Text {
+        visible: section.settings.inviteRows.count === 0
+        text: "No pending invites."
+        textFormat: Text.PlainText
+        color: section.colors.textTertiary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(12)
+    }
+    ListView {
+        id: list
+        objectName: "channel-invites-list"
+        visible: count > 0
+        width: section.width
+        height: Math.min(contentHeight, section.listHeight)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: section.settings.inviteRows
+        delegate: Column {
+            id: row
+            required property int index
+            required property string rowId
+            required property string email
+            readonly property bool revoking: section.settings.revokingInviteID === rowId
+            width: list.width
+            objectName: "channel-invite-" + rowId
+            Accessible.role: Accessible.ListItem
+            Accessible.name: "Pending invite " + email
+            SettingsRowDivider { colors: section.colors; visible: row.index > 0 }
+            Item {
+                width: parent.width
+                height: 34
+                SymbolGlyph {
+                    id: envelope
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "envelope"
+                    pixelSize: 12
+                    color: section.colors.textTertiary
+                }
+                Text {
+                    id: address
+                    anchors.left: envelope.right
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.width - 170)
+                    text: row.email
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    color: section.colors.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12.5)
+                }
+                Rectangle {
+                    anchors.left: address.right
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: pendingText.implicitWidth + 12
+                    height: 16
+                    radius: 8
+                    color: Qt.rgba(0.85, 0.55, 0.28, 0.14)
+                    Text {
+                        id: pendingText
+                        anchors.centerIn: parent
+                        text: "Pending"
+                        textFormat: Text.PlainText
+                        color: Qt.rgba(0.85, 0.55, 0.28, 1)
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(10)
+                        font.weight: Font.DemiBold
+                    }
+                }
+                SettingsPillButton {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    colors: section.colors
+                    visible: section.settings.canManage
+                    text: "Revoke"
+                    dimmed: row.revoking
+                    enabled: !row.revoking
+                    onClicked: section.settings.revoke(row.rowId)
+                }
+            }
+        }
+    }
+}

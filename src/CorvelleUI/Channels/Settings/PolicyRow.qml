@@ -1,0 +1,44 @@
+import QtQuick
+import CorvelleUI
+
+// One policy: its title and description on the left, its picker on the right.
+Item {
+    id: policy
+    property hubPalette colors: HubPalettes.day
+    property string title
+    property string description
+    property alias picker: menuPicker
+    width: parent ? parent.width : 0
+    height: Math.max(texts.implicitHeight, menuPicker.height)
+    Column {
+        id: texts
+        anchors.left: parent.left
+        anchors.right: menuPicker.left
+        anchors.rightMargin: 12
+        spacing: 2
+        Text {
+            width: parent.width
+            text: policy.title
+            textFormat: Text.PlainText
+            color: policy.colors.textPrimary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(13)
+            font.weight: Font.Medium
+        }
+        Text {
+            width: parent.width
+            text: policy.description
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: policy.colors.textTertiary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(11)
+        }
+    }
+    MenuPicker {
+        id: menuPicker
+        anchors.right: parent.right
+        anchors.top: parent.top
+        colors: policy.colors
+    }
+}

@@ -1,0 +1,652 @@
+import QtQuick
+import QtQuick.Controls
+import CorvelleUI
+
+// One task in a modal sheet of 540 × 660 over the hub: the header with the Restricted badge, the
+// task's menu and Close; the title, the Markdown description with Write and Preview, the
+// assignee, the due date, the weekday chips (dimmed under a due date), the status, where the task
+// came from, the error lines, and the footer with Delete task (asked once more) and Save, which
+// is on only for a real change. It edits the page's draft; nothing reaches the backend before
+// Save or the confirmed Delete. Escape or a click outside is the system's dismissal: the draft is
+// dropped as Close drops it.
+Popup {
+    id: sheet
+    // The tasks pane (ChannelTasksPaneModel).
+    required property QtObject pane
+    property hubPalette palette: HubPalettes.day
+    property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
+    property color royalRed: Qt.rgba(0.80, 0.22, 0.27, 1)
+    readonly property var draft: pane.detail
+    readonly property color faintFill: palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : GhostTheme.shade(GhostTheme.ink, 0.06)
+    readonly property color boxFill: palette.isDark ? Qt.rgba(1, 1, 1, 0.08) : "white"
+
+    objectName: "channel-task-detail-sheet"
+    parent: Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    width: 540
+    height: 660
+    padding: 0
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onClosed: if (pane.hasDetail) pane.closeDetail()
+    Component.onCompleted: if (pane.hasDetail) open()
+    Connections {
+        target: sheet.pane
+        function onBoardChanged() {
+            if (sheet.pane.hasDetail && !sheet.opened)
+                sheet.open()
+            else if (!sheet.pane.hasDetail && sheet.opened)
+                sheet.close()
+        }
+    }
+
+    background: Rectangle {
+        color: sheet.palette.isDark ? GhostTheme.ink : "white"
+        radius: 14
+        border.width: 1
+        border.color: sheet.palette.cardHairline
+    }
+
+    component Caption: Text {
+        textFormat: Text.PlainText
+        color: sheet.palette.textSecondary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(10)
+        font.weight: Font.DemiBold
+        font.letterSpacing: 1.4
+        Accessible.ignored: true
+    }
+    component ErrorLine: Text {
+        visible: text.length > 0
+        width: parent ? parent.width : 0
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: sheet.amber
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(11)
+        Accessible.role: Accessible.StaticText
+    }
+    component PillButton: HubButton {
+        id: pill
+        property string title
+        property color tint: sheet.palette.royal
+        property color fill: GhostTheme.shade(tint, 0.12)
+        property color edge: GhostTheme.shade(tint, 0.35)
+        property color ink: tint
+        property real pillHeight: 26
+        accessibleName: title
+        height: pillHeight
+        leftPadding: 12
+        rightPadding: 12
+        background: Rectangle {
+            radius: height / 2
+            color: pill.fill
+            border.width: 1
+            border.color: pill.edge
+        }
+        contentItem: Text {
+            text: pill.title
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignVCenter
+            color: pill.ink
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(11.5)
+            font.weight: Font.DemiBold
+        }
+    }
+
+    contentItem: Flickable {
+        id: scroller
+        clip: true
+        contentWidth: width
+        contentHeight: sections.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: sections
+            x: 20
+            y: 20
+            width: scroller.width - 40
+            spacing: 16
+
+            // 1. Header.
+            Item {
+                width: sections.width
+                height: 24
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Task"
+                        textFormat: Text.PlainText
+                        color: sheet.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12)
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 1.6
+                    }
+                    RestrictedBadge {
+                        objectName: "channel-task-detail-restricted"
+                        visible: sheet.draft.restricted || false
+                        anchors.verticalCenter: parent.verticalCenter
+                        amber: sheet.amber
+                    }
+                }
+                Row {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    HubButton {
+                        id: detailActions
+                        objectName: "channel-task-detail-actions"
+                        width: 24
+                        height: 24
+                        accessibleName: "Task actions"
+                        contentItem: IconMenuLabel {
+                            palette: sheet.palette
+                            implicitWidth: 24
+                            implicitHeight: 24
+                        }
+                        onClicked: detailMenu.popup(detailActions, 0, detailActions.height)
+                        Menu {
+                            id: detailMenu
+                            MenuItem {
+                                objectName: "channel-followup-detail"
+                                text: "Send follow-up email"
+                                onTriggered: sheet.pane.sendDetailFollowUp()
+                            }
+                        }
+                    }
+                    HubButton {
+                        objectName: "channel-task-detail-close"
+                        width: 24
+                        height: 24
+                        accessibleName: "Close"
+                        contentItem: IconMenuLabel {
+                            palette: sheet.palette
+                            symbol: "xmark"
+                            implicitWidth: 24
+                            implicitHeight: 24
+                        }
+                        onClicked: sheet.pane.closeDetail()
+                    }
+                }
+            }
+
+            // 2. Title.
+            Column {
+                width: sections.width
+                spacing: 6
+                Caption { text: "TITLE" }
+                TextField {
+                    id: titleField
+                    objectName: "channel-task-detail-title"
+                    width: parent.width
+                    height: 30
+                    leftPadding: 12
+                    rightPadding: 12
+                    placeholderText: "Task title"
+                    Accessible.name: "Task title"
+                    text: sheet.draft.title || ""
+                    color: sheet.palette.textPrimary
+                    placeholderTextColor: sheet.palette.textTertiary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12.5)
+                    onTextEdited: sheet.pane.setDetailTitle(text)
+                    background: Rectangle {
+                        radius: 8
+                        color: sheet.boxFill
+                        border.width: 1
+                        border.color: sheet.palette.cardHairline
+                    }
+                }
+            }
+
+            // 3. Description: Write or Preview.
+            Column {
+                width: sections.width
+                spacing: 6
+                Caption { text: "DESCRIPTION" }
+                Column {
+                    width: parent.width
+                    spacing: 8
+                    Rectangle {
+                        objectName: "channel-task-detail-desc-mode"
+                        width: modeRow.implicitWidth + 4
+                        height: modeRow.implicitHeight + 4
+                        radius: height / 2
+                        color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : GhostTheme.shade(GhostTheme.ink, 0.05)
+                        border.width: 1
+                        border.color: sheet.palette.cardHairline
+                        Row {
+                            id: modeRow
+                            x: 2
+                            y: 2
+                            spacing: 2
+                            Repeater {
+                                model: [{ title: "Write", mode: "write" }, { title: "Preview", mode: "preview" }]
+                                HubButton {
+                                    required property var modelData
+                                    objectName: "channel-task-detail-mode-" + modelData.mode
+                                    accessibleName: modelData.title
+                                    selected: sheet.draft.mode === modelData.mode
+                                    contentItem: SegmentPillLabel {
+                                        palette: sheet.palette
+                                        title: parent.modelData.title
+                                        selected: parent.selected
+                                        pillHeight: 22
+                                        fontSize: 11.5
+                                        sidePadding: 14
+                                    }
+                                    onClicked: sheet.pane.setDetailMode(modelData.mode)
+                                }
+                            }
+                        }
+                    }
+                    Item {
+                        width: parent.width
+                        height: 110
+                        Rectangle {
+                            visible: sheet.draft.mode !== "preview"
+                            anchors.fill: parent
+                            radius: 10
+                            color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : "white"
+                            border.width: 1
+                            border.color: sheet.palette.cardHairline
+                            ScrollView {
+                                anchors.fill: parent
+                                anchors.margins: 1
+                                TextArea {
+                                    id: descriptionField
+                                    objectName: "channel-task-detail-description"
+                                    padding: 8
+                                    wrapMode: TextEdit.Wrap
+                                    textFormat: TextEdit.PlainText
+                                    Accessible.name: "Task description"
+                                    text: sheet.draft.description || ""
+                                    color: sheet.palette.textPrimary
+                                    font.family: GhostTheme.fontFamily
+                                    font.pointSize: GhostTheme.points(13)
+                                    background: null
+                                    onTextChanged: if (activeFocus && text !== (sheet.draft.description || ""))
+                                        sheet.pane.setDetailDescription(text)
+                                }
+                            }
+                        }
+                        Rectangle {
+                            objectName: "channel-task-detail-preview"
+                            visible: sheet.draft.mode === "preview"
+                            anchors.fill: parent
+                            radius: 10
+                            color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.04) : GhostTheme.shade(GhostTheme.ink, 0.03)
+                            border.width: 1
+                            border.color: sheet.palette.cardHairline
+                            clip: true
+                            Flickable {
+                                anchors.fill: parent
+                                contentWidth: width
+                                contentHeight: preview.implicitHeight + 24
+                                boundsBehavior: Flickable.StopAtBounds
+                                ZibboMarkdownView {
+                                    id: preview
+                                    x: 12
+                                    y: 12
+                                    width: parent.width - 24
+                                    palette: sheet.palette
+                                    // Another member's text: drawn, never followed or acted on.
+                                    text: sheet.draft.mode === "preview" ? (sheet.draft.description || "") : ""
+                                    messageId: ""
+                                    savedDraftIds: []
+                                    saveDraftHandler: function () { return false }
+                                    actionViewModel: null
+                                    linkOpener: null
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // 4. Assignee.
+            Column {
+                width: sections.width
+                spacing: 6
+                Caption { text: "ASSIGNEE" }
+                HubButton {
+                    id: assigneePicker
+                    objectName: "channel-task-detail-assignee"
+                    height: 30
+                    leftPadding: 10
+                    rightPadding: 10
+                    accessibleName: sheet.draft.assigneeAccessibleLabel || ""
+                    background: Rectangle {
+                        radius: 8
+                        color: sheet.boxFill
+                        border.width: 1
+                        border.color: sheet.palette.cardHairline
+                    }
+                    contentItem: Row {
+                        spacing: 8
+                        ChannelAvatarBadge {
+                            visible: sheet.draft.hasAssignee || false
+                            anchors.verticalCenter: parent.verticalCenter
+                            palette: sheet.palette
+                            initials: sheet.draft.assigneeInitials || ""
+                            diameter: 22
+                        }
+                        SymbolGlyph {
+                            visible: !(sheet.draft.hasAssignee || false)
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "person.crop.circle.badge.plus"
+                            pixelSize: 14
+                            color: sheet.palette.textTertiary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, 300)
+                            text: sheet.draft.hasAssignee ? sheet.draft.assigneeName : "Pick an assignee"
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            color: sheet.draft.hasAssignee ? sheet.palette.textPrimary : sheet.palette.textTertiary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(12.5)
+                            font.weight: sheet.draft.hasAssignee ? Font.Medium : Font.Normal
+                        }
+                        SymbolGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "chevron.up.chevron.down"
+                            pixelSize: 9
+                            color: sheet.palette.textTertiary
+                        }
+                    }
+                    onClicked: assigneeMenu.popup(assigneePicker, 0, assigneePicker.height)
+                    Menu {
+                        id: assigneeMenu
+                        objectName: "channel-task-detail-assignee-menu"
+                        MenuItem {
+                            visible: sheet.pane.members.length === 0
+                            height: visible ? implicitHeight : 0
+                            enabled: false
+                            text: "No members yet"
+                        }
+                        Repeater {
+                            model: sheet.pane.members
+                            MenuItem {
+                                required property var modelData
+                                text: modelData.title
+                                onTriggered: sheet.pane.setDetailAssignee(modelData.userID)
+                            }
+                        }
+                    }
+                }
+            }
+
+            // 5. Due date.
+            Column {
+                width: sections.width
+                spacing: 6
+                Caption { text: "DUE DATE" }
+                Row {
+                    spacing: 8
+                    HubButton {
+                        id: dueButton
+                        objectName: "channel-task-detail-duedate"
+                        height: 30
+                        leftPadding: 12
+                        rightPadding: 12
+                        accessibleName: sheet.draft.dueAccessibleLabel || ""
+                        background: Rectangle {
+                            radius: 8
+                            color: sheet.boxFill
+                            border.width: 1
+                            border.color: sheet.palette.cardHairline
+                        }
+                        contentItem: Row {
+                            spacing: 6
+                            SymbolGlyph {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "calendar"
+                                pixelSize: 11
+                                color: sheet.draft.hasDueDate ? sheet.palette.royal : sheet.palette.textSecondary
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: sheet.draft.dueButtonText || ""
+                                textFormat: Text.PlainText
+                                color: sheet.draft.hasDueDate ? sheet.palette.royal : sheet.palette.textSecondary
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(12)
+                                font.weight: Font.Medium
+                            }
+                        }
+                        onClicked: duePopover.open()
+                        Popup {
+                            id: duePopover
+                            y: dueButton.height + 4
+                            padding: 12
+                            focus: true
+                            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                            onAboutToShow: {
+                                var parts = sheet.pane.pickerDay(sheet.draft.dueDate || "").split("-")
+                                if (parts.length === 3)
+                                    dueGrid.value = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]), 12, 0, 0)
+                                dueGrid.focusGrid()
+                            }
+                            background: Rectangle {
+                                radius: 10
+                                color: sheet.palette.isDark ? Qt.rgba(0.11, 0.12, 0.16, 0.98) : Qt.rgba(0.98, 0.98, 1, 0.98)
+                                border.width: 1
+                                border.color: sheet.palette.cardHairline
+                            }
+                            contentItem: HubDayGrid {
+                                id: dueGrid
+                                objectName: "channel-task-detail-duedate-picker"
+                                width: 260
+                                palette: sheet.palette
+                                Accessible.name: "Due date calendar"
+                                onPicked: value => sheet.pane.setDetailDueDate(Qt.formatDate(value, "yyyy-MM-dd"))
+                            }
+                        }
+                    }
+                    HubButton {
+                        objectName: "channel-task-detail-duedate-clear"
+                        visible: sheet.draft.hasDueDate || false
+                        anchors.verticalCenter: parent.verticalCenter
+                        accessibleName: "Clear due date"
+                        contentItem: ClearPillLabel { palette: sheet.palette }
+                        onClicked: sheet.pane.clearDetailDueDate()
+                    }
+                }
+            }
+
+            // 6. Weekday, dimmed while a due date is set.
+            Column {
+                objectName: "channel-task-detail-weekday-section"
+                width: sections.width
+                spacing: 6
+                opacity: sheet.draft.hasDueDate ? 0.5 : 1
+                Caption { text: "OR WEEKDAY" }
+                Row {
+                    objectName: "channel-task-detail-weekday"
+                    spacing: 6
+                    Repeater {
+                        model: ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
+                        HubButton {
+                            id: weekdayChip
+                            required property string modelData
+                            required property int index
+                            objectName: "channel-task-detail-weekday-" + index
+                            width: 34
+                            height: 24
+                            accessibleName: modelData
+                            selected: sheet.draft.weekday === index
+                            background: Rectangle {
+                                radius: height / 2
+                                color: weekdayChip.selected ? sheet.palette.royal : GhostTheme.shade(sheet.palette.accent, 0.10)
+                                border.width: 1
+                                border.color: weekdayChip.selected ? "transparent" : GhostTheme.shade(sheet.palette.accent, 0.30)
+                            }
+                            contentItem: Text {
+                                text: weekdayChip.modelData
+                                textFormat: Text.PlainText
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                color: weekdayChip.selected ? "white" : sheet.palette.textSecondary
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(11)
+                                font.weight: Font.DemiBold
+                            }
+                            onClicked: sheet.pane.toggleDetailWeekday(index)
+                        }
+                    }
+                }
+            }
+
+            // 7. Status.
+            Column {
+                width: sections.width
+                spacing: 6
+                Caption { text: "STATUS" }
+                Rectangle {
+                    objectName: "channel-task-detail-status"
+                    width: statusRow.implicitWidth + 4
+                    height: statusRow.implicitHeight + 4
+                    radius: height / 2
+                    color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : GhostTheme.shade(GhostTheme.ink, 0.05)
+                    border.width: 1
+                    border.color: sheet.palette.cardHairline
+                    Row {
+                        id: statusRow
+                        x: 2
+                        y: 2
+                        spacing: 2
+                        Repeater {
+                            model: [{ title: "To do", status: "todo" }, { title: "Doing", status: "doing" },
+                                    { title: "Done", status: "done" }]
+                            HubButton {
+                                required property var modelData
+                                objectName: "channel-task-detail-status-" + modelData.status
+                                accessibleName: modelData.title
+                                selected: sheet.draft.status === modelData.status
+                                contentItem: SegmentPillLabel {
+                                    palette: sheet.palette
+                                    title: parent.modelData.title
+                                    selected: parent.selected
+                                    pillHeight: 26
+                                    fontSize: 12
+                                    sidePadding: 14
+                                }
+                                onClicked: sheet.pane.setDetailStatus(modelData.status)
+                            }
+                        }
+                    }
+                }
+            }
+
+            // 8. Origin.
+            Text {
+                objectName: "channel-task-detail-origin"
+                visible: sheet.draft.hasOrigin || false
+                text: "From: a shared call"
+                textFormat: Text.PlainText
+                color: sheet.palette.textTertiary
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            // 9, 10. Error lines.
+            ErrorLine {
+                objectName: "channel-task-detail-error"
+                text: sheet.draft.error || ""
+                Accessible.name: "Task detail error: " + text
+            }
+            ErrorLine {
+                objectName: "channel-followup-error"
+                text: sheet.pane.followUpError
+                Accessible.name: "Follow-up error: " + text
+            }
+
+            // 11, 12. The footer under its rule.
+            Rectangle {
+                width: sections.width
+                height: 1
+                color: sheet.palette.cardHairline
+            }
+            Item {
+                width: sections.width
+                height: 30
+                PillButton {
+                    objectName: "channel-task-detail-delete"
+                    visible: !(sheet.draft.confirmingDelete || false)
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: "Delete task"
+                    tint: sheet.royalRed
+                    fill: GhostTheme.shade(sheet.royalRed, 0.10)
+                    pillHeight: 30
+                    onClicked: sheet.pane.askDeleteTask()
+                }
+                Row {
+                    visible: sheet.draft.confirmingDelete || false
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Text {
+                        objectName: "channel-task-detail-delete-question"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Delete this task?"
+                        textFormat: Text.PlainText
+                        color: sheet.palette.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12)
+                    }
+                    PillButton {
+                        objectName: "channel-task-detail-delete-cancel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        title: "Cancel"
+                        onClicked: sheet.pane.cancelDeleteTask()
+                    }
+                    PillButton {
+                        objectName: "channel-task-detail-delete-confirm"
+                        anchors.verticalCenter: parent.verticalCenter
+                        title: "Delete"
+                        enabled: !(sheet.draft.isDeleting || false)
+                        fill: enabled ? sheet.royalRed : sheet.faintFill
+                        edge: "transparent"
+                        ink: enabled ? "white" : sheet.palette.textTertiary
+                        onClicked: sheet.pane.deleteTask()
+                    }
+                }
+                HubButton {
+                    id: save
+                    objectName: "channel-task-detail-save"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    accessibleName: "Save"
+                    enabled: sheet.draft.canSave || false
+                    height: 30
+                    leftPadding: 14
+                    rightPadding: 14
+                    background: Rectangle {
+                        radius: height / 2
+                        color: save.enabled ? sheet.palette.royal : sheet.faintFill
+                    }
+                    contentItem: Text {
+                        text: "Save"
+                        textFormat: Text.PlainText
+                        verticalAlignment: Text.AlignVCenter
+                        color: save.enabled ? "white" : sheet.palette.textTertiary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12)
+                        font.weight: Font.DemiBold
+                    }
+                    onClicked: sheet.pane.saveDetail()
+                }
+            }
+        }
+    }
+}

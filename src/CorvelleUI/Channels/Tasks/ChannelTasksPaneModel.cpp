@@ -1,0 +1,586 @@
+#include "CorvelleUI/Channels/Tasks/ChannelTasksPaneModel.h"
+
+#include <algorithm>
+
+#include "CorvelleUI/Channels/ChannelMentions.h"
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "CorvelleUI/Channels/ChannelTaskRules.h"
+
+namespace CorvelleUI {
+
+using ChannelsKit::ChannelTask;
+using ChannelsKit::ChannelTaskStatus;
+
+namespace {
+
+constexpr ChannelTaskStatus channelTasksPaneStatuses[] = { ChannelTaskStatus::todo, ChannelTaskStatus::doing,
+    ChannelTaskStatus::done };
+
+QString channelTasksPaneText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::optional<ChannelTaskStatus> channelTasksPaneStatus(const QString& text)
+{
+    return ChannelsKit::channelTaskStatusFromString(text.toStdString());
+}
+
+// The by-person rows' own roles, after the task roles.
+const QList<QByteArray>& channelTasksPanePersonRoles()
+{
+    static const QList<QByteArray> names = [] {
+        auto roles = ChannelTasksPaneModel::taskRoleNames();
+        roles << "kind" << "personID" << "personName" << "personInitials" << "personIsMe" << "openCount"
+              << "doneCount" << "personLabel" << "followUpLabel";
+        return roles;
+    }();
+    return names;
+}
+
+} // namespace
+
+const QList<QByteArray>& ChannelTasksPaneModel::taskRoleNames()
+{
+    static const QList<QByteArray> names { "taskID", "title", "status", "statusTitle", "cardLabel", "actionsLabel",
+        "moveTargets", "dueDate", "hasDueDate", "dueLabel", "overdue", "dueAccessibleLabel", "showsDueChip",
+        "showsWeekdayMenu", "weekdayLabel", "hasWeekday", "weekdayAccessibleLabel", "assigneeID", "hasAssignee",
+        "assigneeInitials", "assigneeIsMe", "assigneeAccessibleLabel", "restricted" };
+    return names;
+}
+
+ChannelTasksPaneModel::ChannelTasksPaneModel(ChannelPageViewModel* page)
+    : QObject(page)
+    , page_(page)
+    , columns_ { new HubListModel(taskRoleNames(), this), new HubListModel(taskRoleNames(), this),
+        new HubListModel(taskRoleNames(), this) }
+    , personRows_(new HubListModel(channelTasksPanePersonRoles(), this))
+{
+    today_ = ChannelTaskRules::dueDateKey(page_->clockNow());
+    connect(page_, &ChannelPageViewModel::tasksChanged, this, &ChannelTasksPaneModel::refreshRows);
+    connect(page_, &ChannelPageViewModel::membersChanged, this, [this] {
+        refreshRows();
+        Q_EMIT membersChanged();
+        Q_EMIT boardChanged();
+    });
+    connect(page_, &ChannelPageViewModel::taskBoardChanged, this, [this] {
+        // The in-place edit changes what a card's row shows; the rest is the composers'.
+        Q_EMIT boardChanged();
+    });
+    connect(page_, &ChannelPageViewModel::phaseChanged, this, &ChannelTasksPaneModel::phaseChanged);
+    connect(page_, &ChannelPageViewModel::taskErrorChanged, this, &ChannelTasksPaneModel::taskErrorChanged);
+    connect(page_, &ChannelPageViewModel::followUpErrorChanged, this, &ChannelTasksPaneModel::followUpErrorChanged);
+    // A day turns over at most once a minute late.
+    clockTick_.setInterval(60 * 1000);
+    connect(&clockTick_, &QTimer::timeout, this, &ChannelTasksPaneModel::noteClockTick);
+    clockTick_.start();
+    refreshRows();
+}
+
+HubListModel* ChannelTasksPaneModel::column(ChannelTaskStatus status) const
+{
+    return columns_[static_cast<int>(status)];
+}
+
+QString ChannelTasksPaneModel::statusTitle(ChannelTaskStatus status)
+{
+    switch (status) {
+    case ChannelTaskStatus::todo:
+        return QStringLiteral("To do");
+    case ChannelTaskStatus::doing:
+        return QStringLiteral("Doing");
+    case ChannelTaskStatus::done:
+        return QStringLiteral("Done");
+    }
+    return {};
+}
+
+QString ChannelTasksPaneModel::tasksView() const
+{
+    return channelTasksPaneText(toString(page_->tasksView()));
+}
+
+bool ChannelTasksPaneModel::loadFailed() const
+{
+    return page_->phase() == ChannelsLoadPhase::failed;
+}
+
+QString ChannelTasksPaneModel::taskError() const
+{
+    return channelTasksPaneText(page_->taskError().value_or(std::string()));
+}
+
+QString ChannelTasksPaneModel::followUpError() const
+{
+    return channelTasksPaneText(page_->followUpError().value_or(std::string()));
+}
+
+bool ChannelTasksPaneModel::hasNoTasks() const
+{
+    return page_->tasks().empty();
+}
+
+QString ChannelTasksPaneModel::editingTaskID() const
+{
+    return channelTasksPaneText(page_->editingTaskID().value_or(std::string()));
+}
+
+QString ChannelTasksPaneModel::editingTitle() const
+{
+    return channelTasksPaneText(page_->editingTitle());
+}
+
+std::string ChannelTasksPaneModel::memberName(const std::optional<std::string>& userID) const
+{
+    const auto member = page_->memberDisplay(userID);
+    if (!member) {
+        return "unassigned";
+    }
+    return member->email ? *member->email : ChannelMentions::memberInitials(std::nullopt, member->userID);
+}
+
+QVariantList ChannelTasksPaneModel::members() const
+{
+    QVariantList list;
+    for (const auto& member : page_->memberDisplays()) {
+        list.append(QVariantMap {
+            { QStringLiteral("userID"), channelTasksPaneText(member.userID) },
+            { QStringLiteral("title"), channelTasksPaneText(member.email ? *member.email
+                                                                         : ChannelMentions::memberInitials(std::nullopt, member.userID)) },
+            { QStringLiteral("initials"), channelTasksPaneText(ChannelMentions::memberInitials(member.email, member.userID)) },
+        });
+    }
+    return list;
+}
+
+QVariantMap ChannelTasksPaneModel::composers() const
+{
+    QVariantMap all;
+    for (const auto status : channelTasksPaneStatuses) {
+        const auto title = statusTitle(status);
+        const auto dueDate = page_->composerDueDate(status);
+        const auto dueLabel = ChannelTaskRules::dueDateLabel(dueDate);
+        const auto assignee = page_->composerAssignee(status);
+        const auto member = assignee ? page_->memberDisplay(assignee) : std::nullopt;
+        const auto assigneeName = member ? memberName(member->userID) : std::string("none");
+        all.insert(channelTasksPaneText(std::string(toString(status))),
+            QVariantMap {
+                { QStringLiteral("draft"), channelTasksPaneText(page_->draftTitle(status)) },
+                { QStringLiteral("dueDate"), channelTasksPaneText(dueDate.value_or(std::string())) },
+                { QStringLiteral("hasDueDate"), dueDate.has_value() },
+                { QStringLiteral("dueLabel"), channelTasksPaneText(dueLabel.value_or(std::string())) },
+                { QStringLiteral("dueAccessibleLabel"),
+                    QStringLiteral("Due date for new task in %1: %2")
+                        .arg(title, channelTasksPaneText(dueLabel.value_or(std::string("none")))) },
+                { QStringLiteral("assigneeID"), channelTasksPaneText(assignee.value_or(std::string())) },
+                { QStringLiteral("hasAssignee"), member.has_value() },
+                { QStringLiteral("assigneeInitials"),
+                    member ? channelTasksPaneText(ChannelMentions::memberInitials(member->email, member->userID)) : QString() },
+                { QStringLiteral("assigneeIsMe"), member && member->userID == page_->myUserID() },
+                { QStringLiteral("assigneeAccessibleLabel"),
+                    QStringLiteral("Assignee for new task in %1: %2").arg(title, channelTasksPaneText(assigneeName)) },
+                { QStringLiteral("error"), channelTasksPaneText(page_->composerError(status).value_or(std::string())) },
+            });
+    }
+    return all;
+}
+
+HubListRow ChannelTasksPaneModel::taskRow(const ChannelTask& task) const
+{
+    const auto title = channelTasksPaneText(task.title);
+    const auto status = statusTitle(task.status);
+    QVariantList moves;
+    for (const auto other : channelTasksPaneStatuses) {
+        if (other != task.status) {
+            moves.append(QVariantMap { { QStringLiteral("status"), channelTasksPaneText(std::string(toString(other))) },
+                { QStringLiteral("title"), QStringLiteral("Move to ") + statusTitle(other) } });
+        }
+    }
+    const auto dueLabel = ChannelTaskRules::dueDateLabel(task.dueDate);
+    const bool overdue = dueLabel && ChannelTaskRules::isOverdue(task, today_);
+    const auto weekday = ChannelTaskRules::weekdayLabel(task.weekday);
+    const auto member = page_->memberDisplay(task.assigneeID);
+    const bool restricted = ChannelPageViewModel::isRestricted(task);
+    auto cardLabel = QStringLiteral("Task %1, %2").arg(title, status);
+    if (restricted) {
+        cardLabel += QStringLiteral(", Restricted");
+    }
+    auto dueAccessible = QStringLiteral("Due date for %1: %2").arg(title, channelTasksPaneText(dueLabel.value_or(std::string())));
+    if (overdue) {
+        dueAccessible += QStringLiteral(", overdue");
+    }
+    return { channelTasksPaneText(task.id),
+        {
+            channelTasksPaneText(task.id),
+            title,
+            channelTasksPaneText(std::string(toString(task.status))),
+            status,
+            cardLabel,
+            QStringLiteral("Task actions for ") + title,
+            moves,
+            channelTasksPaneText(task.dueDate.value_or(std::string())),
+            task.dueDate.has_value(),
+            channelTasksPaneText(dueLabel.value_or(std::string())),
+            overdue,
+            dueAccessible,
+            dueLabel.has_value(),
+            !dueLabel && weekday.has_value(),
+            channelTasksPaneText(weekday.value_or(std::string("Day"))),
+            weekday.has_value(),
+            QStringLiteral("Weekday for %1: %2").arg(title, channelTasksPaneText(weekday.value_or(std::string("none")))),
+            channelTasksPaneText(task.assigneeID.value_or(std::string())),
+            member.has_value(),
+            member ? channelTasksPaneText(ChannelMentions::memberInitials(member->email, member->userID)) : QString(),
+            member && member->userID == page_->myUserID(),
+            QStringLiteral("Assignee for %1: %2").arg(title, channelTasksPaneText(memberName(task.assigneeID))),
+            restricted,
+        } };
+}
+
+void ChannelTasksPaneModel::refreshRows()
+{
+    for (const auto status : channelTasksPaneStatuses) {
+        QList<HubListRow> rows;
+        for (const auto& task : page_->columnTasks(status)) {
+            rows.append(taskRow(task));
+        }
+        column(status)->setRows(std::move(rows));
+    }
+
+    const auto taskRoleCount = taskRoleNames().size();
+    const auto personRow = [&](QString id, QList<QVariant> taskValues, const QString& kind, const TaskPersonGroup* group) {
+        if (taskValues.isEmpty()) {
+            for (qsizetype index = 0; index < taskRoleCount; ++index) {
+                taskValues.append(QVariant());
+            }
+        }
+        taskValues.append(kind);
+        if (group) {
+            const auto& member = group->member;
+            const auto name = channelTasksPaneText(
+                member.email ? *member.email : ChannelMentions::memberInitials(std::nullopt, member.userID));
+            const auto open = std::count_if(group->tasks.begin(), group->tasks.end(),
+                [](const ChannelTask& task) { return task.status != ChannelTaskStatus::done; });
+            const auto done = static_cast<qsizetype>(group->tasks.size()) - open;
+            taskValues << channelTasksPaneText(member.userID) << name
+                       << channelTasksPaneText(ChannelMentions::memberInitials(member.email, member.userID))
+                       << (member.userID == page_->myUserID()) << static_cast<int>(open) << static_cast<int>(done)
+                       << QStringLiteral("%1, %2 open, %3 done").arg(name).arg(open).arg(done)
+                       << QStringLiteral("Follow-up for ") + name;
+        }
+        return HubListRow { std::move(id), std::move(taskValues) };
+    };
+    QList<HubListRow> rows;
+    for (const auto& group : page_->personGroups()) {
+        const auto userID = channelTasksPaneText(group.member.userID);
+        rows.append(personRow(QStringLiteral("header:") + userID, {}, QStringLiteral("header"), &group));
+        for (const auto& task : group.tasks) {
+            rows.append(personRow(QStringLiteral("task:") + channelTasksPaneText(task.id), taskRow(task).values,
+                QStringLiteral("card"), &group));
+        }
+        rows.append(personRow(QStringLiteral("end:") + userID, {}, QStringLiteral("end"), &group));
+    }
+    if (rows.isEmpty()) {
+        rows.append(personRow(QStringLiteral("empty"), {}, QStringLiteral("empty"), nullptr));
+    }
+    personRows_->setRows(std::move(rows));
+    Q_EMIT rowsChanged();
+}
+
+void ChannelTasksPaneModel::noteClockTick()
+{
+    auto today = ChannelTaskRules::dueDateKey(page_->clockNow());
+    if (today == today_) {
+        return;
+    }
+    today_ = std::move(today);
+    refreshRows();
+    Q_EMIT todayChanged();
+}
+
+std::optional<ChannelTask> ChannelTasksPaneModel::task(const QString& taskID) const
+{
+    const auto id = taskID.toStdString();
+    const auto& tasks = page_->tasks();
+    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const ChannelTask& task) { return task.id == id; });
+    return found == tasks.end() ? std::nullopt : std::optional(*found);
+}
+
+void ChannelTasksPaneModel::setTasksView(const QString& view)
+{
+    if (const auto parsed = channelTasksViewFromString(view.toStdString())) {
+        page_->setTasksView(*parsed);
+    }
+}
+
+void ChannelTasksPaneModel::reload()
+{
+    page_->reload();
+}
+
+void ChannelTasksPaneModel::setDraftTitle(const QString& status, const QString& title)
+{
+    if (const auto column = channelTasksPaneStatus(status)) {
+        page_->setDraftTitle(*column, title.toStdString());
+    }
+}
+
+void ChannelTasksPaneModel::setComposerDueDate(const QString& status, const QString& dueDate)
+{
+    if (const auto column = channelTasksPaneStatus(status)) {
+        page_->setComposerDueDate(*column, dueDate.toStdString());
+    }
+}
+
+void ChannelTasksPaneModel::clearComposerDueDate(const QString& status)
+{
+    if (const auto column = channelTasksPaneStatus(status)) {
+        page_->setComposerDueDate(*column, std::nullopt);
+    }
+}
+
+void ChannelTasksPaneModel::setComposerAssignee(const QString& status, const QString& userID)
+{
+    if (const auto column = channelTasksPaneStatus(status)) {
+        page_->setComposerAssignee(*column, userID.toStdString());
+    }
+}
+
+void ChannelTasksPaneModel::createTask(const QString& status)
+{
+    if (const auto column = channelTasksPaneStatus(status)) {
+        page_->createTask(*column);
+    }
+}
+
+void ChannelTasksPaneModel::openDetail(const QString& taskID)
+{
+    // A card whose title is being edited opens nothing.
+    if (const auto found = task(taskID); found && page_->editingTaskID() != found->id) {
+        page_->openDetail(*found);
+    }
+}
+
+void ChannelTasksPaneModel::startRename(const QString& taskID)
+{
+    if (const auto found = task(taskID)) {
+        page_->startTitleEdit(*found);
+    }
+}
+
+void ChannelTasksPaneModel::setEditingTitle(const QString& title)
+{
+    page_->setEditingTitle(title.toStdString());
+}
+
+void ChannelTasksPaneModel::commitRename()
+{
+    page_->commitTitleEdit();
+}
+
+void ChannelTasksPaneModel::moveTask(const QString& taskID, const QString& status)
+{
+    const auto found = task(taskID);
+    const auto target = channelTasksPaneStatus(status);
+    if (found && target) {
+        page_->moveTask(*found, *target);
+    }
+}
+
+void ChannelTasksPaneModel::setDueDate(const QString& taskID, const QString& dueDate)
+{
+    if (const auto found = task(taskID)) {
+        page_->setTaskDueDate(*found, dueDate.toStdString());
+    }
+}
+
+void ChannelTasksPaneModel::clearDueDate(const QString& taskID)
+{
+    if (const auto found = task(taskID)) {
+        page_->setTaskDueDate(*found, std::nullopt);
+    }
+}
+
+void ChannelTasksPaneModel::setWeekday(const QString& taskID, int weekday)
+{
+    const auto found = task(taskID);
+    if (found && weekday >= 0 && weekday <= 6) {
+        page_->setTaskWeekday(*found, weekday);
+    }
+}
+
+void ChannelTasksPaneModel::setAssignee(const QString& taskID, const QString& userID)
+{
+    if (const auto found = task(taskID)) {
+        page_->setTaskAssignee(*found, userID.toStdString());
+    }
+}
+
+void ChannelTasksPaneModel::sendTaskFollowUp(const QString& taskID)
+{
+    if (const auto found = task(taskID)) {
+        page_->sendTaskFollowUp(*found);
+    }
+}
+
+void ChannelTasksPaneModel::sendMemberFollowUp(const QString& userID)
+{
+    const auto id = userID.toStdString();
+    for (const auto& group : page_->personGroups()) {
+        if (group.member.userID == id) {
+            page_->sendMemberFollowUp(group);
+            return;
+        }
+    }
+}
+
+bool ChannelTasksPaneModel::hasDetail() const
+{
+    return page_->detailDraft().has_value();
+}
+
+QVariantMap ChannelTasksPaneModel::detail() const
+{
+    const auto& draft = page_->detailDraft();
+    if (!draft) {
+        return {};
+    }
+    const auto member = draft->assigneeID.empty() ? std::nullopt : page_->memberDisplay(draft->assigneeID);
+    const auto name = member ? memberName(member->userID) : std::string();
+    const auto dueLabel = ChannelTaskRules::dueDateLabel(draft->dueDate);
+    const auto weekday = draft->weekday && *draft->weekday >= 0 && *draft->weekday <= 6 ? static_cast<int>(*draft->weekday) : -1;
+    return {
+        { QStringLiteral("taskID"), channelTasksPaneText(draft->taskID) },
+        { QStringLiteral("title"), channelTasksPaneText(draft->title) },
+        { QStringLiteral("description"), channelTasksPaneText(draft->description) },
+        { QStringLiteral("status"), channelTasksPaneText(std::string(toString(draft->status))) },
+        { QStringLiteral("assigneeID"), channelTasksPaneText(draft->assigneeID) },
+        { QStringLiteral("hasAssignee"), member.has_value() },
+        { QStringLiteral("assigneeName"), channelTasksPaneText(name) },
+        { QStringLiteral("assigneeInitials"),
+            member ? channelTasksPaneText(ChannelMentions::memberInitials(member->email, member->userID)) : QString() },
+        { QStringLiteral("assigneeAccessibleLabel"),
+            QStringLiteral("Assignee: ") + (member ? channelTasksPaneText(name) : QStringLiteral("none")) },
+        { QStringLiteral("dueDate"), channelTasksPaneText(draft->dueDate.value_or(std::string())) },
+        { QStringLiteral("hasDueDate"), draft->dueDate.has_value() },
+        { QStringLiteral("dueLabel"), channelTasksPaneText(dueLabel.value_or(std::string())) },
+        { QStringLiteral("dueButtonText"), channelTasksPaneText(dueLabel.value_or(std::string("Add due date"))) },
+        { QStringLiteral("dueAccessibleLabel"),
+            QStringLiteral("Due date: ") + channelTasksPaneText(dueLabel.value_or(std::string("none"))) },
+        { QStringLiteral("weekday"), weekday },
+        { QStringLiteral("hasOrigin"), draft->originRecordingID.has_value() },
+        { QStringLiteral("restricted"), draft->visibilityRecordingID.has_value() },
+        { QStringLiteral("mode"), page_->detailMode() == ChannelOverviewMode::preview ? QStringLiteral("preview") : QStringLiteral("write") },
+        { QStringLiteral("canSave"), page_->detailHasChanges() && !page_->isSavingDetail() },
+        { QStringLiteral("isSaving"), page_->isSavingDetail() },
+        { QStringLiteral("error"), channelTasksPaneText(page_->detailError().value_or(std::string())) },
+        { QStringLiteral("confirmingDelete"), page_->confirmingDeleteTask() },
+        { QStringLiteral("isDeleting"), page_->isDeletingTask() },
+    };
+}
+
+void ChannelTasksPaneModel::closeDetail()
+{
+    page_->closeDetail();
+}
+
+namespace {
+
+// Applies one edit to a copy of the page's draft and hands it back; nothing without a draft.
+template <class Edit> void channelTasksPaneEditDraft(ChannelPageViewModel* page, Edit edit)
+{
+    if (auto draft = page->detailDraft()) {
+        edit(*draft);
+        page->setDetailDraft(std::move(*draft));
+    }
+}
+
+} // namespace
+
+void ChannelTasksPaneModel::setDetailTitle(const QString& title)
+{
+    channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) { draft.title = title.toStdString(); });
+}
+
+void ChannelTasksPaneModel::setDetailDescription(const QString& description)
+{
+    channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) { draft.description = description.toStdString(); });
+}
+
+void ChannelTasksPaneModel::setDetailAssignee(const QString& userID)
+{
+    channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) { draft.assigneeID = userID.toStdString(); });
+}
+
+void ChannelTasksPaneModel::setDetailDueDate(const QString& dueDate)
+{
+    channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) { draft.dueDate = dueDate.toStdString(); });
+}
+
+void ChannelTasksPaneModel::clearDetailDueDate()
+{
+    channelTasksPaneEditDraft(page_, [](TaskDetailDraft& draft) { draft.dueDate.reset(); });
+}
+
+void ChannelTasksPaneModel::toggleDetailWeekday(int weekday)
+{
+    if (weekday < 0 || weekday > 6) {
+        return;
+    }
+    channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) {
+        if (draft.weekday == weekday) {
+            draft.weekday.reset();
+        } else {
+            draft.weekday = weekday;
+        }
+    });
+}
+
+void ChannelTasksPaneModel::setDetailStatus(const QString& status)
+{
+    if (const auto parsed = channelTasksPaneStatus(status)) {
+        channelTasksPaneEditDraft(page_, [&](TaskDetailDraft& draft) { draft.status = *parsed; });
+    }
+}
+
+void ChannelTasksPaneModel::setDetailMode(const QString& mode)
+{
+    page_->setDetailMode(mode == QStringLiteral("preview") ? ChannelOverviewMode::preview : ChannelOverviewMode::write);
+}
+
+void ChannelTasksPaneModel::askDeleteTask()
+{
+    page_->askDeleteTask();
+}
+
+void ChannelTasksPaneModel::cancelDeleteTask()
+{
+    page_->cancelDeleteTask();
+}
+
+void ChannelTasksPaneModel::deleteTask()
+{
+    if (!page_->isDeletingTask()) {
+        page_->deleteTask();
+    }
+}
+
+void ChannelTasksPaneModel::saveDetail()
+{
+    if (!page_->isSavingDetail()) {
+        page_->saveTaskDetail();
+    }
+}
+
+void ChannelTasksPaneModel::sendDetailFollowUp()
+{
+    page_->sendDetailFollowUp();
+}
+
+QString ChannelTasksPaneModel::pickerDay(const QString& dueDate) const
+{
+    const auto key = dueDate.toStdString();
+    return ChannelTaskRules::dueDateLabel(key) ? dueDate : today();
+}
+
+} // namespace CorvelleUI

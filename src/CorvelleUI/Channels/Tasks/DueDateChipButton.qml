@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import CorvelleUI
+
+// A task's due date as a small capsule: the calendar icon and "MMM d", tinted royal, red when
+// overdue, or the icon alone on an accent capsule when there is no readable date. A click opens
+// the hub's day picker below it (today preselected for a missing or unreadable date) with Clear
+// while a date is set. The chip keeps no date: it hands a picked "yyyy-MM-dd" day to `setDay`
+// and a clear to `cleared`, and shows whatever `dueDate` its creator gives it next.
+HubButton {
+    id: chip
+    property hubPalette palette: HubPalettes.day
+    // The stored "yyyy-MM-dd", or "" with `hasDueDate` false for none.
+    property string dueDate
+    property bool hasDueDate: dueDate.length > 0
+    // "MMM d" of a readable date, else "".
+    property string dueLabel
+    property bool overdue: false
+    property string accessibilityID
+    property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
+    // The day the calendar opens on: the date when it reads, else today (the model's).
+    property string pickerDay
+    readonly property bool showing: popover.opened
+    signal setDay(string day)
+    signal cleared()
+
+    readonly property bool dated: dueLabel.length > 0
+    readonly property color tint: !dated ? palette.textTertiary : (overdue ? royalRed : palette.royal)
+    readonly property color capsuleTint: !dated ? palette.accent : (overdue ? royalRed : palette.royal)
+
+    objectName: accessibilityID
+    height: 18
+    leftPadding: 7
+    rightPadding: 7
+
+    background: Rectangle {
+        radius: height / 2
+        color: GhostTheme.shade(chip.capsuleTint, chip.dated ? 0.16 : 0.10)
+        border.width: 1
+        border.color: GhostTheme.shade(chip.capsuleTint, chip.dated ? 0.45 : 0.40)
+    }
+    contentItem: Row {
+        spacing: 4
+        SymbolGlyph {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "calendar"
+            pixelSize: 9
+            color: chip.tint
+        }
+        Text {
+            objectName: chip.accessibilityID + "-text"
+            visible: chip.dated
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.dueLabel
+            textFormat: Text.PlainText
+            color: chip.tint
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(10)
+            font.weight: Font.DemiBold
+        }
+    }
+    onClicked: popover.open()
+
+    Popup {
+        id: popover
+        objectName: chip.accessibilityID + "-popover"
+        y: chip.height + 4
+        padding: 12
+        modal: false
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onAboutToShow: {
+            var parts = chip.pickerDay.split("-")
+            if (parts.length === 3)
+                grid.value = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]), 12, 0, 0)
+            grid.focusGrid()
+        }
+        background: Rectangle {
+            radius: 10
+            color: chip.palette.isDark ? Qt.rgba(0.11, 0.12, 0.16, 0.98) : Qt.rgba(0.98, 0.98, 1, 0.98)
+            border.width: 1
+            border.color: chip.palette.cardHairline
+        }
+        contentItem: Column {
+            spacing: 10
+            HubDayGrid {
+                id: grid
+                objectName: chip.accessibilityID + "-picker"
+                palette: chip.palette
+                width: 240
+                Accessible.name: "Due date calendar"
+                // The popover stays open: several days may be picked in a row.
+                onPicked: value => chip.setDay(Qt.formatDate(value, "yyyy-MM-dd"))
+            }
+            HubButton {
+                objectName: chip.accessibilityID + "-clear"
+                visible: chip.hasDueDate
+                accessibleName: "Clear due date"
+                contentItem: ClearPillLabel { palette: chip.palette }
+                onClicked: {
+                    chip.cleared()
+                    popover.close()
+                }
+            }
+        }
+    }
+}

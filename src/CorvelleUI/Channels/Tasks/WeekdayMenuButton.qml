@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import CorvelleUI
+
+// A task's weekday as a small capsule ("Wed", or "Day" without one) opening the seven days,
+// Monday first; a day picked reaches `pickedWeekday` as 0 (Monday) to 6. No item removes it.
+HubButton {
+    id: button
+    property hubPalette palette: HubPalettes.day
+    property string weekdayLabel: "Day"
+    // The task has a weekday with a name.
+    property bool named: false
+    signal pickedWeekday(int weekday)
+
+    height: 18
+    leftPadding: 7
+    rightPadding: 7
+    background: Rectangle {
+        radius: height / 2
+        color: GhostTheme.shade(button.palette.accent, button.named ? 0.16 : 0.10)
+        border.width: 1
+        border.color: GhostTheme.shade(button.palette.accent, 0.40)
+    }
+    contentItem: Row {
+        spacing: 4
+        SymbolGlyph {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "calendar"
+            pixelSize: 9
+            color: button.named ? button.palette.accentBright : button.palette.textTertiary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.weekdayLabel
+            textFormat: Text.PlainText
+            color: button.named ? button.palette.accentBright : button.palette.textTertiary
+            font.family: GhostTheme.fontFamily
+            font.pointSize: GhostTheme.points(10)
+            font.weight: Font.DemiBold
+        }
+    }
+    onClicked: days.popup(button, 0, button.height)
+
+    Menu {
+        id: days
+        objectName: button.objectName + "-menu"
+        Repeater {
+            model: ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
+            MenuItem {
+                required property string modelData
+                required property int index
+                text: modelData
+                onTriggered: button.pickedWeekday(index)
+            }
+        }
+    }
+}

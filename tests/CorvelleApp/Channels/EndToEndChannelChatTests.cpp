@@ -1,0 +1,443 @@
+// A channel's Chat tab in the real program on the private desktop, against the local fake backend
+// and its realtime peer and the fake speech service behind the backend's proxy functions: Ana's
+// #design opens on its newest messages, "@be" offers Ben and Return inserts him, the message
+// reaches Ben's own client with his id among its mentions, and Ben's reply comes in live;
+// "@zibbo" thinks and answers with its attribution; a malformed reply fails the load until
+// Retry, a send during a server error keeps its text, a dropped socket refused for 8 s shows the
+// paused line and brings the missed message after the rejoin with the draft kept; #big, with
+// 10,000 messages, opens on its newest and pages 49 older pages in up to "message 1".
+//
+// The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
+// suite of this test program.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "AccountKit/AuthSession.h"
+#include "AccountKit/FakeBackend.h"
+#include "AccountKit/FakeChannelRealtime.h"
+#include "AccountKit/FakeChannelTables.h"
+#include "AccountKit/SessionSecretStore.h"
+#include "AccountKit/SupabaseAuthClient.h"
+#include "ChannelsKit/ChannelsClient.h"
+#include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/FakeSpeechService.h"
+#include "CorvelleApp/ProgramRun.h"
+#include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
+#include "Support/Clock.h"
+#include "Support/CurlHttpTransport.h"
+#include "Support/Date.h"
+#include "Support/Executor.h"
+#include "TestSupport/CommandOutput.h"
+#include "TestSupport/ScratchFolder.h"
+
+namespace EndToEndChannelChatTests {
+
+namespace {
+
+using CorvelleAppTests::FakeSpeechService;
+using CorvelleAppTests::ProgramRun;
+using CorvelleAppTests::readFile;
+using TestSupport::commandOutput;
+
+void saveChatPicture(const std::string& name)
+{
+    const char* folder = std::getenv("CORVELLE_TEST_PICTURES");
+    const auto path = std::filesystem::path(folder != nullptr ? folder : "/tmp") / name;
+    const auto shot = PlatformTests::GhostX11::screenshot();
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    if (image.save(QString::fromStdString(path.string()))) {
+        std::cout << "picture: " << path.string() << "\n";
+    }
+}
+
+std::string trimmedOutput(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+// "x y selected" of the program's accessible of that name, any role; empty until it shows.
+std::string named(const std::string& name)
+{
+    return trimmedOutput(
+        commandOutput(std::string("/usr/bin/python3 '") + CORVELLE_FIND_NAMED + "' Corvelle '" + name + "'"));
+}
+
+int yOf(const std::string& found)
+{
+    int x = 0;
+    int y = -1;
+    std::sscanf(found.c_str(), "%d %d", &x, &y);
+    return y;
+}
+
+bool clickAt(const std::string& found)
+{
+    int x = 0;
+    int y = 0;
+    if (std::sscanf(found.c_str(), "%d %d", &x, &y) != 2) {
+        return false;
+    }
+    return std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str()) == 0;
+}
+
+// Waits for the accessible to show and stay where it is over two readings.
+std::string settled(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    std::string place;
+    PlatformTests::waitUntil(
+        [&] {
+            const auto before = place;
+            place = named(name);
+            if (place.empty() || place != before) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return false;
+            }
+            return true;
+        },
+        limit);
+    return place;
+}
+
+bool showsWithin(const std::string& name, std::chrono::milliseconds limit)
+{
+    return PlatformTests::waitUntil([&] { return !named(name).empty(); }, limit);
+}
+
+// The names of the program's showing accessibles whose name starts with `prefix`, top to bottom.
+std::vector<std::string> namesStartingWith(const std::string& prefix)
+{
+    const std::string script = "import sys, gi\n"
+                               "gi.require_version('Atspi', '2.0')\n"
+                               "from gi.repository import Atspi\n"
+                               "found = []\n"
+                               "def walk(node, depth):\n"
+                               "    if node is None or depth > 40: return\n"
+                               "    try:\n"
+                               "        name = node.get_name() or ''\n"
+                               "        if name.startswith(sys.argv[1]) and node.get_state_set().contains(Atspi.StateType.SHOWING):\n"
+                               "            e = node.get_extents(Atspi.CoordType.SCREEN)\n"
+                               "            if e.width > 0 and e.height > 0: found.append((e.y, name))\n"
+                               "        for i in range(node.get_child_count()): walk(node.get_child_at_index(i), depth + 1)\n"
+                               "    except Exception: pass\n"
+                               "d = Atspi.get_desktop(0)\n"
+                               "for i in range(d.get_child_count()):\n"
+                               "    a = d.get_child_at_index(i)\n"
+                               "    if a is not None and 'Corvelle' in (a.get_name() or ''): walk(a, 0)\n"
+                               "for y, name in sorted(found): print(name.replace('\\n', ' '))\n";
+    const auto file = std::filesystem::temp_directory_path() / "corvelle-chat-names.py";
+    std::ofstream(file) << script;
+    const auto output = commandOutput("/usr/bin/python3 '" + file.string() + "' '" + prefix + "'");
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const auto end = output.find('\n', start);
+        names.push_back(output.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+// The text in the program's editable field of that accessible name.
+std::string fieldText(const std::string& name)
+{
+    const std::string script = "import sys, gi\n"
+                               "gi.require_version('Atspi', '2.0')\n"
+                               "from gi.repository import Atspi\n"
+                               "def walk(node, depth):\n"
+                               "    if node is None or depth > 40: return None\n"
+                               "    try:\n"
+                               "        if node.get_name() == sys.argv[1] and node.get_state_set().contains(Atspi.StateType.SHOWING):\n"
+                               "            t = node.get_text_iface()\n"
+                               "            if t is not None: return t.get_text(0, t.get_character_count())\n"
+                               "        for i in range(node.get_child_count()):\n"
+                               "            r = walk(node.get_child_at_index(i), depth + 1)\n"
+                               "            if r is not None: return r\n"
+                               "    except Exception: return None\n"
+                               "    return None\n"
+                               "d = Atspi.get_desktop(0)\n"
+                               "for i in range(d.get_child_count()):\n"
+                               "    a = d.get_child_at_index(i)\n"
+                               "    if a is not None and 'Corvelle' in (a.get_name() or ''):\n"
+                               "        r = walk(a, 0)\n"
+                               "        if r is not None: print(r); break\n";
+    const auto file = std::filesystem::temp_directory_path() / "corvelle-chat-field.py";
+    std::ofstream(file) << script;
+    return trimmedOutput(commandOutput("/usr/bin/python3 '" + file.string() + "' '" + name + "'"));
+}
+
+void typeText(const std::string& text)
+{
+    ASSERT_EQ(std::system(("xdotool type --delay 40 '" + text + "'").c_str()), 0);
+}
+
+void pressKey(const std::string& key)
+{
+    ASSERT_EQ(std::system(("xdotool key " + key).c_str()), 0);
+}
+
+const char* const chatSessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                     "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
+
+// The tab's texts, as the program shows them.
+const std::string chatTab = "Chat";
+const std::string composer = "Message the channel\u2026";
+const std::string degradedLine = "Live updates paused \u2014 reconnecting.";
+
+class EndToEndChannelChat : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = scratch_.path();
+        environment = CorvelleAppTests::scratchProgramEnvironment(folder, { "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1" });
+        std::system(chatSessionClear);
+        api.mountProxyFunctions(backend);
+        backend.start();
+    }
+    void TearDown() override { std::system(chatSessionClear); }
+
+    void writeSettings()
+    {
+        nlohmann::json settings { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api.port()) + "/v1" },
+            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
+            { "backend.realtimeURL", backend.realtimeURL().string() } };
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << settings.dump() << "\n";
+    }
+
+    std::shared_ptr<ChannelsKit::ChannelsClient> clientOf(const AccountKit::AuthSession& session)
+    {
+        return std::make_shared<ChannelsKit::ChannelsClient>(ChannelsKit::ChannelsClient::Configuration {
+            .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
+            .apikey = backend.publishableKey(),
+            .identityProvider =
+                [session](std::stop_token) {
+                    return ChannelsKit::ChannelsIdentity { session.accessToken, session.userID, session.email };
+                },
+            .transport = curl->transport(),
+        });
+    }
+
+    AccountKit::AuthSession signIn(const std::string& email, bool asTheProgram)
+    {
+        AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(),
+            asTheProgram ? CorvelleApp::AccountsArea::openSessionStore()
+                         : std::make_shared<AccountKit::MemorySessionSecretStore>(),
+            std::make_shared<Support::SystemClock>(), curl->transport(), std::make_shared<Support::ThreadPoolExecutor>(2));
+        return client.signIn(email, "a long password");
+    }
+
+    bool joined(const std::string& userID, const std::string& topic)
+    {
+        for (const auto connection : backend.realtime().connectionsOf(userID)) {
+            if (backend.realtime().hasJoined(connection, topic)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::size_t olderPageRequests(const std::string& channelID)
+    {
+        std::size_t count = 0;
+        for (const auto& request : backend.channels().requests()) {
+            if (request.path.find("channel_messages") != std::string::npos
+                && request.target.find("channel_id=eq." + channelID) != std::string::npos
+                && request.target.find("created_at.lt.") != std::string::npos) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    std::string log() const { return readFile(folder / "corvelle.log"); }
+
+    TestSupport::ScratchFolder scratch_ { "e2e-channel-chat" };
+    std::filesystem::path folder;
+    std::vector<std::string> environment;
+    FakeSpeechService api { FakeSpeechService::Realtime::speaks };
+    TestPeers::FakeBackend backend;
+    std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
+};
+
+TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
+{
+    const auto anaID = backend.addUser("ana@example.com", "a long password");
+    const auto benID = backend.addUser("ben@example.com", "a long password");
+    writeSettings();
+    const auto ana = signIn("ana@example.com", true);
+    const auto ben = signIn("ben@example.com", false);
+    const auto design = clientOf(ana)->createChannel("design");
+    clientOf(ana)->addMember(design.id, benID);
+    for (int i = 1; i <= 6; ++i) {
+        clientOf(ben)->postMessage(design.id, "seed " + std::to_string(i));
+    }
+    clientOf(ana)->createSession(design.id, std::nullopt, std::nullopt, "Kickoff with design", "channel", {});
+    const auto launch = clientOf(ana)->createChannel("launch");
+    const auto big = clientOf(ana)->createChannel("big");
+    const auto start = Support::Date::now().secondsSince1970() - 20000;
+    for (int i = 1; i <= 10000; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+        backend.channels().put("channel_messages",
+            { { "id", id }, { "channel_id", big.id }, { "user_id", anaID }, { "content", "message " + std::to_string(i) },
+                { "mentions", nlohmann::json::array() },
+                { "created_at", Support::Date::fromSecondsSince1970(start + i).iso8601() }, { "author_kind", "member" } });
+    }
+
+    ProgramRun app({}, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << log();
+    ProgramRun second({}, environment, folder / "second.log");
+    EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+
+    // #design: the newest messages at the bottom, just above the composer.
+    ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app.stacks();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return joined(anaID, "channel:" + design.id); }, std::chrono::seconds(15)))
+        << log();
+    ASSERT_TRUE(clickAt(settled(chatTab))) << log();
+    const auto newest = settled("ben@example.com: seed 6");
+    ASSERT_FALSE(newest.empty()) << log();
+    const auto field = settled(composer);
+    ASSERT_FALSE(field.empty());
+    EXPECT_LT(yOf(named("ben@example.com: seed 5")), yOf(newest));
+    EXPECT_LT(yOf(newest), yOf(field));
+    EXPECT_LT(yOf(field) - yOf(newest), 150) << "the newest message sits right above the composer";
+    saveChatPicture("channel-chat-opened.png");
+
+    // "@be" offers Ben; Return inserts him; Send posts with his id, and his client reads it.
+    ASSERT_TRUE(clickAt(field));
+    typeText("@be");
+    ASSERT_FALSE(settled("Mention @ben", std::chrono::seconds(10)).empty()) << log();
+    saveChatPicture("channel-chat-mention.png");
+    pressKey("Return");
+    EXPECT_EQ(fieldText(composer), "@ben ");
+    typeText("can you check the deck?");
+    ASSERT_TRUE(clickAt(settled("Send")));
+    ASSERT_FALSE(settled("You: @ben can you check the deck?", std::chrono::seconds(10)).empty()) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto seen = clientOf(ben)->listMessages(design.id);
+            return !seen.empty() && seen.back().content == "@ben can you check the deck?";
+        },
+        std::chrono::seconds(10)));
+    const auto posted = clientOf(ben)->listMessages(design.id).back();
+    EXPECT_EQ(posted.userID, anaID);
+    EXPECT_EQ(posted.mentions, (std::vector<std::string> { benID }));
+
+    // Ben's reply comes in live.
+    clientOf(ben)->postMessageWithMentions(design.id, "@ana on it", { anaID });
+    EXPECT_TRUE(showsWithin("ben@example.com: @ana on it, mentions you", std::chrono::seconds(10))) << log();
+
+    // "@zibbo what is open?": thinking, then the scripted answer with its attribution.
+    api.scriptChats({ "Two tasks are open." });
+    api.setReplyTimes({ .transcription = std::chrono::milliseconds(0), .rewrite = std::chrono::milliseconds(3000) });
+    ASSERT_TRUE(clickAt(settled(composer)));
+    typeText("@zibbo what is open?");
+    pressKey("Escape");
+    pressKey("Return");
+    EXPECT_TRUE(showsWithin("Zibbo is thinking\u2026", std::chrono::seconds(10))) << log();
+    saveChatPicture("channel-chat-thinking.png");
+    const std::string answer = "Zibbo: Two tasks are open.\n\n\u00b7 asked by ana \u2014 searched 1 calls";
+    EXPECT_TRUE(showsWithin(answer, std::chrono::seconds(30))) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return named("Zibbo is thinking\u2026").empty(); }, std::chrono::seconds(5)));
+    api.setReplyTimes({});
+    saveChatPicture("channel-chat-answered.png");
+
+    // A send during a server error shows the error and gives the text back.
+    backend.channels().failNext(1, 500);
+    ASSERT_TRUE(clickAt(settled(composer)));
+    typeText("this one fails");
+    pressKey("Return");
+    const auto errors = [&] { return namesStartingWith("Send error: "); };
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !errors().empty(); }, std::chrono::seconds(10))) << log();
+    EXPECT_EQ(fieldText(composer), "this one fails");
+    saveChatPicture("channel-chat-send-error.png");
+    pressKey("ctrl+a BackSpace");
+
+    // The socket drops and joins are refused for 8 s: the paused line, then Ben's message from
+    // meanwhile after the rejoin, with the half-typed draft still there.
+    backend.realtime().refuseJoins(true);
+    for (const auto connection : backend.realtime().connectionsOf(anaID)) {
+        backend.realtime().drop(connection);
+    }
+    typeText("half typed");
+    EXPECT_TRUE(showsWithin(degradedLine, std::chrono::seconds(8))) << log();
+    saveChatPicture("channel-chat-degraded.png");
+    clientOf(ben)->postMessage(design.id, "sent while you were away");
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    backend.realtime().refuseJoins(false);
+    EXPECT_TRUE(showsWithin("ben@example.com: sent while you were away", std::chrono::seconds(40))) << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return named(degradedLine).empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(fieldText(composer), "half typed");
+
+    // A malformed messages reply fails the load of #launch; Retry loads it.
+    backend.replyNext("/rest/v1/channel_messages", { .status = 200, .body = "{\"not\": \"a list\"" });
+    ASSERT_TRUE(clickAt(settled("Channel launch")));
+    ASSERT_TRUE(clickAt(settled(chatTab)));
+    EXPECT_FALSE(settled("Couldn't load this channel.", std::chrono::seconds(15)).empty()) << log();
+    saveChatPicture("channel-chat-failed.png");
+    ASSERT_TRUE(clickAt(settled("Retry loading channel")));
+    EXPECT_FALSE(settled("This is the team's room \u2014 and @zibbo answers with the channel's memory.",
+                     std::chrono::seconds(15))
+                     .empty())
+        << log();
+
+    // #big opens on its newest; scrolling up pages in 49 older pages to "message 1", each once.
+    ASSERT_TRUE(clickAt(settled("Channel big")));
+    ASSERT_TRUE(clickAt(settled(chatTab)));
+    const auto bigNewest = settled("You: message 10000", std::chrono::seconds(20));
+    ASSERT_FALSE(bigNewest.empty()) << log();
+    EXPECT_EQ(olderPageRequests(big.id), 0u);
+    int x = 0;
+    int y = 0;
+    std::sscanf(bigNewest.c_str(), "%d %d", &x, &y);
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y - 100)).c_str()), 0);
+    std::set<std::string> seen;
+    bool duplicate = false;
+    const auto reachedFirst = PlatformTests::waitUntil(
+        [&] {
+            std::system("xdotool click --repeat 40 --delay 4 4");
+            const auto shown = namesStartingWith("You: message ");
+            for (std::size_t i = 1; i < shown.size(); ++i) {
+                duplicate = duplicate || shown[i] == shown[i - 1];
+            }
+            seen.insert(shown.begin(), shown.end());
+            return std::find(shown.begin(), shown.end(), "You: message 1") != shown.end();
+        },
+        std::chrono::seconds(240));
+    EXPECT_TRUE(reachedFirst) << log();
+    EXPECT_FALSE(duplicate) << "a row is shown twice";
+    EXPECT_EQ(olderPageRequests(big.id), 49u);
+    saveChatPicture("channel-chat-big-top.png");
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+}
+
+} // namespace
+
+} // namespace EndToEndChannelChatTests

@@ -1,0 +1,111 @@
+#pragma once
+
+// What the channel settings tab is tested with: a settings model over a scripted service, as
+// owner, admin or plain member, with empty, full or awkward lists, or a load that fails.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+
+#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "CorvelleUI/Channels/Settings/SettingsModelFixture.h"
+#include "EventLoopQueue.h"
+#include "Support/Executor.h"
+
+class ChannelSettingsFixtures : public QObject {
+    Q_OBJECT
+
+public:
+    // A model for the viewer `role` ("owner", "admin", "member") over `content`: "full" (members,
+    // an invite, a type, a lens, a report type), "empty" (the viewer alone), "awkward" (names
+    // with markup, bidirectional and control characters, a 300-character address), "failing"
+    // (every member list answered with a server error), or "many" (10,000 members, 500 invites).
+    Q_INVOKABLE QObject* makeSettings(const QString& role, const QString& content)
+    {
+        using namespace ChannelsKit;
+        auto service = std::make_shared<SettingsModelTesting::SettingsService>();
+        const auto viewerRole = channelRoleFromString(role.toStdString()).value_or(ChannelRole::member);
+        std::map<std::string, std::string> emails { { "u-bo", "bo@example.com" }, { "u-cy", "cy@example.com" } };
+        service->members = { SettingsModelTesting::settingsMember("u-ana", viewerRole) };
+        if (viewerRole != ChannelRole::owner) {
+            service->members.push_back(SettingsModelTesting::settingsMember("u-own", ChannelRole::owner));
+            emails["u-own"] = "owner@example.com";
+        }
+        if (content == QStringLiteral("full")) {
+            service->members.push_back(SettingsModelTesting::settingsMember("u-bo", ChannelRole::admin));
+            service->members.push_back(SettingsModelTesting::settingsMember("u-cy"));
+            service->invites = { ChannelInvite { .id = "i1", .channelID = "c1", .email = "dee@example.com" } };
+            service->meetingTypes = { MeetingType { .id = "t1", .channelID = "c1", .name = "Weekly sync" } };
+            service->lenses = { ChannelLens { .id = "l1", .channelID = "c1", .name = "Our discovery" } };
+            service->kits = { ReportKit {
+                .id = "k1", .channelID = "c1", .name = "Weekly digest", .schedule = "weekly", .enabled = true } };
+        } else if (content == QStringLiteral("awkward")) {
+            service->members.push_back(SettingsModelTesting::settingsMember("u-bo"));
+            service->members.push_back(SettingsModelTesting::settingsMember("u-cy"));
+            emails["u-bo"] = "<b>bo</b>&amp;@example.com";
+            emails["u-cy"] = std::string(150, 'a') + "\u05e9\u05dc\u05d5\u05dd\x01" + std::string(150, 'z') + "@example.com";
+            service->invites = { ChannelInvite { .id = "i1", .channelID = "c1", .email = "<i>x</i>&lt;@example.com" } };
+        } else if (content == QStringLiteral("failing")) {
+            service->failures["listMembers"] = std::make_exception_ptr(ChannelsError::server("500"));
+        } else if (content == QStringLiteral("many")) {
+            for (int i = 0; i < 10000; ++i) {
+                service->members.push_back(SettingsModelTesting::settingsMember("u-m" + std::to_string(i)));
+            }
+            for (int i = 0; i < 500; ++i) {
+                service->invites.push_back(ChannelInvite {
+                    .id = "i" + std::to_string(i), .channelID = "c1", .email = "p" + std::to_string(i) + "@example.com" });
+            }
+        }
+        service->profiles["new@example.com"] = ProfileLookup { "u-new", "new@example.com" };
+        auto seedMembers = service->members;
+        auto model = std::make_shared<CorvelleUI::ChannelSettingsViewModel>(service->channel, service,
+            ChannelsIdentity { "t", "u-ana", "ana@example.com" },
+            CorvelleUI::ChannelSettingsViewModel::Seeds { .members = std::move(seedMembers), .emailByUserID = emails },
+            CorvelleUI::ChannelRuntime { executor_, mainQueue_, nullptr, nullptr });
+        QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+        services_.push_back(service);
+        models_.push_back(model);
+        return model.get();
+    }
+    // The calls the newest model's service has had, as "name" or "name:detail".
+    Q_INVOKABLE QStringList calls() const
+    {
+        QStringList list;
+        if (!services_.empty()) {
+            for (const auto& call : services_.back()->callsSoFar()) {
+                list.append(QString::fromStdString(call));
+            }
+        }
+        return list;
+    }
+    // Holds, or lets go, the newest service's e-mail lookups.
+    Q_INVOKABLE void holdLookups(bool hold)
+    {
+        if (!services_.empty()) {
+            services_.back()->holdLookups(hold);
+        }
+    }
+    // The newest service answers its member lists again.
+    Q_INVOKABLE void heal()
+    {
+        if (!services_.empty()) {
+            services_.back()->failures.clear();
+        }
+    }
+    Q_INVOKABLE void reset()
+    {
+        for (const auto& service : services_) {
+            service->holdLookups(false);
+        }
+        models_.clear();
+    }
+
+private:
+    std::shared_ptr<Support::ThreadPoolExecutor> executor_ = std::make_shared<Support::ThreadPoolExecutor>(2);
+    std::shared_ptr<EventLoopQueue> mainQueue_ = std::make_shared<EventLoopQueue>();
+    std::vector<std::shared_ptr<SettingsModelTesting::SettingsService>> services_;
+    std::vector<std::shared_ptr<CorvelleUI::ChannelSettingsViewModel>> models_;
+};

@@ -1,0 +1,462 @@
+#include <gtest/gtest.h>
+
+#include "ChannelCallsFixture.h"
+#include "ChannelsKit/ChannelCallRules.h"
+
+namespace ChannelCallsModelTests {
+
+using namespace ChannelCallsTesting;
+using CorvelleUI::ChannelCallsViewModel;
+using CorvelleUI::ChannelsLoadPhase;
+using Kind = ChannelCallsViewModel::AnalysisStatus::Kind;
+
+TEST(ChannelCallsViewModel, LoadsSessionsTypesSharersAndTheFirstAnalysisOfEach)
+{
+    CallsFixture f;
+    f.service->sessions = { callSession("s1", "t1"), callSession("s2") };
+    f.service->types = { MeetingType { .id = "t1", .name = "Sales" }, MeetingType { .id = "t9", .name = "Unused" } };
+    f.service->sides = { callSide("r1", "u-b", "s1", "x"), callSide("r2", "u-a", "s1", "y"),
+        callSide("r3", "u-b", "s1", "z"), ChannelRecording { .id = "r4", .sharedBy = "u-c" } };
+    f.service->analyses = { SessionAnalysis { .sessionID = "s1", .summary = "first" },
+        SessionAnalysis { .sessionID = "s1", .summary = "second" } };
+    f.model->load();
+    EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loading);
+    f.settle();
+    EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded);
+    EXPECT_TRUE(f.model->hasLoaded());
+    EXPECT_EQ(f.model->sessions().size(), 2u);
+    EXPECT_EQ(f.model->contributorsBySession(),
+        (std::map<std::string, std::vector<std::string>> { { "s1", { "u-b", "u-a" } } }));
+    EXPECT_EQ(f.model->contributorCount("s1"), 2);
+    EXPECT_EQ(f.model->contributorCount("s2"), 0);
+    ASSERT_EQ(f.model->contributors("s1").size(), 2u);
+    EXPECT_EQ(f.model->contributors("s1")[0], (CorvelleUI::ChannelMemberDisplay { "u-b", std::nullopt, "member" }));
+    EXPECT_EQ(f.model->analyses().at("s1").summary, "first");
+    EXPECT_EQ(f.service->analysisRequests, (std::vector<TextList> { { "s1", "s2" } }));
+    ASSERT_EQ(f.model->usedMeetingTypes().size(), 1u);
+    EXPECT_EQ(f.model->usedMeetingTypes()[0].id, "t1");
+}
+
+TEST(ChannelCallsViewModel, WithoutAServiceOrWithNoSessionsNothingIsAsked)
+{
+    CallsFixture none(false);
+    none.model->load();
+    none.settle();
+    EXPECT_EQ(none.model->phase(), ChannelsLoadPhase::idle);
+    EXPECT_FALSE(none.model->hasLoaded());
+
+    CallsFixture empty;
+    empty.model->load();
+    empty.settle();
+    EXPECT_EQ(empty.model->phase(), ChannelsLoadPhase::loaded);
+    EXPECT_TRUE(empty.model->analyses().empty());
+    EXPECT_TRUE(empty.service->analysisRequests.empty()) << "no ids, no request";
+}
+
+TEST(ChannelCallsViewModel, AFailedListKeepsWhatWasShownAndTheRestFailQuietly)
+{
+    CallsFixture f;
+    f.service->sessions = { callSession("s1") };
+    f.service->analyses = { SessionAnalysis { .sessionID = "s1", .summary = "kept" } };
+    f.model->load();
+    f.settle();
+    f.service->fail("listSessions");
+    f.model->load();
+    f.settle();
+    EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::failed);
+    EXPECT_EQ(f.model->sessions().size(), 1u);
+    EXPECT_TRUE(f.model->hasLoaded());
+
+    CallsFixture g;
+    g.service->sessions = { callSession("s1") };
+    g.service->fail("listMeetingTypes");
+    g.service->fail("fetchAnalyses");
+    g.service->fail("listContributions:");
+    g.model->load();
+    g.settle();
+    EXPECT_EQ(g.model->phase(), ChannelsLoadPhase::loaded) << "only the session list decides";
+    EXPECT_EQ(g.model->sessions().size(), 1u);
+
+    CallsFixture first;
+    first.service->fail("listSessions");
+    first.model->load();
+    first.settle();
+    EXPECT_FALSE(first.model->hasLoaded()) << "the tab loads again when it shows again";
+}
+
+TEST(ChannelCallsViewModel, AnOlderLoadNeverOverwritesANewerOne)
+{
+    CallsFixture f;
+    f.service->sessions = { callSession("s1"), callSession("s2") };
+    f.model->load(); // a refresh: its reply will come last
+    f.service->sessions = { callSession("s1") };
+    f.model->load(); // after a merge took s2 away
+    ASSERT_EQ(f.executor->pending(), 2u);
+    f.executor->runNewest();
+    f.mainQueue->drain();
+    EXPECT_EQ(f.model->sessions().size(), 1u);
+    f.service->sessions = { callSession("s1"), callSession("s2") };
+    f.executor->runNext();
+    f.mainQueue->drain();
+    ASSERT_EQ(f.model->sessions().size(), 1u) << "the slower, older reply brought the merged session back";
+    EXPECT_EQ(f.model->sessions()[0].id, "s1");
+    EXPECT_EQ(f.model->phase(), ChannelsLoadPhase::loaded);
+}
+
+TEST(ChannelCallsViewModel, TheTypeFilterShowsOnlyItsSessionsAndGoesWhenNoSessionUsesIt)
+{
+    CallsFixture f;
+    f.service->sessions = { callSession("s1", "t1"), callSession("s2"), callSession("s3", "t2") };
+    f.service->types = { MeetingType { .id = "t1" }, MeetingType { .id = "t2" } };
+    f.model->load();
+    f.settle();
+    EXPECT_EQ(f.model->filteredSessions().size(), 3u) << "untyped sessions show without a filter";
+    f.model->setTypeFilter("t1");
+    ASSERT_EQ(f.model->filteredSessions().size(), 1u);
+    EXPECT_EQ(f.model->filteredSessions()[0].id, "s1");
+
+    f.service->sessions = { callSession("s2"), callSession("s3", "t2") };
+    f.model->load();
+    f.settle();
+    EXPECT_EQ(f.model->typeFilter(), std::nullopt);
+    EXPECT_EQ(f.model->filteredSessions().size(), 2u);
+
+    // Sessions of the type still there but the type itself missing: cleared as well.
+    f.model->setTypeFilter("t2");
+    f.service->types = {};
+    f.model->load();
+    f.settle();
+    f.model->load();
+    f.settle();
+    EXPECT_EQ(f.model->typeFilter(), std::nullopt);
+}
+
+TEST(ChannelCallsViewModel, StatusesActionsAndPermissionsFollowTheRowsAndTheUser)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> me;
+        bool admin;
+        std::optional<SessionAnalysis> row;
+        Kind status;
+        bool canAnalyze;
+        std::optional<ChannelCallsViewModel::CallListAction> action;
+    };
+    using Action = ChannelCallsViewModel::CallListAction;
+    const std::vector<Case> cases {
+        { "participant, no row", "u-b", false, std::nullopt, Kind::none, true, Action::analyze },
+        { "creator, analysed", "u-a", false, SessionAnalysis { .sessionID = "s1", .summary = "" }, Kind::analyzed,
+            true, Action::reanalyze },
+        { "outsider sees no action", "u-x", false, std::nullopt, Kind::none, false, std::nullopt },
+        { "outsider, analysed", "u-x", false, SessionAnalysis { .sessionID = "s1", .note = "n" }, Kind::analyzed,
+            false, std::nullopt },
+        { "admin without id", std::nullopt, true, std::nullopt, Kind::none, true, Action::analyze },
+        { "no id, no admin", std::nullopt, false, std::nullopt, Kind::none, false, std::nullopt },
+        { "row without texts", "u-a", false, SessionAnalysis { .sessionID = "s1", .enrichHash = "k" }, Kind::none,
+            true, Action::analyze },
+    };
+    for (const auto& c : cases) {
+        CallsFixture f;
+        f.me = c.me;
+        f.admin = c.admin;
+        f.service->sessions = { callSession("s1") };
+        if (c.row) {
+            f.service->analyses = { *c.row };
+        }
+        f.model->load();
+        f.settle();
+        const auto& session = f.model->sessions().at(0);
+        EXPECT_EQ(f.model->analysisStatus("s1").kind, c.status) << c.name;
+        EXPECT_EQ(f.model->canAnalyze(session), c.canAnalyze) << c.name;
+        EXPECT_EQ(f.model->listAction(session), c.action) << c.name;
+    }
+    CallsFixture f;
+    auto session = callSession("s1", std::nullopt, {}, "u-z");
+    EXPECT_FALSE(f.model->canManage(session));
+    session.createdBy = "u-a";
+    EXPECT_TRUE(f.model->canManage(session));
+    session.visibility = "Channel";
+    EXPECT_TRUE(ChannelCallsViewModel::isPrivate(session));
+    session.visibility = "channel";
+    EXPECT_FALSE(ChannelCallsViewModel::isPrivate(session));
+}
+
+TEST(ChannelCallsViewModel, OpeningWeavesTheSidesAndAnalysesOnceForTheseInputs)
+{
+    CallsFixture f;
+    f.service->sessions = { callSession("s1") };
+    f.service->sides = { callSide("r1", "u-a", "s1", "hello there"), callSide("r2", "u-b", "s1", "hi ana") };
+    f.model->load();
+    f.settle();
+    f.model->openDetail(f.model->sessions()[0]);
+    EXPECT_EQ(f.model->detailPhase(), ChannelsLoadPhase::loading);
+    EXPECT_EQ(f.opened, (std::vector<std::optional<std::string>> { std::string("s1") }));
+    f.settle();
+    EXPECT_EQ(f.model->detailPhase(), ChannelsLoadPhase::loaded);
+    ASSERT_TRUE(f.model->detailWeave());
+    EXPECT_EQ(f.model->detailWeave()->lines.size(), 2u);
+    ASSERT_EQ(f.enriched.size(), 1u);
+    ASSERT_EQ(f.service->claims.size(), 1u);
+    const auto key = ChannelsKit::ChannelCallRules::analysisKey(f.model->detailWeave()->inputsHash, std::nullopt);
+    EXPECT_EQ(f.service->claims[0], (Claim { "s1", key, "S", std::nullopt, std::nullopt, std::nullopt }));
+    EXPECT_EQ(f.model->analyses().at("s1").summary, "S");
+    EXPECT_TRUE(f.model->enriching().empty());
+
+    // Opened again, or asked again: the stored row is up to date and the model is not asked.
+    f.model->closeDetail();
+    f.model->openDetail(f.model->sessions()[0]);
+    f.settle();
+    f.model->analyzeSession("s1");
+    f.settle();
+    EXPECT_EQ(f.enriched.size(), 1u);
+    EXPECT_EQ(f.service->claims.size(), 1u);
+}
+
+TEST(ChannelCallsViewModel, ARepliesForADetailClosedOrReplacedMeanwhileAreDropped)
+{
+    CallsFixture f;
+    f.service->sessions = { callSession("a"), callSession("b") };
+    f.service->sides = { callSide("r1", "u-a", "a", "from a"), callSide("r2", "u-a", "b", "from b") };
+    f.model->load();
+    f.settle();
+    f.model->openDetail(f.model->sessions()[0]);
+    f.model->openDetail(f.model->sessions()[1]);
+    f.settle();
+    ASSERT_TRUE(f.model->openSession());
+    EXPECT_EQ(f.model->openSession()->id, "b");
+    ASSERT_EQ(f.model->detailContributions().size(), 1u);
+    EXPECT_EQ(f.model->detailContributions()[0].id, "r2");
+
+    CallsFixture g;
+    g.service->sessions = { callSession("a") };
+    g.service->sides = { callSide("r1", "u-a", "a", "from a") };
+    g.model->load();
+    g.settle();
+    g.model->openDetail(g.model->sessions()[0]);
+    g.model->closeDetail();
+    g.settle();
+    EXPECT_EQ(g.model->detailPhase(), ChannelsLoadPhase::idle);
+    EXPECT_TRUE(g.model->detailContributions().empty());
+    EXPECT_TRUE(g.enriched.empty());
+    EXPECT_EQ(g.opened.back(), std::nullopt);
+
+    CallsFixture failing;
+    failing.service->sessions = { callSession("a") };
+    failing.model->load();
+    failing.settle();
+    failing.service->fail("listContributions:a");
+    failing.model->openDetail(failing.model->sessions()[0]);
+    failing.settle();
+    EXPECT_EQ(failing.model->detailPhase(), ChannelsLoadPhase::failed);
+    EXPECT_EQ(failing.model->openSession()->id, "a");
+}
+
+TEST(ChannelCallsViewModel, ANewSideIsFoldedInAndNamedInTheBanner)
+{
+    struct Case {
+        const char* name;
+        ChannelRecording side;
+        std::map<std::string, std::string> roster;
+        std::optional<std::string> banner;
+        std::size_t sides;
+    };
+    const std::vector<Case> cases {
+        { "a roster name", callSide("r9", "u-b", "s1", "late words"), { { "u-b", "b" } },
+            std::string("New side from b"), 2 },
+        { "initials from the display", callSide("r9", "u-c", "s1", "late words"), {},
+            std::string("New side from CL"), 3 },
+        { "someone", callSide("r9", "u-z", "s1", "late words"), {}, std::string("New side from someone"), 3 },
+        { "the user's own side joins without a banner", callSide("r9", "u-a", "s1", "my new words"), {},
+            std::nullopt, 2 },
+        { "another session", callSide("r9", "u-b", "s2", "elsewhere"), {}, std::nullopt, 2 },
+    };
+    for (const auto& c : cases) {
+        CallsFixture f;
+        f.roster = c.roster;
+        f.model->displayProvider = [](const std::string& id) -> std::optional<CorvelleUI::ChannelMemberDisplay> {
+            if (id == "u-c") {
+                return CorvelleUI::ChannelMemberDisplay { "u-c", std::string("claire@example.com"), "member" };
+            }
+            return std::nullopt;
+        };
+        f.service->sessions = { callSession("s1") };
+        f.service->sides = { callSide("r1", "u-a", "s1", "hello there"), callSide("r2", "u-b", "s1", "hi ana") };
+        f.model->load();
+        f.settle();
+        f.model->openDetail(f.model->sessions()[0]);
+        f.settle();
+        const auto hashBefore = f.model->detailWeave()->inputsHash;
+        f.model->noteNewSide(c.side);
+        f.settle();
+        EXPECT_EQ(f.model->detailBanner(), c.banner) << c.name;
+        EXPECT_EQ(f.model->detailContributions().size(), c.sides) << c.name;
+        const bool folded = c.side.sessionID == "s1";
+        if (folded) {
+            EXPECT_EQ(f.model->detailContributions().back().id, "r9") << c.name;
+            EXPECT_NE(f.model->detailWeave()->inputsHash, hashBefore) << c.name;
+            EXPECT_EQ(f.enriched.size(), 2u) << c.name << ": analysed again under the new key";
+            const auto& sharers = f.model->contributorsBySession().at("s1");
+            EXPECT_NE(std::find(sharers.begin(), sharers.end(), c.side.sharedBy), sharers.end()) << c.name;
+        } else {
+            EXPECT_EQ(f.model->detailWeave()->inputsHash, hashBefore) << c.name;
+            EXPECT_EQ(f.enriched.size(), 1u) << c.name;
+        }
+    }
+}
+
+TEST(ChannelCallsViewModel, SidesSharedWhileTheFeedWasAwayAreFoldedInOnReconnect)
+{
+    CallsFixture f;
+    f.service->sessions = { callSession("s1") };
+    f.service->sides = { callSide("r1", "u-a", "s1", "hello there") };
+    f.model->load();
+    f.settle();
+    f.model->openDetail(f.model->sessions()[0]);
+    f.settle();
+    f.service->sides.push_back(callSide("r2", "u-b", "s1", "said in the gap"));
+    f.model->relistOpenSides();
+    f.settle();
+    ASSERT_EQ(f.model->detailContributions().size(), 2u);
+    EXPECT_EQ(f.model->detailContributions()[1].id, "r2");
+    EXPECT_EQ(f.model->detailWeave()->lines.size(), 2u);
+    EXPECT_EQ(f.enriched.size(), 2u);
+    // Nothing new: no weave and no analysis.
+    f.model->relistOpenSides();
+    f.settle();
+    EXPECT_EQ(f.enriched.size(), 2u);
+}
+
+TEST(ChannelCallsViewModel, AnAutomaticAnalysisOfAWeaveThatChangedMeanwhileMakesNoClaim)
+{
+    for (const auto* what : { "closed", "new side" }) {
+        CallsFixture f;
+        f.service->sessions = { callSession("s1") };
+        f.service->sides = { callSide("r1", "u-a", "s1", "hello there") };
+        f.model->load();
+        f.settle();
+        f.model->openDetail(f.model->sessions()[0]);
+        f.step(); // the sides arrive; the enrichment is queued
+        ASSERT_EQ(f.executor->pending(), 1u);
+        if (std::string(what) == "closed") {
+            f.model->closeDetail();
+        } else {
+            f.model->noteNewSide(callSide("r2", "u-b", "s1", "more words"));
+        }
+        f.settle();
+        if (std::string(what) == "closed") {
+            EXPECT_TRUE(f.service->claims.empty()) << what;
+        } else {
+            ASSERT_EQ(f.service->claims.size(), 1u) << what << ": only the newer weave's run claims";
+            EXPECT_EQ(f.service->claims[0].hash,
+                ChannelsKit::ChannelCallRules::analysisKey(f.model->detailWeave()->inputsHash, std::nullopt));
+        }
+        EXPECT_TRUE(f.model->enriching().empty()) << what;
+    }
+}
+
+TEST(ChannelCallsViewModel, AWonClaimSpendsTheOverrideAndALostOneKeepsIt)
+{
+    struct Case {
+        const char* name;
+        bool wins;
+        bool withOverride;
+        Claim expected;
+        bool overrideLeft;
+    };
+    const std::vector<Case> cases {
+        { "override won", true, true,
+            { "s1", "", "S", std::string("custom"), std::string("u-b"), TextList { "u-b" } }, false },
+        { "override lost", false, true,
+            { "s1", "", "S", std::string("custom"), std::string("u-b"), TextList { "u-b" } }, true },
+        { "type's choices", true, false,
+            { "s1", "", "S", std::string("participants"), std::nullopt, TextList { "u-c" } }, false },
+    };
+    for (const auto& c : cases) {
+        CallsFixture f;
+        f.service->claimWins = c.wins;
+        f.service->sessions = { callSession("s1", "t1") };
+        f.service->types = { MeetingType {
+            .id = "t1", .name = "Standup", .analysisVisibility = "participants", .analysisViewers = { "u-c" } } };
+        f.service->sides = { callSide("r1", "u-a", "s1", "hello there") };
+        f.service->analyses = { SessionAnalysis { .sessionID = "s1", .enrichHash = "old", .updatedAt = "x" } };
+        if (c.withOverride) {
+            f.model->setAnalysisOverride("s1", std::string("custom"), TextList { "u-b" }, std::string("u-b"));
+        }
+        f.model->analyzeSession("s1");
+        f.settle();
+        ASSERT_EQ(f.service->claims.size(), 1u) << c.name;
+        auto claim = f.service->claims[0];
+        claim.hash.clear();
+        EXPECT_EQ(claim, c.expected) << c.name;
+        EXPECT_EQ(f.model->analysisOverrides().contains("s1"), c.overrideLeft) << c.name;
+        EXPECT_EQ(f.service->calls.back(), "fetchAnalyses") << c.name << ": the stored row is read back";
+        EXPECT_TRUE(f.model->enriching().empty()) << c.name;
+    }
+}
+
+TEST(ChannelCallsViewModel, AnalyzeSessionLoadsFirstAndSkipsWhatItMayNotOrNeedNotDo)
+{
+    CallsFixture f;
+    f.service->sessions = { callSession("s1") };
+    f.service->sides = { callSide("r1", "u-a", "s1", "hello") };
+    f.model->analyzeSession("s1");
+    f.settle();
+    EXPECT_TRUE(f.model->hasLoaded());
+    EXPECT_EQ(f.enriched.size(), 1u);
+
+    CallsFixture outsider;
+    outsider.me = std::string("u-x");
+    outsider.service->sessions = { callSession("s1") };
+    outsider.service->sides = { callSide("r1", "u-a", "s1", "hello") };
+    outsider.model->analyzeSession("s1");
+    outsider.settle();
+    EXPECT_TRUE(outsider.enriched.empty());
+
+    CallsFixture silent;
+    silent.service->sessions = { callSession("s1") };
+    silent.service->sides = { callSide("r1", "u-a", "s1", "  \n") };
+    silent.model->analyzeSession("s1");
+    silent.settle();
+    EXPECT_TRUE(silent.enriched.empty()) << "a session whose sides hold no text is not analysed";
+
+    CallsFixture noReply;
+    noReply.enrichReply = std::nullopt;
+    noReply.service->sessions = { callSession("s1") };
+    noReply.service->sides = { callSide("r1", "u-a", "s1", "hello") };
+    noReply.model->analyzeSession("s1");
+    noReply.settle();
+    EXPECT_EQ(noReply.enriched.size(), 1u);
+    EXPECT_TRUE(noReply.service->claims.empty());
+    EXPECT_TRUE(noReply.model->enriching().empty());
+    EXPECT_EQ(noReply.model->analysisStatus("s1").kind, Kind::none);
+}
+
+TEST(ChannelCallsViewModel, ReanalysisClaimsAFreshKeyWithoutChoicesAndRefreshesEvenWhenLost)
+{
+    CallsFixture f;
+    f.service->claimWins = false;
+    f.service->sessions = { callSession("s1") };
+    f.service->sides = { callSide("r1", "u-a", "s1", "hello") };
+    f.service->analyses = { SessionAnalysis {
+        .sessionID = "s1", .summary = "old", .enrichHash = "h", .updatedAt = "2024-05-01T10:00:00Z" } };
+    f.model->load();
+    f.settle();
+    f.model->setAnalysisOverride("s1", std::string("custom"), std::nullopt, std::nullopt);
+    f.model->onReanalyzeSession("s1");
+    EXPECT_EQ(f.model->reanalyzingSessionID(), "s1");
+    EXPECT_EQ(f.model->analysisStatus("s1").kind, Kind::analyzed) << "an analysed session being re-run stays analysed";
+    f.service->takeCalls();
+    f.settle();
+    ASSERT_EQ(f.service->claims.size(), 1u);
+    const auto& claim = f.service->claims[0];
+    EXPECT_TRUE(claim.hash.ends_with(":r:" + ChannelsKit::ChannelCallRules::fnv1aHex("2024-05-01T10:00:00Z")));
+    EXPECT_EQ(claim.visibility, std::nullopt);
+    EXPECT_EQ(claim.subject, std::nullopt);
+    EXPECT_EQ(claim.viewers, std::nullopt);
+    EXPECT_EQ(f.service->takeCalls(),
+        (std::vector<std::string> { "listContributions:s1", "claimAnalysisEnrich", "fetchAnalyses" }));
+    EXPECT_EQ(f.model->reanalyzingSessionID(), std::nullopt);
+    EXPECT_TRUE(f.model->analysisOverrides().contains("s1")) << "a re-run never spends the override";
+}
+
+} // namespace ChannelCallsModelTests

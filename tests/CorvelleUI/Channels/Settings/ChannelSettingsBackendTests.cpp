@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "AccountKit/FakeBackend.h"
+#include "ChannelsKit/ChannelsClient.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
+#include "Support/CurlHttpTransport.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+
+// The settings model over the real channel client and the local fake backend: what the user
+// reads when the backend refuses, fails or answers nonsense.
+namespace {
+
+using CorvelleUI::ChannelSettingsViewModel;
+using CorvelleUI::ChannelsLoadPhase;
+
+struct BackendSettings {
+    TestPeers::FakeBackend backend;
+    std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
+    std::shared_ptr<Support::ThreadPoolExecutor> executor = std::make_shared<Support::ThreadPoolExecutor>(2);
+    std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
+    std::string channelID;
+    ChannelsKit::ChannelsIdentity ana;
+    ChannelsKit::ChannelsIdentity bo;
+
+    BackendSettings()
+    {
+        backend.start();
+        ana = identityOf("ana@example.com");
+        bo = identityOf("bo@example.com");
+        auto& channels = backend.channels();
+        channelID = channels.put("channels", { { "owner_id", ana.userID }, { "name", "design" } })
+                        .at("id")
+                        .get<std::string>();
+        channels.put("channel_members", { { "channel_id", channelID }, { "user_id", ana.userID }, { "role", "owner" } });
+    }
+    ~BackendSettings()
+    {
+        backend.channels().releaseHeld();
+        backend.stop();
+    }
+    ChannelsKit::ChannelsIdentity identityOf(const std::string& email)
+    {
+        const auto id = backend.userID(email).value_or(backend.addUser(email, "correct horse battery"));
+        const auto token
+            = nlohmann::json::parse(backend.issueSessionReply(email)).at("access_token").get<std::string>();
+        return { token, id, email };
+    }
+    void addMember(const ChannelsKit::ChannelsIdentity& who)
+    {
+        backend.channels().put(
+            "channel_members", { { "channel_id", channelID }, { "user_id", who.userID }, { "role", "member" } });
+    }
+    std::shared_ptr<ChannelSettingsViewModel> modelFor(const ChannelsKit::ChannelsIdentity& who)
+    {
+        ChannelsKit::ChannelsClient::Configuration configuration;
+        configuration.baseURL = backend.baseURL().appendingPathComponent("rest/v1");
+        configuration.apikey = backend.publishableKey();
+        configuration.identityProvider = [who](std::stop_token) { return who; };
+        configuration.transport = curl->transport();
+        auto client = std::make_shared<ChannelsKit::ChannelsClient>(std::move(configuration));
+        ChannelsKit::Channel channel { .id = channelID, .ownerID = ana.userID, .name = "design" };
+        return std::make_shared<ChannelSettingsViewModel>(channel, client, who, ChannelSettingsViewModel::Seeds {},
+            CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr, nullptr });
+    }
+    // Runs the main queue until `done` holds; false when it never does.
+    bool until(const std::function<bool()>& done)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                return false;
+            }
+            mainQueue->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    bool loaded(ChannelSettingsViewModel& model)
+    {
+        model.load();
+        return until([&] { return model.phase() == ChannelsLoadPhase::loaded || model.phase() == ChannelsLoadPhase::failed; })
+            && model.phase() == ChannelsLoadPhase::loaded;
+    }
+    bool invited(ChannelSettingsViewModel& model, const std::string& email)
+    {
+        model.setInviteEmail(email);
+        model.sendInvite();
+        return until([&] { return !model.isInviting(); });
+    }
+};
+
+TEST(ChannelSettingsBackend, InvitesJoinAccountsAtOnceAndPendTheRestOnce)
+{
+    BackendSettings f;
+    const auto model = f.modelFor(f.ana);
+    ASSERT_TRUE(f.loaded(*model));
+    EXPECT_EQ(model->myRole(), ChannelsKit::ChannelRole::owner);
+
+    ASSERT_TRUE(f.invited(*model, " Someone.New@example.com "));
+    EXPECT_EQ(model->inviteNotice(), "They'll join when they create their account.");
+    ASSERT_EQ(model->invites().size(), 1u);
+    EXPECT_EQ(model->invites()[0].email, "Someone.New@example.com");
+
+    ASSERT_TRUE(f.invited(*model, "Someone.New@example.com"));
+    EXPECT_EQ(model->inviteError(), "That person is already invited.");
+    EXPECT_EQ(model->inviteEmail(), "Someone.New@example.com");
+    EXPECT_EQ(model->invites().size(), 1u);
+
+    ASSERT_TRUE(f.invited(*model, "bo@example.com"));
+    EXPECT_FALSE(model->inviteError().has_value());
+    ASSERT_EQ(model->members().size(), 2u);
+    EXPECT_EQ(model->displayName(model->members()[1]), "bo@example.com");
+
+    ASSERT_TRUE(f.invited(*model, "bo@example.com"));
+    EXPECT_EQ(model->inviteNotice(), "Already a member.");
+
+    // What a second program reads: the backend holds the same members.
+    const auto again = f.modelFor(f.ana);
+    ASSERT_TRUE(f.loaded(*again));
+    EXPECT_EQ(again->members(), model->members());
+    EXPECT_EQ(again->invites(), model->invites());
+}
+
+TEST(ChannelSettingsBackend, APlainMembersChangesAreRefusedInTheirSectionsWords)
+{
+    BackendSettings f;
+    f.addMember(f.bo);
+    const auto model = f.modelFor(f.bo);
+    ASSERT_TRUE(f.loaded(*model));
+    EXPECT_FALSE(model->canManage());
+
+    model->setRenameDraft("mine now");
+    model->renameChannel();
+    ASSERT_TRUE(f.until([&] { return !model->isRenaming(); }));
+    EXPECT_EQ(model->renameError(), "Only admins can do that.");
+    EXPECT_EQ(model->channel().name, "design");
+
+    model->setDraftDashboardPolicy("own");
+    model->savePolicies();
+    ASSERT_TRUE(f.until([&] { return !model->isSavingPolicies(); }));
+    EXPECT_EQ(model->policiesError(), "Only admins can do that.");
+    EXPECT_FALSE(model->policiesSaved());
+}
+
+TEST(ChannelSettingsBackend, TheOwnersRenameAndPoliciesReachTheBackendAndADeletionEndsTheChannel)
+{
+    BackendSettings f;
+    const auto model = f.modelFor(f.ana);
+    ASSERT_TRUE(f.loaded(*model));
+    model->setRenameDraft("  design-team ");
+    model->renameChannel();
+    ASSERT_TRUE(f.until([&] { return !model->isRenaming(); }));
+    EXPECT_FALSE(model->renameError().has_value());
+    EXPECT_EQ(model->renameDraft(), "design-team");
+    model->setDraftDefaultVisibility("participants");
+    model->savePolicies();
+    ASSERT_TRUE(f.until([&] { return !model->isSavingPolicies(); }));
+    EXPECT_TRUE(model->policiesSaved());
+    const auto row = f.backend.channels().rows("channels").at(0);
+    EXPECT_EQ(row.at("name"), "design-team");
+    EXPECT_EQ(row.at("default_visibility"), "participants");
+
+    model->beginDeleteChannel();
+    model->setDeleteConfirmText("design-team");
+    model->confirmDeleteChannel();
+    ASSERT_TRUE(f.until([&] { return !model->isDeleting(); }));
+    EXPECT_TRUE(model->didDelete());
+    EXPECT_TRUE(f.backend.channels().rows("channels").empty());
+}
+
+TEST(ChannelSettingsBackend, AFailedOrGarbledListShowsTheFailureAndRetryLoads)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TestPeers::FakeBackend&)> spoil;
+    };
+    const std::vector<Case> cases {
+        { "a 500", [](TestPeers::FakeBackend& backend) { backend.channels().failNext(1, 500); } },
+        { "malformed JSON", [](TestPeers::FakeBackend& backend) { backend.channels().replaceNextBody("[{\"channel_id\":"); } },
+        { "a missing field", [](TestPeers::FakeBackend& backend) {
+             backend.channels().replaceNextBody("[{\"channel_id\":\"c\",\"role\":\"owner\"}]");
+         } },
+        { "a cut reply", [](TestPeers::FakeBackend& backend) { backend.channels().cutNextReply(); } },
+    };
+    BackendSettings f;
+    for (const auto& c : cases) {
+        const auto model = f.modelFor(f.ana);
+        c.spoil(f.backend);
+        model->load();
+        ASSERT_TRUE(f.until([&] { return model->phase() == ChannelsLoadPhase::failed; })) << c.name;
+        EXPECT_FALSE(model->hasLoaded()) << c.name;
+        EXPECT_TRUE(f.loaded(*model)) << c.name << ": Retry loads";
+        EXPECT_EQ(model->members().size(), 1u) << c.name;
+    }
+}
+
+TEST(ChannelSettingsBackend, ADroppedConnectionSaysSoAndKeepsTheTypedAddress)
+{
+    BackendSettings f;
+    const auto model = f.modelFor(f.ana);
+    ASSERT_TRUE(f.loaded(*model));
+    f.backend.channels().cutNextReply();
+    ASSERT_TRUE(f.invited(*model, "someone@example.com"));
+    EXPECT_EQ(model->inviteError(), "Can't reach the server — check your internet.");
+    EXPECT_EQ(model->inviteEmail(), "someone@example.com");
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+import QtQuick
+import QtTest
+import CorvelleUI
+
+Item {
+    id: stage
+    width: 1200
+    height: 820
+
+    Rectangle {
+        id: backdrop
+        anchors.fill: parent
+        color: HubPalettes.day.pageWash
+    }
+
+    Component {
+        id: pageView
+        ChannelPageView {
+            anchors.fill: parent
+        }
+    }
+
+    TestCase {
+        name: "ChannelPageView"
+        when: windowShown
+
+        function init() {
+            channelPageFixtures.reset()
+            stage.width = 1200
+            stage.height = 820
+            backdrop.color = HubPalettes.day.pageWash
+        }
+
+        function make(options, palette) {
+            var page = channelPageFixtures.makePage(options)
+            var view = createTemporaryObject(pageView, stage, { page: page, palette: palette || HubPalettes.day })
+            verify(view)
+            if (!options.idle)
+                tryCompare(page, "phase", 2)
+            return { view: view, page: page }
+        }
+
+        function shoot(view, name) {
+            waitForRendering(view, 300)
+            grabImage(stage).save(screenshotFolder + "/ChannelPageView-" + name + ".png")
+        }
+
+        function tabButtons(view) {
+            var row = findChild(view, "channel-subtabs")
+            var buttons = []
+            for (var i = 0; i < row.children.length; ++i) {
+                var child = row.children[i]
+                if (child.objectName.indexOf("channel-subtab-") === 0 && child.visible)
+                    buttons.push(child)
+            }
+            return buttons
+        }
+
+        function names(buttons) {
+            return buttons.map(function(button) { return button.Accessible.name })
+        }
+
+        function clickCentre(item) {
+            mouseClick(item, item.width / 2, item.height / 2)
+        }
+
+        function test_theTabsFollowTheRoleAndTheDashboardPolicy_data() {
+            var all = ["Overview", "Agenda", "Calls", "Tasks", "Chat", "Dashboard", "Reports", "Settings"]
+            var withoutSettings = ["Overview", "Agenda", "Calls", "Tasks", "Chat", "Dashboard", "Reports"]
+            var six = ["Overview", "Agenda", "Calls", "Tasks", "Chat", "Reports"]
+            return [
+                { tag: "owner, policy none", role: "owner", policy: "none", tabs: all },
+                { tag: "admin, policy none", role: "admin", policy: "none", tabs: all },
+                { tag: "member, policy none", role: "member", policy: "none", tabs: six },
+                { tag: "member, policy all", role: "member", policy: "all", tabs: withoutSettings },
+                { tag: "member, empty policy", role: "member", policy: "", tabs: withoutSettings },
+                { tag: "member, policy None", role: "member", policy: "None", tabs: withoutSettings },
+                { tag: "not among the members", role: "", policy: "none", tabs: six },
+            ]
+        }
+        function test_theTabsFollowTheRoleAndTheDashboardPolicy(data) {
+            var members = [["u-ben", "owner"]]
+            if (data.role.length > 0)
+                members.push(["u-ana", data.role])
+            var made = make({ members: members, policy: data.policy })
+            var buttons = tabButtons(made.view)
+            compare(names(buttons), data.tabs)
+            // Overview is where a page starts, and only it is selected.
+            for (var i = 0; i < buttons.length; ++i)
+                compare(buttons[i].Accessible.selected, i === 0, buttons[i].Accessible.name)
+            compare(findChild(made.view, "channel-subtab-bar").Accessible.name, "Channel sub-tabs")
+        }
+
+        function test_aClickSelectsItsTabAndEnteringTheChatFromAnotherMarksItSeen() {
+            var made = make({ members: [["u-ana", "owner"]] })
+            var chat = findChild(made.view, "channel-subtab-notes")
+            clickCentre(chat)
+            compare(made.page.subTab, "notes")
+            verify(chat.Accessible.selected)
+            verify(!findChild(made.view, "channel-subtab-overview").Accessible.selected)
+            // Each tab is a capsule 24 high, its text 18 points in from either side.
+            compare(chat.height, 24)
+            var title = findChild(chat, "segment-title")
+            compare(title.x, 18)
+            compare(title.color, Qt.color("white"))
+            clickCentre(findChild(made.view, "channel-subtab-tasks"))
+            compare(made.page.subTab, "tasks")
+            clickCentre(findChild(made.view, "channel-subtab-settings"))
+            compare(made.page.subTab, "settings")
+        }
+
+        function test_theContentFollowsTheTabWithTheRulesAppliedAgain_data() {
+            return [
+                { tag: "member on a closed dashboard", role: "member", policy: "none", tab: "dashboard", content: "chat" },
+                { tag: "member on an open dashboard", role: "member", policy: "", tab: "dashboard", content: "dashboard" },
+                { tag: "member on settings", role: "member", policy: "all", tab: "settings", content: "chat" },
+                { tag: "admin on settings", role: "admin", policy: "none", tab: "settings", content: "settings" },
+                { tag: "owner on a closed dashboard", role: "owner", policy: "none", tab: "dashboard", content: "dashboard" },
+                { tag: "the chat", role: "member", policy: "none", tab: "notes", content: "chat" },
+                { tag: "the agenda", role: "member", policy: "none", tab: "agenda", content: "agenda" },
+            ]
+        }
+        function test_theContentFollowsTheTabWithTheRulesAppliedAgain(data) {
+            var made = make({ members: [["u-ana", data.role]], policy: data.policy })
+            made.page.subTab = data.tab
+            var content = findChild(made.view, "channel-content")
+            compare(content.kind, data.content)
+            verify(content.item)
+            // A hidden tab's button is not shown selected.
+            var selected = tabButtons(made.view).filter(function(button) { return button.Accessible.selected })
+            compare(selected.length, data.content === "chat" && data.tab !== "notes" ? 0 : 1)
+        }
+
+        function test_tabsStillToComeSayTheyAreOnTheirWay_data() {
+            return ["agenda", "calls", "tasks", "reports", "settings", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
+        }
+        function test_tabsStillToComeSayTheyAreOnTheirWay(data) {
+            var made = make({ members: [["u-ana", "owner"]] })
+            made.page.subTab = data.tab
+            var content = findChild(made.view, "channel-content")
+            tryVerify(function() { return content.item !== null })
+            compare(findChild(content.item, "channel-tab-placeholder").text, "This tab is on its way.")
+        }
+
+        function test_theChatTabShowsTheChatOverThePage() {
+            var made = make({ members: [["u-ana", "owner"]] })
+            made.page.subTab = "notes"
+            var content = findChild(made.view, "channel-content")
+            tryVerify(function() { return content.item !== null })
+            compare(findChild(content.item, "chat-caption").text, "CHAT")
+            compare(content.item.page, made.page)
+            compare(findChild(content.item, "channel-tab-placeholder"), null)
+        }
+
+        function test_theOverviewTabIsMarkedWhileTheSharedPageHasUnsavedEdits() {
+            var made = make({ members: [["u-ana", "member"]] })
+            var overview = findChild(made.view, "channel-subtab-overview")
+            clickCentre(findChild(made.view, "channel-subtab-agenda"))
+            made.view.shell.overviewModel.draft = "half a thought"
+            compare(findChild(overview, "segment-title").text, "Overview \u2022")
+            compare(overview.Accessible.name, "Overview, unsaved changes")
+            verify(!overview.Accessible.selected)
+            made.view.shell.overviewModel.draft = ""
+            compare(findChild(overview, "segment-title").text, "Overview")
+            compare(overview.Accessible.name, "Overview")
+        }
+
+        function test_theHeaderNamesTheChannelAndDrawsAtMostEightMembers() {
+            var members = [["u-ana", "owner"]]
+            for (var i = 1; i < 9; ++i)
+                members.push(["u-m" + i, "member"])
+            var made = make({ members: members, emails: { "u-m1": "ben.ortiz@example.com" } })
+            compare(findChild(made.view, "channel-title").text, "design")
+            compare(findChild(made.view, "channel-title-row").Accessible.name, "Channel design")
+            var strip = findChild(made.view, "channel-members")
+            verify(strip.visible)
+            compare(strip.Accessible.name, "9 members")
+            verify(!findChild(made.view, "channel-members-empty").visible)
+            var drawn = 0
+            for (var j = 0; j < strip.children.length; ++j)
+                drawn += strip.children[j].objectName.indexOf("channel-member-") === 0 ? 1 : 0
+            compare(drawn, 8)
+            var own = findChild(made.view, "channel-member-u-ana")
+            verify(own.emphasised)
+            compare(findChild(own, "avatar-initials").color, Qt.color("white"))
+            var ben = findChild(made.view, "channel-member-u-m1")
+            verify(!ben.emphasised)
+            compare(findChild(ben, "avatar-initials").text, "BO")
+            compare(ben.tooltip, "ben.ortiz@example.com")
+            compare(findChild(made.view, "channel-member-u-m2").tooltip, "u-m2")
+            // Each avatar overlaps the one before by 6 points.
+            compare(ben.x - own.x, 20)
+            compare(own.width, 26)
+            verify(findChild(made.view, "channel-member-u-m8") === null, "the ninth is not drawn")
+            shoot(made.view, "header-nine-members-day")
+        }
+
+        function test_withoutMembersItIsJustYouAndALongNameStaysOnOneLine() {
+            var longName = "a-very-long-channel-name-that-goes-on-and-on-and-on-past-the-edge-of-the-page-for-sure"
+            var made = make({ members: [], name: longName })
+            verify(findChild(made.view, "channel-members-empty").visible)
+            compare(findChild(made.view, "channel-members-empty").text, "Just you so far.")
+            verify(!findChild(made.view, "channel-members").visible)
+            var title = findChild(made.view, "channel-title")
+            compare(title.lineCount, 1)
+            verify(title.truncated)
+            compare(findChild(made.view, "channel-title-row").Accessible.name, "Channel " + longName)
+        }
+
+        function test_addingAMemberByEmail_data() {
+            return [
+                { tag: "a new member", email: "  cara@example.com ", profile: "u-cara", field: "", error: "", added: true },
+                { tag: "already a member", email: "ben@example.com", profile: "u-ben", field: "", error: "", added: false },
+                { tag: "no account", email: "nobody@example.com", profile: "", field: "nobody@example.com",
+                  error: "No voxlet account with that email yet.", added: false },
+            ]
+        }
+        function test_addingAMemberByEmail(data) {
+            var made = make({ members: [["u-ana", "owner"], ["u-ben", "member"]] })
+            if (data.profile.length > 0)
+                channelPageFixtures.addProfile(data.email.trim(), data.profile)
+            var field = findChild(made.view, "channel-add-member-field")
+            compare(field.Accessible.name, "Add member by email")
+            compare(field.width, 190)
+            compare(field.height, 30)
+            compare(findChild(field, "field-placeholder").text, "Add member by email")
+            var button = findChild(made.view, "channel-add-member")
+            compare(button.Accessible.name, "Add member")
+            channelPageFixtures.hold("lookupProfileByEmail", true)
+            field.forceActiveFocus()
+            for (var i = 0; i < data.email.length; ++i)
+                keyClick(data.email[i])
+            compare(made.page.addMemberEmail, data.email)
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return !button.enabled })
+            verify(made.page.isAddingMember)
+            // The field stays editable while the address is looked up.
+            verify(!field.readOnly && field.enabled)
+            channelPageFixtures.hold("lookupProfileByEmail", false)
+            tryVerify(function() { return button.enabled })
+            compare(field.text, data.field)
+            verify(channelPageFixtures.calls.indexOf("lookupProfileByEmail:" + data.email.trim()) >= 0)
+            compare(channelPageFixtures.calls.indexOf("addMember:" + data.profile) >= 0, data.added)
+            var error = findChild(made.view, "channel-add-member-error")
+            compare(error.visible, data.error.length > 0)
+            compare(error.text, data.error)
+            if (data.error.length > 0)
+                compare(error.Accessible.name, "Add member error: " + data.error)
+            compare(findChild(made.view, "channel-members").Accessible.name, (data.added ? 3 : 2) + " members")
+            if (data.tag === "already a member")
+                compare(findChild(made.view, "channel-member-u-ben").tooltip, "ben@example.com")
+        }
+
+        function test_aBlankAddressDoesNothing() {
+            var made = make({ members: [["u-ana", "owner"]] })
+            var field = findChild(made.view, "channel-add-member-field")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            clickCentre(findChild(made.view, "channel-add-member"))
+            wait(50)
+            verify(!made.page.isAddingMember)
+            compare(channelPageFixtures.calls.filter(function(call) { return call.indexOf("lookup") === 0 }), [])
+        }
+
+        function test_theWelcomeCardOpensItsTabsAndGotItRemembersTheDismissal() {
+            var made = make({ members: [["u-ana", "owner"]], welcome: true })
+            var card = findChild(made.view, "channel-welcome")
+            verify(card.visible)
+            compare(card.Accessible.name, "Welcome to #design")
+            compare(findChild(card, "channel-welcome-title").text, "Welcome to #design")
+            compare(findChild(card, "channel-welcome-step-2").text, "Record during its window \u2014 the Jottle shows the channel ribbon")
+            compare(findChild(card, "channel-welcome-step-1").text, "Schedule a meeting")
+            // The content sits under the card, 16 points below it.
+            var content = findChild(made.view, "channel-content")
+            compare(content.y, card.y + card.height + 16)
+            shoot(made.view, "welcome-day")
+            var steps = [["channel-welcome-agenda", "Schedule a meeting", "agenda"], ["channel-welcome-calls", "Open Calls", "calls"],
+                         ["channel-welcome-chat", "Open Chat", "notes"]]
+            for (var i = 0; i < steps.length; ++i) {
+                var button = findChild(card, steps[i][0])
+                compare(button.Accessible.name, steps[i][1])
+                compare(button.height, 24)
+                clickCentre(button)
+                compare(made.page.subTab, steps[i][2])
+                verify(card.visible, "the card stays")
+            }
+            verify(findChild(made.view, "channel-subtab-notes").Accessible.selected)
+            var gotIt = findChild(card, "channel-welcome-got-it")
+            compare(gotIt.Accessible.name, "Got it")
+            compare(gotIt.height, 26)
+            clickCentre(gotIt)
+            verify(!card.visible)
+            compare(channelPageFixtures.setting("channel.welcomed.c1"), "1")
+            compare(content.y, findChild(made.view, "channel-subtab-bar").y + findChild(made.view, "channel-subtab-bar").height + 16)
+            made.page.reload()
+            tryCompare(made.page, "phase", 2)
+            verify(!card.visible, "a reload does not bring it back")
+        }
+
+        function test_screenshotsByDayAndNightAtBothSizes_data() {
+            return [
+                { tag: "day-1200", palette: HubPalettes.day, width: 1200, height: 820 },
+                { tag: "night-1200", palette: HubPalettes.night, width: 1200, height: 820 },
+                { tag: "day-1080", palette: HubPalettes.day, width: 1080, height: 740 },
+                { tag: "night-1080", palette: HubPalettes.night, width: 1080, height: 740 },
+            ]
+        }
+        function test_screenshotsByDayAndNightAtBothSizes(data) {
+            stage.width = data.width
+            stage.height = data.height
+            backdrop.color = data.palette.pageWash
+            var made = make({ members: [["u-ana", "owner"], ["u-ben", "member"], ["u-cara", "admin"]],
+                              emails: { "u-ben": "ben@example.com", "u-cara": "cara.lu@example.com" },
+                              welcome: true, policy: "all" }, data.palette)
+            made.view.shell.overviewModel.draft = "x"
+            var bar = findChild(made.view, "channel-subtab-bar")
+            verify(bar.x + bar.width <= made.view.width)
+            shoot(made.view, data.tag)
+        }
+
+        function test_overviewShowsTheSharedPageOfThePagesOwnModel() {
+            var made = make({ members: [["u-ana", "owner"]] })
+            var content = findChild(made.view, "channel-content")
+            compare(content.kind, "overview")
+            compare(content.item.overview, made.view.shell.overviewModel)
+            tryVerify(function() { return findChild(content.item, "channel-overview-use-template") !== null })
+            // Leaving the tab and coming back shows the same model, loaded once.
+            clickCentre(findChild(made.view, "channel-subtab-calls"))
+            clickCentre(findChild(made.view, "channel-subtab-overview"))
+            compare(findChild(made.view, "channel-content").item.overview, made.view.shell.overviewModel)
+            compare(channelPageFixtures.calls.filter(function(call) { return call === "getPage" }).length, 1)
+        }
+    }
+}
