@@ -11,7 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
+#include <QObject>
 
 #include <fmt/format.h>
 
@@ -127,11 +127,6 @@ bool sendAll(int descriptor, const std::string& text)
 
 } // namespace
 
-struct SingleInstance::Connection {
-    std::unique_ptr<QSocketNotifier> notifier;
-    std::string received;
-};
-
 std::filesystem::path SingleInstance::defaultSocketPath()
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
@@ -232,25 +227,70 @@ SingleInstance::SingleInstance(std::filesystem::path socket, int lockDescriptor,
     , lockDescriptor_(lockDescriptor)
     , listenDescriptor_(listenDescriptor)
     , onRequest_(std::move(onRequest))
+    , uiThread_(std::make_unique<QObject>())
 {
-    listenNotifier_ = std::make_unique<QSocketNotifier>(listenDescriptor_, QSocketNotifier::Read);
-    QObject::connect(listenNotifier_.get(), &QSocketNotifier::activated, [this] { accept(); });
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wake_[0] = wake_[1] = -1;
+    }
+    listener_ = std::jthread([this] { serve(); });
 }
 
 SingleInstance::~SingleInstance()
 {
-    listenNotifier_.reset();
-    for (auto& [descriptor, connection] : connections_) {
-        connection->notifier.reset();
-        ::close(descriptor);
+    stopping_ = true;
+    if (wake_[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const auto written = ::write(wake_[1], &byte, 1);
     }
-    connections_.clear();
+    listener_ = {};
+    // A request read but not yet delivered goes with its receiver.
+    uiThread_.reset();
+    for (const int descriptor : wake_) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
     ::unlink(socket_.c_str());
     ::close(listenDescriptor_);
     ::close(lockDescriptor_);
 }
 
-void SingleInstance::accept()
+// The listener's own thread: it reads each connection to its end and answers at once, so a later
+// start is answered within its wait even while the UI thread is busy (a first window being made,
+// a slow machine); the requests then reach the UI thread in the order they were written.
+void SingleInstance::serve()
+{
+    std::map<int, std::string> connections;
+    while (!stopping_) {
+        std::vector<pollfd> watched;
+        watched.push_back({ .fd = listenDescriptor_, .events = POLLIN, .revents = 0 });
+        watched.push_back({ .fd = wake_[0], .events = POLLIN, .revents = 0 });
+        for (const auto& [descriptor, received] : connections) {
+            watched.push_back({ .fd = descriptor, .events = POLLIN, .revents = 0 });
+        }
+        const int timeoutMs = wake_[0] >= 0 ? -1 : 200;
+        if (::poll(watched.data(), watched.size(), timeoutMs) < 0 && errno != EINTR) {
+            Support::Log::error("Corvelle instance: the socket cannot be watched reason={}", std::strerror(errno));
+            break;
+        }
+        if (stopping_) {
+            break;
+        }
+        for (std::size_t index = 2; index < watched.size(); ++index) {
+            if (watched[index].revents != 0) {
+                read(watched[index].fd, connections);
+            }
+        }
+        if ((watched[0].revents & POLLIN) != 0) {
+            accept(connections);
+        }
+    }
+    for (const auto& [descriptor, received] : connections) {
+        ::close(descriptor);
+    }
+}
+
+void SingleInstance::accept(std::map<int, std::string>& connections)
 {
     for (;;) {
         const int descriptor = ::accept4(listenDescriptor_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -262,29 +302,28 @@ void SingleInstance::accept()
             ::close(descriptor);
             continue;
         }
-        auto connection = std::make_unique<Connection>();
-        connection->notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-        QObject::connect(
-            connection->notifier.get(), &QSocketNotifier::activated, [this, descriptor] { read(descriptor); });
-        connections_[descriptor] = std::move(connection);
+        connections[descriptor];
     }
 }
 
-void SingleInstance::read(int descriptor)
+void SingleInstance::read(int descriptor, std::map<int, std::string>& connections)
 {
-    const auto found = connections_.find(descriptor);
-    if (found == connections_.end()) {
+    const auto found = connections.find(descriptor);
+    if (found == connections.end()) {
         return;
     }
-    auto& connection = *found->second;
+    auto& received = found->second;
+    const auto finish = [&] {
+        connections.erase(found);
+        ::close(descriptor);
+    };
     char buffer[4096];
     for (;;) {
         const auto count = ::recv(descriptor, buffer, sizeof(buffer), 0);
         if (count > 0) {
-            connection.received.append(buffer, static_cast<std::size_t>(count));
-            if (connection.received.size() > maxConnectionBytes) {
-                connection.received.clear();
-                finish(descriptor);
+            received.append(buffer, static_cast<std::size_t>(count));
+            if (received.size() > maxConnectionBytes) {
+                finish();
                 return;
             }
             continue;
@@ -296,33 +335,26 @@ void SingleInstance::read(int descriptor)
     }
     std::vector<std::string> requests;
     std::size_t start = 0;
-    for (auto end = connection.received.find('\n'); end != std::string::npos;
-         start = end + 1, end = connection.received.find('\n', start)) {
+    for (auto end = received.find('\n'); end != std::string::npos; start = end + 1, end = received.find('\n', start)) {
         if (end - start <= maxRequestBytes) {
-            requests.push_back(connection.received.substr(start, end - start));
+            requests.push_back(received.substr(start, end - start));
         }
     }
     ::send(descriptor, "ok\n", 3, MSG_NOSIGNAL);
-    finish(descriptor);
-    for (const auto& request : requests) {
-        if (onRequest_) {
-            onRequest_(request);
-        }
-    }
-}
-
-void SingleInstance::finish(int descriptor)
-{
-    const auto found = connections_.find(descriptor);
-    if (found == connections_.end()) {
+    finish();
+    if (requests.empty()) {
         return;
     }
-    // The notifier may be the one whose signal is running now: let Qt delete it afterwards.
-    auto* notifier = found->second->notifier.release();
-    notifier->setEnabled(false);
-    notifier->deleteLater();
-    connections_.erase(found);
-    ::close(descriptor);
+    QMetaObject::invokeMethod(
+        uiThread_.get(),
+        [this, requests = std::move(requests)] {
+            for (const auto& request : requests) {
+                if (onRequest_) {
+                    onRequest_(request);
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace Platform

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-class QSocketNotifier;
+class QObject;
 
 namespace Platform {
 
@@ -50,8 +52,10 @@ public:
     // The running copy's side: takes the instance lock beside the socket and listens. Null when
     // another copy holds the lock (hand off to it instead), the folder is unfit (`prepareFolder`,
     // logged) or the socket cannot be made. Requests
-    // reach `onRequest` on the UI thread, in the order they were written. Lives on the UI thread
-    // (it uses the Qt event loop); the socket and the lock go away with the object.
+    // reach `onRequest` on the UI thread, in the order they were written; each start is answered
+    // from a thread of the listener's own, whatever the UI thread is doing. Made and deleted on
+    // the UI thread (its requests come through the Qt event loop); the socket and the lock go
+    // away with the object.
     static std::unique_ptr<SingleInstance> listen(
         const std::filesystem::path& socket, std::function<void(const std::string&)> onRequest);
 
@@ -63,20 +67,22 @@ public:
     static constexpr std::size_t maxConnectionBytes = 64 * 1024;
 
 private:
-    struct Connection;
-
     SingleInstance(std::filesystem::path socket, int lockDescriptor, int listenDescriptor,
         std::function<void(const std::string&)> onRequest);
-    void accept();
-    void read(int descriptor);
-    void finish(int descriptor);
+    // The listener thread's loop, and its steps over the open connections and what each has sent.
+    void serve();
+    void accept(std::map<int, std::string>& connections);
+    void read(int descriptor, std::map<int, std::string>& connections);
 
     std::filesystem::path socket_;
     int lockDescriptor_ = -1;
     int listenDescriptor_ = -1;
     std::function<void(const std::string&)> onRequest_;
-    std::unique_ptr<QSocketNotifier> listenNotifier_;
-    std::map<int, std::unique_ptr<Connection>> connections_;
+    // Lives on the UI thread: the receiver of the requests the listener has read.
+    std::unique_ptr<QObject> uiThread_;
+    int wake_[2] = { -1, -1 };
+    std::atomic<bool> stopping_ = false;
+    std::jthread listener_;
 };
 
 } // namespace Platform

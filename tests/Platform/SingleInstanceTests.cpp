@@ -2,6 +2,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -95,6 +96,36 @@ TEST_F(SingleInstanceTest, AStaleSocketFileOfAnEndedCopyDoesNotStopANewOne)
     std::ofstream(socket.string()) << "";
     EXPECT_EQ(Platform::SingleInstance::handOff(socket, { "reopen" }), Platform::SingleInstance::HandOff::noInstance);
     EXPECT_NE(Platform::SingleInstance::listen(socket, [](const std::string&) {}), nullptr);
+}
+
+TEST_F(SingleInstanceTest, ALaterStartIsAnsweredWhileTheUIThreadIsBusyAndItsRequestsArriveInOrderOnceItIsFree)
+{
+    std::vector<std::string> received;
+    auto running
+        = Platform::SingleInstance::listen(socket, [&](const std::string& request) { received.push_back(request); });
+    ASSERT_NE(running, nullptr);
+    // The UI thread does not turn its event loop for longer than a start waits for its answer.
+    auto first = std::async(std::launch::async, [&] { return Platform::SingleInstance::handOff(socket, { "reopen" }); });
+    auto second = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return Platform::SingleInstance::handOff(socket, { "url voxlet://a", "url voxlet://b" });
+    });
+    EXPECT_EQ(first.get(), Platform::SingleInstance::HandOff::delivered);
+    EXPECT_EQ(second.get(), Platform::SingleInstance::HandOff::delivered);
+    EXPECT_TRUE(received.empty()) << "requests reach the UI thread only through its event loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, (std::vector<std::string> { "reopen", "url voxlet://a", "url voxlet://b" }));
+}
+
+TEST_F(SingleInstanceTest, RequestsReadButNotYetDeliveredGoWithTheListener)
+{
+    int received = 0;
+    auto running = Platform::SingleInstance::listen(socket, [&](const std::string&) { ++received; });
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(Platform::SingleInstance::handOff(socket, { "reopen" }), Platform::SingleInstance::HandOff::delivered);
+    running.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, 0);
 }
 
 TEST_F(SingleInstanceTest, OverlongRequestsAreDroppedAndTheRestDelivered)
