@@ -591,6 +591,46 @@ Item {
             shoot(made, "awkward-detail-" + data.tag)
         }
 
+        // The whole row takes the click, the blank space beside the title included.
+        function test_theBlankSpaceOfARowOpensItsCall() {
+            var made = make("list", "member")
+            var row = child(made.view, "channel-call-row-s2")
+            var title = child(made.view, "channel-call-title-s2")
+            verify(title.contentWidth < row.width * 0.6)
+            mouseClick(row, row.width * 0.75, title.y + title.height / 2)
+            tryVerify(function() { return made.view.detailSheet.opened })
+            compare(child(made.view.detailSheet, "channel-call-detail-title").text, "Morning standup")
+        }
+
+        // A call without an analysis: no sections of it, no controls; who has not shared is listed.
+        function test_aCallWithoutAnalysisShowsNoAnalysisControls() {
+            var made = make("list", "member")
+            openCall(made, "s2")
+            channelCallsFixtures.settle()
+            var sheet = made.view.detailSheet
+            verify(!isShown(child(sheet, "channel-call-summary-section")))
+            verify(!isShown(child(sheet, "channel-call-performance-section")))
+            verify(none(sheet, "channel-call-reanalyze"))
+            verify(none(sheet, "channel-call-visibility-caption"))
+            verify(!isShown(child(sheet, "channel-call-detail-private")))
+            verify(!isShown(child(sheet, "channel-call-no-sides")))
+            compare(child(sheet, "channel-call-side-u-b").Accessible.name, "bo@example.com, hasn't shared a side yet")
+        }
+
+        // A call with no other to join says so; Escape leaves the merge.
+        function test_aCallWithNoOtherToJoinSaysSoAndEscapeLeaves() {
+            var made = make("awkward", "admin")
+            click(child(made.view, "channel-call-actions-s6"))
+            click(shown(made.view, "channel-call-merge-s6"))
+            var sheet = made.view.mergeSheet
+            tryVerify(function() { return sheet.opened })
+            verify(isShown(child(sheet, "channel-call-merge-none")))
+            compare(child(sheet, "channel-call-merge-none").text, "No other calls to merge into.")
+            verify(!isShown(child(sheet, "channel-call-merge-targets")))
+            keyClick(Qt.Key_Escape)
+            tryCompare(made.model, "mergeOpen", false)
+        }
+
         // A thousand calls make only the cards on screen; the keyboard reaches the last one.
         function test_aThousandCallsStayLazyAndTheKeyboardReachesTheLast() {
             var made = make("many", "member")
