@@ -228,13 +228,13 @@ Item {
                 id: chipRow
                 objectName: "channel-calls-filter"
                 visible: view.calls.showsFilter
+                y: visible ? 10 : 0
                 width: parent.width
-                height: visible ? 34 : 0
+                height: visible ? 24 : 0
                 orientation: ListView.Horizontal
                 spacing: 6
                 leftMargin: 16
                 rightMargin: 16
-                topMargin: 10
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 Accessible.role: Accessible.Grouping
@@ -269,7 +269,7 @@ Item {
                 objectName: "channel-calls-filtered-empty"
                 visible: view.calls.filteredEmpty
                 x: 16
-                y: chipRow.height + 16 + 6
+                y: chipRow.y + chipRow.height + 16 + 6
                 text: "No calls of this type."
                 textFormat: Text.PlainText
                 color: view.palette.textTertiary
