@@ -1,6 +1,7 @@
 #include <AccountKit/FakeChannelStore.h>
 
 #include <algorithm>
+#include <set>
 
 namespace TestPeers {
 
@@ -76,10 +77,24 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::procedure(
         const bool creator = from->value("created_by", "") == user && into->value("created_by", "") == user;
         if (!creator && !isAdmin(user, into->value("channel_id", "")))
             return error(400, "P0001", "Only the creator of both sessions or an admin can merge them");
+        const auto fromID = from->value("id", "");
+        const auto intoID = into->value("id", "");
+        // A member's side already in the target stays; the source's other sides move over.
+        std::set<std::string> sharers;
+        for (const auto& recording : tables["channel_recordings"])
+            if (recording.value("session_id", "") == intoID && !recording.contains("deleted_at"))
+                sharers.insert(recording.value("shared_by", ""));
         for (auto& recording : tables["channel_recordings"])
-            if (recording.value("session_id", "") == from->value("id", ""))
-                recording["session_id"] = into->value("id", "");
+            if (recording.value("session_id", "") == fromID && !sharers.contains(recording.value("shared_by", "")))
+                recording["session_id"] = intoID;
+        auto participants = into->value("participants", Json::array());
+        for (const auto& member : from->value("participants", Json::array()))
+            if (std::find(participants.begin(), participants.end(), member) == participants.end())
+                participants.push_back(member);
+        (*into)["participants"] = participants;
         (*from)["deleted_at"] = nextTime();
+        std::erase_if(tables["channel_session_analyses"],
+            [&](const Json& analysis) { return analysis.value("session_id", "") == fromID; });
         return empty(204);
     }
 
@@ -122,14 +137,21 @@ FakeChannelTables::Impl::Reply FakeChannelTables::Impl::procedure(
             return error(404, "P0002", "No such session");
         const auto participants = row->value("participants", Json::array());
         const bool listed = std::find(participants.begin(), participants.end(), user) != participants.end();
-        if (!listed && !isAdmin(user, row->value("channel_id", "")))
+        const bool creator = row->value("created_by", "") == user;
+        if (!listed && !creator && !isAdmin(user, row->value("channel_id", "")))
             return error(403, "P0001", "You are not a participant of this call");
         const auto hash = text(body, "new_hash");
         Json* analysis = find("channel_session_analyses", "session_id", row->value("id", ""));
-        if (analysis != nullptr && analysis->value("enrich_hash", "") == hash)
+        // The same inputs already written up: the claim is lost.
+        if (analysis != nullptr && analysis->value("enrich_hash", "") == hash && analysis->contains("summary")
+            && !(*analysis)["summary"].is_null())
             return json(200, false);
         Json fields { { "session_id", row->value("id", "") }, { "channel_id", row->value("channel_id", "") },
-            { "enrich_hash", hash }, { "enrich_by", user } };
+            { "enrich_hash", hash }, { "enrich_by", user }, { "enriched_at", nextTime() } };
+        if (analysis == nullptr) {
+            fields["visibility"] = "inherit";
+            fields["viewers"] = Json::array();
+        }
         for (auto [from, to] : { std::pair { "new_summary", "summary" }, std::pair { "new_note", "note" },
                  std::pair { "new_performance", "performance" }, std::pair { "vis", "visibility" },
                  std::pair { "subj", "subject_id" }, std::pair { "custom_viewers", "viewers" } })

@@ -61,6 +61,7 @@ public:
     std::optional<std::string> channelOf(const std::string& table, const Json& row) const;
     bool isMember(const std::string& user, const std::string& channelID) const;
     bool isAdmin(const std::string& user, const std::string& channelID) const;
+    bool mayReadAnalysis(const std::string& user, const std::string& channelID, const nlohmann::json& row) const;
     bool canSee(const std::string& user, const std::string& table, const Json& row) const;
     Json* find(const std::string& table, const std::string& column, const std::string& value);
     // Stores a new row (ids and times filled in) and tells the listeners after the lock is let go.

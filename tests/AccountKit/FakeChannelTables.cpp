@@ -53,6 +53,7 @@ const std::map<std::string, std::vector<std::string>> stampedColumns {
     { "channel_reports", { "generated_at" } },
 };
 
+constexpr std::size_t maxTargetLength = 8 * 1024;
 const std::set<std::string> keyless { "channel_members", "channel_pages", "channel_seen", "channel_session_analyses" };
 
 std::optional<std::string> item(const ChannelQuery& query, const std::string& name)
@@ -193,7 +194,42 @@ bool FakeChannelTables::Impl::canSee(const std::string& user, const std::string&
         return false;
     if (table == "channels" && row.value("owner_id", "") == user)
         return true;
-    return isMember(user, *channelID);
+    if (!isMember(user, *channelID))
+        return false;
+    if (table == "channel_session_analyses")
+        return mayReadAnalysis(user, *channelID, row);
+    return true;
+}
+
+// An analysis follows its own audience: "inherit" whoever may read its call, "participants" the
+// call's participants, "owner_admins" its subject and the channel's admins, "custom" its viewers
+// and the admins, who keep it so that an admin's choice of people never hides it from the admin;
+// an unknown audience reads as "custom".
+bool FakeChannelTables::Impl::mayReadAnalysis(
+    const std::string& user, const std::string& channelID, const Json& row) const
+{
+    const auto visibility = row.value("visibility", "inherit");
+    if (visibility == "inherit")
+        return true;
+    const bool admin = isAdmin(user, channelID);
+    if (visibility == "participants") {
+        const auto sessions = tables.find("channel_call_sessions");
+        if (sessions == tables.end())
+            return false;
+        for (const auto& session : sessions->second) {
+            if (session.value("id", "") != row.value("session_id", ""))
+                continue;
+            const auto participants = session.value("participants", Json::array());
+            return std::find(participants.begin(), participants.end(), user) != participants.end();
+        }
+        return false;
+    }
+    if (admin)
+        return true;
+    if (visibility == "owner_admins")
+        return row.contains("subject_id") && row["subject_id"].is_string() && row["subject_id"] == user;
+    const auto viewers = row.value("viewers", Json::array());
+    return std::find(viewers.begin(), viewers.end(), user) != viewers.end();
 }
 
 Json* FakeChannelTables::Impl::find(const std::string& table, const std::string& column, const std::string& value)
@@ -241,6 +277,9 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
             }
             if (fault) {
                 reply = *fault;
+            } else if (request.target.size() > maxTargetLength) {
+                // What servers and proxies commonly do with a URL past 8 KB.
+                reply = error(414, "", "URI Too Long");
             } else if (request.headers.value("apikey") != publishableKey) {
                 reply = error(401, "", "Invalid API key");
             } else {

@@ -31,6 +31,11 @@ namespace TestPeers {
 // - "user_id", "created_by" and "shared_by" of an insert must be the caller (403 otherwise);
 // - the unique keys give 409 with code "23505" on a duplicate insert, or merge with
 //   "resolution=merge-duplicates"; an upserted call session keeps its stored "created_by".
+// - an analysis is read by its audience ("inherit" the channel, "participants" the call's
+//   participants, "owner_admins" its subject and the admins, "custom" its viewers and the
+//   admins); a merge moves the source's sides (a member's side already in the target stays),
+//   joins the participants and drops the source's analysis;
+// - a request whose URL is longer than 8 KB gets 414, as servers and proxies commonly answer.
 // Every request must carry the publishable key. Query values are read the way the real server
 // reads them: a bare "+" is a space.
 //

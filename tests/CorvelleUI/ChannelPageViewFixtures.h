@@ -89,6 +89,22 @@ public:
         throw ChannelsKit::ChannelsError::server("no");
     }
     std::vector<ChannelsKit::ChannelTask> listTasks(const std::string&, std::stop_token) override { return {}; }
+    // The calls tab's tables: a channel without calls yet.
+    std::vector<ChannelsKit::CallSession> listSessions(const std::string&, std::stop_token) override
+    {
+        enter("listSessions");
+        return {};
+    }
+    std::vector<ChannelsKit::MeetingType> listMeetingTypes(const std::string&, std::stop_token) override { return {}; }
+    std::vector<ChannelsKit::ChannelRecording> listContributions(
+        const std::string&, const ChannelsKit::OptionalText&, std::stop_token) override
+    {
+        return {};
+    }
+    std::vector<ChannelsKit::SessionAnalysis> fetchAnalyses(const ChannelsKit::TextList&, std::stop_token) override
+    {
+        return {};
+    }
     ChannelsKit::ChannelTask createTask(const std::string&, const std::string&, ChannelsKit::ChannelTaskStatus,
         std::optional<std::int64_t>, const ChannelsKit::OptionalText&, std::int64_t, std::stop_token) override
     {

@@ -38,6 +38,7 @@
 #include "ChannelSettingsViewFixtures.h"
 #include "RecordForChannelViewFixtures.h"
 #include "TaskViewFixtures.h"
+#include "ChannelCallsViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -318,6 +319,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("channelSettingsFixtures"), &channelSettingsFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("recordForChannelFixtures"), &recordForChannelFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("taskFixtures"), &taskFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("channelCallsFixtures"), &channelCallsFixtures_);
         const char* folder = std::getenv("CORVELLE_SCREENSHOTS");
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), QString::fromLocal8Bit(folder != nullptr ? folder : "/tmp"));
@@ -348,6 +350,7 @@ private:
     ChannelSettingsFixtures channelSettingsFixtures_;
     RecordForChannelFixtures recordForChannelFixtures_;
     TaskFixtures taskFixtures_;
+    ChannelCallsViewFixtures channelCallsFixtures_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvelleUIViewTests, ViewTestSetup)

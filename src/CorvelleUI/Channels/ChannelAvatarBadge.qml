@@ -32,7 +32,7 @@ Item {
         textFormat: Text.PlainText
         color: badge.emphasised ? "white" : badge.palette.accentBright
         font.family: GhostTheme.fontFamily
-        font.pixelSize: Math.max(1, Math.round(badge.diameter * 0.42))
+        font.pointSize: GhostTheme.points(Math.max(1, badge.diameter * 0.42))
         font.weight: Font.DemiBold
         Accessible.ignored: true
     }

@@ -132,7 +132,7 @@ Item {
         }
 
         function test_tabsStillToComeSayTheyAreOnTheirWay_data() {
-            return ["agenda", "calls", "tasks", "reports", "settings", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
+            return ["agenda", "tasks", "reports", "settings", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
         }
         function test_tabsStillToComeSayTheyAreOnTheirWay(data) {
             var made = make({ members: [["u-ana", "owner"]] })
@@ -140,6 +140,21 @@ Item {
             var content = findChild(made.view, "channel-content")
             tryVerify(function() { return content.item !== null })
             compare(findChild(content.item, "channel-tab-placeholder").text, "This tab is on its way.")
+        }
+
+        // The Calls tab shows the calls of the page's own model, loads them on appearance, and
+        // its "Schedule one" opens the agenda.
+        function test_theCallsTabShowsThePagesCallsAndSchedulesOnTheAgenda() {
+            var made = make({ members: [["u-ana", "owner"]] })
+            made.page.subTab = "calls"
+            var content = findChild(made.view, "channel-content")
+            tryVerify(function() { return content.item !== null && content.item.objectName === "channel-calls-view" })
+            compare(content.item.calls, made.view.shell.callsModel)
+            tryCompare(content.item.calls, "hasLoaded", true, 5000)
+            var schedule = findChild(content.item, "channel-calls-schedule-one")
+            tryVerify(function() { return schedule !== null && schedule.visible })
+            clickCentre(schedule)
+            compare(made.page.subTab, "agenda")
         }
 
         function test_theChatTabShowsTheChatOverThePage() {

@@ -1,0 +1,254 @@
+import QtQuick
+import QtQuick.Controls
+import CorvelleUI
+
+// Merging one call into another, in a modal sheet of 460 × 460: first the calls it may join,
+// those of its day first, each a whole row; then the question with Back and Merge. A refused
+// merge stays on the question with its reason in amber. Close, Escape or a click outside leaves
+// the merge.
+Popup {
+    id: sheet
+    // The calls model (ChannelCallsViewModel).
+    required property QtObject calls
+    property hubPalette palette: HubPalettes.day
+    property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
+    readonly property var merge: calls ? calls.merge : ({})
+    readonly property QtObject targetRows: calls ? calls.mergeTargetRows : null
+    readonly property int targetCount: targetRows ? targetRows.count : 0
+    readonly property bool confirming: merge.hasTarget === true
+
+    objectName: "channel-call-merge-popup"
+    parent: Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    width: 460
+    height: 460
+    padding: 0
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onClosed: if (calls && calls.mergeOpen) calls.closeMergeSheet()
+    Component.onCompleted: if (calls && calls.mergeOpen) open()
+    Connections {
+        target: sheet.calls
+        function onPresentationChanged() {
+            if (sheet.calls.mergeOpen && !sheet.opened)
+                sheet.open()
+            else if (!sheet.calls.mergeOpen && sheet.opened)
+                sheet.close()
+        }
+    }
+
+    background: Rectangle {
+        color: sheet.palette.isDark ? GhostTheme.ink : "white"
+        radius: 14
+        border.width: 1
+        border.color: sheet.palette.cardHairline
+    }
+
+    contentItem: Item {
+        objectName: "channel-call-merge-sheet"
+
+        Column {
+            id: stack
+            x: 20
+            y: 20
+            width: parent.width - 40
+            height: parent.height - 40
+            spacing: 14
+
+            Item {
+                id: header
+                width: stack.width
+                height: 24
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Merge call"
+                    textFormat: Text.PlainText
+                    color: sheet.palette.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12)
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 1.4
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                HubButton {
+                    objectName: "channel-call-merge-close"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    accessibleName: "Close"
+                    contentItem: IconMenuLabel { palette: sheet.palette; symbol: "xmark" }
+                    onClicked: sheet.calls.closeMergeSheet()
+                }
+            }
+
+            // The calls this one may join.
+            Column {
+                id: targets
+                visible: !sheet.confirming
+                width: stack.width
+                spacing: 10
+
+                Text {
+                    id: heading
+                    objectName: "channel-call-merge-heading"
+                    width: targets.width
+                    text: "Merge '" + (sheet.merge.sourceTitle || "") + "' into\u2026"
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: sheet.palette.textPrimary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(13)
+                    font.weight: Font.Medium
+                }
+                Text {
+                    objectName: "channel-call-merge-none"
+                    visible: sheet.targetCount === 0
+                    text: "No other calls to merge into."
+                    textFormat: Text.PlainText
+                    color: sheet.palette.textTertiary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12)
+                }
+                ListView {
+                    id: targetList
+                    objectName: "channel-call-merge-targets"
+                    visible: sheet.targetCount > 0
+                    width: targets.width
+                    height: stack.height - header.height - stack.spacing - heading.height - targets.spacing
+                        - (errorLine.visible ? errorLine.height + stack.spacing : 0)
+                    clip: true
+                    spacing: 8
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: sheet.targetRows
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
+                    delegate: HubButton {
+                        id: target
+                        required property var model
+                        objectName: "channel-call-merge-target-" + model.sessionID
+                        width: targetList.width
+                        height: targetText.implicitHeight + 20
+                        accessibleName: "Merge into " + model.title
+                        background: Rectangle {
+                            radius: 9
+                            antialiasing: true
+                            color: sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white"
+                            border.width: 1
+                            border.color: sheet.palette.cardHairline
+                        }
+                        contentItem: Item {
+                            Column {
+                                id: targetText
+                                x: 10
+                                y: 10
+                                width: target.width - 20
+                                spacing: 3
+                                Text {
+                                    width: parent.width
+                                    text: target.model.title
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    color: sheet.palette.textPrimary
+                                    font.family: GhostTheme.fontFamily
+                                    font.pointSize: GhostTheme.points(12.5)
+                                    font.weight: Font.DemiBold
+                                }
+                                Text {
+                                    text: target.model.startLabel
+                                    textFormat: Text.PlainText
+                                    color: sheet.palette.textTertiary
+                                    font.family: GhostTheme.fontFamily
+                                    font.pointSize: GhostTheme.points(10.5)
+                                }
+                            }
+                        }
+                        onClicked: sheet.calls.chooseMergeTarget(model.sessionID)
+                    }
+                }
+            }
+
+            // The question.
+            Column {
+                visible: sheet.confirming
+                width: stack.width
+                spacing: 14
+
+                Text {
+                    objectName: "channel-call-merge-confirm"
+                    width: parent.width
+                    text: sheet.merge.confirmation || ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: sheet.palette.textPrimary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(13)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Item {
+                    width: parent.width
+                    height: 30
+                    HubButton {
+                        objectName: "channel-call-merge-back"
+                        height: 30
+                        leftPadding: 12
+                        rightPadding: 12
+                        accessibleName: "Back"
+                        background: Rectangle {
+                            radius: height / 2
+                            antialiasing: true
+                            color: GhostTheme.shade(sheet.palette.royal, 0.12)
+                            border.width: 1
+                            border.color: GhostTheme.shade(sheet.palette.royal, 0.35)
+                        }
+                        contentItem: Text {
+                            text: "Back"
+                            textFormat: Text.PlainText
+                            verticalAlignment: Text.AlignVCenter
+                            color: sheet.palette.royal
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(11.5)
+                            font.weight: Font.DemiBold
+                        }
+                        onClicked: sheet.calls.backToMergeTargets()
+                    }
+                    HubButton {
+                        id: mergeButton
+                        readonly property bool busy: sheet.merge.isMerging === true
+                        objectName: "channel-call-merge-confirm-button"
+                        anchors.right: parent.right
+                        enabled: !busy
+                        accessibleName: "Merge"
+                        contentItem: CapsuleButtonLabel {
+                            palette: sheet.palette
+                            title: "Merge"
+                            busy: mergeButton.busy
+                            sidePadding: 16
+                            labelHeight: 30
+                        }
+                        onClicked: sheet.calls.mergeNow()
+                    }
+                }
+            }
+
+            Text {
+                id: errorLine
+                objectName: "channel-call-merge-error"
+                visible: (sheet.merge.error || "") !== ""
+                width: stack.width
+                text: sheet.merge.error || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: sheet.amber
+                font.family: GhostTheme.fontFamily
+                font.pointSize: GhostTheme.points(11)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Merge error: " + text
+            }
+        }
+    }
+}

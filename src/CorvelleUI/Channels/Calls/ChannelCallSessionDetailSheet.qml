@@ -1,0 +1,522 @@
+import QtQuick
+import QtQuick.Controls
+import CorvelleUI
+
+// The open call in a modal sheet of 560 × 680, one list that scrolls as a whole: the title with
+// Close, the meta row and banners, "TRANSCRIPT" with one card per woven line, then the summary,
+// note and performance with who may see them and Reanalyze, and SIDES. While the sides load a
+// small spinner stands for the sections. Close, Escape or a click outside closes the call.
+Popup {
+    id: sheet
+    // The calls model (ChannelCallsViewModel).
+    required property QtObject calls
+    property hubPalette palette: HubPalettes.day
+    property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
+    // The custom-viewers picker is up.
+    property bool showCustomPicker: false
+    readonly property var detail: calls ? calls.detail : ({})
+    readonly property bool loading: calls ? calls.detailLoading : false
+    readonly property QtObject lineRows: calls ? calls.lines : null
+    readonly property QtObject sideRows: calls ? calls.sides : null
+    readonly property color pillFill: palette.isDark ? Qt.rgba(1, 1, 1, 0.06) : GhostTheme.shade(GhostTheme.ink, 0.05)
+
+    objectName: "channel-call-detail-sheet"
+    parent: Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    width: 560
+    height: 680
+    padding: 0
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onClosed: {
+        sheet.showCustomPicker = false
+        if (calls && calls.detailOpen)
+            calls.closeDetailSheet()
+    }
+    Component.onCompleted: if (calls && calls.detailOpen) open()
+    Connections {
+        target: sheet.calls
+        function onPresentationChanged() {
+            if (sheet.calls.detailOpen && !sheet.opened)
+                sheet.open()
+            else if (!sheet.calls.detailOpen && sheet.opened)
+                sheet.close()
+        }
+    }
+
+    background: Rectangle {
+        color: sheet.palette.isDark ? GhostTheme.ink : "white"
+        radius: 14
+        border.width: 1
+        border.color: sheet.palette.cardHairline
+    }
+
+    contentItem: ListView {
+        id: list
+        objectName: "channel-call-detail"
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        spacing: 10
+        keyNavigationEnabled: false
+        activeFocusOnTab: true
+        model: sheet.loading ? null : sheet.lineRows
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
+        Keys.onPressed: event => {
+            const page = list.height * 0.8
+            if (event.key === Qt.Key_Down)
+                list.contentY = Math.min(list.contentY + 40, Math.max(list.originY, list.originY + list.contentHeight - list.height))
+            else if (event.key === Qt.Key_Up)
+                list.contentY = Math.max(list.originY, list.contentY - 40)
+            else if (event.key === Qt.Key_PageDown)
+                list.contentY = Math.min(list.contentY + page, Math.max(list.originY, list.originY + list.contentHeight - list.height))
+            else if (event.key === Qt.Key_PageUp)
+                list.contentY = Math.max(list.originY, list.contentY - page)
+            else
+                return
+            event.accepted = true
+        }
+
+        header: Column {
+            id: head
+            width: list.width
+            topPadding: 20
+            bottomPadding: sheet.loading ? 20 : 8
+            spacing: 16
+
+            Column {
+                x: 20
+                width: head.width - 40
+                spacing: 10
+
+                Item {
+                    width: parent.width
+                    height: Math.max(title.implicitHeight, 24)
+                    Text {
+                        id: title
+                        objectName: "channel-call-detail-title"
+                        width: parent.width - 24 - 8
+                        text: sheet.detail.title || ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: sheet.palette.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(17)
+                        font.weight: Font.Bold
+                        font.letterSpacing: -0.4
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    HubButton {
+                        objectName: "channel-call-detail-close"
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        width: 24
+                        height: 24
+                        accessibleName: "Close"
+                        contentItem: IconMenuLabel { palette: sheet.palette; symbol: "xmark" }
+                        onClicked: sheet.calls.closeDetailSheet()
+                    }
+                }
+                ChannelCallDetailParts.MetaRow {
+                    palette: sheet.palette
+                    amber: sheet.amber
+                    detail: sheet.detail
+                }
+            }
+            ChannelCallDetailParts.Banners {
+                x: 20
+                width: head.width - 40
+                palette: sheet.palette
+                detail: sheet.detail
+            }
+            Item {
+                objectName: "channel-call-detail-loading"
+                visible: sheet.loading
+                width: head.width
+                height: 40
+                Accessible.role: Accessible.Indicator
+                Accessible.name: "Loading call"
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    running: parent.visible
+                }
+            }
+            Column {
+                visible: !sheet.loading
+                x: 20
+                width: head.width - 40
+                spacing: 8
+                ChannelCallDetailParts.SectionHeading {
+                    palette: sheet.palette
+                    text: "TRANSCRIPT"
+                }
+                Text {
+                    objectName: "channel-call-no-sides"
+                    visible: !sheet.lineRows || sheet.lineRows.count === 0
+                    text: "No sides shared yet."
+                    textFormat: Text.PlainText
+                    color: sheet.palette.textTertiary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12)
+                }
+            }
+        }
+
+        delegate: Item {
+            id: line
+            required property var model
+            required property int index
+            readonly property bool mine: model.isMine
+            width: list.width
+            height: lineCard.height
+            objectName: "channel-call-line-" + index
+
+            Rectangle {
+                id: lineCard
+                x: 20
+                width: line.width - 40
+                height: lineContent.implicitHeight + 14
+                radius: 9
+                antialiasing: true
+                color: line.mine ? GhostTheme.shade(sheet.palette.royal, sheet.palette.isDark ? 0.12 : 0.07)
+                    : sheet.palette.isDark ? Qt.rgba(1, 1, 1, 0.04) : GhostTheme.shade(GhostTheme.ink, 0.03)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: line.model.speakerLabel + ": " + line.model.text
+                    + (line.model.echoSuspect ? ", attribution uncertain" : "")
+
+                Column {
+                    id: lineContent
+                    x: 10
+                    y: 7
+                    width: lineCard.width - 20
+                    spacing: 2
+                    Row {
+                        spacing: 5
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: line.model.speakerLabel
+                            textFormat: Text.PlainText
+                            color: line.mine ? sheet.palette.royal : sheet.palette.textSecondary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(10.5)
+                            font.weight: Font.DemiBold
+                            Accessible.ignored: true
+                        }
+                        SymbolGlyph {
+                            objectName: "channel-call-line-uncertain-" + line.index
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: line.model.echoSuspect
+                            symbol: "exclamationmark.triangle.fill"
+                            pixelSize: 8
+                            color: sheet.palette.textTertiary
+                            ToolTip.visible: uncertainHover.hovered
+                            ToolTip.text: "Speaker attribution uncertain (speaker bleed)."
+                            HoverHandler { id: uncertainHover }
+                        }
+                    }
+                    Text {
+                        width: lineContent.width
+                        text: line.model.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: sheet.palette.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12.5)
+                        Accessible.ignored: true
+                    }
+                }
+            }
+        }
+
+        footer: Column {
+            id: foot
+            visible: !sheet.loading
+            width: list.width
+            height: visible ? implicitHeight : 0
+            topPadding: 16
+            bottomPadding: 20
+            spacing: 16
+
+            Column {
+                objectName: "channel-call-summary-section"
+                visible: (sheet.detail.summary || "") !== ""
+                x: 20
+                width: foot.width - 40
+                spacing: 8
+                ChannelCallDetailParts.SectionHeading { palette: sheet.palette; text: "SUMMARY" }
+                Text {
+                    objectName: "channel-call-summary"
+                    width: parent.width
+                    text: sheet.detail.summary || ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: sheet.palette.textPrimary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12.5)
+                }
+            }
+            Column {
+                objectName: "channel-call-note-section"
+                visible: (sheet.detail.note || "") !== ""
+                x: 20
+                width: foot.width - 40
+                spacing: 8
+                ChannelCallDetailParts.SectionHeading { palette: sheet.palette; text: "NOTE" }
+                Text {
+                    objectName: "channel-call-note"
+                    width: parent.width
+                    text: sheet.detail.note || ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: sheet.palette.textPrimary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(12.5)
+                }
+            }
+            Column {
+                id: performance
+                objectName: "channel-call-performance-section"
+                visible: (sheet.detail.performance || "") !== ""
+                x: 20
+                width: foot.width - 40
+                spacing: 10
+
+                Column {
+                    width: performance.width
+                    spacing: 8
+                    ChannelCallDetailParts.SectionHeading { palette: sheet.palette; text: "PERFORMANCE" }
+                    Text {
+                        objectName: "channel-call-performance"
+                        width: parent.width
+                        text: sheet.detail.performance || ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: sheet.palette.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12.5)
+                    }
+                }
+                Column {
+                    width: performance.width
+                    topPadding: 2
+                    spacing: 6
+
+                    Item {
+                        width: performance.width
+                        height: Math.max(24, caption.visible ? caption.implicitHeight : 0)
+
+                        // An admin chooses who may read the analysis.
+                        Row {
+                            id: visibilityGroup
+                            visible: sheet.detail.isAdmin === true
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 6
+                            SymbolGlyph {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "eye"
+                                pixelSize: 10
+                                color: sheet.palette.textTertiary
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Who can see this analysis"
+                                textFormat: Text.PlainText
+                                color: sheet.palette.textSecondary
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(11)
+                            }
+                            HubButton {
+                                id: visibilityMenuButton
+                                objectName: "channel-call-visibility-menu"
+                                anchors.verticalCenter: parent.verticalCenter
+                                height: 22
+                                leftPadding: 8
+                                rightPadding: 8
+                                accessibleName: "Who can see this analysis, " + (sheet.detail.visibilityLabel || "")
+                                background: Rectangle {
+                                    radius: height / 2
+                                    antialiasing: true
+                                    color: sheet.pillFill
+                                    border.width: 1
+                                    border.color: sheet.palette.cardHairline
+                                }
+                                contentItem: Row {
+                                    spacing: 4
+                                    Text {
+                                        objectName: "channel-call-visibility-choice"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: sheet.detail.visibilityLabel || ""
+                                        textFormat: Text.PlainText
+                                        maximumLineCount: 1
+                                        color: sheet.palette.textPrimary
+                                        font.family: GhostTheme.fontFamily
+                                        font.pointSize: GhostTheme.points(11)
+                                        font.weight: Font.DemiBold
+                                    }
+                                    SymbolGlyph {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        symbol: "chevron.up.chevron.down"
+                                        pixelSize: 8
+                                        color: sheet.palette.textTertiary
+                                    }
+                                }
+                                onClicked: visibilityMenu.popup(visibilityMenuButton, 0, visibilityMenuButton.height)
+
+                                Menu {
+                                    id: visibilityMenu
+                                    objectName: "channel-call-visibility-items"
+                                    Repeater {
+                                        model: [
+                                            { raw: "inherit", label: "Everyone who can see the call" },
+                                            { raw: "participants", label: "Participants only" },
+                                            { raw: "owner_admins", label: "Person + admins" },
+                                            { raw: "custom", label: "Custom people\u2026" }
+                                        ]
+                                        MenuItem {
+                                            required property var modelData
+                                            objectName: "channel-call-visibility-" + modelData.raw
+                                            text: modelData.label
+                                            onTriggered: {
+                                                if (!sheet.calls.detailOpen)
+                                                    return
+                                                if (modelData.raw === "custom")
+                                                    sheet.showCustomPicker = true
+                                                else
+                                                    sheet.calls.chooseVisibility(modelData.raw)
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
+                        // Everyone else reads who may.
+                        Row {
+                            id: caption
+                            objectName: "channel-call-visibility-caption"
+                            visible: sheet.detail.isAdmin !== true
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - (reanalyze.visible ? reanalyze.width + 8 : 0)
+                            spacing: 6
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: sheet.detail.visibilityCaption || ""
+                            SymbolGlyph {
+                                id: captionEye
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "eye"
+                                pixelSize: 10
+                                color: sheet.palette.textTertiary
+                            }
+                            Text {
+                                width: caption.width - captionEye.width - 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: sheet.detail.visibilityCaption || ""
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                color: sheet.palette.textTertiary
+                                font.family: GhostTheme.fontFamily
+                                font.pointSize: GhostTheme.points(11)
+                                Accessible.ignored: true
+                            }
+                        }
+
+                        HubButton {
+                            id: reanalyze
+                            readonly property bool busy: sheet.detail.reanalyzing === true
+                            objectName: "channel-call-reanalyze"
+                            visible: sheet.detail.canReanalyze === true
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            height: 24
+                            leftPadding: 10
+                            rightPadding: 10
+                            enabled: !busy
+                            accessibleName: busy ? "Analyzing\u2026" : "Reanalyze"
+                            background: Rectangle {
+                                radius: height / 2
+                                antialiasing: true
+                                color: GhostTheme.shade(sheet.palette.royal, reanalyze.busy ? 0 : 0.12)
+                                border.width: 1
+                                border.color: GhostTheme.shade(sheet.palette.royal, reanalyze.busy ? 0 : 0.35)
+                            }
+                            contentItem: Row {
+                                spacing: 4
+                                SymbolGlyph {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    symbol: "arrow.triangle.2.circlepath"
+                                    pixelSize: 10
+                                    weight: Font.DemiBold
+                                    color: reanalyze.busy ? sheet.palette.textTertiary : sheet.palette.royal
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: reanalyze.accessibleName
+                                    textFormat: Text.PlainText
+                                    color: reanalyze.busy ? sheet.palette.textTertiary : sheet.palette.royal
+                                    font.family: GhostTheme.fontFamily
+                                    font.pointSize: GhostTheme.points(11)
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                            onClicked: sheet.calls.reanalyzeOpen()
+                        }
+                    }
+                    Text {
+                        objectName: "channel-call-visibility-error"
+                        visible: (sheet.detail.visibilityError || "") !== ""
+                        width: performance.width
+                        text: sheet.detail.visibilityError || ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: sheet.amber
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(10.5)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "Visibility error: " + text
+                    }
+                }
+            }
+            Column {
+                objectName: "channel-call-sides"
+                x: 20
+                width: foot.width - 40
+                spacing: 8
+                ChannelCallDetailParts.SectionHeading { palette: sheet.palette; text: "SIDES" }
+                Repeater {
+                    model: sheet.sideRows
+                    ChannelCallDetailParts.SideRow {
+                        required property var model
+                        width: parent.width
+                        palette: sheet.palette
+                        member: model
+                    }
+                }
+            }
+        }
+    }
+
+    // The custom-viewers picker, made each time it is asked for with the analysis's viewers
+    // ticked, and gone when it closes.
+    property QtObject picker: null
+    onShowCustomPickerChanged: {
+        if (showCustomPicker && !picker) {
+            picker = pickerComponent.createObject(sheet.contentItem, { selection: calls.makeViewersSelection() })
+        } else if (!showCustomPicker && picker) {
+            picker.destroy()
+            picker = null
+        }
+    }
+    Component {
+        id: pickerComponent
+        ChannelCallVisibilityPeopleSheet {
+            palette: sheet.palette
+            amber: sheet.amber
+            onCloseRequested: sheet.showCustomPicker = false
+        }
+    }
+}
