@@ -34,6 +34,7 @@
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "Store/ModeCatalog.h"
 #include "Store/SettingsStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
 #include "Support/UserDefaults.h"
@@ -611,41 +612,37 @@ void DictationRoad::offerStrandedTakes(StrandedOffer when)
     if (!recordings_ || !takeAudio_) {
         return;
     }
-    executor_->spawn([store = recordings_, folder = takeAudio_, when, weak = weak_from_this(), mainQueue = mainQueue_](
-                         std::stop_token) {
-        std::vector<std::string> ids;
-        try {
-            if (when == StrandedOffer::atLaunch) {
-                DictationCoordinator::StrandedTakes::adoptKeptFiles(*store, *folder);
+    const Support::AsyncFlow flow(executor_, mainQueue_);
+    flow.runWeakly(
+        weak_from_this(),
+        [store = recordings_, folder = takeAudio_, when](std::stop_token) {
+            std::vector<std::string> ids;
+            try {
+                if (when == StrandedOffer::atLaunch) {
+                    DictationCoordinator::StrandedTakes::adoptKeptFiles(*store, *folder);
+                }
+                ids = DictationCoordinator::StrandedTakes::waiting(*store, *folder);
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle: saved takes could not be read: {}", error.what());
             }
-            ids = DictationCoordinator::StrandedTakes::waiting(*store, *folder);
-        } catch (const std::exception& error) {
-            Support::Log::error("Corvelle: saved takes could not be read: {}", error.what());
-        }
-        if (ids.empty()) {
-            return;
-        }
-        mainQueue->post([weak, ids]() mutable {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
+            return ids;
+        },
+        [](DictationRoad& self, std::vector<std::string> ids) {
             // A take still on its way to its text is not stranded.
-            if (self->coordinator_) {
-                std::erase_if(ids, [&](const std::string& id) { return self->coordinator_->isFinishing(id); });
+            if (self.coordinator_) {
+                std::erase_if(ids, [&](const std::string& id) { return self.coordinator_->isFinishing(id); });
             }
             if (ids.empty()) {
                 return;
             }
             Support::Log::info("Corvelle dictation stranded takes count={}", ids.size());
-            self->lastStrandedOffer_ = ids;
-            self->notify(strandedNotice(ids.size()), "exclamationmark.icloud", [weak, ids] {
+            self.lastStrandedOffer_ = ids;
+            self.notify(strandedNotice(ids.size()), "exclamationmark.icloud", [weak = self.weak_from_this(), ids] {
                 if (const auto strong = weak.lock()) {
                     strong->retryTakes(ids);
                 }
             });
         });
-    });
 }
 
 void DictationRoad::runDebugProbe(const std::string& probe)

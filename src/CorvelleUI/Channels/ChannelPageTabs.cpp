@@ -2,8 +2,6 @@
 
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 
-#include <QQmlEngine>
-
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
 #include "CorvelleUI/Channels/Dashboard/ChannelDashboardViewModel.h"
@@ -301,10 +299,8 @@ std::shared_ptr<ChannelSettingsViewModel> ChannelPageViewModel::settingsViewMode
 
 QObject* ChannelPageViewModel::settingsModelObject()
 {
-    auto* model = settingsViewModel().get();
-    // The page keeps the model; the view only borrows it.
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
-    return model;
+    // A property's object stays the page's: QML never takes ownership of what a property reads.
+    return settingsViewModel().get();
 }
 
 } // namespace CorvelleUI
