@@ -191,8 +191,10 @@ void ChannelsArea::followAccount(Support::Observable<CorvelleUI::AccountModel::P
 
 void ChannelsArea::hubShown(bool signedIn)
 {
-    if (viewModel_) {
-        viewModel_->loadIfNeeded(signedIn);
+    // Each time, not only the first: channels joined, left, renamed or deleted from another
+    // member's program show when the hub comes forward.
+    if (viewModel_ && signedIn) {
+        viewModel_->load();
     }
 }
 

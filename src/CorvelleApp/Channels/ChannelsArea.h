@@ -86,7 +86,7 @@ public:
     void signedInChanged(bool signedIn);
     // Follows the account's phase: each change of the signed-in state after the current one.
     void followAccount(Support::Observable<CorvelleUI::AccountModel::Phase>& phase);
-    // The hub is shown: a signed-in user's list loads once.
+    // The hub is shown or brought forward: a signed-in user's list loads again.
     void hubShown(bool signedIn);
 
     // The realtime service's own base address when the setting "backend.realtimeURL" names one

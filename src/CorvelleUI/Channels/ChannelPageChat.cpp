@@ -157,6 +157,7 @@ void ChannelPageViewModel::sendMessage()
         },
         [this, temporaryID, text, tokens = std::move(tokens), asksZibbo](Outcome<ChannelMessage> posted) mutable {
             if (!posted.ok()) {
+                noteRefusal(posted.error);
                 messageModel_->removeID(temporaryID);
                 setMessageDraft(text);
                 mentionTokens_ = std::move(tokens);

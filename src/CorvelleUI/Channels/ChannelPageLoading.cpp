@@ -127,6 +127,7 @@ void ChannelPageViewModel::reloadMembers(std::shared_ptr<ChannelPageViewModel> s
         },
         [this, self, settings](Outcome<std::vector<ChannelMember>> listed) mutable {
             if (!listed.ok()) {
+                noteRefusal(listed.error);
                 setPhase(ChannelsLoadPhase::failed);
                 finishReload();
                 return;
@@ -167,6 +168,7 @@ void ChannelPageViewModel::reloadMessagesAndTasks(std::shared_ptr<ChannelPageVie
         },
         [this, self, settings](Outcome<std::vector<ChannelMessage>> listed) mutable {
             if (!listed.ok()) {
+                noteRefusal(listed.error);
                 setPhase(ChannelsLoadPhase::failed);
                 finishReload();
                 return;
@@ -183,6 +185,7 @@ void ChannelPageViewModel::reloadMessagesAndTasks(std::shared_ptr<ChannelPageVie
                 },
                 [this, self, settings](Outcome<std::vector<ChannelTask>> listed) mutable {
                     if (!listed.ok()) {
+                        noteRefusal(listed.error);
                         setPhase(ChannelsLoadPhase::failed);
                         finishReload();
                         return;
@@ -223,6 +226,12 @@ void ChannelPageViewModel::refresh()
             return fetched;
         },
         [this](Fetched fetched) {
+            // One refusal is enough to reload the list.
+            for (const auto& failure : { fetched.members.error, fetched.messages.error, fetched.tasks.error }) {
+                if (noteRefusal(failure)) {
+                    break;
+                }
+            }
             if (fetched.members.ok()) {
                 members_ = std::move(*fetched.members.value);
                 Q_EMIT membersChanged();

@@ -46,14 +46,11 @@ std::string ChannelPageShell::SubTabButton::accessibleName() const
 }
 
 std::vector<ChannelPageShell::SubTabButton> ChannelPageShell::subTabButtons(
-    ChannelSubTab selected, bool canManage, bool canSeeDashboard, bool overviewDirty)
+    ChannelSubTab selected, bool canSeeDashboard, bool overviewDirty)
 {
     std::vector<SubTabButton> buttons;
     for (const auto& entry : channelPageShellTabs) {
         if (entry.tab == ChannelSubTab::dashboard && !canSeeDashboard) {
-            continue;
-        }
-        if (entry.tab == ChannelSubTab::settings && !canManage) {
             continue;
         }
         buttons.push_back({ .title = entry.title,
@@ -64,15 +61,13 @@ std::vector<ChannelPageShell::SubTabButton> ChannelPageShell::subTabButtons(
     return buttons;
 }
 
-std::string ChannelPageShell::content(ChannelSubTab tab, bool canManage, bool canSeeDashboard)
+std::string ChannelPageShell::content(ChannelSubTab tab, bool canSeeDashboard)
 {
     switch (tab) {
     case ChannelSubTab::notes:
         return "chat";
     case ChannelSubTab::dashboard:
         return canSeeDashboard ? "dashboard" : "chat";
-    case ChannelSubTab::settings:
-        return canManage ? "settings" : "chat";
     default:
         return toString(tab);
     }
@@ -146,8 +141,7 @@ void ChannelPageShell::pageStateChanged()
 {
     QStringList tabs;
     if (page_) {
-        for (const auto& button :
-            subTabButtons(page_->subTab(), page_->canManage(), page_->canSeeDashboard(), page_->overviewDirty())) {
+        for (const auto& button : subTabButtons(page_->subTab(), page_->canSeeDashboard(), page_->overviewDirty())) {
             tabs.append(QString::fromStdString(toString(button.tab)));
         }
     }
@@ -236,8 +230,7 @@ QVariantList ChannelPageShell::subTabButtonList() const
     if (!page_) {
         return list;
     }
-    for (const auto& button :
-        subTabButtons(page_->subTab(), page_->canManage(), page_->canSeeDashboard(), page_->overviewDirty())) {
+    for (const auto& button : subTabButtons(page_->subTab(), page_->canSeeDashboard(), page_->overviewDirty())) {
         list.append(QVariantMap { { QStringLiteral("title"), QString::fromStdString(button.title) },
             { QStringLiteral("tab"), QString::fromStdString(toString(button.tab)) },
             { QStringLiteral("text"), QString::fromStdString(button.text()) },
@@ -252,7 +245,7 @@ QString ChannelPageShell::contentText() const
     if (!page_) {
         return {};
     }
-    return QString::fromStdString(content(page_->subTab(), page_->canManage(), page_->canSeeDashboard()));
+    return QString::fromStdString(content(page_->subTab(), page_->canSeeDashboard()));
 }
 
 QString ChannelPageShell::channelLabel() const

@@ -84,11 +84,11 @@ public:
     };
 
     // The bar's buttons in the bar's order: Dashboard only while the dashboard is open to the
-    // user, Settings only for a manager; none selected when the sub-tab's button is hidden.
-    static std::vector<SubTabButton> subTabButtons(
-        ChannelSubTab selected, bool canManage, bool canSeeDashboard, bool overviewDirty);
+    // user; none selected when the sub-tab's button is hidden. Settings is every member's: a
+    // member who cannot manage the channel sees it read-only.
+    static std::vector<SubTabButton> subTabButtons(ChannelSubTab selected, bool canSeeDashboard, bool overviewDirty);
     // The content for a sub-tab, the rules applied again however the sub-tab was set.
-    static std::string content(ChannelSubTab tab, bool canManage, bool canSeeDashboard);
+    static std::string content(ChannelSubTab tab, bool canSeeDashboard);
     static const std::vector<WelcomeStep>& welcomeStepTable();
     static std::vector<Avatar> avatarsOf(
         const std::vector<ChannelMemberDisplay>& members, const std::optional<std::string>& myUserID);

@@ -41,6 +41,26 @@ void ChannelPageViewModel::channelWasChanged(const Channel& channel)
     }
 }
 
+bool ChannelPageViewModel::noteRefusal(const std::exception_ptr& failure)
+{
+    if (!failure) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ChannelsKit::ChannelsError& error) {
+        if (error.kind() != ChannelsKit::ChannelsError::Kind::forbidden) {
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+    if (onRefused) {
+        onRefused();
+    }
+    return true;
+}
+
 void ChannelPageViewModel::membersWereChanged(std::vector<ChannelMember> members)
 {
     members_ = std::move(members);

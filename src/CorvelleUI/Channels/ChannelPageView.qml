@@ -28,7 +28,7 @@ Item {
     Component { id: tasksContent; ChannelTabPlaceholder { palette: view.palette } }
     Component { id: dashboardContent; ChannelTabPlaceholder { palette: view.palette } }
     Component { id: reportsContent; ChannelTabPlaceholder { palette: view.palette } }
-    Component { id: settingsContent; ChannelTabPlaceholder { palette: view.palette } }
+    Component { id: settingsContent; ChannelSettingsView { colors: view.palette; settings: pageShell.settingsModel } }
 
     Item {
         id: frame

@@ -111,6 +111,10 @@ public:
     std::function<void(const std::string& channelID, int count)> onUnseenCountChanged;
     std::function<void(const ChannelsKit::Channel&)> onChannelChanged;
     std::function<void()> onChannelDeleted;
+    // The backend refused one of the page's requests as `forbidden`: the user was removed from
+    // the channel, or it was deleted. The list reloads, and the page gives way once the channel
+    // is no longer listed.
+    std::function<void()> onRefused;
 
     // --- State -----------------------------------------------------------------------------
     const ChannelsKit::Channel& channel() const { return channel_; }
@@ -374,6 +378,8 @@ private:
 
     // The tab models' view of the page.
     void channelWasChanged(const ChannelsKit::Channel& channel);
+    // Tells the list when a request's failure was the backend's `forbidden`; true when it was.
+    bool noteRefusal(const std::exception_ptr& failure);
     void membersWereChanged(std::vector<ChannelsKit::ChannelMember> members);
     void setOverviewDirty(bool dirty);
     std::optional<ChannelMemberDisplay> strictMemberDisplay(const std::string& userID) const;

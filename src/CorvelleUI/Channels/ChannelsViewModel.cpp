@@ -79,7 +79,31 @@ void ChannelsViewModel::setChannels(std::vector<Channel> channels)
 {
     channels_ = std::move(channels);
     publishRows();
+    // The hub leaves the page of a channel no longer listed here, before the page goes.
     Q_EMIT channelsChanged();
+    retireUnlistedPages();
+}
+
+void ChannelsViewModel::retireUnlistedPages()
+{
+    std::vector<std::shared_ptr<ChannelPageViewModel>> retired;
+    for (auto found = pages_.begin(); found != pages_.end();) {
+        if (channelWithID(found->first)) {
+            ++found;
+            continue;
+        }
+        found->second->stopRealtime();
+        retired.push_back(std::move(found->second));
+        found = pages_.erase(found);
+    }
+    if (retired.empty()) {
+        return;
+    }
+    // Released on a later turn: a view may still be reading the page, or a callback of one of
+    // its tab models may be on the stack.
+    if (runtime_.mainQueue) {
+        runtime_.mainQueue->post([retired = std::move(retired)] {});
+    }
 }
 
 void ChannelsViewModel::setPhase(ChannelsLoadPhase phase)
@@ -285,7 +309,11 @@ std::shared_ptr<ChannelPageViewModel> ChannelsViewModel::pageViewModel(const Cha
         auto channels = self->channels_;
         std::erase_if(channels, [&](const Channel& listed) { return listed.id == id; });
         self->setChannels(std::move(channels));
-        self->pages_.erase(id);
+    };
+    page->onRefused = [weak] {
+        if (const auto self = weak.lock()) {
+            self->load();
+        }
     };
     pages_[channel.id] = page;
     return page;

@@ -68,7 +68,8 @@ public:
     void reset();
     Q_INVOKABLE void createChannel();
     std::optional<ChannelsKit::Channel> channelWithID(const std::string& id) const;
-    // The same instance for the same channel id until a reset or the channel's deletion.
+    // The same instance for the same channel id until a reset, or until the channel is no longer
+    // listed (its deletion, or a reload without it).
     std::shared_ptr<ChannelPageViewModel> pageViewModel(const ChannelsKit::Channel& channel);
     Q_INVOKABLE int unseenMentionCount(const QString& channelID) const;
     // The listed channel's name; empty when the list holds no such channel.
@@ -103,6 +104,8 @@ private:
     void publishRows();
 
     void setChannels(std::vector<ChannelsKit::Channel> channels);
+    // Drops the pages of channels the list no longer holds; each goes on a later turn.
+    void retireUnlistedPages();
     void setPhase(ChannelsLoadPhase phase);
     void setIsCreating(bool creating);
     void setCreateError(std::optional<std::string> error);

@@ -22,77 +22,72 @@ std::vector<std::string> titlesOf(const std::vector<ChannelPageShell::SubTabButt
 
 } // namespace
 
-TEST(ChannelPageShell, ShowsSixSevenOrEightTabsInTheBarsOrderByRoleAndDashboardPolicy)
+TEST(ChannelPageShell, ShowsSevenOrEightTabsInTheBarsOrderWithSettingsForEveryMember)
 {
-    const std::vector<std::string> six { "Overview", "Agenda", "Calls", "Tasks", "Chat", "Reports" };
-    const std::vector<std::string> seven { "Overview", "Agenda", "Calls", "Tasks", "Chat", "Dashboard", "Reports" };
+    const std::vector<std::string> seven { "Overview", "Agenda", "Calls", "Tasks", "Chat", "Reports", "Settings" };
     const std::vector<std::string> eight { "Overview", "Agenda", "Calls", "Tasks", "Chat", "Dashboard", "Reports",
         "Settings" };
     struct Case {
         const char* name;
-        bool canManage;
         bool canSeeDashboard;
         std::vector<std::string> titles;
     };
-    for (const Case& c : { Case { "member, closed dashboard", false, false, six },
-             Case { "member, open dashboard", false, true, seven }, Case { "manager", true, true, eight } }) {
-        EXPECT_EQ(titlesOf(ChannelPageShell::subTabButtons(ChannelSubTab::overview, c.canManage, c.canSeeDashboard, false)),
-            c.titles)
+    for (const Case& c : { Case { "closed dashboard", false, seven }, Case { "open dashboard", true, eight } }) {
+        EXPECT_EQ(
+            titlesOf(ChannelPageShell::subTabButtons(ChannelSubTab::overview, c.canSeeDashboard, false)), c.titles)
             << c.name;
     }
 }
 
 TEST(ChannelPageShell, SelectsOnlyTheCurrentTabAndNoneWhenItsButtonIsHidden)
 {
-    const auto chat = ChannelPageShell::subTabButtons(ChannelSubTab::notes, false, false, false);
-    ASSERT_EQ(chat.size(), 6U);
-    for (const auto& button : chat) {
-        EXPECT_EQ(button.selected, button.tab == ChannelSubTab::notes) << button.title;
-    }
-    for (const auto tab : { ChannelSubTab::settings, ChannelSubTab::dashboard }) {
-        for (const auto& button : ChannelPageShell::subTabButtons(tab, false, false, false)) {
-            EXPECT_FALSE(button.selected) << button.title;
+    for (const auto tab : { ChannelSubTab::notes, ChannelSubTab::settings }) {
+        const auto buttons = ChannelPageShell::subTabButtons(tab, false, false);
+        ASSERT_EQ(buttons.size(), 7U);
+        for (const auto& button : buttons) {
+            EXPECT_EQ(button.selected, button.tab == tab) << CorvelleUI::toString(tab) << ": " << button.title;
         }
+    }
+    for (const auto& button : ChannelPageShell::subTabButtons(ChannelSubTab::dashboard, false, false)) {
+        EXPECT_FALSE(button.selected) << button.title;
     }
 }
 
 TEST(ChannelPageShell, MarksOnlyOverviewWhileThePageHasUnsavedEdits)
 {
-    const auto buttons = ChannelPageShell::subTabButtons(ChannelSubTab::agenda, true, true, true);
+    const auto buttons = ChannelPageShell::subTabButtons(ChannelSubTab::agenda, true, true);
     EXPECT_EQ(buttons.front().text(), "Overview \u2022");
     EXPECT_EQ(buttons.front().accessibleName(), "Overview, unsaved changes");
     for (std::size_t index = 1; index < buttons.size(); ++index) {
         EXPECT_EQ(buttons[index].text(), buttons[index].title);
         EXPECT_EQ(buttons[index].accessibleName(), buttons[index].title);
     }
-    const auto clean = ChannelPageShell::subTabButtons(ChannelSubTab::agenda, true, true, false);
+    const auto clean = ChannelPageShell::subTabButtons(ChannelSubTab::agenda, true, false);
     EXPECT_EQ(clean.front().text(), "Overview");
     EXPECT_EQ(clean.front().accessibleName(), "Overview");
 }
 
-TEST(ChannelPageShell, ShowsTheChatCardForATabTheUserMayNotOpenHoweverItWasSet)
+TEST(ChannelPageShell, ShowsTheChatCardForAClosedDashboardHoweverItWasSetAndSettingsToEveryone)
 {
     struct Case {
         ChannelSubTab tab;
-        bool canManage;
         bool canSeeDashboard;
         std::string content;
     };
     for (const Case& c : {
-             Case { ChannelSubTab::dashboard, false, false, "chat" },
-             Case { ChannelSubTab::dashboard, false, true, "dashboard" },
-             Case { ChannelSubTab::dashboard, true, true, "dashboard" },
-             Case { ChannelSubTab::settings, false, true, "chat" },
-             Case { ChannelSubTab::settings, true, true, "settings" },
-             Case { ChannelSubTab::notes, false, false, "chat" },
-             Case { ChannelSubTab::overview, false, false, "overview" },
-             Case { ChannelSubTab::agenda, false, false, "agenda" },
-             Case { ChannelSubTab::calls, false, false, "calls" },
-             Case { ChannelSubTab::tasks, false, false, "tasks" },
-             Case { ChannelSubTab::reports, false, false, "reports" },
+             Case { ChannelSubTab::dashboard, false, "chat" },
+             Case { ChannelSubTab::dashboard, true, "dashboard" },
+             Case { ChannelSubTab::settings, false, "settings" },
+             Case { ChannelSubTab::settings, true, "settings" },
+             Case { ChannelSubTab::notes, false, "chat" },
+             Case { ChannelSubTab::overview, false, "overview" },
+             Case { ChannelSubTab::agenda, false, "agenda" },
+             Case { ChannelSubTab::calls, false, "calls" },
+             Case { ChannelSubTab::tasks, false, "tasks" },
+             Case { ChannelSubTab::reports, false, "reports" },
          }) {
-        EXPECT_EQ(ChannelPageShell::content(c.tab, c.canManage, c.canSeeDashboard), c.content)
-            << CorvelleUI::toString(c.tab) << " manage=" << c.canManage << " dashboard=" << c.canSeeDashboard;
+        EXPECT_EQ(ChannelPageShell::content(c.tab, c.canSeeDashboard), c.content)
+            << CorvelleUI::toString(c.tab) << " dashboard=" << c.canSeeDashboard;
     }
 }
 

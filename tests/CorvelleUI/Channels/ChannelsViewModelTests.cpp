@@ -1,5 +1,7 @@
 // The channel list: loading, creating, the page cache and the counts the pages report.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -160,6 +162,70 @@ TEST(ChannelsViewModel, APagesCountsRenamesAndDeletionsReachTheList)
     f.list->signedInChanged(false);
     EXPECT_TRUE(f.list->channels().empty());
     EXPECT_TRUE(f.list->unseenMentionCounts().empty());
+}
+
+TEST(ChannelsViewModel, APageRefusedAsForbiddenReloadsTheListAndGoesOnlyOnALaterTurn)
+{
+    using Kind = ChannelsError::Kind;
+    struct Case {
+        const char* name;
+        ChannelsError error;
+        bool reloads;
+    };
+    for (const Case& c : { Case { "forbidden", ChannelsError(Kind::forbidden), true },
+             Case { "only admins", ChannelsError(Kind::onlyAdmins), false },
+             Case { "network", ChannelsError(Kind::network), false },
+             Case { "server", ChannelsError::server("boom"), false } }) {
+        ListFixture f;
+        f.list->load();
+        f.settle();
+        std::weak_ptr<CorvelleUI::ChannelPageViewModel> weak = f.list->pageViewModel(f.list->channels()[0]);
+        // The user was removed from #design meanwhile: the backend no longer lists it.
+        f.service->channels.erase(f.service->channels.begin());
+        f.service->failures["postMessageWithMentions:hello"] = std::make_exception_ptr(c.error);
+        f.service->takeCalls();
+        bool aliveWhenTheListChanged = false;
+        QObject::connect(
+            f.list.get(), &ChannelsViewModel::channelsChanged, [&] { aliveWhenTheListChanged = !weak.expired(); });
+        {
+            const auto page = weak.lock();
+            ASSERT_TRUE(page) << c.name;
+            page->setMessageDraft("hello");
+            page->sendMessage();
+        }
+        f.settle();
+        const auto calls = f.service->takeCalls();
+        const bool listed = std::find(calls.begin(), calls.end(), "listChannels") != calls.end();
+        EXPECT_EQ(listed, c.reloads) << c.name;
+        if (c.reloads) {
+            ASSERT_EQ(f.list->channels().size(), 1u);
+            EXPECT_EQ(f.list->channels()[0].id, "c2");
+            EXPECT_TRUE(aliveWhenTheListChanged) << "the page outlives the list's announcement";
+            EXPECT_TRUE(weak.expired()) << "and goes on the next turn";
+        } else {
+            EXPECT_EQ(f.list->channels().size(), 2u) << c.name;
+            EXPECT_FALSE(weak.expired()) << c.name;
+            EXPECT_EQ(weak.lock()->messageDraft(), "hello") << c.name << ": the text is given back";
+        }
+    }
+}
+
+TEST(ChannelsViewModel, AReloadWithoutAChannelDropsItsPageSoARejoinStartsAFreshOne)
+{
+    ListFixture f;
+    f.list->load();
+    f.settle();
+    const auto first = f.list->pageViewModel(f.list->channels()[0]);
+    const auto kept = f.list->pageViewModel(f.list->channels()[1]);
+    const auto listed = f.service->channels;
+    f.service->channels = { listed[1] };
+    f.list->load();
+    f.settle();
+    f.service->channels = listed;
+    f.list->load();
+    f.settle();
+    EXPECT_NE(f.list->pageViewModel(f.list->channels()[0]), first) << "a channel left and joined again loads anew";
+    EXPECT_EQ(f.list->pageViewModel(f.list->channels()[1]), kept) << "a channel listed throughout keeps its page";
 }
 
 TEST(ChannelsViewModel, TheSidebarsRowsChangeByTheRowNeverByAReset)

@@ -20,12 +20,13 @@ Item {
         { raw: "reports", title: "Reports", symbol: "doc.text.magnifyingglass" },
         { raw: "dangerZone", title: "Danger zone", symbol: "exclamationmark.triangle" }
     ]
-    // ChannelsLoadPhase: idle, loading, loaded, failed.
-    readonly property bool failed: settings.phase === 3
+    // ChannelsLoadPhase: idle, loading, loaded, failed. The model is gone (null) for the moment
+    // between its page's end and this view's.
+    readonly property bool failed: settings !== null && settings.phase === 3
     objectName: "channel-settings"
 
     function loadIfNeeded() {
-        if (visible && !settings.hasLoaded)
+        if (visible && settings !== null && !settings.hasLoaded)
             settings.load()
     }
     Component.onCompleted: loadIfNeeded()
@@ -150,6 +151,7 @@ Item {
                 Item { width: 1; height: 12 }
                 Loader {
                     width: pane.width
+                    active: view.settings !== null
                     sourceComponent: {
                         switch (view.section) {
                         case "invites": return invitesPane

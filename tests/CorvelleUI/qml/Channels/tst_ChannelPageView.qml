@@ -66,16 +66,15 @@ Item {
 
         function test_theTabsFollowTheRoleAndTheDashboardPolicy_data() {
             var all = ["Overview", "Agenda", "Calls", "Tasks", "Chat", "Dashboard", "Reports", "Settings"]
-            var withoutSettings = ["Overview", "Agenda", "Calls", "Tasks", "Chat", "Dashboard", "Reports"]
-            var six = ["Overview", "Agenda", "Calls", "Tasks", "Chat", "Reports"]
+            var closed = ["Overview", "Agenda", "Calls", "Tasks", "Chat", "Reports", "Settings"]
             return [
                 { tag: "owner, policy none", role: "owner", policy: "none", tabs: all },
                 { tag: "admin, policy none", role: "admin", policy: "none", tabs: all },
-                { tag: "member, policy none", role: "member", policy: "none", tabs: six },
-                { tag: "member, policy all", role: "member", policy: "all", tabs: withoutSettings },
-                { tag: "member, empty policy", role: "member", policy: "", tabs: withoutSettings },
-                { tag: "member, policy None", role: "member", policy: "None", tabs: withoutSettings },
-                { tag: "not among the members", role: "", policy: "none", tabs: six },
+                { tag: "member, policy none", role: "member", policy: "none", tabs: closed },
+                { tag: "member, policy all", role: "member", policy: "all", tabs: all },
+                { tag: "member, empty policy", role: "member", policy: "", tabs: all },
+                { tag: "member, policy None", role: "member", policy: "None", tabs: all },
+                { tag: "not among the members", role: "", policy: "none", tabs: closed },
             ]
         }
         function test_theTabsFollowTheRoleAndTheDashboardPolicy(data) {
@@ -113,7 +112,7 @@ Item {
             return [
                 { tag: "member on a closed dashboard", role: "member", policy: "none", tab: "dashboard", content: "chat" },
                 { tag: "member on an open dashboard", role: "member", policy: "", tab: "dashboard", content: "dashboard" },
-                { tag: "member on settings", role: "member", policy: "all", tab: "settings", content: "chat" },
+                { tag: "member on settings", role: "member", policy: "all", tab: "settings", content: "settings" },
                 { tag: "admin on settings", role: "admin", policy: "none", tab: "settings", content: "settings" },
                 { tag: "owner on a closed dashboard", role: "owner", policy: "none", tab: "dashboard", content: "dashboard" },
                 { tag: "the chat", role: "member", policy: "none", tab: "notes", content: "chat" },
@@ -132,7 +131,7 @@ Item {
         }
 
         function test_tabsStillToComeSayTheyAreOnTheirWay_data() {
-            return ["agenda", "tasks", "reports", "settings", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
+            return ["agenda", "tasks", "reports", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
         }
         function test_tabsStillToComeSayTheyAreOnTheirWay(data) {
             var made = make({ members: [["u-ana", "owner"]] })
@@ -155,6 +154,45 @@ Item {
             tryVerify(function() { return schedule !== null && schedule.visible })
             clickCentre(schedule)
             compare(made.page.subTab, "agenda")
+        }
+
+        function test_theSettingsTabShowsThePagesSettingsReadOnlyToAPlainMember_data() {
+            return [
+                { tag: "owner", role: "owner", manages: true, night: false },
+                { tag: "admin", role: "admin", manages: true, night: true },
+                { tag: "member", role: "member", manages: false, night: false },
+                { tag: "member at night", role: "member", manages: false, night: true },
+            ]
+        }
+        function test_theSettingsTabShowsThePagesSettingsReadOnlyToAPlainMember(data) {
+            var palette = data.night ? HubPalettes.night : HubPalettes.day
+            backdrop.color = palette.pageWash
+            var made = make({ members: [["u-ben", "owner"], ["u-ana", data.role]], policy: "all" }, palette)
+            clickCentre(findChild(made.view, "channel-subtab-settings"))
+            var content = findChild(made.view, "channel-content")
+            tryVerify(function() { return content.item !== null && content.item.objectName === "channel-settings" })
+            compare(content.item.settings, made.view.shell.settingsModel)
+            compare(findChild(content.item, "channel-tab-placeholder"), null)
+            tryCompare(content.item.settings, "hasLoaded", true, 5000)
+            compare(content.item.settings.canManage, data.manages)
+            compare(content.item.section, "members")
+            var shown = findChild(content.item, "channel-member-u-ana")
+            verify(shown)
+            compare(shown.Accessible.name, "ana@example.com, " + (data.role === "owner" ? "Owner" : data.role === "admin" ? "Admin" : "Member"))
+            shoot(made.view, "settings-" + data.role + (data.night ? "-night" : "-day"))
+            clickCentre(findChild(content.item, "channel-settings-rail-dangerZone"))
+            var rename = findChild(content.item, "channel-rename-field")
+            verify(rename)
+            compare(rename.readOnly, !data.manages)
+            compare(findChild(content.item, "channel-delete-open").enabled, data.role === "owner", "only an owner deletes")
+            clickCentre(findChild(content.item, "channel-settings-rail-invites"))
+            compare(findChild(content.item, "channel-invite-email").enabled, data.manages)
+            // Leaving the tab and coming back keeps the model and its section's state.
+            var model = content.item.settings
+            clickCentre(findChild(made.view, "channel-subtab-notes"))
+            clickCentre(findChild(made.view, "channel-subtab-settings"))
+            tryVerify(function() { return content.item !== null && content.item.objectName === "channel-settings" })
+            compare(content.item.settings, model)
         }
 
         function test_theChatTabShowsTheChatOverThePage() {

@@ -32,7 +32,8 @@ Item {
             ["dangerZone", "Danger zone", "DANGER ZONE"]
         ]
 
-        function cleanup() {
+        // The models of the case before go once its views have gone.
+        function init() {
             channelSettingsFixtures.reset()
         }
         function make(role, content, dark) {
@@ -144,6 +145,52 @@ Item {
             verify(!child(made.view, "channel-rename-save").enabled)
             verify(!child(made.view, "channel-delete-open").enabled)
             shoot(made.view, "danger-member-day")
+        }
+
+        function test_everySectionByRoleDayAndNight_data() {
+            var cases = []
+            var roles = ["owner", "admin", "member"]
+            for (var r = 0; r < roles.length; ++r) {
+                for (var night = 0; night < 2; ++night)
+                    cases.push({ tag: roles[r] + (night ? " night" : " day"), role: roles[r], night: night === 1 })
+            }
+            return cases
+        }
+        function test_everySectionByRoleDayAndNight(data) {
+            var made = make(data.role, "full", data.night)
+            var manages = data.role !== "member"
+            for (var i = 0; i < railRows.length; ++i) {
+                open(made, railRows[i][0])
+                compare(child(made.view, "channel-settings-header").text, railRows[i][2])
+                shoot(made.view, railRows[i][0] + "-" + data.role + (data.night ? "-night" : "-day"))
+            }
+            // What the role may touch, section by section.
+            open(made, "members")
+            compare(child(made.view, "channel-member-remove-u-cy").visible, manages)
+            compare(child(made.view, "channel-member-promote-u-cy").visible, data.role === "owner")
+            open(made, "invites")
+            compare(child(made.view, "channel-invite-email").enabled, manages)
+            compare(child(made.view, "channel-invite-button").enabled, manages)
+            open(made, "policies")
+            compare(child(made.view, "policy-default-visibility").enabled, manages)
+            compare(child(made.view, "policy-dashboard").enabled, manages)
+            open(made, "dangerZone")
+            compare(child(made.view, "channel-rename-field").readOnly, !manages)
+            made.model.renameDraft = "design-team"
+            compare(child(made.view, "channel-rename-save").enabled, manages)
+            compare(child(made.view, "channel-delete-open").enabled, data.role === "owner")
+        }
+
+        function test_theFailureCardByDayAndNight_data() {
+            return [{ tag: "day", night: false }, { tag: "night", night: true }]
+        }
+        function test_theFailureCardByDayAndNight(data) {
+            var made = make("member", "failing", data.night)
+            tryCompare(made.model, "phase", 3, 5000)
+            var retry = child(made.view, "channel-settings-retry")
+            verify(retry.visible)
+            verify(!child(made.view, "channel-settings-rail").visible, "the card replaces the sections")
+            shoot(made.view, "failed-" + data.tag)
         }
 
         function test_policiesAreSavedOnlyWhileTheyDifferAndThenSayso() {
