@@ -12,104 +12,104 @@ namespace CorvelleUI {
 
 namespace OnboardingEffects {
 
-double typewriterDelay(std::size_t shown, std::size_t count)
-{
-    if (shown == 0) {
-        return 0.15;
+    double typewriterDelay(std::size_t shown, std::size_t count)
+    {
+        if (shown == 0) {
+            return 0.15;
+        }
+        return std::max(1.4 / static_cast<double>(std::max<std::size_t>(count, 1)), 0.02);
     }
-    return std::max(1.4 / static_cast<double>(std::max<std::size_t>(count, 1)), 0.02);
-}
 
-std::vector<double> typewriterSchedule(const std::string& text)
-{
-    const auto count = Support::Text::graphemeCount(text);
-    std::vector<double> delays;
-    delays.reserve(count);
-    for (std::size_t shown = 0; shown < count; ++shown) {
-        delays.push_back(typewriterDelay(shown, count));
+    std::vector<double> typewriterSchedule(const std::string& text)
+    {
+        const auto count = Support::Text::graphemeCount(text);
+        std::vector<double> delays;
+        delays.reserve(count);
+        for (std::size_t shown = 0; shown < count; ++shown) {
+            delays.push_back(typewriterDelay(shown, count));
+        }
+        return delays;
     }
-    return delays;
-}
 
-std::string typewriterPrefix(const std::string& text, std::size_t shown)
-{
-    return Support::Text::graphemeSlice(text, 0, shown);
-}
+    std::string typewriterPrefix(const std::string& text, std::size_t shown)
+    {
+        return Support::Text::graphemeSlice(text, 0, shown);
+    }
 
-PlaceholderState placeholderStep(PlaceholderState state, const std::vector<std::string>& names)
-{
-    if (names.empty()) {
+    PlaceholderState placeholderStep(PlaceholderState state, const std::vector<std::string>& names)
+    {
+        if (names.empty()) {
+            return state;
+        }
+        const auto count = names.size();
+        const auto& current = names[state.nameIdx % count];
+        if (state.deleting) {
+            if (state.charIdx < 1) {
+                state.deleting = false;
+                state.nameIdx = (state.nameIdx + 1) % count;
+            } else {
+                --state.charIdx;
+            }
+        } else if (state.charIdx >= Support::Text::graphemeCount(current)) {
+            ++state.holdTicks;
+            if (state.holdTicks >= placeholderHoldTicks) {
+                state.deleting = true;
+                state.holdTicks = 0;
+            }
+        } else {
+            ++state.charIdx;
+        }
+        state.display = Support::Text::graphemeSlice(names[state.nameIdx % count], 0, state.charIdx);
         return state;
     }
-    const auto count = names.size();
-    const auto& current = names[state.nameIdx % count];
-    if (state.deleting) {
-        if (state.charIdx < 1) {
-            state.deleting = false;
-            state.nameIdx = (state.nameIdx + 1) % count;
-        } else {
-            --state.charIdx;
-        }
-    } else if (state.charIdx >= Support::Text::graphemeCount(current)) {
-        ++state.holdTicks;
-        if (state.holdTicks >= placeholderHoldTicks) {
-            state.deleting = true;
-            state.holdTicks = 0;
-        }
-    } else {
-        ++state.charIdx;
-    }
-    state.display = Support::Text::graphemeSlice(names[state.nameIdx % count], 0, state.charIdx);
-    return state;
-}
 
-const std::array<ConfettiShard, 18>& confettiShards()
-{
-    static const auto shards = [] {
-        std::array<ConfettiShard, 18> table {};
-        for (int i = 0; i < 18; ++i) {
-            table[static_cast<std::size_t>(i)] = ConfettiShard {
-                static_cast<double>(i) / 18.0 * 360.0,
-                static_cast<double>(70 + (37 * i) % 40),
-                static_cast<double>(5 + (13 * i) % 5),
-                static_cast<double>((53 * i) % 360) / 360.0,
-            };
+    const std::array<ConfettiShard, 18>& confettiShards()
+    {
+        static const auto shards = [] {
+            std::array<ConfettiShard, 18> table {};
+            for (int i = 0; i < 18; ++i) {
+                table[static_cast<std::size_t>(i)] = ConfettiShard {
+                    static_cast<double>(i) / 18.0 * 360.0,
+                    static_cast<double>(70 + (37 * i) % 40),
+                    static_cast<double>(5 + (13 * i) % 5),
+                    static_cast<double>((53 * i) % 360) / 360.0,
+                };
+            }
+            return table;
+        }();
+        return shards;
+    }
+
+    PortraitPose portraitPose(const std::string& step, bool listening, bool finalized)
+    {
+        if (step == "permissions") {
+            return { "peeking", 0.35, 0 };
         }
-        return table;
-    }();
-    return shards;
-}
-
-PortraitPose portraitPose(const std::string& step, bool listening, bool finalized)
-{
-    if (step == "permissions") {
-        return { "peeking", 0.35, 0 };
-    }
-    if (step == "partyTrick") {
-        if (listening) {
-            return { "listening", 0.5, 0.6 };
+        if (step == "partyTrick") {
+            if (listening) {
+                return { "listening", 0.5, 0.6 };
+            }
+            return { finalized ? "delivering" : "peeking", 0.5, 0 };
         }
-        return { finalized ? "delivering" : "peeking", 0.5, 0 };
+        if (step == "naming") {
+            return { "peeking", 0.5, 0 };
+        }
+        if (step == "firstCall") {
+            return { "delivering", 0.55, 0 };
+        }
+        return { "peeking", 0.4, 0 };
     }
-    if (step == "naming") {
-        return { "peeking", 0.5, 0 };
-    }
-    if (step == "firstCall") {
-        return { "delivering", 0.55, 0 };
-    }
-    return { "peeking", 0.4, 0 };
-}
 
-SpringParameters springParameters(double response, double dampingFraction)
-{
-    const double omega = 2 * std::numbers::pi / response;
-    return { omega * omega, 4 * std::numbers::pi * dampingFraction / response };
-}
+    SpringParameters springParameters(double response, double dampingFraction)
+    {
+        const double omega = 2 * std::numbers::pi / response;
+        return { omega * omega, 4 * std::numbers::pi * dampingFraction / response };
+    }
 
-void stepSpring(CharacterKit::Spring& spring, double target, SpringParameters parameters, double dt)
-{
-    spring.step(target, parameters.stiffness, parameters.damping, dt);
-}
+    void stepSpring(CharacterKit::Spring& spring, double target, SpringParameters parameters, double dt)
+    {
+        spring.step(target, parameters.stiffness, parameters.damping, dt);
+    }
 
 } // namespace OnboardingEffects
 

@@ -145,3 +145,6 @@ void OnboardingSpring::frameAt(int milliseconds)
 }
 
 } // namespace CorvelleUI
+
+// The meta-object goes with the class into the Qt Quick half of the program (the views library).
+#include "moc_OnboardingSpring.cpp"
