@@ -12,8 +12,14 @@ Item {
     objectName: "onboarding-hold-to-talk"
     implicitWidth: 220
     implicitHeight: 52
-    scale: listening && !reduced ? 1.05 : 1
-    Behavior on scale { enabled: !hold.reduced; NumberAnimation { duration: 300; easing.type: Easing.OutBack } }
+    scale: grow.value
+    OnboardingSpring {
+        id: grow
+        response: 0.3
+        dampingFraction: 0.6
+        reduced: hold.reduced
+        target: hold.listening && !hold.reduced ? 1.05 : 1
+    }
     Accessible.role: Accessible.Button
     Accessible.name: hold.listening ? "Listening" : "Hold to talk"
 

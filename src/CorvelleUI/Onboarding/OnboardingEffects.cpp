@@ -80,6 +80,26 @@ namespace OnboardingEffects {
         return shards;
     }
 
+    PortraitPose portraitPose(const std::string& step, bool listening, bool finalized)
+    {
+        if (step == "permissions") {
+            return { "peeking", 0.35, 0 };
+        }
+        if (step == "partyTrick") {
+            if (listening) {
+                return { "listening", 0.5, 0.6 };
+            }
+            return { finalized ? "delivering" : "peeking", 0.5, 0 };
+        }
+        if (step == "naming") {
+            return { "peeking", 0.5, 0 };
+        }
+        if (step == "firstCall") {
+            return { "delivering", 0.55, 0 };
+        }
+        return { "peeking", 0.4, 0 };
+    }
+
     SpringParameters springParameters(double response, double dampingFraction)
     {
         const double omega = 2 * std::numbers::pi / response;
@@ -144,6 +164,17 @@ QVariantList OnboardingEffectsScript::confettiShards() const
         });
     }
     return shards;
+}
+
+QVariantMap OnboardingEffectsScript::pose(const QString& step, bool listening, bool finalized) const
+{
+    const auto pose = OnboardingEffects::portraitPose(step.toStdString(), listening, finalized);
+    return {
+        { QStringLiteral("activity"), QString::fromStdString(pose.activity) },
+        { QStringLiteral("mood"), QStringLiteral("up") },
+        { QStringLiteral("moodIntensity"), pose.moodIntensity },
+        { QStringLiteral("audioLevel"), pose.audioLevel },
+    };
 }
 
 QVariantMap OnboardingEffectsScript::spring(double response, double dampingFraction) const

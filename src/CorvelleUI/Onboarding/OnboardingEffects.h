@@ -56,6 +56,17 @@ namespace OnboardingEffects {
     // The one table of 18 shards every burst throws, the same each time.
     const std::array<ConfettiShard, 18>& confettiShards();
 
+    // How the portrait stands on a step of the tour: the companion's activity by its name, and
+    // how strongly he feels his mood (always up) and how loud he hears.
+    struct PortraitPose {
+        std::string activity;
+        double moodIntensity = 0;
+        double audioLevel = 0;
+        bool operator==(const PortraitPose&) const = default;
+    };
+    // The pose for step `step` (the model's step name); an unknown step stands as the greeting.
+    PortraitPose portraitPose(const std::string& step, bool listening, bool finalized);
+
     // A spring given by its response (seconds) and damping fraction, in the terms
     // CharacterKit::Spring steps with.
     struct SpringParameters {
@@ -85,6 +96,9 @@ public:
     Q_INVOKABLE QVariantMap placeholderStep(const QVariantMap& state, const QStringList& names) const;
     // The shards as maps of `angle`, `dist`, `size` and `hue`.
     Q_INVOKABLE QVariantList confettiShards() const;
+    // The portrait's pose on a step as the character state the portrait takes:
+    // {activity, mood, moodIntensity, audioLevel}.
+    Q_INVOKABLE QVariantMap pose(const QString& step, bool listening, bool finalized) const;
     // The stiffness and damping of a spring, as a map of the two.
     Q_INVOKABLE QVariantMap spring(double response, double dampingFraction) const;
 };

@@ -25,6 +25,7 @@ FocusScope {
 
     readonly property string step: tour ? tour.current : ""
     readonly property var texts: tour ? tour.texts : ({})
+    readonly property bool complete: tour ? tour.isComplete : false
     property bool materialized: false
     property bool greetingTyped: false
 
@@ -33,14 +34,17 @@ FocusScope {
     focus: true
     Accessible.role: Accessible.Dialog
     Accessible.name: "Meet Zib \u2014 a quick tour"
-    Keys.onEscapePressed: if (tour) tour.skip()
+    Keys.onEscapePressed: if (tour && !tour.isComplete) tour.skip()
 
-    // The hub stays underneath, darkened; clicks stop here.
+    // The hub stays underneath, darkened; clicks stop here. It fades out as the tour ends.
     Rectangle {
+        objectName: "onboarding-backdrop"
         anchors.fill: parent
+        opacity: view.complete ? 0 : 1
+        Behavior on opacity { enabled: !view.reduced; NumberAnimation { duration: 550; easing.type: Easing.OutCubic } }
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0.06, 0.07, 0.14, 0.82) }
-            GradientStop { position: 1; color: Qt.rgba(0.10, 0.12, 0.24, 0.90) }
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.62) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.78) }
         }
     }
     MouseArea {
@@ -53,12 +57,13 @@ FocusScope {
         objectName: "onboarding-skip"
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 20
+        anchors.margins: 14
+        visible: !view.complete
         readonly property string text_: view.texts.skipTitle || ""
         text: text_
-        padding: 0
-        implicitWidth: implicitContentWidth
-        implicitHeight: implicitContentHeight
+        padding: 10
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         hoverEnabled: true
         Accessible.role: Accessible.Button
         Accessible.name: text_
@@ -68,17 +73,24 @@ FocusScope {
             text: skipLink.text_
             textFormat: Text.PlainText
             color: "white"
-            opacity: skipLink.hovered ? 1 : 0.75
-            font.pixelSize: 13
-            font.underline: skipLink.hovered
+            opacity: skipLink.hovered ? 0.85 : 0.62
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            font.underline: true
         }
     }
 
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.min(parent.width - 40, 460)
-        spacing: 18
+        objectName: "onboarding-column"
+        width: Math.min(parent.width - 56, 460)
+        spacing: 20
+        // The tour's end: the column fades out while it grows a little.
+        opacity: view.complete ? 0 : 1
+        scale: view.complete && !view.reduced ? 1.04 : 1
+        Behavior on opacity { enabled: !view.reduced; NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
+        Behavior on scale { enabled: !view.reduced; NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
 
         // A new line for each step (and for each change of what the step says).
         Repeater {
@@ -91,8 +103,8 @@ FocusScope {
                     width: parent.width
                     fullText: view.balloonText()
                     reduced: view.reduced
-                    font.pixelSize: 17
-                    font.weight: Font.DemiBold
+                    font.pixelSize: view.step === "materialize" ? 18 : 16
+                    font.weight: view.step === "materialize" ? Font.DemiBold : Font.Medium
                     onDone: if (view.step === "materialize") view.greetingTyped = true
                 }
                 Text {
@@ -103,8 +115,8 @@ FocusScope {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: GhostTheme.ink
-                    opacity: view.greetingTyped || view.reduced ? 0.8 : 0
-                    Behavior on opacity { enabled: !view.reduced; NumberAnimation { duration: 300 } }
+                    opacity: view.greetingTyped || view.reduced ? 0.72 : 0
+                    Behavior on opacity { enabled: !view.reduced; NumberAnimation { duration: 400; easing.type: Easing.InCubic } }
                     font.pixelSize: 14
                 }
             }
@@ -115,43 +127,75 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 150
             height: 150
-            property real hopBump: 0
-            property real spin: 0
+            objectName: "onboarding-portrait-box"
+            readonly property real hopBump: hop.value
+            readonly property real spin: turn.value
+            // The companion grows from 60 % and fades in once the view has appeared.
+            OnboardingSpring {
+                id: grow
+                response: 0.6
+                dampingFraction: 0.62
+                reduced: view.reduced
+                target: view.materialized || view.reduced ? 1 : 0.6
+            }
+            OnboardingSpring {
+                id: appear
+                response: 0.6
+                dampingFraction: 0.62
+                reduced: view.reduced
+                target: view.materialized || view.reduced ? 1 : 0
+            }
+            // Each grant makes him jump up 18 and land; each accepted name turns him once.
+            OnboardingSpring {
+                id: hop
+                objectName: "onboarding-hop"
+                reduced: view.reduced
+            }
+            OnboardingSpring {
+                id: turn
+                objectName: "onboarding-spin"
+                response: 0.7
+                dampingFraction: 0.7
+                reduced: view.reduced
+            }
             ZibPortraitView {
                 id: portrait
                 objectName: "onboarding-portrait"
                 anchors.fill: parent
                 systemReduceMotion: view.systemReduceMotion
                 reduceMotionOverride: view.reduceMotionOverride
-                characterState: ({ activity: view.pose(), mood: "up", moodIntensity: 0.6 })
-                scale: view.materialized || view.reduced ? 1 : 0.6
-                opacity: view.materialized || view.reduced ? 1 : 0
-                Behavior on scale { enabled: !view.reduced; SpringAnimation { spring: 3; damping: 0.3 } }
-                Behavior on opacity { enabled: !view.reduced; NumberAnimation { duration: 450 } }
+                characterState: OnboardingEffects.pose(view.step, view.tour ? view.tour.isDemoListening : false,
+                                                       view.tour ? view.tour.demoFinalized : false)
+                scale: grow.value
+                opacity: Math.max(0, Math.min(1, appear.value))
                 transform: [
                     Translate { y: portraitBox.hopBump },
                     Rotation { origin.x: 75; origin.y: 75; angle: portraitBox.spin }
                 ]
                 Accessible.ignored: true
             }
-            Behavior on hopBump { enabled: !view.reduced; SpringAnimation { spring: 5; damping: 0.35 } }
-            Behavior on spin { enabled: !view.reduced; NumberAnimation { duration: 700; easing.type: Easing.OutBack } }
             Timer {
                 id: landing
                 interval: 160
-                onTriggered: portraitBox.hopBump = 0
+                onTriggered: {
+                    hop.response = 0.5
+                    hop.dampingFraction = 0.6
+                    hop.target = 0
+                }
             }
             Connections {
                 target: view.tour
                 function onHopCountChanged() {
-                    if (!view.reduced) {
-                        portraitBox.hopBump = -18
-                        landing.restart()
-                    }
+                    if (view.reduced)
+                        return
+                    hop.response = 0.26
+                    hop.dampingFraction = 0.42
+                    hop.target = -18
+                    landing.restart()
                 }
                 function onCommittedNameChanged() {
                     if (!view.reduced && view.tour.hasCommittedName)
-                        portraitBox.spin += 360
+                        turn.target += 360
                 }
             }
             Loader {
@@ -201,14 +245,6 @@ FocusScope {
         case "firstCall": return texts.firstCallLine
         }
         return ""
-    }
-
-    function pose() {
-        if (!tour)
-            return "peeking"
-        if (step === "partyTrick" && tour.isDemoListening)
-            return "listening"
-        return step === "materialize" ? "peeking" : "delivering"
     }
 
     Timer {

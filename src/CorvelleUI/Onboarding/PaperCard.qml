@@ -12,8 +12,14 @@ Item {
     objectName: "onboarding-paper-card"
     implicitWidth: 380
     implicitHeight: Math.max(64, words.implicitHeight + 32)
-    scale: finalized && !reduced ? 1.03 : 1
-    Behavior on scale { enabled: !card.reduced; NumberAnimation { duration: 280; easing.type: Easing.OutBack } }
+    scale: grow.value
+    OnboardingSpring {
+        id: grow
+        response: 0.28
+        dampingFraction: 0.55
+        reduced: card.reduced
+        target: card.finalized && !card.reduced ? 1.03 : 1
+    }
     Accessible.role: Accessible.StaticText
     Accessible.name: words.text
 

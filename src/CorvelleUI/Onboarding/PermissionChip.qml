@@ -43,8 +43,15 @@ Item {
             origin.x: 16
             origin.y: 16
             axis { x: 0; y: 1; z: 0 }
-            angle: chip.granted && !chip.reduced ? 360 : 0
-            Behavior on angle { enabled: !chip.reduced; NumberAnimation { duration: 400; easing.type: Easing.OutBack } }
+            angle: turn.value
+        }
+        OnboardingSpring {
+            id: turn
+            objectName: "onboarding-disc-turn-" + chip.kind
+            response: 0.4
+            dampingFraction: 0.7
+            reduced: chip.reduced
+            target: chip.granted && !chip.reduced ? 360 : 0
         }
         Text {
             anchors.centerIn: parent

@@ -2,16 +2,23 @@
 // without a backend opens the hub with the tour over it, read and walked through the
 // accessibility tree; the demonstration held on the talk key while the private sound server's
 // virtual microphone speaks to a local speech service that ends the turn itself; what the tour
-// leaves in the database; and a second start without a tour.
+// leaves in the database; and a second start without a tour. With the local fake backend, a
+// new user of calls meets the tour after signing in at the hub's gate, skips it, and the
+// backend's profile keeps it done across a sign-out and a sign-in.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "AccountKit/FakeBackend.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/Hub/HubProgramFixture.h"
 #include "Platform/DesktopTestTools.h"
+#include "TestSupport/CommandOutput.h"
 
 namespace EndToEndOnboardingTesting {
 
@@ -183,6 +190,175 @@ TEST_F(EndToEndOnboarding, EscapeSkipsTheTourWithoutAClickFirst)
     }
     Store::SQLiteStore store(database().string());
     EXPECT_EQ(store.setting("onboarding.done.local"), "1") << "a skipped tour never shows again";
+}
+
+const char* const onboardingSessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                           "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
+const char* const onboardingSessionLookup = "secret-tool lookup xdg:schema com.corvelle.Secret service "
+                                            "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
+
+// A new user at the local fake backend whose profile says the tour is not done and that they
+// came for calls; nobody is signed in on this computer yet.
+class EndToEndOnboardingAccount : public HubProgram {
+protected:
+    void SetUp() override
+    {
+        HubProgram::SetUp();
+        environment.push_back(ProgramRun::freshTour);
+        std::system(onboardingSessionClear);
+        backend.start();
+        userID = backend.addUser(email, password);
+        backend.setOnboardingProfile(userID, false, "calls");
+        settings = nlohmann::json { { "backend.baseURL", backend.baseURL().string() },
+            { "backend.publishableKey", backend.publishableKey() }, { "speech.api.baseURL", "http://127.0.0.1:9/v1" } }
+                       .dump()
+            + "\n";
+    }
+    void TearDown() override { std::system(onboardingSessionClear); }
+
+    static bool sessionStored() { return !TestSupport::commandOutput(onboardingSessionLookup).empty(); }
+
+    bool press(const ProgramRun& app, const std::string& name)
+    {
+        const auto control = waitForControl(app, name, "push button");
+        if (!control) {
+            ADD_FAILURE() << "no button named " << name << "\n" << log();
+            return false;
+        }
+        clickCentre(*control);
+        return true;
+    }
+
+    // Types `text` into the field under the keyboard, key by key, over whatever it held.
+    static void typeText(const std::string& text)
+    {
+        PlatformTests::pressKey("Control_L");
+        PlatformTests::pressKey("a");
+        PlatformTests::releaseKey("a");
+        PlatformTests::releaseKey("Control_L");
+        PlatformTests::pressKey("BackSpace");
+        PlatformTests::releaseKey("BackSpace");
+        for (const char c : text) {
+            const std::string keysym = c == '@' ? "at" : c == '.' ? "period" : c == ' ' ? "space" : std::string(1, c);
+            if (c == '@') {
+                PlatformTests::pressKey("Shift_L");
+            }
+            PlatformTests::pressKey(keysym);
+            PlatformTests::releaseKey(keysym);
+            if (c == '@') {
+                PlatformTests::releaseKey("Shift_L");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    }
+
+    // The gate's "Sign in", the address and the password, and the form's own "Sign in"; true once
+    // the session is in the keyring.
+    bool signInAtTheGate(const ProgramRun& app)
+    {
+        if (!PlatformTests::waitUntil([&] { return shows(app, "Welcome to voxlet."); }, std::chrono::seconds(20))) {
+            ADD_FAILURE() << "no sign-in gate\n" << log();
+            return false;
+        }
+        if (!press(app, "Sign in")) {
+            return false;
+        }
+        const auto field = waitForControl(app, "Account email");
+        if (!field) {
+            ADD_FAILURE() << "no address field\n" << log();
+            return false;
+        }
+        clickCentre(*field);
+        typeText(email);
+        // The masked field reports no name over the accessibility bus: it is clicked at its known
+        // place, 38 pixels under the address field.
+        PlatformTests::GhostX11::click(field->centreX(), field->centreY() + 38);
+        typeText(password);
+        std::optional<PlatformTests::AccessibleControl> signIn;
+        for (const auto& control : PlatformTests::accessibleControls(app.processId())) {
+            // The form's own button, under the fields.
+            if (control.name == "Sign in" && control.role == "push button" && (!signIn || control.y > signIn->y)) {
+                signIn = control;
+            }
+        }
+        if (!signIn) {
+            ADD_FAILURE() << "no form button\n" << log();
+            return false;
+        }
+        clickCentre(*signIn);
+        return PlatformTests::waitUntil([] { return sessionStored(); }, std::chrono::seconds(30));
+    }
+
+    std::size_t postsOfDone() const
+    {
+        const auto seen = backend.requests();
+        return static_cast<std::size_t>(std::count_if(seen.begin(), seen.end(), [](const auto& request) {
+            return request.method == "POST" && request.path == "/rest/v1/rpc/set_my_onboarding_done";
+        }));
+    }
+
+    TestPeers::FakeBackend backend;
+    const std::string email = "caller@example.com";
+    const std::string password = "a long password";
+    std::string userID;
+};
+
+TEST_F(EndToEndOnboardingAccount, ACallsUserSignsInAtTheGateSkipsTheTourAndMeetsItNoMore)
+{
+    const auto app = launch();
+    ASSERT_TRUE(signInAtTheGate(*app)) << log();
+    // The profile's use case orders the tour: the first call comes third.
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Hey. I'm Zib."); }, std::chrono::seconds(20)))
+        << log();
+    savePicture("onboarding-account-materialize");
+    ASSERT_TRUE(press(*app, "Show me around"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Allow Microphone"); })) << log();
+    // "Continue" goes on in its dimmed look too.
+    ASSERT_TRUE(press(*app, "Continue"));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        return shows(*app, "Next call you join, I'll be there. I catch every word \u2014 and nobody sees me but you.");
+    })) << log();
+    EXPECT_TRUE(shows(*app, "A call, recording"));
+    EXPECT_TRUE(shows(*app, "Got it"));
+    EXPECT_FALSE(shows(*app, "Hold to talk")) << "the demonstration comes last for calls";
+    savePicture("onboarding-account-first-call");
+    EXPECT_EQ(postsOfDone(), 0U) << "nothing is marked before the tour ends";
+
+    ASSERT_TRUE(press(*app, "Skip the tour"));
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return !shows(*app, "Meet Zib \u2014 a quick tour"); }, std::chrono::seconds(10)))
+        << log();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return postsOfDone() == 1; }, std::chrono::seconds(15))) << log();
+    for (const auto& request : backend.requests()) {
+        if (request.path == "/rest/v1/rpc/set_my_onboarding_done") {
+            EXPECT_EQ(nlohmann::json::parse(request.body), nlohmann::json::object()) << request.body;
+        }
+    }
+    EXPECT_EQ(backend.onboardingDone(userID), std::optional<bool>(true));
+    savePicture("onboarding-account-skipped");
+
+    // Signed out from the account card, and in again at the gate: the check reads the profile
+    // again and shows no tour.
+    ASSERT_TRUE(press(*app, "Settings"));
+    ASSERT_TRUE(press(*app, "Account"));
+    ASSERT_TRUE(press(*app, "Sign out"));
+    ASSERT_TRUE(PlatformTests::waitUntil([] { return !sessionStored(); }, std::chrono::seconds(20))) << log();
+    const auto profileReads = backend.count("/rest/v1/profiles");
+    ASSERT_TRUE(signInAtTheGate(*app)) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return backend.count("/rest/v1/profiles") > profileReads; }, std::chrono::seconds(20)))
+        << "the sign-in checks the profile again\n"
+        << log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(shows(*app, "Meet Zib \u2014 a quick tour"));
+    EXPECT_FALSE(shows(*app, "Hey. I'm Zib."));
+    EXPECT_EQ(postsOfDone(), 1U);
+    savePicture("onboarding-account-signed-in-again");
+    app->terminate();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
+    Store::SQLiteStore store(database().string());
+    EXPECT_EQ(store.setting("onboarding.done." + userID), "1");
+    EXPECT_FALSE(store.setting("onboarding.markPending." + userID)) << "the mark went through";
 }
 
 } // namespace EndToEndOnboardingTesting

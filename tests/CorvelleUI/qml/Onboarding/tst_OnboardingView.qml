@@ -71,6 +71,110 @@ Item {
             tryVerify(function() { return made.tour.permissions[kind] !== "pending" }, 5000, kind + " answered")
         }
 
+        function pose(made) {
+            return findChild(made.view, "onboarding-portrait").characterState
+        }
+
+        function test_thePortraitStandsAsEachStepSays() {
+            var made = open("dictation", true, true)
+            var expect = function(activity, intensity, level) {
+                var now = pose(made)
+                compare(now.activity, activity, made.tour.current)
+                compare(now.mood, "up")
+                compare(now.moodIntensity, intensity, made.tour.current)
+                compare(now.audioLevel, level, made.tour.current)
+            }
+            expect("peeking", 0.4, 0)
+            mouseClick(primary(made))
+            expect("peeking", 0.35, 0)
+            mouseClick(primary(made))
+            expect("peeking", 0.5, 0)
+            var hold = findChild(made.view, "onboarding-hold-to-talk")
+            mousePress(hold)
+            expect("listening", 0.5, 0.6)
+            onboardingFixtures.hear(made.tour, "hello")
+            mouseRelease(hold)
+            expect("delivering", 0.5, 0)
+            mouseClick(primary(made))
+            expect("peeking", 0.5, 0)
+            made.tour.commitName("Momo")
+            mouseClick(primary(made))
+            expect("delivering", 0.55, 0)
+        }
+
+        function test_theCompanionMaterializesHopsAndSpinsUnlessMotionIsReduced_data() {
+            return [ { tag: "motion", reduced: false }, { tag: "reduced", reduced: true } ]
+        }
+        function test_theCompanionMaterializesHopsAndSpinsUnlessMotionIsReduced(data) {
+            var tour = onboardingFixtures.tour("dictation", true)
+            var view = createTemporaryObject(tourView, stage, { model: tour, reduceMotionOverride: data.reduced })
+            var portrait = findChild(view, "onboarding-portrait")
+            var box = findChild(view, "onboarding-portrait-box")
+            // Before the first frame: small and clear with motion, whole at once without.
+            compare(portrait.scale, data.reduced ? 1 : 0.6)
+            compare(portrait.opacity, data.reduced ? 1 : 0)
+            if (!data.reduced) {
+                tryVerify(function() { return portrait.scale > 0.6 && portrait.scale < 1 }, 2000, "growing")
+                // The springs end at rest on their targets exactly.
+                tryVerify(function() { return portrait.scale === 1 && portrait.opacity === 1 }, 3000, "whole")
+            }
+            var made = { view: view, tour: tour }
+            mouseClick(primary(made))
+            var lowest = 0
+            var watch = function() { lowest = Math.min(lowest, box.hopBump) }
+            box.hopBumpChanged.connect(watch)
+            allow(made, "mic")
+            allow(made, "screen")
+            if (data.reduced) {
+                wait(400)
+                compare(lowest, 0, "no hop")
+            } else {
+                tryVerify(function() { return lowest < -12 }, 2000, "a grant makes him jump")
+                tryVerify(function() { return box.hopBump === 0 }, 3000, "landed")
+            }
+            box.hopBumpChanged.disconnect(watch)
+            mouseClick(primary(made))
+            mouseClick(primary(made))
+            compare(tour.current, "naming")
+            tour.commitName("Momo")
+            if (data.reduced) {
+                wait(300)
+                compare(box.spin, 0, "no spin")
+            } else {
+                tryVerify(function() { return box.spin > 20 && box.spin < 340 }, 2000, "turning")
+                tryVerify(function() { return box.spin === 360 }, 3000, "one whole turn")
+            }
+        }
+
+        function test_theEndFadesTheTourOut_data() {
+            return [ { tag: "motion", reduced: false }, { tag: "reduced", reduced: true } ]
+        }
+        function test_theEndFadesTheTourOut(data) {
+            var made = open("dictation", true, data.reduced)
+            var backdrop = findChild(made.view, "onboarding-backdrop")
+            var column = findChild(made.view, "onboarding-column")
+            var skip = findChild(made.view, "onboarding-skip")
+            keyClick(Qt.Key_Escape)
+            verify(made.tour.isComplete)
+            verify(!skip.visible, "the skip link goes at once")
+            if (data.reduced) {
+                compare(backdrop.opacity, 0)
+                compare(column.opacity, 0)
+                compare(column.scale, 1, "no growth")
+            } else {
+                verify(backdrop.opacity > 0.5, "the backdrop fades, not vanishes")
+                tryVerify(function() { return column.scale > 1.005 && column.opacity < 1 }, 1000)
+                tryCompare(column, "scale", 1.04, 2000)
+                tryCompare(column, "opacity", 0, 2000)
+                tryCompare(backdrop, "opacity", 0, 2000)
+            }
+            // Escape again while it fades does nothing more.
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return onboardingFixtures.calls.indexOf("done") >= 0 })
+            wait(100)
+            compare(onboardingFixtures.calls.filter(function(c) { return c === "done" }).length, 1)
+        }
+
         function test_theDictationTourWalksEveryStepInItsOrder_data() {
             return [ { tag: "motion", reduced: false }, { tag: "reduced", reduced: true } ]
         }
