@@ -132,7 +132,7 @@ Item {
         }
 
         function test_tabsStillToComeSayTheyAreOnTheirWay_data() {
-            return ["agenda", "calls", "tasks", "reports", "settings", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
+            return ["agenda", "calls", "tasks", "reports", "settings"].map(function(tab) { return { tag: tab, tab: tab } })
         }
         function test_tabsStillToComeSayTheyAreOnTheirWay(data) {
             var made = make({ members: [["u-ana", "owner"]] })
