@@ -34,6 +34,7 @@
 #include "MissionsViewFixtures.h"
 #include "ModesViewFixtures.h"
 #include "ChannelPageViewFixtures.h"
+#include "ChannelDashboardViewFixtures.h"
 #include "ChannelChatFixtures.h"
 #include "ChannelSettingsViewFixtures.h"
 #include "RecordForChannelViewFixtures.h"
@@ -315,6 +316,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("modesFixtures"), &modesFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("onboardingFixtures"), &onboardingFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelPageFixtures"), &channelPageFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("dashboardFixtures"), &dashboardFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelChatFixtures"), &channelChatFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelSettingsFixtures"), &channelSettingsFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("recordForChannelFixtures"), &recordForChannelFixtures_);
@@ -346,6 +348,7 @@ private:
     ModesFixtures modesFixtures_;
     OnboardingFixtures onboardingFixtures_;
     ChannelPageFixtures channelPageFixtures_;
+    ChannelDashboardFixtures dashboardFixtures_;
     ChannelChatFixtures channelChatFixtures_;
     ChannelSettingsFixtures channelSettingsFixtures_;
     RecordForChannelFixtures recordForChannelFixtures_;

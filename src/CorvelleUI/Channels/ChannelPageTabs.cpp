@@ -219,6 +219,7 @@ std::shared_ptr<ChannelDashboardViewModel> ChannelPageViewModel::dashboardViewMo
         model = std::make_shared<ChannelDashboardViewModel>(
             channel_, service_, now(), calendar, ChannelDateFormatter("yyyy-MM-dd", calendar));
     }
+    model->runtime = runtime_;
     const auto weak = weak_from_this();
     model->displayProvider = [weak](const std::string& userID) -> std::optional<ChannelMemberDisplay> {
         const auto self = weak.lock();

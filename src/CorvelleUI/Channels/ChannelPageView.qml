@@ -15,6 +15,8 @@ Item {
     property alias channelID: pageShell.channelID
     readonly property alias shell: pageShell
     readonly property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
+    // The hub's reduce-motion choice, for the tabs that animate.
+    property bool reduceMotion: false
     // The tab's view now on screen.
     readonly property alias contentItem: content.item
 
@@ -26,7 +28,7 @@ Item {
     Component { id: callsContent; ChannelCallsView { palette: view.palette; calls: pageShell.callsModel } }
     Component { id: chatContent; ChannelChatView { palette: view.palette; page: pageShell.page; amber: view.amber } }
     Component { id: tasksContent; ChannelTabPlaceholder { palette: view.palette } }
-    Component { id: dashboardContent; ChannelTabPlaceholder { palette: view.palette } }
+    Component { id: dashboardContent; ChannelDashboardView { palette: view.palette; dashboard: pageShell.dashboardModel; reduceMotion: view.reduceMotion } }
     Component { id: reportsContent; ChannelTabPlaceholder { palette: view.palette } }
     Component { id: settingsContent; ChannelSettingsView { colors: view.palette; settings: pageShell.settingsModel } }
 

@@ -286,6 +286,7 @@ Item {
                     visible: shell.shownChannel === channelID
                     palette: shell.palette
                     channels: shell.channels
+                    reduceMotion: shell.effectiveReduceMotion
                 }
             }
         }

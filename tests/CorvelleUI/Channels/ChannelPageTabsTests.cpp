@@ -109,7 +109,7 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
     EXPECT_EQ(dashboard->referenceNow(), now);
     EXPECT_EQ(dashboard->snapshot(), std::nullopt);
     EXPECT_EQ(dashboard->refreshEpoch(), 0);
-    EXPECT_TRUE(dashboard->coversEveryone());
+    EXPECT_TRUE(dashboard->showsPerPerson());
     EXPECT_EQ(dashboard->weekKeyFormat().pattern(), "yyyy-MM-dd");
 
     const auto reports = f.page->reportsViewModel();

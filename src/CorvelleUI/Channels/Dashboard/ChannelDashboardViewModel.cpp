@@ -1,16 +1,390 @@
 #include "CorvelleUI/Channels/Dashboard/ChannelDashboardViewModel.h"
 
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "ChannelsKit/ChannelsError.h"
+#include "CorvelleUI/Channels/ChannelMentions.h"
+#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Home/DisplayFormatting.h"
+#include "Support/AsyncFlow.h"
+#include "Support/Text.h"
+
 namespace CorvelleUI {
+
+using ChannelsKit::DashboardSnapshot;
+
+namespace {
+
+QVariantMap chip(const std::string& text, const std::string& tint, const std::string& suffix)
+{
+    return { { QStringLiteral("text"), QString::fromStdString(text) },
+        { QStringLiteral("tint"), QString::fromStdString(tint) },
+        { QStringLiteral("identifier"), QString::fromStdString("channel-dashboard-chip-" + suffix) } };
+}
+
+// The open, done and overdue chips of one set of counts; `prefix` leads each suffix.
+QVariantList countChips(std::int64_t open, std::int64_t done, std::int64_t overdue, const std::string& prefix)
+{
+    return { chip(std::to_string(open) + " open", "royal", prefix + "open"),
+        chip(std::to_string(done) + " done", "secondary", prefix + "done"),
+        chip(std::to_string(overdue) + " overdue", ChannelDashboardViewModel::overdueTint(overdue),
+            prefix + "overdue") };
+}
+
+} // namespace
+
+std::string toString(ChannelDashboardViewModel::Phase phase)
+{
+    switch (phase) {
+    case ChannelDashboardViewModel::Phase::idle:
+        return "idle";
+    case ChannelDashboardViewModel::Phase::loading:
+        return "loading";
+    case ChannelDashboardViewModel::Phase::loaded:
+        return "loaded";
+    case ChannelDashboardViewModel::Phase::policyOff:
+        return "policyOff";
+    case ChannelDashboardViewModel::Phase::failed:
+        return "failed";
+    }
+    return "idle";
+}
 
 ChannelDashboardViewModel::ChannelDashboardViewModel(ChannelsKit::Channel channel,
     std::shared_ptr<ChannelsKit::ChannelsService> service, Support::Date referenceNow, Support::Calendar calendar,
-    ChannelDateFormatter weekKeyFormat)
+    ChannelDateFormatter weekKeyFormat, std::optional<DashboardSnapshot> seed, bool startsPolicyOff)
     : channel_(std::move(channel))
     , service_(std::move(service))
     , referenceNow_(referenceNow)
     , calendar_(calendar)
     , weekKeyFormat_(std::move(weekKeyFormat))
 {
+    if (startsPolicyOff) {
+        phase_ = Phase::policyOff;
+    } else if (seed) {
+        snapshot_ = std::move(seed);
+        phase_ = Phase::loaded;
+    }
+}
+
+void ChannelDashboardViewModel::setPhase(Phase phase)
+{
+    if (phase == phase_) {
+        return;
+    }
+    phase_ = phase;
+    Q_EMIT phaseChanged();
+}
+
+void ChannelDashboardViewModel::setSnapshot(std::optional<DashboardSnapshot> snapshot)
+{
+    snapshot_ = std::move(snapshot);
+    Q_EMIT snapshotChanged();
+    // Whether a loaded phase shows the sections or the failure follows the snapshot.
+    Q_EMIT phaseChanged();
+}
+
+void ChannelDashboardViewModel::load()
+{
+    if (!service_ || !runtime.executor || !runtime.mainQueue) {
+        return;
+    }
+    if (!snapshot_) {
+        setPhase(Phase::loading);
+    }
+    const auto epoch = ++refreshEpoch_;
+    const Support::AsyncFlow flow(runtime.executor, runtime.mainQueue);
+    flow.runWeakly(
+        weak_from_this(),
+        [service = service_, channelID = channel_.id](
+            std::stop_token stop) { return ChannelFlow::attempt([&] { return service->dashboard(channelID, stop); }); },
+        [epoch](ChannelDashboardViewModel& self, ChannelFlow::Outcome<DashboardSnapshot> fetched) {
+            if (epoch != self.refreshEpoch_) {
+                return;
+            }
+            if (fetched.ok()) {
+                self.setSnapshot(std::move(fetched.value));
+                self.setPhase(Phase::loaded);
+                return;
+            }
+            bool policyOff = false;
+            try {
+                std::rethrow_exception(fetched.error);
+            } catch (const ChannelsKit::ChannelsError& error) {
+                policyOff = error.kind() == ChannelsKit::ChannelsError::Kind::dashboardOff;
+            } catch (...) {
+            }
+            if (policyOff) {
+                self.setSnapshot(std::nullopt);
+                self.setPhase(Phase::policyOff);
+            } else {
+                self.setPhase(Phase::failed);
+            }
+        });
+}
+
+std::string ChannelDashboardViewModel::face() const
+{
+    switch (phase_) {
+    case Phase::idle:
+    case Phase::loading:
+        return "loading";
+    case Phase::policyOff:
+        return "policyOff";
+    case Phase::failed:
+        return "failed";
+    case Phase::loaded:
+        return snapshot_ ? "loaded" : "failed";
+    }
+    return "loading";
+}
+
+bool ChannelDashboardViewModel::isEmpty() const
+{
+    return snapshot_ && snapshot_->meetingsTotal == 0 && snapshot_->sidesShared == 0 && snapshot_->tasksOpen == 0
+        && snapshot_->tasksDone == 0 && snapshot_->hoursTranscribed == 0.0;
+}
+
+std::vector<Support::Date> ChannelDashboardViewModel::weekStarts(
+    Support::Date reference, const Support::Calendar& calendar, int count)
+{
+    const auto day = calendar.startOfDay(reference);
+    // Sunday is weekday 1: back to the Monday of its week, six days earlier.
+    const int back = static_cast<int>((calendar.fields(day).weekday + 5) % 7);
+    const auto monday = calendar.startOfDay(day, -back);
+    std::vector<Support::Date> starts;
+    starts.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int k = count - 1; k >= 0; --k) {
+        starts.push_back(calendar.startOfDay(monday, -7 * k));
+    }
+    return starts;
+}
+
+std::vector<std::int64_t> ChannelDashboardViewModel::weekCounts() const
+{
+    std::map<std::string, std::int64_t> byWeek;
+    if (snapshot_) {
+        for (const auto& point : snapshot_->meetingsWeekly) {
+            byWeek[point.week] += point.count;
+        }
+    }
+    std::vector<std::int64_t> counts;
+    for (const auto start : weekStarts(referenceNow_, calendar_, 8)) {
+        const auto found = byWeek.find(weekKeyFormat_.format(start));
+        counts.push_back(found == byWeek.end() ? 0 : found->second);
+    }
+    return counts;
+}
+
+std::vector<DashboardSnapshot::TypeCount> ChannelDashboardViewModel::typeCounts() const
+{
+    return snapshot_ ? snapshot_->meetingsByType : std::vector<DashboardSnapshot::TypeCount> {};
+}
+
+std::vector<ChannelDashboardViewModel::PersonRow> ChannelDashboardViewModel::personRows() const
+{
+    std::vector<PersonRow> rows;
+    if (!snapshot_) {
+        return rows;
+    }
+    for (const auto& entry : snapshot_->perPerson) {
+        PersonRow row { .userID = entry.userID, .open = entry.open, .done = entry.done, .overdue = entry.overdue };
+        const auto member = displayProvider ? displayProvider(entry.userID) : std::nullopt;
+        if (member && member->email) {
+            row.name = *member->email;
+            row.initials = ChannelMentions::memberInitials(member->email, member->userID);
+        } else if (member) {
+            row.initials = ChannelMentions::memberInitials(std::nullopt, member->userID);
+            row.name = row.initials;
+        } else {
+            const auto shortID = Support::Text::graphemeSlice(entry.userID, 0, 8);
+            row.name = shortID;
+            row.initials = ChannelMentions::memberInitials(std::nullopt, shortID);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+DashboardSnapshot::PersonMetric ChannelDashboardViewModel::ownMetric() const
+{
+    const auto me = myUserIDProvider ? myUserIDProvider() : std::nullopt;
+    if (me && snapshot_) {
+        const auto& people = snapshot_->perPerson;
+        const auto found
+            = std::find_if(people.begin(), people.end(), [&](const auto& entry) { return entry.userID == *me; });
+        if (found != people.end()) {
+            return *found;
+        }
+    }
+    if (!snapshot_ || snapshot_->perPerson.empty()) {
+        return { .userID = me.value_or(std::string()) };
+    }
+    return snapshot_->perPerson.front();
+}
+
+std::string ChannelDashboardViewModel::dashboardHoursLabel(double hours)
+{
+    if (!std::isfinite(hours) || std::fabs(hours) > 1e15) {
+        return unknownHoursText;
+    }
+    // Tenths as a whole number, so the text never depends on the process's number locale.
+    const auto tenths = static_cast<std::int64_t>(std::round(hours * 10));
+    if (tenths % 10 == 0) {
+        return std::to_string(tenths / 10) + "h";
+    }
+    const auto magnitude = tenths < 0 ? -tenths : tenths;
+    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10) + "h";
+}
+
+std::string ChannelDashboardViewModel::callTasksLabel(std::int64_t total, std::int64_t done)
+{
+    return std::to_string(done) + " of " + std::to_string(total) + " call tasks done";
+}
+
+double ChannelDashboardViewModel::callTasksProgress(std::int64_t total, std::int64_t done)
+{
+    if (total < 1) {
+        return 0;
+    }
+    return std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0);
+}
+
+std::string ChannelDashboardViewModel::weekSeriesLabel(const std::vector<std::int64_t>& counts)
+{
+    if (std::none_of(counts.begin(), counts.end(), [](std::int64_t count) { return count >= 1; })) {
+        return noMeetingsText;
+    }
+    std::string label = "Meetings per week: ";
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        label += (i == 0 ? "" : ", ") + std::to_string(counts[i]);
+    }
+    return label + ".";
+}
+
+std::string ChannelDashboardViewModel::personAccessibleLabel(const PersonRow& row)
+{
+    return row.name + ": " + std::to_string(row.open) + " open, " + std::to_string(row.done) + " done, "
+        + std::to_string(row.overdue) + " overdue";
+}
+
+std::string ChannelDashboardViewModel::typeAccessibleLabel(const DashboardSnapshot::TypeCount& type)
+{
+    return type.type + ": " + std::to_string(type.count) + " meetings";
+}
+
+std::string ChannelDashboardViewModel::overdueTint(std::int64_t overdue)
+{
+    return overdue >= 1 ? "alarm" : "tertiary";
+}
+
+// --- What the view reads --------------------------------------------------------------------
+
+QVariantList ChannelDashboardViewModel::statCards() const
+{
+    const DashboardSnapshot empty;
+    const auto& figures = snapshot_ ? *snapshot_ : empty;
+    const auto hours = dashboardHoursLabel(figures.hoursTranscribed);
+    const auto saved = dashboardHoursLabel(figures.timeSavedHours);
+    const auto card = [](const char* key, const std::string& value, const char* label, const char* help,
+                          const char* identifier, const std::string& accessible) {
+        return QVariantMap { { QStringLiteral("key"), QString::fromLatin1(key) },
+            { QStringLiteral("value"), QString::fromStdString(value) },
+            { QStringLiteral("label"), QString::fromUtf8(label) }, { QStringLiteral("help"), QString::fromUtf8(help) },
+            { QStringLiteral("identifier"), QString::fromLatin1(identifier) },
+            { QStringLiteral("accessibleLabel"), QString::fromStdString(accessible) } };
+    };
+    return {
+        card("meetings", DisplayFormatting::groupedNumberString(figures.meetingsTotal), meetingsTitle, "",
+            "channel-dashboard-stat-meetings",
+            std::string(meetingsTitle) + ": " + std::to_string(figures.meetingsTotal)),
+        card("sides", DisplayFormatting::groupedNumberString(figures.sidesShared), sidesSharedTitle, "",
+            "channel-dashboard-stat-sides", std::string(sidesSharedTitle) + ": " + std::to_string(figures.sidesShared)),
+        card("hours", hours, hoursTranscribedTitle, "", "channel-dashboard-stat-hours",
+            std::string(hoursTranscribedTitle) + ": " + hours),
+        card("timeSaved", saved, timeSavedTitle, timeSavedNote, "channel-dashboard-stat-time-saved",
+            std::string(timeSavedTitle) + ": " + saved + ". " + timeSavedNote),
+    };
+}
+
+QVariantList ChannelDashboardViewModel::weekCountList() const
+{
+    QVariantList counts;
+    for (const auto count : weekCounts()) {
+        counts.push_back(static_cast<qint64>(count));
+    }
+    return counts;
+}
+
+QVariantList ChannelDashboardViewModel::typeChips() const
+{
+    QVariantList chips;
+    for (const auto& type : typeCounts()) {
+        chips.push_back(QVariantMap { { QStringLiteral("type"), QString::fromStdString(type.type) },
+            { QStringLiteral("countText"), QString::number(type.count) },
+            { QStringLiteral("accessibleLabel"), QString::fromStdString(typeAccessibleLabel(type)) } });
+    }
+    return chips;
+}
+
+QString ChannelDashboardViewModel::callTasksText() const
+{
+    return QString::fromStdString(snapshot_
+            ? callTasksLabel(snapshot_->tasksBornFromCalls, snapshot_->tasksDoneFromCalls)
+            : callTasksLabel(0, 0));
+}
+
+double ChannelDashboardViewModel::callTasksFraction() const
+{
+    return snapshot_ ? callTasksProgress(snapshot_->tasksBornFromCalls, snapshot_->tasksDoneFromCalls) : 0;
+}
+
+QVariantList ChannelDashboardViewModel::totalChips() const
+{
+    const DashboardSnapshot empty;
+    const auto& figures = snapshot_ ? *snapshot_ : empty;
+    return countChips(figures.tasksOpen, figures.tasksDone, figures.tasksOverdue, "");
+}
+
+QVariantList ChannelDashboardViewModel::personRowList() const
+{
+    QVariantList rows;
+    for (const auto& row : personRows()) {
+        rows.push_back(QVariantMap { { QStringLiteral("userID"), QString::fromStdString(row.userID) },
+            { QStringLiteral("name"), QString::fromStdString(row.name) },
+            { QStringLiteral("initials"), QString::fromStdString(row.initials) },
+            { QStringLiteral("identifier"), QString::fromStdString("channel-dashboard-person-" + row.userID) },
+            { QStringLiteral("accessibleLabel"), QString::fromStdString(personAccessibleLabel(row)) },
+            { QStringLiteral("chips"), countChips(row.open, row.done, row.overdue, "person-" + row.userID + "-") } });
+    }
+    return rows;
+}
+
+QVariantList ChannelDashboardViewModel::ownChips() const
+{
+    const auto own = ownMetric();
+    return countChips(own.open, own.done, own.overdue, "own-");
+}
+
+QVariantMap ChannelDashboardViewModel::copy()
+{
+    const auto text = [](const char* value) { return QString::fromUtf8(value); };
+    return { { QStringLiteral("policyOffText"), text(policyOffText) },
+        { QStringLiteral("failedText"), text(failedText) }, { QStringLiteral("retryTitle"), text(retryTitle) },
+        { QStringLiteral("emptyText"), text(emptyText) }, { QStringLiteral("allTimeTitle"), text(allTimeTitle) },
+        { QStringLiteral("weeklyMeetingsTitle"), text(weeklyMeetingsTitle) },
+        { QStringLiteral("effectivenessTitle"), text(effectivenessTitle) },
+        { QStringLiteral("perPersonTitle"), text(perPersonTitle) },
+        { QStringLiteral("noTasksText"), text(noTasksText) },
+        { QStringLiteral("yourNumbersTitle"), text(yourNumbersTitle) },
+        { QStringLiteral("scopeLimitedText"), text(scopeLimitedText) },
+        { QStringLiteral("noMeetingsText"), text(noMeetingsText) } };
 }
 
 } // namespace CorvelleUI

@@ -131,7 +131,7 @@ Item {
         }
 
         function test_tabsStillToComeSayTheyAreOnTheirWay_data() {
-            return ["agenda", "tasks", "reports", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
+            return ["agenda", "tasks", "reports"].map(function(tab) { return { tag: tab, tab: tab } })
         }
         function test_tabsStillToComeSayTheyAreOnTheirWay(data) {
             var made = make({ members: [["u-ana", "owner"]] })
