@@ -38,6 +38,7 @@
 #include "ChannelSettingsViewFixtures.h"
 #include "RecordForChannelViewFixtures.h"
 #include "TaskViewFixtures.h"
+#include "AgendaViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -314,6 +315,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("modesFixtures"), &modesFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("onboardingFixtures"), &onboardingFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelPageFixtures"), &channelPageFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("agendaFixtures"), &agendaFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelChatFixtures"), &channelChatFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelSettingsFixtures"), &channelSettingsFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("recordForChannelFixtures"), &recordForChannelFixtures_);
@@ -344,6 +346,7 @@ private:
     ModesFixtures modesFixtures_;
     OnboardingFixtures onboardingFixtures_;
     ChannelPageFixtures channelPageFixtures_;
+    AgendaViewFixtures agendaFixtures_;
     ChannelChatFixtures channelChatFixtures_;
     ChannelSettingsFixtures channelSettingsFixtures_;
     RecordForChannelFixtures recordForChannelFixtures_;

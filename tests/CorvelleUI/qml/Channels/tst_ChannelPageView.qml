@@ -132,7 +132,7 @@ Item {
         }
 
         function test_tabsStillToComeSayTheyAreOnTheirWay_data() {
-            return ["agenda", "calls", "tasks", "reports", "settings", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
+            return ["calls", "tasks", "reports", "settings", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
         }
         function test_tabsStillToComeSayTheyAreOnTheirWay(data) {
             var made = make({ members: [["u-ana", "owner"]] })
@@ -140,6 +140,16 @@ Item {
             var content = findChild(made.view, "channel-content")
             tryVerify(function() { return content.item !== null })
             compare(findChild(content.item, "channel-tab-placeholder").text, "This tab is on its way.")
+        }
+
+        function test_theAgendaTabShowsTheWeekOverThePagesAgenda() {
+            var made = make({ members: [["u-ana", "owner"]] })
+            made.page.subTab = "agenda"
+            var content = findChild(made.view, "channel-content")
+            tryVerify(function() { return content.item !== null })
+            compare(content.item.agenda, made.view.shell.agendaModel)
+            verify(findChild(content.item, "agenda-new-meeting"))
+            compare(findChild(content.item, "channel-tab-placeholder"), null)
         }
 
         function test_theChatTabShowsTheChatOverThePage() {
