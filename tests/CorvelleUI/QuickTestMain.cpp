@@ -40,6 +40,7 @@
 #include "RecordForChannelViewFixtures.h"
 #include "TaskViewFixtures.h"
 #include "ChannelCallsViewFixtures.h"
+#include "AgendaViewFixtures.h"
 
 Q_IMPORT_QML_PLUGIN(CorvelleUIPlugin)
 
@@ -317,6 +318,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("onboardingFixtures"), &onboardingFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelPageFixtures"), &channelPageFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("dashboardFixtures"), &dashboardFixtures_);
+        engine->rootContext()->setContextProperty(QStringLiteral("agendaFixtures"), &agendaFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelChatFixtures"), &channelChatFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("channelSettingsFixtures"), &channelSettingsFixtures_);
         engine->rootContext()->setContextProperty(QStringLiteral("recordForChannelFixtures"), &recordForChannelFixtures_);
@@ -349,6 +351,7 @@ private:
     OnboardingFixtures onboardingFixtures_;
     ChannelPageFixtures channelPageFixtures_;
     ChannelDashboardFixtures dashboardFixtures_;
+    AgendaViewFixtures agendaFixtures_;
     ChannelChatFixtures channelChatFixtures_;
     ChannelSettingsFixtures channelSettingsFixtures_;
     RecordForChannelFixtures recordForChannelFixtures_;

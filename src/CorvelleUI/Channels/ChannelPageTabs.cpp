@@ -132,7 +132,7 @@ std::shared_ptr<ChannelAgendaViewModel> ChannelPageViewModel::agendaViewModel()
     auto model = seededAgenda_;
     if (!model) {
         model = std::make_shared<ChannelAgendaViewModel>(
-            channel_, service_, identity_, now(), Support::Calendar::current(), ChannelAgendaViewModel::Seeds {});
+            channel_, service_, identity_, now(), Support::Calendar::current(), ChannelAgendaViewModel::Seeds {}, runtime_);
     }
     const auto weak = weak_from_this();
     model->membersProvider = [weak] {

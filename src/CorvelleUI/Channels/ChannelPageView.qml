@@ -24,7 +24,7 @@ Item {
 
     // Each tab's content, one line per tab.
     Component { id: overviewContent; ChannelOverviewView { palette: view.palette; overview: pageShell.overviewModel } }
-    Component { id: agendaContent; ChannelTabPlaceholder { palette: view.palette } }
+    Component { id: agendaContent; ChannelAgendaView { palette: view.palette; agenda: pageShell.agendaModel } }
     Component { id: callsContent; ChannelCallsView { palette: view.palette; calls: pageShell.callsModel } }
     Component { id: chatContent; ChannelChatView { palette: view.palette; page: pageShell.page; amber: view.amber } }
     Component { id: tasksContent; ChannelTabPlaceholder { palette: view.palette } }

@@ -93,11 +93,11 @@ TEST(ChannelPageTabs, NewModelsStartWithThePagesValuesAndEmptySeeds)
 
     const auto agenda = f.page->agendaViewModel();
     EXPECT_EQ(agenda->referenceNow(), now);
-    EXPECT_TRUE(agenda->members().empty());
-    EXPECT_FALSE(agenda->isAdmin());
+    EXPECT_EQ(agenda->members(), f.page->memberDisplays());
+    EXPECT_EQ(agenda->isAdmin(), f.page->canManage());
     EXPECT_TRUE(agenda->meetings().empty());
     EXPECT_FALSE(agenda->googleConnected());
-    EXPECT_EQ(agenda->contactsPageToken(), std::nullopt);
+    EXPECT_EQ(agenda->contactsNextPageToken(), std::nullopt);
 
     const auto calls = f.page->callsViewModel();
     EXPECT_TRUE(calls->sessions().empty());

@@ -1,28 +1,875 @@
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
 
+#include <QTimeZone>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "CorvelleUI/Channels/ChannelMentions.h"
+#include "CorvelleUI/Channels/ChannelPageFlow.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsCopy.h"
+#include "Support/Text.h"
+#include "ZibboCore/EnglishDates.h"
+
 namespace CorvelleUI {
+
+using ChannelsKit::ChannelMeeting;
+using ChannelsKit::MeetingType;
+
+namespace AgendaLayout {
+
+double columnWidth(double width)
+{
+    return std::max((width - 48.0) / 7.0, 120.0);
+}
+
+std::vector<std::vector<std::size_t>> rows(std::size_t count, std::size_t perRow)
+{
+    std::vector<std::vector<std::size_t>> result;
+    if (perRow == 0) {
+        return result;
+    }
+    for (std::size_t start = 0; start < count; start += perRow) {
+        auto& row = result.emplace_back();
+        for (std::size_t index = start; index < std::min(start + perRow, count); ++index) {
+            row.push_back(index);
+        }
+    }
+    return result;
+}
+
+std::string weekRangeLabel(const std::vector<AgendaDay>& days)
+{
+    if (days.empty()) {
+        return {};
+    }
+    const auto& first = days.front();
+    const auto& last = days.back();
+    return first.weekdayLabel + " " + first.dayNumber + " \u2013 " + last.weekdayLabel + " " + last.dayNumber;
+}
+
+std::string dayAccessibilityLabel(const AgendaDay& day)
+{
+    return day.weekdayLabel + " " + day.dayNumber + ", " + std::to_string(day.meetings.size()) + " meetings";
+}
+
+double sheetHeight(bool showsContacts, double windowHeight)
+{
+    const double natural = showsContacts ? 830.0 : 760.0;
+    if (!std::isfinite(windowHeight)) {
+        return natural;
+    }
+    return std::max(200.0, std::min(natural, windowHeight - 40.0));
+}
+
+} // namespace AgendaLayout
+
+namespace AgendaDates {
+
+std::string iso8601(const Support::Calendar& calendar, Support::Date date)
+{
+    const auto whole = Support::Date::fromMicrosecondsSince1970(
+        date.microsecondsSince1970() - ((date.microsecondsSince1970() % 1'000'000) + 1'000'000) % 1'000'000);
+    const auto local = calendar.fields(whole);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u", local.year, local.month % 100, local.day % 100,
+        local.hour % 100, local.minute % 100, local.second % 100);
+    const auto zone = calendar.zoneName();
+    if (zone == "UTC" || zone == "Etc/UTC" || zone == "Etc/Zulu" || zone == "Zulu") {
+        return std::string(text) + "Z";
+    }
+    // The offset: the same wall-clock time read as UTC, less the instant.
+    const auto asUTC = Support::Calendar::named("UTC").date(
+        local.year, local.month, local.day, local.hour, local.minute, local.second);
+    const auto offsetMinutes = static_cast<long>(std::lround(asUTC.secondsSince(whole) / 60.0));
+    const auto magnitude = std::labs(offsetMinutes);
+    char offset[8];
+    std::snprintf(
+        offset, sizeof offset, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+', (magnitude / 60) % 100, magnitude % 60);
+    return std::string(text) + offset;
+}
+
+} // namespace AgendaDates
 
 ChannelAgendaViewModel::ChannelAgendaViewModel(ChannelsKit::Channel channel,
     std::shared_ptr<ChannelsKit::ChannelsService> service, std::optional<ChannelsKit::ChannelsIdentity> identity,
-    Support::Date referenceNow, Support::Calendar calendar, Seeds seeds)
+    Support::Date referenceNow, Support::Calendar calendar, Seeds seeds, ChannelRuntime runtime)
     : channel_(std::move(channel))
     , service_(std::move(service))
     , identity_(std::move(identity))
     , referenceNow_(referenceNow)
     , calendar_(calendar)
-    , members_(std::move(seeds.members))
-    , isAdmin_(seeds.isAdmin)
+    , runtime_(std::move(runtime))
+    , seededMembers_(std::move(seeds.members))
+    , seededIsAdmin_(seeds.isAdmin)
+    , seededGoogleConnected_(seeds.googleConnected)
     , meetings_(std::move(seeds.meetings))
     , meetingTypes_(std::move(seeds.meetingTypes))
-    , googleConnected_(seeds.googleConnected)
     , pendingSyncIDs_(std::move(seeds.pendingSyncIDs))
     , contacts_(std::move(seeds.contacts))
-    , contactsPageToken_(std::move(seeds.contactsPageToken))
+    , contactsNextPageToken_(std::move(seeds.contactsPageToken))
 {
+    weekStart_ = weekStartOf(referenceNow_);
+    hasLoadedContacts_ = !contacts_.empty();
     // Seeded meetings or types are a loaded agenda; without them it loads when shown.
     if (!meetings_.empty() || !meetingTypes_.empty()) {
         phase_ = ChannelsLoadPhase::loaded;
+        hasLoaded_ = true;
     }
+}
+
+Support::AsyncFlow ChannelAgendaViewModel::flow() const
+{
+    return Support::AsyncFlow(runtime_.executor, runtime_.mainQueue);
+}
+
+// Derived values
+
+std::vector<ChannelMemberDisplay> ChannelAgendaViewModel::members() const
+{
+    return membersProvider ? membersProvider() : seededMembers_;
+}
+
+bool ChannelAgendaViewModel::isAdmin() const
+{
+    return isAdminProvider ? isAdminProvider() : seededIsAdmin_;
+}
+
+bool ChannelAgendaViewModel::googleConnected() const
+{
+    return googleConnectedProvider ? googleConnectedProvider() : seededGoogleConnected_;
+}
+
+std::optional<std::string> ChannelAgendaViewModel::myUserID() const
+{
+    return identity_ ? std::optional(identity_->userID) : std::nullopt;
+}
+
+Support::Date ChannelAgendaViewModel::weekStartOf(Support::Date date) const
+{
+    const auto dayStart = calendar_.startOfDay(date);
+    const auto weekday = calendar_.fields(dayStart).weekday;
+    const auto back = static_cast<int>((weekday + 5) % 7);
+    return calendar_.startOfDay(dayStart, -back);
+}
+
+Support::Date ChannelAgendaViewModel::weekEnd() const
+{
+    return calendar_.startOfDay(weekStart_, 7);
+}
+
+std::string ChannelAgendaViewModel::meetingVisibility(const ChannelMeeting& meeting) const
+{
+    const auto type = typeOfMeeting(meeting);
+    return type ? type->defaultVisibility : std::string("channel");
+}
+
+bool ChannelAgendaViewModel::isVisible(const ChannelMeeting& meeting) const
+{
+    const auto visibility = meetingVisibility(meeting);
+    if (visibility != "participants" && visibility != "participants_admins") {
+        return true;
+    }
+    const auto me = myUserID();
+    const bool takesPart = me
+        && (std::find(meeting.attendees.begin(), meeting.attendees.end(), *me) != meeting.attendees.end()
+            || meeting.createdBy == me);
+    if (takesPart) {
+        return true;
+    }
+    return visibility == "participants_admins" && isAdmin();
+}
+
+std::optional<MeetingType> ChannelAgendaViewModel::typeOfMeeting(const ChannelMeeting& meeting) const
+{
+    if (!meeting.meetingTypeID) {
+        return std::nullopt;
+    }
+    for (const auto& type : meetingTypes_) {
+        if (type.id == *meeting.meetingTypeID) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Support::Date> ChannelAgendaViewModel::parseDate(std::string_view text)
+{
+    return Support::Date::parseIso8601(text);
+}
+
+bool ChannelAgendaViewModel::startsEarlier(const ChannelMeeting& left, const ChannelMeeting& right)
+{
+    const auto leftStart = parseDate(left.startsAt).value_or(Support::Date::earliest());
+    const auto rightStart = parseDate(right.startsAt).value_or(Support::Date::earliest());
+    return leftStart < rightStart;
+}
+
+std::string ChannelAgendaViewModel::timeLabel(const ChannelMeeting& meeting) const
+{
+    const auto start = parseDate(meeting.startsAt);
+    if (!start) {
+        return {};
+    }
+    const auto fields = calendar_.fields(*start);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02u:%02u", fields.hour % 100, fields.minute % 100);
+    return text;
+}
+
+std::vector<ChannelMemberDisplay> ChannelAgendaViewModel::attendeeDisplays(const ChannelMeeting& meeting) const
+{
+    const auto all = members();
+    std::vector<ChannelMemberDisplay> displays;
+    for (const auto& id : meeting.attendees) {
+        const auto found
+            = std::find_if(all.begin(), all.end(), [&](const ChannelMemberDisplay& m) { return m.userID == id; });
+        displays.push_back(found != all.end() ? *found : ChannelMemberDisplay { id, std::nullopt, "member" });
+    }
+    for (const auto& email : meeting.externalEmails) {
+        displays.push_back(ChannelMemberDisplay { email, email, "member" });
+    }
+    return displays;
+}
+
+std::vector<ChannelMeeting> ChannelAgendaViewModel::visibleMeetings() const
+{
+    std::vector<ChannelMeeting> visible;
+    std::copy_if(meetings_.begin(), meetings_.end(), std::back_inserter(visible),
+        [&](const ChannelMeeting& meeting) { return isVisible(meeting); });
+    return visible;
+}
+
+std::vector<AgendaDay> ChannelAgendaViewModel::days() const
+{
+    const auto visible = visibleMeetings();
+    const auto today = calendar_.dayKey(referenceNow_);
+    std::vector<AgendaDay> result;
+    for (int n = 0; n < 7; ++n) {
+        AgendaDay day;
+        day.date = calendar_.startOfDay(weekStart_, n);
+        const auto key = calendar_.dayKey(day.date);
+        const auto fields = calendar_.fields(day.date);
+        day.weekdayLabel = std::string(ZibboCore::EnglishDates::weekdayName(fields.weekday).substr(0, 3));
+        day.dayNumber = std::to_string(fields.day);
+        day.isToday = key == today;
+        for (const auto& meeting : visible) {
+            const auto start = parseDate(meeting.startsAt);
+            if (start && calendar_.dayKey(*start) == key) {
+                day.meetings.push_back(meeting);
+            }
+        }
+        std::stable_sort(day.meetings.begin(), day.meetings.end(), startsEarlier);
+        result.push_back(std::move(day));
+    }
+    return result;
+}
+
+// Drafts
+
+Support::Date ChannelAgendaViewModel::defaultStart() const
+{
+    const auto now = calendar_.fields(referenceNow_);
+    const auto hourStart = calendar_.date(now.year, now.month, now.day, now.hour);
+    const auto nextHour = hourStart.addingSeconds(3600);
+    const auto offset = calendar_.daysBetween(weekStartOf(referenceNow_), weekStart_);
+    if (offset == 0) {
+        return nextHour;
+    }
+    // Moved by whole local days, keeping the wall-clock hour.
+    const auto moved = calendar_.fields(calendar_.startOfDay(nextHour, offset));
+    const auto atHour = calendar_.fields(nextHour);
+    return calendar_.date(moved.year, moved.month, moved.day, atHour.hour, atHour.minute);
+}
+
+std::set<std::string> ChannelAgendaViewModel::allMemberIDs() const
+{
+    std::set<std::string> ids;
+    for (const auto& member : members()) {
+        ids.insert(member.userID);
+    }
+    return ids;
+}
+
+std::set<std::string> ChannelAgendaViewModel::defaultAttendees(const std::optional<std::string>& typeID) const
+{
+    if (typeID) {
+        for (const auto& type : meetingTypes_) {
+            if (type.id == *typeID && type.defaultVisibility == "participants") {
+                return {};
+            }
+        }
+    }
+    return allMemberIDs();
+}
+
+bool ChannelAgendaViewModel::isAttendee(const QString& id) const
+{
+    return draft_ && draft_->attendees.contains(id.toStdString());
+}
+
+std::vector<std::string> ChannelAgendaViewModel::draftExternalEmails() const
+{
+    std::vector<std::string> emails;
+    if (draft_) {
+        std::copy_if(draft_->attendees.begin(), draft_->attendees.end(), std::back_inserter(emails),
+            [](const std::string& entry) { return isExternalEmail(entry); });
+    }
+    std::sort(emails.begin(), emails.end());
+    return emails;
+}
+
+std::optional<MeetingType> ChannelAgendaViewModel::selectedMeetingType() const
+{
+    if (!draft_ || !draft_->meetingTypeID) {
+        return std::nullopt;
+    }
+    for (const auto& type : meetingTypes_) {
+        if (type.id == *draft_->meetingTypeID) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ChannelAgendaViewModel::canEditDraft() const
+{
+    if (!draft_) {
+        return false;
+    }
+    if (!draft_->meetingID) {
+        return true;
+    }
+    return createdByMe(draft_->createdBy) || isAdmin();
+}
+
+bool ChannelAgendaViewModel::canSaveDraft() const
+{
+    if (!draft_ || Support::Text::trimmed(draft_->title).empty()) {
+        return false;
+    }
+    if (!draft_->meetingTypeID || draft_->meetingTypeID->empty()) {
+        return false;
+    }
+    const auto type = selectedMeetingType();
+    if (type && type->defaultVisibility != "channel") {
+        auto others = draft_->attendees;
+        if (const auto me = myUserID()) {
+            others.erase(*me);
+        }
+        return !others.empty();
+    }
+    return true;
+}
+
+bool ChannelAgendaViewModel::needsTeammate() const
+{
+    const auto type = selectedMeetingType();
+    if (!type || type->defaultVisibility == "channel") {
+        return false;
+    }
+    const auto all = members();
+    if (all.empty()) {
+        return true;
+    }
+    const auto me = myUserID();
+    if (!me) {
+        return false;
+    }
+    return std::all_of(all.begin(), all.end(), [&](const ChannelMemberDisplay& m) { return m.userID == *me; });
+}
+
+bool ChannelAgendaViewModel::showPickCaption() const
+{
+    const auto type = selectedMeetingType();
+    return type && type->defaultVisibility == "participants" && !needsTeammate();
+}
+
+bool ChannelAgendaViewModel::showMeetToggle() const
+{
+    return googleConnected() && draft_ && !draft_->meetingID;
+}
+
+bool ChannelAgendaViewModel::showContacts() const
+{
+    return googleConnected() && draft_;
+}
+
+bool ChannelAgendaViewModel::showCreatorCalendarNotice() const
+{
+    return draft_ && draft_->meetingID && canEditDraft() && editingOriginal_ && editingOriginal_->googleEventID
+        && !createdByMe(editingOriginal_->createdBy);
+}
+
+bool ChannelAgendaViewModel::isMemberID(std::string_view entry)
+{
+    return entry.find('@') == std::string_view::npos;
+}
+
+bool ChannelAgendaViewModel::isExternalEmail(std::string_view entry)
+{
+    return !isMemberID(entry);
+}
+
+template <class Change> void ChannelAgendaViewModel::changeDraft(Change change)
+{
+    if (!draft_) {
+        return;
+    }
+    change(*draft_);
+    Q_EMIT changed();
+}
+
+void ChannelAgendaViewModel::setHasLoaded(bool loaded)
+{
+    if (loaded == hasLoaded_) {
+        return;
+    }
+    hasLoaded_ = loaded;
+    Q_EMIT changed();
+}
+
+void ChannelAgendaViewModel::setDraftTitle(std::string title)
+{
+    changeDraft([&](MeetingDraft& draft) { draft.title = std::move(title); });
+}
+
+void ChannelAgendaViewModel::setDraftNote(std::string note)
+{
+    changeDraft([&](MeetingDraft& draft) { draft.note = std::move(note); });
+}
+
+void ChannelAgendaViewModel::setDraftStart(Support::Date start)
+{
+    changeDraft([&](MeetingDraft& draft) { draft.startsAt = start; });
+}
+
+void ChannelAgendaViewModel::setDraftDuration(std::int64_t minutes)
+{
+    changeDraft([&](MeetingDraft& draft) { draft.durationMinutes = minutes; });
+}
+
+void ChannelAgendaViewModel::setDraftCreateMeetLink(bool on)
+{
+    changeDraft([&](MeetingDraft& draft) { draft.createMeetLink = on; });
+}
+
+void ChannelAgendaViewModel::selectMeetingType(const std::optional<std::string>& typeID)
+{
+    const auto preset = defaultAttendees(typeID);
+    changeDraft([&](MeetingDraft& draft) {
+        draft.meetingTypeID = typeID;
+        if (!draft.meetingID) {
+            draft.attendees = preset;
+        }
+    });
+}
+
+void ChannelAgendaViewModel::selectMeetingTypeID(const QString& typeID)
+{
+    selectMeetingType(typeID.isEmpty() ? std::nullopt : std::optional(typeID.toStdString()));
+}
+
+void ChannelAgendaViewModel::toggleAttendee(const std::string& entry)
+{
+    changeDraft([&](MeetingDraft& draft) {
+        if (!draft.attendees.erase(entry)) {
+            draft.attendees.insert(entry);
+        }
+    });
+}
+
+void ChannelAgendaViewModel::startNewMeeting()
+{
+    draft_ = MeetingDraft { .meetingID = std::nullopt,
+        .title = {},
+        .meetingTypeID = std::nullopt,
+        .startsAt = defaultStart(),
+        .attendees = allMemberIDs(),
+        .note = {},
+        .durationMinutes = 30,
+        .createMeetLink = googleConnected(),
+        .createdBy = myUserID() };
+    editingOriginal_.reset();
+    saveError_.reset();
+    confirmingDelete_ = false;
+    Q_EMIT changed();
+}
+
+void ChannelAgendaViewModel::editMeeting(const ChannelMeeting& meeting)
+{
+    editingOriginal_ = meeting;
+    std::set<std::string> attendees(meeting.attendees.begin(), meeting.attendees.end());
+    attendees.insert(meeting.externalEmails.begin(), meeting.externalEmails.end());
+    draft_ = MeetingDraft { .meetingID = meeting.id,
+        .title = meeting.title,
+        .meetingTypeID = meeting.meetingTypeID,
+        .startsAt = parseDate(meeting.startsAt).value_or(referenceNow_),
+        .attendees = std::move(attendees),
+        .note = meeting.note.value_or(std::string()),
+        .durationMinutes = meeting.durationMinutes,
+        .createMeetLink = meeting.googleEventID.has_value(),
+        .createdBy = meeting.createdBy };
+    saveError_.reset();
+    confirmingDelete_ = false;
+    Q_EMIT changed();
+}
+
+void ChannelAgendaViewModel::editMeetingWithID(const QString& meetingID)
+{
+    const auto id = meetingID.toStdString();
+    for (const auto& meeting : meetings_) {
+        if (meeting.id == id) {
+            editMeeting(meeting);
+            return;
+        }
+    }
+}
+
+void ChannelAgendaViewModel::closeDraft()
+{
+    draft_.reset();
+    editingOriginal_.reset();
+    saveError_.reset();
+    confirmingDelete_ = false;
+    contactQuery_.clear();
+    Q_EMIT changed();
+}
+
+void ChannelAgendaViewModel::inviteTeammate()
+{
+    closeDraft();
+    if (onInvite) {
+        onInvite();
+    }
+}
+
+void ChannelAgendaViewModel::setConfirmingDelete(bool confirming)
+{
+    if (confirming == confirmingDelete_) {
+        return;
+    }
+    confirmingDelete_ = confirming;
+    Q_EMIT changed();
+}
+
+// Loading and the week
+
+void ChannelAgendaViewModel::load()
+{
+    if (!service_) {
+        return;
+    }
+    phase_ = ChannelsLoadPhase::loading;
+    Q_EMIT changed();
+    const auto weekRequest = weekRequests_.next();
+    const auto loadRequest = ++loadRequests_;
+    struct Fetched {
+        std::optional<ChannelsKit::ChannelsIdentity> identity;
+        ChannelFlow::Outcome<std::vector<MeetingType>> types;
+        ChannelFlow::Outcome<std::vector<ChannelMeeting>> meetings;
+    };
+    flow().runWeakly(
+        weak_from_this(),
+        [service = service_, needsIdentity = !identity_.has_value(), channelID = channel_.id,
+            from = isoWire(weekStart_), to = isoWire(weekEnd())](std::stop_token stop) {
+            Fetched fetched;
+            if (needsIdentity) {
+                auto identity = ChannelFlow::attempt([&] { return service->currentIdentity(stop); });
+                if (identity.ok()) {
+                    fetched.identity = std::move(identity.value);
+                }
+            }
+            fetched.types = ChannelFlow::attempt([&] { return service->listMeetingTypes(channelID, stop); });
+            if (fetched.types.ok()) {
+                fetched.meetings
+                    = ChannelFlow::attempt([&] { return service->listMeetings(channelID, from, to, stop); });
+            }
+            return fetched;
+        },
+        [weekRequest, loadRequest](ChannelAgendaViewModel& self, Fetched fetched) {
+            if (fetched.identity && !self.identity_) {
+                self.identity_ = std::move(fetched.identity);
+            }
+            if (loadRequest != self.loadRequests_) {
+                Q_EMIT self.changed();
+                return;
+            }
+            if (!fetched.types.ok()) {
+                self.phase_ = ChannelsLoadPhase::failed;
+                Q_EMIT self.changed();
+                return;
+            }
+            self.meetingTypes_ = std::move(*fetched.types.value);
+            if (!fetched.meetings.ok()) {
+                self.phase_ = ChannelsLoadPhase::failed;
+                Q_EMIT self.changed();
+                return;
+            }
+            if (self.weekRequests_.isCurrent(weekRequest)) {
+                self.meetings_ = std::move(*fetched.meetings.value);
+            }
+            self.phase_ = ChannelsLoadPhase::loaded;
+            self.hasLoaded_ = true;
+            Q_EMIT self.changed();
+        });
+}
+
+void ChannelAgendaViewModel::reload()
+{
+    hasLoaded_ = false;
+    load();
+}
+
+void ChannelAgendaViewModel::reloadWeek(std::function<void()> done)
+{
+    if (!service_) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    const auto request = weekRequests_.next();
+    flow().run(
+        shared_from_this(),
+        [service = service_, channelID = channel_.id, from = isoWire(weekStart_), to = isoWire(weekEnd())](
+            std::stop_token stop) {
+            return ChannelFlow::attempt([&] { return service->listMeetings(channelID, from, to, stop); });
+        },
+        [weak = weak_from_this(), request, done = std::move(done)](
+            ChannelFlow::Outcome<std::vector<ChannelMeeting>> fetched) {
+            if (const auto self = weak.lock(); self && self->weekRequests_.isCurrent(request)) {
+                if (fetched.ok()) {
+                    self->meetings_ = std::move(*fetched.value);
+                    self->phase_ = ChannelsLoadPhase::loaded;
+                } else {
+                    self->phase_ = self->meetings_.empty() ? ChannelsLoadPhase::failed : ChannelsLoadPhase::loaded;
+                }
+                Q_EMIT self->changed();
+            }
+            if (done) {
+                done();
+            }
+        });
+}
+
+void ChannelAgendaViewModel::previousWeek()
+{
+    weekStart_ = calendar_.startOfDay(weekStart_, -7);
+    Q_EMIT changed();
+    reloadWeek();
+}
+
+void ChannelAgendaViewModel::nextWeek()
+{
+    weekStart_ = calendar_.startOfDay(weekStart_, 7);
+    Q_EMIT changed();
+    reloadWeek();
+}
+
+void ChannelAgendaViewModel::goToToday()
+{
+    weekStart_ = weekStartOf(referenceNow_);
+    Q_EMIT changed();
+    reloadWeek();
+}
+
+// What the views read
+
+QString ChannelAgendaViewModel::weekRangeText() const
+{
+    return QString::fromStdString(AgendaLayout::weekRangeLabel(days()));
+}
+
+QVariantMap ChannelAgendaViewModel::cardOf(const ChannelMeeting& meeting) const
+{
+    const auto type = typeOfMeeting(meeting);
+    const auto attendees = attendeeDisplays(meeting);
+    const auto time = timeLabel(meeting);
+    QStringList badges;
+    for (std::size_t i = 0; i < std::min<std::size_t>(attendees.size(), 3); ++i) {
+        badges.append(QString::fromStdString(ChannelMentions::memberInitials(attendees[i].email, attendees[i].userID)));
+    }
+    const auto rest = attendees.size() > 3 ? attendees.size() - 3 : 0;
+    const auto link = meetURL(meeting);
+    QVariantMap card;
+    card.insert(QStringLiteral("id"), QString::fromStdString(meeting.id));
+    card.insert(QStringLiteral("title"), QString::fromStdString(meeting.title));
+    card.insert(QStringLiteral("time"), QString::fromStdString(time));
+    card.insert(QStringLiteral("accessibilityLabel"), QString::fromStdString(time + " " + meeting.title));
+    card.insert(QStringLiteral("color"), QString::fromStdString(type ? type->color : std::string("royal")));
+    card.insert(QStringLiteral("emoji"), QString::fromStdString(type && type->emoji ? *type->emoji : std::string()));
+    card.insert(QStringLiteral("badges"), badges);
+    card.insert(QStringLiteral("more"), rest > 0 ? QStringLiteral("+%1").arg(rest) : QString());
+    card.insert(QStringLiteral("meetURL"), link ? QString::fromStdString(*link) : QString());
+    card.insert(QStringLiteral("needsSyncRetry"), needsSyncRetry(meeting));
+    card.insert(QStringLiteral("retrying"), retryingSyncMeetingID_ == meeting.id);
+    return card;
+}
+
+QVariantList ChannelAgendaViewModel::dayList() const
+{
+    QVariantList list;
+    for (const auto& day : days()) {
+        QVariantList cards;
+        for (const auto& meeting : day.meetings) {
+            cards.append(cardOf(meeting));
+        }
+        QVariantMap entry;
+        entry.insert(QStringLiteral("key"), QString::fromStdString(calendar_.dayKey(day.date)));
+        entry.insert(QStringLiteral("weekdayLabel"), QString::fromStdString(day.weekdayLabel));
+        entry.insert(QStringLiteral("dayNumber"), QString::fromStdString(day.dayNumber));
+        entry.insert(QStringLiteral("isToday"), day.isToday);
+        entry.insert(
+            QStringLiteral("accessibilityLabel"), QString::fromStdString(AgendaLayout::dayAccessibilityLabel(day)));
+        entry.insert(QStringLiteral("meetings"), cards);
+        list.append(entry);
+    }
+    return list;
+}
+
+QString ChannelAgendaViewModel::sheetTitle() const
+{
+    return isEditingExisting() ? QStringLiteral("Meeting") : QStringLiteral("New meeting");
+}
+
+QString ChannelAgendaViewModel::draftTitleText() const
+{
+    return draft_ ? QString::fromStdString(draft_->title) : QString();
+}
+
+QString ChannelAgendaViewModel::draftNoteText() const
+{
+    return draft_ ? QString::fromStdString(draft_->note) : QString();
+}
+
+QDateTime ChannelAgendaViewModel::draftStart() const
+{
+    const auto start = draft_ ? draft_->startsAt : Support::Date::now();
+    const auto zone = QTimeZone(QByteArray::fromStdString(calendar_.zoneName()));
+    return QDateTime::fromMSecsSinceEpoch(
+        start.microsecondsSince1970() / 1000, zone.isValid() ? zone : QTimeZone::utc());
+}
+
+void ChannelAgendaViewModel::setDraftStartTime(const QDateTime& start)
+{
+    if (start.isValid()) {
+        setDraftStart(Support::Date::fromMicrosecondsSince1970(start.toMSecsSinceEpoch() * 1000));
+    }
+}
+
+QString ChannelAgendaViewModel::draftStartText() const
+{
+    const auto start = draft_ ? draft_->startsAt : Support::Date::now();
+    return QString::fromStdString(ZibboCore::EnglishDates::monthDayTime(start, calendar_));
+}
+
+QString ChannelAgendaViewModel::durationLabel() const
+{
+    return QStringLiteral("%1 min").arg(draftDuration());
+}
+
+namespace {
+
+std::string agendaTypeText(const MeetingType& type)
+{
+    return type.emoji && !type.emoji->empty() ? *type.emoji + " " + type.name : type.name;
+}
+
+} // namespace
+
+QString ChannelAgendaViewModel::selectedTypeLabel() const
+{
+    const auto type = selectedMeetingType();
+    return type ? QString::fromStdString(agendaTypeText(*type)) : QStringLiteral("Choose a type");
+}
+
+QString ChannelAgendaViewModel::selectedTypeColor() const
+{
+    const auto type = selectedMeetingType();
+    return QString::fromStdString(type ? type->color : std::string("royal"));
+}
+
+QString ChannelAgendaViewModel::visibilityHint() const
+{
+    const auto type = selectedMeetingType();
+    return type ? QString::fromUtf8(ChannelSettingsCopy::channelVisibilityLabel(type->defaultVisibility)) : QString();
+}
+
+QVariantList ChannelAgendaViewModel::meetingTypeChoices() const
+{
+    QVariantList list;
+    for (const auto& type : meetingTypes_) {
+        QVariantMap entry;
+        entry.insert(QStringLiteral("id"), QString::fromStdString(type.id));
+        entry.insert(QStringLiteral("label"), QString::fromStdString(agendaTypeText(type)));
+        entry.insert(QStringLiteral("color"), QString::fromStdString(type.color));
+        list.append(entry);
+    }
+    return list;
+}
+
+QVariantList ChannelAgendaViewModel::durationChoiceList() const
+{
+    QVariantList list;
+    for (const auto minutes : durationChoices) {
+        list.append(static_cast<int>(minutes));
+    }
+    return list;
+}
+
+QVariantList ChannelAgendaViewModel::memberChipRows() const
+{
+    const auto all = members();
+    QVariantList result;
+    for (const auto& row : AgendaLayout::rows(all.size(), 3)) {
+        QVariantList chips;
+        for (const auto index : row) {
+            const auto& member = all[index];
+            QVariantMap chip;
+            chip.insert(QStringLiteral("userID"), QString::fromStdString(member.userID));
+            chip.insert(QStringLiteral("name"),
+                QString::fromStdString(
+                    member.email ? *member.email : ChannelMentions::memberInitials(std::nullopt, member.userID)));
+            chip.insert(QStringLiteral("initials"),
+                QString::fromStdString(ChannelMentions::memberInitials(member.email, member.userID)));
+            chip.insert(QStringLiteral("selected"), draft_ && draft_->attendees.contains(member.userID));
+            chips.append(chip);
+        }
+        result.append(QVariant(chips));
+    }
+    return result;
+}
+
+QVariantList ChannelAgendaViewModel::externalRows() const
+{
+    const auto emails = draftExternalEmails();
+    QVariantList result;
+    for (const auto& row : AgendaLayout::rows(emails.size(), 2)) {
+        QStringList addresses;
+        for (const auto index : row) {
+            addresses.append(QString::fromStdString(emails[index]));
+        }
+        result.append(QVariant(addresses));
+    }
+    return result;
+}
+
+QVariantList ChannelAgendaViewModel::contactSuggestionList() const
+{
+    QVariantList list;
+    for (const auto& contact : contactSuggestions()) {
+        QVariantMap entry;
+        entry.insert(QStringLiteral("name"), QString::fromStdString(contact.name.value_or(std::string())));
+        entry.insert(QStringLiteral("email"), QString::fromStdString(contact.email));
+        entry.insert(QStringLiteral("key"), QString::fromStdString(contact.id()));
+        list.append(entry);
+    }
+    return list;
 }
 
 } // namespace CorvelleUI

@@ -131,7 +131,7 @@ Item {
         }
 
         function test_tabsStillToComeSayTheyAreOnTheirWay_data() {
-            return ["agenda", "tasks", "reports"].map(function(tab) { return { tag: tab, tab: tab } })
+            return ["tasks", "reports"].map(function(tab) { return { tag: tab, tab: tab } })
         }
         function test_tabsStillToComeSayTheyAreOnTheirWay(data) {
             var made = make({ members: [["u-ana", "owner"]] })
@@ -193,6 +193,16 @@ Item {
             clickCentre(findChild(made.view, "channel-subtab-settings"))
             tryVerify(function() { return content.item !== null && content.item.objectName === "channel-settings" })
             compare(content.item.settings, model)
+        }
+
+        function test_theAgendaTabShowsTheWeekOverThePagesAgenda() {
+            var made = make({ members: [["u-ana", "owner"]] })
+            made.page.subTab = "agenda"
+            var content = findChild(made.view, "channel-content")
+            tryVerify(function() { return content.item !== null })
+            compare(content.item.agenda, made.view.shell.agendaModel)
+            verify(findChild(content.item, "agenda-new-meeting"))
+            compare(findChild(content.item, "channel-tab-placeholder"), null)
         }
 
         function test_theChatTabShowsTheChatOverThePage() {
