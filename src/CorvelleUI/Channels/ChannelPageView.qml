@@ -25,10 +25,14 @@ Item {
     Component { id: agendaContent; ChannelTabPlaceholder { palette: view.palette } }
     Component { id: callsContent; ChannelTabPlaceholder { palette: view.palette } }
     Component { id: chatContent; ChannelChatView { palette: view.palette; page: pageShell.page; amber: view.amber } }
-    Component { id: tasksContent; ChannelTabPlaceholder { palette: view.palette } }
+    Component { id: tasksContent; Item { id: tasksArea; readonly property QtObject pane: pageShell.page.tasksPane; ChannelTasksPane { anchors.fill: parent; pane: tasksArea.pane; palette: view.palette; amber: view.amber } Loader { objectName: "channel-task-sheet-host"; active: tasksArea.pane.hasDetail; sourceComponent: taskSheet } } }
     Component { id: dashboardContent; ChannelTabPlaceholder { palette: view.palette } }
-    Component { id: reportsContent; ChannelTabPlaceholder { palette: view.palette } }
+    Component { id: reportsContent; ChannelReportsView { palette: view.palette; reports: pageShell.reportsModel; amber: view.amber } }
     Component { id: settingsContent; ChannelTabPlaceholder { palette: view.palette } }
+
+    // The task sheet, made while the page holds a task's draft and only under the Tasks tab; a
+    // system dismissal (Escape, a click outside) closes the draft.
+    Component { id: taskSheet; ChannelTaskDetailSheet { pane: pageShell.page.tasksPane; palette: view.palette; amber: view.amber } }
 
     Item {
         id: frame

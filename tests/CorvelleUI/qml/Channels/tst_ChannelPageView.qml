@@ -132,7 +132,7 @@ Item {
         }
 
         function test_tabsStillToComeSayTheyAreOnTheirWay_data() {
-            return ["agenda", "calls", "tasks", "reports", "settings", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
+            return ["agenda", "calls", "settings", "dashboard"].map(function(tab) { return { tag: tab, tab: tab } })
         }
         function test_tabsStillToComeSayTheyAreOnTheirWay(data) {
             var made = make({ members: [["u-ana", "owner"]] })
@@ -140,6 +140,25 @@ Item {
             var content = findChild(made.view, "channel-content")
             tryVerify(function() { return content.item !== null })
             compare(findChild(content.item, "channel-tab-placeholder").text, "This tab is on its way.")
+        }
+
+        function test_theTasksAndReportsTabsShowTheirViewsOnThePagesModels() {
+            var made = make({ members: [["u-ana", "owner"]] })
+            clickCentre(findChild(made.view, "channel-subtab-tasks"))
+            var content = findChild(made.view, "channel-content")
+            tryVerify(function() { return content.item !== null && content.kind === "tasks" })
+            var pane = findChild(content.item, "channel-tasks-pane")
+            verify(pane)
+            compare(pane.pane, made.page.tasksPane)
+            compare(findChild(content.item, "channel-tab-placeholder"), null)
+            // The sheet's host makes nothing while no task is open.
+            compare(findChild(content.item, "channel-task-sheet-host").item, null)
+            clickCentre(findChild(made.view, "channel-subtab-reports"))
+            tryVerify(function() { return content.kind === "reports" && content.item !== null })
+            var reports = findChild(content.item, "channel-reports-view") || content.item
+            compare(reports.objectName, "channel-reports-view")
+            compare(reports.reports, made.view.shell.reportsModel)
+            compare(findChild(content.item, "channel-tab-placeholder"), null)
         }
 
         function test_theChatTabShowsTheChatOverThePage() {
