@@ -3,6 +3,7 @@
 // What the Tasks tab's views are tested with: real channel pages over a backend held in memory
 // that answers task reads and writes (and can fail them), the e-mails the pages hand to the mail
 // composer, and a page clock the test sets.
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,9 +19,9 @@
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "CorvelleUI/Channels/Reports/ChannelReportsViewModel.h"
 #include "CorvelleUI/Channels/Tasks/ChannelTasksPaneModel.h"
+#include "EventLoopQueue.h"
 #include "Support/Clock.h"
 #include "Support/Executor.h"
-#include "EventLoopQueue.h"
 
 class TaskBoardService final : public ChannelsKit::ChannelsService {
 public:
@@ -31,8 +32,15 @@ public:
     bool failUpdates = false;
     bool failLists = false;
     int nextID = 1;
+    // Held, the report fetch and the generation wait (on their worker) until let go.
+    bool holdReports = false;
+    bool holdGenerate = false;
+    std::condition_variable released;
 
-    ChannelsKit::ChannelsIdentity currentIdentity(std::stop_token) override { return { "t", "u-ana", "ana@example.com" }; }
+    ChannelsKit::ChannelsIdentity currentIdentity(std::stop_token) override
+    {
+        return { "t", "u-ana", "ana@example.com" };
+    }
     std::vector<ChannelsKit::Channel> listChannels(std::stop_token) override { return {}; }
     ChannelsKit::Channel createChannel(const std::string&, std::stop_token) override
     {
@@ -76,8 +84,9 @@ public:
             std::nullopt, std::nullopt, {});
     }
     ChannelsKit::ChannelTask createTaskWithOrigin(const std::string& channelID, const std::string& title,
-        ChannelsKit::ChannelTaskStatus status, std::optional<std::int64_t> weekday, const ChannelsKit::OptionalText& assigneeID,
-        std::int64_t position, const ChannelsKit::OptionalText& description, const ChannelsKit::OptionalText&,
+        ChannelsKit::ChannelTaskStatus status, std::optional<std::int64_t> weekday,
+        const ChannelsKit::OptionalText& assigneeID, std::int64_t position,
+        const ChannelsKit::OptionalText& description, const ChannelsKit::OptionalText&,
         const ChannelsKit::OptionalText&, const ChannelsKit::OptionalText& dueDate, std::stop_token) override
     {
         std::lock_guard lock(mutex);
@@ -93,7 +102,8 @@ public:
         tasks.push_back(row);
         return row;
     }
-    ChannelsKit::ChannelTask updateTask(const std::string& taskID, const ChannelsKit::TaskPatch& patch, std::stop_token) override
+    ChannelsKit::ChannelTask updateTask(
+        const std::string& taskID, const ChannelsKit::TaskPatch& patch, std::stop_token) override
     {
         std::lock_guard lock(mutex);
         patches.push_back(patch);
@@ -130,7 +140,8 @@ public:
 
     std::vector<ChannelsKit::ChannelReport> fetchReports(const std::string&, std::stop_token) override
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        released.wait(lock, [this] { return !holdReports; });
         if (failReports) {
             throw ChannelsKit::ChannelsError(ChannelsKit::ChannelsError::Kind::network);
         }
@@ -144,11 +155,19 @@ public:
     std::string generateReport(const std::string& kitID, const std::string& periodKey, const std::string& periodLabel,
         const std::string& title, const std::string& body, std::stop_token) override
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        released.wait(lock, [this] { return !holdGenerate; });
         if (failGenerate) {
             throw ChannelsKit::ChannelsError::server("no");
         }
         generatedKeys.push_back(periodKey);
+        // A report has its kit's audience.
+        std::string visibility = "channel";
+        for (const auto& kit : kits) {
+            if (kit.id == kitID) {
+                visibility = kit.visibility;
+            }
+        }
         reports.insert(reports.begin(),
             ChannelsKit::ChannelReport { .id = "r-" + std::to_string(reports.size() + 1),
                 .channelID = "c1",
@@ -157,7 +176,7 @@ public:
                 .periodLabel = periodLabel,
                 .title = title,
                 .body = body,
-                .visibility = "channel" });
+                .visibility = visibility });
         return reports.front().id;
     }
     void deleteTask(const std::string& taskID, std::stop_token) override
@@ -173,6 +192,19 @@ class TaskFixtures : public QObject {
     Q_PROPERTY(QStringList mailed READ mailed NOTIFY mailedChanged)
 
 public:
+    // A held worker is let go, so that the pool can stop.
+    ~TaskFixtures() override
+    {
+        for (const auto& service : services_) {
+            {
+                std::lock_guard lock(service->mutex);
+                service->holdReports = false;
+                service->holdGenerate = false;
+            }
+            service->released.notify_all();
+        }
+    }
+
     // A channel page over a fresh backend, loaded, with its tasks pane. `shape` picks the rows:
     // "empty" (no task), "full" (a dated, an overdue, a weekday, a restricted and a done task),
     // "people" (tasks of two members and one without an address), "failing" (the task list fails
@@ -187,11 +219,14 @@ public:
         const auto member = [](std::string userID, ChannelsKit::ChannelRole role = ChannelsKit::ChannelRole::member) {
             return ChannelsKit::ChannelMember { .channelID = "c1", .userID = std::move(userID), .role = role };
         };
-        const auto task = [](std::string id, std::string title, ChannelsKit::ChannelTaskStatus status, std::int64_t position) {
-            return ChannelsKit::ChannelTask {
-                .id = std::move(id), .channelID = "c1", .title = std::move(title), .status = status, .position = position
-            };
-        };
+        const auto task
+            = [](std::string id, std::string title, ChannelsKit::ChannelTaskStatus status, std::int64_t position) {
+                  return ChannelsKit::ChannelTask { .id = std::move(id),
+                      .channelID = "c1",
+                      .title = std::move(title),
+                      .status = status,
+                      .position = position };
+              };
         using Status = ChannelsKit::ChannelTaskStatus;
         service->members = { member("u-ana", ChannelsKit::ChannelRole::owner), member("u-bo"), member("7f3a-user") };
         if (name == "alone") {
@@ -269,17 +304,34 @@ public:
         const auto name = shape.toStdString();
         using ChannelsKit::ChannelReport;
         using ChannelsKit::ReportKit;
-        service->kits = { ReportKit { .id = "k-sync", .channelID = "c1", .name = "Weekly sync", .visibility = "channel" },
-            ReportKit { .id = "k-off", .channelID = "c1", .name = "Retired", .enabled = false } };
+        service->kits
+            = { ReportKit { .id = "k-sync", .channelID = "c1", .name = "Weekly sync", .visibility = "channel" },
+                  ReportKit { .id = "k-off", .channelID = "c1", .name = "Retired", .enabled = false } };
         if (name == "list") {
-            service->kits.push_back(ReportKit { .id = "k-lead", .channelID = "c1", .name = "Leadership digest with a very long name that goes on", .visibility = "owner_admins" });
+            service->kits.push_back(ReportKit { .id = "k-lead",
+                .channelID = "c1",
+                .name = "Leadership digest with a very long name that goes on",
+                .visibility = "owner_admins" });
             service->reports = {
-                ChannelReport { .id = "r3", .channelID = "c1", .kitID = "k-sync", .periodLabel = "Week 51, 2026",
-                    .title = "  Weekly sync — Week 51, 2026\n", .body = "# Summary\n\n2 calls this period\n\n- <b>not bold</b> & [a link](https://example.com)",
+                ChannelReport { .id = "r3",
+                    .channelID = "c1",
+                    .kitID = "k-sync",
+                    .periodLabel = "Week 51, 2026",
+                    .title = "  Weekly sync — Week 51, 2026\n",
+                    .body = "# Summary\n\n2 calls this period\n\n- <b>not bold</b> & [a link](https://example.com)",
                     .visibility = "channel" },
-                ChannelReport { .id = "r2", .channelID = "c1", .kitID = "gone", .periodLabel = "\n", .title = "   ", .visibility = "admins" },
-                ChannelReport { .id = "r1", .channelID = "c1", .kitID = "k-off", .periodLabel = "November 2026",
-                    .title = "\u05d3\u05d5\u05d7 \u05d7\u05d5\u05d3\u05e9\u05d9", .visibility = "whoever" },
+                ChannelReport { .id = "r2",
+                    .channelID = "c1",
+                    .kitID = "gone",
+                    .periodLabel = "\n",
+                    .title = "   ",
+                    .visibility = "admins" },
+                ChannelReport { .id = "r1",
+                    .channelID = "c1",
+                    .kitID = "k-off",
+                    .periodLabel = "November 2026",
+                    .title = "\u05d3\u05d5\u05d7 \u05d7\u05d5\u05d3\u05e9\u05d9",
+                    .visibility = "whoever" },
             };
         } else if (name == "failing") {
             service->failReports = true;
@@ -291,8 +343,8 @@ public:
             ChannelsKit::Channel { .id = "c1", .ownerID = "u-ana", .name = "Launch" }, service, clock->now(),
             Support::Calendar::named("UTC"));
         model->runtime = { executor_, queue_, nullptr, clock };
-        model->composeProvider = [](const ChannelsKit::ReportKit& kit, const std::string&, const std::string& label)
-            -> std::optional<std::pair<std::string, std::string>> {
+        model->composeProvider = [](const ChannelsKit::ReportKit& kit, const std::string&,
+                                     const std::string& label) -> std::optional<std::pair<std::string, std::string>> {
             return std::pair(kit.name + " — " + label, "Made for " + label);
         };
         services_.push_back(service);
@@ -305,6 +357,16 @@ public:
     {
         std::lock_guard lock(services_.back()->mutex);
         services_.back()->failReports = false;
+    }
+    // "reports" (the fetch) or "generate": held, it waits until let go.
+    Q_INVOKABLE void holdReports(const QString& operation, bool held)
+    {
+        {
+            std::lock_guard lock(services_.back()->mutex);
+            (operation == QStringLiteral("generate") ? services_.back()->holdGenerate : services_.back()->holdReports)
+                = held;
+        }
+        services_.back()->released.notify_all();
     }
     Q_INVOKABLE void failGenerate(bool fail)
     {

@@ -277,16 +277,20 @@ Item {
             // One page per channel opened while the window lives, the open one on show.
             ListModel { id: openedChannels }
             Repeater {
+                id: channelPages
+                // The hub, by a name the page's own "shell" (its frame's model) does not hide.
+                readonly property Item hub: shell
                 model: openedChannels
                 ChannelPageView {
-                    // The model's channel id is the view's own: it finds its page model by it.
-                    required channelID
+                    // The model's channel id is the view's own: it finds its page model by it. (An
+                    // alias cannot be a required property a delegate is made with.)
+                    channelID: model.channelID
                     objectName: "channel-page-" + channelID
                     anchors.fill: parent
-                    visible: shell.shownChannel === channelID
-                    palette: shell.palette
-                    channels: shell.channels
-                    reduceMotion: shell.effectiveReduceMotion
+                    visible: channelPages.hub.shownChannel === channelID
+                    palette: channelPages.hub.palette
+                    channels: channelPages.hub.channels
+                    reduceMotion: channelPages.hub.effectiveReduceMotion
                 }
             }
         }

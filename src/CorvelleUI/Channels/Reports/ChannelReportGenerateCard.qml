@@ -166,7 +166,7 @@ Column {
                             palette: card.palette
                             title: parent.modelData.title
                             selected: parent.selected
-                            pillHeight: 26
+                            labelHeight: 26
                             fontSize: 11.5
                             sidePadding: 12
                         }

@@ -36,26 +36,37 @@ HubButton {
             palette: button.palette
             initials: button.initials
             diameter: button.side
-            highlighted: button.highlighted
+            emphasised: button.highlighted
         }
     }
-    onClicked: people.popup(button, 0, button.height)
+    // The menu is made at the first click, so a long list of cards carries none.
+    readonly property alias menu: menuLoader.item
+    onClicked: {
+        menuLoader.active = true
+        menuLoader.item.popup(button, 0, button.height)
+    }
 
-    Menu {
-        id: people
-        objectName: button.objectName + "-menu"
-        MenuItem {
-            visible: button.members.length === 0
-            height: visible ? implicitHeight : 0
-            enabled: false
-            text: "No members yet"
-        }
-        Repeater {
-            model: button.members
-            MenuItem {
-                required property var modelData
-                text: modelData.title
-                onTriggered: button.pickedMember(modelData.userID)
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: Component {
+            Menu {
+                id: people
+                objectName: button.objectName + "-menu"
+                MenuItem {
+                    visible: button.members.length === 0
+                    height: visible ? implicitHeight : 0
+                    enabled: false
+                    text: "No members yet"
+                }
+                Repeater {
+                    model: button.members
+                    MenuItem {
+                        required property var modelData
+                        text: modelData.title
+                        onTriggered: button.pickedMember(modelData.userID)
+                    }
+                }
             }
         }
     }

@@ -87,6 +87,14 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: true
         activeFocusOnTab: true
+        // Up and Down step through the cards; Home and End reach the first and the last.
+        Keys.onPressed: event => {
+            if (cards.count > 0 && (event.key === Qt.Key_Home || event.key === Qt.Key_End)) {
+                cards.currentIndex = event.key === Qt.Key_Home ? 0 : cards.count - 1
+                cards.positionViewAtIndex(cards.currentIndex, event.key === Qt.Key_Home ? ListView.Beginning : ListView.End)
+                event.accepted = true
+            }
+        }
         model: column.tasks
         delegate: ChannelTaskCard {
             required property var model

@@ -67,27 +67,37 @@ Rectangle {
                 height: 18
                 accessibleName: card.task.actionsLabel
                 contentItem: IconMenuLabel { palette: card.palette }
-                onClicked: actionsMenu.popup(actions, 0, actions.height)
+                // The menu is made at the first click, so a long list of cards carries none.
+                onClicked: {
+                    actionsLoader.active = true
+                    actionsLoader.item.popup(actions, 0, actions.height)
+                }
 
-                Menu {
-                    id: actionsMenu
-                    objectName: "channel-task-actions-menu-" + card.task.taskID
-                    MenuItem {
-                        text: "Rename"
-                        onTriggered: card.pane.startRename(card.task.taskID)
-                    }
-                    MenuItem {
-                        objectName: "channel-followup-task-" + card.task.taskID
-                        text: "Send follow-up email"
-                        onTriggered: card.pane.sendTaskFollowUp(card.task.taskID)
-                    }
-                    MenuSeparator {}
-                    Repeater {
-                        model: card.task.moveTargets
-                        MenuItem {
-                            required property var modelData
-                            text: modelData.title
-                            onTriggered: card.pane.moveTask(card.task.taskID, modelData.status)
+                Loader {
+                    id: actionsLoader
+                    active: false
+                    sourceComponent: Component {
+                        Menu {
+                            id: actionsMenu
+                            objectName: "channel-task-actions-menu-" + card.task.taskID
+                            MenuItem {
+                                text: "Rename"
+                                onTriggered: card.pane.startRename(card.task.taskID)
+                            }
+                            MenuItem {
+                                objectName: "channel-followup-task-" + card.task.taskID
+                                text: "Send follow-up email"
+                                onTriggered: card.pane.sendTaskFollowUp(card.task.taskID)
+                            }
+                            MenuSeparator {}
+                            Repeater {
+                                model: card.task.moveTargets
+                                MenuItem {
+                                    required property var modelData
+                                    text: modelData.title
+                                    onTriggered: card.pane.moveTask(card.task.taskID, modelData.status)
+                                }
+                            }
                         }
                     }
                 }
@@ -97,7 +107,8 @@ Rectangle {
                 objectName: "channel-task-rename-" + card.task.taskID
                 visible: card.renaming
                 width: parent.width
-                placeholderText: "Task title"
+                palette: card.palette
+                placeholder: "Task title"
                 text: card.renaming ? card.pane.editingTitle : ""
                 onTextEdited: card.pane.setEditingTitle(text)
                 onAccepted: card.pane.commitRename()

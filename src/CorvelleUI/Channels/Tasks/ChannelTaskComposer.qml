@@ -27,8 +27,8 @@ Column {
             objectName: "channel-task-composer-" + composer.status
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - chip.width - assignee.width - add.width - 3 * parent.spacing
-            placeholderText: "Add a task"
-            Accessible.name: "Add a task"
+            palette: composer.palette
+            placeholder: "Add a task"
             text: composer.state.draft || ""
             onTextEdited: composer.pane.setDraftTitle(composer.status, text)
             onAccepted: composer.pane.createTask(composer.status)

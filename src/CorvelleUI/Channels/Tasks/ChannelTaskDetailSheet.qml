@@ -238,7 +238,7 @@ Popup {
                                         palette: sheet.palette
                                         title: parent.modelData.title
                                         selected: parent.selected
-                                        pillHeight: 22
+                                        labelHeight: 22
                                         fontSize: 11.5
                                         sidePadding: 14
                                     }
@@ -536,7 +536,7 @@ Popup {
                                     palette: sheet.palette
                                     title: parent.modelData.title
                                     selected: parent.selected
-                                    pillHeight: 26
+                                    labelHeight: 26
                                     fontSize: 12
                                     sidePadding: 14
                                 }

@@ -17,6 +17,14 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     keyNavigationEnabled: true
     activeFocusOnTab: true
+    // Up and Down step through the rows; Home and End reach the first and the last.
+    Keys.onPressed: event => {
+        if (count > 0 && (event.key === Qt.Key_Home || event.key === Qt.Key_End)) {
+            currentIndex = event.key === Qt.Key_Home ? 0 : count - 1
+            positionViewAtIndex(currentIndex, event.key === Qt.Key_Home ? ListView.Beginning : ListView.End)
+            event.accepted = true
+        }
+    }
     model: pane.personRows
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
 
@@ -68,7 +76,7 @@ ListView {
                 palette: layout.palette
                 initials: row.model.personInitials || ""
                 diameter: 24
-                highlighted: row.model.personIsMe || false
+                emphasised: row.model.personIsMe || false
             }
             Text {
                 anchors.left: badge.right

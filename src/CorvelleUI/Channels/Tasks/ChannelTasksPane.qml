@@ -46,7 +46,7 @@ Item {
                             palette: paneView.palette
                             title: parent.modelData.title
                             selected: parent.selected
-                            pillHeight: 24
+                            labelHeight: 24
                             fontSize: 12
                             sidePadding: 16
                         }
@@ -102,7 +102,7 @@ Item {
             ChannelLoadFailure {
                 anchors.centerIn: parent
                 palette: paneView.palette
-                onRetry: paneView.pane.reload()
+                page: paneView.pane
             }
         }
         ChannelTasksByPerson {

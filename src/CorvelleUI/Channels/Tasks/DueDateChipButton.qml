@@ -69,37 +69,42 @@ HubButton {
         modal: false
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onAboutToShow: {
-            var parts = chip.pickerDay.split("-")
-            if (parts.length === 3)
-                grid.value = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]), 12, 0, 0)
-            grid.focusGrid()
-        }
         background: Rectangle {
             radius: 10
             color: chip.palette.isDark ? Qt.rgba(0.11, 0.12, 0.16, 0.98) : Qt.rgba(0.98, 0.98, 1, 0.98)
             border.width: 1
             border.color: chip.palette.cardHairline
         }
-        contentItem: Column {
-            spacing: 10
-            HubDayGrid {
-                id: grid
-                objectName: chip.accessibilityID + "-picker"
-                palette: chip.palette
-                width: 240
-                Accessible.name: "Due date calendar"
-                // The popover stays open: several days may be picked in a row.
-                onPicked: value => chip.setDay(Qt.formatDate(value, "yyyy-MM-dd"))
-            }
-            HubButton {
-                objectName: chip.accessibilityID + "-clear"
-                visible: chip.hasDueDate
-                accessibleName: "Clear due date"
-                contentItem: ClearPillLabel { palette: chip.palette }
-                onClicked: {
-                    chip.cleared()
-                    popover.close()
+        // The calendar is made each time the popover opens, so a long list of cards carries none.
+        contentItem: Loader {
+            active: popover.visible
+            sourceComponent: Column {
+                spacing: 10
+                HubDayGrid {
+                    id: grid
+                    objectName: chip.accessibilityID + "-picker"
+                    palette: chip.palette
+                    width: 240
+                    Accessible.name: "Due date calendar"
+                    // The popover stays open: several days may be picked in a row.
+                    onPicked: value => chip.setDay(Qt.formatDate(value, "yyyy-MM-dd"))
+                }
+                HubButton {
+                    objectName: chip.accessibilityID + "-clear"
+                    visible: chip.hasDueDate
+                    accessibleName: "Clear due date"
+                    contentItem: ClearPillLabel { palette: chip.palette }
+                    onClicked: {
+                        chip.cleared()
+                        popover.close()
+                    }
+                }
+
+                Component.onCompleted: {
+                    var parts = chip.pickerDay.split("-")
+                    if (parts.length === 3)
+                        grid.value = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]), 12, 0, 0)
+                    grid.focusGrid()
                 }
             }
         }

@@ -39,18 +39,29 @@ HubButton {
             font.weight: Font.DemiBold
         }
     }
-    onClicked: days.popup(button, 0, button.height)
+    // The menu is made at the first click, so a long list of cards carries none.
+    readonly property alias menu: menuLoader.item
+    onClicked: {
+        menuLoader.active = true
+        menuLoader.item.popup(button, 0, button.height)
+    }
 
-    Menu {
-        id: days
-        objectName: button.objectName + "-menu"
-        Repeater {
-            model: ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
-            MenuItem {
-                required property string modelData
-                required property int index
-                text: modelData
-                onTriggered: button.pickedWeekday(index)
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: Component {
+            Menu {
+                id: days
+                objectName: button.objectName + "-menu"
+                Repeater {
+                    model: ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
+                    MenuItem {
+                        required property string modelData
+                        required property int index
+                        text: modelData
+                        onTriggered: button.pickedWeekday(index)
+                    }
+                }
             }
         }
     }

@@ -354,7 +354,6 @@ Item {
             tryVerify(function() { return content.item !== null })
             tryCompare(content, "kind", "dashboard")
             compare(content.item.dashboard, view.shell.dashboardModel)
-            compare(findChild(content.item, "channel-tab-placeholder"), null)
         }
     }
 }

@@ -130,17 +130,6 @@ Item {
             compare(selected.length, data.content === "chat" && data.tab !== "notes" ? 0 : 1)
         }
 
-        function test_tabsStillToComeSayTheyAreOnTheirWay_data() {
-            return ["tasks", "reports"].map(function(tab) { return { tag: tab, tab: tab } })
-        }
-        function test_tabsStillToComeSayTheyAreOnTheirWay(data) {
-            var made = make({ members: [["u-ana", "owner"]] })
-            made.page.subTab = data.tab
-            var content = findChild(made.view, "channel-content")
-            tryVerify(function() { return content.item !== null })
-            compare(findChild(content.item, "channel-tab-placeholder").text, "This tab is on its way.")
-        }
-
         // The Calls tab shows the calls of the page's own model, loads them on appearance, and
         // its "Schedule one" opens the agenda.
         function test_theCallsTabShowsThePagesCallsAndSchedulesOnTheAgenda() {
@@ -172,7 +161,6 @@ Item {
             var content = findChild(made.view, "channel-content")
             tryVerify(function() { return content.item !== null && content.item.objectName === "channel-settings" })
             compare(content.item.settings, made.view.shell.settingsModel)
-            compare(findChild(content.item, "channel-tab-placeholder"), null)
             tryCompare(content.item.settings, "hasLoaded", true, 5000)
             compare(content.item.settings.canManage, data.manages)
             compare(content.item.section, "members")
@@ -202,7 +190,23 @@ Item {
             tryVerify(function() { return content.item !== null })
             compare(content.item.agenda, made.view.shell.agendaModel)
             verify(findChild(content.item, "agenda-new-meeting"))
-            compare(findChild(content.item, "channel-tab-placeholder"), null)
+        }
+
+        function test_theTasksAndReportsTabsShowTheirViewsOnThePagesModels() {
+            var made = make({ members: [["u-ana", "owner"]] })
+            clickCentre(findChild(made.view, "channel-subtab-tasks"))
+            var content = findChild(made.view, "channel-content")
+            tryVerify(function() { return content.item !== null && content.kind === "tasks" })
+            var pane = findChild(content.item, "channel-tasks-pane")
+            verify(pane)
+            compare(pane.pane, made.page.tasksPane)
+            // The sheet's host makes nothing while no task is open.
+            compare(findChild(content.item, "channel-task-sheet-host").item, null)
+            clickCentre(findChild(made.view, "channel-subtab-reports"))
+            tryVerify(function() { return content.kind === "reports" && content.item !== null })
+            var reports = findChild(content.item, "channel-reports-view") || content.item
+            compare(reports.objectName, "channel-reports-view")
+            compare(reports.reports, made.view.shell.reportsModel)
         }
 
         function test_theChatTabShowsTheChatOverThePage() {
@@ -212,7 +216,6 @@ Item {
             tryVerify(function() { return content.item !== null })
             compare(findChild(content.item, "chat-caption").text, "CHAT")
             compare(content.item.page, made.page)
-            compare(findChild(content.item, "channel-tab-placeholder"), null)
         }
 
         function test_theOverviewTabIsMarkedWhileTheSharedPageHasUnsavedEdits() {
