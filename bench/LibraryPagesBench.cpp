@@ -42,6 +42,7 @@
 #include "CorvelleUI/Library/NotepadViewModel.h"
 #include "GeneratedLibrary.h"
 #include "QuickDesktop.h"
+#include "QuietQuickView.h"
 #include "Store/MemoryStore.h"
 #include "Store/SQLiteStatement.h"
 #include "Store/SQLiteStore.h"
@@ -316,9 +317,9 @@ struct Run {
             .mainQueue = mainQueue,
         });
     }
-    std::unique_ptr<QQuickView> view(QObject* model, const std::string& source)
+    QuietQuickView view(QObject* model, const std::string& source)
     {
-        auto made = std::make_unique<QQuickView>(engine.get(), nullptr);
+        auto made = makeQuietQuickView(engine.get(), nullptr);
         made->setResizeMode(QQuickView::SizeRootObjectToView);
         made->resize(1100, 780);
         made->setInitialProperties({ { QStringLiteral("model"), QVariant::fromValue(model) } });
@@ -696,7 +697,7 @@ void BM_CallPageOpenFloor(benchmark::State& state)
         return;
     }
     const auto id = newest.front().id;
-    auto view = std::make_unique<QQuickView>(r.engine.get(), nullptr);
+    auto view = makeQuietQuickView(r.engine.get(), nullptr);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(1100, 780);
     view->setSource(QUrl::fromLocalFile(QString::fromStdString(r.floorCallSource)));
@@ -784,7 +785,7 @@ void BM_NoteKeystroke(benchmark::State& state)
 void BM_NoteKeystrokeFloor(benchmark::State& state)
 {
     auto& r = run();
-    auto view = std::make_unique<QQuickView>(r.engine.get(), nullptr);
+    auto view = makeQuietQuickView(r.engine.get(), nullptr);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(1100, 780);
     view->setInitialProperties({ { QStringLiteral("initialText"), QString::fromStdString(r.noteText) } });
