@@ -28,6 +28,7 @@
 #include "CorvelleApp/Assistant/AssistantArea.h"
 #include "CorvelleApp/Channels/ChannelsArea.h"
 #include "CorvelleApp/Channels/ChannelCallsArea.h"
+#include "CorvelleApp/Channels/SavedCallSharing.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleApp/Desktop/AssistantActions.h"
 #include "CharacterKit/MissionEngine.h"
@@ -1546,11 +1547,6 @@ void AppController::makeChannelCalls()
             },
         .showNotice = noticesOnCompanion(),
         .nowMs = {},
-        .shareTargets =
-            [channels = std::weak_ptr<ChannelsArea>(channels_)] {
-                const auto strong = channels.lock();
-                return strong ? strong->shareTargets() : std::vector<CorvelleUI::ChannelShareTarget> {};
-            },
         .setAdHocShareTargets =
             [overlays = std::weak_ptr<FloatingOverlays>(overlays_)](std::vector<CorvelleUI::ChannelShareTarget> targets) {
                 const auto strong = overlays.lock();
@@ -1559,6 +1555,9 @@ void AppController::makeChannelCalls()
                     live->selection()->setAdHocShareTargets(std::move(targets));
                 }
             },
+        .store = library_ ? library_->recordingStore() : nullptr,
+        .analysisOverride = channels_->onAnalysisOverride(),
+        .requestAnalysis = channels_->onRequestAnalysis(),
         .makePresenceClient =
             [channels = std::weak_ptr<ChannelsArea>(channels_)]() -> std::shared_ptr<ChannelsKit::ChannelRealtimeClient> {
             const auto strong = channels.lock();
@@ -1577,6 +1576,48 @@ void AppController::makeChannelCalls()
     calls_->balloons()->channelCallStopped = [channelCalls] {
         if (const auto strong = channelCalls.lock()) {
             strong->callStopped();
+        }
+    };
+    calls_->balloons()->channelCallStartedWithoutLive = [channelCalls] {
+        if (const auto strong = channelCalls.lock()) {
+            strong->callStartedWithoutLiveSession();
+        }
+    };
+    calls_->balloons()->channelCallStoppedWithoutLive = [channelCalls](const std::string& callID) {
+        if (const auto strong = channelCalls.lock()) {
+            strong->callStoppedWithoutLiveSession(callID);
+        }
+    };
+    calls_->balloons()->channelCallProcessed = [channelCalls](const std::string& callID, bool saved) {
+        if (const auto strong = channelCalls.lock()) {
+            strong->callProcessed(callID, saved);
+        }
+    };
+    // The calls page shares saved calls to the channels, with the meeting types read so far.
+    const auto& page = calls_->road()->calls();
+    page->shareTargets = [channelCalls] {
+        const auto strong = channelCalls.lock();
+        return strong ? strong->channelShareTargets() : std::vector<CorvelleUI::ChannelShareTarget> {};
+    };
+    page->findCompatibleSession
+        = [service = channels_->service(), store = library_ ? library_->recordingStore() : nullptr](
+              const std::string& callID,
+              const std::string& channelID) -> std::optional<CorvelleUI::CallsViewModel::CompatibleSession> {
+        if (!service || !store) {
+            return std::nullopt;
+        }
+        return SavedCallSharing::findCompatibleSession(*service, *store, callID, channelID, {});
+    };
+    page->onShareToChannel = [channelCalls](const std::string& callID, const std::string& channelID,
+                                 const std::optional<std::string>& typeID) {
+        if (const auto strong = channelCalls.lock()) {
+            strong->shareSavedCall(callID, channelID, typeID);
+        }
+    };
+    page->onAddToSession = [channelCalls](const std::string& callID, const std::string& sessionID,
+                               const std::optional<std::string>& typeID) {
+        if (const auto strong = channelCalls.lock()) {
+            strong->addSavedCallToSession(callID, sessionID, typeID);
         }
     };
     calls_->balloons()->channelCallFinished

@@ -135,6 +135,7 @@ void CallBalloons::recordingStarted()
     callPrompt_->dismiss();
     recordConfirm_->dismiss();
     sharedUndo_->dismiss();
+    shareOffer_->close();
     const auto anchor = dependencies_.anchor();
     if (!anchor || !dependencies_.flags) {
         return;

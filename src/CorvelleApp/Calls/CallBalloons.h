@@ -110,6 +110,10 @@ public:
     std::function<void()> channelCallStopped;
     std::function<void(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds)>
         channelCallFinished;
+    // The same moments of a call without a live session, and the end of any call's processing.
+    std::function<void()> channelCallStartedWithoutLive;
+    std::function<void(const std::string& callID)> channelCallStoppedWithoutLive;
+    std::function<void(const std::string& callID, bool saved)> channelCallProcessed;
     const CorvelleUI::AskOfferPolicy& askOfferPolicy() const { return askOfferPolicy_; }
 
 private:

@@ -150,17 +150,18 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
     // Without a live session both recorder sinks stay empty and no audio guard runs.
     dependencies_.recorder->micLiveSink = nullptr;
     dependencies_.recorder->systemLiveSink = nullptr;
-    auto session = dependencies_.live.makeSession && dependencies_.live.overlay ? dependencies_.live.makeSession() : nullptr;
+    auto session
+        = dependencies_.live.makeSession && dependencies_.live.overlay ? dependencies_.live.makeSession() : nullptr;
     if (session) {
         // Each chunk's level and time go to the guards on the main queue, the chunk to its side.
         const auto installedAt = std::chrono::steady_clock::now();
         const std::weak_ptr<CallRoad> weak = weak_from_this();
         const auto levelSink = [weak, installedAt, mainQueue = dependencies_.live.mainQueue](
-                                   CallPipeline::LiveCallSession::Sink sink, void (CallRoad::*handler)(double, double)) {
+                                   CallPipeline::LiveCallSession::Sink sink,
+                                   void (CallRoad::*handler)(double, double)) {
             return [weak, installedAt, mainQueue, sink, handler](const CaptureKit::Bytes& pcm16) {
                 const double level = CallCapture::SystemAudioWatchdog::chunkEnergy(pcm16);
-                const double t
-                    = std::chrono::duration<double>(std::chrono::steady_clock::now() - installedAt).count();
+                const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - installedAt).count();
                 if (mainQueue) {
                     mainQueue->post([weak, handler, level, t] {
                         if (const auto self = weak.lock())
@@ -223,6 +224,8 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
         // The live-call panel takes the notes: no call notepad.
         startLive(std::move(session), callID);
     } else {
+        if (surfaces.callStartedWithoutLive)
+            surfaces.callStartedWithoutLive();
         if (notepad.flushSave)
             notepad.flushSave();
         if (notepad.bindSave)
@@ -311,6 +314,8 @@ void CallRoad::stopCall()
         stopLive(tracks, callID, appTarget, recordedAtWallMs);
         return;
     }
+    if (surfaces.callStoppedWithoutLive)
+        surfaces.callStoppedWithoutLive(callID);
     startAfterCallProcessing(tracks, "", callID, appTarget);
 }
 
@@ -403,9 +408,8 @@ void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session,
             } catch (const std::exception& error) {
                 Support::Log::error("Corvelle live notes enhance failed: {}", describe(error));
             }
-            mainQueue->post([done, result] {
-                done(result ? std::optional(QString::fromStdString(*result)) : std::nullopt);
-            });
+            mainQueue->post(
+                [done, result] { done(result ? std::optional(QString::fromStdString(*result)) : std::nullopt); });
         });
     };
     liveAsk_ = live.askViewModel ? live.askViewModel() : nullptr;
@@ -420,8 +424,8 @@ void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session,
             if (!self || !strong || self->liveEngine_ != strong || !self->dependencies_.surfaces.offerAsk)
                 return;
             const auto& overlay = self->dependencies_.live.overlay;
-            self->dependencies_.surfaces.offerAsk(openQuestion, strong->openQuestionToken(), overlay->isExpanded(),
-                [weak] {
+            self->dependencies_.surfaces.offerAsk(
+                openQuestion, strong->openQuestionToken(), overlay->isExpanded(), [weak] {
                     if (const auto road = weak.lock(); road && road->liveSession_) {
                         auto& overlay = *road->dependencies_.live.overlay;
                         if (overlay.selection())
@@ -804,12 +808,16 @@ void CallRoad::handleCallProgress(const Progress& progress, const std::string& c
     case Progress::Kind::failed:
         calls.setFailed(processingFailedNotice, callID);
         calls.reload();
+        if (dependencies_.surfaces.callProcessed)
+            dependencies_.surfaces.callProcessed(callID, false);
         return;
     case Progress::Kind::done:
         break;
     }
     calls.setIdle(callID);
     calls.reload();
+    if (dependencies_.surfaces.callProcessed)
+        dependencies_.surfaces.callProcessed(callID, true);
     if (dependencies_.surfaces.refreshPages)
         dependencies_.surfaces.refreshPages();
     if (!dependencies_.surfaces.recordMeeting)

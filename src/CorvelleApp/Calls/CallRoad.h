@@ -10,8 +10,8 @@
 #include "CallCapture/CallRecorder.h"
 #include "CallCapture/KnownCallApps.h"
 #include "CallCapture/MicSilenceDetector.h"
-#include "CallCapture/SystemAudioWatchdog.h"
 #include "CallCapture/RadarPolicy.h"
+#include "CallCapture/SystemAudioWatchdog.h"
 #include "CallPipeline/CallProcessor.h"
 #include "CallPipeline/LiveCallSession.h"
 #include "CallPipeline/LiveInsightsEngine.h"
@@ -113,6 +113,11 @@ public:
         // ms) and the tracks' duration, for the channel's hand-off beside the processing.
         std::function<void(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds)>
             liveCallFinished;
+        // A call recording without a live session started, and stopped (its id).
+        std::function<void()> callStartedWithoutLive;
+        std::function<void(const std::string& callID)> callStoppedWithoutLive;
+        // A call's processing ended: `saved` when it finished, false when it failed.
+        std::function<void(const std::string& callID, bool saved)> callProcessed;
     };
 
     // A call transcribed live: its session (none: live transcription is off or unavailable, read

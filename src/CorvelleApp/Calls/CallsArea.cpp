@@ -14,8 +14,8 @@
 #include "CharacterKit/CharacterController.h"
 #include "CorvelleApp/Calls/CallBalloons.h"
 #include "CorvelleApp/Calls/CallRoad.h"
-#include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleApp/Calls/CallsPageHooks.h"
+#include "CorvelleApp/Companion/CompanionPanels.h"
 #include "CorvelleUI/Hub/SpokenLanguage.h"
 #include "CorvelleUI/Panels/CallNotepadPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
@@ -287,12 +287,30 @@ CallsArea::CallsArea(Dependencies dependencies)
                     if (strong && strong->channelCallFinished)
                         strong->channelCallFinished(transcript, recordedAtWallMs, seconds);
                 },
+            .callStartedWithoutLive =
+                [balloons] {
+                    const auto strong = balloons.lock();
+                    if (strong && strong->channelCallStartedWithoutLive)
+                        strong->channelCallStartedWithoutLive();
+                },
+            .callStoppedWithoutLive =
+                [balloons](const std::string& callID) {
+                    const auto strong = balloons.lock();
+                    if (strong && strong->channelCallStoppedWithoutLive)
+                        strong->channelCallStoppedWithoutLive(callID);
+                },
+            .callProcessed =
+                [balloons](const std::string& callID, bool saved) {
+                    const auto strong = balloons.lock();
+                    if (strong && strong->channelCallProcessed)
+                        strong->channelCallProcessed(callID, saved);
+                },
         },
     };
     if (dependencies.makeLiveTranscriber && dependencies.liveOverlay) {
-        road.live.makeSession = [flags = dependencies.flags, make = dependencies.makeLiveTranscriber,
-                                    mainQueue = dependencies.mainQueue,
-                                    executor = dependencies.executor]() -> std::shared_ptr<CallPipeline::LiveCallSession> {
+        road.live.makeSession
+            = [flags = dependencies.flags, make = dependencies.makeLiveTranscriber, mainQueue = dependencies.mainQueue,
+                  executor = dependencies.executor]() -> std::shared_ptr<CallPipeline::LiveCallSession> {
             bool disabled = false;
             try {
                 disabled = flags && flags->isFlagSet(liveDisabledFlag);

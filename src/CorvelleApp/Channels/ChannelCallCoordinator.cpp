@@ -79,7 +79,7 @@ ChannelCallCoordinator::ChannelCallCoordinator(
 {
 }
 
-void ChannelCallCoordinator::callStarted()
+void ChannelCallCoordinator::beginCall()
 {
     anchor_.reset();
     uploaded_ = false;
@@ -88,6 +88,16 @@ void ChannelCallCoordinator::callStarted()
     generation_.next();
     if (onRibbon)
         onRibbon(std::nullopt);
+}
+
+void ChannelCallCoordinator::callStartedWithoutLiveSession()
+{
+    beginCall();
+}
+
+void ChannelCallCoordinator::callStarted()
+{
+    beginCall();
     if (explicitAnchorPending_)
         return;
     const double now = nowMs_();

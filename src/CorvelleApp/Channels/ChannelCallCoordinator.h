@@ -106,6 +106,9 @@ public:
     // A call recording started (with a live session): clears the anchor and the ribbon, and,
     // unless an explicit session is being made, anchors the call to its meeting.
     void callStarted();
+    // A call recording started without a live session: the anchor and the ribbon are cleared and
+    // nothing is matched (only an explicit choice anchors such a call).
+    void callStartedWithoutLiveSession();
     // The call recording stopped: an anchor still on its way is dropped.
     void callStopped();
     // The ribbon's pick of another gathered meeting, or none: the call is no meeting.
@@ -169,6 +172,7 @@ private:
         std::shared_ptr<ChannelsKit::ChannelsService> service, std::function<double()> nowMs, Support::AsyncFlow flow);
 
     struct StartResult;
+    void beginCall();
     void upload(const FinalizeSnapshot& snapshot, CallSide side, bool withUndo);
     void anchorToMeeting(const CallPipeline::ChannelCallAnchor::Candidate& candidate,
         std::vector<CallPipeline::ChannelCallAnchor::Candidate> alternatives);

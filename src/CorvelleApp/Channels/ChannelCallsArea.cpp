@@ -1,10 +1,13 @@
 #include "CorvelleApp/Channels/ChannelCallsArea.h"
 
+#include <algorithm>
+
 #include "CallPipeline/SessionExport.h"
 #include "ChannelsKit/ChannelRealtimeClient.h"
 #include "ChannelsKit/ChannelsService.h"
 #include "CorvelleApp/Channels/ChannelCallCoordinator.h"
 #include "CorvelleApp/Channels/ChannelCallMenus.h"
+#include "CorvelleApp/Channels/SavedCallSharing.h"
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleUI/Panels/RecordForChannelPanel.h"
 #include "Support/AsyncFlow.h"
@@ -24,6 +27,16 @@ std::shared_ptr<ChannelCallsArea> ChannelCallsArea::create(Dependencies dependen
     area->coordinator_->onUnsubscribePresence = [weak] {
         if (const auto self = weak.lock())
             self->unsubscribePresence();
+    };
+    area->coordinator_->onRibbon = [weak](const std::optional<CorvelleUI::CallRibbonState>& ribbon) {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        // A call with its session offers no other channel.
+        if (ribbon && self->adHocOffered_)
+            self->setAdHocTargets({});
+        if (self->dependencies_.setRibbon)
+            self->dependencies_.setRibbon(ribbon);
     };
     return area;
 }
@@ -105,7 +118,8 @@ ChannelCallsArea::ChannelCallsArea(Dependencies dependencies)
         nowMs = [] { return static_cast<double>(Support::Date::now().microsecondsSince1970()) / 1000.0; };
     coordinator_ = ChannelCallCoordinator::create(
         dependencies_.service, std::move(nowMs), Support::AsyncFlow(dependencies_.executor, dependencies_.mainQueue));
-    coordinator_->onRibbon = dependencies_.setRibbon;
+    coordinator_->onAnalysisOverride = dependencies_.analysisOverride;
+    coordinator_->onRequestAnalysis = dependencies_.requestAnalysis;
     coordinator_->onUndoFailed = dependencies_.undoFailed;
     coordinator_->onShareOfferCard = dependencies_.offerShare;
     coordinator_->onUndoCard = dependencies_.shared;
@@ -118,7 +132,8 @@ bool ChannelCallsArea::hasChannels() const
 
 void ChannelCallsArea::openRecordForChannel()
 {
-    if (!dependencies_.channels)
+    // Without channels there is nothing to record for (the ghost menu hides the entry too).
+    if (!dependencies_.channels || dependencies_.channels->channels().empty() || !dependencies_.service)
         return;
     const auto& identity = dependencies_.channels->identity();
     const std::optional<std::string> myUserID
@@ -236,39 +251,45 @@ void ChannelCallsArea::makeExplicitSession(
         participants.push_back(*myUserID);
     if (!choice.subjectID.empty() && (!myUserID || choice.subjectID != *myUserID))
         participants.push_back(choice.subjectID);
+    struct Made {
+        std::optional<ChannelsKit::CallSession> session;
+        std::optional<ChannelsKit::MeetingType> type;
+        // The channel's types when they were read for this share (empty when the read failed).
+        std::optional<std::vector<ChannelsKit::MeetingType>> fetchedTypes;
+    };
     const Support::AsyncFlow flow(dependencies_.executor, dependencies_.mainQueue);
     flow.runWeakly(
         shared_from_this(),
-        [service = dependencies_.service, choice, participants, fetchTypeID](std::stop_token stop)
-            -> std::pair<std::optional<ChannelsKit::CallSession>, std::optional<ChannelsKit::MeetingType>> {
-            auto type = choice.meetingType;
+        [service = dependencies_.service, choice, participants, fetchTypeID](std::stop_token stop) {
+            Made made;
+            made.type = choice.meetingType;
             if (fetchTypeID) {
                 try {
-                    for (auto& row : service->listMeetingTypes(choice.channelID, stop)) {
-                        if (row.id == *fetchTypeID) {
-                            type = std::move(row);
-                            break;
-                        }
-                    }
+                    made.fetchedTypes = service->listMeetingTypes(choice.channelID, stop);
                 } catch (const std::exception&) {
-                    type.reset();
+                    made.fetchedTypes.emplace();
                 }
+                const auto found = std::find_if(made.fetchedTypes->begin(), made.fetchedTypes->end(),
+                    [&](const auto& row) { return row.id == *fetchTypeID; });
+                if (found != made.fetchedTypes->end())
+                    made.type = *found;
             }
+            const auto& type = made.type;
             const auto title = ChannelCallCoordinator::sessionTitle(
                 type ? std::optional(type->name) : std::nullopt, Support::Date::now());
             const std::string visibility = type ? type->defaultVisibility : std::string("channel");
             try {
-                return { service->createSession(choice.channelID, std::nullopt,
-                             type ? std::optional(type->id) : std::nullopt, title, visibility, participants, stop),
-                    type };
+                made.session = service->createSession(choice.channelID, std::nullopt,
+                    type ? std::optional(type->id) : std::nullopt, title, visibility, participants, stop);
             } catch (const std::exception& error) {
                 Support::Log::info("Corvelle record for channel: session not made: {}", error.what());
-                return { std::nullopt, type };
             }
+            return made;
         },
-        [choice, call, myUserID, overrides](ChannelCallsArea& self,
-            std::pair<std::optional<ChannelsKit::CallSession>, std::optional<ChannelsKit::MeetingType>> made) {
-            auto& session = made.first;
+        [choice, call, myUserID, overrides](ChannelCallsArea& self, Made made) {
+            if (made.fetchedTypes)
+                self.meetingTypeCache_[choice.channelID] = *made.fetchedTypes;
+            auto& session = made.session;
             // A session that answers after its call is over, or after the next began, is not adopted.
             const bool current = self.coordinator_->currentCall() == call;
             if (current)
@@ -284,7 +305,7 @@ void ChannelCallsArea::makeExplicitSession(
             ChannelCallCoordinator::Anchor anchor;
             anchor.session = std::move(*session);
             anchor.channelName = choice.channelName;
-            anchor.type = made.second;
+            anchor.type = made.type;
             anchor.explicitConsent = true;
             if (overrides == Overrides::fromChoice) {
                 anchor.analysisVisibilityOverride = std::string(ChannelsKit::toString(choice.visibility));
@@ -303,11 +324,151 @@ void ChannelCallsArea::callStarted()
 {
     coordinator_->callStarted();
     // While the chosen session is being made the call has its channel: no others are offered.
-    if (dependencies_.setAdHocShareTargets) {
-        dependencies_.setAdHocShareTargets(coordinator_->offersAdHocTargets() && dependencies_.shareTargets
-                ? dependencies_.shareTargets()
-                : std::vector<CorvelleUI::ChannelShareTarget> {});
+    setAdHocTargets(
+        coordinator_->offersAdHocTargets() ? channelShareTargets() : std::vector<CorvelleUI::ChannelShareTarget> {});
+}
+
+void ChannelCallsArea::setAdHocTargets(std::vector<CorvelleUI::ChannelShareTarget> targets)
+{
+    adHocOffered_ = !targets.empty();
+    if (dependencies_.setAdHocShareTargets)
+        dependencies_.setAdHocShareTargets(std::move(targets));
+}
+
+double ChannelCallsArea::nowMs() const
+{
+    return dependencies_.nowMs ? dependencies_.nowMs()
+                               : static_cast<double>(Support::Date::now().microsecondsSince1970()) / 1000.0;
+}
+
+void ChannelCallsArea::prefetchChannelTypes(const std::vector<ChannelsKit::Channel>& channels)
+{
+    if (!dependencies_.service)
+        return;
+    const double now = nowMs();
+    const Support::AsyncFlow flow(dependencies_.executor, dependencies_.mainQueue);
+    for (const auto& channel : channels) {
+        const auto read = typeReads_.find(channel.id);
+        // A channel is read once; one whose read failed is asked again, a minute apart at most.
+        if (read != typeReads_.end() && !(read->second.failed && now - read->second.askedAtMs >= typeRetryMs))
+            continue;
+        typeReads_[channel.id] = TypeRead { now, false };
+        flow.runWeakly(
+            shared_from_this(),
+            [service = dependencies_.service, channelID = channel.id](
+                std::stop_token stop) -> std::optional<std::vector<ChannelsKit::MeetingType>> {
+                try {
+                    return service->listMeetingTypes(channelID, stop);
+                } catch (const std::exception& error) {
+                    Support::Log::info("Corvelle channel calls: meeting types unread: {}", error.what());
+                    return std::nullopt;
+                }
+            },
+            [channelID = channel.id](
+                ChannelCallsArea& self, std::optional<std::vector<ChannelsKit::MeetingType>> types) {
+                if (!types) {
+                    self.typeReads_[channelID].failed = true;
+                    return;
+                }
+                std::vector<CorvelleUI::ChannelShareType> shareTypes;
+                for (const auto& type : *types)
+                    shareTypes.push_back({ type.id, type.name, type.emoji });
+                self.meetingTypeCache_[channelID] = std::move(*types);
+                self.shareTypeCache_[channelID] = std::move(shareTypes);
+            });
     }
+}
+
+std::vector<CorvelleUI::ChannelShareTarget> ChannelCallsArea::channelShareTargets()
+{
+    if (!dependencies_.channels)
+        return {};
+    const auto channels = dependencies_.channels->channels();
+    if (channels.empty())
+        return {};
+    prefetchChannelTypes(channels);
+    std::vector<CorvelleUI::ChannelShareTarget> targets;
+    for (const auto& channel : channels) {
+        const auto cached = shareTypeCache_.find(channel.id);
+        targets.push_back({ channel.id, channel.name,
+            cached != shareTypeCache_.end() ? cached->second : std::vector<CorvelleUI::ChannelShareType> {} });
+    }
+    return targets;
+}
+
+void ChannelCallsArea::shareSavedCall(
+    const std::string& callID, const std::string& channelID, const std::optional<std::string>& meetingTypeID)
+{
+    if (!dependencies_.service || !dependencies_.store || !dependencies_.executor)
+        return;
+    dependencies_.executor->spawn([service = dependencies_.service, store = dependencies_.store, callID, channelID,
+                                      meetingTypeID](std::stop_token stop) {
+        SavedCallSharing::shareToChannel(*service, *store, callID, channelID, meetingTypeID, stop);
+    });
+}
+
+void ChannelCallsArea::addSavedCallToSession(
+    const std::string& callID, const std::string& sessionID, const std::optional<std::string>& meetingTypeID)
+{
+    if (!dependencies_.service || !dependencies_.store || !dependencies_.executor)
+        return;
+    dependencies_.executor->spawn([service = dependencies_.service, store = dependencies_.store, callID, sessionID,
+                                      meetingTypeID](std::stop_token stop) {
+        SavedCallSharing::addToSession(*service, *store, callID, sessionID, meetingTypeID, stop);
+    });
+}
+
+void ChannelCallsArea::callStartedWithoutLiveSession()
+{
+    coordinator_->callStartedWithoutLiveSession();
+}
+
+void ChannelCallsArea::callStoppedWithoutLiveSession(const std::string& callID)
+{
+    // No live transcript will hand this call's side over: the saved call will, once processed.
+    if (auto snapshot = std::exchange(stoppedSnapshot_, std::nullopt))
+        savedCallSnapshots_.insert_or_assign(callID, std::move(*snapshot));
+}
+
+void ChannelCallsArea::callProcessed(const std::string& callID, bool saved)
+{
+    const auto found = savedCallSnapshots_.find(callID);
+    if (found == savedCallSnapshots_.end())
+        return;
+    const auto snapshot = std::move(found->second);
+    savedCallSnapshots_.erase(found);
+    if (!saved)
+        return;
+    offerSavedCall(callID, snapshot, ChannelCallCoordinator::shareOfferText(snapshot.channelName, snapshot.typeName));
+}
+
+void ChannelCallsArea::offerSavedCall(
+    const std::string& callID, const ChannelCallCoordinator::FinalizeSnapshot& snapshot, const std::string& label)
+{
+    if (!dependencies_.offerShare)
+        return;
+    dependencies_.offerShare(label, [weak = weak_from_this(), callID, snapshot] {
+        const auto self = weak.lock();
+        if (!self || !self->dependencies_.service || !self->dependencies_.store)
+            return;
+        const Support::AsyncFlow flow(self->dependencies_.executor, self->dependencies_.mainQueue);
+        flow.runWeakly(
+            self,
+            [service = self->dependencies_.service, store = self->dependencies_.store, callID, snapshot](
+                std::stop_token stop) {
+                return SavedCallSharing::addToSession(
+                    *service, *store, callID, snapshot.sessionID, snapshot.meetingTypeID, stop);
+            },
+            [callID, snapshot](ChannelCallsArea& area, bool shared) {
+                if (!shared) {
+                    area.offerSavedCall(
+                        callID, snapshot, ChannelCallCoordinator::shareFailedText(snapshot.channelName));
+                    return;
+                }
+                if (snapshot.autoAnalyze && area.dependencies_.requestAnalysis)
+                    area.dependencies_.requestAnalysis(snapshot.channelID, snapshot.sessionID);
+            });
+    });
 }
 
 void ChannelCallsArea::adHocShare(const std::string& channelID, const std::optional<std::string>& meetingTypeID)
@@ -326,18 +487,31 @@ void ChannelCallsArea::adHocShare(const std::string& channelID, const std::optio
         }
     }
     coordinator_->setExplicitAnchorPending(true);
-    if (dependencies_.setAdHocShareTargets)
-        dependencies_.setAdHocShareTargets({});
-    makeExplicitSession(choice, Overrides::none, meetingTypeID);
+    setAdHocTargets({});
+    // The type comes from the channel's cached list; a list without it is read again.
+    std::optional<std::string> fetchTypeID;
+    if (meetingTypeID) {
+        const auto cached = meetingTypeCache_.find(channelID);
+        if (cached != meetingTypeCache_.end()) {
+            const auto type = std::find_if(cached->second.begin(), cached->second.end(),
+                [&](const auto& row) { return row.id == *meetingTypeID; });
+            if (type != cached->second.end())
+                choice.meetingType = *type;
+        }
+        if (!choice.meetingType)
+            fetchTypeID = meetingTypeID;
+    }
+    makeExplicitSession(choice, Overrides::none, fetchTypeID);
 }
 
 void ChannelCallsArea::callStopped()
 {
     coordinator_->callStopped();
     coordinator_->setExplicitAnchorPending(false);
-    if (dependencies_.setAdHocShareTargets)
-        dependencies_.setAdHocShareTargets({});
+    setAdHocTargets({});
     stoppedSnapshot_ = coordinator_->takeSnapshot();
+    // Whatever the anchor was, the call's presence ends with its recording.
+    unsubscribePresence();
     pendingChoice_.reset();
 }
 

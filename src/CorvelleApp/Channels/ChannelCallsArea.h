@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,9 @@ class ChannelsService;
 class ChannelRealtimeClient;
 struct PresenceEntry;
 } // namespace ChannelsKit
+namespace Store {
+class RecordingStore;
+}
 namespace Support {
 class Executor;
 class MainQueue;
@@ -64,8 +68,15 @@ public:
         std::function<double()> nowMs;
         // The channels a call without an anchor may be shared to, and the live-call band's list of
         // them.
-        std::function<std::vector<CorvelleUI::ChannelShareTarget>()> shareTargets;
         std::function<void(std::vector<CorvelleUI::ChannelShareTarget>)> setAdHocShareTargets;
+        // The library, whose saved calls the calls page shares (none: saved calls are not shared).
+        std::shared_ptr<Store::RecordingStore> store;
+        // The channel pages' relays: a call's analysis choices, and its analysis once shared.
+        std::function<void(const std::string& channelID, const std::string& sessionID,
+            const std::optional<std::string>& visibility, const std::optional<std::vector<std::string>>& viewers,
+            const std::optional<std::string>& subject)>
+            analysisOverride;
+        std::function<void(const std::string& channelID, const std::string& sessionID)> requestAnalysis;
         // A realtime client for one call's presence (none: presence is not joined).
         std::function<std::shared_ptr<ChannelsKit::ChannelRealtimeClient>()> makePresenceClient;
         std::shared_ptr<Support::Executor> executor;
@@ -97,6 +108,31 @@ public:
     // The band's "Share to #channel" during a call without an anchor: a session is made in that
     // channel (with that meeting type, when one is given) and the call anchored to it.
     void adHocShare(const std::string& channelID, const std::optional<std::string>& meetingTypeID);
+    // The channels with the meeting types read so far, for the calls page and the live-call band;
+    // starts the reads of channels whose types were never asked (or whose read failed over a
+    // minute ago), which later calls show.
+    std::vector<CorvelleUI::ChannelShareTarget> channelShareTargets();
+    void prefetchChannelTypes(const std::vector<ChannelsKit::Channel>& channels);
+    // A failed read of a channel's types is asked again at most this often.
+    static constexpr double typeRetryMs = 60'000;
+    const std::map<std::string, std::vector<ChannelsKit::MeetingType>>& cachedMeetingTypes() const
+    {
+        return meetingTypeCache_;
+    }
+
+    // The calls page's share of a saved call: a new session in the channel, or the offered one.
+    // Both run off the UI thread and need the library.
+    void shareSavedCall(
+        const std::string& callID, const std::string& channelID, const std::optional<std::string>& meetingTypeID);
+    void addSavedCallToSession(
+        const std::string& callID, const std::string& sessionID, const std::optional<std::string>& meetingTypeID);
+    // A recording without a live session started or stopped: the call may still be the chosen
+    // channel's (the sheet's Start), and is offered to its session once processed.
+    void callStartedWithoutLiveSession();
+    void callStoppedWithoutLiveSession(const std::string& callID);
+    // A call's processing ended; `saved` when its recap stands.
+    void callProcessed(const std::string& callID, bool saved);
+
     // A presence entry as a ribbon dot: its "uid", else its key; its "name", else "Someone".
     static CorvelleUI::CallRibbonState::PresenceDot presenceDot(const ChannelsKit::PresenceEntry& entry);
     // The name a member is shown under: the signed-in address up to its "@", else "Someone".
@@ -127,9 +163,26 @@ private:
     std::optional<CorvelleUI::RecordForChannelChoice> pendingChoice_;
     // The snapshot of the call that stopped last, until its live session has finished.
     std::optional<ChannelCallCoordinator::FinalizeSnapshot> stoppedSnapshot_;
+    // Calls recorded for a channel without a live session, by call id, until processed.
+    std::map<std::string, ChannelCallCoordinator::FinalizeSnapshot> savedCallSnapshots_;
+    void offerSavedCall(
+        const std::string& callID, const ChannelCallCoordinator::FinalizeSnapshot& snapshot, const std::string& label);
+    // The meeting types per channel, as read and as share types, and when each channel's read
+    // was last asked (with whether it failed).
+    struct TypeRead {
+        double askedAtMs = 0;
+        bool failed = false;
+    };
+    std::map<std::string, std::vector<ChannelsKit::MeetingType>> meetingTypeCache_;
+    std::map<std::string, std::vector<CorvelleUI::ChannelShareType>> shareTypeCache_;
+    std::map<std::string, TypeRead> typeReads_;
+    double nowMs() const;
     // The one presence connection of the anchored call (CallPresenceHolder): replaced at each
     // subscription, stopped when the call leaves its session.
     std::shared_ptr<ChannelsKit::ChannelRealtimeClient> presence_;
+    // The live-call band lists channels to share to (cleared once the call has its session).
+    bool adHocOffered_ = false;
+    void setAdHocTargets(std::vector<CorvelleUI::ChannelShareTarget> targets);
 };
 
 } // namespace CorvelleApp

@@ -248,6 +248,12 @@ TEST_F(CallBalloonsFixture, TheShareOfferTheSharedCardAndTheUndoFailedPinFollowE
     balloons->recordingStarted();
     EXPECT_FALSE(shared().isShown());
     EXPECT_EQ(sharedCount, 1);
+    // The last call's offer goes with the next call's start, unanswered.
+    balloons->offerShare("Share?", [&] { ++sharedCount; });
+    ASSERT_TRUE(offer().isShown());
+    balloons->recordingStarted();
+    EXPECT_FALSE(offer().isShown());
+    EXPECT_EQ(sharedCount, 1);
 }
 
 TEST_F(CallBalloonsFixture, ANewCallsFirstQuestionIsOfferedThoughTheLastCallHadOneWithTheSameToken)

@@ -177,6 +177,15 @@ struct LiveRoadRig {
                         offers.push_back({ openQuestion, token, expanded });
                         lastOpenAskTab = std::move(openAskTab);
                     },
+                .liveCallFinished =
+                    [this](const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double) {
+                        events.push_back("channel.finished=" + transcript.formattedText());
+                        handedAtWallMs = recordedAtWallMs;
+                    },
+                .callStartedWithoutLive = log("channel.started.offline"),
+                .callStoppedWithoutLive = [this](const std::string& id) { events.push_back("channel.stopped=" + id); },
+                .callProcessed = [this](const std::string& id,
+                                     bool saved) { events.push_back("processed=" + id + (saved ? ":saved" : ":failed")); },
             },
             .live = {
                 .makeSession = [this]() -> std::shared_ptr<CallPipeline::LiveCallSession> {
@@ -204,9 +213,21 @@ struct LiveRoadRig {
         road = CallRoad::create(std::move(dependencies));
     }
 
+    std::optional<double> handedAtWallMs;
+
     void drain()
     {
         while (queue->drain() > 0) { }
+    }
+    // The events that start with `prefix`, in order.
+    std::vector<std::string> eventsFrom(const std::vector<std::string>& prefixes) const
+    {
+        std::vector<std::string> picked;
+        for (const auto& event : events)
+            for (const auto& prefix : prefixes)
+                if (event.rfind(prefix, 0) == 0)
+                    picked.push_back(event);
+        return picked;
     }
     // A final line of that side, as its transcriber reports it.
     void say(std::size_t side, std::string text, std::int64_t startMs)
@@ -330,6 +351,47 @@ TEST(CallRoadLive, StopClosesThePanelFinishesBothSidesAndKeepsTheLiveTranscript)
     const auto saved = rig.store->recording(callID);
     ASSERT_TRUE(saved);
     EXPECT_NE(saved->transcript.find("Hello there"), std::string::npos) << saved->transcript;
+}
+
+TEST(CallRoadLive, TheChannelHearsEachCallsStartStopAndProcessingAndALiveCallsTranscriptBeforeItsProcessing)
+{
+    const std::vector<std::string> channelEvents { "live.started", "channel.", "processed=" };
+    {
+        // A failed start tells the channel nothing.
+        LiveRoadRig rig;
+        rig.mic->failNext = true;
+        rig.road->startCall(std::nullopt);
+        EXPECT_TRUE(rig.eventsFrom(channelEvents).empty());
+    }
+    {
+        LiveRoadRig rig;
+        rig.road->startCall(std::nullopt);
+        const auto callID = *rig.road->currentCallID();
+        rig.say(0, " Hello there", 500);
+        rig.road->stopCall();
+        rig.drain();
+        const auto seen = rig.eventsFrom(channelEvents);
+        ASSERT_EQ(seen.size(), 3U);
+        EXPECT_EQ(seen[0], "live.started");
+        // The hand-off has the live transcript, and the processing goes on beside it.
+        EXPECT_EQ(seen[1].rfind("channel.finished=", 0), 0U);
+        EXPECT_NE(seen[1].find("Hello there"), std::string::npos) << seen[1];
+        EXPECT_EQ(seen[2], "processed=" + callID + ":saved");
+        ASSERT_TRUE(rig.handedAtWallMs);
+        EXPECT_GT(*rig.handedAtWallMs, 0);
+    }
+    {
+        // Without live transcription the channel hears the bare start and stop, with the call's id.
+        LiveRoadRig rig;
+        rig.liveAvailable = false;
+        rig.road->startCall(std::nullopt);
+        const auto callID = *rig.road->currentCallID();
+        rig.road->stopCall();
+        rig.drain();
+        EXPECT_EQ(rig.eventsFrom(channelEvents),
+            (std::vector<std::string> {
+                "channel.started.offline", "channel.stopped=" + callID, "processed=" + callID + ":saved" }));
+    }
 }
 
 std::vector<std::string> noticesIn(const std::vector<std::string>& events)
@@ -525,7 +587,8 @@ TEST(CallRoadLive, EachOpenQuestionOfTheInsightsGoesToTheAskChipWithItsTokenAndI
 TEST(CallRoadLive, BothSidesStartWithTheSpokenLanguageReadAtEachCallStart)
 {
     LiveRoadRig rig;
-    for (const std::optional<std::string>& hint : { std::optional<std::string>("pt-BR"), std::optional<std::string>() }) {
+    for (const std::optional<std::string>& hint :
+        { std::optional<std::string>("pt-BR"), std::optional<std::string>() }) {
         rig.languageHint = hint;
         rig.transcribers.clear();
         rig.road->startCall(std::nullopt);

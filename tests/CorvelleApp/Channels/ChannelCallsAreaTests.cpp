@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 
 #include <QAction>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include "CorvelleUI/Channels/ChannelsViewModel.h"
 #include "CorvelleUI/FakePanelHost.h"
 #include "CorvelleUI/Panels/RecordForChannelPanel.h"
+#include "Store/MemoryStore.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
 
@@ -51,10 +53,12 @@ public:
         return { { channelID, "u-me", ChannelsKit::ChannelRole::member, std::nullopt },
             { channelID, "u-ann", ChannelsKit::ChannelRole::admin, std::nullopt } };
     }
+    // Channels whose type reads fail.
+    std::set<std::string> failTypesOf;
     std::vector<ChannelsKit::MeetingType> listMeetingTypes(const std::string& channelID, std::stop_token) override
     {
         note("types " + channelID);
-        if (failReads)
+        if (failReads || failTypesOf.contains(channelID))
             throw std::runtime_error("502");
         ChannelsKit::MeetingType weekly;
         weekly.id = "weekly";
@@ -82,7 +86,29 @@ public:
         session.title = title;
         session.visibility = visibility;
         session.participants = participants;
+        made.push_back(session);
         return session;
+    }
+    std::vector<ChannelsKit::CallSession> made;
+    bool failContribute = false;
+    std::vector<ChannelsKit::Contribution> contributions;
+    void joinSession(const std::string& sessionID, std::stop_token) override { note("join " + sessionID); }
+    std::optional<ChannelsKit::CallSession> getSession(const std::string& sessionID, std::stop_token) override
+    {
+        note("get " + sessionID);
+        for (const auto& session : made)
+            if (session.id == sessionID)
+                return session;
+        return std::nullopt;
+    }
+    ChannelsKit::ChannelRecording contribute(const ChannelsKit::Contribution& contribution, std::stop_token) override
+    {
+        note("contribute " + contribution.sessionID);
+        if (failContribute)
+            throw ChannelsError::server("500");
+        const std::lock_guard lock(mutex);
+        contributions.push_back(contribution);
+        return {};
     }
     std::optional<ChannelsKit::ProfileLookup> lookupProfileByEmail(const std::string&, std::stop_token) override
     {
@@ -135,6 +161,15 @@ struct ChannelCallsRig {
     std::optional<CorvelleUI::BalloonAnchor> anchor
         = CorvelleUI::BalloonAnchor { CharacterKit::Rect(1100, 40, 150, 200), true };
     bool recording = false;
+    // Whether the recordings the sheet starts have a live session.
+    bool live = true;
+    double clockMs = 1'741'089'600'000;
+    std::shared_ptr<Store::MemoryStore> store = std::make_shared<Store::MemoryStore>();
+    struct Offer {
+        std::string label;
+        std::function<void()> share;
+    };
+    std::vector<Offer> offers;
     int starts = 0;
     bool night = true;
     std::vector<std::optional<CorvelleUI::CallRibbonState>> ribbons;
@@ -160,18 +195,23 @@ struct ChannelCallsRig {
                 [this] {
                     ++starts;
                     recording = true;
-                    area->callStarted();
+                    if (live)
+                        area->callStarted();
+                    else
+                        area->callStartedWithoutLiveSession();
                 },
             .setRibbon
             = [this](const std::optional<CorvelleUI::CallRibbonState>& ribbon) { ribbons.push_back(ribbon); },
+            .offerShare =
+                [this](const std::string& label, std::function<void()> share) {
+                    offers.push_back({ label, std::move(share) });
+                },
             .showNotice
             = [this](const std::string& text, const std::string&, std::function<void()>) { notices.push_back(text); },
-            .shareTargets =
-                [] {
-                    return std::vector<CorvelleUI::ChannelShareTarget> { { "c-design", "design", {} } };
-                },
+            .nowMs = [this] { return clockMs; },
             .setAdHocShareTargets
             = [this](std::vector<CorvelleUI::ChannelShareTarget> shown) { targets.push_back(std::move(shown)); },
+            .store = store,
             .executor = executor,
             .mainQueue = mainQueue,
         });
@@ -391,6 +431,195 @@ TEST(ChannelCallsArea, TheBandsShareAnchorsTheRunningCallWithTheTypeReadFromItsC
     rig.area->adHocShare("c-design", std::nullopt);
     rig.mainQueue->drain();
     EXPECT_EQ(rig.service->asked.size(), asked);
+}
+
+std::vector<std::string> typeReadsIn(const std::vector<std::string>& asked)
+{
+    std::vector<std::string> reads;
+    for (const auto& call : asked)
+        if (call.starts_with("types "))
+            reads.push_back(call.substr(6));
+    return reads;
+}
+
+TEST(ChannelCallsArea, ShareTargetsShowTheTypesReadOnceAndAFailedReadIsAskedAgainAMinuteLater)
+{
+    ChannelCallsRig rig({ { .id = "c-design", .ownerID = "u-ann", .name = "design" },
+        { .id = "c-ops", .ownerID = "u-ann", .name = "ops" } });
+    rig.service->failTypesOf = { "c-ops" };
+    // The first call lists every channel without types and starts one read per channel.
+    auto targets = rig.area->channelShareTargets();
+    ASSERT_EQ(targets.size(), 2U);
+    EXPECT_EQ(targets[0], (CorvelleUI::ChannelShareTarget { "c-design", "design", {} }));
+    EXPECT_EQ(targets[1], (CorvelleUI::ChannelShareTarget { "c-ops", "ops", {} }));
+    EXPECT_EQ(typeReadsIn(rig.service->asked), (std::vector<std::string> { "c-design", "c-ops" }));
+    rig.mainQueue->drain();
+
+    const CorvelleUI::ChannelShareType weekly { "weekly", "Weekly sync", std::nullopt };
+    const struct {
+        const char* name;
+        double laterMs;
+        bool opsReadable;
+        std::vector<std::string> reads;
+        std::vector<CorvelleUI::ChannelShareType> opsTypes;
+    } steps[] = {
+        { "read ones are kept, a failed one waits", 1000, false, {}, {} },
+        { "still within the minute", 59'000, false, {}, {} },
+        { "a minute after the failure it is asked again", 60'000, false, { "c-ops" }, {} },
+        { "and again a minute after that, now with an answer", 120'000, true, { "c-ops" }, { weekly } },
+        { "an answered channel is never asked again", 400'000, true, {}, { weekly } },
+    };
+    const double start = rig.clockMs;
+    for (const auto& step : steps) {
+        rig.clockMs = start + step.laterMs;
+        if (step.opsReadable)
+            rig.service->failTypesOf.clear();
+        rig.service->asked.clear();
+        rig.area->channelShareTargets();
+        EXPECT_EQ(typeReadsIn(rig.service->asked), step.reads) << step.name;
+        rig.mainQueue->drain();
+        targets = rig.area->channelShareTargets();
+        ASSERT_EQ(targets.size(), 2U);
+        EXPECT_EQ(targets[0].types, std::vector { weekly }) << step.name;
+        EXPECT_EQ(targets[1].types, step.opsTypes) << step.name;
+    }
+}
+
+TEST(ChannelCallsArea, WithoutChannelsThereAreNoTargetsAndNothingIsRead)
+{
+    ChannelCallsRig rig(std::vector<ChannelsKit::Channel> {});
+    EXPECT_TRUE(rig.area->channelShareTargets().empty());
+    EXPECT_FALSE(rig.area->hasChannels());
+    rig.area->openRecordForChannel();
+    rig.mainQueue->drain();
+    EXPECT_TRUE(rig.service->asked.empty());
+    EXPECT_EQ(rig.sheet(), nullptr);
+}
+
+TEST(ChannelCallsArea, TheBandsShareTakesTheTypeFromTheCacheAndReadsAgainOnlyForOneItLacks)
+{
+    ChannelCallsRig rig;
+    rig.recording = true;
+    rig.area->callStarted();
+    rig.mainQueue->drain();
+    ASSERT_EQ(rig.area->cachedMeetingTypes().count("c-design"), 1U);
+    rig.service->asked.clear();
+    rig.area->adHocShare("c-design", std::string("weekly"));
+    rig.mainQueue->drain();
+    EXPECT_TRUE(typeReadsIn(rig.service->asked).empty());
+    ASSERT_TRUE(rig.area->coordinator()->anchor());
+    EXPECT_EQ(rig.area->coordinator()->anchor()->type->name, "Weekly sync");
+
+    // A type the cached list lacks is read once, the list cached again, and the call goes on
+    // without a type when the channel still lacks it.
+    rig.area->callStopped();
+    rig.area->callStarted();
+    rig.mainQueue->drain();
+    rig.service->asked.clear();
+    rig.area->adHocShare("c-design", std::string("retro"));
+    rig.mainQueue->drain();
+    EXPECT_EQ(typeReadsIn(rig.service->asked), std::vector<std::string> { "c-design" });
+    ASSERT_TRUE(rig.area->coordinator()->anchor());
+    EXPECT_FALSE(rig.area->coordinator()->anchor()->type);
+    EXPECT_EQ(rig.area->coordinator()->anchor()->session.title.rfind("Call \u00B7 ", 0), 0U);
+    EXPECT_EQ(rig.area->coordinator()->anchor()->session.visibility, "channel");
+}
+
+TEST(ChannelCallsArea, ACallWithItsSessionOffersNoChannelsOnTheBand)
+{
+    ChannelCallsRig rig;
+    rig.recording = true;
+    rig.area->callStarted();
+    ASSERT_FALSE(rig.targets.empty());
+    EXPECT_EQ(rig.targets.back().size(), 1U);
+    CorvelleApp::ChannelCallCoordinator::Anchor anchor;
+    anchor.session.id = "s-met";
+    anchor.session.channelID = "c-design";
+    anchor.session.title = "Weekly sync";
+    anchor.channelName = "design";
+    rig.area->coordinator()->adoptAnchor(anchor, std::string("u-me"));
+    EXPECT_TRUE(rig.targets.back().empty());
+    ASSERT_TRUE(rig.ribbons.back());
+    EXPECT_EQ(rig.ribbons.back()->headline(), "# design \u00B7 Weekly sync");
+}
+
+TEST(ChannelCallsArea, AChannelsCallWithoutLiveTranscriptionIsOfferedToItsSessionOnceProcessed)
+{
+    ChannelCallsRig rig;
+    // A first call, anchored and stopped, leaves its snapshot taken.
+    rig.recording = true;
+    rig.area->callStarted();
+    CorvelleApp::ChannelCallCoordinator::Anchor earlier;
+    earlier.session.id = "s-earlier";
+    earlier.session.channelID = "c-design";
+    earlier.channelName = "design";
+    rig.area->coordinator()->adoptAnchor(earlier, std::nullopt);
+    rig.area->callStopped();
+    rig.recording = false;
+
+    // The sheet's call records without a live session.
+    rig.live = false;
+    rig.area->openRecordForChannel();
+    rig.mainQueue->drain();
+    ASSERT_NE(rig.sheet(), nullptr);
+    rig.sheet()->pick(RecordForChannelMenu::type, "weekly");
+    rig.sheet()->start();
+    rig.mainQueue->drain();
+    ASSERT_TRUE(rig.area->coordinator()->anchor());
+    const auto sessionID = rig.area->coordinator()->anchor()->session.id;
+    AppCore::Recording call;
+    call.id = "CALL-2";
+    call.kind = AppCore::Recording::Kind::call;
+    call.transcript = "You: hello";
+    call.durationSeconds = 95;
+    call.createdAt = Support::Date::fromSecondsSince1970(1'741'089'600.5);
+    rig.store->saveRecording(call);
+    rig.area->callStopped();
+    rig.area->callStoppedWithoutLiveSession("CALL-2");
+    EXPECT_TRUE(rig.offers.empty());
+
+    // Another call's processing says nothing; this one's brings the offer.
+    rig.area->callProcessed("CALL-OTHER", true);
+    EXPECT_TRUE(rig.offers.empty());
+    rig.area->callProcessed("CALL-2", true);
+    ASSERT_EQ(rig.offers.size(), 1U);
+    EXPECT_EQ(rig.offers[0].label, "Share to #design as Weekly sync?");
+
+    // A failed contribution is offered again; its Share contributes the saved call.
+    rig.service->failContribute = true;
+    rig.offers[0].share();
+    rig.mainQueue->drain();
+    ASSERT_EQ(rig.offers.size(), 2U);
+    EXPECT_EQ(rig.offers[1].label, "Couldn't share to #design. Try again?");
+    rig.service->failContribute = false;
+    rig.offers[1].share();
+    rig.mainQueue->drain();
+    ASSERT_EQ(rig.service->contributions.size(), 1U);
+    const auto& side = rig.service->contributions[0];
+    EXPECT_EQ(side.sessionID, sessionID);
+    EXPECT_EQ(side.meetingTypeID, std::optional<std::string>("weekly"));
+    EXPECT_EQ(side.transcript, std::optional<std::string>("You: hello"));
+    EXPECT_EQ(side.recordedAt, "2025-03-04T12:00:00Z");
+    EXPECT_TRUE(side.segments.empty());
+    EXPECT_TRUE(side.timingApprox);
+    EXPECT_EQ(rig.offers.size(), 2U);
+}
+
+TEST(ChannelCallsArea, AChannelsCallWhoseProcessingFailedIsNotOffered)
+{
+    ChannelCallsRig rig;
+    rig.live = false;
+    rig.area->openRecordForChannel();
+    rig.mainQueue->drain();
+    ASSERT_NE(rig.sheet(), nullptr);
+    rig.sheet()->start();
+    rig.mainQueue->drain();
+    ASSERT_TRUE(rig.area->coordinator()->anchor());
+    rig.area->callStopped();
+    rig.area->callStoppedWithoutLiveSession("CALL-3");
+    rig.area->callProcessed("CALL-3", false);
+    rig.area->callProcessed("CALL-3", true);
+    EXPECT_TRUE(rig.offers.empty());
 }
 
 } // namespace
