@@ -31,7 +31,18 @@
 
 #include <gtest/gtest.h>
 
+#include "AccountKit/FakeBackend.h"
+#include "AccountKit/FakeChannelRealtime.h"
+#include "AccountKit/FakeChannelTables.h"
+#include "AccountKit/SessionSecretStore.h"
+#include "AccountKit/SupabaseAuthClient.h"
 #include "CallPipeline/VoicedSpanFinder.h"
+#include "ChannelsKit/ChannelRealtimeClient.h"
+#include "ChannelsKit/ChannelsClient.h"
+#include "CorvelleApp/Accounts/AccountsArea.h"
+#include "Support/Clock.h"
+#include "Support/CurlHttpTransport.h"
+#include "Support/Executor.h"
 #include "CaptureKit/WAV.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "Platform/AccessibleControls.h"
@@ -1051,4 +1062,132 @@ TEST_F(EndToEndCall, AnOpenQuestionInALiveCallBringsTheAskChipWhoseClickAsksForT
     listening.end();
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+}
+
+namespace {
+
+const char* const channelCallSessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                            "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
+
+} // namespace
+
+// Ana, signed in, records a call that is a meeting of her channel "design" started two minutes
+// ago: the live-call panel's ribbon names the channel and the meeting, and when Bo, on his own
+// client, records the same meeting, his chip shows on Ana's ribbon. Bo's side is played by a
+// client and a realtime client of the test (one program runs on the private desktop).
+TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingIt)
+{
+    std::system(channelCallSessionClear);
+    TestPeers::FakeBackend backend;
+    api->mountProxyFunctions(backend);
+    backend.start();
+    const auto anaID = backend.addUser("ana@example.com", "a long password");
+    const auto boID = backend.addUser("bo@example.com", "a long password");
+    const auto curl = Support::CurlHttpTransport::create();
+    const auto signIn = [&](const std::string& email, bool asTheProgram) {
+        AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(),
+            asTheProgram ? CorvelleApp::AccountsArea::openSessionStore()
+                         : std::make_shared<AccountKit::MemorySessionSecretStore>(),
+            std::make_shared<Support::SystemClock>(), curl->transport(), std::make_shared<Support::ThreadPoolExecutor>(2));
+        return client.signIn(email, "a long password");
+    };
+    const auto clientOf = [&](const AccountKit::AuthSession& session) {
+        return std::make_shared<ChannelsKit::ChannelsClient>(ChannelsKit::ChannelsClient::Configuration {
+            .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
+            .apikey = backend.publishableKey(),
+            .identityProvider =
+                [session](std::stop_token) {
+                    return ChannelsKit::ChannelsIdentity { session.accessToken, session.userID, session.email };
+                },
+            .transport = curl->transport(),
+        });
+    };
+    const auto ana = signIn("ana@example.com", true);
+    const auto bo = signIn("bo@example.com", false);
+    const auto design = clientOf(ana)->createChannel("design");
+    clientOf(ana)->addMember(design.id, boID);
+    const auto weekly = clientOf(ana)->createMeetingType(
+        design.id, "Weekly sync", std::string("\U0001F4C5"), "teal", std::nullopt, "channel", "weekly", false, 0);
+    const auto started = Support::Date::fromSecondsSince1970(Support::Date::now().secondsSince1970() - 120);
+    clientOf(ana)->createMeeting(design.id, "Weekly sync", started.iso8601(), weekly.id, { anaID, boID }, {},
+        std::nullopt, 45);
+    {
+        json settings { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api->port()) + "/v1" },
+            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
+            { "backend.realtimeURL", backend.realtimeURL().string() } };
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << settings.dump() << "\n";
+    }
+
+    ProgramRun app({}, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y", std::chrono::seconds(40))) << log();
+    const auto pictures = picturesIn(folder);
+    const std::vector<std::string> callApplication { "PULSE_PROP=application.process.binary=zoom" };
+    Background listening(
+        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
+    CallApplicationSpeaker speaker(callApplication);
+    ASSERT_GT(speaker.pid(), 0);
+    const auto record = waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(record) << describeControls(app.processId()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickOn(*record);
+
+    // The ribbon: the channel and the meeting, read with the meeting type's chip.
+    const auto headline = waitForControl(app.processId(), "# design \u00B7 Weekly sync, Weekly sync", "label",
+        std::chrono::seconds(30));
+    ASSERT_TRUE(headline) << describeControls(app.processId()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    savePicture(pictures / "channel-call-ribbon.png");
+    std::optional<std::string> sessionID;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        const auto rows = backend.channels().rows("channel_call_sessions");
+        if (rows.size() == 1)
+            sessionID = rows[0]["id"].get<std::string>();
+        return sessionID.has_value();
+    }));
+    EXPECT_EQ(backend.channels().rows("channel_call_sessions")[0]["created_by"], anaID);
+
+    // Bo records the same meeting: one session for both, and his chip on Ana's ribbon within 3 s.
+    const auto boSession = clientOf(bo)->upsertSessionForMeeting(design.id,
+        backend.channels().rows("channel_meetings")[0]["id"].get<std::string>(), weekly.id, "Weekly sync", "channel",
+        { boID });
+    EXPECT_EQ(boSession.id, *sessionID);
+    ChannelsKit::RealtimeConnectionState boState = ChannelsKit::RealtimeConnectionState::connecting;
+    std::mutex boMutex;
+    ChannelsKit::ChannelRealtimeClient::Configuration configuration;
+    configuration.identity = [bo](std::stop_token) {
+        return ChannelsKit::ChannelsIdentity { bo.accessToken, bo.userID, bo.email };
+    };
+    configuration.socketURL
+        = ChannelsKit::ChannelRealtimeClient::makeSocketURL(backend.realtimeURL(), backend.publishableKey());
+    configuration.clock = std::make_shared<Support::SystemClock>();
+    configuration.executor = std::make_shared<Support::ThreadPoolExecutor>(2);
+    auto bosPresence = ChannelsKit::ChannelRealtimeClient::create(std::move(configuration));
+    bosPresence->setConnectionState([&](ChannelsKit::RealtimeConnectionState state) {
+        const std::lock_guard lock(boMutex);
+        boState = state;
+    });
+    const auto joinedAt = Clock::now();
+    bosPresence->start({ ChannelsKit::RealtimeTopic { "call:" + *sessionID, {}, true } });
+    bosPresence->track({ { "uid", boID }, { "name", "bo" } });
+    const auto chip = waitForControl(app.processId(), "bo recording", std::nullopt, std::chrono::seconds(10));
+    ASSERT_TRUE(chip) << describeControls(app.processId()) << log();
+    EXPECT_LT(secondsSince(joinedAt), 3.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    savePicture(pictures / "channel-call-ribbon-teammate.png");
+
+    // Bo leaves: his chip goes.
+    bosPresence->setConnectionState(nullptr);
+    bosPresence->stop();
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return !PlatformTests::findAccessibleControl(app.processId(), "bo recording"); },
+        std::chrono::seconds(15)))
+        << "the chip stays after Bo left";
+
+    speaker.hangUp();
+    listening.end();
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+    bosPresence.reset();
+    std::system(channelCallSessionClear);
 }
