@@ -1184,8 +1184,38 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
         std::chrono::seconds(15)))
         << "the chip stays after Bo left";
 
+    // Ana stops: her recap is written as usual, and the ghost asks before her side goes to the
+    // session; its Share contributes it, and the meeting names the session as its recording.
     speaker.hangUp();
     listening.end();
+    api->scriptTranscriptions({ yourWords, theirWords });
+    api->scriptChats({ polished, recap, callTitle });
+    debug("call-stop");
+    const auto stop = waitForControl(app.processId(), "Stop recording", std::nullopt);
+    ASSERT_TRUE(stop) << describeControls(app.processId()) << log();
+    clickOn(*stop);
+    const auto offer = waitForControl(app.processId(), "Share to #design as Weekly sync? Share or Not now",
+        std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(offer) << describeControls(app.processId()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    savePicture(pictures / "channel-call-share-offer.png");
+    EXPECT_TRUE(backend.channels().rows("channel_recordings").empty()) << "nothing goes before the user says so";
+    const auto share = waitForControl(app.processId(), "Share", std::nullopt);
+    ASSERT_TRUE(share) << describeControls(app.processId());
+    clickOn(*share);
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return backend.channels().rows("channel_recordings").size() == 1; }, std::chrono::seconds(20)))
+        << log();
+    auto side = backend.channels().rows("channel_recordings")[0];
+    EXPECT_EQ(side["session_id"], *sessionID);
+    EXPECT_EQ(side["shared_by"], anaID);
+    EXPECT_EQ(side["meeting_type_id"], weekly.id);
+    EXPECT_TRUE(side.contains("clock_offset_ms"));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        const auto meetings = backend.channels().rows("channel_meetings");
+        return !meetings.empty() && meetings[0].value("recording_id", json()) == *sessionID;
+    })) << "the meeting names its recording";
+
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
     bosPresence.reset();
