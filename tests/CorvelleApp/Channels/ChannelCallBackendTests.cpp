@@ -235,13 +235,15 @@ struct ChannelCallRig {
         });
     }
 
-    void wire(CallMember& member)
+    // `known`: the channel list starts with the member's identity, as after a launch signed in.
+    void wire(CallMember& member, bool known)
     {
         const ChannelsKit::ChannelsIdentity identity { member.session.accessToken, member.session.userID,
             member.email };
         member.armed = std::make_shared<ArmedClient>(member.client);
         member.list = CorvelleUI::ChannelsViewModel::create(member.armed, {},
-            CorvelleUI::ChannelRuntime { fixture.executor, fixture.mainQueue, nullptr }, { design }, identity);
+            CorvelleUI::ChannelRuntime { fixture.executor, fixture.mainQueue, nullptr }, { design },
+            known ? std::optional(identity) : std::nullopt);
         auto* shown = &member;
         member.area = CorvelleApp::ChannelCallsArea::create({
             .service = member.armed,
@@ -464,7 +466,12 @@ TEST(ChannelCallBackend, AFailedUploadIsOfferedAgainAndASessionThatCannotBeMadeS
         rig.ana.armed->armBefore(
             ArmedClient::Request::contribute, [&rig] { rig.fixture.backend.channels().failNext(1, 500); });
         rig.finishCall(rig.ana, "Take one");
-        ASSERT_TRUE(rig.fixture.until([&] { return rig.ana.offers.size() == 1; }));
+        ASSERT_TRUE(rig.fixture.until([&] { return rig.ana.offers.size() == 1; })) << [&] {
+            std::string seen;
+            for (const auto& request : rig.fixture.backend.channels().requests())
+                seen += request.method + " " + request.path + "\n";
+            return seen;
+        }();
         EXPECT_EQ(rig.ana.offers[0].label, "Couldn't share to #design. Try again?");
         EXPECT_TRUE(rig.ana.shared.empty());
         EXPECT_TRUE(rig.rows("channel_recordings").empty());
