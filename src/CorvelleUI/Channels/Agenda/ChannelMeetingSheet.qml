@@ -549,8 +549,15 @@ Rectangle {
                     font.pointSize: GhostTheme.points(12)
                     font.weight: Font.Medium
                     palette.highlight: sheet.palette.royal
-                    palette.windowText: sheet.palette.textPrimary
                     Accessible.name: text
+                    contentItem: Text {
+                        leftPadding: meetSwitch.indicator.width + 6
+                        text: meetSwitch.text
+                        textFormat: Text.PlainText
+                        verticalAlignment: Text.AlignVCenter
+                        color: sheet.palette.textPrimary
+                        font: meetSwitch.font
+                    }
                     onToggled: sheet.agenda.setDraftCreateMeetLink(checked)
                 }
                 Text {

@@ -206,10 +206,12 @@ Item {
         }
 
         function test_theSheetIsCappedInSmallWindows() {
-            var made = make({})
+            var made = make({}, HubPalettes.night)
+            backdrop.color = HubPalettes.night.pageWash
             made.view.windowHeight = 740
             openNew(made)
             compare(made.view.sheet.height, 700)
+            shoot(made.sheet, "new-night-capped-740")
             verify(made.view.sheet.height <= 740 - 40)
             var scroll = pick(made.sheet, "agenda-sheet-scroll")
             compare(scroll.height, 700)
