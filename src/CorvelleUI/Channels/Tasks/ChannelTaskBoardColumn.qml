@@ -157,6 +157,8 @@ Item {
         x: 12
         text: "Nothing here yet."
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: column.palette.textTertiary
         font.family: GhostTheme.fontFamily
         font.pointSize: GhostTheme.points(12)

@@ -178,6 +178,8 @@ ListView {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Nothing here yet."
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: layout.palette.textTertiary
                 font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.points(12)
