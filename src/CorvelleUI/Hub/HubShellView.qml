@@ -278,14 +278,22 @@ Item {
             ListModel { id: openedChannels }
             Repeater {
                 model: openedChannels
-                ChannelPageView {
-                    // The model's channel id is the view's own: it finds its page model by it.
-                    required channelID
-                    objectName: "channel-page-" + channelID
+                // The slot reads the shell: inside the page, `shell` names the page's own.
+                Item {
+                    id: pageSlot
+                    required property string channelID
+                    readonly property hubPalette hubPalette: shell.palette
+                    readonly property QtObject hubChannels: shell.channels
                     anchors.fill: parent
                     visible: shell.shownChannel === channelID
-                    palette: shell.palette
-                    channels: shell.channels
+                    ChannelPageView {
+                        // The row's channel id is the view's own: it finds its page model by it.
+                        objectName: "channel-page-" + pageSlot.channelID
+                        anchors.fill: parent
+                        channelID: pageSlot.channelID
+                        palette: pageSlot.hubPalette
+                        channels: pageSlot.hubChannels
+                    }
                 }
             }
         }
