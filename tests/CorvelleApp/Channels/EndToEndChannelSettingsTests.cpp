@@ -525,7 +525,7 @@ TEST_F(EndToEndChannelSettings, AFailedMemberListShowsTheFailureCardAndRetryLoad
     ASSERT_TRUE(clickNamed("Channel design")) << log();
     // The page's own load has listed the members by now; the settings' list fails once.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    backend.replyNext("/rest/v1/channel_members", { .status = 500, .body = "{\"message\": \"boom\"}" });
+    backend.channels().failNext(1, 500);
     ASSERT_TRUE(clickNamed("Settings", Pick::rightmost));
     EXPECT_TRUE(showsWithin("Couldn't load settings.", std::chrono::seconds(15))) << log();
     saveSettingsPicture("channel-settings-failed.png");
