@@ -277,16 +277,25 @@ Item {
             // One page per channel opened while the window lives, the open one on show.
             ListModel { id: openedChannels }
             Repeater {
+                id: channelPages
+                // The hub's values as the pages read them: inside a page, `shell` names the
+                // page's own shell.
+                readonly property string shownChannel: shell.shownChannel
+                readonly property hubPalette hubPalette: shell.palette
+                readonly property QtObject channelList: shell.channels
+                readonly property bool reduceMotion: shell.effectiveReduceMotion
                 model: openedChannels
                 ChannelPageView {
                     // The model's channel id is the view's own: it finds its page model by it.
-                    required channelID
-                    objectName: "channel-page-" + channelID
+                    // (Read from the model rather than as a required property: Qt 6.4 leaves
+                    // a required alias unset and makes no page at all.)
+                    channelID: model.channelID
+                    objectName: "channel-page-" + model.channelID
                     anchors.fill: parent
-                    visible: shell.shownChannel === channelID
-                    palette: shell.palette
-                    channels: shell.channels
-                    reduceMotion: shell.effectiveReduceMotion
+                    visible: channelPages.shownChannel === model.channelID
+                    palette: channelPages.hubPalette
+                    channels: channelPages.channelList
+                    reduceMotion: channelPages.reduceMotion
                 }
             }
         }
