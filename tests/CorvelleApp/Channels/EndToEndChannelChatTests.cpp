@@ -438,6 +438,103 @@ TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
 }
 
+// The page around the chat: #design's header and tabs, its shared page seeded by Ben and edited
+// by Ana while Ben saves meanwhile, and its dashboard's figures from the backend.
+TEST_F(EndToEndChannelChat, TheSharedPageSavesWithItsConflictCheckAndTheDashboardShowsTheFigures)
+{
+    const auto anaID = backend.addUser("ana@example.com", "a long password");
+    const auto benID = backend.addUser("ben@example.com", "a long password");
+    writeSettings();
+    const auto ana = signIn("ana@example.com", true);
+    const auto ben = signIn("ben@example.com", false);
+    const auto design = clientOf(ana)->createChannel("design");
+    clientOf(ana)->addMember(design.id, benID);
+    const auto now = Support::Date::now().secondsSince1970();
+    for (int i = 1; i <= 12; ++i) {
+        backend.channels().put("channel_meetings",
+            { { "channel_id", design.id }, { "title", "Sync " + std::to_string(i) }, { "created_by", anaID },
+                { "starts_at", Support::Date::fromSecondsSince1970(now - i * 86400.0).iso8601() },
+                { "duration_minutes", 30 } });
+    }
+
+    ProgramRun app({}, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << log();
+    ProgramRun second({}, environment, folder / "second.log");
+    EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+
+    // Ben wrote the shared page about five minutes before Ana reads it (the program takes its
+    // time to open the channel).
+    backend.channels().put("channel_pages",
+        { { "channel_id", design.id }, { "content", "# Plans\n\nShip the deck by Friday." }, { "updated_by", benID },
+            { "updated_at",
+                Support::Date::fromSecondsSince1970(Support::Date::now().secondsSince1970() - 4 * 60 - 30)
+                    .iso8601() } });
+
+    // #design: its name, its two members and all eight tabs for its owner.
+    ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app.stacks();
+    EXPECT_FALSE(settled("2 members", std::chrono::seconds(15)).empty()) << log();
+    for (const char* tab : { "Overview", "Agenda", "Calls", "Tasks", "Chat", "Dashboard", "Reports", "Settings" }) {
+        EXPECT_FALSE(named(tab).empty()) << tab;
+    }
+    // Ben's address becomes known through the add field, which clears: he is a member already.
+    const auto addField = settled("Add member by email");
+    ASSERT_TRUE(clickAt(addField));
+    typeText("ben@example.com");
+    pressKey("Return");
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return fieldText("Add member by email").empty(); }, std::chrono::seconds(10)))
+        << log();
+
+    // The shared page shows Ben's text in preview with his line.
+    ASSERT_TRUE(clickAt(settled("Dashboard")));
+    ASSERT_TRUE(clickAt(settled("Overview")));
+    EXPECT_FALSE(settled("Edited by ben \u00B7 5m ago", std::chrono::seconds(15)).empty()) << log();
+    saveChatPicture("channel-overview-preview.png");
+
+    // Ana writes and saves with Ctrl+S: the fake holds her text.
+    ASSERT_TRUE(clickAt(settled("Write")));
+    ASSERT_TRUE(clickAt(settled("Overview editor")));
+    pressKey("ctrl+End");
+    typeText(" Ana was here.");
+    pressKey("ctrl+s");
+    const auto stored = [&] {
+        const auto rows = backend.channels().rows("channel_pages");
+        return rows.empty() ? std::string() : rows.front().value("content", "");
+    };
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return stored() == "# Plans\n\nShip the deck by Friday. Ana was here."; }, std::chrono::seconds(10)))
+        << stored() << "\n"
+        << log();
+    EXPECT_EQ(backend.channels().rows("channel_pages").front().value("updated_by", ""), anaID);
+
+    // Ben saves meanwhile; Ana's next save brings the banner, and Reload shows Ben's page. (The
+    // pages are stamped to the second: Ben's save comes in a later second than Ana's.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    clientOf(ben)->upsertPage(design.id, "Ben's version.");
+    typeText(" More.");
+    pressKey("ctrl+s");
+    EXPECT_FALSE(settled("Someone edited meanwhile \u2014 reload before saving.", std::chrono::seconds(10)).empty())
+        << log();
+    EXPECT_EQ(stored(), "Ben's version.");
+    saveChatPicture("channel-overview-conflict.png");
+    ASSERT_TRUE(clickAt(settled("Reload")));
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return fieldText("Overview editor") == "Ben's version."; }, std::chrono::seconds(10)))
+        << fieldText("Overview editor");
+    EXPECT_TRUE(named("Someone edited meanwhile \u2014 reload before saving.").empty());
+
+    // The dashboard shows the backend's figures.
+    ASSERT_TRUE(clickAt(settled("Dashboard")));
+    EXPECT_FALSE(settled("Meetings: 12", std::chrono::seconds(15)).empty()) << log();
+    EXPECT_FALSE(named("Sides shared: 0").empty());
+    EXPECT_TRUE(named("Numbers appear as the channel starts meeting.").empty()) << "12 meetings are not empty";
+    saveChatPicture("channel-dashboard.png");
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+}
+
 } // namespace
 
 } // namespace EndToEndChannelChatTests
