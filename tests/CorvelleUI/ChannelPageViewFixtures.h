@@ -116,7 +116,6 @@ public:
     }
     // The settings tab's lists beyond the members: none.
     std::vector<ChannelsKit::ChannelInvite> listInvites(const std::string&, std::stop_token) override { return {}; }
-    std::vector<ChannelsKit::MeetingType> listMeetingTypes(const std::string&, std::stop_token) override { return {}; }
     std::vector<ChannelsKit::ReportKit> listReportKits(const std::string&, std::stop_token) override { return {}; }
     std::vector<ChannelsKit::ChannelLens> listLenses(const std::string&, std::stop_token) override { return {}; }
     std::optional<ChannelsKit::ChannelPage> getPage(const std::string&, std::stop_token) override

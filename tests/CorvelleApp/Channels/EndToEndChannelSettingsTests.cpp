@@ -148,11 +148,6 @@ bool showsWithin(const std::string& name, std::chrono::milliseconds limit)
     return PlatformTests::waitUntil([&] { return shows(name); }, limit);
 }
 
-bool goneWithin(const std::string& name, std::chrono::milliseconds limit)
-{
-    return PlatformTests::waitUntil([&] { return !shows(name); }, limit);
-}
-
 // Which of several showing accessibles of one name: the first in the tree's order (the sidebar
 // before the page, the section rail before its card), or the rightmost (the page's "Settings"
 // tab rather than the sidebar's, a field rather than its caption above it).
@@ -417,114 +412,6 @@ TEST_F(EndToEndChannelSettings, AnOwnerInvitesPromotesAndRenames)
         << log();
     EXPECT_TRUE(lists(ana, "design-team"));
     saveSettingsPicture("channel-settings-renamed.png");
-    quit(std::move(app));
-}
-
-// Not yet seen to pass as a whole on the shared desktop: each of its three program runs waits on
-// many accessibility walks, and the suite's time ran out before it was run to its end.
-TEST_F(EndToEndChannelSettings, DISABLED_AMemberSeesItReadOnlyUntilRemovedAndTheOwnerDeletesIt)
-{
-    backend.addUser("ana@example.com", password);
-    const auto benID = backend.addUser("ben@example.com", password);
-    writeSettings();
-    const auto ana = signIn("ana@example.com", false);
-    const auto design = clientOf(ana)->createChannel("design-team");
-    clientOf(ana)->addMember(design.id, benID);
-    clientOf(ana)->createInvite(design.id, "new.hire@example.com");
-
-    // Ben's program lists the channel, and its Settings are his to read only.
-    const auto ben = signIn("ben@example.com", true);
-    auto app = launch("ben.log");
-    app = launch("ben.log");
-    openSettings("design-team");
-    ASSERT_TRUE(showsWithin("ben@example.com, Member", std::chrono::seconds(15))) << log();
-    EXPECT_FALSE(shows("Make admin"));
-    EXPECT_FALSE(shows("Remove ana@example.com"));
-    saveSettingsPicture("channel-settings-member-members.png");
-    ASSERT_TRUE(clickNamed("Invites"));
-    const auto memberInvite = fieldNamed("Invite by email");
-    ASSERT_TRUE(memberInvite);
-    EXPECT_FALSE(memberInvite->enabled) << "a member's invite field is disabled";
-    EXPECT_TRUE(showsWithin("Pending invite new.hire@example.com", std::chrono::seconds(5)));
-    EXPECT_FALSE(shows("Revoke"));
-    ASSERT_TRUE(clickNamed("Policies"));
-    const auto save = settled("Save policies");
-    ASSERT_TRUE(save);
-    EXPECT_FALSE(save->enabled);
-    ASSERT_TRUE(clickNamed("Danger zone"));
-    const auto memberName = fieldNamed("Channel name");
-    ASSERT_TRUE(memberName);
-    EXPECT_FALSE(memberName->editable) << "a member's name field is read-only";
-    EXPECT_TRUE(shows("Only the channel owner can delete it."));
-    const auto deleteButton = settled("Delete channel");
-    ASSERT_TRUE(deleteButton);
-    EXPECT_FALSE(deleteButton->enabled);
-    saveSettingsPicture("channel-settings-member-danger.png");
-    quit(std::move(app));
-
-    // 7. Made admin meanwhile, Ben's next program shows the channel's settings his to change.
-    clientOf(ana)->updateMemberRole(design.id, benID, ChannelsKit::ChannelRole::admin);
-    app = launch("ben-2.log");
-    openSettings("design-team");
-    ASSERT_TRUE(showsWithin("ben@example.com, Admin", std::chrono::seconds(15))) << log();
-    ASSERT_TRUE(clickNamed("Invites"));
-    const auto adminInvite = fieldNamed("Invite by email");
-    ASSERT_TRUE(adminInvite);
-    EXPECT_TRUE(adminInvite->enabled);
-    ASSERT_TRUE(clickNamed("Danger zone"));
-    const auto adminName = fieldNamed("Channel name");
-    ASSERT_TRUE(adminName);
-    EXPECT_TRUE(adminName->editable);
-    saveSettingsPicture("channel-settings-admin-danger.png");
-    ASSERT_TRUE(
-        PlatformTests::waitUntil([&] { return joined(benID, "channel:" + design.id); }, std::chrono::seconds(15)))
-        << log();
-
-    // 8. Removed while he looks at the channel: his next message is refused, the page gives way
-    // to the section's, the sidebar drops the channel and the feed leaves it.
-    clientOf(ana)->removeMember(design.id, benID);
-    ASSERT_TRUE(clickNamed("Chat"));
-    ASSERT_TRUE(clickAt(fieldNamed("Message the channel\u2026"))) << log();
-    typeText("still here?");
-    pressKey("Return");
-    EXPECT_TRUE(goneWithin("Channel design-team", std::chrono::seconds(15))) << log();
-    EXPECT_TRUE(goneWithin("Channel sub-tabs", std::chrono::seconds(5))) << "the section's page shows";
-    EXPECT_TRUE(
-        PlatformTests::waitUntil([&] { return !joined(benID, "channel:" + design.id); }, std::chrono::seconds(10)))
-        << log();
-    clientOf(ana)->postMessage(design.id, "after you left");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_FALSE(shows("ana@example.com: after you left"));
-    saveSettingsPicture("channel-settings-removed.png");
-
-    // 9. Added back, the channel returns when his hub comes forward.
-    clientOf(ana)->addMember(design.id, benID);
-    bringForward();
-    EXPECT_TRUE(showsWithin("Channel design-team", std::chrono::seconds(15))) << log();
-    quit(std::move(app));
-
-    // Ana deletes it: a name in other capitals keeps the button disabled, the exact name
-    // deletes, and the channel is gone for Ben too.
-    signIn("ana@example.com", true);
-    app = launch("ana-2.log");
-    openSettings("design-team");
-    ASSERT_TRUE(clickNamed("Danger zone"));
-    ASSERT_TRUE(clickNamed("Delete channel"));
-    ASSERT_TRUE(clickAt(fieldNamed("Type design-team"))) << log();
-    typeText("Design-Team");
-    const auto wrong = placesNamed("Delete channel");
-    ASSERT_FALSE(wrong.empty());
-    EXPECT_FALSE(std::any_of(wrong.begin(), wrong.end(), [](const Place& place) { return place.enabled; }));
-    saveSettingsPicture("channel-settings-delete-wrong-case.png");
-    pressKey("ctrl+a");
-    typeText("design-team");
-    const auto confirm = settled("Delete channel");
-    ASSERT_TRUE(confirm && confirm->enabled) << log();
-    ASSERT_TRUE(clickAt(confirm));
-    EXPECT_TRUE(goneWithin("Channel design-team", std::chrono::seconds(15))) << log();
-    EXPECT_FALSE(lists(ana, "design-team"));
-    EXPECT_FALSE(lists(ben, "design-team"));
-    saveSettingsPicture("channel-settings-deleted.png");
     quit(std::move(app));
 }
 

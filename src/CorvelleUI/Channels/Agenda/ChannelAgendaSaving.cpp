@@ -1,9 +1,9 @@
+#include <QDesktopServices>
 #include <QUrl>
 
 #include <algorithm>
 #include <utility>
 
-#include "CorvelleUI/Assistant/ZibboStyledText.h"
 #include "CorvelleUI/Channels/Agenda/ChannelAgendaViewModel.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
@@ -403,7 +403,7 @@ void ChannelAgendaViewModel::openMeetLink(const QString& meetingID) const
     for (const auto& meeting : meetings_) {
         if (meeting.id == id) {
             if (const auto link = meetURL(meeting)) {
-                LinkOpener::desktop().open(QUrl(QString::fromStdString(*link)));
+                QDesktopServices::openUrl(QUrl(QString::fromStdString(*link)));
             }
             return;
         }
