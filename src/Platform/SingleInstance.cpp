@@ -340,21 +340,21 @@ void SingleInstance::read(int descriptor, std::map<int, std::string>& connection
             requests.push_back(received.substr(start, end - start));
         }
     }
+    // Queued before the answer, so a start that hears "ok" finds its requests on their way.
+    if (!requests.empty()) {
+        QMetaObject::invokeMethod(
+            uiThread_.get(),
+            [this, requests = std::move(requests)] {
+                for (const auto& request : requests) {
+                    if (onRequest_) {
+                        onRequest_(request);
+                    }
+                }
+            },
+            Qt::QueuedConnection);
+    }
     ::send(descriptor, "ok\n", 3, MSG_NOSIGNAL);
     finish();
-    if (requests.empty()) {
-        return;
-    }
-    QMetaObject::invokeMethod(
-        uiThread_.get(),
-        [this, requests = std::move(requests)] {
-            for (const auto& request : requests) {
-                if (onRequest_) {
-                    onRequest_(request);
-                }
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace Platform
