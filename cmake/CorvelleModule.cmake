@@ -50,6 +50,9 @@ function(corvelle_qml_module name)
     QML_FILES ${ARG_QML_FILES}
     RESOURCES ${ARG_RESOURCES}
   )
+  if(CORVELLE_QML_BYTECODE_ONLY)
+    set_target_properties(${name} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+  endif()
   foreach(generated IN ITEMS ${name}plugin ${name}plugin_init)
     if(TARGET ${generated})
       corvelle_apply_common(${generated})

@@ -289,7 +289,10 @@ void LibraryViewModel::load(std::optional<std::string> revealID)
             return loaded;
         },
         [revealing](Alive& alive, Loaded loaded) {
-            if (revealing)
+            // The revealed recording stays selected only while the user has not closed it or
+            // opened another meanwhile: a slow page read must not reopen what they left.
+            const auto& current = alive.model->selected_;
+            if (revealing && current && current->id == revealing->id)
                 loaded.revealed = revealing;
             alive.model->show(std::move(loaded));
         });

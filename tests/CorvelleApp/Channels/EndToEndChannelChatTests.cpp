@@ -465,13 +465,11 @@ TEST_F(EndToEndChannelChat, TheSharedPageSavesWithItsConflictCheckAndTheDashboar
     ProgramRun second({}, environment, folder / "second.log");
     EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
 
-    // Ben wrote the shared page about five minutes before Ana reads it (the program takes its
-    // time to open the channel).
+    // Ben wrote the shared page four and a half minutes before Ana reads it.
+    const auto benWrote = Support::Date::now().secondsSince1970() - 4 * 60 - 30;
     backend.channels().put("channel_pages",
         { { "channel_id", design.id }, { "content", "# Plans\n\nShip the deck by Friday." }, { "updated_by", benID },
-            { "updated_at",
-                Support::Date::fromSecondsSince1970(Support::Date::now().secondsSince1970() - 4 * 60 - 30)
-                    .iso8601() } });
+            { "updated_at", Support::Date::fromSecondsSince1970(benWrote).iso8601() } });
 
     // #design: its name, its two members and all eight tabs for its owner.
     ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app.stacks();
@@ -488,10 +486,23 @@ TEST_F(EndToEndChannelChat, TheSharedPageSavesWithItsConflictCheckAndTheDashboar
         PlatformTests::waitUntil([&] { return fieldText("Add member by email").empty(); }, std::chrono::seconds(10)))
         << log();
 
-    // The shared page shows Ben's text in preview with his line.
+    // The shared page shows Ben's text in preview with his line, in whole minutes since he wrote
+    // (the program takes its time to open the channel on a busy machine).
     ASSERT_TRUE(clickAt(settled("Dashboard")));
     ASSERT_TRUE(clickAt(settled("Overview")));
-    EXPECT_FALSE(settled("Edited by ben \u00B7 5m ago", std::chrono::seconds(15)).empty()) << log();
+    std::vector<std::string> editedLines;
+    const bool edited = PlatformTests::waitUntil(
+        [&] {
+            editedLines = namesStartingWith("Edited by ben \u00B7 ");
+            return !editedLines.empty();
+        },
+        std::chrono::seconds(15));
+    ASSERT_TRUE(edited) << log();
+    const auto minutesSince = [&] { return (Support::Date::now().secondsSince1970() - benWrote) / 60.0; };
+    const auto shownMinutes = std::atoi(editedLines.front().substr(std::string("Edited by ben \u00B7 ").size()).c_str());
+    EXPECT_GE(shownMinutes, 4) << editedLines.front();
+    EXPECT_LE(shownMinutes, static_cast<int>(minutesSince()) + 1) << editedLines.front();
+    EXPECT_TRUE(editedLines.front().ends_with("m ago")) << editedLines.front();
     saveChatPicture("channel-overview-preview.png");
 
     // Ana writes and saves with Ctrl+S: the fake holds her text.

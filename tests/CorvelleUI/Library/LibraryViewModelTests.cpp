@@ -496,6 +496,39 @@ TEST(LibraryViewModel, RevealWidensWhatHidesTheRecordingMovesToItsPageAndSelects
     }
 }
 
+TEST(LibraryViewModel, ARevealsPageReadThatEndsAfterTheUserMovedOnKeepsTheirChoice)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    LibraryFixture fixture(executor);
+    fixture.fill("d", Kind::dictation, 70, wednesday(14));
+    fixture.settle();
+    executor->run(0);
+    fixture.settle();
+    const auto revealAndCloseBeforeItsPage = [&](const std::function<void()>& meanwhile) {
+        fixture.model.reveal(QStringLiteral("d45"));
+        executor->run(executor->held.size() - 1); // the lookup
+        fixture.settle();
+        EXPECT_EQ(fixture.model.selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("d45"));
+        const auto pageRead = executor->held.size() - 1;
+        meanwhile();
+        executor->run(pageRead);
+        fixture.settle();
+    };
+
+    revealAndCloseBeforeItsPage([&] { fixture.model.clearSelection(); });
+    EXPECT_FALSE(fixture.model.hasSelection()) << "the sheet the user closed came back";
+    EXPECT_EQ(fixture.model.page(), 3);
+
+    revealAndCloseBeforeItsPage([&] {
+        fixture.model.clearSelection();
+        fixture.model.open(QStringLiteral("d41"));
+    });
+    EXPECT_EQ(fixture.model.selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("d41"));
+
+    revealAndCloseBeforeItsPage([] {});
+    EXPECT_EQ(fixture.model.selectedMap().value(QStringLiteral("id")).toString(), QStringLiteral("d45"));
+}
+
 TEST(LibraryViewModel, TheWeekCountsFromMondayAndTheClaimsFollowTheSync)
 {
     LibraryFixture fixture;
