@@ -84,15 +84,17 @@ function(corvelle_hand_on_sanitizers target)
 endfunction()
 
 # Test code (the suites, their peers and fixtures) is compiled unoptimised, with line tables only
-# and without the sanitizers' dynamic-type check: the sanitizers' reports and backtraces keep
-# their files and lines, and the template-heavy suites compile in half the time into objects half
-# the size. The product's own code keeps its optimisation (corvelle_apply_product_code_flags) and
-# every check, so each check still runs on the code under test.
+# and under AddressSanitizer alone: the sanitizers' reports and backtraces keep their files and
+# lines, every memory access of a suite is still checked, and the template-heavy suites compile in
+# half the time into objects half the size (the undefined-behaviour checks cost a suite's object a
+# fifth of its compile time). The product's own code keeps its optimisation
+# (corvelle_apply_product_code_flags) and every check, so each check still runs on the code under
+# test.
 function(corvelle_apply_test_code_flags target)
   set_property(TARGET ${target} PROPERTY CORVELLE_CODE_KIND test)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
   if(CORVELLE_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 

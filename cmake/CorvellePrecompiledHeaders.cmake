@@ -88,6 +88,9 @@ function(_corvelle_pch_owner kind qt out)
     add_library(${owner} OBJECT "${source}")
     target_link_libraries(${owner} PRIVATE nlohmann_json::nlohmann_json fmt::fmt Threads::Threads)
     set(headers ${CORVELLE_PCH_STANDARD})
+    # The common flags first, then the kind's, as the targets that reuse the header have them (a
+    # kind's flags turn some of the common ones off again).
+    corvelle_apply_common(${owner})
     if(kind STREQUAL "test")
       # The benchmarks' builds have the test helpers' libraries but no GoogleTest.
       if(TARGET GTest::gtest)
@@ -102,7 +105,6 @@ function(_corvelle_pch_owner kind qt out)
       target_link_libraries(${owner} PRIVATE Qt6::Core Qt6::Gui)
       list(APPEND headers ${CORVELLE_PCH_QT})
     endif()
-    corvelle_apply_common(${owner})
     target_precompile_headers(${owner} PRIVATE ${headers})
   endif()
   set(${out} ${owner} PARENT_SCOPE)
