@@ -4,6 +4,7 @@
 #include "CorvelleUI/Calls/LiveCallRules.h"
 #include "CorvelleUI/Settings/ShareVisibility.h"
 
+#include "CorvelleApp/Assistant/CitedSourceRoute.h"
 #include "CorvelleApp/Calls/CallBalloons.h"
 #include "CorvelleApp/Calls/CallRoad.h"
 #include "CorvelleApp/Calls/CallsArea.h"
@@ -1162,21 +1163,18 @@ void AppController::makeAssistant()
         // it once it has a model to select in (the library reveals and opens its recording).
         .openSource =
             [showHub, weak](const Store::ZibboSource& source) {
-                if (source.kind == "note") {
-                    showHub(CorvelleUI::HubSection::notepad);
-                } else if (source.kind == "call") {
-                    // The calls page opens the call once the model has found its page.
-                    if (const auto self = weak.lock(); self && self->calls_) {
-                        self->calls_->road()->calls()->reveal(QString::fromStdString(source.id));
-                    }
-                    showHub(CorvelleUI::HubSection::calls);
-                } else {
-                    showHub(CorvelleUI::HubSection::library);
-                    const auto self = weak.lock();
-                    if (const auto library = self && self->hub_ ? self->hub_->manager()->library() : nullptr) {
-                        library->reveal(QString::fromStdString(source.id));
-                    }
-                }
+                openCitedSource(source,
+                    {
+                        .showHub = showHub,
+                        .library = [weak]() -> std::shared_ptr<CorvelleUI::LibraryViewModel> {
+                            const auto self = weak.lock();
+                            return self && self->hub_ ? self->hub_->manager()->library() : nullptr;
+                        },
+                        .calls = [weak]() -> std::shared_ptr<CorvelleUI::CallsViewModel> {
+                            const auto self = weak.lock();
+                            return self && self->calls_ ? self->calls_->road()->calls() : nullptr;
+                        },
+                    });
             },
         .copyText = recoveryPasteboard_,
         .liveCallLabel = [weak]() -> std::optional<std::string> {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QMetaObject>
 #include <QObject>
 #include <QQmlEngine>
@@ -141,6 +142,30 @@ public:
             { id + "-a", id, Store::ZibboMessage::Role::assistant, answer.toStdString(), now, sources });
     }
 
+    // One more question and reply in a stored conversation, both `daysAgo` days before now.
+    Q_INVOKABLE void appendExchange(
+        const QString& conversationID, const QString& question, const QString& answer, int daysAgo)
+    {
+        const auto id = conversationID.toStdString();
+        const auto when
+            = Support::Date::fromSecondsSince1970(Support::Date::now().secondsSince1970() - daysAgo * 86400.0);
+        const auto n = std::to_string(++appended_);
+        store_->appendMessage(
+            { id + "-xq" + n, id, Store::ZibboMessage::Role::user, question.toStdString(), when, {} });
+        store_->appendMessage(
+            { id + "-xa" + n, id, Store::ZibboMessage::Role::assistant, answer.toStdString(), when, {} });
+    }
+
+    // What an input method sends while the user composes: `preedit` under way, or `commit` typed.
+    Q_INVOKABLE void inputMethod(QObject* item, const QString& preedit, const QString& commit = QString())
+    {
+        QInputMethodEvent event(preedit, {});
+        if (!commit.isEmpty()) {
+            event.setCommitString(commit);
+        }
+        QCoreApplication::sendEvent(item, &event);
+    }
+
     // The list page's fixtures: a folder, and a conversation last updated `hoursAgo` hours ago
     // with one question, filed in `folderID` when given.
     Q_INVOKABLE void addFolder(const QString& id, const QString& name)
@@ -242,6 +267,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable_any held_;
     int turns_ = 0;
+    int appended_ = 0;
     int released_ = 0;
     QString copiedText_;
     QStringList exported_;

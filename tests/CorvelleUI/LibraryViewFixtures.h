@@ -70,9 +70,10 @@ public:
 
     // A notepad model over notes of `shape`, read once: "empty"; "folders" (no notes, one
     // folder); "full" (25 notes over three days, Markdown bodies, a blank body, a note without a
-    // title, two folders); "hostile" (markup, entities, right-to-left text, control characters,
-    // a 10 000-character title and a 1 MB body). Its saves are written at once on a flush and
-    // after the usual pause. Owned here.
+    // title, two folders); "bigFolder" (10 000 notes in one folder, three outside it);
+    // "hostile" (markup, entities, right-to-left text, control characters, a 10 000-character
+    // title and a 1 MB body). Its saves are written at once on a flush and after the usual
+    // pause. Owned here.
     Q_INVOKABLE QObject* makeNotepad(const QString& shape)
     {
         auto store = std::make_shared<Store::MemoryStore>();
@@ -234,6 +235,20 @@ private:
                 store.saveRecording(note);
             }
             store.saveRecording(take("a-dictation", Kind::dictation, "A dictation never listed", fixtureNow()));
+        } else if (shape == "bigFolder") {
+            // 10 000 notes filed in "Archive", one a minute back from now ("Archived 0" the
+            // newest), and three unfiled notes older than all of them.
+            store.createNoteFolder("folder-archive", "Archive", fixtureNow());
+            for (int index = 0; index < 10'000; ++index) {
+                auto note = take("archived-" + std::to_string(index), Kind::note,
+                    "Body of archived note " + std::to_string(index), fixtureNow().addingSeconds(-60.0 * (index + 1)));
+                note.title = "Archived " + std::to_string(index);
+                note.folderID = "folder-archive";
+                store.saveRecording(note);
+            }
+            for (int index = 0; index < 3; ++index)
+                store.saveRecording(take("loose-" + std::to_string(index), Kind::note, "Unfiled",
+                    fixtureNow().addingSeconds(-60.0 * (20'000 + index))));
         } else if (shape == "hostile") {
             std::string longTitle(10'000, 'T');
             std::string huge;

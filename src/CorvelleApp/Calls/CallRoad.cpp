@@ -587,6 +587,15 @@ std::optional<std::string> CallRoad::currentCallAppName() const
     return app ? std::optional(app->displayName) : std::nullopt;
 }
 
+// A guard's verdict is shown only while recording with the ghost on screen; a verdict that finds
+// neither is spent, since the guard fires once per call.
+bool CallRoad::canShowGuardNotice() const
+{
+    if (!isRecording())
+        return false;
+    return !dependencies_.surfaces.ghostOnScreen || dependencies_.surfaces.ghostOnScreen();
+}
+
 void CallRoad::handleMicLevel(double level, double t)
 {
     if (audioWatchdog_)
@@ -597,7 +606,7 @@ void CallRoad::handleMicLevel(double level, double t)
     if (verdict == CallCapture::MicSilenceDetector::Verdict::recovered) {
         if (dependencies_.surfaces.dismissGuardianNotice)
             dependencies_.surfaces.dismissGuardianNotice();
-    } else if (verdict == CallCapture::MicSilenceDetector::Verdict::fire && isRecording()) {
+    } else if (verdict == CallCapture::MicSilenceDetector::Verdict::fire && canShowGuardNotice()) {
         if (dependencies_.surfaces.guardianNotice)
             dependencies_.surfaces.guardianNotice(micSilentNotice, "mic.slash");
     }
@@ -610,7 +619,7 @@ void CallRoad::handleSystemLevel(double level, double t)
         if (verdict == CallCapture::SystemAudioWatchdog::Verdict::recovered) {
             if (dependencies_.surfaces.dismissGuardianNotice)
                 dependencies_.surfaces.dismissGuardianNotice();
-        } else if (verdict == CallCapture::SystemAudioWatchdog::Verdict::fire && isRecording()) {
+        } else if (verdict == CallCapture::SystemAudioWatchdog::Verdict::fire && canShowGuardNotice()) {
             if (dependencies_.surfaces.guardianNotice)
                 dependencies_.surfaces.guardianNotice(systemSilentNotice, "speaker.slash");
         }

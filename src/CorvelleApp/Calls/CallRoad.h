@@ -92,6 +92,9 @@ public:
         // A social take of the ghost ("perkUp", "meetingEnd").
         std::function<void(const std::string& take)> fire;
         std::function<void(const std::string& text, const std::string& symbol)> guardianNotice;
+        // Whether the ghost is on screen with a frame a balloon can hang from. Empty counts as
+        // on screen.
+        std::function<bool()> ghostOnScreen;
         // The assistant overlay (talk menu, chord, triple click without a live call).
         std::function<void()> toggleAssistant;
         std::function<void()> openAssistant;
@@ -238,6 +241,7 @@ public:
 private:
     explicit CallRoad(Dependencies dependencies);
     bool flagSet(const std::string& key) const;
+    bool canShowGuardNotice() const;
     void setFlag(const std::string& key, bool on) const;
     void reportStartFailure(std::exception_ptr failure);
     void startAfterCallProcessing(const CallCapture::CallTracks& tracks, const std::string& liveNotesText,

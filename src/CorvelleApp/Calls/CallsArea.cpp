@@ -253,6 +253,11 @@ CallsArea::CallsArea(Dependencies dependencies)
                     if (showNotice)
                         showNotice(text, symbol, nullptr);
                 },
+            .ghostOnScreen =
+                [panels = std::weak_ptr<CompanionPanels>(dependencies.panels)] {
+                    const auto strong = panels.lock();
+                    return strong && strong->anchor().has_value();
+                },
             .toggleAssistant = dependencies.assistant.toggle,
             .openAssistant = dependencies.assistant.open,
             .refreshAssistantViews = dependencies.assistant.refresh,

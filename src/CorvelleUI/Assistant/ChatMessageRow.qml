@@ -164,6 +164,7 @@ Column {
                 }
 
                 Row {
+                    objectName: "meta-row"
                     visible: !row.compact
                     anchors.bottom: bubble.bottom
                     anchors.bottomMargin: 4
@@ -171,6 +172,7 @@ Column {
                     layoutDirection: row.fromUser ? Qt.RightToLeft : Qt.LeftToRight
                     opacity: row.metaShown ? 1 : 0
                     Text {
+                        objectName: "meta-time"
                         text: row.timeLabel
                         textFormat: Text.PlainText
                         color: row.palette.textTertiary

@@ -77,6 +77,7 @@ Item {
     }
     Loader {
         id: exportLoader
+        objectName: "export-loader"
         active: false
         source: "ExportDialog.qml"
         onStatusChanged: {

@@ -105,6 +105,7 @@ struct LiveRoadRig {
     std::function<void()> tick;
     std::vector<std::string> events;
     bool liveAvailable = true;
+    bool ghostOnScreen = true;
     std::shared_ptr<CorvelleUI::ZibboViewModel> ask
         = std::make_shared<CorvelleUI::ZibboViewModel>(CorvelleUI::ZibboViewModel::DraftActions {});
     std::shared_ptr<CallRoad> road;
@@ -170,6 +171,7 @@ struct LiveRoadRig {
                 .guardianNotice = [this](const std::string& text, const std::string& symbol) {
                     events.push_back("notice." + symbol + "=" + text);
                 },
+                .ghostOnScreen = [this] { return ghostOnScreen; },
                 .dismissGuardianNotice = log("notice.dismiss"),
                 .liveCallStarted = log("live.started"),
                 .offerAsk =
@@ -445,6 +447,47 @@ TEST(CallRoadLive, SilentSystemAudioWhileTheUserTalksIsNoticedAfterTwentySeconds
     // The first loud chunk of the other side dismisses it.
     rig.road->handleSystemLevel(700, 20.5);
     EXPECT_EQ(noticesIn(rig.events), (std::vector<std::string> { notice, "notice.dismiss" }));
+}
+
+TEST(CallRoadLive, AGuardThatFiresWhileTheGhostIsHiddenShowsNothingThenOrLaterInThatCall)
+{
+    // Each guard's silence: the quiet side, the loud side, and how long until its verdict.
+    struct Case {
+        const char* name;
+        bool micSilent;
+        double firesAt;
+        std::string notice;
+    };
+    for (const Case& test : {
+             Case { "microphone", true, 15.0, std::string("notice.mic.slash=") + CallRoad::micSilentNotice },
+             Case { "system audio", false, 20.0, std::string("notice.speaker.slash=") + CallRoad::systemSilentNotice },
+         }) {
+        LiveRoadRig rig;
+        rig.road->startCall(std::nullopt);
+        auto feed = [&](double from, double to) {
+            for (double t = from; t < to; t += 0.1) {
+                rig.road->handleMicLevel(test.micSilent ? 10 : 900, t);
+                rig.road->handleSystemLevel(test.micSilent ? 900 : 10, t);
+            }
+        };
+        feed(0, test.firesAt - 0.5);
+        rig.ghostOnScreen = false;
+        feed(test.firesAt - 0.5, test.firesAt + 1);
+        EXPECT_TRUE(noticesIn(rig.events).empty()) << test.name << ": no notice with the ghost hidden";
+        // The ghost comes back and the silence goes on: the spent verdict is not shown late.
+        rig.ghostOnScreen = true;
+        feed(test.firesAt + 1, test.firesAt + 60);
+        EXPECT_TRUE(noticesIn(rig.events).empty()) << test.name << ": nothing later in that call";
+        rig.road->stopCall();
+        rig.drain();
+
+        // The next call has fresh guards, and the ghost on screen shows its notice.
+        rig.road->startCall(std::nullopt);
+        feed(0, test.firesAt + 1);
+        EXPECT_EQ(
+            rig.eventsFrom({ "notice.mic.slash", "notice.speaker.slash" }), std::vector<std::string> { test.notice })
+            << test.name << ": the next call's guard shows";
+    }
 }
 
 TEST(CallRoadLive, TheOtherSideNeverLoudMeansNoMicrophoneNotice)

@@ -1,8 +1,12 @@
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "CorvelleUI/Missions/MonthViewModel.h"
+#include "CorvelleUI/UiThreadProbe.h"
 #include "Store/MemoryStore.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -190,7 +195,13 @@ public:
         std::unique_lock lock(mutex);
         ++waiting;
         changed.notify_all();
-        changed.wait(lock, [this] { return released; });
+        if (firstReadTakes) {
+            const auto hold = *std::exchange(firstReadTakes, std::nullopt);
+            lock.unlock();
+            std::this_thread::sleep_for(hold);
+        } else {
+            changed.wait(lock, [this] { return released; });
+        }
         if (kind != Kind::dictation)
             return {};
         return { Store::RecordingTally { "d", Kind::dictation, thursday(), 0, 12 } };
@@ -218,6 +229,9 @@ public:
     void renameNoteFolder(const std::string&, const std::string&) override { }
     void deleteNoteFolder(const std::string&) override { }
     void moveRecording(const std::string&, const std::optional<std::string>&) override { }
+
+    // When set, the first read takes this long and lets every later read through.
+    std::optional<std::chrono::milliseconds> firstReadTakes;
 
     void release()
     {
@@ -257,6 +271,26 @@ TEST(MonthViewModel, AStoreThatBlocksNeverHoldsTheUIThread)
     store->release();
     while (model->publishedReloads() == 0)
         mainQueue->drain();
+    EXPECT_EQ(model->monthWords(), 12);
+}
+
+TEST(MonthViewModel, AStoreThatBlocksForTwoSecondsKeepsTheUIThreadTurningWhileTheMonthReloads)
+{
+    const CorvelleUITesting::ProbeApplication application;
+    auto store = std::make_shared<BlockingStore>();
+    store->firstReadTakes = std::chrono::seconds(2);
+    store->release();
+    auto mainQueue = std::make_shared<EventLoopQueue>();
+    auto model = MonthViewModel::create({ store, nullptr, [] { return std::string("Zib"); }, [] { return thursday(); },
+        lisbon(), std::make_shared<Support::ThreadPoolExecutor>(2), mainQueue });
+    EXPECT_TRUE(model->quiet()) << "create returned before the store answered";
+
+    const auto run = CorvelleUITesting::runWithProbe(
+        [&model] { return model->publishedReloads() > 0; }, std::chrono::milliseconds(10));
+    ASSERT_TRUE(run.finished) << "the reload never published";
+    EXPECT_GE(run.elapsed, std::chrono::milliseconds(1990)) << "the store really held the reload";
+    EXPECT_LE(run.worstLateness, std::chrono::milliseconds(50))
+        << "the probe was held up " << run.worstAt.count() << " ms into the run";
     EXPECT_EQ(model->monthWords(), 12);
 }
 

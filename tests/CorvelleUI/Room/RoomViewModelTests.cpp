@@ -14,6 +14,7 @@
 
 #include "CharacterKit/CeremonyDirector.h"
 #include "CorvelleUI/Home/HomeViewModel.h"
+#include "CorvelleUI/UiThreadProbe.h"
 #include "Store/MemoryStore.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -663,4 +664,38 @@ TEST(RoomViewModel, ABlockedStoreLeavesTheUiThreadFree)
         std::this_thread::yield();
     }
     EXPECT_EQ(model->stageSkinID(), "skin_frost");
+}
+
+TEST(RoomViewModel, AStoreThatBlocksForTwoSecondsKeepsTheUiThreadTurningWhileTheRoomRefreshes)
+{
+    // The identity read takes two seconds; the UI thread's loop runs a probe every 10 ms meanwhile.
+    class SlowIdentityStore : public Store::IdentityStore {
+    public:
+        AppCore::GhostIdentityRow loadIdentity() override
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            AppCore::GhostIdentityRow row;
+            row.equippedSkinID = "skin_frost";
+            return row;
+        }
+        void saveIdentity(const IdentityChange&) override { }
+    };
+    const CorvelleUITesting::ProbeApplication application;
+    Room room;
+    room.store->saveRecording(take("d", Kind::dictation, 42, march(10)));
+    auto services = room.services();
+    services.identity = std::make_shared<SlowIdentityStore>();
+    services.executor = std::make_shared<Support::ThreadPoolExecutor>(2);
+    services.mainQueue = std::make_shared<EventLoopQueue>();
+    auto model = RoomViewModel::create(services);
+    EXPECT_EQ(model->publishedRefreshes(), 0) << "create returned before the store answered";
+
+    const auto run = CorvelleUITesting::runWithProbe(
+        [&model] { return model->publishedRefreshes() > 0; }, std::chrono::milliseconds(10));
+    ASSERT_TRUE(run.finished) << "the refresh never published";
+    EXPECT_GE(run.elapsed, std::chrono::milliseconds(1990)) << "the store really held the refresh";
+    EXPECT_LE(run.worstLateness, std::chrono::milliseconds(50))
+        << "the probe was held up " << run.worstAt.count() << " ms into the run";
+    EXPECT_EQ(model->stageSkinID(), "skin_frost");
+    EXPECT_EQ(model->weekDashboard().weekWords, 42);
 }

@@ -211,6 +211,46 @@ Item {
             compare(page.model.noteFolders.count, 3)
         }
 
+        function test_aTenThousandNoteFolderPagesAndScrollsToItsOldestNote() {
+            var page = makePage("bigFolder")
+            tryCompare(page.model.noteFolders, "count", 1, 5000)
+            tryCompare(page.model, "totalCount", 10003, 10000)
+            mouseClick(findChild(page, "workspace-button"))
+            var popover = findChild(page, "workspace-popover")
+            tryCompare(popover, "opened", true, 2000)
+            mouseClick(findChild(popover.contentItem, "workspace-folder-archive"))
+            tryCompare(popover, "visible", false, 2000)
+            tryCompare(page.model, "filteredCount", 10000, 10000)
+            compare(findChild(page, "workspace-title").text, "Archive")
+            compare(findChild(page, "workspace-count").text, "10000 notes")
+            compare(page.model.pageCount, 500)
+            var list = findChild(page, "notepad-list")
+            tryCompare(list, "count", 20, 5000)
+            compare(rowItem(page, 0).Accessible.name, "Archived 0")
+
+            // The list scrolls within its page: the wheel moves it and its last row is reachable.
+            var before = list.contentY
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -360)
+            tryVerify(function() { return list.contentY > before }, 2000, "the wheel scrolls the rows")
+            compare(rowItem(page, 19).Accessible.name, "Archived 19")
+
+            // The last page holds the folder's oldest twenty, the unfiled notes never among them.
+            var pager = findChild(page, "pager")
+            verify(pager.visible)
+            mouseClick(findChild(pager, "page-500"))
+            tryCompare(page.model, "page", 500, 5000)
+            tryVerify(function() { var row = rowItem(page, 0); return row && row.Accessible.name === "Archived 9980" }, 5000)
+            compare(list.count, 20)
+            compare(rowItem(page, 19).Accessible.name, "Archived 9999")
+            verify(!findChild(pager, "next-page").enabled)
+            shoot(page, "folder-last-page")
+
+            // And back a page with the arrow.
+            mouseClick(findChild(pager, "previous-page"))
+            tryCompare(page.model, "page", 499, 5000)
+            tryVerify(function() { var row = rowItem(page, 0); return row && row.Accessible.name === "Archived 9960" }, 5000)
+        }
+
         function test_hostileTextsShowAsTypedAndNight() {
             var page = makePage("hostile", HubPalettes.night)
             tryCompare(page.model.notes, "count", 4, 5000)
