@@ -46,8 +46,13 @@ public:
             service->members.push_back(SettingsModelTesting::settingsMember("u-bo"));
             service->members.push_back(SettingsModelTesting::settingsMember("u-cy"));
             emails["u-bo"] = "<b>bo</b>&amp;@example.com";
-            emails["u-cy"] = std::string(150, 'a') + "\u05e9\u05dc\u05d5\u05dd\x01" + std::string(150, 'z') + "@example.com";
+            emails["u-cy"]
+                = std::string(150, 'a') + "\u05e9\u05dc\u05d5\u05dd\x01" + std::string(150, 'z') + "@example.com";
             service->invites = { ChannelInvite { .id = "i1", .channelID = "c1", .email = "<i>x</i>&lt;@example.com" } };
+            service->meetingTypes = { MeetingType { .id = "t-odd",
+                .channelID = "c1",
+                .name = "<b>Sync</b> & \u05e9\u05dc\u05d5\u05dd",
+                .defaultVisibility = "bogus" } };
         } else if (content == QStringLiteral("failing")) {
             service->failures["listMembers"] = std::make_exception_ptr(ChannelsError::server("500"));
         } else if (content == QStringLiteral("many")) {
@@ -55,8 +60,9 @@ public:
                 service->members.push_back(SettingsModelTesting::settingsMember("u-m" + std::to_string(i)));
             }
             for (int i = 0; i < 500; ++i) {
-                service->invites.push_back(ChannelInvite {
-                    .id = "i" + std::to_string(i), .channelID = "c1", .email = "p" + std::to_string(i) + "@example.com" });
+                service->invites.push_back(ChannelInvite { .id = "i" + std::to_string(i),
+                    .channelID = "c1",
+                    .email = "p" + std::to_string(i) + "@example.com" });
             }
         }
         service->profiles["new@example.com"] = ProfileLookup { "u-new", "new@example.com" };
