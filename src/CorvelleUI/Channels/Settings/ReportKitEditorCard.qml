@@ -32,7 +32,7 @@ EditorCard {
             objectName: "report-kit-covers"
             visible: count > 0
             width: parent.width
-            height: Math.min(contentHeight, 200)
+            height: Math.min(count > 0 ? count * 35 - 1 : 0, 200)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: card.settings.meetingTypeRows

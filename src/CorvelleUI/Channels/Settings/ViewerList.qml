@@ -12,7 +12,8 @@ ListView {
     property real maximumHeight: 260
     signal toggled(string userID)
     width: parent ? parent.width : 0
-    height: Math.min(contentHeight, maximumHeight)
+    // The rows are of one height, so the list's is known without making them all.
+    height: Math.min(count > 0 ? count * 43 - 1 : 0, maximumHeight)
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     delegate: Column {
