@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <fstream>
 
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "CorvelleUI/Channels/Settings/SettingsModelFixture.h"
@@ -101,6 +103,18 @@ public:
             services_.back()->failures.clear();
         }
     }
+    // A Markdown document of `characters` characters in a scratch folder; its path.
+    Q_INVOKABLE QString writeDocument(const QString& name, int characters)
+    {
+        const auto path = documents_.filePath(name);
+        std::string text = "# Plan\n";
+        while (text.size() < static_cast<std::size_t>(characters)) {
+            text += "- step\n";
+        }
+        text.resize(static_cast<std::size_t>(characters));
+        std::ofstream(path.toStdString(), std::ios::binary) << text;
+        return path;
+    }
     Q_INVOKABLE void reset()
     {
         for (const auto& service : services_) {
@@ -113,5 +127,6 @@ private:
     std::shared_ptr<Support::ThreadPoolExecutor> executor_ = std::make_shared<Support::ThreadPoolExecutor>(2);
     std::shared_ptr<EventLoopQueue> mainQueue_ = std::make_shared<EventLoopQueue>();
     std::vector<std::shared_ptr<SettingsModelTesting::SettingsService>> services_;
+    QTemporaryDir documents_;
     std::vector<std::shared_ptr<CorvelleUI::ChannelSettingsViewModel>> models_;
 };

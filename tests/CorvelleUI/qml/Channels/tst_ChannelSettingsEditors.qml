@@ -193,7 +193,32 @@ Item {
             verify(error.visible)
             compare(error.Accessible.name, "Lens import error: Couldn't read that file.")
             compare(made.model.lensEditor.playbook, before)
+            reveal(made, error)
             shoot(made.view, "lens-import-error-day")
+        }
+
+        function test_aPathTypedInTheChooserImportsTheDocumentCut() {
+            var made = make("owner", "full")
+            open(made, "meetingTypes")
+            mouseClick(child(made.view, "channel-add-meeting-type"))
+            var path = channelSettingsFixtures.writeDocument("plan.md", 12500)
+            var dialog = child(made.view, "playbook-import-dialog")
+            var importButton = child(made.view, "playbook-import")
+            reveal(made, importButton)
+            mouseClick(importButton)
+            tryCompare(dialog, "visible", true, 5000)
+            wait(300)
+            keyClick(Qt.Key_L, Qt.ControlModifier)
+            wait(200)
+            for (var i = 0; i < path.length; ++i)
+                keyClick(path[i])
+            keyClick(Qt.Key_Return)
+            tryCompare(made.model.typeEditor, "playbookCount", "12000 / 12000", 5000)
+            compare(made.model.playbookImportNotice, "Trimmed to 12,000 characters.")
+            var notice = child(made.view, "playbook-import-notice")
+            compare(notice.Accessible.name, "Trimmed to 12,000 characters.")
+            reveal(made, notice)
+            shoot(made.view, "type-import-trimmed-day")
         }
 
         function test_theLensesSection_data() {
