@@ -33,9 +33,9 @@ void to_json(json& out, const MeetingTypePatch& patch)
 {
     out = json::object();
     put(out, "name", patch.name);
-    put(out, "emoji", patch.emoji);
+    putEdit(out, "emoji", patch.emoji);
     put(out, "color", patch.color);
-    put(out, "lens_instructions", patch.lensInstructions);
+    putEdit(out, "lens_instructions", patch.lensInstructions);
     put(out, "default_visibility", patch.defaultVisibility);
     put(out, "cadence_hint", patch.cadenceHint);
     put(out, "auto_share", patch.autoShare);
@@ -44,7 +44,7 @@ void to_json(json& out, const MeetingTypePatch& patch)
     put(out, "analysis_visibility", patch.analysisVisibility);
     put(out, "analysis_viewers", patch.analysisViewers);
     put(out, "auto_analyze", patch.autoAnalyze);
-    put(out, "lens_ref", patch.lensRef);
+    putEdit(out, "lens_ref", patch.lensRef);
 }
 
 void to_json(json& out, const MeetingPatch& patch)

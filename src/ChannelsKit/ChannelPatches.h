@@ -56,11 +56,13 @@ struct ChannelPatch {
     bool operator==(const ChannelPatch&) const = default;
 };
 
+// The update of a meeting type. The emoji, the inline lens instructions and the lens can be
+// cleared: an emptied field of an existing type is written as null, not left as it was.
 struct MeetingTypePatch {
     std::optional<std::string> name;
-    std::optional<std::string> emoji;
+    ColumnEdit<std::string> emoji;
     std::optional<std::string> color;
-    std::optional<std::string> lensInstructions;
+    ColumnEdit<std::string> lensInstructions;
     std::optional<std::string> defaultVisibility;
     std::optional<std::string> cadenceHint;
     std::optional<bool> autoShare;
@@ -69,7 +71,7 @@ struct MeetingTypePatch {
     std::optional<std::string> analysisVisibility;
     std::optional<std::vector<std::string>> analysisViewers;
     std::optional<bool> autoAnalyze;
-    std::optional<std::string> lensRef;
+    ColumnEdit<std::string> lensRef;
 
     bool operator==(const MeetingTypePatch&) const = default;
 };

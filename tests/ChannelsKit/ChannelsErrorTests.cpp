@@ -119,6 +119,12 @@ TEST(ChannelPatches, WriteOnlyTheColumnsTheyName)
         { ChannelPatch { .name = "New" }, R"({"name":"New"})" },
         { MeetingTypePatch { .autoShare = false, .analysisViewers = std::vector<std::string> {} },
             R"({"auto_share":false,"analysis_viewers":[]})" },
+        { MeetingTypePatch { .emoji = ColumnEdit<std::string>::clear(),
+              .lensInstructions = ColumnEdit<std::string>::set(""),
+              .lensRef = ColumnEdit<std::string>::clear() },
+            R"({"emoji":null,"lens_instructions":"","lens_ref":null})" },
+        { MeetingTypePatch { .lensRef = ColumnEdit<std::string>::set("builtin.lens_sales") },
+            R"({"lens_ref":"builtin.lens_sales"})" },
     };
     for (const auto& [patch, text] : patches)
         EXPECT_EQ(patch.dump(), text);

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <fstream>
 
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "CorvelleUI/Channels/Settings/SettingsModelFixture.h"
@@ -46,8 +48,13 @@ public:
             service->members.push_back(SettingsModelTesting::settingsMember("u-bo"));
             service->members.push_back(SettingsModelTesting::settingsMember("u-cy"));
             emails["u-bo"] = "<b>bo</b>&amp;@example.com";
-            emails["u-cy"] = std::string(150, 'a') + "\u05e9\u05dc\u05d5\u05dd\x01" + std::string(150, 'z') + "@example.com";
+            emails["u-cy"]
+                = std::string(150, 'a') + "\u05e9\u05dc\u05d5\u05dd\x01" + std::string(150, 'z') + "@example.com";
             service->invites = { ChannelInvite { .id = "i1", .channelID = "c1", .email = "<i>x</i>&lt;@example.com" } };
+            service->meetingTypes = { MeetingType { .id = "t-odd",
+                .channelID = "c1",
+                .name = "<b>Sync</b> & \u05e9\u05dc\u05d5\u05dd",
+                .defaultVisibility = "bogus" } };
         } else if (content == QStringLiteral("failing")) {
             service->failures["listMembers"] = std::make_exception_ptr(ChannelsError::server("500"));
         } else if (content == QStringLiteral("many")) {
@@ -55,8 +62,9 @@ public:
                 service->members.push_back(SettingsModelTesting::settingsMember("u-m" + std::to_string(i)));
             }
             for (int i = 0; i < 500; ++i) {
-                service->invites.push_back(ChannelInvite {
-                    .id = "i" + std::to_string(i), .channelID = "c1", .email = "p" + std::to_string(i) + "@example.com" });
+                service->invites.push_back(ChannelInvite { .id = "i" + std::to_string(i),
+                    .channelID = "c1",
+                    .email = "p" + std::to_string(i) + "@example.com" });
             }
         }
         service->profiles["new@example.com"] = ProfileLookup { "u-new", "new@example.com" };
@@ -95,6 +103,18 @@ public:
             services_.back()->failures.clear();
         }
     }
+    // A Markdown document of `characters` characters in a scratch folder; its path.
+    Q_INVOKABLE QString writeDocument(const QString& name, int characters)
+    {
+        const auto path = documents_.filePath(name);
+        std::string text = "# Plan\n";
+        while (text.size() < static_cast<std::size_t>(characters)) {
+            text += "- step\n";
+        }
+        text.resize(static_cast<std::size_t>(characters));
+        std::ofstream(path.toStdString(), std::ios::binary) << text;
+        return path;
+    }
     Q_INVOKABLE void reset()
     {
         for (const auto& service : services_) {
@@ -107,5 +127,6 @@ private:
     std::shared_ptr<Support::ThreadPoolExecutor> executor_ = std::make_shared<Support::ThreadPoolExecutor>(2);
     std::shared_ptr<EventLoopQueue> mainQueue_ = std::make_shared<EventLoopQueue>();
     std::vector<std::shared_ptr<SettingsModelTesting::SettingsService>> services_;
+    QTemporaryDir documents_;
     std::vector<std::shared_ptr<CorvelleUI::ChannelSettingsViewModel>> models_;
 };

@@ -28,11 +28,18 @@ std::string_view sectionSymbol(ChannelSettingsSection section);
 using Option = std::pair<std::string_view, std::string_view>;
 inline constexpr std::array<Option, 3> channelVisibilityOptions { { { "channel", "Everyone in channel" },
     { "participants", "Participants only" }, { "participants_admins", "Participants + admins" } } };
-inline constexpr std::array<Option, 3> dashboardPolicyOptions {
-    { { "all", "Everyone's numbers" }, { "own", "Only their own" }, { "none", "Hidden" } }
-};
+inline constexpr std::array<Option, 3> dashboardPolicyOptions { { { "all", "Everyone's numbers" },
+    { "own", "Only their own" }, { "none", "Hidden" } } };
 inline constexpr std::array<Option, 4> cadenceOptions { { { "none", "No cadence" }, { "weekly", "Weekly" },
     { "biweekly", "Every 2 weeks" }, { "monthly", "Monthly" } } };
+// "Custom people…" ends in the one ellipsis character.
+inline constexpr std::array<Option, 4> analysisVisibilityOptions { { { "inherit", "Everyone who can see the call" },
+    { "participants", "Participants only" }, { "owner_admins", "Person + admins" },
+    { "custom", "Custom people\u2026" } } };
+inline constexpr std::array<Option, 4> reportVisibilityOptions { { { "channel", "Everyone in channel" },
+    { "admins", "Admins only" }, { "owner_admins", "Person + admins" }, { "custom", "Custom people\u2026" } } };
+inline constexpr std::array<Option, 4> reportScheduleOptions { { { "off", "Off" }, { "daily", "Daily" },
+    { "weekly", "Weekly" }, { "monthly", "Monthly" } } };
 inline constexpr std::array<std::string_view, 6> meetingTypeColorTokens { "royal", "plum", "gold", "teal", "rose",
     "sage" };
 
@@ -70,6 +77,10 @@ inline constexpr std::string_view dashboardPolicyDescription = "What a member se
 inline constexpr std::string_view dashboardHint = "Controls what members see on the Dashboard tab.";
 inline constexpr std::string_view onlyOwnerDeletesText = "Only the channel owner can delete it.";
 inline constexpr std::string_view deleteWarningText = "This can't be undone. Type the channel name to confirm.";
+inline constexpr std::string_view noLensText = "None (use inline)";
+inline constexpr std::string_view noSubjectText = "No specific person";
+inline constexpr std::string_view importTrimmedNotice = "Trimmed to 12,000 characters.";
+inline constexpr std::string_view importFailedText = "Couldn't read that file.";
 inline constexpr std::string_view somethingWentWrongText = "Something went wrong — please try again.";
 
 } // namespace CorvelleUI::ChannelSettingsCopy

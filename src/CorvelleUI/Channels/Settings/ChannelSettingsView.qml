@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as Controls
 import CorvelleUI
 
 // A channel's Settings tab: the rail of seven sections beside the chosen section's card, or
@@ -129,38 +130,48 @@ Item {
             height: Math.min(parent.height - 8, pane.implicitHeight + 32)
             palette: view.colors
             radius: 15
-            Column {
-                id: pane
-                x: 16
-                y: 16
-                width: card.width - 32
-                spacing: 0
-                readonly property real listHeight: Math.max(120, view.height - 140)
-                Text {
-                    objectName: "channel-settings-header"
-                    text: view.sections.find(s => s.raw === view.section).title.toUpperCase()
-                    textFormat: Text.PlainText
-                    color: view.colors.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(11)
-                    font.weight: Font.DemiBold
-                    font.letterSpacing: 1.6
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: view.sections.find(s => s.raw === view.section).title
-                }
-                Item { width: 1; height: 12 }
-                Loader {
-                    width: pane.width
-                    active: view.settings !== null
-                    sourceComponent: {
-                        switch (view.section) {
-                        case "invites": return invitesPane
-                        case "meetingTypes": return meetingTypesPane
-                        case "lenses": return lensesPane
-                        case "policies": return policiesPane
-                        case "reports": return reportsPane
-                        case "dangerZone": return dangerZonePane
-                        default: return membersPane
+            // The section scrolls inside its card when taller than the window (an open editor).
+            Flickable {
+                id: scroller
+                objectName: "channel-settings-scroll"
+                anchors.fill: parent
+                anchors.margins: 16
+                contentWidth: width
+                contentHeight: pane.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+                Column {
+                    id: pane
+                    width: scroller.width
+                    spacing: 0
+                    readonly property real listHeight: Math.max(120, view.height - 140)
+                    Text {
+                        objectName: "channel-settings-header"
+                        text: view.sections.find(s => s.raw === view.section).title.toUpperCase()
+                        textFormat: Text.PlainText
+                        color: view.colors.textSecondary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(11)
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 1.6
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: view.sections.find(s => s.raw === view.section).title
+                    }
+                    Item { width: 1; height: 12 }
+                    Loader {
+                        width: pane.width
+                        active: view.settings !== null
+                        sourceComponent: {
+                            switch (view.section) {
+                            case "invites": return invitesPane
+                            case "meetingTypes": return meetingTypesPane
+                            case "lenses": return lensesPane
+                            case "policies": return policiesPane
+                            case "reports": return reportsPane
+                            case "dangerZone": return dangerZonePane
+                            default: return membersPane
+                            }
                         }
                     }
                 }
@@ -178,23 +189,11 @@ Item {
     }
     Component {
         id: meetingTypesPane
-        SettingsNameList {
-            colors: view.colors
-            rows: view.settings.meetingTypeRows
-            emptyText: "No meeting types yet."
-            idPrefix: "meeting-type-row-"
-            listHeight: pane.listHeight
-        }
+        MeetingTypesSection { colors: view.colors; settings: view.settings; listHeight: pane.listHeight }
     }
     Component {
         id: lensesPane
-        SettingsNameList {
-            colors: view.colors
-            rows: view.settings.lensRows
-            intro: "Reusable analysis lenses your meeting types can share."
-            idPrefix: "lens-row-"
-            listHeight: pane.listHeight
-        }
+        LensesSection { colors: view.colors; settings: view.settings; listHeight: pane.listHeight }
     }
     Component {
         id: policiesPane
@@ -202,15 +201,7 @@ Item {
     }
     Component {
         id: reportsPane
-        SettingsNameList {
-            colors: view.colors
-            rows: view.settings.reportKitRows
-            intro: "Report types Zibbo composes over this channel's calls."
-            emptyText: "No report types yet."
-            detailRole: "scheduleLabel"
-            idPrefix: "report-kit-row-"
-            listHeight: pane.listHeight
-        }
+        ReportsSection { colors: view.colors; settings: view.settings; listHeight: pane.listHeight }
     }
     Component {
         id: dangerZonePane

@@ -8,10 +8,10 @@
 
 namespace CorvelleUI {
 
-using ChannelsKit::ChannelMember;
-using ChannelsKit::ChannelRole;
 using ChannelFlow::attempt;
 using ChannelFlow::Outcome;
+using ChannelsKit::ChannelMember;
+using ChannelsKit::ChannelRole;
 
 namespace {
 
@@ -25,8 +25,7 @@ QString settingsModelText(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-template <std::size_t N>
-QVariantList settingsModelOptions(const std::array<ChannelSettingsCopy::Option, N>& options)
+template <std::size_t N> QVariantList settingsModelOptions(const std::array<ChannelSettingsCopy::Option, N>& options)
 {
     QVariantList list;
     for (const auto& [value, label] : options) {
@@ -60,13 +59,25 @@ ChannelSettingsViewModel::ChannelSettingsViewModel(ChannelsKit::Channel channel,
     , draftDefaultVisibility_(channel_.defaultVisibility)
     , draftDashboardPolicy_(channel_.dashboardPolicy)
     , renameDraft_(channel_.name)
-    , memberRows_(std::make_unique<HubListModel>(QList<QByteArray> {
-          "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
+    , memberRows_(std::make_unique<HubListModel>(
+          QList<QByteArray> { "name", "initials", "roleLabel", "isSelf", "canPromote", "canDemote", "canRemove" }))
     , inviteRows_(std::make_unique<HubListModel>(QList<QByteArray> { "email" }))
-    , meetingTypeRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "emoji", "color" }))
+    , meetingTypeRows_(
+          std::make_unique<HubListModel>(QList<QByteArray> { "name", "emoji", "color", "visibilityLabel" }))
     , lensRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name" }))
     , reportKitRows_(std::make_unique<HubListModel>(QList<QByteArray> { "name", "scheduleLabel", "visibilityLabel" }))
+    , typeEditor_(std::make_unique<MeetingTypeEditor>(
+          DraftAccess<MeetingTypeDraft> { [this]() -> const std::optional<MeetingTypeDraft>& { return typeDraft_; },
+              [this](MeetingTypeDraft draft) { setTypeDraft(std::move(draft)); } }))
+    , lensEditor_(std::make_unique<LensEditor>(
+          DraftAccess<LensDraft> { [this]() -> const std::optional<LensDraft>& { return lensDraft_; },
+              [this](LensDraft draft) { setLensDraft(std::move(draft)); } }))
+    , reportKitEditor_(std::make_unique<ReportKitEditor>(
+          DraftAccess<ReportKitDraft> { [this]() -> const std::optional<ReportKitDraft>& { return reportKitDraft_; },
+              [this](ReportKitDraft draft) { setReportKitDraft(std::move(draft)); } }))
 {
+    // The lens picker names the draft's lens from the channel's lenses.
+    connect(this, &ChannelSettingsViewModel::lensesChanged, typeEditor_.get(), &MeetingTypeEditor::lensRefChanged);
     if (identity_) {
         emailByUserID_[identity_->userID] = identity_->email;
     }
@@ -110,10 +121,10 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
     // Each list's result is applied only when no local change touched that list meanwhile.
     const auto listStep = [&](auto call, std::uint64_t ListVersions::*version, auto apply) {
         const auto requested = versions_.*version;
-        flow_.run(self(),
-            [service = service_, channelID, call](std::stop_token stop) {
-                return attempt([&] { return call(*service, channelID, stop); });
-            },
+        flow_.run(
+            self(),
+            [service = service_, channelID, call](
+                std::stop_token stop) { return attempt([&] { return call(*service, channelID, stop); }); },
             [this, run, version, requested, apply](auto listed) mutable {
                 if (run->generation != loadGeneration_) {
                     return;
@@ -135,10 +146,10 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
             loadStep(std::move(run));
             return;
         }
-        flow_.run(self(),
-            [service = service_](std::stop_token stop) {
-                return attempt([&] { return service->currentIdentity(stop); });
-            },
+        flow_.run(
+            self(),
+            [service = service_](
+                std::stop_token stop) { return attempt([&] { return service->currentIdentity(stop); }); },
             [this, run](Outcome<ChannelsKit::ChannelsIdentity> identity) mutable {
                 if (run->generation != loadGeneration_) {
                     return;
@@ -153,7 +164,9 @@ void ChannelSettingsViewModel::loadStep(std::shared_ptr<LoadRun> run)
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
                      std::stop_token stop) { return service.listMembers(id, stop); },
             &ListVersions::members,
-            [](ChannelSettingsViewModel& model, std::vector<ChannelMember> rows) { model.setMembers(std::move(rows)); });
+            [](ChannelSettingsViewModel& model, std::vector<ChannelMember> rows) {
+                model.setMembers(std::move(rows));
+            });
         return;
     case 2:
         listStep([](ChannelsKit::ChannelsService& service, const std::string& id,
@@ -214,8 +227,14 @@ ChannelRole ChannelSettingsViewModel::myRole() const
     return found == members_.end() ? ChannelRole::member : found->role;
 }
 
-bool ChannelSettingsViewModel::canManage() const { return ChannelsKit::canManage(myRole()); }
-bool ChannelSettingsViewModel::isOwner() const { return myRole() == ChannelRole::owner; }
+bool ChannelSettingsViewModel::canManage() const
+{
+    return ChannelsKit::canManage(myRole());
+}
+bool ChannelSettingsViewModel::isOwner() const
+{
+    return myRole() == ChannelRole::owner;
+}
 
 bool ChannelSettingsViewModel::isSelf(const ChannelMember& member) const
 {
@@ -256,13 +275,16 @@ std::string ChannelSettingsViewModel::initials(const ChannelMember& member) cons
     return ChannelMentions::memberInitials(email(member), member.userID);
 }
 
-QString ChannelSettingsViewModel::myRoleText() const { return settingsModelText(ChannelsKit::toString(myRole())); }
+QString ChannelSettingsViewModel::myRoleText() const
+{
+    return settingsModelText(ChannelsKit::toString(myRole()));
+}
 
 const ChannelMember* ChannelSettingsViewModel::memberWithID(const QString& userID) const
 {
     const auto id = userID.toStdString();
-    const auto found
-        = std::find_if(members_.begin(), members_.end(), [&](const ChannelMember& member) { return member.userID == id; });
+    const auto found = std::find_if(
+        members_.begin(), members_.end(), [&](const ChannelMember& member) { return member.userID == id; });
     return found == members_.end() ? nullptr : &*found;
 }
 
@@ -318,7 +340,8 @@ void ChannelSettingsViewModel::setMeetingTypes(std::vector<ChannelsKit::MeetingT
     rows.reserve(static_cast<qsizetype>(meetingTypes_.size()));
     for (const auto& type : meetingTypes_) {
         rows.append({ QString::fromStdString(type.id),
-            { QString::fromStdString(type.name), settingsModelText(type.emoji), QString::fromStdString(type.color) } });
+            { QString::fromStdString(type.name), settingsModelText(type.emoji), QString::fromStdString(type.color),
+                settingsModelText(ChannelSettingsCopy::channelVisibilityLabel(type.defaultVisibility)) } });
     }
     meetingTypeRows_->setRows(std::move(rows));
     if (changed) {
@@ -394,7 +417,8 @@ void ChannelSettingsViewModel::setFlag(bool& field, bool value, void (ChannelSet
     }
 }
 
-void ChannelSettingsViewModel::setText(std::string& field, std::string value, void (ChannelSettingsViewModel::*changed)())
+void ChannelSettingsViewModel::setText(
+    std::string& field, std::string value, void (ChannelSettingsViewModel::*changed)())
 {
     if (field != value) {
         field = std::move(value);
@@ -445,15 +469,98 @@ void ChannelSettingsViewModel::notifyMembersChanged()
 
 // --- Texts for the view --------------------------------------------------------------------------
 
-QString ChannelSettingsViewModel::confirmingRemoveUserIDText() const { return settingsModelText(confirmingRemoveUserID_); }
-QString ChannelSettingsViewModel::busyMemberUserIDText() const { return settingsModelText(busyMemberUserID_); }
-QString ChannelSettingsViewModel::membersErrorText() const { return settingsModelText(membersError_); }
-QString ChannelSettingsViewModel::inviteErrorText() const { return settingsModelText(inviteError_); }
-QString ChannelSettingsViewModel::inviteNoticeText() const { return settingsModelText(inviteNotice_); }
-QString ChannelSettingsViewModel::revokingInviteIDText() const { return settingsModelText(revokingInviteID_); }
-QString ChannelSettingsViewModel::policiesErrorText() const { return settingsModelText(policiesError_); }
-QString ChannelSettingsViewModel::renameErrorText() const { return settingsModelText(renameError_); }
-QString ChannelSettingsViewModel::deleteErrorText() const { return settingsModelText(deleteError_); }
+QString ChannelSettingsViewModel::confirmingRemoveUserIDText() const
+{
+    return settingsModelText(confirmingRemoveUserID_);
+}
+QString ChannelSettingsViewModel::busyMemberUserIDText() const
+{
+    return settingsModelText(busyMemberUserID_);
+}
+QString ChannelSettingsViewModel::membersErrorText() const
+{
+    return settingsModelText(membersError_);
+}
+QString ChannelSettingsViewModel::inviteErrorText() const
+{
+    return settingsModelText(inviteError_);
+}
+QString ChannelSettingsViewModel::inviteNoticeText() const
+{
+    return settingsModelText(inviteNotice_);
+}
+QString ChannelSettingsViewModel::revokingInviteIDText() const
+{
+    return settingsModelText(revokingInviteID_);
+}
+QString ChannelSettingsViewModel::policiesErrorText() const
+{
+    return settingsModelText(policiesError_);
+}
+QString ChannelSettingsViewModel::renameErrorText() const
+{
+    return settingsModelText(renameError_);
+}
+QString ChannelSettingsViewModel::deleteErrorText() const
+{
+    return settingsModelText(deleteError_);
+}
+QString ChannelSettingsViewModel::typeErrorText() const
+{
+    return settingsModelText(typeError_);
+}
+QString ChannelSettingsViewModel::deletingTypeIDText() const
+{
+    return settingsModelText(deletingTypeID_);
+}
+QString ChannelSettingsViewModel::playbookImportNoticeText() const
+{
+    return settingsModelText(playbookImportNotice_);
+}
+QString ChannelSettingsViewModel::playbookImportErrorText() const
+{
+    return settingsModelText(playbookImportError_);
+}
+QString ChannelSettingsViewModel::lensErrorText() const
+{
+    return settingsModelText(lensError_);
+}
+QString ChannelSettingsViewModel::deletingLensIDText() const
+{
+    return settingsModelText(deletingLensID_);
+}
+QString ChannelSettingsViewModel::confirmingDeleteLensIDText() const
+{
+    return settingsModelText(confirmingDeleteLensID_);
+}
+QString ChannelSettingsViewModel::lensImportNoticeText() const
+{
+    return settingsModelText(lensImportNotice_);
+}
+QString ChannelSettingsViewModel::lensImportErrorText() const
+{
+    return settingsModelText(lensImportError_);
+}
+QString ChannelSettingsViewModel::reportKitErrorText() const
+{
+    return settingsModelText(reportKitError_);
+}
+QString ChannelSettingsViewModel::deletingReportKitIDText() const
+{
+    return settingsModelText(deletingReportKitID_);
+}
+QString ChannelSettingsViewModel::confirmingDeleteReportKitIDText() const
+{
+    return settingsModelText(confirmingDeleteReportKitID_);
+}
+QString ChannelSettingsViewModel::reportImportNoticeText() const
+{
+    return settingsModelText(reportImportNotice_);
+}
+QString ChannelSettingsViewModel::reportImportErrorText() const
+{
+    return settingsModelText(reportImportError_);
+}
 
 QVariantList ChannelSettingsViewModel::channelVisibilityOptions() const
 {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 
 #include <cstdint>
@@ -13,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "ChannelsKit/ChannelLensResolver.h"
+#include "ChannelsKit/ChannelPlaybookTemplates.h"
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/MeetingRows.h"
 #include "ChannelsKit/ReportRows.h"
 #include "CorvelleUI/Channels/ChannelPageTypes.h"
+#include "CorvelleUI/Channels/Settings/ChannelSettingsEditors.h"
 #include "CorvelleUI/Hub/HubListModel.h"
 #include "Support/AsyncFlow.h"
 
@@ -54,6 +58,30 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(QString inviteError READ inviteErrorText NOTIFY inviteErrorChanged)
     Q_PROPERTY(QString inviteNotice READ inviteNoticeText NOTIFY inviteNoticeChanged)
     Q_PROPERTY(QString revokingInviteID READ revokingInviteIDText NOTIFY revokingInviteIDChanged)
+    // Meeting types: the open editor (its `open` false while none is), the save and deletion.
+    Q_PROPERTY(CorvelleUI::MeetingTypeEditor* typeEditor READ typeEditor CONSTANT)
+    Q_PROPERTY(bool isSavingType READ isSavingType NOTIFY isSavingTypeChanged)
+    Q_PROPERTY(QString typeError READ typeErrorText NOTIFY typeErrorChanged)
+    Q_PROPERTY(QString deletingTypeID READ deletingTypeIDText NOTIFY deletingTypeIDChanged)
+    Q_PROPERTY(QString playbookImportNotice READ playbookImportNoticeText NOTIFY playbookImportNoticeChanged)
+    Q_PROPERTY(QString playbookImportError READ playbookImportErrorText NOTIFY playbookImportErrorChanged)
+    // Lenses.
+    Q_PROPERTY(CorvelleUI::LensEditor* lensEditor READ lensEditor CONSTANT)
+    Q_PROPERTY(bool isSavingLens READ isSavingLens NOTIFY isSavingLensChanged)
+    Q_PROPERTY(QString lensError READ lensErrorText NOTIFY lensErrorChanged)
+    Q_PROPERTY(QString deletingLensID READ deletingLensIDText NOTIFY deletingLensIDChanged)
+    Q_PROPERTY(QString confirmingDeleteLensID READ confirmingDeleteLensIDText NOTIFY confirmingDeleteLensIDChanged)
+    Q_PROPERTY(QString lensImportNotice READ lensImportNoticeText NOTIFY lensImportNoticeChanged)
+    Q_PROPERTY(QString lensImportError READ lensImportErrorText NOTIFY lensImportErrorChanged)
+    // Report types.
+    Q_PROPERTY(CorvelleUI::ReportKitEditor* reportKitEditor READ reportKitEditor CONSTANT)
+    Q_PROPERTY(bool isSavingReportKit READ isSavingReportKit NOTIFY isSavingReportKitChanged)
+    Q_PROPERTY(QString reportKitError READ reportKitErrorText NOTIFY reportKitErrorChanged)
+    Q_PROPERTY(QString deletingReportKitID READ deletingReportKitIDText NOTIFY deletingReportKitIDChanged)
+    Q_PROPERTY(QString confirmingDeleteReportKitID READ confirmingDeleteReportKitIDText NOTIFY
+            confirmingDeleteReportKitIDChanged)
+    Q_PROPERTY(QString reportImportNotice READ reportImportNoticeText NOTIFY reportImportNoticeChanged)
+    Q_PROPERTY(QString reportImportError READ reportImportErrorText NOTIFY reportImportErrorChanged)
     // Policies.
     Q_PROPERTY(QString draftDefaultVisibility READ draftDefaultVisibilityText WRITE setDraftDefaultVisibilityText NOTIFY
             draftDefaultVisibilityChanged)
@@ -69,8 +97,8 @@ class ChannelSettingsViewModel final : public QObject, public std::enable_shared
     Q_PROPERTY(QString renameError READ renameErrorText NOTIFY renameErrorChanged)
     Q_PROPERTY(bool canRename READ canRename NOTIFY canRenameChanged)
     Q_PROPERTY(bool isPresentingDelete READ isPresentingDelete NOTIFY isPresentingDeleteChanged)
-    Q_PROPERTY(
-        QString deleteConfirmText READ deleteConfirmTextText WRITE setDeleteConfirmTextText NOTIFY deleteConfirmTextChanged)
+    Q_PROPERTY(QString deleteConfirmText READ deleteConfirmTextText WRITE setDeleteConfirmTextText NOTIFY
+            deleteConfirmTextChanged)
     Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY isDeletingChanged)
     Q_PROPERTY(QString deleteError READ deleteErrorText NOTIFY deleteErrorChanged)
     Q_PROPERTY(bool didDelete READ didDelete NOTIFY didDeleteChanged)
@@ -148,6 +176,57 @@ public:
     void remove(const ChannelsKit::ChannelMember& member);
     void revoke(const ChannelsKit::ChannelInvite& invite);
 
+    // --- Meeting types -------------------------------------------------------------------------
+    const std::optional<MeetingTypeDraft>& typeDraft() const { return typeDraft_; }
+    const std::optional<ChannelsKit::MeetingType>& heldCreatedType() const { return heldCreatedType_; }
+    bool isSavingType() const { return isSavingType_; }
+    const std::optional<std::string>& typeError() const { return typeError_; }
+    const std::optional<std::string>& deletingTypeID() const { return deletingTypeID_; }
+    const std::optional<std::string>& playbookImportNotice() const { return playbookImportNotice_; }
+    const std::optional<std::string>& playbookImportError() const { return playbookImportError_; }
+    void beginEditType(const ChannelsKit::MeetingType& type);
+    void applyPlaybookTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate);
+    void deleteType(const ChannelsKit::MeetingType& type);
+    void setMeetingTypeLensRef(std::optional<std::string> ref);
+    std::vector<ChannelsKit::LensChoice> lensChoices() const;
+    std::string lensLabel(const std::optional<std::string>& ref) const;
+
+    // --- Lenses --------------------------------------------------------------------------------
+    const std::optional<LensDraft>& lensDraft() const { return lensDraft_; }
+    bool isSavingLens() const { return isSavingLens_; }
+    const std::optional<std::string>& lensError() const { return lensError_; }
+    const std::optional<std::string>& deletingLensID() const { return deletingLensID_; }
+    const std::optional<std::string>& confirmingDeleteLensID() const { return confirmingDeleteLensID_; }
+    const std::optional<std::string>& lensImportNotice() const { return lensImportNotice_; }
+    const std::optional<std::string>& lensImportError() const { return lensImportError_; }
+    void beginEditLens(const ChannelsKit::ChannelLens& lens);
+    void applyLensTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate);
+
+    // --- Report types ----------------------------------------------------------------------------
+    const std::optional<ReportKitDraft>& reportKitDraft() const { return reportKitDraft_; }
+    bool isSavingReportKit() const { return isSavingReportKit_; }
+    const std::optional<std::string>& reportKitError() const { return reportKitError_; }
+    const std::optional<std::string>& deletingReportKitID() const { return deletingReportKitID_; }
+    const std::optional<std::string>& confirmingDeleteReportKitID() const { return confirmingDeleteReportKitID_; }
+    const std::optional<std::string>& reportImportNotice() const { return reportImportNotice_; }
+    const std::optional<std::string>& reportImportError() const { return reportImportError_; }
+    void editReportKit(const ChannelsKit::ReportKit& kit);
+    void setReportKitSubject(std::optional<std::string> userID);
+    void applyReportTemplate(const ChannelsKit::PlaybookTemplate& playbookTemplate);
+    void requestDeleteReportKit(const ChannelsKit::ReportKit& kit);
+    void deleteReportKit(const ChannelsKit::ReportKit& kit);
+
+    // --- Imported documents ----------------------------------------------------------------------
+    // The text, cut to 12,000 user-perceived characters, replaces the open draft's field; the
+    // notice says when it was cut.
+    void applyImportedPlaybook(const std::string& text);
+    void applyImportedLensPlaybook(const std::string& text);
+    void applyImportedReportInstructions(const std::string& text);
+
+    MeetingTypeEditor* typeEditor() const { return typeEditor_.get(); }
+    LensEditor* lensEditor() const { return lensEditor_.get(); }
+    ReportKitEditor* reportKitEditor() const { return reportKitEditor_.get(); }
+
     // --- Policies, rename and deletion --------------------------------------------------------
     const std::string& draftDefaultVisibility() const { return draftDefaultVisibility_; }
     const std::string& draftDashboardPolicy() const { return draftDashboardPolicy_; }
@@ -198,6 +277,52 @@ public:
     Q_INVOKABLE void cancelDeleteChannel();
     // Deletes the channel when the owner typed its exact name.
     Q_INVOKABLE void confirmDeleteChannel();
+    // Meeting types. A save closes the editor only when that editor is still the one open.
+    Q_INVOKABLE void beginNewType();
+    Q_INVOKABLE void beginEditType(const QString& typeID);
+    Q_INVOKABLE void cancelTypeEdit();
+    Q_INVOKABLE void saveType();
+    Q_INVOKABLE void deleteType(const QString& typeID);
+    Q_INVOKABLE void applyPlaybookTemplate(const QString& templateID);
+    // Lenses: the editor, and deletion after a confirmation.
+    Q_INVOKABLE void beginNewLens();
+    Q_INVOKABLE void beginEditLens(const QString& lensID);
+    Q_INVOKABLE void cancelLensEdit();
+    Q_INVOKABLE void saveLens();
+    Q_INVOKABLE void requestDeleteLens(const QString& lensID);
+    Q_INVOKABLE void cancelDeleteLens();
+    Q_INVOKABLE void confirmDeleteLens(const QString& lensID);
+    Q_INVOKABLE void applyLensTemplate(const QString& templateID);
+    // Report types.
+    Q_INVOKABLE void startNewReportKit();
+    Q_INVOKABLE void editReportKit(const QString& kitID);
+    Q_INVOKABLE void cancelReportKitEdit();
+    Q_INVOKABLE void saveReportKit();
+    Q_INVOKABLE void requestDeleteReportKit(const QString& kitID);
+    Q_INVOKABLE void cancelDeleteReportKit();
+    Q_INVOKABLE void deleteReportKit(const QString& kitID);
+    Q_INVOKABLE void applyReportTemplate(const QString& templateID);
+    // A chosen document read into the field of the editor it was chosen for: a local regular
+    // file, read off the UI thread; dropped when that editor closed or another took its place.
+    Q_INVOKABLE void importPlaybook(const QUrl& url);
+    Q_INVOKABLE void importLensPlaybook(const QUrl& url);
+    Q_INVOKABLE void importReportInstructions(const QUrl& url);
+    // The editors' choices: maps of "value" and "label" (the lens menu's of "ref", "name" and
+    // "title"; the templates' of "id" and "title"), in the menus' order.
+    Q_INVOKABLE QVariantList cadenceOptions() const;
+    Q_INVOKABLE QVariantList analysisVisibilityOptions() const;
+    Q_INVOKABLE QVariantList reportVisibilityOptions() const;
+    Q_INVOKABLE QVariantList reportScheduleOptions() const;
+    Q_INVOKABLE QVariantList lensMenu() const;
+    Q_INVOKABLE QVariantList playbookTemplates() const;
+    Q_INVOKABLE QString lensLabel(const QString& ref) const;
+    Q_INVOKABLE QString analysisVisibilityCaption(const QString& value) const;
+    Q_INVOKABLE QString reportVisibilityDescription(const QString& value) const;
+    // The display name of the member with that user id; "No specific person" for none or a
+    // user id no member has.
+    Q_INVOKABLE QString reportSubjectName(const QString& userID) const;
+    // The members as the subject menu lists them: "value" the user id, "label" the name.
+    Q_INVOKABLE QVariantList memberOptions() const;
     // The pickers' choices, each a map of "value" and "label", in the pickers' order.
     Q_INVOKABLE QVariantList channelVisibilityOptions() const;
     Q_INVOKABLE QVariantList dashboardPolicyOptions() const;
@@ -238,6 +363,23 @@ Q_SIGNALS:
     void deleteErrorChanged();
     void didDeleteChanged();
     void canConfirmDeleteChanged();
+    void isSavingTypeChanged();
+    void typeErrorChanged();
+    void deletingTypeIDChanged();
+    void playbookImportNoticeChanged();
+    void playbookImportErrorChanged();
+    void isSavingLensChanged();
+    void lensErrorChanged();
+    void deletingLensIDChanged();
+    void confirmingDeleteLensIDChanged();
+    void lensImportNoticeChanged();
+    void lensImportErrorChanged();
+    void isSavingReportKitChanged();
+    void reportKitErrorChanged();
+    void deletingReportKitIDChanged();
+    void confirmingDeleteReportKitIDChanged();
+    void reportImportNoticeChanged();
+    void reportImportErrorChanged();
 
 private:
     // The five lists' versions; a local change raises its list's.
@@ -255,6 +397,30 @@ private:
     void loadStep(std::shared_ptr<LoadRun> run);
     void finishLoad(std::uint64_t generation);
 
+    // Stores a list the user's own change produced, raising its version first.
+    void changeMeetingTypes(std::vector<ChannelsKit::MeetingType> types);
+    void changeLenses(std::vector<ChannelsKit::ChannelLens> lenses);
+    void changeReportKits(std::vector<ChannelsKit::ReportKit> kits);
+    // Each stores the draft and announces the editor's fields that moved.
+    void setTypeDraft(std::optional<MeetingTypeDraft> draft);
+    void setLensDraft(std::optional<LensDraft> draft);
+    void setReportKitDraft(std::optional<ReportKitDraft> draft);
+    // Opens, replaces or closes the meeting-type editor; a type created but not yet listed is
+    // listed first.
+    void replaceTypeEditor(std::optional<MeetingTypeDraft> draft);
+    void replaceLensEditor(std::optional<LensDraft> draft);
+    void replaceReportKitEditor(std::optional<ReportKitDraft> draft);
+    void sendTypeFollowUp(
+        const ChannelsKit::MeetingType& created, const MeetingTypeDraft& draft, std::uint64_t editorGeneration);
+    void finishCreatedType(const ChannelsKit::MeetingType& type, std::uint64_t editorGeneration);
+    // Which editor an import writes into.
+    enum class ImportTarget { playbook, lensPlaybook, reportInstructions };
+    void importDocument(ImportTarget target, const QUrl& url);
+    void applyImported(ImportTarget target, const std::string& text);
+    void setImportOutcome(ImportTarget target, std::optional<std::string> notice, std::optional<std::string> error);
+    std::uint64_t editorGeneration(ImportTarget target) const;
+    bool draftOpen(ImportTarget target) const;
+
     // Each setter stores, then announces what changed with it.
     void setPhase(ChannelsLoadPhase phase);
     void setHasLoaded(bool loaded);
@@ -265,7 +431,8 @@ private:
     void setLenses(std::vector<ChannelsKit::ChannelLens> lenses);
     void setIdentity(ChannelsKit::ChannelsIdentity identity);
     void recordEmail(const std::string& userID, const std::string& email);
-    void setOptional(std::optional<std::string>& field, std::optional<std::string> value, void (ChannelSettingsViewModel::*changed)());
+    void setOptional(std::optional<std::string>& field, std::optional<std::string> value,
+        void (ChannelSettingsViewModel::*changed)());
     void setFlag(bool& field, bool value, void (ChannelSettingsViewModel::*changed)());
     void setText(std::string& field, std::string value, void (ChannelSettingsViewModel::*changed)());
     // Stores a channel the backend returned and re-seeds the drafts that still showed the old one.
@@ -297,6 +464,20 @@ private:
     QString deleteConfirmTextText() const { return QString::fromStdString(deleteConfirmText_); }
     void setDeleteConfirmTextText(const QString& text) { setDeleteConfirmText(text.toStdString()); }
     QString deleteErrorText() const;
+    QString typeErrorText() const;
+    QString deletingTypeIDText() const;
+    QString playbookImportNoticeText() const;
+    QString playbookImportErrorText() const;
+    QString lensErrorText() const;
+    QString deletingLensIDText() const;
+    QString confirmingDeleteLensIDText() const;
+    QString lensImportNoticeText() const;
+    QString lensImportErrorText() const;
+    QString reportKitErrorText() const;
+    QString deletingReportKitIDText() const;
+    QString confirmingDeleteReportKitIDText() const;
+    QString reportImportNoticeText() const;
+    QString reportImportErrorText() const;
 
     ChannelsKit::Channel channel_;
     std::shared_ptr<ChannelsKit::ChannelsService> service_;
@@ -337,6 +518,33 @@ private:
     std::optional<std::string> deleteError_;
     bool didDelete_ = false;
 
+    std::optional<MeetingTypeDraft> typeDraft_;
+    bool isSavingType_ = false;
+    std::optional<std::string> typeError_;
+    std::optional<std::string> deletingTypeID_;
+    std::optional<std::string> playbookImportNotice_;
+    std::optional<std::string> playbookImportError_;
+    std::optional<ChannelsKit::MeetingType> heldCreatedType_;
+    std::optional<LensDraft> lensDraft_;
+    bool isSavingLens_ = false;
+    std::optional<std::string> lensError_;
+    std::optional<std::string> deletingLensID_;
+    std::optional<std::string> confirmingDeleteLensID_;
+    std::optional<std::string> lensImportNotice_;
+    std::optional<std::string> lensImportError_;
+    std::optional<ReportKitDraft> reportKitDraft_;
+    bool isSavingReportKit_ = false;
+    std::optional<std::string> reportKitError_;
+    std::optional<std::string> deletingReportKitID_;
+    std::optional<std::string> confirmingDeleteReportKitID_;
+    std::optional<std::string> reportImportNotice_;
+    std::optional<std::string> reportImportError_;
+    // Raised each time an editor opens, is replaced or closes: a save or an import started for
+    // one editor leaves the next one alone.
+    std::uint64_t typeEditorGeneration_ = 0;
+    std::uint64_t lensEditorGeneration_ = 0;
+    std::uint64_t reportKitEditorGeneration_ = 0;
+
     // The last announced derived values, so each is announced only when it moved.
     bool shownPoliciesDirty_ = false;
     bool shownCanRename_ = false;
@@ -348,6 +556,9 @@ private:
     std::unique_ptr<HubListModel> meetingTypeRows_;
     std::unique_ptr<HubListModel> lensRows_;
     std::unique_ptr<HubListModel> reportKitRows_;
+    std::unique_ptr<MeetingTypeEditor> typeEditor_;
+    std::unique_ptr<LensEditor> lensEditor_;
+    std::unique_ptr<ReportKitEditor> reportKitEditor_;
 };
 
 } // namespace CorvelleUI

@@ -11,6 +11,11 @@ HubButton {
     property hubPalette colors: HubPalettes.day
     property var options: []
     property string selected
+    // Shown in place of the chosen option's label when set (the lens picker shows the name
+    // alone where its menu shows the emoji too).
+    property string shownText
+    // Whether the menu ticks the chosen option.
+    property bool marksCurrent: true
     signal chosen(string value)
 
     function labelOf(value) {
@@ -20,7 +25,7 @@ HubButton {
         }
         return options.length > 0 ? options[0].label : ""
     }
-    readonly property string shownLabel: labelOf(selected)
+    readonly property string shownLabel: shownText.length > 0 ? shownText : labelOf(selected)
     accessibleName: shownLabel + ", picker"
     implicitHeight: 26
     implicitWidth: pickerRow.implicitWidth + 20
@@ -63,13 +68,14 @@ HubButton {
             delegate: Controls.MenuItem {
                 id: entry
                 required property var modelData
-                objectName: picker.objectName + "-" + modelData.value
+                objectName: modelData.objectName !== undefined ? modelData.objectName
+                                                               : picker.objectName + "-" + modelData.value
                 text: modelData.label
-                checkable: true
-                checked: modelData.value === picker.selected
+                checkable: picker.marksCurrent
+                checked: picker.marksCurrent && modelData.value === picker.selected
                 Accessible.name: modelData.label
                 contentItem: Text {
-                    leftPadding: entry.indicator ? entry.indicator.width + entry.spacing : 0
+                    leftPadding: entry.checkable && entry.indicator ? entry.indicator.width + entry.spacing : 0
                     text: entry.text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

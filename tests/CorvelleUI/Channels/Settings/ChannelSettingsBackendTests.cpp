@@ -39,7 +39,8 @@ struct BackendSettings {
         channelID = channels.put("channels", { { "owner_id", ana.userID }, { "name", "design" } })
                         .at("id")
                         .get<std::string>();
-        channels.put("channel_members", { { "channel_id", channelID }, { "user_id", ana.userID }, { "role", "owner" } });
+        channels.put(
+            "channel_members", { { "channel_id", channelID }, { "user_id", ana.userID }, { "role", "owner" } });
     }
     ~BackendSettings()
     {
@@ -86,8 +87,9 @@ struct BackendSettings {
     bool loaded(ChannelSettingsViewModel& model)
     {
         model.load();
-        return until([&] { return model.phase() == ChannelsLoadPhase::loaded || model.phase() == ChannelsLoadPhase::failed; })
-            && model.phase() == ChannelsLoadPhase::loaded;
+        return until([&] {
+            return model.phase() == ChannelsLoadPhase::loaded || model.phase() == ChannelsLoadPhase::failed;
+        }) && model.phase() == ChannelsLoadPhase::loaded;
     }
     bool invited(ChannelSettingsViewModel& model, const std::string& email)
     {
@@ -184,10 +186,12 @@ TEST(ChannelSettingsBackend, AFailedOrGarbledListShowsTheFailureAndRetryLoads)
     };
     const std::vector<Case> cases {
         { "a 500", [](TestPeers::FakeBackend& backend) { backend.channels().failNext(1, 500); } },
-        { "malformed JSON", [](TestPeers::FakeBackend& backend) { backend.channels().replaceNextBody("[{\"channel_id\":"); } },
-        { "a missing field", [](TestPeers::FakeBackend& backend) {
-             backend.channels().replaceNextBody("[{\"channel_id\":\"c\",\"role\":\"owner\"}]");
-         } },
+        { "malformed JSON",
+            [](TestPeers::FakeBackend& backend) { backend.channels().replaceNextBody("[{\"channel_id\":"); } },
+        { "a missing field",
+            [](TestPeers::FakeBackend& backend) {
+                backend.channels().replaceNextBody("[{\"channel_id\":\"c\",\"role\":\"owner\"}]");
+            } },
         { "a cut reply", [](TestPeers::FakeBackend& backend) { backend.channels().cutNextReply(); } },
     };
     BackendSettings f;
@@ -211,6 +215,65 @@ TEST(ChannelSettingsBackend, ADroppedConnectionSaysSoAndKeepsTheTypedAddress)
     ASSERT_TRUE(f.invited(*model, "someone@example.com"));
     EXPECT_EQ(model->inviteError(), "Can't reach the server — check your internet.");
     EXPECT_EQ(model->inviteEmail(), "someone@example.com");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChannelSettingsBackend, AnEmptiedEmojiInstructionsAndLensAreClearedOnTheStoredType)
+{
+    BackendSettings f;
+    const auto stored = f.backend.channels().put("channel_meeting_types",
+        { { "channel_id", f.channelID }, { "name", "Weekly sync" }, { "emoji", "\xF0\x9F\x94\x84" },
+            { "color", "royal" }, { "lens_instructions", "Listen" }, { "default_visibility", "channel" },
+            { "cadence_hint", "weekly" }, { "auto_share", false }, { "position", 0 },
+            { "lens_ref", "builtin.lens_sales" } });
+    const auto typeID = stored.at("id").get<std::string>();
+    const auto model = f.modelFor(f.ana);
+    ASSERT_TRUE(f.loaded(*model));
+    model->beginEditType(QString::fromStdString(typeID));
+    model->typeEditor()->setEmoji("");
+    model->typeEditor()->setLensInstructions("  ");
+    model->setMeetingTypeLensRef(std::nullopt);
+    model->saveType();
+    ASSERT_TRUE(f.until([&] { return !model->isSavingType(); }));
+    EXPECT_FALSE(model->typeError());
+    const auto rows = f.backend.channels().rows("channel_meeting_types");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].at("emoji").is_null());
+    EXPECT_TRUE(rows[0].at("lens_instructions").is_null());
+    EXPECT_TRUE(rows[0].at("lens_ref").is_null());
+    EXPECT_EQ(rows[0].at("cadence_hint"), "weekly");
+    ASSERT_EQ(model->meetingTypes().size(), 1u);
+    EXPECT_EQ(model->meetingTypes()[0].emoji, std::nullopt);
+    EXPECT_EQ(model->lensLabel(model->meetingTypes()[0].lensRef), "None (use inline)");
+
+    // Opened again, the editor shows the fields empty: the backend kept nothing of them.
+    model->beginEditType(QString::fromStdString(typeID));
+    EXPECT_EQ(model->typeEditor()->emoji(), "");
+    EXPECT_EQ(model->typeEditor()->lensRef(), "");
+}
+
+TEST(ChannelSettingsBackend, ANewTypesFollowUpCarriesTheLensAndPlaybookTheCreationCannot)
+{
+    BackendSettings f;
+    const auto model = f.modelFor(f.ana);
+    ASSERT_TRUE(f.loaded(*model));
+    model->beginNewType();
+    model->typeEditor()->setName("Discovery call");
+    model->typeEditor()->setPlaybook("- Ask about budget\n");
+    model->setMeetingTypeLensRef("builtin.lens_discovery");
+    model->saveType();
+    ASSERT_TRUE(f.until([&] { return !model->isSavingType(); }));
+    EXPECT_FALSE(model->typeError());
+    const auto rows = f.backend.channels().rows("channel_meeting_types");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("lens_ref"), "builtin.lens_discovery");
+    EXPECT_EQ(rows[0].at("playbook"), "- Ask about budget\n");
+    ASSERT_EQ(model->meetingTypes().size(), 1u);
+    EXPECT_EQ(model->meetingTypes()[0].lensRef, std::optional<std::string>("builtin.lens_discovery"));
+    EXPECT_FALSE(model->typeDraft());
 }
 
 } // namespace

@@ -65,8 +65,9 @@ class SettingsService final : public ChannelsService {
 public:
     std::vector<std::string> calls;
     ChannelsIdentity identity { "token-a", "u-ana", "ana@example.com" };
-    Channel channel { .id = "c1", .ownerID = "u-ana", .name = "design", .defaultVisibility = "channel",
-        .dashboardPolicy = "all" };
+    Channel channel {
+        .id = "c1", .ownerID = "u-ana", .name = "design", .defaultVisibility = "channel", .dashboardPolicy = "all"
+    };
     std::vector<ChannelMember> members;
     std::vector<ChannelInvite> invites;
     std::vector<MeetingType> meetingTypes;
@@ -74,6 +75,13 @@ public:
     std::vector<ChannelLens> lenses;
     std::map<std::string, ProfileLookup> profiles;
     std::vector<ChannelPatch> channelPatches;
+    // What the editors sent: each creation as the row it made, each update's patch.
+    std::vector<MeetingType> typeCreates;
+    std::vector<std::pair<std::string, MeetingTypePatch>> typePatches;
+    std::vector<ChannelLens> lensCreates;
+    std::vector<std::pair<std::string, LensPatch>> lensPatches;
+    std::vector<ReportKit> kitCreates;
+    std::vector<std::pair<std::string, ReportKitPatch>> kitPatches;
     // The reply of updateMemberRole when set; else the member with the new role.
     std::optional<ChannelMember> roleReply;
     // Names of operations that throw the scripted error.
@@ -120,10 +128,7 @@ public:
         return identity;
     }
     std::vector<Channel> listChannels(std::stop_token) override { throw ChannelsError::server("not scripted"); }
-    Channel createChannel(const std::string&, std::stop_token) override
-    {
-        throw ChannelsError::server("not scripted");
-    }
+    Channel createChannel(const std::string&, std::stop_token) override { throw ChannelsError::server("not scripted"); }
     Channel updateChannel(const std::string& channelID, const ChannelPatch& patch, std::stop_token) override
     {
         record("updateChannel", channelID);
@@ -200,6 +205,103 @@ public:
         record("listLenses");
         return lenses;
     }
+    MeetingType createMeetingType(const std::string& channelID, const std::string& name, const OptionalText& emoji,
+        const std::string& color, const OptionalText& lensInstructions, const std::string& defaultVisibility,
+        const std::string& cadenceHint, bool autoShare, std::int64_t position, std::stop_token) override
+    {
+        record("createMeetingType", name + "@" + std::to_string(position));
+        std::lock_guard lock(mutex_);
+        MeetingType made { .id = "t-" + std::to_string(nextID++),
+            .channelID = channelID,
+            .name = name,
+            .emoji = emoji,
+            .color = color,
+            .lensInstructions = lensInstructions,
+            .defaultVisibility = defaultVisibility,
+            .cadenceHint = cadenceHint,
+            .autoShare = autoShare,
+            .position = position };
+        typeCreates.push_back(made);
+        return made;
+    }
+    MeetingType updateMeetingType(const std::string& typeID, const MeetingTypePatch& patch, std::stop_token) override
+    {
+        record("updateMeetingType", typeID);
+        std::lock_guard lock(mutex_);
+        typePatches.emplace_back(typeID, patch);
+        MeetingType stored { .id = typeID, .channelID = "c1", .name = patch.name.value_or("stored") };
+        const auto edit = [](const ColumnEdit<std::string>& column) {
+            return column.kind == ColumnEdit<std::string>::Kind::set ? column.value : std::nullopt;
+        };
+        stored.emoji = edit(patch.emoji);
+        stored.playbook = patch.playbook;
+        stored.analysisVisibility = patch.analysisVisibility.value_or("inherit");
+        stored.analysisViewers = patch.analysisViewers.value_or(std::vector<std::string> {});
+        stored.lensRef = edit(patch.lensRef);
+        return stored;
+    }
+    void deleteMeetingType(const std::string& typeID, std::stop_token) override { record("deleteMeetingType", typeID); }
+    ChannelLens createLens(const std::string& channelID, const std::string& name, const OptionalText& instructions,
+        const OptionalText& playbook, std::stop_token) override
+    {
+        record("createLens", name);
+        std::lock_guard lock(mutex_);
+        ChannelLens made { .id = "l-" + std::to_string(nextID++),
+            .channelID = channelID,
+            .name = name,
+            .instructions = instructions,
+            .playbook = playbook };
+        lensCreates.push_back(made);
+        return made;
+    }
+    ChannelLens updateLens(const std::string& lensID, const LensPatch& patch, std::stop_token) override
+    {
+        record("updateLens", lensID);
+        std::lock_guard lock(mutex_);
+        lensPatches.emplace_back(lensID, patch);
+        return ChannelLens { .id = lensID,
+            .channelID = "c1",
+            .name = patch.name.value_or("stored"),
+            .instructions = patch.instructions,
+            .playbook = patch.playbook };
+    }
+    void deleteLens(const std::string& lensID, std::stop_token) override { record("deleteLens", lensID); }
+    ReportKit createReportKit(const std::string& channelID, const std::string& name, const TextList& meetingTypeIDs,
+        const OptionalText& analysisInstructions, const std::string& visibility, const TextList& viewers,
+        const OptionalText& subjectID, const std::string& schedule, bool enabled, std::stop_token) override
+    {
+        record("createReportKit", name);
+        std::lock_guard lock(mutex_);
+        ReportKit made { .id = "k-" + std::to_string(nextID++),
+            .channelID = channelID,
+            .name = name,
+            .meetingTypeIDs = meetingTypeIDs,
+            .analysisInstructions = analysisInstructions,
+            .visibility = visibility,
+            .viewers = viewers,
+            .subjectID = subjectID,
+            .schedule = schedule,
+            .enabled = enabled };
+        kitCreates.push_back(made);
+        return made;
+    }
+    ReportKit updateReportKit(const std::string& kitID, const ReportKitPatch& patch, std::stop_token) override
+    {
+        record("updateReportKit", kitID);
+        std::lock_guard lock(mutex_);
+        kitPatches.emplace_back(kitID, patch);
+        return ReportKit { .id = kitID,
+            .channelID = "c1",
+            .name = patch.name.value_or("stored"),
+            .meetingTypeIDs = patch.meetingTypeIDs.value_or(std::vector<std::string> {}),
+            .analysisInstructions = patch.analysisInstructions,
+            .visibility = patch.visibility.value_or("admins"),
+            .viewers = patch.viewers.value_or(std::vector<std::string> {}),
+            .subjectID = patch.subjectID,
+            .schedule = patch.schedule.value_or("off"),
+            .enabled = patch.enabled.value_or(true) };
+    }
+    void deleteReportKit(const std::string& kitID, std::stop_token) override { record("deleteReportKit", kitID); }
     std::vector<ChannelMessage> listMessages(const std::string&, std::stop_token) override
     {
         throw ChannelsError::server("not scripted");
@@ -297,10 +399,7 @@ struct SettingsFixture {
     std::vector<Channel> channelCallbacks;
     int deletedCallbacks = 0;
 
-    SettingsFixture()
-    {
-        service->members = { settingsMember("u-ana", ChannelRole::owner), settingsMember("u-bo") };
-    }
+    SettingsFixture() { service->members = { settingsMember("u-ana", ChannelRole::owner), settingsMember("u-bo") }; }
 
     // A model as the page builds it: the page's members, no other list.
     void build(std::optional<ChannelsIdentity> identity = ChannelsIdentity { "token-a", "u-ana", "ana@example.com" },
@@ -312,9 +411,8 @@ struct SettingsFixture {
         model = std::make_shared<CorvelleUI::ChannelSettingsViewModel>(service->channel,
             withService ? service : nullptr, std::move(identity), std::move(seeds),
             CorvelleUI::ChannelRuntime { executor, mainQueue, nullptr, nullptr });
-        model->onMembersChanged = [this](const std::vector<ChannelMember>& members) {
-            membersCallbacks.push_back(members);
-        };
+        model->onMembersChanged
+            = [this](const std::vector<ChannelMember>& members) { membersCallbacks.push_back(members); };
         model->onChannelChanged = [this](const Channel& channel) { channelCallbacks.push_back(channel); };
         model->onChannelDeleted = [this] { ++deletedCallbacks; };
     }

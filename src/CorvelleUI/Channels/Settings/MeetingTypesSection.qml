@@ -1,0 +1,154 @@
+import QtQuick
+import CorvelleUI
+
+// The channel's meeting types: a row each (colour, emoji, name, default visibility) with Edit
+// and Delete, and below the list either "Add meeting type" or the one open editor. Read-only
+// for a member who cannot manage the channel.
+Column {
+    id: section
+    property hubPalette colors: HubPalettes.day
+    required property var settings
+    property real listHeight: 300
+    readonly property var editor: settings.typeEditor
+    readonly property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
+    spacing: 12
+
+    Text {
+        objectName: "channel-meeting-types-empty"
+        visible: list.count === 0
+        text: "No meeting types yet."
+        textFormat: Text.PlainText
+        color: section.colors.textTertiary
+        font.family: GhostTheme.fontFamily
+        font.pointSize: GhostTheme.points(12)
+    }
+    ListView {
+        id: list
+        objectName: "channel-meeting-types-list"
+        visible: count > 0
+        width: section.width
+        height: Math.min(contentHeight, section.editor.open ? 160 : section.listHeight)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: section.settings.meetingTypeRows
+        delegate: Column {
+            id: row
+            required property int index
+            required property string rowId
+            required property string name
+            required property string emoji
+            required property string color
+            required property string visibilityLabel
+            readonly property bool deleting: section.settings.deletingTypeID === rowId
+            width: list.width
+            objectName: "meeting-type-row-" + rowId
+            Accessible.role: Accessible.ListItem
+            Accessible.name: "Meeting type " + name + ", " + visibilityLabel
+            SettingsRowDivider { colors: section.colors; visible: row.index > 0 }
+            Item {
+                width: parent.width
+                height: 40
+                Row {
+                    anchors.left: parent.left
+                    anchors.right: actions.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 12
+                        height: 12
+                        radius: 6
+                        color: section.colors.meetingTypeColor(row.color)
+                        border.width: 1
+                        border.color: section.colors.cardHairline
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: row.emoji.length > 0
+                        text: row.emoji
+                        textFormat: Text.PlainText
+                        font.pointSize: GhostTheme.points(14)
+                    }
+                    Text {
+                        id: typeName
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, parent.width - chip.width - 60)
+                        text: row.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        color: section.colors.textPrimary
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(13)
+                        font.weight: Font.Medium
+                    }
+                    Rectangle {
+                        id: chip
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: chipText.implicitWidth + 12
+                        height: 16
+                        radius: 5
+                        color: Qt.rgba(section.colors.royal.r, section.colors.royal.g, section.colors.royal.b, 0.12)
+                        Text {
+                            id: chipText
+                            anchors.centerIn: parent
+                            text: row.visibilityLabel
+                            textFormat: Text.PlainText
+                            color: section.colors.textTertiary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(10.5)
+                        }
+                    }
+                }
+                Row {
+                    id: actions
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    visible: section.settings.canManage
+                    SettingsIconButton {
+                        objectName: "channel-meeting-type-edit-" + row.rowId
+                        symbol: "pencil"
+                        tint: section.colors.textSecondary
+                        accessibleName: "Edit " + row.name
+                        onClicked: section.settings.beginEditType(row.rowId)
+                    }
+                    SettingsIconButton {
+                        objectName: "channel-meeting-type-delete-" + row.rowId
+                        symbol: "trash"
+                        tint: section.royalRed
+                        dimmed: row.deleting
+                        enabled: !row.deleting
+                        accessibleName: "Delete " + row.name
+                        onClicked: section.settings.deleteType(row.rowId)
+                    }
+                }
+            }
+        }
+    }
+    SectionErrorLine {
+        objectName: "channel-meeting-types-error"
+        label: "Meeting type error"
+        message: section.settings.typeError
+    }
+    SettingsPillButton {
+        objectName: "channel-add-meeting-type"
+        visible: !section.editor.open
+        colors: section.colors
+        text: "Add meeting type"
+        dimmed: !section.settings.canManage
+        enabled: section.settings.canManage
+        onClicked: section.settings.beginNewType()
+    }
+    Loader {
+        width: section.width
+        active: section.editor.open
+        visible: active
+        sourceComponent: MeetingTypeEditorCard {
+            width: section.width
+            colors: section.colors
+            settings: section.settings
+        }
+    }
+}

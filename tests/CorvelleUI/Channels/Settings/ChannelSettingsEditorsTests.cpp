@@ -1,0 +1,602 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include "CorvelleUI/Channels/Settings/SettingsModelFixture.h"
+#include "Support/Json.h"
+
+// The meeting-type, lens and report-type editors: their drafts, saves and deletions.
+namespace {
+
+using namespace SettingsModelTesting;
+using CorvelleUI::MeetingTypeDraft;
+
+const std::string editorsSomethingWrong = "Something went wrong \u2014 please try again.";
+
+std::string editorsPatchJson(const MeetingTypePatch& patch)
+{
+    Support::Json::json out = patch;
+    return out.dump();
+}
+
+std::vector<std::string> editorsTypeIDs(const CorvelleUI::ChannelSettingsViewModel& model)
+{
+    std::vector<std::string> ids;
+    for (const auto& type : model.meetingTypes()) {
+        ids.push_back(type.id);
+    }
+    return ids;
+}
+
+struct EditorsFixture : SettingsFixture {
+    explicit EditorsFixture(
+        std::vector<MeetingType> types = {}, std::vector<ChannelLens> lenses = {}, std::vector<ReportKit> kits = {})
+    {
+        build(ChannelsIdentity { "token-a", "u-ana", "ana@example.com" },
+            { .members = service->members,
+                .meetingTypes = std::move(types),
+                .reportKits = std::move(kits),
+                .lenses = std::move(lenses) });
+    }
+    CorvelleUI::MeetingTypeEditor& types() { return *model->typeEditor(); }
+};
+
+TEST(ChannelSettingsMeetingTypes, ASaveWithoutServiceDraftOrNameDoesNothingAtAll)
+{
+    struct Case {
+        const char* name;
+        bool withService;
+        bool open;
+        QString typed;
+    };
+    const std::vector<Case> cases {
+        { "no service", false, true, "Standup" },
+        { "no draft", true, false, "Standup" },
+        { "a name of spaces and newlines", true, true, " \n\t \u2003" },
+    };
+    for (const auto& c : cases) {
+        SettingsFixture f;
+        f.build(ChannelsIdentity { "token-a", "u-ana", "ana@example.com" }, {}, c.withService);
+        if (c.open) {
+            f.model->beginNewType();
+            f.model->typeEditor()->setName(c.typed);
+        }
+        QSignalSpy saving(f.model.get(), &CorvelleUI::ChannelSettingsViewModel::isSavingTypeChanged);
+        f.model->saveType();
+        f.settle();
+        EXPECT_TRUE(f.service->takeCalls().empty()) << c.name;
+        EXPECT_EQ(saving.count(), 0) << c.name;
+        EXPECT_FALSE(f.model->typeError()) << c.name;
+        EXPECT_EQ(f.model->typeDraft().has_value(), c.open) << c.name;
+    }
+}
+
+TEST(ChannelSettingsMeetingTypes, ACreationCarriesNoFollowUpFieldsAndTheFollowUpOnlyThose)
+{
+    struct Case {
+        const char* name;
+        std::string playbook;
+        std::string visibility;
+        std::vector<std::string> viewers;
+        std::optional<std::string> lensRef;
+        std::optional<std::string> followUp; // the follow-up's JSON, none when none is sent
+    };
+    const std::vector<Case> cases {
+        { "blank playbook, inherit, no lens", "   ", "inherit", {}, std::nullopt, std::nullopt },
+        { "participants", "", "participants", {}, std::nullopt,
+            R"({"analysis_visibility":"participants","analysis_viewers":[]})" },
+        { "stale viewers under inherit", "", "inherit", { "u-bo" }, std::nullopt, std::nullopt },
+        { "custom viewers", "", "custom", { "u-bo" }, std::nullopt,
+            R"({"analysis_visibility":"custom","analysis_viewers":["u-bo"]})" },
+        { "a lens and a playbook as typed", " Ask first \n", "inherit", {}, "builtin.lens_sales",
+            R"({"playbook":" Ask first \n","analysis_visibility":"inherit","analysis_viewers":[],"lens_ref":"builtin.lens_sales"})" },
+    };
+    for (const auto& c : cases) {
+        EditorsFixture f;
+        f.model->beginNewType();
+        f.types().setName("  Standup \n");
+        f.types().setEmoji(" ");
+        f.types().setLensInstructions("  Listen  ");
+        f.types().setPlaybook(QString::fromStdString(c.playbook));
+        f.types().setAnalysisVisibility(QString::fromStdString(c.visibility));
+        QStringList viewers;
+        for (const auto& id : c.viewers) {
+            viewers.append(QString::fromStdString(id));
+        }
+        f.types().setAnalysisViewers(viewers);
+        f.model->setMeetingTypeLensRef(c.lensRef);
+        f.model->saveType();
+        f.settle();
+        ASSERT_EQ(f.service->typeCreates.size(), 1u) << c.name;
+        const auto& created = f.service->typeCreates.front();
+        EXPECT_EQ(created.name, "Standup") << c.name;
+        EXPECT_EQ(created.emoji, std::nullopt) << c.name;
+        EXPECT_EQ(created.lensInstructions, std::optional<std::string>("Listen")) << c.name;
+        EXPECT_EQ(created.position, 0) << c.name;
+        if (c.followUp) {
+            ASSERT_EQ(f.service->typePatches.size(), 1u) << c.name;
+            EXPECT_EQ(f.service->typePatches.front().first, created.id) << c.name;
+            EXPECT_EQ(editorsPatchJson(f.service->typePatches.front().second), *c.followUp) << c.name;
+        } else {
+            EXPECT_TRUE(f.service->typePatches.empty()) << c.name;
+        }
+        EXPECT_EQ(editorsTypeIDs(*f.model), std::vector<std::string> { created.id }) << c.name;
+        EXPECT_FALSE(f.model->typeDraft()) << c.name;
+        EXPECT_FALSE(f.model->isSavingType()) << c.name;
+    }
+}
+
+TEST(ChannelSettingsMeetingTypes, ACreationIsPlacedAfterTheListedTypesWhateverTheirPositions)
+{
+    EditorsFixture f({ MeetingType { .id = "a", .position = 9 }, MeetingType { .id = "b", .position = 40 },
+        MeetingType { .id = "c", .position = 2 } });
+    f.model->beginNewType();
+    f.types().setName("Retro");
+    f.model->saveType();
+    f.settle();
+    EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "createMeetingType:Retro@3" });
+}
+
+TEST(ChannelSettingsMeetingTypes, AFailedFollowUpIsCompletedWithoutASecondCreation)
+{
+    EditorsFixture f;
+    f.service->failures["updateMeetingType"] = std::make_exception_ptr(ChannelsError::server("boom"));
+    f.model->beginNewType();
+    f.types().setName("Standup");
+    f.types().setAnalysisVisibility("participants");
+    f.model->saveType();
+    f.settle();
+    EXPECT_EQ(f.model->typeError(), std::optional(editorsSomethingWrong));
+    EXPECT_TRUE(f.model->typeDraft());
+    EXPECT_TRUE(f.model->meetingTypes().empty()) << "held until its follow-up succeeds";
+    ASSERT_TRUE(f.model->heldCreatedType());
+    const auto createdID = f.model->heldCreatedType()->id;
+
+    f.service->failures.clear();
+    f.service->takeCalls();
+    f.model->saveType();
+    f.settle();
+    EXPECT_EQ(f.service->takeCalls(), std::vector<std::string> { "updateMeetingType:" + createdID });
+    EXPECT_EQ(editorsTypeIDs(*f.model), std::vector<std::string> { createdID });
+    EXPECT_EQ(f.model->meetingTypes().front().analysisVisibility, "participants") << "the follow-up's row is listed";
+    EXPECT_FALSE(f.model->heldCreatedType());
+    EXPECT_FALSE(f.model->typeDraft());
+}
+
+TEST(ChannelSettingsMeetingTypes, ACreatedTypeWhoseFollowUpFailedIsListedWhenItsEditorGoes)
+{
+    // Without this the type stays hidden until a load, and the user creates it a second time.
+    struct Case {
+        const char* name;
+        std::function<void(CorvelleUI::ChannelSettingsViewModel&)> leave;
+        bool editorOpen;
+    };
+    const std::vector<Case> cases {
+        { "cancelled", [](auto& model) { model.cancelTypeEdit(); }, false },
+        { "replaced by a new one", [](auto& model) { model.beginNewType(); }, true },
+        { "replaced by an edit", [](auto& model) { model.beginEditType(QStringLiteral("t-old")); }, true },
+    };
+    for (const auto& c : cases) {
+        EditorsFixture f({ MeetingType { .id = "t-old", .name = "Old" } });
+        f.service->failures["updateMeetingType"] = std::make_exception_ptr(ChannelsError::server("boom"));
+        f.model->beginNewType();
+        f.types().setName("Standup");
+        f.types().setPlaybook("Agenda");
+        f.model->saveType();
+        f.settle();
+        ASSERT_TRUE(f.model->heldCreatedType()) << c.name;
+        const auto createdID = f.model->heldCreatedType()->id;
+        c.leave(*f.model);
+        EXPECT_EQ(editorsTypeIDs(*f.model), (std::vector<std::string> { "t-old", createdID })) << c.name;
+        EXPECT_FALSE(f.model->heldCreatedType()) << c.name;
+        EXPECT_EQ(f.model->typeDraft().has_value(), c.editorOpen) << c.name;
+        // A save from the next editor creates anew; it never completes the listed one.
+        if (c.editorOpen) {
+            f.service->failures.clear();
+            f.types().setName("Another");
+            f.service->takeCalls();
+            f.model->saveType();
+            f.settle();
+            const auto calls = f.service->takeCalls();
+            ASSERT_FALSE(calls.empty()) << c.name;
+            EXPECT_NE(calls.front(), "updateMeetingType:" + createdID) << c.name;
+        }
+    }
+}
+
+TEST(ChannelSettingsMeetingTypes, AnEditSendsEveryFieldTrimmedButThePlaybookAndReplacesItsRowInPlace)
+{
+    EditorsFixture f({ MeetingType { .id = "a", .name = "A" }, MeetingType { .id = "b", .name = "B" },
+        MeetingType { .id = "c", .name = "C" } });
+    f.model->beginEditType(QStringLiteral("b"));
+    f.types().setName("  Weekly sync ");
+    f.types().setEmoji(" \U0001F504 ");
+    f.types().setCadenceHint("weekly");
+    f.types().setPlaybook("");
+    f.model->saveType();
+    f.settle();
+    ASSERT_EQ(f.service->typePatches.size(), 1u);
+    EXPECT_EQ(f.service->typePatches.front().first, "b");
+    EXPECT_EQ(editorsPatchJson(f.service->typePatches.front().second),
+        "{\"name\":\"Weekly sync\",\"emoji\":\"\U0001F504\",\"color\":\"royal\",\"default_visibility\":\"channel\","
+        "\"cadence_hint\":\"weekly\",\"auto_share\":false,\"playbook\":\"\",\"analysis_visibility\":\"inherit\","
+        "\"analysis_viewers\":[]}");
+    EXPECT_EQ(editorsTypeIDs(*f.model), (std::vector<std::string> { "a", "b", "c" }));
+    EXPECT_EQ(f.model->meetingTypes()[1].name, "Weekly sync");
+    EXPECT_FALSE(f.model->typeDraft());
+}
+
+TEST(ChannelSettingsMeetingTypes, EmptyingAStoredEmojiInstructionsOrLensClearsThem)
+{
+    struct Case {
+        const char* name;
+        MeetingType stored;
+        std::string expected;
+    };
+    const auto withValues = MeetingType {
+        .id = "t1", .name = "Sync", .emoji = "\U0001F504", .lensInstructions = "Listen", .lensRef = "builtin.lens_sales"
+    };
+    const std::vector<Case> cases {
+        { "stored values are cleared", withValues, R"({"emoji":null,"lens_instructions":null,"lens_ref":null})" },
+        { "absent values stay unsent", MeetingType { .id = "t1", .name = "Sync" }, "{}" },
+    };
+    for (const auto& c : cases) {
+        EditorsFixture f({ c.stored });
+        f.model->beginEditType(QStringLiteral("t1"));
+        f.types().setEmoji("  ");
+        f.types().setLensInstructions("\n");
+        f.types().setLensRef(QString());
+        f.model->saveType();
+        f.settle();
+        ASSERT_EQ(f.service->typePatches.size(), 1u) << c.name;
+        auto sent = Support::Json::json(f.service->typePatches.front().second);
+        Support::Json::json cleared = Support::Json::json::object();
+        for (const char* key : { "emoji", "lens_instructions", "lens_ref" }) {
+            if (sent.contains(key)) {
+                cleared[key] = sent[key];
+            }
+        }
+        EXPECT_EQ(cleared.dump(), c.expected) << c.name;
+    }
+}
+
+TEST(ChannelSettingsMeetingTypes, ALateSaveUpdatesTheListAndLeavesTheEditorOpenedSince)
+{
+    struct Case {
+        const char* name;
+        bool cancelFirst;
+        bool closes;
+    };
+    const std::vector<Case> cases {
+        { "the same editor", false, true },
+        { "cancelled, then a new one typed", true, false },
+    };
+    for (const auto& c : cases) {
+        EditorsFixture f({ MeetingType { .id = "t1", .name = "Sync" } });
+        f.model->beginEditType(QStringLiteral("t1"));
+        f.types().setName("Renamed");
+        f.model->saveType(); // held on the executor
+        if (c.cancelFirst) {
+            f.model->cancelTypeEdit();
+            f.model->beginNewType();
+            f.types().setName("Typed meanwhile");
+        }
+        f.settle();
+        EXPECT_EQ(f.model->meetingTypes().front().name, "Renamed") << c.name;
+        EXPECT_EQ(f.model->typeDraft().has_value(), !c.closes) << c.name;
+        if (!c.closes) {
+            EXPECT_EQ(f.types().name(), "Typed meanwhile") << c.name;
+        }
+        EXPECT_FALSE(f.model->isSavingType()) << c.name;
+    }
+}
+
+TEST(ChannelSettingsMeetingTypes, ASaveAnnouncesItsWritesInOrder)
+{
+    EditorsFixture f({ MeetingType { .id = "t1", .name = "Sync" } });
+    f.model->beginEditType(QStringLiteral("t1"));
+    f.types().setName("Renamed");
+    std::vector<std::string> order;
+    using Model = CorvelleUI::ChannelSettingsViewModel;
+    QObject::connect(f.model.get(), &Model::isSavingTypeChanged, f.model.get(),
+        [&] { order.push_back(f.model->isSavingType() ? "saving" : "saved"); });
+    QObject::connect(f.model.get(), &Model::typeErrorChanged, f.model.get(), [&] { order.push_back("error"); });
+    QObject::connect(f.model.get(), &Model::meetingTypesChanged, f.model.get(), [&] { order.push_back("types"); });
+    QObject::connect(f.model->typeEditor(), &CorvelleUI::MeetingTypeEditor::openChanged, f.model.get(),
+        [&] { order.push_back("editor"); });
+    f.model->saveType();
+    f.settle();
+    EXPECT_EQ(order, (std::vector<std::string> { "saving", "types", "editor", "saved" }));
+}
+
+TEST(ChannelSettingsMeetingTypes, DeletingRemovesTheRowAndLeavesAnOpenEditorAlone)
+{
+    EditorsFixture f({ MeetingType { .id = "a", .name = "A" }, MeetingType { .id = "b", .name = "B" } });
+    f.model->beginEditType(QStringLiteral("a"));
+    f.model->deleteType(QStringLiteral("a"));
+    EXPECT_EQ(f.model->deletingTypeID(), std::optional<std::string>("a"));
+    f.settle();
+    EXPECT_EQ(editorsTypeIDs(*f.model), std::vector<std::string> { "b" });
+    EXPECT_FALSE(f.model->deletingTypeID());
+    EXPECT_TRUE(f.model->typeDraft());
+
+    f.service->failures["deleteMeetingType"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
+    f.model->deleteType(QStringLiteral("b"));
+    f.settle();
+    EXPECT_EQ(editorsTypeIDs(*f.model), std::vector<std::string> { "b" });
+    EXPECT_EQ(f.model->typeError(), std::optional<std::string>("Only admins can do that."));
+    EXPECT_FALSE(f.model->deletingTypeID());
+}
+
+TEST(ChannelSettingsMeetingTypes, TheLensLabelNamesOnlyAChoiceThatExists)
+{
+    EditorsFixture f({}, { ChannelLens { .id = "l1", .name = "Our discovery" } });
+    const std::vector<std::pair<std::optional<std::string>, std::string>> cases {
+        { std::nullopt, "None (use inline)" },
+        { "", "None (use inline)" },
+        { "builtin.lens_discovery", "Client discovery" },
+        { "l1", "Our discovery" },
+        { "l-deleted", "None (use inline)" },
+    };
+    for (const auto& [ref, label] : cases) {
+        EXPECT_EQ(f.model->lensLabel(ref), label) << ref.value_or("(none)");
+    }
+    const auto menu = f.model->lensMenu();
+    ASSERT_EQ(menu.size(), 10);
+    EXPECT_EQ(menu.front().toMap()["title"].toString(), QString::fromUtf8("\U0001F4BC  Sales call"));
+    EXPECT_EQ(menu.back().toMap()["title"].toString(), QStringLiteral("Our discovery"));
+}
+
+TEST(ChannelSettingsMeetingTypes, TheEditorWritesOnlyIntoAnOpenDraft)
+{
+    EditorsFixture f({ MeetingType { .id = "t1", .name = "Sync", .analysisViewers = { "u-bo", "u-cy", "u-bo" } } });
+    auto& editor = f.types();
+    editor.setName("Late keystroke");
+    editor.setAutoShare(true);
+    editor.toggleViewer("u-bo");
+    EXPECT_FALSE(f.model->typeDraft()) << "a write never opens an editor";
+
+    f.model->beginEditType(QStringLiteral("t1"));
+    const auto draft = *f.model->typeDraft();
+    EXPECT_EQ(draft.emoji, "");
+    EXPECT_EQ(draft.playbook, "");
+    EXPECT_EQ(draft.lensInstructions, "");
+    QSignalSpy viewers(&editor, &CorvelleUI::MeetingTypeEditor::analysisViewersChanged);
+    QSignalSpy names(&editor, &CorvelleUI::MeetingTypeEditor::nameChanged);
+    editor.toggleViewer("u-bo");
+    EXPECT_EQ(editor.analysisViewers(), QStringList { "u-cy" }) << "every copy goes at once";
+    editor.toggleViewer("u-bo");
+    EXPECT_EQ(editor.analysisViewers(), (QStringList { "u-cy", "u-bo" }));
+    EXPECT_EQ(viewers.count(), 2);
+    EXPECT_EQ(names.count(), 0) << "only the field that moved is announced";
+    editor.setLensRef("");
+    EXPECT_EQ(f.model->typeDraft()->lensRef, std::nullopt) << "empty stores none";
+}
+
+// --- Lenses ----------------------------------------------------------------------------------
+
+TEST(ChannelSettingsLenses, ACreationTrimsTheNameAndLeavesBlankTextsOut)
+{
+    struct Case {
+        const char* name;
+        QString instructions;
+        QString playbook;
+        std::optional<std::string> sentInstructions;
+        std::optional<std::string> sentPlaybook;
+    };
+    const std::vector<Case> cases {
+        { "blank texts", "", "   ", std::nullopt, std::nullopt },
+        { "texts as typed", "  Ask why  ", "- one\n", "  Ask why  ", "- one\n" },
+    };
+    for (const auto& c : cases) {
+        EditorsFixture f({}, { ChannelLens { .id = "l0", .name = "First" } });
+        f.model->beginNewLens();
+        f.model->lensEditor()->setName("  Pricing  ");
+        f.model->lensEditor()->setInstructions(c.instructions);
+        f.model->lensEditor()->setPlaybook(c.playbook);
+        f.model->saveLens();
+        f.settle();
+        ASSERT_EQ(f.service->lensCreates.size(), 1u) << c.name;
+        EXPECT_EQ(f.service->lensCreates.front().name, "Pricing") << c.name;
+        EXPECT_EQ(f.service->lensCreates.front().instructions, c.sentInstructions) << c.name;
+        EXPECT_EQ(f.service->lensCreates.front().playbook, c.sentPlaybook) << c.name;
+        ASSERT_EQ(f.model->lenses().size(), 2u) << c.name;
+        EXPECT_EQ(f.model->lenses().back().name, "Pricing") << c.name;
+        EXPECT_FALSE(f.model->lensDraft()) << c.name;
+    }
+}
+
+TEST(ChannelSettingsLenses, AnEditSendsAllThreeTextsAnEmptiedOneAsEmpty)
+{
+    EditorsFixture f({}, { ChannelLens { .id = "l1", .name = "Own", .instructions = "Old", .playbook = "P" } });
+    f.model->beginEditLens(QStringLiteral("l1"));
+    f.model->lensEditor()->setInstructions("");
+    f.model->saveLens();
+    f.settle();
+    ASSERT_EQ(f.service->lensPatches.size(), 1u);
+    EXPECT_EQ(f.service->lensPatches.front().second,
+        (LensPatch { .name = "Own", .instructions = std::string(), .playbook = "P" }));
+}
+
+TEST(ChannelSettingsLenses, RefusalsAndFailuresAreWordedForTheLensesAndKeepWhatWasOpen)
+{
+    const std::vector<std::pair<ChannelsError, std::string>> cases {
+        { ChannelsError(ChannelsError::Kind::onlyAdmins), "Only admins can change lenses." },
+        { ChannelsError(ChannelsError::Kind::network), "Can't reach the server \u2014 check your internet." },
+        { ChannelsError::server("x"), editorsSomethingWrong },
+    };
+    for (const auto& [error, text] : cases) {
+        EditorsFixture f({}, { ChannelLens { .id = "l1", .name = "Own" } });
+        f.service->failures["createLens"] = std::make_exception_ptr(error);
+        f.service->failures["deleteLens"] = std::make_exception_ptr(error);
+        f.model->beginNewLens();
+        f.model->lensEditor()->setName("Typed");
+        f.model->saveLens();
+        f.settle();
+        EXPECT_EQ(f.model->lensError(), std::optional(text));
+        EXPECT_EQ(f.model->lensEditor()->name(), "Typed");
+        EXPECT_FALSE(f.model->isSavingLens());
+
+        f.model->requestDeleteLens(QStringLiteral("l1"));
+        EXPECT_FALSE(f.model->lensError()) << "asking to delete clears the error";
+        f.model->confirmDeleteLens(QStringLiteral("l1"));
+        f.settle();
+        EXPECT_EQ(f.model->lensError(), std::optional(text));
+        EXPECT_EQ(f.model->confirmingDeleteLensID(), std::optional<std::string>("l1")) << "the confirmation stays";
+        EXPECT_FALSE(f.model->deletingLensID());
+        EXPECT_EQ(f.model->lenses().size(), 1u);
+    }
+}
+
+TEST(ChannelSettingsLenses, ALateSaveLeavesTheEditorOpenedSinceAndItsTyping)
+{
+    EditorsFixture f({}, { ChannelLens { .id = "l1", .name = "Own" } });
+    f.model->beginNewLens();
+    f.model->lensEditor()->setName("First");
+    f.model->saveLens();
+    f.model->cancelLensEdit();
+    f.model->beginEditLens(QStringLiteral("l1"));
+    f.model->lensEditor()->setName("Typed meanwhile");
+    f.settle();
+    ASSERT_EQ(f.model->lenses().size(), 2u);
+    EXPECT_EQ(f.model->lenses().back().name, "First");
+    EXPECT_EQ(f.model->lensEditor()->name(), "Typed meanwhile");
+    EXPECT_FALSE(f.model->isSavingLens());
+}
+
+// --- Report types ------------------------------------------------------------------------------
+
+TEST(ChannelSettingsReportKits, ANewKitSendsItsDefaultsAndWhoSeesItByVisibility)
+{
+    struct Case {
+        const char* name;
+        QString visibility;
+        std::vector<std::string> viewers;
+        std::optional<std::string> subject;
+    };
+    const std::vector<Case> cases {
+        { "admins", "admins", {}, std::nullopt },
+        { "custom", "custom", { "u-bo" }, std::nullopt },
+        { "owner_admins", "owner_admins", {}, "u-bo" },
+        { "channel", "channel", {}, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        EditorsFixture f;
+        f.model->startNewReportKit();
+        auto& editor = *f.model->reportKitEditor();
+        EXPECT_EQ(editor.visibility(), "admins") << c.name;
+        EXPECT_EQ(editor.schedule(), "off") << c.name;
+        EXPECT_TRUE(editor.enabled()) << c.name;
+        editor.setName("  Weekly digest \n");
+        editor.setAnalysisInstructions("   ");
+        editor.toggleViewer("u-bo"); // kept in the draft whatever the visibility
+        f.model->setReportKitSubject("u-bo");
+        editor.setVisibility(c.visibility);
+        f.model->saveReportKit();
+        f.settle();
+        ASSERT_EQ(f.service->kitCreates.size(), 1u) << c.name;
+        const auto& sent = f.service->kitCreates.front();
+        EXPECT_EQ(sent.name, "Weekly digest") << c.name;
+        EXPECT_EQ(sent.analysisInstructions, std::nullopt) << c.name;
+        EXPECT_EQ(sent.visibility, c.visibility.toStdString()) << c.name;
+        EXPECT_EQ(sent.viewers, c.viewers) << c.name;
+        EXPECT_EQ(sent.subjectID, c.subject) << c.name;
+        EXPECT_EQ(sent.schedule, "off") << c.name;
+        EXPECT_TRUE(sent.enabled) << c.name;
+        EXPECT_EQ(f.model->reportKits().size(), 1u) << c.name;
+        EXPECT_FALSE(f.model->reportKitDraft()) << c.name;
+    }
+}
+
+TEST(ChannelSettingsReportKits, AnEditSendsClearedInstructionsAsEmptyAndItsRowStaysInPlace)
+{
+    EditorsFixture f({}, {},
+        { ReportKit { .id = "k1", .name = "One" }, ReportKit { .id = "k2", .name = "Two", .analysisInstructions = "x" },
+            ReportKit { .id = "k3", .name = "Three" } });
+    f.model->editReportKit(QStringLiteral("k2"));
+    f.model->reportKitEditor()->setAnalysisInstructions("");
+    f.model->reportKitEditor()->setSchedule("weekly");
+    f.model->saveReportKit();
+    f.settle();
+    ASSERT_EQ(f.service->kitPatches.size(), 1u);
+    const auto& patch = f.service->kitPatches.front().second;
+    EXPECT_EQ(patch.analysisInstructions, std::optional<std::string>(""));
+    EXPECT_EQ(patch.viewers, std::optional(std::vector<std::string> {}));
+    EXPECT_EQ(patch.subjectID, std::nullopt);
+    EXPECT_EQ(patch.schedule, std::optional<std::string>("weekly"));
+    ASSERT_EQ(f.model->reportKits().size(), 3u);
+    EXPECT_EQ(f.model->reportKits()[1].id, "k2");
+    EXPECT_EQ(f.model->reportKits()[1].schedule, "weekly");
+}
+
+TEST(ChannelSettingsReportKits, RefusalsAreWordedForReportTypesAndADeleteRemovesEveryCopy)
+{
+    EditorsFixture f({}, {},
+        { ReportKit { .id = "k1", .name = "A" }, ReportKit { .id = "k2", .name = "B" },
+            ReportKit { .id = "k1", .name = "A again" } });
+    f.service->failures["updateReportKit"] = std::make_exception_ptr(ChannelsError(ChannelsError::Kind::onlyAdmins));
+    f.model->editReportKit(QStringLiteral("k2"));
+    f.model->saveReportKit();
+    f.settle();
+    EXPECT_EQ(f.model->reportKitError(), std::optional<std::string>("Only admins can change report types."));
+    EXPECT_TRUE(f.model->reportKitDraft());
+
+    f.model->requestDeleteReportKit(QStringLiteral("k1"));
+    f.model->deleteReportKit(QStringLiteral("k1"));
+    f.settle();
+    ASSERT_EQ(f.model->reportKits().size(), 1u);
+    EXPECT_EQ(f.model->reportKits().front().id, "k2");
+    EXPECT_FALSE(f.model->confirmingDeleteReportKitID());
+}
+
+TEST(ChannelSettingsReportKits, SubjectAndTemplateWithoutADraftChangeOnlyTheImportPair)
+{
+    EditorsFixture f;
+    f.model->startNewReportKit();
+    f.model->applyImportedReportInstructions(std::string(12001, 'a'));
+    ASSERT_TRUE(f.model->reportImportNotice());
+    f.model->cancelReportKitEdit();
+    f.model->applyImportedReportInstructions(std::string(12001, 'a'));
+    f.model->setReportKitSubject("u-bo");
+    f.model->applyReportTemplate(QStringLiteral("lens_sales"));
+    EXPECT_FALSE(f.model->reportKitDraft());
+    EXPECT_FALSE(f.model->reportImportNotice()) << "the template still clears the notice";
+}
+
+TEST(ChannelSettingsReportKits, ALateSaveLeavesTheEditorOpenedSince)
+{
+    EditorsFixture f({}, {}, { ReportKit { .id = "k1", .name = "One" } });
+    f.model->editReportKit(QStringLiteral("k1"));
+    f.model->reportKitEditor()->setName("Renamed");
+    f.model->saveReportKit();
+    f.model->cancelReportKitEdit();
+    f.model->startNewReportKit();
+    f.model->reportKitEditor()->setName("Typed meanwhile");
+    f.settle();
+    EXPECT_EQ(f.model->reportKits().front().name, "Renamed");
+    EXPECT_EQ(f.model->reportKitEditor()->name(), "Typed meanwhile");
+}
+
+TEST(ChannelSettingsEditors, TheListsPassTheModelTester)
+{
+    EditorsFixture f({ MeetingType { .id = "t1", .name = "Sync" } }, { ChannelLens { .id = "l1", .name = "Own" } },
+        { ReportKit { .id = "k1", .name = "Digest" } });
+    QAbstractItemModelTester types(f.model->meetingTypeRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester lenses(f.model->lensRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester kits(f.model->reportKitRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    f.model->beginNewType();
+    f.types().setName("Retro");
+    f.model->saveType();
+    f.model->beginNewLens();
+    f.model->lensEditor()->setName("Pricing");
+    f.model->saveLens();
+    f.model->requestDeleteReportKit(QStringLiteral("k1"));
+    f.model->deleteReportKit(QStringLiteral("k1"));
+    f.settle();
+    EXPECT_EQ(f.model->meetingTypeRows()->rowCount(), 2);
+    EXPECT_EQ(f.model->lensRows()->rowCount(), 2);
+    EXPECT_EQ(f.model->reportKitRows()->rowCount(), 0);
+}
+
+} // namespace
