@@ -129,8 +129,8 @@ TEST(ChannelAgendaWeek, FailuresKeepWhatIsHeld)
     f.agenda->nextWeek();
     f.settle();
     EXPECT_EQ(f.agenda->phase(), ChannelsLoadPhase::loaded);
-    EXPECT_TRUE(std::all_of(
-        f.agenda->days().begin(), f.agenda->days().end(), [](const auto& day) { return day.meetings.empty(); }));
+    const auto days = f.agenda->days();
+    EXPECT_TRUE(std::all_of(days.begin(), days.end(), [](const auto& day) { return day.meetings.empty(); }));
 
     AgendaFixture idle;
     idle.agenda = std::make_shared<ChannelAgendaViewModel>(Channel { .id = "c" }, nullptr, std::nullopt,
