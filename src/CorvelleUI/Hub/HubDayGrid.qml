@@ -16,6 +16,18 @@ Column {
         grid.forceActiveFocus()
     }
 
+    // Picks a day (the focused one without `date`). The day already shown as chosen (today,
+    // preselected for a task without a date) is a choice too, though the value stays the same.
+    function pickDay(date) {
+        var before = picker.value.getTime()
+        if (date === undefined)
+            picker.pickFocusedDate()
+        else
+            picker.pickDate(date)
+        if (picker.value.getTime() === before)
+            dayGrid.picked(picker.value)
+    }
+
     spacing: 6
 
     WhenPickerModel {
@@ -87,7 +99,7 @@ Column {
                 event.accepted = true
             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
                        || event.key === Qt.Key_Space) {
-                picker.pickFocusedDate()
+                dayGrid.pickDay()
                 event.accepted = true
             }
         }
@@ -119,7 +131,7 @@ Column {
                     font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.points(11.5)
                 }
-                onClicked: picker.pickDate(modelData.date)
+                onClicked: dayGrid.pickDay(modelData.date)
             }
         }
     }

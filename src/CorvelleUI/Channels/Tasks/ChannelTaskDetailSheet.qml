@@ -426,7 +426,14 @@ Popup {
                         onClicked: duePopover.open()
                         Popup {
                             id: duePopover
-                            y: dueButton.height + 4
+                            // Above the button when the window has no room for the calendar below.
+                            // The margins keep it inside the window whatever the room on either side.
+                            property bool above: false
+                            y: above ? -height - 4 : dueButton.height + 4
+                            margins: 8
+                            onOpened: above = dueButton.mapToItem(null, 0, dueButton.height + 4 + height).y + margins
+                                              > dueButton.Window.height
+                                              && dueButton.mapToItem(null, 0, 0).y - 4 - height - margins >= 0
                             padding: 12
                             focus: true
                             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -64,7 +64,15 @@ HubButton {
     Popup {
         id: popover
         objectName: chip.accessibilityID + "-popover"
-        y: chip.height + 4
+        // Below the chip, or above it when the window has no room for the calendar there (a
+        // composer at the foot of a column): a calendar hanging off the window's edge could be
+        // neither seen nor reached.
+        // The margins keep it inside the window whatever the room on either side.
+        property bool above: false
+        y: above ? -height - 4 : chip.height + 4
+        margins: 8
+        onOpened: above = chip.mapToItem(null, 0, chip.height + 4 + height).y + margins > chip.Window.height
+                          && chip.mapToItem(null, 0, 0).y - 4 - height - margins >= 0
         padding: 12
         modal: false
         focus: true

@@ -91,6 +91,66 @@ Item {
             tryCompare(popover, "opened", false)
         }
 
+        // Today, preselected for a task without a date, can be chosen by a click or by Return.
+        function test_thePreselectedDayCanBeChosen_data() {
+            return [ { tag: "click", key: false }, { tag: "Return", key: true } ]
+        }
+
+        function test_thePreselectedDayCanBeChosen(data) {
+            var chip = makeChip({ dueDate: "", hasDueDate: false, dueLabel: "" })
+            mouseClick(chip)
+            var popover = findChild(chip, "chip-popover")
+            tryCompare(popover, "opened", true)
+            var picker = findChild(chip, "chip-picker")
+            waitForRendering(picker)
+            if (data.key) {
+                keyClick(Qt.Key_Return)
+            } else {
+                var day = null
+                var grid = findChild(picker, "day-grid")
+                for (var i = 0; i < grid.children.length; ++i) {
+                    if (grid.children[i].Accessible.name === "15 December 2026")
+                        day = grid.children[i]
+                }
+                verify(day !== null, "the preselected day has its button")
+                compare(day.selected, true)
+                mouseClick(day)
+            }
+            compare(setSpy.count, 1)
+            compare(setSpy.signalArguments[0][0], "2026-12-15")
+            keyClick(Qt.Key_Escape)
+            tryCompare(popover, "opened", false)
+        }
+
+        // A chip at the foot of the window (a column's composer) opens its calendar above itself:
+        // every day of the month stays inside the window, where it can be seen and pressed.
+        function test_theCalendarStaysInsideTheWindow_data() {
+            return [
+                { tag: "top", y: 20, above: false },
+                { tag: "foot", y: 330, above: true },
+            ]
+        }
+
+        function test_theCalendarStaysInsideTheWindow(data) {
+            var chip = makeChip({ y: data.y, dueDate: "2026-12-31", dueLabel: "Dec 31" })
+            mouseClick(chip)
+            var popover = findChild(chip, "chip-popover")
+            tryCompare(popover, "opened", true)
+            var picker = findChild(chip, "chip-picker")
+            waitForRendering(picker)
+            var grid = findChild(picker, "day-grid")
+            var top = grid.mapToItem(null, 0, 0).y
+            var bottom = grid.mapToItem(null, 0, grid.height).y
+            var chipTop = chip.mapToItem(null, 0, 0).y
+            verify(top >= 0, "the grid's top " + top + " is inside the window")
+            verify(bottom <= stage.Window.height, "the grid's foot " + bottom + " is inside the window")
+            compare(bottom <= chipTop, data.above, "the calendar opens " + (data.above ? "above" : "below") + " the chip")
+            if (data.above)
+                shoot("open-above")
+            keyClick(Qt.Key_Escape)
+            tryCompare(popover, "opened", false)
+        }
+
         function test_clearIsOfferedForAnyStoredTextAndClosesThePopover() {
             var chip = makeChip({ dueDate: "junk", hasDueDate: true, dueLabel: "" })
             mouseClick(chip)
