@@ -625,7 +625,10 @@ TEST_F(EndToEndChannelTasks, TheBoardIsSharedLiveAndKeepsWhatEachMemberChanged)
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
 }
 
-TEST_F(EndToEndChannelTasks, FaultsLeaveTheBoardRightAndKeepWhatWasTyped)
+// A suite of its own, so each walk has the whole of a suite's time on a slow machine.
+class EndToEndChannelTaskFaults : public EndToEndChannelTasks { };
+
+TEST_F(EndToEndChannelTaskFaults, FaultsLeaveTheBoardRightAndKeepWhatWasTyped)
 {
     const auto anaID = backend.addUser("ana@example.com", "a long password");
     const auto benID = backend.addUser("ben@example.com", "a long password");
