@@ -46,6 +46,8 @@ public:
     std::string failBody;
     bool cutNext = false;
     std::optional<std::string> replacement;
+    // What the target of the request whose body is replaced holds (any target when empty).
+    std::string replacementTarget;
     bool holdNext = false;
     bool held = false;
     std::uint64_t releases = 0;

@@ -295,7 +295,8 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
                     updated = std::move(pendingUpdates);
                     pendingInserts.clear();
                     pendingUpdates.clear();
-                    if (reply.status >= 200 && reply.status < 300)
+                    if (reply.status >= 200 && reply.status < 300 && replacement
+                        && request.target.find(replacementTarget) != std::string::npos)
                         replaced = std::exchange(replacement, std::nullopt);
                 }
             }
@@ -587,10 +588,11 @@ void FakeChannelTables::cutNextReply()
     impl_->cutNext = true;
 }
 
-void FakeChannelTables::replaceNextBody(std::string body)
+void FakeChannelTables::replaceNextBody(std::string body, std::string targetPart)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->replacement = std::move(body);
+    impl_->replacementTarget = std::move(targetPart);
 }
 
 void FakeChannelTables::holdNextReply()

@@ -72,7 +72,9 @@ public:
     // Faults, each for the replies after the call.
     void failNext(std::size_t count, int status, std::string body = {});
     void cutNextReply();
-    void replaceNextBody(std::string body);
+    // The next successful reply's body, of the next request whose target (path and query) holds
+    // `targetPart` when one is given.
+    void replaceNextBody(std::string body, std::string targetPart = {});
     // The next reply waits (after the request was carried out) until `releaseHeld` or the server
     // stops.
     void holdNextReply();

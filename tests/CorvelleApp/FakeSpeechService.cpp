@@ -199,34 +199,46 @@ void FakeSpeechService::holdNextTranscription()
     hold_ = Hold::asked;
 }
 
+void FakeSpeechService::holdNextChat()
+{
+    std::lock_guard lock(mutex_);
+    chatHold_ = Hold::asked;
+}
+
 bool FakeSpeechService::waitUntilHolding(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex_);
-    return holdChanged_.wait_for(lock, timeout, [this] { return hold_ == Hold::holding; });
+    return holdChanged_.wait_for(
+        lock, timeout, [this] { return hold_ == Hold::holding || chatHold_ == Hold::holding; });
 }
 
 void FakeSpeechService::releaseHeld()
 {
     {
         std::lock_guard lock(mutex_);
-        if (hold_ == Hold::none) {
+        if (hold_ == Hold::none && chatHold_ == Hold::none) {
             return;
         }
-        hold_ = Hold::released;
+        for (auto* hold : { &hold_, &chatHold_ }) {
+            if (*hold != Hold::none) {
+                *hold = Hold::released;
+            }
+        }
     }
     holdChanged_.notify_all();
 }
 
-void FakeSpeechService::holdIfAsked()
+void FakeSpeechService::holdIfAsked(bool chat)
 {
     std::unique_lock lock(mutex_);
-    if (hold_ != Hold::asked) {
+    auto& hold = chat ? chatHold_ : hold_;
+    if (hold != Hold::asked) {
         return;
     }
-    hold_ = Hold::holding;
+    hold = Hold::holding;
     holdChanged_.notify_all();
-    holdChanged_.wait_for(lock, std::chrono::minutes(1), [this] { return hold_ == Hold::released; });
-    hold_ = Hold::none;
+    holdChanged_.wait_for(lock, std::chrono::minutes(1), [&hold] { return hold == Hold::released; });
+    hold = Hold::none;
 }
 
 void FakeSpeechService::setTake(Take take)
@@ -447,6 +459,7 @@ LocalWebSocketServer::HttpReply FakeSpeechService::answer(const LocalWebSocketSe
             return { 200, "application/json", reply->dump() };
         }
         const auto asked = std::chrono::steady_clock::now();
+        holdIfAsked(true);
         std::this_thread::sleep_until(asked + replyTimes().rewrite);
         auto content = liveNoteReply(request.body).value_or(std::string());
         if (content.empty()) {

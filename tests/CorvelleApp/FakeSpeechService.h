@@ -98,6 +98,8 @@ public:
     // meanwhile the whole service waits, as a slow one does. `waitUntilHolding` tells whether
     // one came within `timeout`.
     void holdNextTranscription();
+    // The next chat request that is not a step of the assistant's tool loop is held the same way.
+    void holdNextChat();
     bool waitUntilHolding(std::chrono::milliseconds timeout);
     void releaseHeld();
 
@@ -150,7 +152,7 @@ private:
     std::atomic<Failure> failure_ { Failure::none };
     std::string nextTranscription();
     std::string nextChat();
-    void holdIfAsked();
+    void holdIfAsked(bool chat = false);
 
     mutable std::mutex mutex_;
     Take take_;
@@ -163,6 +165,7 @@ private:
     std::vector<AnswerSpan> answerSpans_;
     std::condition_variable holdChanged_;
     enum class Hold { none, asked, holding, released } hold_ = Hold::none;
+    Hold chatHold_ = Hold::none;
     TestPeers::LocalWebSocketServer server_;
 
 public:

@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,9 +36,13 @@
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
 #include "CorvelleApp/FakeSpeechService.h"
+#include "CorvelleApp/Google/GoogleArea.h"
 #include "CorvelleApp/ProgramRun.h"
+#include "GoogleKit/FakeGoogle.h"
+#include "GoogleKit/GoogleTokenStore.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
+#include "Platform/SingleInstance.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Date.h"
@@ -128,24 +134,25 @@ bool showsWithin(const std::string& name, std::chrono::milliseconds limit)
 // The names of the program's showing accessibles whose name starts with `prefix`, top to bottom.
 std::vector<std::string> namesStartingWith(const std::string& prefix)
 {
-    const std::string script = "import sys, gi\n"
-                               "gi.require_version('Atspi', '2.0')\n"
-                               "from gi.repository import Atspi\n"
-                               "found = []\n"
-                               "def walk(node, depth):\n"
-                               "    if node is None or depth > 40: return\n"
-                               "    try:\n"
-                               "        name = node.get_name() or ''\n"
-                               "        if name.startswith(sys.argv[1]) and node.get_state_set().contains(Atspi.StateType.SHOWING):\n"
-                               "            e = node.get_extents(Atspi.CoordType.SCREEN)\n"
-                               "            if e.width > 0 and e.height > 0: found.append((e.y, name))\n"
-                               "        for i in range(node.get_child_count()): walk(node.get_child_at_index(i), depth + 1)\n"
-                               "    except Exception: pass\n"
-                               "d = Atspi.get_desktop(0)\n"
-                               "for i in range(d.get_child_count()):\n"
-                               "    a = d.get_child_at_index(i)\n"
-                               "    if a is not None and 'Corvelle' in (a.get_name() or ''): walk(a, 0)\n"
-                               "for y, name in sorted(found): print(name.replace('\\n', ' '))\n";
+    const std::string script
+        = "import sys, gi\n"
+          "gi.require_version('Atspi', '2.0')\n"
+          "from gi.repository import Atspi\n"
+          "found = []\n"
+          "def walk(node, depth):\n"
+          "    if node is None or depth > 40: return\n"
+          "    try:\n"
+          "        name = node.get_name() or ''\n"
+          "        if name.startswith(sys.argv[1]) and node.get_state_set().contains(Atspi.StateType.SHOWING):\n"
+          "            e = node.get_extents(Atspi.CoordType.SCREEN)\n"
+          "            if e.width > 0 and e.height > 0: found.append((e.y, name))\n"
+          "        for i in range(node.get_child_count()): walk(node.get_child_at_index(i), depth + 1)\n"
+          "    except Exception: pass\n"
+          "d = Atspi.get_desktop(0)\n"
+          "for i in range(d.get_child_count()):\n"
+          "    a = d.get_child_at_index(i)\n"
+          "    if a is not None and 'Corvelle' in (a.get_name() or ''): walk(a, 0)\n"
+          "for y, name in sorted(found): print(name.replace('\\n', ' '))\n";
     const auto file = std::filesystem::temp_directory_path() / "corvelle-chat-names.py";
     std::ofstream(file) << script;
     const auto output = commandOutput("/usr/bin/python3 '" + file.string() + "' '" + prefix + "'");
@@ -165,27 +172,65 @@ std::vector<std::string> namesStartingWith(const std::string& prefix)
 // The text in the program's editable field of that accessible name.
 std::string fieldText(const std::string& name)
 {
-    const std::string script = "import sys, gi\n"
-                               "gi.require_version('Atspi', '2.0')\n"
-                               "from gi.repository import Atspi\n"
-                               "def walk(node, depth):\n"
-                               "    if node is None or depth > 40: return None\n"
-                               "    try:\n"
-                               "        if node.get_name() == sys.argv[1] and node.get_state_set().contains(Atspi.StateType.SHOWING):\n"
-                               "            t = node.get_text_iface()\n"
-                               "            if t is not None: return t.get_text(0, t.get_character_count())\n"
-                               "        for i in range(node.get_child_count()):\n"
-                               "            r = walk(node.get_child_at_index(i), depth + 1)\n"
-                               "            if r is not None: return r\n"
-                               "    except Exception: return None\n"
-                               "    return None\n"
-                               "d = Atspi.get_desktop(0)\n"
-                               "for i in range(d.get_child_count()):\n"
-                               "    a = d.get_child_at_index(i)\n"
-                               "    if a is not None and 'Corvelle' in (a.get_name() or ''):\n"
-                               "        r = walk(a, 0)\n"
-                               "        if r is not None: print(r); break\n";
+    const std::string script
+        = "import sys, gi\n"
+          "gi.require_version('Atspi', '2.0')\n"
+          "from gi.repository import Atspi\n"
+          "def walk(node, depth):\n"
+          "    if node is None or depth > 40: return None\n"
+          "    try:\n"
+          "        if node.get_name() == sys.argv[1] and node.get_state_set().contains(Atspi.StateType.SHOWING):\n"
+          "            t = node.get_text_iface()\n"
+          "            if t is not None: return t.get_text(0, t.get_character_count())\n"
+          "        for i in range(node.get_child_count()):\n"
+          "            r = walk(node.get_child_at_index(i), depth + 1)\n"
+          "            if r is not None: return r\n"
+          "    except Exception: return None\n"
+          "    return None\n"
+          "d = Atspi.get_desktop(0)\n"
+          "for i in range(d.get_child_count()):\n"
+          "    a = d.get_child_at_index(i)\n"
+          "    if a is not None and 'Corvelle' in (a.get_name() or ''):\n"
+          "        r = walk(a, 0)\n"
+          "        if r is not None: print(r); break\n";
     const auto file = std::filesystem::temp_directory_path() / "corvelle-chat-field.py";
+    std::ofstream(file) << script;
+    // The script's own line end only: the field's trailing spaces are its text.
+    auto text = commandOutput("/usr/bin/python3 '" + file.string() + "' '" + name + "'");
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// "x y" of the program's showing editable field of that accessible name (a field and its caption
+// may share a name); empty until it shows.
+std::string editableNamed(const std::string& name)
+{
+    const std::string script
+        = "import sys, gi\n"
+          "gi.require_version('Atspi', '2.0')\n"
+          "from gi.repository import Atspi\n"
+          "def walk(node, depth):\n"
+          "    if node is None or depth > 40: return None\n"
+          "    try:\n"
+          "        states = node.get_state_set()\n"
+          "        if node.get_name() == sys.argv[1] and states.contains(Atspi.StateType.SHOWING) "
+          "and states.contains(Atspi.StateType.EDITABLE):\n"
+          "            e = node.get_extents(Atspi.CoordType.SCREEN)\n"
+          "            if e.width > 0 and e.height > 0: return '%d %d' % (e.x + e.width // 2, e.y + e.height // 2)\n"
+          "        for i in range(node.get_child_count()):\n"
+          "            r = walk(node.get_child_at_index(i), depth + 1)\n"
+          "            if r is not None: return r\n"
+          "    except Exception: return None\n"
+          "    return None\n"
+          "d = Atspi.get_desktop(0)\n"
+          "for i in range(d.get_child_count()):\n"
+          "    a = d.get_child_at_index(i)\n"
+          "    if a is not None and 'Corvelle' in (a.get_name() or ''):\n"
+          "        r = walk(a, 0)\n"
+          "        if r is not None: print(r); break\n";
+    const auto file = std::filesystem::temp_directory_path() / "corvelle-chat-editable.py";
     std::ofstream(file) << script;
     return trimmedOutput(commandOutput("/usr/bin/python3 '" + file.string() + "' '" + name + "'"));
 }
@@ -220,11 +265,12 @@ protected:
     }
     void TearDown() override { std::system(chatSessionClear); }
 
-    void writeSettings()
+    void writeSettings(const nlohmann::json& more = nlohmann::json::object())
     {
         nlohmann::json settings { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api.port()) + "/v1" },
             { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
             { "backend.realtimeURL", backend.realtimeURL().string() } };
+        settings.update(more);
         std::ofstream(folder / "config" / "Corvelle" / "settings.json") << settings.dump() << "\n";
     }
 
@@ -246,7 +292,8 @@ protected:
         AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(),
             asTheProgram ? CorvelleApp::AccountsArea::openSessionStore()
                          : std::make_shared<AccountKit::MemorySessionSecretStore>(),
-            std::make_shared<Support::SystemClock>(), curl->transport(), std::make_shared<Support::ThreadPoolExecutor>(2));
+            std::make_shared<Support::SystemClock>(), curl->transport(),
+            std::make_shared<Support::ThreadPoolExecutor>(2));
         return client.signIn(email, "a long password");
     }
 
@@ -283,8 +330,8 @@ protected:
     std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
 };
 
-// Off until it passes: it was written while the hub made no channel page, and it reads the other
-// member's rows by an address the program learns only from a lookup.
+// Off until a whole walk has passed here: it has passed up to the paused line, whose wait was
+// then too short for the readings of a loaded machine, and its big channel's paging is untried.
 TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABigChannel)
 {
     const auto anaID = backend.addUser("ana@example.com", "a long password");
@@ -305,9 +352,10 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
         char id[40];
         std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
         backend.channels().put("channel_messages",
-            { { "id", id }, { "channel_id", big.id }, { "user_id", anaID }, { "content", "message " + std::to_string(i) },
-                { "mentions", nlohmann::json::array() },
-                { "created_at", Support::Date::fromSecondsSince1970(start + i).iso8601() }, { "author_kind", "member" } });
+            { { "id", id }, { "channel_id", big.id }, { "user_id", anaID },
+                { "content", "message " + std::to_string(i) }, { "mentions", nlohmann::json::array() },
+                { "created_at", Support::Date::fromSecondsSince1970(start + i).iso8601() },
+                { "author_kind", "member" } });
     }
 
     ProgramRun app({}, environment, folder / "corvelle.log");
@@ -318,7 +366,15 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
 
     // #design: the newest messages at the bottom, just above the composer.
     ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app.stacks();
-    ASSERT_TRUE(PlatformTests::waitUntil([&] { return joined(anaID, "channel:" + design.id); }, std::chrono::seconds(15)))
+    ASSERT_TRUE(
+        PlatformTests::waitUntil([&] { return joined(anaID, "channel:" + design.id); }, std::chrono::seconds(15)))
+        << log();
+    // Ben's address becomes known through the add field, which clears: he is a member already.
+    ASSERT_TRUE(clickAt(settled("Add member by email")));
+    typeText("ben@example.com");
+    pressKey("Return");
+    ASSERT_TRUE(
+        PlatformTests::waitUntil([&] { return fieldText("Add member by email").empty(); }, std::chrono::seconds(10)))
         << log();
     ASSERT_TRUE(clickAt(settled(chatTab))) << log();
     const auto newest = settled("ben@example.com: seed 6");
@@ -356,17 +412,19 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
 
     // "@zibbo what is open?": thinking, then the scripted answer with its attribution.
     api.scriptChats({ "Two tasks are open." });
-    api.setReplyTimes({ .transcription = std::chrono::milliseconds(0), .rewrite = std::chrono::milliseconds(3000) });
+    api.holdNextChat();
     ASSERT_TRUE(clickAt(settled(composer)));
     typeText("@zibbo what is open?");
     pressKey("Escape");
     pressKey("Return");
-    EXPECT_TRUE(showsWithin("Zibbo is thinking\u2026", std::chrono::seconds(10))) << log();
+    ASSERT_TRUE(api.waitUntilHolding(std::chrono::seconds(20))) << log();
+    EXPECT_FALSE(settled("Zibbo is thinking\u2026", std::chrono::seconds(10)).empty()) << log();
     saveChatPicture("channel-chat-thinking.png");
+    api.releaseHeld();
     const std::string answer = "Zibbo: Two tasks are open.\n\n\u00b7 asked by ana \u2014 searched 1 calls";
     EXPECT_TRUE(showsWithin(answer, std::chrono::seconds(30))) << log();
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return named("Zibbo is thinking\u2026").empty(); }, std::chrono::seconds(5)));
-    api.setReplyTimes({});
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return named("Zibbo is thinking\u2026").empty(); }, std::chrono::seconds(5)));
     saveChatPicture("channel-chat-answered.png");
 
     // A send during a server error shows the error and gives the text back.
@@ -387,7 +445,8 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
         backend.realtime().drop(connection);
     }
     typeText("half typed");
-    EXPECT_TRUE(showsWithin(degradedLine, std::chrono::seconds(8))) << log();
+    // Joins stay refused meanwhile, so the line stays while the slow readings look for it.
+    EXPECT_TRUE(showsWithin(degradedLine, std::chrono::seconds(20))) << log();
     saveChatPicture("channel-chat-degraded.png");
     clientOf(ben)->postMessage(design.id, "sent while you were away");
     std::this_thread::sleep_for(std::chrono::seconds(8));
@@ -397,15 +456,14 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
     EXPECT_EQ(fieldText(composer), "half typed");
 
     // A malformed messages reply fails the load of #launch; Retry loads it.
-    backend.replyNext("/rest/v1/channel_messages", { .status = 200, .body = "{\"not\": \"a list\"" });
+    backend.channels().replaceNextBody("{\"not\": \"a list\"", "channel_messages?channel_id=eq." + launch.id);
     ASSERT_TRUE(clickAt(settled("Channel launch")));
     ASSERT_TRUE(clickAt(settled(chatTab)));
     EXPECT_FALSE(settled("Couldn't load this channel.", std::chrono::seconds(15)).empty()) << log();
     saveChatPicture("channel-chat-failed.png");
     ASSERT_TRUE(clickAt(settled("Retry loading channel")));
-    EXPECT_FALSE(settled("This is the team's room \u2014 and @zibbo answers with the channel's memory.",
-                     std::chrono::seconds(15))
-                     .empty())
+    EXPECT_FALSE(
+        settled("Just you so far \u2014 invite the team, or ask @zibbo anything.", std::chrono::seconds(15)).empty())
         << log();
 
     // #big opens on its newest; scrolling up pages in 49 older pages to "message 1", each once.
@@ -422,7 +480,7 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
     bool duplicate = false;
     const auto reachedFirst = PlatformTests::waitUntil(
         [&] {
-            std::system("xdotool click --repeat 40 --delay 4 4");
+            std::system("xdotool click --repeat 100 --delay 2 4");
             const auto shown = namesStartingWith("You: message ");
             for (std::size_t i = 1; i < shown.size(); ++i) {
                 duplicate = duplicate || shown[i] == shown[i - 1];
@@ -499,7 +557,8 @@ TEST_F(EndToEndChannelChat, TheSharedPageSavesWithItsConflictCheckAndTheDashboar
         std::chrono::seconds(15));
     ASSERT_TRUE(edited) << log();
     const auto minutesSince = [&] { return (Support::Date::now().secondsSince1970() - benWrote) / 60.0; };
-    const auto shownMinutes = std::atoi(editedLines.front().substr(std::string("Edited by ben \u00B7 ").size()).c_str());
+    const auto shownMinutes
+        = std::atoi(editedLines.front().substr(std::string("Edited by ben \u00B7 ").size()).c_str());
     EXPECT_GE(shownMinutes, 4) << editedLines.front();
     EXPECT_LE(shownMinutes, static_cast<int>(minutesSince()) + 1) << editedLines.front();
     EXPECT_TRUE(editedLines.front().ends_with("m ago")) << editedLines.front();
@@ -543,6 +602,229 @@ TEST_F(EndToEndChannelChat, TheSharedPageSavesWithItsConflictCheckAndTheDashboar
     EXPECT_FALSE(named("Sides shared: 0").empty());
     EXPECT_TRUE(named("Numbers appear as the channel starts meeting.").empty()) << "12 meetings are not empty";
     saveChatPicture("channel-dashboard.png");
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+}
+
+// The desktop's browser, played by a stand-in "xdg-open" first on the program's PATH: it asks for
+// the consent page and follows its redirect to the program's loopback listener.
+const char* const browserStandIn = R"(#!/usr/bin/python3
+import http.client, sys, urllib.parse
+def get(address):
+    parts = urllib.parse.urlsplit(address)
+    connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=20)
+    connection.request("GET", parts.path + ("?" + parts.query if parts.query else ""))
+    response = connection.getresponse()
+    response.read()
+    return response
+location = get(sys.argv[1]).getheader("Location")
+if location:
+    get(location)
+)";
+
+const char* const googleGrantClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                     "com.corvelle.google account \"$(id -un)\" 2>/dev/null";
+
+// The agenda with Ana's Google account connected through the program's own connect, against the
+// local fake Google for the calendar and the contacts.
+class EndToEndChannelAgenda : public EndToEndChannelChat {
+protected:
+    void SetUp() override
+    {
+        EndToEndChannelChat::SetUp();
+        std::system(googleGrantClear);
+        google.setConsent({ .email = "ana@example.com" });
+        google.setPeople({ { "Carol Diaz", { "carol@example.com" } }, { "Dan Ortiz", { "dan@example.com" } } });
+        google.start();
+        const auto bin = folder / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "xdg-open") << browserStandIn;
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        environment.push_back("CORVELLE_DEBUG_HOOKS=1");
+    }
+    void TearDown() override
+    {
+        google.stop();
+        std::system(googleGrantClear);
+        EndToEndChannelChat::TearDown();
+    }
+
+    // The program, which finds the stand-in browser first on its PATH (a start takes this
+    // process's environment first).
+    std::unique_ptr<ProgramRun> startProgram()
+    {
+        const std::string previousPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+        ::setenv("PATH", ((folder / "bin").string() + ":" + previousPath).c_str(), 1);
+        auto app = std::make_unique<ProgramRun>(std::vector<std::string> {}, environment, folder / "corvelle.log");
+        ::setenv("PATH", previousPath.c_str(), 1);
+        return app;
+    }
+
+    nlohmann::json googleSettings() const
+    {
+        return { { "google.clientID", TestPeers::FakeGoogle::defaultClientID },
+            { "google.authorizationEndpoint", google.url("/o/oauth2/v2/auth").string() },
+            { "google.tokenEndpoint", google.url("/token").string() },
+            { "google.revokeEndpoint", google.url("/revoke").string() },
+            { "google.userinfoEndpoint", google.url("/oauth2/v3/userinfo").string() },
+            { "google.calendarBaseURL", google.baseURL().string() },
+            { "google.peopleBaseURL", google.baseURL().string() },
+            { "google.gmailBaseURL", google.baseURL().string() } };
+    }
+
+    static bool googleConnected()
+    {
+        return GoogleKit::GoogleTokenStore(
+            std::make_shared<GoogleKit::KeychainGoogleTokenStore>(
+                CorvelleApp::GoogleArea::openKeyring(), CorvelleApp::GoogleArea::loginName()))
+            .load()
+            .has_value();
+    }
+
+    // Today at that local time, as the backend stores it.
+    static std::string todayAt(int hour, int minute)
+    {
+        const auto now = std::time(nullptr);
+        std::tm local {};
+        ::localtime_r(&now, &local);
+        local.tm_hour = hour;
+        local.tm_min = minute;
+        local.tm_sec = 0;
+        local.tm_isdst = -1;
+        return Support::Date::fromSecondsSince1970(static_cast<double>(std::mktime(&local))).iso8601();
+    }
+
+    TestPeers::FakeGoogle google;
+};
+
+// #design's agenda shows this week's meeting; a new one picks its type and attendees, Ben's chip
+// off and on, Carol from Google Contacts added, removed and added again, and Create saves the row,
+// puts the event with its invitees and a Meet link in Ana's calendar, writes the row back as synced
+// and shows "Join" on the card.
+TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWithItsMeetLink)
+{
+    const auto anaID = backend.addUser("ana@example.com", "a long password");
+    const auto benID = backend.addUser("ben@example.com", "a long password");
+    writeSettings(googleSettings());
+    const auto ana = signIn("ana@example.com", true);
+    const auto design = clientOf(ana)->createChannel("design");
+    clientOf(ana)->addMember(design.id, benID);
+    backend.channels().put("channel_meeting_types",
+        { { "channel_id", design.id }, { "name", "Review" }, { "color", "royal" },
+            { "default_visibility", "channel" } });
+    backend.channels().put("channel_meetings",
+        { { "channel_id", design.id }, { "title", "Weekly sync" }, { "created_by", anaID },
+            { "starts_at", todayAt(9, 30) }, { "duration_minutes", 30 }, { "attendees", { anaID, benID } } });
+
+    const auto started = startProgram();
+    auto& app = *started;
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << log();
+    ASSERT_EQ(Platform::SingleInstance::handOff(
+                  folder / "runtime" / "corvelle" / "instance.socket", { "debug google-connect" }),
+        Platform::SingleInstance::HandOff::delivered);
+    ASSERT_TRUE(PlatformTests::waitUntil([] { return googleConnected(); }, std::chrono::seconds(20))) << log();
+    ProgramRun second({}, environment, folder / "second.log");
+    EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+
+    ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app.stacks();
+    ASSERT_TRUE(clickAt(settled("Add member by email")));
+    typeText("ben@example.com");
+    pressKey("Return");
+    ASSERT_TRUE(
+        PlatformTests::waitUntil([&] { return fieldText("Add member by email").empty(); }, std::chrono::seconds(10)))
+        << log();
+
+    // This week's meeting on its day.
+    ASSERT_TRUE(clickAt(settled("Agenda")));
+    EXPECT_FALSE(settled("09:30 Weekly sync", std::chrono::seconds(15)).empty()) << log();
+    saveChatPicture("channel-agenda-week.png");
+
+    // The editor: title, type, Ben's chip off and on again.
+    ASSERT_TRUE(clickAt(settled("+ New meeting")));
+    ASSERT_TRUE(clickAt(settled("Meeting title"))) << log();
+    typeText("Design review");
+    ASSERT_TRUE(clickAt(settled("Meeting type")));
+    ASSERT_TRUE(clickAt(settled("Review")));
+    const auto benChip = settled("ben@example.com");
+    ASSERT_EQ(benChip.substr(benChip.rfind(' ') + 1), "1") << "every member is invited at first";
+    ASSERT_TRUE(clickAt(benChip));
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return named("ben@example.com").ends_with(" 0"); }, std::chrono::seconds(5)))
+        << named("ben@example.com");
+    ASSERT_TRUE(clickAt(named("ben@example.com")));
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return named("ben@example.com").ends_with(" 1"); }, std::chrono::seconds(5)))
+        << named("ben@example.com");
+
+    // Carol from Google Contacts: found by "ca", added, removed and added again.
+    std::string search;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            search = editableNamed("From Google Contacts");
+            return !search.empty();
+        },
+        std::chrono::seconds(10)))
+        << log();
+    ASSERT_TRUE(clickAt(search));
+    typeText("ca");
+    const std::string carol = "Carol Diaz, carol@example.com";
+    ASSERT_TRUE(clickAt(settled(carol, std::chrono::seconds(10)))) << log();
+    EXPECT_TRUE(named("Dan Ortiz, dan@example.com").empty()) << "\"ca\" does not find Dan";
+    ASSERT_TRUE(clickAt(settled("Remove carol@example.com", std::chrono::seconds(5))));
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return named("Remove carol@example.com").empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(clickAt(settled(carol, std::chrono::seconds(5))));
+    EXPECT_FALSE(settled("Remove carol@example.com", std::chrono::seconds(5)).empty());
+    saveChatPicture("channel-agenda-sheet.png");
+    ASSERT_TRUE(clickAt(settled("Create")));
+
+    // The row, the calendar event, the write-back and the card's "Join".
+    const auto designReview = [&]() -> std::optional<nlohmann::json> {
+        for (const auto& row : backend.channels().rows("channel_meetings")) {
+            if (row.value("title", "") == "Design review") {
+                return row;
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto row = designReview();
+            return row && row->value("sync_status", "") == "synced";
+        },
+        std::chrono::seconds(15)))
+        << (designReview() ? designReview()->dump() : "no row") << "\n"
+        << log();
+    const auto row = *designReview();
+    EXPECT_EQ(row.value("created_by", ""), anaID);
+    EXPECT_EQ(
+        row.value("meeting_type_id", ""), backend.channels().rows("channel_meeting_types").front().value("id", ""));
+    auto attendees = row.value("attendees", std::vector<std::string> {});
+    std::sort(attendees.begin(), attendees.end());
+    auto members = std::vector<std::string> { anaID, benID };
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(attendees, members);
+    EXPECT_EQ(
+        row.value("external_emails", std::vector<std::string> {}), std::vector<std::string> { "carol@example.com" });
+    const auto eventID = row.value("google_event_id", "");
+    ASSERT_FALSE(eventID.empty()) << row.dump();
+    EXPECT_EQ(row.value("google_meet_url", ""), "https://meet.example.com/" + eventID);
+    const auto event = nlohmann::json::parse(google.eventBody(eventID).value_or("{}"), nullptr, false);
+    ASSERT_TRUE(event.is_object()) << google.eventBody(eventID).value_or("none");
+    EXPECT_EQ(event.value("summary", ""), "Design review");
+    std::vector<std::string> invitees;
+    for (const auto& invitee : event.value("attendees", nlohmann::json::array())) {
+        invitees.push_back(invitee.value("email", ""));
+    }
+    std::sort(invitees.begin(), invitees.end());
+    EXPECT_EQ(invitees, (std::vector<std::string> { "ana@example.com", "ben@example.com", "carol@example.com" }))
+        << event.dump();
+    EXPECT_TRUE(event.contains("conferenceData")) << event.dump();
+    EXPECT_FALSE(settled("Join the Google Meet call", std::chrono::seconds(10)).empty()) << log();
+    EXPECT_TRUE(named("Not synced yet").empty());
+    saveChatPicture("channel-agenda-synced.png");
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
