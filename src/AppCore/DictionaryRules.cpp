@@ -107,6 +107,7 @@ Outcome applyScreened(const std::vector<DictionaryEntry>& entries, std::string_v
         try {
             pattern = wholeWordPattern(candidate.wrong);
         } catch (const Text::RegexError&) {
+            // A word that makes no pattern replaces nothing; the other entries still apply.
             continue;
         }
         std::int64_t replaced = 0;

@@ -4,6 +4,8 @@
 
 #include "ChannelsKit/ChannelsClient.h"
 #include "ChannelsKit/ClientFrame.h"
+#include "Support/CurrentError.h"
+#include "Support/Log.h"
 
 namespace ChannelsKit {
 
@@ -38,6 +40,8 @@ Channel ChannelsClient::createChannel(const std::string& name, std::stop_token s
                 = encode(json { { "channel_id", created.id }, { "user_id", user.userID }, { "role", "owner" } }) },
             stop);
     } catch (...) {
+        Support::Log::error(
+            "Channels: the owner's membership of channel {} was not saved: {}", created.id, Support::currentError());
     }
     return created;
 }

@@ -181,6 +181,7 @@ void ChannelRealtimeClient::fetchIdentityThenOpen(std::uint64_t generation, bool
             try {
                 token = provider(stop).accessToken;
             } catch (...) {
+                // Without a token the connection retries or gives up below, as a signed-out one does.
             }
             q->async([weak, token, generation, reconnecting] {
                 auto self = weak.lock();

@@ -196,6 +196,7 @@ std::string_view channelsErrorMessage(const std::exception_ptr& error)
     } catch (const ChannelsError& channelsError) {
         return channelsError.userMessage();
     } catch (...) {
+        // Any other failure reads as the general sentence below.
     }
     return ChannelsError::server({}).userMessage();
 }

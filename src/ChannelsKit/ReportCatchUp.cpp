@@ -30,6 +30,7 @@ void run(ChannelsService& service, const std::vector<ReportKit>& kits, const Com
         if (std::isfinite(ms))
             now = Support::Date::fromSecondsSince1970(ms / 1000);
     } catch (...) {
+        // No server clock: reported as unavailable just below.
     }
     if (!now) {
         send(Event::Kind::clockUnavailable);

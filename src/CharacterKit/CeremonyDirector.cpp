@@ -109,6 +109,7 @@ std::optional<std::vector<AppCore::QueuedCeremony>> CeremonyDirector::unplayed()
     try {
         return queue_->pendingCeremonies();
     } catch (...) {
+        // Unread: nothing plays now, and the queue is read again at the next check.
         return std::nullopt;
     }
 }

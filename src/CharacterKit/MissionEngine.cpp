@@ -5,6 +5,7 @@
 #include <date/date.h>
 
 #include "CharacterKit/MissionMeta.h"
+#include "Support/CurrentError.h"
 #include "Support/Log.h"
 
 namespace CharacterKit {
@@ -186,6 +187,8 @@ void MissionEngine::advanceWithMeta(const std::string& missionID, const RowUpdat
     try {
         missions_->saveMission(row);
     } catch (...) {
+        Support::Log::error(
+            "Corvelle: mission save failed — {} keeps its last saved progress: {}", missionID, Support::currentError());
         return;
     }
     if (!completedNow)
@@ -244,6 +247,7 @@ std::optional<std::map<std::string, AppCore::MissionRow>> MissionEngine::rowsByI
     try {
         rows = missions_->missions();
     } catch (...) {
+        // Unread: the caller defers the update and says so.
         return std::nullopt;
     }
     std::map<std::string, AppCore::MissionRow> byID;

@@ -74,6 +74,7 @@
 #include "Platform/QtPasteboard.h"
 #include "Platform/X11DesktopWindows.h"
 #include "Platform/X11FrontmostApplicationSource.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Clock.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
@@ -176,11 +177,7 @@ void AppController::applicationDidFinishLaunching()
     launchStarted_ = true;
     desktopConnections_ = DesktopConnections::openAhead(*executor_, mainQueue_);
     std::weak_ptr<AppController> weak = weak_from_this();
-    mainMenu_ = MainMenu::create([weak] {
-        if (const auto self = weak.lock()) {
-            self->quit();
-        }
-    });
+    mainMenu_ = MainMenu::create(Support::weakly(weak, &AppController::quit));
     keep("main menu", mainMenu_);
 
     companion_ = Companion::create(Companion::Dependencies {
@@ -298,18 +295,23 @@ void AppController::applicationDidFinishLaunching()
     // the key's read (started before Qt, see EarlyWork), and the launch goes on when both are known.
     // After this first read the session store answers from its copy, so the UI thread never
     // waits on the keyring.
-    executor_->spawn([weak, keyStore, keyRead = early_.keyRead, keyFound = early_.keyFound, accounts = accounts_,
-                         mainQueue = mainQueue_](std::stop_token) {
-        auto stored = accounts ? accounts->readStoredSession() : std::nullopt;
-        keyRead.wait();
-        const bool hasKey = keyFound && *keyFound;
-        mainQueue->post([weak, keyStore, hasKey, stored = std::move(stored)] {
-            if (const auto self = weak.lock()) {
-                self->chooseTransport(keyStore, hasKey);
-                self->continueLaunch(stored);
-            }
-        });
-    });
+    struct LaunchReads {
+        std::optional<AccountKit::AuthSession> stored;
+        bool hasKey = false;
+    };
+    Support::AsyncFlow(executor_, mainQueue_)
+        .runWeakly(
+            weak_from_this(),
+            [keyRead = early_.keyRead, keyFound = early_.keyFound, accounts = accounts_](std::stop_token) {
+                LaunchReads reads { .stored = accounts ? accounts->readStoredSession() : std::nullopt };
+                keyRead.wait();
+                reads.hasKey = keyFound && *keyFound;
+                return reads;
+            },
+            [keyStore](AppController& self, LaunchReads reads) {
+                self.chooseTransport(keyStore, reads.hasKey);
+                self.continueLaunch(reads.stored);
+            });
 }
 
 void AppController::makeHub()
@@ -430,11 +432,8 @@ void AppController::makeHub()
     // The desktop's light or dark preference, read from its portal without waiting; the hub's
     // palette follows its changes.
     colorScheme_ = std::make_unique<Platform::PortalColorSchemeSetting>();
-    colorSchemeSink_ = colorScheme_->observeChanges([hub = std::weak_ptr<HubArea>(hub_)] {
-        if (const auto strong = hub.lock()) {
-            strong->systemDarkChanged();
-        }
-    });
+    colorSchemeSink_
+        = colorScheme_->observeChanges(Support::weakly(std::weak_ptr<HubArea>(hub_), &HubArea::systemDarkChanged));
 }
 
 void AppController::wireLibraryPage()
@@ -651,12 +650,7 @@ void AppController::makeAccounts()
                 }
             },
         .showNotice = noticesOnCompanion(),
-        .accountMenu =
-            [companion = std::weak_ptr<Companion>(companion_)](const std::optional<std::string>& email) {
-                if (const auto strong = companion.lock()) {
-                    strong->showAccount(email);
-                }
-            },
+        .accountMenu = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::showAccount),
         .showHub =
             [weak](HubSection section, bool floating) {
                 if (const auto self = weak.lock(); self && self->hub_) {
@@ -779,12 +773,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
         .panels = panels_,
         .reloadDictionaryPage = reloadDictionaryPage_,
         .renderer = companion_->stateHub(),
-        .onTakeStarted =
-            [companion = std::weak_ptr<Companion>(companion_)](const std::optional<std::string>& applicationName) {
-                if (const auto strong = companion.lock()) {
-                    strong->takeStarted(applicationName);
-                }
-            },
+        .onTakeStarted = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::takeStarted),
         .onNotepadText =
             [companion = std::weak_ptr<Companion>(companion_), weak = weak_from_this()](const std::string& text) {
                 if (const auto strong = companion.lock()) {
@@ -801,12 +790,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
                 }
             },
         .showNotice = noticesOnCompanion(),
-        .setStatus =
-            [companion = std::weak_ptr<Companion>(companion_)](const std::string& text) {
-                if (const auto strong = companion.lock()) {
-                    strong->setStatus(text);
-                }
-            },
+        .setStatus = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::setStatus),
         .openMicrophoneSettings =
             [weak] {
                 if (const auto self = weak.lock()) {
@@ -895,11 +879,7 @@ void AppController::continueLaunch(const std::optional<AccountKit::AuthSession>&
             self->watchers_->startListening();
         }
         if (self && self->companion_) {
-            self->companion_->showStatusIcon(std::make_unique<StatusIcon>([weak] {
-                if (const auto owner = weak.lock()) {
-                    owner->quit();
-                }
-            }));
+            self->companion_->showStatusIcon(std::make_unique<StatusIcon>(Support::weakly(weak, &AppController::quit)));
         }
     });
     if (environment_.arguments.contains("--demo-listening")) {
@@ -917,12 +897,7 @@ void AppController::startDesktopWatchers()
             .identity = library_->identityStore(),
             .events = library_->eventLog(),
             .flags = library_->flagStore(),
-            .recomputeMood =
-                [companion = std::weak_ptr<Companion>(companion_)] {
-                    if (const auto strong = companion.lock()) {
-                        strong->recomputeDailyMood();
-                    }
-                },
+            .recomputeMood = Support::weakly(std::weak_ptr<Companion>(companion_), &Companion::recomputeDailyMood),
             .timers = ghostDesktop_.timers,
             .executor = executor_,
             .mainQueue = mainQueue_,
@@ -957,12 +932,7 @@ void AppController::makeGhostMenu()
                 const auto self = weak.lock();
                 return self && self->previewMovesArmed();
             },
-        .onPreviewMove =
-            [weak](PreviewMove move) {
-                if (const auto self = weak.lock()) {
-                    self->previewMove(move);
-                }
-            },
+        .onPreviewMove = Support::weakly(weak, &AppController::previewMove),
         .shareVisibility = desktopServices_->shareVisibility(),
         .hasChannels =
             [weak] {
@@ -981,18 +951,9 @@ void AppController::makeGhostMenu()
             return coordinator ? coordinator->lastDictation() : std::nullopt;
         },
         .recoveryPasteboard = recoveryPasteboard_,
-        .showRecovery =
-            [panels = std::weak_ptr<CompanionPanels>(panels_)](const std::string& text) {
-                if (const auto strong = panels.lock()) {
-                    strong->showRecovery(text);
-                }
-            },
-        .quit =
-            [weak] {
-                if (const auto self = weak.lock()) {
-                    self->quit();
-                }
-            },
+        .showRecovery = Support::weakly(std::weak_ptr<CompanionPanels>(panels_),
+            [](CompanionPanels& panels, const std::string& text) { panels.showRecovery(text); }),
+        .quit = Support::weakly(weak, &AppController::quit),
     });
     keep("ghost menu", ghostMenu_);
 }
@@ -1008,11 +969,7 @@ void AppController::makeCalls()
             const auto model = share.lock();
             return model && model->isVisibleInShares();
         };
-        live->onToggleShareVisibility = [share] {
-            if (const auto model = share.lock()) {
-                model->toggle();
-            }
-        };
+        live->onToggleShareVisibility = Support::weakly(share, &CorvelleUI::ShareVisibilityModel::toggle);
         live->attachShareModel(desktopServices_->shareVisibility().get());
     }
     const auto onAssistant = [weak](void (AssistantArea::*step)()) {
@@ -1061,7 +1018,9 @@ void AppController::makeCalls()
                     try {
                         return dictionary ? AppCore::DictionaryGlossary::vocabulary(dictionary->dictionaryEntries())
                                           : std::vector<std::string> {};
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& error) {
+                        Support::Log::error(
+                            "Corvelle live call: the dictionary was not read, no vocabulary: {}", error.what());
                         return {};
                     }
                 });
@@ -1204,11 +1163,8 @@ void AppController::makeAssistant()
     if (hub_) {
         assistant_->registerHubPage(hub_->pages());
     }
-    character_->onTripleClick = [assistant = std::weak_ptr<AssistantArea>(assistant_)] {
-        if (const auto strong = assistant.lock()) {
-            strong->openSurfaceOnTripleClick();
-        }
-    };
+    character_->onTripleClick
+        = Support::weakly(std::weak_ptr<AssistantArea>(assistant_), &AssistantArea::openSurfaceOnTripleClick);
 }
 
 void AppController::armSurfaces()
@@ -1379,25 +1335,26 @@ void AppController::flushOnTerminate(std::function<void()> then)
     // An update check in flight ends now, before it can publish or remember anything the
     // program would not be there to show.
     const auto updateCheckStopped = desktopServices_ ? desktopServices_->stopUpdateCheck() : Support::TaskHandle();
-    executor_->spawn([waitForDictation = std::move(waitForDictation), waitForNotes = std::move(waitForNotes),
-                         updateCheckStopped, mainQueue = mainQueue_,
-                         sync = sync_, then = std::move(then)](std::stop_token) mutable {
-        if (waitForDictation) {
-            waitForDictation();
-        }
-        updateCheckStopped.wait();
-        if (waitForNotes) {
-            waitForNotes();
-        }
-        // The last take's timing goes out with at most a second's wait.
-        if (sync) {
-            sync->flushForQuit();
-        }
-        mainQueue->post([then = std::move(then)] {
-            Support::Log::info("Corvelle quit: flushed");
-            then();
-        });
-    });
+    Support::AsyncFlow(executor_, mainQueue_)
+        .run(
+            [waitForDictation = std::move(waitForDictation), waitForNotes = std::move(waitForNotes), updateCheckStopped,
+                sync = sync_](std::stop_token) {
+                if (waitForDictation) {
+                    waitForDictation();
+                }
+                updateCheckStopped.wait();
+                if (waitForNotes) {
+                    waitForNotes();
+                }
+                // The last take's timing goes out with at most a second's wait.
+                if (sync) {
+                    sync->flushForQuit();
+                }
+            },
+            [then = std::move(then)] {
+                Support::Log::info("Corvelle quit: flushed");
+                then();
+            });
 }
 
 void AppController::runDebugProbe(const std::string& probe)
@@ -1537,12 +1494,7 @@ void AppController::makeChannelCalls()
                     strong->shared(label, std::move(undo));
                 }
             },
-        .undoFailed =
-            [balloons = std::weak_ptr<CallBalloons>(calls_->balloons())] {
-                if (const auto strong = balloons.lock()) {
-                    strong->undoFailed();
-                }
-            },
+        .undoFailed = Support::weakly(std::weak_ptr<CallBalloons>(calls_->balloons()), &CallBalloons::undoFailed),
         .showNotice = noticesOnCompanion(),
         .nowMs = {},
         .setAdHocShareTargets =
@@ -1566,31 +1518,13 @@ void AppController::makeChannelCalls()
     });
     keep("channel calls", channelCalls_);
     const std::weak_ptr<ChannelCallsArea> channelCalls = channelCalls_;
-    calls_->balloons()->channelCallStarted = [channelCalls] {
-        if (const auto strong = channelCalls.lock()) {
-            strong->callStarted();
-        }
-    };
-    calls_->balloons()->channelCallStopped = [channelCalls] {
-        if (const auto strong = channelCalls.lock()) {
-            strong->callStopped();
-        }
-    };
-    calls_->balloons()->channelCallStartedWithoutLive = [channelCalls] {
-        if (const auto strong = channelCalls.lock()) {
-            strong->callStartedWithoutLiveSession();
-        }
-    };
-    calls_->balloons()->channelCallStoppedWithoutLive = [channelCalls](const std::string& callID) {
-        if (const auto strong = channelCalls.lock()) {
-            strong->callStoppedWithoutLiveSession(callID);
-        }
-    };
-    calls_->balloons()->channelCallProcessed = [channelCalls](const std::string& callID, bool saved) {
-        if (const auto strong = channelCalls.lock()) {
-            strong->callProcessed(callID, saved);
-        }
-    };
+    calls_->balloons()->channelCallStarted = Support::weakly(channelCalls, &ChannelCallsArea::callStarted);
+    calls_->balloons()->channelCallStopped = Support::weakly(channelCalls, &ChannelCallsArea::callStopped);
+    calls_->balloons()->channelCallStartedWithoutLive
+        = Support::weakly(channelCalls, &ChannelCallsArea::callStartedWithoutLiveSession);
+    calls_->balloons()->channelCallStoppedWithoutLive
+        = Support::weakly(channelCalls, &ChannelCallsArea::callStoppedWithoutLiveSession);
+    calls_->balloons()->channelCallProcessed = Support::weakly(channelCalls, &ChannelCallsArea::callProcessed);
     // The calls page shares saved calls to the channels, with the meeting types read so far.
     const auto& page = calls_->road()->calls();
     page->shareTargets = [channelCalls] {
@@ -1606,24 +1540,9 @@ void AppController::makeChannelCalls()
         }
         return SavedCallSharing::findCompatibleSession(*service, *store, callID, channelID, {});
     };
-    page->onShareToChannel = [channelCalls](const std::string& callID, const std::string& channelID,
-                                 const std::optional<std::string>& typeID) {
-        if (const auto strong = channelCalls.lock()) {
-            strong->shareSavedCall(callID, channelID, typeID);
-        }
-    };
-    page->onAddToSession = [channelCalls](const std::string& callID, const std::string& sessionID,
-                               const std::optional<std::string>& typeID) {
-        if (const auto strong = channelCalls.lock()) {
-            strong->addSavedCallToSession(callID, sessionID, typeID);
-        }
-    };
-    calls_->balloons()->channelCallFinished
-        = [channelCalls](const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds) {
-              if (const auto strong = channelCalls.lock()) {
-                  strong->liveCallFinished(transcript, recordedAtWallMs, seconds);
-              }
-          };
+    page->onShareToChannel = Support::weakly(channelCalls, &ChannelCallsArea::shareSavedCall);
+    page->onAddToSession = Support::weakly(channelCalls, &ChannelCallsArea::addSavedCallToSession);
+    calls_->balloons()->channelCallFinished = Support::weakly(channelCalls, &ChannelCallsArea::liveCallFinished);
     if (const auto& live = overlays_ ? overlays_->liveTranscript() : nullptr) {
         live->onRibbonPicked = [channelCalls](const QString& id) {
             if (const auto strong = channelCalls.lock()) {
@@ -1638,11 +1557,8 @@ void AppController::makeChannelCalls()
         };
     }
     // A recording that starts by any road closes the sheet.
-    calls_->balloons()->dismissRecordForChannel = [area = std::weak_ptr<ChannelCallsArea>(channelCalls_)] {
-        if (const auto strong = area.lock()) {
-            strong->dismissRecordForChannel();
-        }
-    };
+    calls_->balloons()->dismissRecordForChannel
+        = Support::weakly(std::weak_ptr<ChannelCallsArea>(channelCalls_), &ChannelCallsArea::dismissRecordForChannel);
 }
 
 } // namespace CorvelleApp

@@ -152,14 +152,14 @@ public:
 
     // Brings the hub forward on a section (not floating); nothing before the hub is made.
     void openHub(CorvelleUI::HubSection section);
-    // Chooses the settings page's section, then opens the hub on the settings.
-    void openSettings(CorvelleUI::SettingsSection section);
 
     // The ghost's controller, from the controller's creation on.
     const std::shared_ptr<CharacterKit::CharacterController>& character() const { return character_; }
 
 private:
     explicit AppController(Environment environment);
+    // Chooses the settings page's section, then opens the hub on the settings.
+    void openSettings(CorvelleUI::SettingsSection section);
 
     void handleURLEvent(const std::string& url);
     // A click on the application while it runs, or a second start: brings the hub forward once

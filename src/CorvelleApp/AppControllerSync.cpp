@@ -8,6 +8,7 @@
 #include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/Sync/SyncArea.h"
 #include "LibrarySync/DeviceIdentity.h"
+#include "Support/AsyncFlow.h"
 #include "Support/CurlHttpTransport.h"
 
 #ifndef CORVELLE_VERSION
@@ -51,19 +52,9 @@ void AppController::makeSync()
     accounts_->setSyncHooks(AccountsArea::SyncHooks {
         .signedIn = onSync(&SyncArea::signedIn),
         .signedOut = onSync(&SyncArea::signedOut),
-        .becameActive =
-            [sync](bool signedIn) {
-                if (const auto strong = sync.lock()) {
-                    strong->becameActive(signedIn);
-                }
-            },
+        .becameActive = Support::weakly(sync, &SyncArea::becameActive),
         .scopeReset = onSync(&SyncArea::accountScopeReset),
-        .beforeSignOut =
-            [sync] {
-                if (const auto strong = sync.lock()) {
-                    strong->settleBeforeSignOut();
-                }
-            },
+        .beforeSignOut = Support::weakly(sync, [](SyncArea& area) { area.settleBeforeSignOut(); }),
     });
 }
 

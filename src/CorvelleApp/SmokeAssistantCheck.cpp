@@ -83,6 +83,7 @@ bool checkAssistantLoop(
     try {
         first = engine.send(chat, "what did we decide at kickoff?", std::nullopt, ignore);
     } catch (const std::exception&) {
+        // An exchange that threw leaves no text: the check below reports it.
     }
     if (first.text.empty()) {
         print("  ✗ zibbo search exchange failed");
@@ -91,6 +92,7 @@ bool checkAssistantLoop(
     try {
         second = engine.send(chat, "note that down", std::nullopt, ignore);
     } catch (const std::exception&) {
+        // An exchange that threw leaves no text: the check below reports it.
     }
     if (second.text.empty()) {
         print("  ✗ zibbo note exchange failed");
@@ -102,6 +104,7 @@ bool checkAssistantLoop(
     try {
         messages = store->messages(chat);
     } catch (const std::exception&) {
+        // Unread rows count as none: the findings below report it.
     }
     found.rows = messages.size();
     const auto requests = agent->recordedRequests();
@@ -116,6 +119,7 @@ bool checkAssistantLoop(
         found.note = std::any_of(recordings.begin(), recordings.end(),
             [](const AppCore::Recording& recording) { return recording.kind == AppCore::Recording::Kind::note; });
     } catch (const std::exception&) {
+        // Unread recordings hold no note: the findings below report it.
     }
     found.sources = messages.size() == 4 && messages[1].sources.size() == 1
         && messages[1].sources[0].id == "smoke-corpus" && messages[1].sources[0].kind == "dictation"

@@ -71,6 +71,7 @@ std::optional<SmokeCallFixture> writeSmokeCallFixture(
             folder,
         };
     } catch (const std::exception&) {
+        // No fixture: the call check reports it as failed.
         return std::nullopt;
     }
 }

@@ -180,6 +180,7 @@ std::vector<AppCore::Recording> listOrEmpty(Store::SQLiteStore& store)
     try {
         return store.allRecordings();
     } catch (const std::exception&) {
+        // An unreadable store lists nothing: the check that needs a row reports it.
         return {};
     }
 }
@@ -424,6 +425,7 @@ std::optional<std::string> feedLatestDictationToMissions(Store::RecordingStore& 
     try {
         latest = recordings.latestRecording(AppCore::Recording::Kind::dictation);
     } catch (const std::exception&) {
+        // An unreadable store has no latest take: the caller reports it.
         return std::nullopt;
     }
     if (!latest || (previousID && *previousID == latest->id)) {

@@ -66,6 +66,7 @@ void ModeCatalog::runWrite(const Support::AsyncFlow& flow, std::function<WriteOu
                 result.userModes = std::move(snapshot.userModes);
                 result.sequence = ++self->writesStarted;
             } catch (...) {
+                // Nothing is lost: the write landed and the next reload reads it.
             }
             return result;
         },

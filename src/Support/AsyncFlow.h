@@ -14,13 +14,27 @@ namespace Support {
 
 // A callback that calls `member` on `owner` while the owner lives and does nothing once it is
 // gone: the one way an object hands out a callback to itself without keeping itself alive.
-template <class Owner, class Member> auto weakly(const std::shared_ptr<Owner>& owner, Member member)
+// `member` is a member function or anything callable with the owner first (a lambda taking
+// `Owner&` and the callback's arguments). From inside the owner, pass `weak_from_this()`.
+template <class Owner, class Member> auto weakly(std::weak_ptr<Owner> owner, Member member)
 {
-    return [weak = std::weak_ptr<Owner>(owner), member](auto&&... arguments) {
+    return [weak = std::move(owner), member = std::move(member)](auto&&... arguments) {
         if (const auto self = weak.lock()) {
             std::invoke(member, *self, std::forward<decltype(arguments)>(arguments)...);
         }
     };
+}
+template <class Owner, class Member> auto weakly(const std::shared_ptr<Owner>& owner, Member member)
+{
+    return weakly(std::weak_ptr<Owner>(owner), std::move(member));
+}
+
+// A callback for another thread that runs `callback` with copies of its arguments on the main
+// queue; with `weakly`, the one way a worker's report reaches an owner that may be gone.
+template <class Callback> auto onMainQueue(std::shared_ptr<MainQueue> mainQueue, Callback callback)
+{
+    return [mainQueue = std::move(mainQueue), callback = std::move(callback)](
+               const auto&... arguments) { mainQueue->post([callback, arguments...] { callback(arguments...); }); };
 }
 
 // A count of an owner's requests of one kind: a result whose request is no longer the latest is

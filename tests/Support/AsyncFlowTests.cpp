@@ -42,6 +42,36 @@ TEST_F(AsyncFlowFixture, WeaklyCallsTheMemberWhileTheOwnerLivesAndNothingAfter)
     EXPECT_TRUE(gone.expired());
 }
 
+TEST_F(AsyncFlowFixture, WeaklyFromAWeakOwnerCallsALambdaWithTheOwnerAndTheArguments)
+{
+    int calls = 0;
+    auto callback = Support::weakly(
+        std::weak_ptr<FlowOwner>(owner), [&calls, suffix = std::string("!")](FlowOwner& self, const std::string& text) {
+            ++calls;
+            self.note(text + suffix);
+        });
+    callback(std::string("a"));
+    EXPECT_EQ(owner->seen, (std::vector<std::string> { "a!" }));
+    owner.reset();
+    callback(std::string("b"));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AsyncFlowFixture, OnMainQueueRunsTheCallbackWithItsArgumentsOnlyWhenTheQueueDrains)
+{
+    auto report = Support::onMainQueue(mainQueue, Support::weakly(owner, &FlowOwner::noteTwice));
+    std::string text = "late";
+    report(text, 2);
+    text = "changed after the report";
+    EXPECT_TRUE(owner->seen.empty());
+    EXPECT_EQ(mainQueue->drain(), 1u);
+    EXPECT_EQ(owner->seen, (std::vector<std::string> { "late", "late" }));
+
+    report(std::string("gone"), 1);
+    owner.reset();
+    EXPECT_EQ(mainQueue->drain(), 1u);
+}
+
 TEST_F(AsyncFlowFixture, RunKeepsTheOwnerUntilTheResultLandsOnTheMainQueue)
 {
     std::optional<int> got;

@@ -12,6 +12,7 @@
 #include "CorvelleApp/Onboarding/OnboardingProfileClient.h"
 #include "Platform/LibsecretSecretStore.h"
 #include "Store/SettingsStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
@@ -107,30 +108,17 @@ AccountKit::AccessTokenProvider noticingReadableSession(AccountKit::AccessTokenP
 
 AccountKit::AccessTokenProvider AccountsArea::accessTokenProvider()
 {
-    return noticingReadableSession(
-        AccountKit::accessTokenProvider(client_), sessionUnread_, dependencies_.mainQueue, [weak = weak_from_this()] {
-            if (const auto self = weak.lock()) {
-                self->rereadUnreadSession();
-            }
-        });
+    return noticingReadableSession(AccountKit::accessTokenProvider(client_), sessionUnread_, dependencies_.mainQueue,
+        Support::weakly(weak_from_this(), &AccountsArea::rereadUnreadSession));
 }
 
 AccountKit::AccessTokenProvider AccountsArea::refreshingAccessTokenProvider()
 {
-    auto provider = AccountKit::refreshingAccessTokenProvider(
-        client_, [weak = weak_from_this(), mainQueue = dependencies_.mainQueue] {
-            mainQueue->post([weak] {
-                if (const auto self = weak.lock()) {
-                    self->showSessionExpiredNudge();
-                }
-            });
-        });
-    return noticingReadableSession(
-        std::move(provider), sessionUnread_, dependencies_.mainQueue, [weak = weak_from_this()] {
-            if (const auto self = weak.lock()) {
-                self->rereadUnreadSession();
-            }
-        });
+    auto provider = AccountKit::refreshingAccessTokenProvider(client_,
+        Support::onMainQueue(
+            dependencies_.mainQueue, Support::weakly(weak_from_this(), &AccountsArea::showSessionExpiredNudge)));
+    return noticingReadableSession(std::move(provider), sessionUnread_, dependencies_.mainQueue,
+        Support::weakly(weak_from_this(), &AccountsArea::rereadUnreadSession));
 }
 
 namespace {
@@ -258,18 +246,12 @@ void AccountsArea::launch(const std::optional<AuthSession>& stored)
     model_ = AccountModel::create(stored ? std::optional(stored->email) : std::nullopt, modelActions(),
         dependencies_.executor, dependencies_.mainQueue);
     if (stored) {
-        dependencies_.mainQueue->post([model = std::weak_ptr<AccountModel>(model_)] {
-            if (const auto strong = model.lock()) {
-                strong->validateSession();
-            }
-        });
+        dependencies_.mainQueue->post(
+            Support::weakly(std::weak_ptr<AccountModel>(model_), &AccountModel::validateSession));
     }
     // The current phase arrives at once, during the launch; later ones as they change.
-    accountPhaseSink_ = model_->phasePublisher().subscribe([weak = weak_from_this()](const AccountModel::Phase& phase) {
-        if (const auto self = weak.lock()) {
-            self->applyAccountPhase(phase);
-        }
-    });
+    accountPhaseSink_
+        = model_->phasePublisher().subscribe(Support::weakly(weak_from_this(), &AccountsArea::applyAccountPhase));
 }
 
 void AccountsArea::finishLaunch()
@@ -405,62 +387,60 @@ void AccountsArea::invalidateAccountScope(const std::optional<std::string>& user
     ++scopeResets_;
     resettingFor_ = userID;
     const auto copy = previousAccountCopy(dependencies_.dataFolder, *owner);
-    dependencies_.executor->spawn([weak = weak_from_this(), mainQueue = dependencies_.mainQueue,
-                                      reset = dependencies_.resetLibrary, settings, copy, user = *userID,
-                                      then = std::move(then)](std::stop_token) mutable {
-        bool reset_ok = true;
-        if (reset) {
-            try {
-                reset(copy);
-                Support::Log::info("Corvelle account-scope path=copied folder=previous-accounts");
-            } catch (const std::exception& error) {
-                reset_ok = false;
-                Support::Log::error("Corvelle account-scope path=copy-failed — the library is kept: {}", error.what());
+    flow_.runWeakly(
+        weak_from_this(),
+        [reset = dependencies_.resetLibrary, settings, copy, user = *userID](std::stop_token) {
+            bool reset_ok = true;
+            if (reset) {
+                try {
+                    reset(copy);
+                    Support::Log::info("Corvelle account-scope path=copied folder=previous-accounts");
+                } catch (const std::exception& error) {
+                    reset_ok = false;
+                    Support::Log::error(
+                        "Corvelle account-scope path=copy-failed — the library is kept: {}", error.what());
+                }
             }
-        }
-        if (reset_ok) {
-            try {
-                settings->removeSetting(onboardingDoneKey);
-                settings->setSetting(user, ownerKey);
-            } catch (...) {
-                Support::Log::error("Corvelle account-scope path=owner-not-saved: {}", errorText());
-            }
-        }
-        mainQueue->post([weak, reset_ok, then = std::move(then)] {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            const bool wasHeld = std::exchange(self->libraryHeld_, !reset_ok);
             if (reset_ok) {
-                self->heldNoticePending_ = false;
+                try {
+                    settings->removeSetting(onboardingDoneKey);
+                    settings->setSetting(user, ownerKey);
+                } catch (...) {
+                    Support::Log::error("Corvelle account-scope path=owner-not-saved: {}", errorText());
+                }
+            }
+            return reset_ok;
+        },
+        [then = std::move(then)](AccountsArea& self, bool reset_ok) {
+            const bool wasHeld = std::exchange(self.libraryHeld_, !reset_ok);
+            if (reset_ok) {
+                self.heldNoticePending_ = false;
                 Support::Log::info("Corvelle account-scope path=invalidated");
-                if (self->syncHooks_.scopeReset) {
-                    self->syncHooks_.scopeReset();
+                if (self.syncHooks_.scopeReset) {
+                    self.syncHooks_.scopeReset();
                 }
             } else {
                 // Kept as it is, the library is still the previous account's: it stays out of the
                 // sync until a later sign-in or launch sets it aside.
                 Support::Log::error("Corvelle account-scope path=held — no sync until the library is set aside");
                 // Told once per sign-in: the launch's attempt and its first phase's are one.
-                self->heldNoticePending_ = self->heldNoticePending_ || !wasHeld;
+                self.heldNoticePending_ = self.heldNoticePending_ || !wasHeld;
             }
-            if (--self->scopeResets_ == 0) {
-                self->resettingFor_.reset();
+            if (--self.scopeResets_ == 0) {
+                self.resettingFor_.reset();
             }
             if (then) {
                 then();
             }
-            for (auto& waiting : std::exchange(self->afterReset_, {})) {
+            for (auto& waiting : std::exchange(self.afterReset_, {})) {
                 waiting();
             }
-            if (self->scopeResets_ == 0 && std::exchange(self->armAfterReset_, false) && self->model_
-                && self->model_->isSignedIn()) {
-                self->armSignedInSurfaces();
+            if (self.scopeResets_ == 0 && std::exchange(self.armAfterReset_, false) && self.model_
+                && self.model_->isSignedIn()) {
+                self.armSignedInSurfaces();
             }
-            self->showHeldNoticeWhenSeen();
+            self.showHeldNoticeWhenSeen();
         });
-    });
 }
 
 void AccountsArea::showSessionExpiredNudge()

@@ -14,6 +14,7 @@
 #include "Store/ChatStoring.h"
 #include "Store/ModeStore.h"
 #include "Store/RecordingStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
 #include "Support/Uuid.h"
@@ -77,20 +78,13 @@ void AssistantArea::build()
     std::weak_ptr<AssistantArea> weak = weak_from_this();
     if (dependencies_.overlays) {
         const auto& overlay = dependencies_.overlays->assistant();
-        overlay->setOpenInHub([weak](std::optional<std::string> id) {
-            if (const auto self = weak.lock()) {
-                self->openConversationInHub(id);
-            }
-        });
+        overlay->setOpenInHub(Support::weakly(weak, &AssistantArea::openConversationInHub));
     }
-    chord_ = std::make_unique<ZibboChordHolder>(dependencies_.globalKeys, [weak, mainQueue = dependencies_.mainQueue] {
-        // Out of the key event's own handling, on a later turn.
-        mainQueue->post([weak] {
-            if (const auto self = weak.lock()) {
-                self->talkToZibbo(CallRoad::SurfaceRequest::assistantHotkey);
-            }
-        });
-    });
+    // Out of the key event's own handling, on a later turn.
+    chord_ = std::make_unique<ZibboChordHolder>(dependencies_.globalKeys,
+        Support::onMainQueue(dependencies_.mainQueue, Support::weakly(weak, [](AssistantArea& area) {
+            area.talkToZibbo(CallRoad::SurfaceRequest::assistantHotkey);
+        })));
 }
 
 const std::shared_ptr<CorvelleUI::ZibboChatModel>& AssistantArea::hubModel()
@@ -237,7 +231,9 @@ bool AssistantArea::saveAssistantNote(const std::string& title, const std::strin
     try {
         dependencies_.recordings->saveRecording(note);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // The card keeps the draft and says it was not saved.
+        Support::Log::error("Corvelle assistant: note not stored reason={}", error.what());
         return false;
     }
 }
@@ -249,6 +245,7 @@ bool AssistantArea::registerHotkey()
         try {
             return flags && flags->isFlagSet(flag);
         } catch (const std::exception&) {
+            // A flag that cannot be read counts as not set.
             return false;
         }
     });

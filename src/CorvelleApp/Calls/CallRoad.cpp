@@ -27,6 +27,7 @@ namespace CorvelleApp {
 
 using AppCore::Recording;
 using CallPipeline::CallProcessor;
+using Support::weakly;
 using Progress = CallProcessor::Progress;
 
 namespace {
@@ -74,14 +75,6 @@ CallRoad::CallRoad(Dependencies dependencies)
     if (!dependencies_.executor || !dependencies_.mainQueue)
         throw std::invalid_argument("CallRoad needs an executor and a main queue");
     storeFlow_.emplace(dependencies_.executor, dependencies_.mainQueue);
-}
-
-template <class Member> std::function<void()> CallRoad::weakly(Member member)
-{
-    return [weak = weak_from_this(), member] {
-        if (const auto self = weak.lock())
-            member(*self);
-    };
 }
 
 bool CallRoad::isRecording() const
@@ -159,15 +152,11 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
         const auto levelSink = [weak, installedAt, mainQueue = dependencies_.live.mainQueue](
                                    CallPipeline::LiveCallSession::Sink sink,
                                    void (CallRoad::*handler)(double, double)) {
-            return [weak, installedAt, mainQueue, sink, handler](const CaptureKit::Bytes& pcm16) {
+            return [installedAt, mainQueue, sink, handle = weakly(weak, handler)](const CaptureKit::Bytes& pcm16) {
                 const double level = CallCapture::SystemAudioWatchdog::chunkEnergy(pcm16);
                 const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - installedAt).count();
-                if (mainQueue) {
-                    mainQueue->post([weak, handler, level, t] {
-                        if (const auto self = weak.lock())
-                            ((*self).*handler)(level, t);
-                    });
-                }
+                if (mainQueue)
+                    mainQueue->post([handle, level, t] { handle(level, t); });
                 sink(pcm16);
             };
         };
@@ -229,10 +218,8 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
         if (notepad.flushSave)
             notepad.flushSave();
         if (notepad.bindSave)
-            notepad.bindSave([weak = weak_from_this(), callID](const std::string& text) {
-                if (const auto self = weak.lock())
-                    self->saveCallNotes(text, callID);
-            });
+            notepad.bindSave(weakly(weak_from_this(),
+                [callID](CallRoad& road, const std::string& text) { road.saveCallNotes(text, callID); }));
         if (notepad.setText)
             notepad.setText("");
         if (!flagSet(autoOpenDisabledFlag))
@@ -251,7 +238,7 @@ void CallRoad::startCall(const std::optional<CallCapture::KnownCallApp>& app)
         stopClock_();
     stopClock_ = nullptr;
     if (dependencies_.everySecond)
-        stopClock_ = dependencies_.everySecond(weakly([](CallRoad& road) { road.callTimerTick(); }));
+        stopClock_ = dependencies_.everySecond(weakly(weak_from_this(), [](CallRoad& road) { road.callTimerTick(); }));
 }
 
 void CallRoad::reportStartFailure(std::exception_ptr failure)
@@ -379,18 +366,15 @@ void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session,
     if (live.refreshLenses)
         live.refreshLenses();
     overlay.lenses = live.lenses;
-    overlay.onNotesSave = [weak, callID](const QString& text) {
-        if (const auto self = weak.lock())
-            self->saveCallNotes(text.toStdString(), callID);
-    };
-    overlay.onStopRequested = weakly([](CallRoad& road) { road.stopCall(); });
-    overlay.onPauseToggled = weakly([](CallRoad& road) { road.togglePause(); });
-    overlay.onLensPicked = [weak, callID](std::optional<QString> id) {
-        if (const auto self = weak.lock())
-            self->saveCallLens(id ? id->toStdString() : std::string(), callID);
-    };
+    overlay.onNotesSave = weakly(
+        weak, [callID](CallRoad& road, const QString& text) { road.saveCallNotes(text.toStdString(), callID); });
+    overlay.onStopRequested = weakly(weak_from_this(), [](CallRoad& road) { road.stopCall(); });
+    overlay.onPauseToggled = weakly(weak_from_this(), [](CallRoad& road) { road.togglePause(); });
+    overlay.onLensPicked = weakly(weak, [callID](CallRoad& road, std::optional<QString> id) {
+        road.saveCallLens(id ? id->toStdString() : std::string(), callID);
+    });
     // The moment, then a fresh note.
-    overlay.onNoteNow = weakly([](CallRoad& road) {
+    overlay.onNoteNow = weakly(weak_from_this(), [](CallRoad& road) {
         road.markCallMoment();
         if (road.liveEngine_)
             road.liveEngine_->runNow();
@@ -401,16 +385,19 @@ void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session,
             done(std::nullopt);
             return;
         }
-        executor->spawn([enhance, mainQueue, done, notes = text.toStdString()](std::stop_token stop) {
-            std::optional<std::string> result;
-            try {
-                result = enhance(notes, stop);
-            } catch (const std::exception& error) {
-                Support::Log::error("Corvelle live notes enhance failed: {}", describe(error));
-            }
-            mainQueue->post(
-                [done, result] { done(result ? std::optional(QString::fromStdString(*result)) : std::nullopt); });
-        });
+        Support::AsyncFlow(executor, mainQueue)
+            .run(
+                [enhance, notes = text.toStdString()](std::stop_token stop) -> std::optional<std::string> {
+                    try {
+                        return enhance(notes, stop);
+                    } catch (const std::exception& error) {
+                        Support::Log::error("Corvelle live notes enhance failed: {}", describe(error));
+                        return std::nullopt;
+                    }
+                },
+                [done](std::optional<std::string> result) {
+                    done(result ? std::optional(QString::fromStdString(*result)) : std::nullopt);
+                });
     };
     liveAsk_ = live.askViewModel ? live.askViewModel() : nullptr;
     overlay.show(liveLines_, "", liveNote_, liveAsk_);
@@ -455,35 +442,34 @@ void CallRoad::stopLive(const CallCapture::CallTracks& tracks, const std::string
     liveLines_.reset();
     liveNote_.reset();
     liveAsk_.reset();
-    const std::weak_ptr<CallRoad> weak = weak_from_this();
-    live.executor->spawn([weak, session, tracks, callID, appTarget, noteText, recordedAtWallMs,
-                             mainQueue = live.mainQueue](std::stop_token) {
-        const double voiced = CallPipeline::CallProcessor::voicedSeconds(tracks);
-        session->finish([weak, session, tracks, callID, appTarget, noteText, voiced, recordedAtWallMs] {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            auto& transcript = *session->transcript();
-            transcript.foldInterimIntoLastLine();
-            std::optional<std::string> liveText;
-            if (CallPipeline::CallProcessor::canUseLiveTranscript(
-                    tracks.duration, voiced, transcript.lastFinalMs(), transcript.finalWordCount()))
-                liveText = transcript.formattedText();
-            Support::Log::info("Corvelle live call: transcript {}", liveText ? "kept" : "left for the tracks");
-            // The channel's hand-off runs beside the processing: nothing of it waits for the other.
-            if (recordedAtWallMs && self->dependencies_.surfaces.liveCallFinished)
-                self->dependencies_.surfaces.liveCallFinished(transcript, *recordedAtWallMs, tracks.duration);
-            self->startAfterCallProcessing(tracks, noteText, callID, appTarget, liveText);
-        });
-    });
+    // The transcribers finish off the UI thread; the fold reads the transcript behind their last reports.
+    Support::AsyncFlow(live.executor, live.mainQueue)
+        .runWeakly(
+            weak_from_this(),
+            [session, tracks](std::stop_token) {
+                const double voiced = CallPipeline::CallProcessor::voicedSeconds(tracks);
+                session->finish();
+                return voiced;
+            },
+            [session, tracks, callID, appTarget, noteText, recordedAtWallMs](CallRoad& road, double voiced) {
+                auto& transcript = *session->transcript();
+                transcript.foldInterimIntoLastLine();
+                std::optional<std::string> liveText;
+                if (CallPipeline::CallProcessor::canUseLiveTranscript(
+                        tracks.duration, voiced, transcript.lastFinalMs(), transcript.finalWordCount()))
+                    liveText = transcript.formattedText();
+                Support::Log::info("Corvelle live call: transcript {}", liveText ? "kept" : "left for the tracks");
+                // The channel's hand-off runs beside the processing: nothing of it waits for the other.
+                if (recordedAtWallMs && road.dependencies_.surfaces.liveCallFinished)
+                    road.dependencies_.surfaces.liveCallFinished(transcript, *recordedAtWallMs, tracks.duration);
+                road.startAfterCallProcessing(tracks, noteText, callID, appTarget, liveText);
+            });
 }
 
 std::function<void(const Progress&)> CallRoad::progressFor(const std::string& callID)
 {
-    return [weak = weak_from_this(), callID](const Progress& progress) {
-        if (const auto self = weak.lock())
-            self->handleCallProgress(progress, callID);
-    };
+    return weakly(weak_from_this(),
+        [callID](CallRoad& road, const Progress& progress) { road.handleCallProgress(progress, callID); });
 }
 
 void CallRoad::callTimerTick()
@@ -557,11 +543,12 @@ void CallRoad::handleGhostDoubleClick()
     const auto radarApp = dependencies_.radarCallApp ? dependencies_.radarCallApp() : std::nullopt;
     dependencies_.surfaces.recordAction(isRecording(), radarApp ? std::optional(radarApp->displayName) : std::nullopt,
         // The start goes to the application the radar sees when the user confirms.
-        weakly([](CallRoad& road) {
-            road.toggleCallRecording(
-                road.dependencies_.radarCallApp ? road.dependencies_.radarCallApp() : std::nullopt);
-        }),
-        weakly([](CallRoad& road) {
+        weakly(weak_from_this(),
+            [](CallRoad& road) {
+                road.toggleCallRecording(
+                    road.dependencies_.radarCallApp ? road.dependencies_.radarCallApp() : std::nullopt);
+            }),
+        weakly(weak_from_this(), [](CallRoad& road) {
             if (road.isRecording())
                 road.toggleCallRecording(std::nullopt);
         }));
@@ -570,7 +557,7 @@ void CallRoad::handleGhostDoubleClick()
 void CallRoad::showStopConfirmation()
 {
     if (dependencies_.surfaces.showStopConfirmation)
-        dependencies_.surfaces.showStopConfirmation(weakly([](CallRoad& road) {
+        dependencies_.surfaces.showStopConfirmation(weakly(weak_from_this(), [](CallRoad& road) {
             if (road.isRecording())
                 road.toggleCallRecording(std::nullopt);
         }));
@@ -700,10 +687,8 @@ void CallRoad::handleCallPrompt(const CallCapture::KnownCallApp& app)
 {
     if (!dependencies_.surfaces.callNoticed)
         return;
-    dependencies_.surfaces.callNoticed(app, [weak = weak_from_this(), app] {
-        if (const auto self = weak.lock())
-            self->toggleCallRecording(app);
-    });
+    dependencies_.surfaces.callNoticed(
+        app, weakly(weak_from_this(), [app](CallRoad& road) { road.toggleCallRecording(app); }));
 }
 
 void CallRoad::handleCallEnded()
@@ -916,10 +901,9 @@ void CallRoad::reanalyzeCall(const std::string& callID, const std::optional<std:
             road.dependencies_.calls->reload();
             road.dependencies_.calls->setProcessing("Reanalyzing\u2026");
             road.dependencies_.processor->reanalyze(
-                *result.row, [weak = road.weak_from_this(), callID](const Progress& progress) {
-                    if (const auto self = weak.lock())
-                        self->handleReanalyzeProgress(progress, callID);
-                });
+                *result.row, weakly(road.weak_from_this(), [callID](CallRoad& self, const Progress& progress) {
+                    self.handleReanalyzeProgress(progress, callID);
+                }));
         });
 }
 

@@ -256,7 +256,6 @@ private:
     bool editRow(const std::string& callID, const char* member, const std::function<void(AppCore::Recording&)>& edit,
         const std::function<void(const std::exception&)>& saveFailed);
     std::function<void(const CallPipeline::CallProcessor::Progress&)> progressFor(const std::string& callID);
-    template <class Member> std::function<void()> weakly(Member member);
 
     Dependencies dependencies_;
     std::optional<std::string> currentCallID_;

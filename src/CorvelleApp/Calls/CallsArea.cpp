@@ -26,6 +26,7 @@
 #include "Store/CallLensStore.h"
 #include "Store/ModeStore.h"
 #include "Store/SettingsStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Clock.h"
 #include "Support/Log.h"
 #include "Support/Text.h"
@@ -53,26 +54,14 @@ CallRoad::Notepad CallsArea::notepadOver(const std::shared_ptr<CorvelleUI::CallN
         return {};
     const std::weak_ptr<CorvelleUI::CallNotepadPanel> weak = panel;
     return {
-        .flushSave =
-            [weak] {
-                if (const auto strong = weak.lock())
-                    strong->flushSave();
-            },
+        .flushSave = Support::weakly(weak, &CorvelleUI::CallNotepadPanel::flushSave),
         .bindSave =
             [weak](std::function<void(const std::string&)> onSave) {
                 if (const auto strong = weak.lock())
                     strong->onSave = std::move(onSave);
             },
-        .setText =
-            [weak](const std::string& text) {
-                if (const auto strong = weak.lock())
-                    strong->setText(text);
-            },
-        .close =
-            [weak] {
-                if (const auto strong = weak.lock())
-                    strong->close();
-            },
+        .setText = Support::weakly(weak, &CorvelleUI::CallNotepadPanel::setText),
+        .close = Support::weakly(weak, &CorvelleUI::CallNotepadPanel::close),
         .showAtGhost =
             [weak, ghostFrame = std::move(ghostFrame)] {
                 if (const auto strong = weak.lock())
@@ -83,10 +72,7 @@ CallRoad::Notepad CallsArea::notepadOver(const std::shared_ptr<CorvelleUI::CallN
 
 void CallsArea::followNotepadClose(CorvelleUI::CallNotepadPanel& panel, const std::shared_ptr<CallRoad>& road)
 {
-    panel.onCloseDuringRecording = [weak = std::weak_ptr<CallRoad>(road)] {
-        if (const auto strong = weak.lock())
-            strong->disableCallNotesAutoOpen();
-    };
+    panel.onCloseDuringRecording = Support::weakly(std::weak_ptr<CallRoad>(road), &CallRoad::disableCallNotesAutoOpen);
 }
 
 CallsArea::CallsArea(Dependencies dependencies)
@@ -104,6 +90,7 @@ CallsArea::CallsArea(Dependencies dependencies)
         try {
             return settings->setting("mic.preferred.uid");
         } catch (const std::exception&) {
+            // An unreadable choice falls back to the default microphone.
             return std::nullopt;
         }
     });
@@ -233,15 +220,9 @@ CallsArea::CallsArea(Dependencies dependencies)
                         strong->setCallActive(on);
                 },
             .setBarSeconds =
-                [character](int seconds) {
-                    if (const auto strong = character.lock())
-                        strong->setRecordingSeconds(seconds);
-                },
+                Support::weakly(character, &CharacterKit::CharacterController::setRecordingSeconds),
             .setBarPaused =
-                [character](bool paused) {
-                    if (const auto strong = character.lock())
-                        strong->setRecordingPaused(paused);
-                },
+                Support::weakly(character, &CharacterKit::CharacterController::setRecordingPaused),
             .needsYou = {},
             .fire =
                 [hub](const std::string& take) {
@@ -374,21 +355,12 @@ CallsArea::CallsArea(Dependencies dependencies)
             return strong ? strong->radarLiveState() : CallCapture::CallRadar::LiveState {};
         },
         [] { return Support::Date::now(); }, 3.0, dependencies.mainQueue, dependencies.executor);
-    radar_->onPrompt = [weakRoad](const CallCapture::KnownCallApp& app) {
-        if (const auto strong = weakRoad.lock())
-            strong->handleCallPrompt(app);
-    };
+    radar_->onPrompt = Support::weakly(weakRoad, &CallRoad::handleCallPrompt);
     // The ghost's record gestures: a double click asks to start or stop, the bar's stop button
     // asks to stop, a tap on the head marks the moment.
     if (dependencies.character) {
-        dependencies.character->onDoubleClick = [weakRoad] {
-            if (const auto strong = weakRoad.lock())
-                strong->handleGhostDoubleClick();
-        };
-        dependencies.character->onStopTapped = [weakRoad] {
-            if (const auto strong = weakRoad.lock())
-                strong->showStopConfirmation();
-        };
+        dependencies.character->onDoubleClick = Support::weakly(weakRoad, &CallRoad::handleGhostDoubleClick);
+        dependencies.character->onStopTapped = Support::weakly(weakRoad, &CallRoad::showStopConfirmation);
         dependencies.character->onNotesTapped = [weakRoad] {
             if (const auto strong = weakRoad.lock())
                 strong->openCallSurface(CallRoad::SurfaceRequest::notesTap);
@@ -402,10 +374,7 @@ CallsArea::CallsArea(Dependencies dependencies)
             return strong && strong->markCallMoment();
         };
     }
-    radar_->onCallEnded = [weakRoad] {
-        if (const auto strong = weakRoad.lock())
-            strong->handleCallEnded();
-    };
+    radar_->onCallEnded = Support::weakly(weakRoad, &CallRoad::handleCallEnded);
 }
 
 CallsArea::~CallsArea()

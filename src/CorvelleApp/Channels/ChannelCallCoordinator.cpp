@@ -9,6 +9,7 @@
 #include "ChannelsKit/ChannelPatches.h"
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/MeetingMatchRule.h"
+#include "Support/Log.h"
 
 namespace CorvelleApp {
 
@@ -25,6 +26,7 @@ std::vector<Anchoring::Candidate> coordinatorChannelCandidates(ChannelsKit::Chan
     try {
         meetings = service.listMeetings(channel.id, from, to, stop);
     } catch (const std::exception&) {
+        // Unreachable, the channel offers no meeting this time; nothing is written.
         return {};
     }
     if (meetings.empty())
@@ -33,6 +35,7 @@ std::vector<Anchoring::Candidate> coordinatorChannelCandidates(ChannelsKit::Chan
     try {
         types = service.listMeetingTypes(channel.id, stop);
     } catch (const std::exception&) {
+        // Without the meeting types the meetings still anchor, untyped.
         types.clear();
     }
     std::vector<Anchoring::Candidate> candidates;
@@ -109,6 +112,7 @@ void ChannelCallCoordinator::callStarted()
             try {
                 result.userID = service->currentIdentity(stop).userID;
             } catch (const std::exception&) {
+                // Signed out of the channels: the call is recorded with no channel's meeting.
                 return result;
             }
             const auto decision = Anchoring::decide(result.candidates, *result.userID, now);
@@ -124,7 +128,9 @@ void ChannelCallCoordinator::callStarted()
             try {
                 result.session = service->upsertSessionForMeeting(body.channelID, body.meetingID, body.meetingTypeID,
                     body.title, body.visibility, body.participants, stop);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                // Unanchored, the call is still recorded and the ribbon offers the candidates.
+                Support::Log::error("Corvelle channel calls: the meeting's session not made: {}", error.what());
                 result.session.reset();
             }
             return result;
@@ -162,7 +168,9 @@ void ChannelCallCoordinator::anchorToMeeting(
             try {
                 return service->upsertSessionForMeeting(body.channelID, body.meetingID, body.meetingTypeID, body.title,
                     body.visibility, body.participants, stop);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                // A failed move keeps the call where it was.
+                Support::Log::error("Corvelle channel calls: the call was not moved: {}", error.what());
                 return std::nullopt;
             }
         },
@@ -233,7 +241,8 @@ void ChannelCallCoordinator::undoShare(const std::string& sessionID)
             try {
                 service->deleteContribution(sessionID, stop);
                 return true;
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                Support::Log::error("Corvelle channel calls: the share was not undone: {}", error.what());
                 return false;
             }
         },
@@ -250,6 +259,7 @@ std::vector<Anchoring::Candidate> ChannelCallCoordinator::loadCandidates(
     try {
         channels = service.listChannels(stop);
     } catch (const std::exception&) {
+        // Unreachable, no channel is offered this time; nothing is written.
         return {};
     }
     const std::string from = coordinatorIso8601(nowMs - Anchoring::windowAfterMs);
@@ -393,7 +403,9 @@ void ChannelCallCoordinator::upload(const FinalizeSnapshot& snapshot, CallSide s
             contribution.timingApprox = measured.timingApprox;
             try {
                 service->contribute(contribution, stop);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                // The share is offered again below, with the same side.
+                Support::Log::error("Corvelle channel calls: the call was not shared: {}", error.what());
                 return false;
             }
             linkMeeting(*service, snapshot, side.recordedAt, stop);
@@ -452,6 +464,7 @@ void ChannelCallCoordinator::linkMeeting(ChannelsKit::ChannelsService& service, 
         meetings = service.listMeetings(
             snapshot.channelID, coordinatorIso8601(t - 1200000 - 60000), coordinatorIso8601(t + 1200000 + 60000), stop);
     } catch (const std::exception&) {
+        // Unreachable, the contribution stays unlinked; it was saved above.
         return;
     }
     std::vector<ChannelsKit::MeetingMatchRule::Candidate> candidates;
@@ -478,6 +491,7 @@ std::optional<std::optional<std::string>> ChannelCallCoordinator::meetingRecordi
         meetings = service.listMeetings(
             channelID, coordinatorIso8601(t - 5400000 - 60000), coordinatorIso8601(t + 600000 + 60000), stop);
     } catch (const std::exception&) {
+        // Unreachable, no meeting is matched; nothing is written.
         return std::nullopt;
     }
     for (const auto& meeting : meetings) {

@@ -24,10 +24,7 @@ std::shared_ptr<ChannelCallsArea> ChannelCallsArea::create(Dependencies dependen
               if (const auto self = weak.lock())
                   self->subscribePresence(sessionID, presenceKey);
           };
-    area->coordinator_->onUnsubscribePresence = [weak] {
-        if (const auto self = weak.lock())
-            self->unsubscribePresence();
-    };
+    area->coordinator_->onUnsubscribePresence = Support::weakly(weak, &ChannelCallsArea::unsubscribePresence);
     area->coordinator_->onRibbon = [weak](const std::optional<CorvelleUI::CallRibbonState>& ribbon) {
         const auto self = weak.lock();
         if (!self)
@@ -191,14 +188,8 @@ void ChannelCallsArea::openRecordForChannel()
     auto model = std::make_shared<CorvelleUI::RecordForChannelViewModel>(std::move(inputs));
     const bool dark = dependencies_.palette ? dependencies_.palette().isDark : false;
     const std::weak_ptr<CorvelleUI::RecordForChannelViewModel> weakModel = model;
-    model->onStart = [weak](const CorvelleUI::RecordForChannelChoice& choice) {
-        if (const auto self = weak.lock())
-            self->startForChannel(choice);
-    };
-    model->onCancel = [weak] {
-        if (const auto self = weak.lock())
-            self->dismissRecordForChannel();
-    };
+    model->onStart = Support::weakly(weak, &ChannelCallsArea::startForChannel);
+    model->onCancel = Support::weakly(weak, &ChannelCallsArea::dismissRecordForChannel);
     model->onOpenMenu = [weakModel, dark](CorvelleUI::RecordForChannelMenu menu, QPointF position) {
         if (const auto strong = weakModel.lock())
             ChannelCallMenus::popup(*strong, menu, dark, position);
@@ -266,7 +257,8 @@ void ChannelCallsArea::makeExplicitSession(
             if (fetchTypeID) {
                 try {
                     made.fetchedTypes = service->listMeetingTypes(choice.channelID, stop);
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
+                    Support::Log::info("Corvelle record for channel: meeting types unreadable: {}", error.what());
                     made.fetchedTypes.emplace();
                 }
                 const auto found = std::find_if(made.fetchedTypes->begin(), made.fetchedTypes->end(),

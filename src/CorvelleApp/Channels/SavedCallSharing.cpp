@@ -98,6 +98,7 @@ bool shareToChannel(ChannelsKit::ChannelsService& service, Store::RecordingStore
     try {
         types = service.listMeetingTypes(channelID, stop);
     } catch (const std::exception&) {
+        // Without the meeting types the call is shared without one.
         types.clear();
     }
     std::optional<ChannelsKit::MeetingType> type;

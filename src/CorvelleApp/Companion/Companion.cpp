@@ -98,11 +98,7 @@ void Companion::startProgression(Progression progression)
     std::weak_ptr<Companion> weak = weak_from_this();
 
     ceremonyDirector_ = std::make_shared<CharacterKit::CeremonyDirector>(stores.ceremonies, stores.events, now_);
-    ceremonyDirector_->onPendingChanged = [weak](bool pending) {
-        if (const auto self = weak.lock()) {
-            self->pendingChanged(pending);
-        }
-    };
+    ceremonyDirector_->onPendingChanged = Support::weakly(weak, &Companion::pendingChanged);
     character_->pendingGlow = ceremonyDirector_->hasPending();
 
     skinUnlockEngine_ = std::make_shared<CharacterKit::SkinUnlockEngine>(
@@ -273,6 +269,7 @@ bool Companion::previewMovesArmed() const
     try {
         return progression_->flags->isFlagSet("debug.preview.moves");
     } catch (const std::exception&) {
+        // A debug flag that cannot be read counts as not set.
         return false;
     }
 }

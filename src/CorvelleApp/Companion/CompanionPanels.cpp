@@ -8,6 +8,7 @@
 #include "CorvelleUI/GhostName.h"
 #include "CorvelleUI/Panels/DictationRecoveryPanel.h"
 #include "CorvelleUI/Panels/NoticePanels.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Log.h"
 #include "Support/MainThreadTimers.h"
 #include "Support/Screens.h"
@@ -116,11 +117,8 @@ void CompanionPanels::takeEnded()
     if (warmUpStarted_ || !timers_) {
         return;
     }
-    warmUpTimer_ = timers_->schedule(warmUpQuietSeconds, [weak = weak_from_this()] {
-        if (const auto self = weak.lock()) {
-            self->warmUpOnce();
-        }
-    });
+    warmUpTimer_
+        = timers_->schedule(warmUpQuietSeconds, Support::weakly(weak_from_this(), &CompanionPanels::warmUpOnce));
 }
 
 CorvelleUI::BalloonPanel::Services CompanionPanels::balloonServices()
@@ -219,11 +217,7 @@ void CompanionPanels::showNextHeldNotice()
     if (!heldNotices_.empty() && timers_) {
         // The next one once this one had its time in the chip.
         heldNoticeTimer_ = timers_->schedule(CorvelleUI::AudioGuardianPanel::autoDismissSeconds,
-            [weak = std::weak_ptr<CompanionPanels>(shared_from_this())] {
-                if (const auto self = weak.lock()) {
-                    self->showNextHeldNotice();
-                }
-            });
+            Support::weakly(std::weak_ptr<CompanionPanels>(shared_from_this()), &CompanionPanels::showNextHeldNotice));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Platform/DesktopHandlerLauncher.h"
 #include "Store/ModeStore.h"
 #include "Store/SettingsStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/CurlHttpTransport.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
@@ -65,6 +66,7 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
             try {
                 return flags && flags->isFlagSet(key);
             } catch (const std::exception&) {
+                // A flag that cannot be read counts as not set.
                 return false;
             }
         },
@@ -100,6 +102,7 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
             try {
                 return settings ? settings->setting(key) : std::nullopt;
             } catch (const std::exception&) {
+                // An unreadable setting counts as unset: the check runs as on a first launch.
                 return std::nullopt;
             }
         },
@@ -120,15 +123,12 @@ DesktopServicesArea::DesktopServicesArea(Dependencies dependencies)
                         nullptr);
                 });
             },
-        .onAvailable =
-            [mainQueue, model = std::weak_ptr(updateAvailable_)](const std::optional<AvailableUpdate>& update) {
-                mainQueue->post([model, update] {
-                    if (const auto strong = model.lock()) {
-                        strong->publish(update ? std::optional(update->version) : std::nullopt,
-                            update ? std::optional(update->url) : std::nullopt);
-                    }
-                });
-            },
+        .onAvailable = Support::onMainQueue(mainQueue,
+            Support::weakly(std::weak_ptr(updateAvailable_),
+                [](CorvelleUI::UpdateAvailableModel& model, const std::optional<AvailableUpdate>& update) {
+                    model.publish(update ? std::optional(update->version) : std::nullopt,
+                        update ? std::optional(update->url) : std::nullopt);
+                })),
         .sleeper = dependencies_.sleeper,
         .log = log,
         .executor = executor,

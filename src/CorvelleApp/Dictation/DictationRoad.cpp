@@ -157,16 +157,14 @@ void DictationRoad::build(Dependencies dependencies)
         try {
             return settings->setting("mic.preferred.uid");
         } catch (const std::exception&) {
+            // An unreadable choice falls back to the default microphone.
             return std::nullopt;
         }
     });
-    dictationMic_->setOnFallback([weak, mainQueue = mainQueue_](const std::string& message) {
-        mainQueue->post([weak, message] {
-            if (const auto self = weak.lock()) {
-                self->notify(message, "mic.slash");
-            }
-        });
-    });
+    dictationMic_->setOnFallback(
+        Support::onMainQueue(mainQueue_, Support::weakly(weak, [](DictationRoad& road, const std::string& message) {
+            road.notify(message, "mic.slash");
+        })));
     dictationMic_->setOnDeviceLost(
         [] { Support::Log::info("Corvelle mic-notice path=device-lost surface=dictation"); });
 
@@ -240,11 +238,7 @@ void DictationRoad::build(Dependencies dependencies)
             }
         }
     };
-    deps.onPasteRecovery = [weak](const std::string& text) {
-        if (const auto self = weak.lock()) {
-            self->offerForRecovery(text);
-        }
-    };
+    deps.onPasteRecovery = Support::weakly(weak, &DictationRoad::offerForRecovery);
     deps.onInserted = [weak](const std::string& text) {
         // The watcher reads the field through accessibility: never our own window's.
         const auto self = weak.lock();
@@ -411,23 +405,10 @@ void DictationRoad::buildCorrectionLearning(std::shared_ptr<Store::DictionarySto
 
 void DictationRoad::buildTalkKey(DictationCore::HoldKey chosen)
 {
-    std::weak_ptr<DictationRoad> weak = weak_from_this();
     talkKey_ = DictationCore::HoldKeyMonitor::create(
         DictationCore::effectiveHoldKey(chosen, globalKeys_->reportsFunctionKey()), globalKeys_, clock_,
-        [weak, mainQueue = mainQueue_] {
-            mainQueue->post([weak] {
-                if (const auto self = weak.lock()) {
-                    self->startDictation();
-                }
-            });
-        },
-        [weak, mainQueue = mainQueue_] {
-            mainQueue->post([weak] {
-                if (const auto self = weak.lock()) {
-                    self->releaseDictation();
-                }
-            });
-        });
+        Support::onMainQueue(mainQueue_, Support::weakly(weak_from_this(), &DictationRoad::startDictation)),
+        Support::onMainQueue(mainQueue_, Support::weakly(weak_from_this(), &DictationRoad::releaseDictation)));
 }
 
 void DictationRoad::scheduleAccessibilityRecheck()

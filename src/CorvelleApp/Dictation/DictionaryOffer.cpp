@@ -66,6 +66,7 @@ std::vector<DictionaryEntry> DictionaryOffer::readEntries(const std::vector<Dict
     try {
         return dependencies_.dictionary->dictionaryEntries();
     } catch (const std::exception&) {
+        // The entries the caller already holds stand in; the store is read again at the next offer.
         return fallback;
     }
 }

@@ -6,6 +6,7 @@
 #include "CorvelleUI/Settings/ShareVisibility.h"
 #include "DictationCore/FrontmostAppProviding.h"
 #include "Platform/QtQuickMenu.h"
+#include "Support/AsyncFlow.h"
 
 namespace CorvelleApp {
 
@@ -57,12 +58,7 @@ GhostMenuArea::GhostMenuArea(Dependencies dependencies)
                 const auto model = share.lock();
                 return model && model->isVisibleInShares();
             },
-        .onToggleShareVisibility =
-            [share] {
-                if (const auto model = share.lock()) {
-                    model->toggle();
-                }
-            },
+        .onToggleShareVisibility = Support::weakly(share, &CorvelleUI::ShareVisibilityModel::toggle),
         .lastDictation = std::move(dependencies.lastDictation),
         .recoveryPasteboard = std::move(dependencies.recoveryPasteboard),
         .onLastDictationCopied =

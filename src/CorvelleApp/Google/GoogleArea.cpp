@@ -69,11 +69,8 @@ void GoogleArea::launch(std::function<void()> ready)
                 const auto area = weak.lock();
                 return area ? area->connectGoogle(stop) : CorvelleUI::GoogleConnectOutcome::failed();
             },
-            [weak](std::stop_token stop) {
-                if (const auto area = weak.lock())
-                    area->disconnectGoogle(stop);
-            },
-            self.dependencies_.executor, self.dependencies_.mainQueue);
+            Support::weakly(weak, &GoogleArea::disconnectGoogle), self.dependencies_.executor,
+            self.dependencies_.mainQueue);
         if (ready)
             ready();
     };
@@ -182,7 +179,8 @@ EmailRecapSendOutcome GoogleArea::sendGmail(const std::vector<std::string>& reci
     } catch (const GoogleKit::GoogleAuthError& error) {
         return error.kind() == GoogleKit::GoogleAuthError::Kind::disconnected ? EmailRecapSendOutcome::disconnected
                                                                               : EmailRecapSendOutcome::failed;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle google: the recap e-mail was not sent: {}", error.what());
         return EmailRecapSendOutcome::failed;
     }
 }

@@ -11,6 +11,7 @@
 #include "CorvelleUI/Calls/CallsPageSection.h"
 #include "CorvelleUI/Hub/HubPalette.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
+#include "Support/AsyncFlow.h"
 #include "Support/SerialQueue.h"
 
 namespace CorvelleApp {
@@ -195,12 +196,8 @@ void HubArea::registerLibraryPage()
         CorvelleUI::HubPages::Page {
             .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Library/LibraryPage.qml")),
             .makeModel = {},
-            .onScreen =
-                [weak = std::weak_ptr<CorvelleUI::LibraryViewModel>(library)] {
-                    if (const auto strong = weak.lock()) {
-                        strong->reload();
-                    }
-                },
+            .onScreen = Support::weakly(
+                std::weak_ptr<CorvelleUI::LibraryViewModel>(library), &CorvelleUI::LibraryViewModel::reload),
             .sharedModel = [raw = library.get()]() -> QObject* { return raw; },
         });
 }
@@ -217,20 +214,10 @@ void HubArea::registerNotepadPage()
         CorvelleUI::HubPages::Page {
             .view = QUrl(QStringLiteral("qrc:/CorvelleUI/Library/NotepadPage.qml")),
             .makeModel = {},
-            .onScreen =
-                [weak] {
-                    if (const auto strong = weak.lock()) {
-                        strong->reload();
-                    }
-                },
+            .onScreen = Support::weakly(weak, &CorvelleUI::NotepadViewModel::reload),
             .sharedModel = [raw = notepad.get()]() -> QObject* { return raw; },
             // Leaving the page writes what was typed at once.
-            .offScreen =
-                [weak] {
-                    if (const auto strong = weak.lock()) {
-                        strong->flush();
-                    }
-                },
+            .offScreen = Support::weakly(weak, &CorvelleUI::NotepadViewModel::flush),
         });
 }
 

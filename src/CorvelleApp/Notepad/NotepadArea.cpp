@@ -46,12 +46,7 @@ void NotepadArea::build()
                 const auto strong = transport.lock();
                 return strong ? strong->title(text, stop) : std::string();
             },
-        .insert =
-            [weak](const std::string& text) {
-                if (const auto self = weak.lock()) {
-                    self->insertAtCursor(text);
-                }
-            },
+        .insert = Support::weakly(weak, &NotepadArea::insertAtCursor),
         .pasteboard = dependencies_.panels->recoveryPasteboard(),
         // The day palette until the hub's appearance reaches the panels.
         .palette = [] { return CorvelleUI::HubPalette::day(); },
@@ -81,11 +76,7 @@ void NotepadArea::appendDictation(const std::string& text)
         return;
     }
     keysAttached_ = true;
-    dependencies_.attachKeys(*window, [weak = weak_from_this()] {
-        if (const auto self = weak.lock()) {
-            self->closeNotepad();
-        }
-    });
+    dependencies_.attachKeys(*window, Support::weakly(weak_from_this(), &NotepadArea::closeNotepad));
 }
 
 void NotepadArea::saveForQuit()

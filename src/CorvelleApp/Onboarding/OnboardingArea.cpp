@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "Store/SettingsStore.h"
+#include "Support/AsyncFlow.h"
+#include "Support/CurrentError.h"
 #include "Support/Log.h"
 
 namespace CorvelleApp {
@@ -16,6 +18,7 @@ namespace {
         try {
             return settings.setting(key);
         } catch (const std::exception&) {
+            // An unreadable setting counts as unset; the next launch reads it again.
             return std::nullopt;
         }
     }
@@ -175,16 +178,7 @@ void OnboardingArea::followTalkKey()
     if (wanted) {
         std::weak_ptr<OnboardingModel> weak = model;
         dependencies_.routeTalkKey(
-            [weak] {
-                if (const auto strong = weak.lock()) {
-                    strong->startDemo();
-                }
-            },
-            [weak] {
-                if (const auto strong = weak.lock()) {
-                    strong->endDemo();
-                }
-            });
+            Support::weakly(weak, &OnboardingModel::startDemo), Support::weakly(weak, &OnboardingModel::endDemo));
         talkKeyRouted_ = true;
     } else if (talkKeyRouted_) {
         dependencies_.routeTalkKey(nullptr, nullptr);
@@ -224,6 +218,7 @@ OnboardingModel::Actions OnboardingArea::actionsFor(const std::string& key)
                 try {
                     logEvent(partyTrickEvent);
                 } catch (...) {
+                    Support::Log::error("Corvelle: onboarding event not logged ({})", Support::currentError());
                 }
             });
         }

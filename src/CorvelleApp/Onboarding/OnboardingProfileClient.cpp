@@ -80,6 +80,7 @@ std::optional<OnboardingProfileClient::ProfileState> OnboardingProfileClient::fe
         }
         return decodeRow(response.body);
     } catch (...) {
+        // Unreachable, the profile is unknown: the tour's local flag decides.
         return std::nullopt;
     }
 }
@@ -100,6 +101,7 @@ bool OnboardingProfileClient::markDone(std::stop_token stop) const
         const auto response = transport_(post, stop);
         return response.status >= 200 && response.status <= 299;
     } catch (...) {
+        // Not marked: the pending mark stays, and the call goes again at the next check.
         return false;
     }
 }
@@ -136,6 +138,7 @@ std::optional<OnboardingProfileClient::ProfileState> OnboardingProfileClient::de
         }
         return first;
     } catch (const OnboardingProfileDecodeError&) {
+        // A row of another shape reads as no profile, as an unreachable server does.
         return std::nullopt;
     }
 }

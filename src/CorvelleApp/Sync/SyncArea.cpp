@@ -12,6 +12,7 @@
 #include "LibrarySync/LibrarySyncStoreAdapter.h"
 #include "LibrarySync/PresenceHeartbeat.h"
 #include "Store/SQLiteStore.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
 
@@ -30,6 +31,7 @@ bool ownsLibrary(Store::SQLiteStore& store, const std::string& userID)
     try {
         return store.setting(AccountsArea::libraryOwnerKey) == std::optional<std::string>(userID);
     } catch (...) {
+        // Unknown ownership sends nothing: the library never goes to the wrong account.
         return false;
     }
 }
@@ -68,6 +70,7 @@ SyncArea::SyncArea(Dependencies dependencies)
                 }
                 return LibrarySync::SessionToken { std::move(session.accessToken), std::move(session.userID) };
             } catch (...) {
+                // No valid session: this cycle sends nothing and the next one asks again.
                 return std::nullopt;
             }
         },
@@ -86,6 +89,7 @@ SyncArea::SyncArea(Dependencies dependencies)
             try {
                 return store->setting(LibrarySyncClient::cursorsKey);
             } catch (...) {
+                // Unread cursors start the sync from the beginning; rows are matched, not duplicated.
                 return std::nullopt;
             }
         },
@@ -101,6 +105,7 @@ SyncArea::SyncArea(Dependencies dependencies)
                         try {
                             return store->setting(DeviceIdentity::settingsKey);
                         } catch (...) {
+                            // Unread, the beat goes out under a new identity; no library row depends on it.
                             return std::nullopt;
                         }
                     },
@@ -170,10 +175,8 @@ void SyncArea::signedIn()
     client_->reconcile();
     if (stopPushTimer_ || !dependencies_.repeatEvery)
         return;
-    stopPushTimer_ = dependencies_.repeatEvery(pushIntervalSeconds, [weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            self->pushNow();
-    });
+    stopPushTimer_
+        = dependencies_.repeatEvery(pushIntervalSeconds, Support::weakly(weak_from_this(), &SyncArea::pushNow));
 }
 
 void SyncArea::signedOut()

@@ -38,6 +38,7 @@ std::optional<std::string> fetch(const Support::HttpTransport& transport, const 
         }
         return std::move(response.body);
     } catch (const std::exception&) {
+        // No manifest: the check ends as with no update, and the next one asks again.
         return std::nullopt;
     }
 }
@@ -211,6 +212,7 @@ int UpdateInstaller::download(const Support::HttpStreamingTransport& transport, 
         tooLong = tooLong || error.code() == Support::HttpErrorCode::dataLengthExceedsMaximum;
         transferFailed = true;
     } catch (const std::exception&) {
+        // Reported as a failed download below; the staging folder is removed.
         transferFailed = true;
     }
     const bool closed = ::close(fd) == 0;

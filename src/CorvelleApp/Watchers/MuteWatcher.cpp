@@ -2,6 +2,7 @@
 
 #include "AppCore/CharacterStateHub.h"
 #include "Store/CompanionStores.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Executor.h"
 #include "Support/Log.h"
 #include "Support/MainQueue.h"
@@ -21,25 +22,12 @@ void MuteWatcher::start()
         return;
     }
     started_ = true;
-    const std::weak_ptr<MuteWatcher> weak = weak_from_this();
-    const auto mainQueue = dependencies_.mainQueue;
+    using Support::onMainQueue;
+    using Support::weakly;
     AppCore::DefaultInputMute::Listener listener {
-        .attached =
-            [weak, mainQueue](bool muted) {
-                mainQueue->post([weak, muted] {
-                    if (const auto self = weak.lock()) {
-                        self->lastDeviceState_ = muted;
-                    }
-                });
-            },
-        .changed =
-            [weak, mainQueue](bool muted, Instant noted) {
-                mainQueue->post([weak, muted, noted] {
-                    if (const auto self = weak.lock()) {
-                        self->changed(muted, noted);
-                    }
-                });
-            },
+        .attached = onMainQueue(dependencies_.mainQueue,
+            weakly(weak_from_this(), [](MuteWatcher& self, bool muted) { self.lastDeviceState_ = muted; })),
+        .changed = onMainQueue(dependencies_.mainQueue, weakly(weak_from_this(), &MuteWatcher::changed)),
     };
     dependencies_.executor->spawn(
         [source = dependencies_.source, listener = std::move(listener)](std::stop_token) { source->start(listener); });

@@ -2,6 +2,7 @@
 
 #include "CorvelleApp/Watchers/IdleMonitor.h"
 #include "Store/CompanionStores.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Log.h"
 #include "Support/MainThreadTimers.h"
 #include "Support/Screens.h"
@@ -33,11 +34,8 @@ void WakeGreeter::noticed()
     if (pending_) {
         return;
     }
-    pending_ = dependencies_.timers->schedule(greetingDelaySeconds, [weak = weak_from_this()] {
-        if (const auto self = weak.lock()) {
-            self->greet();
-        }
-    });
+    pending_
+        = dependencies_.timers->schedule(greetingDelaySeconds, Support::weakly(weak_from_this(), &WakeGreeter::greet));
 }
 
 void WakeGreeter::greet()

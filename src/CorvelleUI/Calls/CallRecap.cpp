@@ -78,6 +78,7 @@ const std::vector<CallRecapPattern>& callRecapPatterns()
                     Regex("^\\*{0,2}" + Regex::escape(heading) + "\\*{0,2}\\s*(?:[-\u2013\u2014:]\\s*(.*))?$",
                         Regex::Case::insensitive) });
             } catch (const Support::Text::RegexError&) {
+                // An escaped heading always compiles; one that did not would only go unrecognised.
             }
         }
         return built;

@@ -785,6 +785,7 @@ void ModesViewModel::importPlaybook(const QUrl& file)
             try {
                 text = read(path);
             } catch (...) {
+                // An unreadable file reaches the view as a failed import.
             }
             // The cut is made here, off the UI thread, so the main thread only assigns.
             if (text)

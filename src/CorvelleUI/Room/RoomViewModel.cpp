@@ -584,7 +584,8 @@ void RoomViewModel::skipBaptism()
             if (events) {
                 try {
                     events->logEvent("ev_baptism", { { "named", "false" } });
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
+                    Support::Log::error("Corvelle room: the baptism event was not logged: {}", error.what());
                 }
             }
         },

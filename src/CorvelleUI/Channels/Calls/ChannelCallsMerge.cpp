@@ -86,6 +86,7 @@ void ChannelCallsViewModel::confirmMerge(std::function<void()> done)
                 } catch (const ChannelsKit::ChannelsError& error) {
                     text = std::string(error.userMessage());
                 } catch (...) {
+                    // Any other failure keeps the general sentence above.
                 }
                 self->mergeError_ = text;
                 self->isMerging_ = false;

@@ -119,6 +119,7 @@ void ChannelDashboardViewModel::load()
             } catch (const ChannelsKit::ChannelsError& error) {
                 policyOff = error.kind() == ChannelsKit::ChannelsError::Kind::dashboardOff;
             } catch (...) {
+                // Any other failure is not the policy: it reaches the view as a failed load below.
             }
             if (policyOff) {
                 self.setSnapshot(std::nullopt);
