@@ -47,6 +47,9 @@ public:
     bool cutNext = false;
     std::optional<std::string> replacement;
     bool holdNext = false;
+    // Faults for one route each, in the order they were asked for.
+    std::vector<std::pair<FakeChannelTables::Route, std::string>> routedReplacements;
+    std::vector<FakeChannelTables::Route> routedHolds;
     bool held = false;
     std::uint64_t releases = 0;
 
