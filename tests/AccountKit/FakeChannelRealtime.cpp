@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -64,6 +65,9 @@ public:
     std::map<std::size_t, Connection> connections;
     bool refuse = false;
     bool silent = false;
+    // Users kept out by `shutOut`, and the joins refused to each since.
+    std::set<std::string> shutOut;
+    std::map<std::string, std::size_t> refusedJoins;
 
     Impl(FakeChannelTables& tables, std::function<std::optional<std::string>(const std::string&)> userOfToken)
         : tables(tables)
@@ -116,6 +120,10 @@ public:
             return { WebSocketStep::text(reply("ok", Json::object()).dump()) };
         if (event == "phx_join") {
             const auto user = userOfToken(payload.value("access_token", ""));
+            if (user && shutOut.count(*user)) {
+                ++refusedJoins[*user];
+                return { WebSocketStep::text(reply("error", { { "reason", "unauthorized" } }).dump()) };
+            }
             if (refuse || !user || !tables.mayJoin(*user, name))
                 return { WebSocketStep::text(reply("error", { { "reason", "unauthorized" } }).dump()) };
             connection.user = *user;
@@ -285,6 +293,33 @@ void FakeChannelRealtime::refuseJoins(bool refuse)
 void FakeChannelRealtime::drop(std::size_t connection)
 {
     impl_->server.send(connection, { WebSocketStep::drop() });
+}
+
+void FakeChannelRealtime::shutOut(const std::string& user)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->shutOut.insert(user);
+    impl_->refusedJoins[user] = 0;
+    for (auto& [index, connection] : impl_->connections) {
+        if (connection.user != user || connection.ended)
+            continue;
+        // Nothing more reaches it from here on, whenever the drop is noticed.
+        connection.ended = true;
+        impl_->server.send(index, { WebSocketStep::drop() });
+    }
+}
+
+void FakeChannelRealtime::letIn(const std::string& user)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->shutOut.erase(user);
+}
+
+std::size_t FakeChannelRealtime::refusedJoinsOf(const std::string& user) const
+{
+    std::lock_guard lock(impl_->mutex);
+    const auto found = impl_->refusedJoins.find(user);
+    return found == impl_->refusedJoins.end() ? 0 : found->second;
 }
 
 void FakeChannelRealtime::setSilent(bool silent)

@@ -24,8 +24,8 @@ class FakeChannelTables;
 // - a presence "track" gives "presence_state" to the tracker and a "presence_diff" join to the
 //   others on the topic; a socket that ends gives its leave;
 // - a "heartbeat" on "phoenix" is answered.
-// Faults: joins refused, a user's sockets dropped, the server silent (reads and answers nothing,
-// keeps the connection), junk and binary frames.
+// Faults: joins refused, a user's sockets dropped (or the user kept out until let in), the server
+// silent (reads and answers nothing, keeps the connection), junk and binary frames.
 class FakeChannelRealtime {
 public:
     FakeChannelRealtime(
@@ -49,6 +49,11 @@ public:
 
     void refuseJoins(bool refuse);
     void drop(std::size_t connection);
+    // Drops every connection of the user at once (nothing more is sent to them) and refuses the
+    // user's joins until `letIn`; `refusedJoinsOf` counts the refusals since.
+    void shutOut(const std::string& user);
+    void letIn(const std::string& user);
+    std::size_t refusedJoinsOf(const std::string& user) const;
     // While silent the server answers nothing at all, and sends nothing.
     void setSilent(bool silent);
     void sendText(std::size_t connection, std::string text);

@@ -49,6 +49,9 @@ public:
     // What the target of the request whose body is replaced holds (any target when empty).
     std::string replacementTarget;
     bool holdNext = false;
+    // Faults for one route each, in the order they were asked for.
+    std::vector<std::pair<FakeChannelTables::Route, std::string>> routedReplacements;
+    std::vector<FakeChannelTables::Route> routedHolds;
     bool held = false;
     std::uint64_t releases = 0;
 

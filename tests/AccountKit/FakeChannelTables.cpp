@@ -64,6 +64,12 @@ std::optional<std::string> item(const ChannelQuery& query, const std::string& na
     return std::nullopt;
 }
 
+bool meets(const FakeChannelTables::Route& route, const LocalHttpServer::Request& request, const std::string& path,
+    const std::optional<std::string>& user)
+{
+    return route.method == request.method && route.path == path && (!route.user || route.user == user);
+}
+
 bool wantsRepresentation(const LocalHttpServer::Request& request)
 {
     return request.headers.value("Prefer").value_or("").find("return=representation") != std::string::npos;
@@ -258,7 +264,7 @@ Json& FakeChannelTables::Impl::insertRow(
 void FakeChannelTables::Impl::route(const std::string& method, const std::string& path,
     Reply (Impl::*handler)(const Request&, const std::string&, const std::string&), const std::string& name)
 {
-    server.on(method, "/rest/v1/" + path, [this, handler, name](const Request& request) {
+    server.on(method, "/rest/v1/" + path, [this, handler, name, path](const Request& request) {
         std::optional<Reply> fault;
         bool cut = false;
         std::optional<std::string> replaced;
@@ -270,6 +276,15 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
         {
             std::unique_lock lock(mutex);
             seen.push_back(request);
+            const auto header = request.headers.value("Authorization").value_or("");
+            const auto user = header.rfind("Bearer ", 0) == 0 ? userOfToken(header.substr(7)) : std::nullopt;
+            bool hold = std::exchange(holdNext, false);
+            if (const auto routed = std::find_if(routedHolds.begin(), routedHolds.end(),
+                    [&](const Route& route) { return meets(route, request, path, user); });
+                routed != routedHolds.end()) {
+                routedHolds.erase(routed);
+                hold = true;
+            }
             if (failCount > 0) {
                 --failCount;
                 fault = Reply { .status = failStatus, .body = failBody };
@@ -283,8 +298,6 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
             } else if (request.headers.value("apikey") != publishableKey) {
                 reply = error(401, "", "Invalid API key");
             } else {
-                const auto header = request.headers.value("Authorization").value_or("");
-                const auto user = header.rfind("Bearer ", 0) == 0 ? userOfToken(header.substr(7)) : std::nullopt;
                 if (!user) {
                     reply = error(401, "PGRST301", "JWT expired");
                 } else {
@@ -295,15 +308,22 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
                     updated = std::move(pendingUpdates);
                     pendingInserts.clear();
                     pendingUpdates.clear();
-                    if (reply.status >= 200 && reply.status < 300 && replacement
-                        && request.target.find(replacementTarget) != std::string::npos)
-                        replaced = std::exchange(replacement, std::nullopt);
+                    if (reply.status >= 200 && reply.status < 300) {
+                        if (replacement && request.target.find(replacementTarget) != std::string::npos)
+                            replaced = std::exchange(replacement, std::nullopt);
+                        if (const auto routed = std::find_if(routedReplacements.begin(), routedReplacements.end(),
+                                [&](const auto& fault) { return meets(fault.first, request, path, user); });
+                            routed != routedReplacements.end()) {
+                            replaced = routed->second;
+                            routedReplacements.erase(routed);
+                        }
+                    }
                 }
             }
             cut = std::exchange(cutNext, false);
             listeners = insertListeners;
             changeListeners = updateListeners;
-            if (std::exchange(holdNext, false)) {
+            if (hold) {
                 held = true;
                 const auto generation = releases;
                 changed.notify_all();
@@ -595,6 +615,18 @@ void FakeChannelTables::replaceNextBody(std::string body, std::string targetPart
     impl_->replacementTarget = std::move(targetPart);
 }
 
+void FakeChannelTables::replaceNextBodyOf(Route route, std::string body)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->routedReplacements.emplace_back(std::move(route), std::move(body));
+}
+
+void FakeChannelTables::holdNextReplyOf(Route route)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->routedHolds.push_back(std::move(route));
+}
+
 void FakeChannelTables::holdNextReply()
 {
     std::lock_guard lock(impl_->mutex);
@@ -612,6 +644,7 @@ void FakeChannelTables::releaseHeld()
     {
         std::lock_guard lock(impl_->mutex);
         impl_->holdNext = false;
+        impl_->routedHolds.clear();
         ++impl_->releases;
     }
     impl_->changed.notify_all();

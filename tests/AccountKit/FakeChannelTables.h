@@ -40,7 +40,8 @@ namespace TestPeers {
 // reads them: a bare "+" is a space.
 //
 // Faults: a status for the next N replies, the next reply cut in the middle of its body, the next
-// reply's body replaced, and replies held until released.
+// reply's body replaced, and replies held until released; the last two also for one route alone
+// (a method, a path and perhaps one user), so that a program's other requests pass untouched.
 class FakeChannelTables {
 public:
     using Json = nlohmann::json;
@@ -80,6 +81,21 @@ public:
     void holdNextReply();
     bool waitForHeld(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     void releaseHeld();
+
+    // One route of the channel requests: its method, its path under "/rest/v1/"
+    // ("channel_call_sessions", "rpc/claim_analysis_enrich") and, when given, the user whose
+    // token it carries.
+    struct Route {
+        std::string method;
+        std::string path;
+        std::optional<std::string> user;
+    };
+    // The next successful reply of that route carries this body instead (a 204 goes as a 200);
+    // calls queue, each for one reply.
+    void replaceNextBodyOf(Route route, std::string body);
+    // The next request of that route is carried out, then its reply waits as `holdNextReply`'s
+    // does (`waitForHeld`, `releaseHeld`).
+    void holdNextReplyOf(Route route);
 
     // The channel requests seen, in order (tables and procedures).
     std::vector<LocalHttpServer::Request> requests() const;

@@ -2,9 +2,15 @@
 // reads an analysis by its audience, what a merge joins, and URLs past what servers take.
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "AccountKit/FakeChannelTables.h"
 #include "ChannelsKit/ChannelsFixture.h"
 
 using namespace ChannelsKit;
@@ -171,6 +177,48 @@ TEST_F(CallTables, AURLPastEightKilobytesIsRefusedAndAThousandAnalysesStayUnderI
                    .withPercentEncodedQuery("session_id=in.(" + std::string(9000, 'a') + ")");
     huge.headers.set("apikey", fixture.backend.publishableKey());
     EXPECT_EQ(fixture.curl->perform(huge, {}).status, 414);
+}
+
+TEST_F(CallTables, ARoutedReplacementMeetsOnlyItsRouteAndUser)
+{
+    auto& tables = fixture.backend.channels();
+    tables.replaceNextBodyOf({ "GET", "channel_call_sessions", bee.identity.userID }, R"({"not": "a list")");
+    // Another user's read and the same user's write pass untouched.
+    EXPECT_EQ(owner.client->listSessions(channel).size(), 1U);
+    EXPECT_TRUE(claim(bee, "h1"));
+    EXPECT_ANY_THROW(bee.client->listSessions(channel));
+    EXPECT_EQ(bee.client->listSessions(channel).size(), 1U) << "the fault is for one reply";
+
+    // Queued replacements go one a reply, in order: an unknown audience reads as the narrowest,
+    // a row without its channel fails the read, and the next read is the stored row again.
+    const auto stored = owner.client->fetchAnalyses({ call.id }).at(0);
+    ASSERT_EQ(stored.visibility, "inherit");
+    const nlohmann::json sideways = nlohmann::json::array(
+        { { { "session_id", call.id }, { "channel_id", channel }, { "visibility", "sideways" } } });
+    const nlohmann::json channelless
+        = nlohmann::json::array({ { { "session_id", call.id }, { "visibility", "inherit" } } });
+    const TestPeers::FakeChannelTables::Route analyses { "GET", "channel_session_analyses", std::nullopt };
+    tables.replaceNextBodyOf(analyses, sideways.dump());
+    tables.replaceNextBodyOf(analyses, channelless.dump());
+    EXPECT_EQ(owner.client->fetchAnalyses({ call.id }).at(0).visibility, SessionAnalysis::fallbackVisibility);
+    EXPECT_ANY_THROW(owner.client->fetchAnalyses({ call.id }));
+    EXPECT_EQ(owner.client->fetchAnalyses({ call.id }).at(0).visibility, stored.visibility);
+}
+
+TEST_F(CallTables, AHeldClaimIsStoredBeforeItsReplyWaitsAndOthersPassMeanwhile)
+{
+    auto& tables = fixture.backend.channels();
+    tables.holdNextReplyOf({ "POST", "rpc/claim_analysis_enrich", bee.identity.userID });
+    std::atomic<int> won { -1 };
+    std::thread claimant([&] { won = claim(bee, "h1") ? 1 : 0; });
+    ASSERT_TRUE(tables.waitForHeld());
+    // The row is there already; the owner's own claim of the same key loses, unheld.
+    EXPECT_EQ(owner.client->fetchAnalyses({ call.id }).at(0).enrichHash, std::optional<std::string>("h1"));
+    EXPECT_FALSE(claim(owner, "h1"));
+    EXPECT_EQ(won.load(), -1);
+    tables.releaseHeld();
+    claimant.join();
+    EXPECT_EQ(won.load(), 1);
 }
 
 } // namespace

@@ -445,6 +445,47 @@ TEST_F(RealtimeTest, HearsAnotherMembersTaskInsertUpdateAndSoftDeleteFromTheBack
     EXPECT_EQ(feed.tasks().size(), 3U);
 }
 
+TEST_F(RealtimeTest, AUserShutOutMissesWhatHappensUntilLetInAndOthersStayJoined)
+{
+    auto& bob = fixture.user("bob@example.com");
+    const auto shared = fixture.channelOf(alice, { &bob });
+    RealtimeUser feed(fixture, alice, executor);
+    RealtimeUser other(fixture, bob, executor);
+    feed.client->start({ channelTopic(shared) });
+    other.client->start({ channelTopic(shared) });
+    ASSERT_TRUE(RealtimeUser::eventually([&] {
+        feed.settle();
+        other.settle();
+        return has(feed.states(), State::connected) && has(other.states(), State::connected);
+    }));
+    const auto aliceConnection = realtime.connectionsOf(alice.identity.userID).at(0);
+
+    realtime.shutOut(alice.identity.userID);
+    bob.client->createTask(shared, "Meanwhile", ChannelTaskStatus::todo, std::nullopt, std::nullopt, 0);
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return other.tasks().size() == 1; }));
+    ASSERT_TRUE(server.waitForEnd(aliceConnection));
+    EXPECT_TRUE(feed.tasks().empty());
+
+    // Her next attempt is refused and counted; once let in, the one after joins.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    feed.settle();
+    feed.advance(1);
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return realtime.refusedJoinsOf(alice.identity.userID) == 1; }));
+    EXPECT_EQ(realtime.refusedJoinsOf(bob.identity.userID), 0U);
+    realtime.letIn(alice.identity.userID);
+    ASSERT_TRUE(RealtimeUser::eventually([&] {
+        feed.advance(2);
+        const auto connections = realtime.connectionsOf(alice.identity.userID);
+        return std::any_of(connections.begin(), connections.end(), [&](std::size_t connection) {
+            return connection != aliceConnection && realtime.hasJoined(connection, "channel:" + shared);
+        });
+    }));
+    EXPECT_EQ(realtime.refusedJoinsOf(alice.identity.userID), 1U);
+    bob.client->createTask(shared, "Afterwards", ChannelTaskStatus::todo, std::nullopt, std::nullopt, 0);
+    ASSERT_TRUE(RealtimeUser::eventually([&] { return feed.tasks().size() == 1; }));
+    EXPECT_EQ(feed.tasks()[0].first.title, "Afterwards");
+}
+
 TEST_F(RealtimeTest, WithoutTimersRecordsAReconnectThatNeverRuns)
 {
     RealtimeUser feed(fixture, alice, executor, /*schedulesTimers=*/false);

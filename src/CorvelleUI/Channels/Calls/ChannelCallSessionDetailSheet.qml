@@ -254,6 +254,10 @@ Popup {
                     width: parent.width
                     text: sheet.detail.summary || ""
                     textFormat: Text.PlainText
+                    // Named explicitly: the text comes after the item is made, and a reader reads
+                    // it as it is now.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     wrapMode: Text.Wrap
                     color: sheet.palette.textPrimary
                     font.family: GhostTheme.fontFamily
@@ -272,6 +276,10 @@ Popup {
                     width: parent.width
                     text: sheet.detail.note || ""
                     textFormat: Text.PlainText
+                    // Named explicitly: the text comes after the item is made, and a reader reads
+                    // it as it is now.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     wrapMode: Text.Wrap
                     color: sheet.palette.textPrimary
                     font.family: GhostTheme.fontFamily
@@ -295,6 +303,10 @@ Popup {
                         width: parent.width
                         text: sheet.detail.performance || ""
                         textFormat: Text.PlainText
+                        // Named explicitly: the text comes after the item is made, and a reader
+                        // reads it as it is now.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         wrapMode: Text.Wrap
                         color: sheet.palette.textPrimary
                         font.family: GhostTheme.fontFamily

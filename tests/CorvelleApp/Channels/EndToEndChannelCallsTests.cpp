@@ -1,0 +1,645 @@
+// A channel's Calls tab in the real program on the private desktop, against the local fake
+// backend and the fake speech service behind the backend's proxy functions. Ana (a), an admin of
+// #Design with the members b, c and the second admin d, finds the call she and b both recorded
+// as one card, reads it woven from both sides, sees it analysed once by the language model
+// (asked once however often it is opened), sees b's new side come in live and analysed again,
+// and again after her feed was cut off while b shared. Faults on the way: a malformed session
+// list until Retry, and the speech service failing a call's analysis. The rest of the walk (who
+// may read the analysis, the visibility race, merges, c's own program) and the thousand calls are
+// written below and off until they have run through.
+//
+// The two programs take turns on the one desktop, keyring and accessibility bus: each run signs
+// its user in through the program's own session store before it starts; the other members act
+// through clients of their own, as their other computers would.
+//
+// The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
+// suite of this test program.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "AccountKit/AuthSession.h"
+#include "AccountKit/FakeBackend.h"
+#include "AccountKit/FakeChannelRealtime.h"
+#include "AccountKit/FakeChannelTables.h"
+#include "AccountKit/SessionSecretStore.h"
+#include "AccountKit/SupabaseAuthClient.h"
+#include "ChannelsKit/ChannelPlaybookTemplates.h"
+#include "ChannelsKit/ChannelsClient.h"
+#include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/FakeSpeechService.h"
+#include "CorvelleApp/ProgramRun.h"
+#include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
+#include "Support/Clock.h"
+#include "Support/CurlHttpTransport.h"
+#include "Support/Date.h"
+#include "Support/Executor.h"
+#include "TestSupport/CommandOutput.h"
+#include "TestSupport/ScratchFolder.h"
+
+namespace EndToEndChannelCallsTests {
+
+namespace {
+
+using CorvelleAppTests::FakeSpeechService;
+using CorvelleAppTests::ProgramRun;
+using CorvelleAppTests::readFile;
+using TestSupport::commandOutput;
+
+void saveCallsPicture(const std::string& name)
+{
+    const char* folder = std::getenv("CORVELLE_TEST_PICTURES");
+    const auto path = std::filesystem::path(folder != nullptr ? folder : "/tmp") / name;
+    const auto shot = PlatformTests::GhostX11::screenshot();
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
+        }
+    }
+    if (image.save(QString::fromStdString(path.string()))) {
+        std::cout << "picture: " << path.string() << "\n";
+    }
+}
+
+// One showing accessible of the program: where its centre is on screen and what it allows.
+struct Place {
+    int x = 0;
+    int y = 0;
+    bool enabled = false;
+    bool editable = false;
+    bool checked = false;
+};
+
+// `text` as one argument of the shell, whatever quotes it holds.
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// Every showing accessible of the program named exactly `name`, in the tree's order.
+std::vector<Place> placesNamed(const std::string& name)
+{
+    const auto output = commandOutput(
+        std::string("/usr/bin/python3 ") + shellQuoted(CORVELLE_READ_SHOWN) + " places " + shellQuoted(name));
+    std::vector<Place> places;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const auto end = output.find('\n', start);
+        const auto line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        Place place;
+        int enabled = 0;
+        int editable = 0;
+        int checked = 0;
+        if (std::sscanf(line.c_str(), "%d %d %d %d %d", &place.x, &place.y, &enabled, &editable, &checked) == 5) {
+            place.enabled = enabled == 1;
+            place.editable = editable == 1;
+            place.checked = checked == 1;
+            places.push_back(place);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return places;
+}
+
+bool shows(const std::string& name)
+{
+    return !placesNamed(name).empty();
+}
+
+bool showsWithin(const std::string& name, std::chrono::milliseconds limit)
+{
+    return PlatformTests::waitUntil([&] { return shows(name); }, limit);
+}
+
+// Which of several showing accessibles of one name: the first in the tree's order (the sidebar
+// before the page, the section rail before its card), or the rightmost (the page's "Settings"
+// tab rather than the sidebar's, a field rather than its caption above it).
+enum class Pick { first, rightmost };
+
+// The accessible of that name, once it stays where it is over two readings.
+std::optional<Place> settled(
+    const std::string& name, Pick pick = Pick::first, std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    std::optional<Place> place;
+    PlatformTests::waitUntil(
+        [&] {
+            const auto before = place;
+            const auto places = placesNamed(name);
+            if (places.empty()) {
+                place.reset();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return false;
+            }
+            place = pick == Pick::first ? places.front()
+                                        : *std::max_element(places.begin(), places.end(),
+                                            [](const Place& a, const Place& b) { return a.x < b.x; });
+            if (!before || before->x != place->x || before->y != place->y) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return false;
+            }
+            return true;
+        },
+        limit);
+    return place;
+}
+
+bool clickAt(const std::optional<Place>& place)
+{
+    if (!place) {
+        return false;
+    }
+    return std::system(
+               ("xdotool mousemove " + std::to_string(place->x) + " " + std::to_string(place->y) + " click 1").c_str())
+        == 0;
+}
+
+bool clickNamed(const std::string& name, Pick pick = Pick::first)
+{
+    return clickAt(settled(name, pick));
+}
+
+void typeText(const std::string& text)
+{
+    ASSERT_EQ(std::system(("xdotool type --delay 40 " + shellQuoted(text)).c_str()), 0);
+}
+
+void pressKey(const std::string& key)
+{
+    ASSERT_EQ(std::system(("xdotool key " + key).c_str()), 0);
+}
+
+// The text field of that name (its placeholder), right of or below a caption of the same text.
+std::optional<Place> fieldNamed(const std::string& name)
+{
+    return settled(name, Pick::rightmost);
+}
+
+// The lines `read-shown.py` printed.
+std::vector<std::string> linesOf(const std::string& output)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const auto end = output.find('\n', start);
+        names.push_back(output.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+// The names of the program's showing accessibles whose name starts with `prefix`, top to bottom.
+std::vector<std::string> namesStartingWith(const std::string& prefix)
+{
+    return linesOf(commandOutput(
+        std::string("/usr/bin/python3 ") + shellQuoted(CORVELLE_READ_SHOWN) + " prefix " + shellQuoted(prefix)));
+}
+// The first showing name that starts with `prefix`, once one shows; empty otherwise.
+std::string firstNameWithin(const std::string& prefix, std::chrono::milliseconds limit)
+{
+    std::string found;
+    PlatformTests::waitUntil(
+        [&] {
+            const auto names = namesStartingWith(prefix);
+            found = names.empty() ? std::string() : names.front();
+            return !found.empty();
+        },
+        limit);
+    return found;
+}
+
+const char* const callsSessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                      "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
+
+const std::string password = "a long password";
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// One utterance of the ten-minute call, on the common clock.
+struct Utterance {
+    char speaker = 'a';
+    double t0 = 0;
+    double t1 = 0;
+    std::string text;
+};
+
+// The call a and b both recorded: 120 utterances taking turns, five seconds apart, each in words
+// no other utterance uses whole.
+std::vector<Utterance> salesCall()
+{
+    const char* const topics[] = { "pricing", "rollout", "contract", "budget", "timeline", "support", "training",
+        "security", "invoices", "renewal", "pilot", "discount" };
+    const char* const numbers[] = { "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine" };
+    std::vector<Utterance> said;
+    for (int i = 0; i < 120; ++i) {
+        const auto who = i % 2 == 0 ? 'a' : 'b';
+        std::string text = std::string(who == 'a' ? "we" : "you") + " cover point " + numbers[i / 10 % 10] + " "
+            + numbers[i % 10] + " of the " + topics[i % 12] + (i / 12 % 2 == 0 ? " plan" : " review");
+        said.push_back({ who, i * 5000.0, i * 5000.0 + 3800, text });
+    }
+    return said;
+}
+
+// One member's side of that call: their own words on the microphone, the other's on the system
+// audio, all on their own clock `shiftMs` ahead of the common one; `echoes` of the other's words
+// came in through the microphone too.
+std::vector<ChannelsKit::RecordingSegment> sideOf(
+    char member, const std::vector<Utterance>& said, double shiftMs, const std::vector<std::size_t>& echoes = {})
+{
+    using Track = ChannelsKit::RecordingSegment::Track;
+    std::vector<ChannelsKit::RecordingSegment> segments;
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        const auto& line = said[i];
+        const bool mine = line.speaker == member;
+        segments.push_back({ line.t0 + shiftMs, line.t1 + shiftMs, mine ? Track::self_ : Track::far, line.text });
+        if (!mine && std::find(echoes.begin(), echoes.end(), i) != echoes.end()) {
+            // Fainter and shorter: the microphone caught the sentence's last words only.
+            segments.push_back({ line.t0 + shiftMs + 900, line.t1 + shiftMs - 300, Track::self_,
+                line.text.substr(line.text.find(' ', line.text.find(' ') + 1) + 1) });
+        }
+    }
+    return segments;
+}
+
+std::string analysisReply(const std::string& round)
+{
+    return "summary: The " + round + " pass over the Acme pricing call.\n" + "note: Send Acme the " + round
+        + " price sheet.\n" + "performance: Clear " + round + " discovery, 7/10.";
+}
+
+class EndToEndChannelCalls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = scratch_.path();
+        environment = CorvelleAppTests::scratchProgramEnvironment(folder, { "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1" });
+        std::system(callsSessionClear);
+        api.mountProxyFunctions(backend);
+        backend.start();
+    }
+    void TearDown() override { std::system(callsSessionClear); }
+
+    void writeSettings()
+    {
+        nlohmann::json settings { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api.port()) + "/v1" },
+            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
+            { "backend.realtimeURL", backend.realtimeURL().string() } };
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << settings.dump() << "\n";
+    }
+
+    std::shared_ptr<ChannelsKit::ChannelsClient> clientOf(const AccountKit::AuthSession& session)
+    {
+        return std::make_shared<ChannelsKit::ChannelsClient>(ChannelsKit::ChannelsClient::Configuration {
+            .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
+            .apikey = backend.publishableKey(),
+            .identityProvider =
+                [session](std::stop_token) {
+                    return ChannelsKit::ChannelsIdentity { session.accessToken, session.userID, session.email };
+                },
+            .transport = curl->transport(),
+        });
+    }
+
+    AccountKit::AuthSession signIn(const std::string& email, bool asTheProgram)
+    {
+        AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(),
+            asTheProgram ? CorvelleApp::AccountsArea::openSessionStore()
+                         : std::make_shared<AccountKit::MemorySessionSecretStore>(),
+            std::make_shared<Support::SystemClock>(), curl->transport(),
+            std::make_shared<Support::ThreadPoolExecutor>(2));
+        return client.signIn(email, password);
+    }
+
+    std::unique_ptr<ProgramRun> launch(const std::string& logName)
+    {
+        logs.push_back(logName);
+        auto app = std::make_unique<ProgramRun>(std::vector<std::string> {}, environment, folder / logName);
+        EXPECT_TRUE(app->started());
+        EXPECT_TRUE(app->waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << readFile(folder / logName);
+        ProgramRun second({}, environment, folder / "second.log");
+        EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+        return app;
+    }
+
+    void quit(std::unique_ptr<ProgramRun> app)
+    {
+        app->terminate();
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+    }
+
+    ChannelsKit::Contribution contribution(const ChannelsKit::CallSession& session, const std::string& title,
+        std::vector<ChannelsKit::RecordingSegment> segments)
+    {
+        ChannelsKit::Contribution side;
+        side.sessionID = session.id;
+        side.channelID = session.channelID;
+        side.title = title;
+        side.recordedAt = Support::Date::now().iso8601();
+        side.durationSeconds = segments.empty() ? 0 : segments.back().t1 / 1000;
+        side.visibility = "channel";
+        side.participants = session.participants;
+        side.meetingTypeID = session.meetingTypeID;
+        side.segments = std::move(segments);
+        return side;
+    }
+
+    // How many claims of an analysis reached the backend.
+    std::size_t claims()
+    {
+        const auto requests = backend.channels().requests();
+        return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(),
+            [](const auto& request) { return request.path.ends_with("rpc/claim_analysis_enrich"); }));
+    }
+
+    // Whether the user's feed has joined for the sides shared into that session.
+    bool followsSidesOf(const std::string& userID, const std::string& sessionID)
+    {
+        for (const auto connection : backend.realtime().connectionsOf(userID)) {
+            for (const auto& join : backend.realtime().received(connection, "phx_join")) {
+                if (contains(join, "session_id=eq." + sessionID)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    std::optional<nlohmann::json> storedAnalysis(const std::string& sessionID)
+    {
+        for (const auto& row : backend.channels().rows("channel_session_analyses")) {
+            if (row.value("session_id", "") == sessionID) {
+                return row;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::string log() const
+    {
+        std::string all;
+        for (const auto& name : logs) {
+            all += "--- " + name + "\n" + readFile(folder / name) + "\n";
+        }
+        return all;
+    }
+
+    TestSupport::ScratchFolder scratch_ { "e2e-channel-calls" };
+    std::filesystem::path folder;
+    std::vector<std::string> environment;
+    std::vector<std::string> logs;
+    FakeSpeechService api { FakeSpeechService::Realtime::speaks };
+    TestPeers::FakeBackend backend;
+    std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
+};
+
+// The transcript lines of the open call on screen (all of this call hold " cover point "), top
+// to bottom.
+std::vector<std::string> shownLines()
+{
+    return linesOf(commandOutput(std::string("/usr/bin/python3 ") + shellQuoted(CORVELLE_READ_SHOWN) + " holding "
+        + shellQuoted(" cover point ")));
+}
+
+// Scrolls the open call's sheet, under the pointer, down to its end (SIDES).
+bool scrollSheetToEnd()
+{
+    return PlatformTests::waitUntil(
+        [&] {
+            std::system("xdotool click --repeat 40 --delay 5 5");
+            return shows("SIDES");
+        },
+        std::chrono::seconds(60));
+}
+
+// "a: …" or "b: …" for each utterance of the call, in spoken order; the ones two microphones
+// caught read as uncertain.
+std::vector<std::string> expectedLines(const std::vector<Utterance>& said, const std::vector<std::size_t>& echoes)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        const bool echoed = std::find(echoes.begin(), echoes.end(), i) != echoes.end();
+        lines.push_back(
+            std::string(1, said[i].speaker) + ": " + said[i].text + (echoed ? ", attribution uncertain" : ""));
+    }
+    return lines;
+}
+
+// Every text of a chat request's body, joined: what the model was given to read.
+std::string promptOf(const std::string& body)
+{
+    std::string joined;
+    const auto gather = [&](const auto& self, const nlohmann::json& value) -> void {
+        if (value.is_string()) {
+            joined += value.get<std::string>() + "\n";
+        } else if (value.is_structured()) {
+            for (const auto& item : value) {
+                self(self, item);
+            }
+        }
+    };
+    gather(gather, nlohmann::json::parse(body, nullptr, false));
+    return joined;
+}
+
+TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesComeInLiveAndAfterAReconnect)
+{
+    const auto walkStarted = std::chrono::steady_clock::now();
+    const auto aID = backend.addUser("a@example.com", password);
+    const auto bID = backend.addUser("b@example.com", password);
+    const auto cID = backend.addUser("c@example.com", password);
+    const auto dID = backend.addUser("d@example.com", password);
+    writeSettings();
+    const auto b = signIn("b@example.com", false);
+    const auto c = signIn("c@example.com", false);
+    const auto d = signIn("d@example.com", false);
+    const auto a = signIn("a@example.com", true);
+    const auto design = clientOf(a)->createChannel("Design");
+    for (const auto& member : { bID, cID, dID }) {
+        clientOf(a)->addMember(design.id, member);
+    }
+    clientOf(a)->updateMemberRole(design.id, dID, ChannelsKit::ChannelRole::admin);
+    const auto sales = clientOf(a)->createMeetingType(
+        design.id, "Sales", std::string("\U0001F91D"), "teal", std::nullopt, "channel", "", false, 0);
+
+    // S1: a's and b's sides of one ten-minute call, b's clock 1.8 s ahead, three of b's
+    // sentences also caught by a's microphone.
+    const auto said = salesCall();
+    const auto s1
+        = clientOf(a)->createSession(design.id, std::nullopt, sales.id, "Acme pricing call", "channel", { aID, bID });
+    const std::vector<std::size_t> echoes { 7, 33, 81 };
+    clientOf(a)->contribute(contribution(s1, "Acme pricing call", sideOf('a', said, 0, echoes)));
+    clientOf(b)->contribute(contribution(s1, "Acme pricing call", sideOf('b', said, 1800)));
+    // S2: d's side of the same meeting, shared into a session of its own.
+    const auto s2 = clientOf(d)->createSession(
+        design.id, std::nullopt, sales.id, "Acme pricing call (d's side)", "channel", { dID });
+    std::vector<Utterance> dHeard(said.begin(), said.begin() + 10);
+    clientOf(d)->contribute(contribution(s2, "Acme pricing call (d's side)", sideOf('d', dHeard, 400)));
+    api.scriptChats({ analysisReply("first"), analysisReply("second"), analysisReply("third") });
+
+    auto app = launch("a.log");
+    ASSERT_TRUE(clickNamed("Channel Design")) << log() << app->stacks();
+    // b's address becomes known through the add field (b is a member already): b is "b" from here.
+    ASSERT_TRUE(clickAt(fieldNamed("Add member by email"))) << log();
+    typeText("b@example.com");
+    pressKey("Return");
+
+    // A malformed session list fails the tab; Retry lists the calls.
+    backend.channels().replaceNextBodyOf({ "GET", "channel_call_sessions", aID }, R"({"not": "a list")");
+    ASSERT_TRUE(clickNamed("Calls", Pick::rightmost)) << log();
+    ASSERT_TRUE(showsWithin("Couldn't load calls.", std::chrono::seconds(15))) << log();
+    saveCallsPicture("channel-calls-failed.png");
+    ASSERT_TRUE(clickNamed("Retry loading calls"));
+
+    // 1. Two cards; S1 reads two sides.
+    const auto s1Card = firstNameWithin("Call Acme pricing call, ", std::chrono::seconds(15));
+    EXPECT_EQ(s1Card, "Call Acme pricing call, 2 sides, Not analyzed") << log();
+    const auto s2Card = firstNameWithin("Call Acme pricing call (d's side), ", std::chrono::seconds(5));
+    EXPECT_EQ(s2Card, "Call Acme pricing call (d's side), 1 side, Not analyzed");
+    EXPECT_FALSE(shows("Couldn't load calls."));
+    saveCallsPicture("channel-calls-list.png");
+
+    // The speech service failing: S2's automatic analysis gives nothing, claims nothing, and
+    // its card still offers Analyze now.
+    api.fail(FakeSpeechService::Failure::serverError);
+    const auto chatsBefore = api.chats.load();
+    ASSERT_TRUE(clickNamed(s2Card));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return api.chats.load() > chatsBefore; }, std::chrono::seconds(20)))
+        << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows("Analyzing\u2026"); }, std::chrono::seconds(10)));
+    saveCallsPicture("channel-call-analysis-failed.png");
+    pressKey("Escape");
+    // Both cards offer it: S1 is not analysed yet either.
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return placesNamed("Analyze now").size() == 2; }, std::chrono::seconds(10)))
+        << log();
+    EXPECT_EQ(firstNameWithin("Call Acme pricing call (d's side), ", std::chrono::seconds(5)), s2Card);
+    EXPECT_EQ(claims(), 0U);
+    EXPECT_FALSE(storedAnalysis(s2.id).has_value());
+    api.fail(FakeSpeechService::Failure::none);
+    const auto chatsAfterFault = api.chats.load();
+
+    // 2. S1 opens as one transcript: each utterance once, in spoken order, under a or b.
+    ASSERT_TRUE(clickNamed(firstNameWithin("Call Acme pricing call, ", std::chrono::seconds(5))));
+    ASSERT_TRUE(showsWithin("TRANSCRIPT", std::chrono::seconds(20))) << log();
+    saveCallsPicture("channel-call-detail.png");
+    // The first screenful, as the weave put it: one line a saying, from its speaker, in order.
+    const auto heading = settled("TRANSCRIPT");
+    ASSERT_TRUE(heading);
+    std::system(("xdotool mousemove " + std::to_string(heading->x) + " " + std::to_string(heading->y + 200)).c_str());
+    const auto firstLines = shownLines();
+    const auto expected = expectedLines(said, echoes);
+    ASSERT_GE(firstLines.size(), 8U) << testing::PrintToString(firstLines);
+    EXPECT_EQ(
+        firstLines, std::vector<std::string>(expected.begin(), expected.begin() + static_cast<long>(firstLines.size())))
+        << log();
+    ASSERT_TRUE(scrollSheetToEnd()) << log();
+    EXPECT_FALSE(namesStartingWith(expected.back()).empty()) << "the last line is the call's last saying";
+
+    // 3. The automatic analysis asks the model once, with both members' lines and the Sales
+    // playbook; its three sections show and the card reads analysed.
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return storedAnalysis(s1.id).has_value() && shows("SUMMARY"); }, std::chrono::seconds(30)))
+        << log();
+    EXPECT_EQ(api.chats.load(), chatsAfterFault + 1);
+    const auto asked = promptOf(api.chatBodies().back());
+    EXPECT_TRUE(contains(asked, "a: " + said[0].text)) << asked.substr(0, 3000);
+    EXPECT_TRUE(contains(asked, "b: " + said[1].text));
+    const auto& templates = ChannelsKit::ChannelPlaybookTemplates::all();
+    const auto salesPlaybook = std::find_if(
+        templates.begin(), templates.end(), [](const auto& builtin) { return builtin.name == "Sales call"; });
+    ASSERT_NE(salesPlaybook, templates.end());
+    EXPECT_TRUE(contains(asked, salesPlaybook->playbook)) << asked.substr(0, 3000);
+    EXPECT_TRUE(shows("NOTE"));
+    EXPECT_TRUE(shows("PERFORMANCE"));
+    EXPECT_TRUE(shows("The first pass over the Acme pricing call."))
+        << testing::PrintToString(namesStartingWith("The "));
+    EXPECT_TRUE(shows("Send Acme the first price sheet."));
+    EXPECT_TRUE(shows("Clear first discovery, 7/10."));
+    const auto firstKey = storedAnalysis(s1.id)->value("enrich_hash", "");
+    saveCallsPicture("channel-call-analysed.png");
+    pressKey("Escape");
+    EXPECT_TRUE(contains(firstNameWithin("Call Acme pricing call, 2 sides, Analyzed \u00b7 ", std::chrono::seconds(10)),
+        "Analyzed \u00b7 "))
+        << log();
+    // Opened again, nothing is asked of the model or claimed.
+    const auto claimsBefore = claims();
+    ASSERT_TRUE(clickNamed(firstNameWithin("Call Acme pricing call, ", std::chrono::seconds(5))));
+    ASSERT_TRUE(showsWithin("TRANSCRIPT", std::chrono::seconds(20)));
+    EXPECT_FALSE(PlatformTests::waitUntil(
+        [&] { return api.chats.load() > chatsAfterFault + 1 || claims() > claimsBefore; }, std::chrono::seconds(3)));
+
+    // 4. b shares a new side while the sheet is open: the banner, and the analysis again under
+    // a new key.
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return followsSidesOf(aID, s1.id); }, std::chrono::seconds(15)))
+        << log();
+    auto longer = said;
+    longer.push_back({ 'b', 600000, 603800, "you add one more thing about the rollout" });
+    clientOf(b)->deleteContribution(s1.id);
+    clientOf(b)->contribute(contribution(s1, "Acme pricing call", sideOf('b', longer, 1800)));
+    EXPECT_TRUE(showsWithin("New side from b", std::chrono::seconds(15))) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return storedAnalysis(s1.id)->value("enrich_hash", "") != firstKey; }, std::chrono::seconds(30)))
+        << log();
+    EXPECT_EQ(api.chats.load(), chatsAfterFault + 2);
+    EXPECT_TRUE(contains(api.chatBodies().back(), "you add one more thing about the rollout"));
+    saveCallsPicture("channel-call-new-side.png");
+
+    // a's feed is cut off while b shares again: the side shows once the feed is back.
+    const auto secondKey = storedAnalysis(s1.id)->value("enrich_hash", "");
+    backend.realtime().shutOut(aID);
+    longer.push_back({ 'b', 605000, 608800, "you close with the next steps" });
+    clientOf(b)->deleteContribution(s1.id);
+    clientOf(b)->contribute(contribution(s1, "Acme pricing call", sideOf('b', longer, 1800)));
+    ASSERT_TRUE(
+        PlatformTests::waitUntil([&] { return backend.realtime().refusedJoinsOf(aID) > 0; }, std::chrono::seconds(20)))
+        << log();
+    backend.realtime().letIn(aID);
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return storedAnalysis(s1.id)->value("enrich_hash", "") != secondKey; }, std::chrono::seconds(40)))
+        << log();
+    ASSERT_TRUE(scrollSheetToEnd()) << log();
+    // b's last sayings follow each other: one line of b's ends the call.
+    const auto last = shownLines();
+    ASSERT_FALSE(last.empty()) << log();
+    EXPECT_TRUE(last.back().starts_with("b: ") && last.back().ends_with("you close with the next steps"))
+        << last.back();
+    saveCallsPicture("channel-call-after-reconnect.png");
+
+    quit(std::move(app));
+
+    std::cout
+        << "walk took "
+        << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - walkStarted).count()
+        << " s\n";
+}
+
+} // namespace
+
+} // namespace EndToEndChannelCallsTests
