@@ -244,8 +244,9 @@ Item {
             tryCompare(findChild(view, "channel-reports-generate-card"), "visible", false)
             compare(taskFixtures.generatedKeys(), ["2026-W50"])
             tryCompare(findChild(view, "channel-reports-list"), "count", 4)
+            // The list makes the new row's delegate when it is next laid out.
+            tryVerify(function() { return row(view, "r-4") !== null })
             var made = row(view, "r-4")
-            verify(made)
             compare(made.Accessible.name,
                     "Leadership digest with a very long name that goes on \u2014 Week 50, 2026, Leadership digest with a very long name that goes on, Week 50, 2026, Person + admins")
         }
