@@ -1007,10 +1007,7 @@ TEST_F(EndToEndCall, AnOpenQuestionInALiveCallBringsTheAskChipWhoseClickAsksForT
     ASSERT_TRUE(record) << describeControls(pid) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     clickOn(*record);
-    const auto noteNow = waitForControl(pid, "Note this moment", std::nullopt);
-    ASSERT_TRUE(noteNow) << describeControls(pid) << log();
-    const auto collapse = waitForControl(pid, "Collapse to the recording bar", std::nullopt);
-    ASSERT_TRUE(collapse) << describeControls(pid);
+    ASSERT_TRUE(waitForControl(pid, "Note this moment", std::nullopt)) << describeControls(pid) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 
     // The other side asks, the user answers last: the microphone is not silent while the other
@@ -1027,10 +1024,15 @@ TEST_F(EndToEndCall, AnOpenQuestionInALiveCallBringsTheAskChipWhoseClickAsksForT
         std::chrono::seconds(15)))
         << liveAnswers();
 
-    // The note is asked for, and the panel collapsed while the answer is on its way.
-    clickOn(*noteNow);
+    // The note is asked for, and the panel collapsed while the answer is on its way. The panel's
+    // header settles once the lenses have loaded, so both buttons are found again where they are.
+    const auto noteButton = waitForControl(pid, "Note this moment", std::nullopt);
+    ASSERT_TRUE(noteButton) << describeControls(pid);
+    clickOn(*noteButton);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    clickOn(*collapse);
+    const auto collapseButton = waitForControl(pid, "Collapse to the recording bar", std::nullopt);
+    ASSERT_TRUE(collapseButton) << describeControls(pid);
+    clickOn(*collapseButton);
     const std::string offer = "Want me to answer that?";
     const auto chip = waitForControl(pid, offer, std::nullopt, std::chrono::seconds(15));
     ASSERT_TRUE(chip) << describeControls(pid) << log();
