@@ -32,7 +32,13 @@ std::string unquoted(std::string_view value)
 std::string DeviceIdentity::resolve(const std::function<std::optional<std::string>()>& read,
     const std::function<void(const std::string&)>& write, const std::function<std::string()>& generate)
 {
-    if (const auto stored = read ? read() : std::nullopt; stored && Support::Uuid::parse(*stored))
+    std::optional<std::string> stored;
+    try {
+        stored = read ? read() : std::nullopt;
+    } catch (...) {
+        return generate();
+    }
+    if (stored && Support::Uuid::parse(*stored))
         return *stored;
     auto made = generate();
     if (write)

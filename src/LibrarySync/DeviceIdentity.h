@@ -11,7 +11,9 @@ struct DeviceIdentity {
     static constexpr const char* settingsKey = "device.id";
 
     // The stored value when it reads as a UUID (8-4-4-4-12 hexadecimal digits, either case),
-    // returned as stored; otherwise `generate`'s value, handed to `write` and returned.
+    // returned as stored; otherwise `generate`'s value, handed to `write` and returned. A `read`
+    // that throws says the setting could not be read, not that it is missing: the generated
+    // value serves this once and is not written, so a stored identity is never replaced.
     static std::string resolve(const std::function<std::optional<std::string>()>& read,
         const std::function<void(const std::string&)>& write, const std::function<std::string()>& generate);
     // A new random UUID in lower case.

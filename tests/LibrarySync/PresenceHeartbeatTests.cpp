@@ -1,4 +1,5 @@
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,22 @@ TEST(DeviceIdentity, KeepsAStoredUuidAsItIsAndReplacesAnythingElse)
             EXPECT_EQ(id.find_first_of("ABCDEF"), std::string::npos) << id;
         }
     }
+}
+
+TEST(DeviceIdentity, AnUnreadableSettingGivesAPassingIdentityAndKeepsTheStoredOne)
+{
+    std::optional<std::string> written;
+    int generated = 0;
+    const auto id = DeviceIdentity::resolve(
+        []() -> std::optional<std::string> { throw std::runtime_error("database is locked"); },
+        [&](const std::string& value) { written = value; },
+        [&] {
+            ++generated;
+            return DeviceIdentity::generate();
+        });
+    EXPECT_EQ(generated, 1);
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_FALSE(written) << "a stored identity would be overwritten by " << *written;
 }
 
 TEST(DeviceIdentity, TakesThePrettyHostNameFromMachineInfo)

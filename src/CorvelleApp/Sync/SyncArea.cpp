@@ -100,15 +100,9 @@ SyncArea::SyncArea(Dependencies dependencies)
         .deviceID =
             [store] {
                 using LibrarySync::DeviceIdentity;
-                return DeviceIdentity::resolve(
-                    [&]() -> std::optional<std::string> {
-                        try {
-                            return store->setting(DeviceIdentity::settingsKey);
-                        } catch (...) {
-                            // Unread, the beat goes out under a new identity; no library row depends on it.
-                            return std::nullopt;
-                        }
-                    },
+                // Unread, the beat goes out under a passing identity and the stored one stays; no
+                // library row depends on it.
+                return DeviceIdentity::resolve([&] { return store->setting(DeviceIdentity::settingsKey); },
                     [&](const std::string& id) {
                         try {
                             store->setSetting(id, DeviceIdentity::settingsKey);
