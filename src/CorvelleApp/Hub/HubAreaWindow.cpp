@@ -1,12 +1,61 @@
 // The hub's window, made in the program's Qt Quick half (the views library).
 #include "CorvelleApp/Hub/AppIconImageProvider.h"
 #include "CorvelleApp/Hub/HubArea.h"
+#include "CorvelleUI/Hub/SoftwareRasterizer.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
+#include "Support/Log.h"
 
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 namespace CorvelleApp {
+
+namespace {
+
+// The OpenGL renderer the hub's window will draw with, read once from a context of the same
+// display; empty when no context can be made.
+std::string openGLRenderer()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        return {};
+    }
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    std::string renderer = name != nullptr ? name : "";
+    context.doneCurrent();
+    return renderer;
+}
+
+// Whether the hub's window is drawn on the processor: Qt Quick's software backend, or OpenGL
+// through a software rasterizer. Asked once per run.
+bool drawsInSoftware()
+{
+    static const bool software = [] {
+        if (QQuickWindow::graphicsApi() == QSGRendererInterface::Software) {
+            Support::Log::info("Corvelle hub: drawn in software (Qt Quick's software backend), the backdrop rests");
+            return true;
+        }
+        if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL) {
+            return false;
+        }
+        const auto renderer = openGLRenderer();
+        if (!CorvelleUI::isSoftwareRasterizer(renderer)) {
+            return false;
+        }
+        Support::Log::info("Corvelle hub: drawn in software ({}), the backdrop rests", renderer);
+        return true;
+    }();
+    return software;
+}
+
+} // namespace
 
 std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
 {
@@ -31,9 +80,9 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
     QObject* libraryViewModel = manager_ && manager_->library() ? manager_->library().get() : nullptr;
     QObject* notepadViewModel = manager_ && manager_->notepad() ? manager_->notepad().get() : nullptr;
     QObject* onboarding = dependencies_.onboarding ? dependencies_.onboarding() : nullptr;
-    for (QObject* object : { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()),
-             static_cast<QObject*>(links_.get()), updateAvailable, channels, homeViewModel, room, libraryViewModel,
-             notepadViewModel, onboarding }) {
+    for (QObject* object :
+        { static_cast<QObject*>(shell_.get()), static_cast<QObject*>(pages_.get()), static_cast<QObject*>(links_.get()),
+            updateAvailable, channels, homeViewModel, room, libraryViewModel, notepadViewModel, onboarding }) {
         if (object != nullptr) {
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         }
@@ -57,6 +106,7 @@ std::shared_ptr<HubPresentedWindow> HubArea::makeWindow()
             QString::fromStdString(dependencies_.ghostName ? dependencies_.ghostName() : std::string("Zib")) },
         { QStringLiteral("systemReduceMotion"),
             dependencies_.systemReduceMotion ? dependencies_.systemReduceMotion() : false },
+        { QStringLiteral("drawsInSoftware"), drawsInSoftware() },
         { QStringLiteral("shell"), QVariant::fromValue(shellView) },
         { QStringLiteral("gate"), QVariant::fromValue(gateView) },
         { QStringLiteral("onboardingView"), QVariant::fromValue(onboardingView) },

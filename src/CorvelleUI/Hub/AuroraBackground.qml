@@ -7,7 +7,9 @@ import CorvelleUI
 // upper right and back, odd ones the other way, 3 % of the width across and 60 % of that up,
 // over 30 + 5 × index seconds each way, while their opacity swings between 0.98 and 1.02 of
 // their own. With reduce motion in effect (the override when given, else the desktop's setting)
-// the blobs rest at their centres at their own opacity. A palette that screens its blobs (night)
+// the blobs rest at their centres at their own opacity, and so they do while the window is drawn
+// by a software rasterizer, where each frame of the drift repaints the whole window on the
+// processor (about a core for as long as the hub is open). A palette that screens its blobs (night)
 // has them brighten the sky by what is left of its range, through a small shader over both
 // layers; the day's lays them over it as they are.
 Item {
@@ -18,17 +20,20 @@ Item {
     property bool systemReduceMotion: false
     readonly property bool reduceMotion: reduceMotionOverride === null || reduceMotionOverride === undefined
         ? systemReduceMotion : reduceMotionOverride === true
+    // Whether the window is drawn in software (the hub window finds out when it is made).
+    property bool drawnInSoftware: false
+    readonly property bool resting: reduceMotion || drawnInSoftware
     // Becomes true once, when the backdrop first shows with motion allowed, and never goes back.
     property bool drifting: false
     clip: true
 
     function startDrifting() {
-        if (!reduceMotion && visible)
+        if (!resting && visible)
             drifting = true
     }
     Component.onCompleted: startDrifting()
     onVisibleChanged: startDrifting()
-    onReduceMotionChanged: startDrifting()
+    onRestingChanged: startDrifting()
 
     Rectangle {
         id: skyLayer
@@ -64,30 +69,30 @@ Item {
                 required property int index
                 readonly property var spec: aurora.palette.blobs[index]
                 readonly property real sign: index % 2 === 0 ? 1 : -1
-                readonly property real amplitude: aurora.reduceMotion ? 0 : 0.03 * blobLayer.width
+                readonly property real amplitude: aurora.resting ? 0 : 0.03 * blobLayer.width
                 readonly property int period: (30 + 5 * index) * 1000
                 objectName: "aurora-blob-" + index
                 width: blobLayer.width
                 height: blobLayer.height
-                x: aurora.reduceMotion ? 0 : -sign * amplitude
-                y: aurora.reduceMotion ? 0 : 0.6 * sign * amplitude
+                x: aurora.resting ? 0 : -sign * amplitude
+                y: aurora.resting ? 0 : 0.6 * sign * amplitude
                 // The factor 0.98 of the blob's own opacity: the painted peak is 1.02 of it.
-                opacity: aurora.reduceMotion ? 1 : 0.98 / 1.02
+                opacity: aurora.resting ? 1 : 0.98 / 1.02
 
                 SequentialAnimation on x {
-                    running: aurora.drifting && !aurora.reduceMotion
+                    running: aurora.drifting && !aurora.resting
                     loops: Animation.Infinite
                     NumberAnimation { from: -blob.sign * blob.amplitude; to: blob.sign * blob.amplitude; duration: blob.period; easing.type: Easing.InOutQuad }
                     NumberAnimation { from: blob.sign * blob.amplitude; to: -blob.sign * blob.amplitude; duration: blob.period; easing.type: Easing.InOutQuad }
                 }
                 SequentialAnimation on y {
-                    running: aurora.drifting && !aurora.reduceMotion
+                    running: aurora.drifting && !aurora.resting
                     loops: Animation.Infinite
                     NumberAnimation { from: 0.6 * blob.sign * blob.amplitude; to: -0.6 * blob.sign * blob.amplitude; duration: blob.period; easing.type: Easing.InOutQuad }
                     NumberAnimation { from: -0.6 * blob.sign * blob.amplitude; to: 0.6 * blob.sign * blob.amplitude; duration: blob.period; easing.type: Easing.InOutQuad }
                 }
                 SequentialAnimation on opacity {
-                    running: aurora.drifting && !aurora.reduceMotion
+                    running: aurora.drifting && !aurora.resting
                     loops: Animation.Infinite
                     NumberAnimation { from: 0.98 / 1.02; to: 1.0; duration: blob.period; easing.type: Easing.InOutQuad }
                     NumberAnimation { from: 1.0; to: 0.98 / 1.02; duration: blob.period; easing.type: Easing.InOutQuad }
@@ -102,7 +107,7 @@ Item {
                     width: parent.width + 2 * margin
                     height: parent.height + 2 * margin
                     readonly property var spec: blob.spec
-                    readonly property bool still: aurora.reduceMotion
+                    readonly property bool still: aurora.resting
                     onSpecChanged: requestPaint()
                     onStillChanged: requestPaint()
                     onWidthChanged: requestPaint()
@@ -118,7 +123,7 @@ Item {
                         var c = spec.color
                         // 1.02 of the blob's own opacity at the drift's far end: the item's
                         // opacity scales it between 0.98 and 1.02 of that.
-                        var peak = Math.min(1, spec.opacity * (aurora.reduceMotion ? 1 : 1.02))
+                        var peak = Math.min(1, spec.opacity * (aurora.resting ? 1 : 1.02))
                         g.addColorStop(0, Qt.rgba(c.r, c.g, c.b, c.a * peak))
                         g.addColorStop(1, Qt.rgba(c.r, c.g, c.b, 0))
                         ctx.fillStyle = g

@@ -23,6 +23,8 @@ Item {
     property string ghostName: "Zib"
     // The desktop's reduce-motion setting; the views' override stays unset.
     property bool systemReduceMotion: false
+    // Whether the window is drawn by a software rasterizer (the backdrop then rests).
+    property bool drawsInSoftware: false
     // Set by the hub window's manager: "auto", "day" or "night".
     property string appearance: "auto"
     property Component shell
@@ -47,6 +49,7 @@ Item {
             item.ghostName = root.ghostName
             root.hand(item, "links", root.links)
             root.hand(item, "systemReduceMotion", root.systemReduceMotion)
+            root.hand(item, "drawsInSoftware", root.drawsInSoftware)
         }
     }
 
@@ -67,6 +70,7 @@ Item {
             root.hand(item, "channels", root.channels)
             root.hand(item, "ghostName", root.ghostName)
             root.hand(item, "systemReduceMotion", root.systemReduceMotion)
+            root.hand(item, "drawsInSoftware", root.drawsInSoftware)
         }
     }
 

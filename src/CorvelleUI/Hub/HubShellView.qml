@@ -17,6 +17,8 @@ Item {
     // null follows the desktop's setting (`systemReduceMotion`).
     property var reduceMotion: null
     property bool systemReduceMotion: false
+    // Whether the window is drawn in software, where the backdrop rests.
+    property bool drawsInSoftware: false
     readonly property bool effectiveReduceMotion: reduceMotion === null || reduceMotion === undefined
         ? systemReduceMotion : reduceMotion === true
     property QtObject updateAvailable: null
@@ -87,6 +89,7 @@ Item {
         palette: shell.palette
         reduceMotionOverride: shell.reduceMotion
         systemReduceMotion: shell.systemReduceMotion
+        drawnInSoftware: shell.drawsInSoftware
     }
 
     Item {

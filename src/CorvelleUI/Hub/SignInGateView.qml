@@ -13,6 +13,8 @@ Item {
     property string ghostName: "Zib"
     property var reduceMotion: null
     property bool systemReduceMotion: false
+    // Whether the window is drawn in software, where the backdrop rests.
+    property bool drawsInSoftware: false
     property QtObject links: null
     // "welcome" until the welcome card's "Sign in"; then "form" for as long as the gate shows.
     property string path: "welcome"
@@ -32,6 +34,7 @@ Item {
         palette: gate.palette
         reduceMotionOverride: gate.reduceMotion
         systemReduceMotion: gate.systemReduceMotion
+        drawnInSoftware: gate.drawsInSoftware
     }
 
     HubCardBackground {

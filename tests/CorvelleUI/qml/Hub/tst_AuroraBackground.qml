@@ -73,6 +73,21 @@ Item {
             grabImage(view).save(screenshotFolder + "/AuroraBackground-" + (data.reduce ? "still" : "drifting") + ".png")
         }
 
+        // Drawn on the processor, every frame of the drift would repaint the whole window.
+        function test_drawnInSoftwareTheBlobsRestWhateverTheMotionSetting() {
+            var view = createTemporaryObject(aurora, stage,
+                { reduceMotionOverride: false, drawnInSoftware: true, palette: HubPalettes.night })
+            waitForRendering(view)
+            compare(view.reduceMotion, false)
+            compare(view.resting, true)
+            compare(view.drifting, false)
+            var blob = findChild(view, "aurora-blob-1")
+            wait(200)
+            compare(blob.x, 0)
+            compare(blob.y, 0)
+            compare(blob.opacity, 1)
+        }
+
         function test_aLayerOfNoWidthDoesNotMoveButStillBreathes() {
             var view = createTemporaryObject(narrow, stage, { reduceMotionOverride: false })
             compare(view.drifting, true)
