@@ -43,16 +43,18 @@ function(corvelle_qml_module name)
   corvelle_module(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS} Qt6::Qml Qt6::Quick
                   PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set(cachegen "")
+  if(CORVELLE_QML_COMPILED_WHEN_LOADED)
+    set(cachegen NO_CACHEGEN)
+  endif()
   qt_add_qml_module(${name}
     URI ${name}
     VERSION 1.0
     RESOURCE_PREFIX /
+    ${cachegen}
     QML_FILES ${ARG_QML_FILES}
     RESOURCES ${ARG_RESOURCES}
   )
-  if(CORVELLE_QML_BYTECODE_ONLY)
-    set_target_properties(${name} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
-  endif()
   foreach(generated IN ITEMS ${name}plugin ${name}plugin_init)
     if(TARGET ${generated})
       corvelle_apply_common(${generated})
