@@ -438,24 +438,25 @@ TEST_F(EndToEndAssistant, OpenInHubShowsTheConversationOnTheAssistantPageWhereCl
     savePicture(pictures / "assistant-page-open-in-hub.png");
 
     // The date filter: under "7 days" the retro of six weeks ago leaves the list and the count
-    // names the one chat left; "All" brings it back and drops the count.
-    ASSERT_TRUE(PlatformTests::waitUntil([&] {
-        return PlatformTests::findAccessibleControl(pid, retroTitle, std::string("push button")).has_value();
-    })) << describeControls(pid);
-    EXPECT_FALSE(PlatformTests::findAccessibleControl(pid, "1 chat")) << "no count while nothing is filtered";
+    // names the one chat left; "All" brings it back and drops the count. Each check reads the
+    // accessibility tree once.
+    const auto listShows = [&](bool retroShown, bool countShown) {
+        return PlatformTests::waitUntil([&] {
+            bool retro = false, count = false, asked = false;
+            for (const auto& control : PlatformTests::accessibleControls(pid)) {
+                retro = retro || (control.name == retroTitle && control.role == "push button");
+                asked = asked || (control.name == title && control.role == "push button");
+                count = count || control.name == "1 chat";
+            }
+            return asked && retro == retroShown && count == countShown;
+        });
+    };
     ASSERT_TRUE(clickOn("7 days", std::string("push button")));
-    ASSERT_TRUE(gone(pid, retroTitle)) << describeControls(pid);
-    EXPECT_TRUE(PlatformTests::waitUntil([&] {
-        return PlatformTests::findAccessibleControl(pid, "1 chat").has_value();
-    })) << describeControls(pid);
-    EXPECT_TRUE(PlatformTests::findAccessibleControl(pid, title, std::string("push button")));
+    EXPECT_TRUE(listShows(false, true)) << describeControls(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     savePicture(pictures / "assistant-page-seven-days.png");
     ASSERT_TRUE(clickOn("All", std::string("push button")));
-    ASSERT_TRUE(PlatformTests::waitUntil([&] {
-        return PlatformTests::findAccessibleControl(pid, retroTitle, std::string("push button")).has_value();
-    })) << describeControls(pid);
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !PlatformTests::findAccessibleControl(pid, "1 chat"); }));
+    EXPECT_TRUE(listShows(true, false)) << describeControls(pid);
 
     // A new folder, named inline, is stored and shown empty.
     ASSERT_TRUE(clickOn("Workspace: All chats", std::nullopt));
