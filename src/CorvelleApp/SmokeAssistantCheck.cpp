@@ -46,34 +46,50 @@ std::string assistantLoopFailureLine(const AssistantLoopFindings& findings)
         + " sources=" + flag(findings.sources) + ")";
 }
 
-bool checkAssistantLoop(
-    const std::function<void(const std::string& line)>& print, const std::vector<std::string>& phrases)
+AssistantLoopFixture makeAssistantLoopFixture(const std::vector<std::string>& phrases)
 {
     using VoiceClient::AgentTurn;
     const auto now = Support::Date::now();
-    auto store = std::make_shared<Store::MemoryStore>();
+    AssistantLoopFixture fixture;
+    fixture.store = std::make_shared<Store::MemoryStore>();
     AppCore::Recording corpus;
     corpus.id = "smoke-corpus";
     corpus.kind = AppCore::Recording::Kind::dictation;
     corpus.transcript = "kickoff decision: ship the aha loop first and keep the build green";
     corpus.createdAt = corpus.updatedAt = now;
-    store->saveRecording(corpus);
+    fixture.store->saveRecording(corpus);
+    fixture.chats = fixture.store;
 
-    auto agent = std::make_shared<VoiceClient::MockChatAgent>();
-    agent->enqueue({
+    fixture.agent = std::make_shared<VoiceClient::MockChatAgent>();
+    fixture.agent->enqueue({
         AgentTurn::toolCalls({ { "smoke-t1", "search_recordings", R"({"query":"aha loop"})" } }),
         AgentTurn::content("You decided to ship the aha loop first and keep the build green."),
         AgentTurn::toolCalls(
             { { "smoke-t2", "create_note", R"({"content":"Ship the aha loop first.","title":"Kickoff decision"})" } }),
         AgentTurn::content("Noted — Kickoff decision."),
     });
-    auto transport = std::make_shared<VoiceClient::MockTransport>(phrases, agent);
-    ZibboCore::ZibboEngine engine(store, store, std::make_shared<SmokeCorpusSearcher>(store),
-        ZibboCore::ZibboEngine::Transport::of(transport), [] { return Support::Date::now(); });
+    fixture.transport = std::make_shared<VoiceClient::MockTransport>(phrases, fixture.agent);
+    fixture.chat = fixture.transport;
+    return fixture;
+}
+
+bool checkAssistantLoop(
+    const std::function<void(const std::string& line)>& print, const std::vector<std::string>& phrases)
+{
+    return runAssistantLoop(print, makeAssistantLoopFixture(phrases));
+}
+
+bool runAssistantLoop(const std::function<void(const std::string& line)>& print, const AssistantLoopFixture& fixture)
+{
+    const auto now = Support::Date::now();
+    const auto& store = fixture.store;
+    const auto& agent = fixture.agent;
+    ZibboCore::ZibboEngine engine(fixture.chats, store, std::make_shared<SmokeCorpusSearcher>(store),
+        ZibboCore::ZibboEngine::Transport { fixture.chat, fixture.transport }, [] { return Support::Date::now(); });
 
     const std::string chat = "smoke-chat";
     try {
-        store->createConversation(chat, now);
+        fixture.chats->createConversation(chat, now);
     } catch (const std::exception&) {
         print("  ✗ zibbo conversation create failed");
         return false;
@@ -102,7 +118,7 @@ bool checkAssistantLoop(
     AssistantLoopFindings found;
     std::vector<Store::ZibboMessage> messages;
     try {
-        messages = store->messages(chat);
+        messages = fixture.chats->messages(chat);
     } catch (const std::exception&) {
         // Unread rows count as none: the findings below report it.
     }

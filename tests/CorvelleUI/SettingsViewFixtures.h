@@ -24,6 +24,7 @@
 #include "CorvelleUI/Hub/AccountModel.h"
 #include "CorvelleUI/Hub/HubShellModel.h"
 #include "CorvelleUI/Settings/CallSettingsModels.h"
+#include "CorvelleUI/Settings/GoogleConnectModel.h"
 #include "CorvelleUI/Settings/HotkeySettingsModel.h"
 #include "CorvelleUI/Settings/ShareVisibility.h"
 #include "CorvelleUI/Settings/MicSettingsModel.h"
@@ -32,6 +33,7 @@
 #include "Support/SerialQueue.h"
 #include "Support/UserDefaults.h"
 #include "Support/Executor.h"
+#include "Support/MainQueue.h"
 #include "TestSupport/ScratchFolder.h"
 
 #include "EventLoopQueue.h"
@@ -119,6 +121,10 @@ class SettingsFixtures : public QObject {
     Q_PROPERTY(QStringList opened MEMBER opened_ NOTIFY changed)
     // The stored microphone choice ("" for none).
     Q_PROPERTY(QString storedMicrophone READ storedMicrophone NOTIFY changed)
+    // The account the next Google connect answers with ("" for a connect that does not
+    // complete), and the connect and disconnect actions run so far.
+    Q_PROPERTY(QString googleAnswer MEMBER googleAnswer_ NOTIFY changed)
+    Q_PROPERTY(QStringList googleCalls MEMBER googleCalls_ NOTIFY changed)
 
 public:
     // A settings page over a new shell model on `shellSection`, the hub's palette following
@@ -249,6 +255,44 @@ public:
         return pages_.back().get();
     }
 
+    // A page on the Google section over a Google model connected as `email` (not connected when
+    // empty), with the hub's palette following `dark`. Its actions answer at once with
+    // `googleAnswer`; the answers wait on a queue of their own until `finishGoogle`, so the
+    // page shows the connect or disconnect while it runs.
+    Q_INVOKABLE QObject* makeGooglePage(const QString& email, bool dark)
+    {
+        auto* page = qobject_cast<CorvelleUI::SettingsPageModel*>(makePage(QStringLiteral("google"), dark));
+        googleCalls_.clear();
+        googleAnswer_.clear();
+        google_ = CorvelleUI::GoogleConnectModel::create(
+            email.isEmpty() ? std::nullopt : std::optional(email.toStdString()),
+            [this](std::stop_token) {
+                googleCalls_.append(QStringLiteral("connect"));
+                return googleAnswer_.isEmpty()
+                    ? CorvelleUI::GoogleConnectOutcome::failed()
+                    : CorvelleUI::GoogleConnectOutcome::connected(googleAnswer_.toStdString());
+            },
+            [this](std::stop_token) { googleCalls_.append(QStringLiteral("disconnect")); },
+            std::make_shared<Support::InlineExecutor>(), googleQueue_);
+        QQmlEngine::setObjectOwnership(google_.get(), QQmlEngine::CppOwnership);
+        googles_.push_back(google_);
+        auto googlePage = std::make_unique<CorvelleUI::SettingsPageModel>(CorvelleUI::SettingsPageModel::Inputs {
+            .shell = qobject_cast<CorvelleUI::HubShellModel*>(page->shell()),
+            .google = google_.get(),
+            .appVersion = "2.4.1",
+        });
+        QQmlEngine::setObjectOwnership(googlePage.get(), QQmlEngine::CppOwnership);
+        pages_.push_back(std::move(googlePage));
+        Q_EMIT changed();
+        return pages_.back().get();
+    }
+    // Delivers the answers of the Google actions run so far.
+    Q_INVOKABLE void finishGoogle()
+    {
+        googleQueue_->drain();
+        Q_EMIT changed();
+    }
+
     // Waits for every save handed to the worker so far and delivers their answers.
     Q_INVOKABLE void settle()
     {
@@ -332,6 +376,11 @@ private:
     std::shared_ptr<Support::ThreadPoolExecutor> accountExecutor_ = std::make_shared<Support::ThreadPoolExecutor>();
     std::shared_ptr<EventLoopQueue> accountQueue_ = std::make_shared<EventLoopQueue>();
     std::shared_ptr<CorvelleUI::AccountModel> account_;
+    std::shared_ptr<Support::ManualMainQueue> googleQueue_ = std::make_shared<Support::ManualMainQueue>();
+    std::shared_ptr<CorvelleUI::GoogleConnectModel> google_;
+    std::vector<std::shared_ptr<CorvelleUI::GoogleConnectModel>> googles_;
+    QString googleAnswer_;
+    QStringList googleCalls_;
     bool microphoneGranted_ = false;
     bool accessibilityGranted_ = false;
     QString systemAudio_ = QStringLiteral("notYetRequested");

@@ -37,7 +37,7 @@ SettingsCard {
         }
         Row {
             visible: section.google !== null && !section.connected
-            spacing: 8
+            spacing: 10
             SettingsPill {
                 objectName: "google-connect"
                 palette: section.palette
@@ -46,16 +46,22 @@ SettingsCard {
                 onClicked: section.google.connect()
             }
             BusyIndicator {
+                objectName: "google-progress"
                 visible: section.google !== null && section.google.isConnecting
                 running: visible
+                // Drawn in the card's secondary text colour, so it shows on the night card too.
+                palette.dark: section.palette.textSecondary
+                palette.text: section.palette.textSecondary
                 width: 20
                 height: 20
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: "Connecting to Google"
             }
         }
+        // Out of the column while inactive, so it adds no spacing under the content above.
         Loader {
             width: parent.width
+            visible: active
             active: section.google !== null && !section.connected && section.google.errorMessage.length > 0
             sourceComponent: Text {
                 objectName: "google-error"
@@ -104,6 +110,7 @@ SettingsCard {
                 border.color: GhostTheme.shade(section.green, 0.5)
                 Text {
                     id: chipText
+                    objectName: "google-status"
                     anchors.centerIn: parent
                     text: "Connected"
                     textFormat: Text.PlainText
@@ -117,6 +124,7 @@ SettingsCard {
             }
         }
         Text {
+            objectName: "google-scope"
             visible: section.connected
             width: parent.width
             text: "Create calendar events · Read contacts · Send email — never reads your inbox."

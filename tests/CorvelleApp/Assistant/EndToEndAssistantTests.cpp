@@ -4,7 +4,8 @@
 // the first hit), the answer and its source chip are read over the accessibility bus, and the
 // conversation is stored; Escape closes the chat, and a triple click on the ghost or the menu's
 // talk item brings the same conversation back. "Open in Hub" shows it on the hub's assistant
-// page, where clicks file it in a new folder, rename it and delete it, read back from the database.
+// page, where the date filter's chips narrow the list and clicks file the conversation in a new
+// folder, rename it and delete it, read back from the database.
 // An e-mail and a meeting the model drafts from a recording go to stand-ins of the desktop's mail
 // and calendar handlers from their cards, after the user's look at the proposed recipients.
 #include <chrono>
@@ -372,8 +373,19 @@ TEST_F(EndToEndAssistant, TheChordOpensTheChatWhoseAnswerComesFromTheLibraryAndT
     EXPECT_EQ(stored().conversations.size(), 1u) << "reopening starts no new conversation";
 }
 
-TEST_F(EndToEndAssistant, OpenInHubShowsTheConversationOnTheAssistantPageWhereClicksFileRenameAndDeleteIt)
+TEST_F(EndToEndAssistant, OpenInHubShowsTheConversationOnTheAssistantPageWhereClicksFilterFileRenameAndDeleteIt)
 {
+    // A conversation of six weeks ago, for the date filter.
+    const std::string retroID = "CONV-RETRO", retroTitle = "Spring retro";
+    {
+        Store::SQLiteStore store(databasePath().string());
+        const auto sixWeeksAgo
+            = Support::Date::fromSecondsSince1970(Support::Date::now().secondsSince1970() - 42 * 86400.0);
+        store.createConversation(retroID, sixWeeksAgo);
+        store.renameConversation(retroID, retroTitle);
+        store.appendMessage(
+            { "MSG-RETRO", retroID, Store::ZibboMessage::Role::user, "what went well this spring?", sixWeeksAgo, {} });
+    }
     ProgramRun app({ "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitForLog("Corvelle talk key armed")) << log();
@@ -424,6 +436,27 @@ TEST_F(EndToEndAssistant, OpenInHubShowsTheConversationOnTheAssistantPageWhereCl
     EXPECT_TRUE(showing(pid, "Workspace: All chats"));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     savePicture(pictures / "assistant-page-open-in-hub.png");
+
+    // The date filter: under "7 days" the retro of six weeks ago leaves the list and the count
+    // names the one chat left; "All" brings it back and drops the count. Each check reads the
+    // accessibility tree once.
+    const auto listShows = [&](bool retroShown, bool countShown) {
+        return PlatformTests::waitUntil([&] {
+            bool retro = false, count = false, asked = false;
+            for (const auto& control : PlatformTests::accessibleControls(pid)) {
+                retro = retro || (control.name == retroTitle && control.role == "push button");
+                asked = asked || (control.name == title && control.role == "push button");
+                count = count || control.name == "1 chat";
+            }
+            return asked && retro == retroShown && count == countShown;
+        });
+    };
+    ASSERT_TRUE(clickOn("7 days", std::string("push button")));
+    EXPECT_TRUE(listShows(false, true)) << describeControls(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savePicture(pictures / "assistant-page-seven-days.png");
+    ASSERT_TRUE(clickOn("All", std::string("push button")));
+    EXPECT_TRUE(listShows(true, false)) << describeControls(pid);
 
     // A new folder, named inline, is stored and shown empty.
     ASSERT_TRUE(clickOn("Workspace: All chats", std::nullopt));
@@ -476,8 +509,15 @@ TEST_F(EndToEndAssistant, OpenInHubShowsTheConversationOnTheAssistantPageWhereCl
         << describeControls(pid);
     savePicture(pictures / "assistant-page-renamed.png");
 
-    // Deleted from its menu at once.
+    // Deleted from its menu at once, then the retro too: the page says there are none.
     ASSERT_TRUE(clickOn("launch plan", std::string("push button"), 3));
+    ASSERT_TRUE(clickOn("Delete", std::nullopt));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        const auto left = stored().conversations;
+        return left.size() == 1 && left.front().id == retroID;
+    })) << log();
+    ASSERT_TRUE(gone(pid, "launch plan")) << describeControls(pid);
+    ASSERT_TRUE(clickOn(retroTitle, std::string("push button"), 3));
     ASSERT_TRUE(clickOn("Delete", std::nullopt));
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return stored().conversations.empty(); })) << log();
     EXPECT_TRUE(showing(pid, "No conversations yet.")) << describeControls(pid);

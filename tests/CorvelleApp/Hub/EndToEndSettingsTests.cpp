@@ -299,21 +299,48 @@ protected:
 
 } // namespace
 
-TEST_F(EndToEndSettingsTalkKey, RightAltChosenAsTheTalkKeyDictatesAtOnceAndAfterARestartAndRightSuperNoLonger)
+TEST_F(EndToEndSettingsTalkKey, RightAltRefusedByTheStoreKeepsTheOldKeyAndChosenAgainDictatesAtOnceAndAfterARestart)
 {
     fillLibrary(1);
+    {
+        // Right Alt's flag is refused until the test drops the trigger.
+        TestDatabase database(this->database());
+        database.exec("CREATE TRIGGER refuse_right_alt BEFORE INSERT ON flags WHEN NEW.key = 'hotkey.talk.rightOpt' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    }
     PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
     ASSERT_TRUE(window.waitUntilFocused());
     auto app = openSettings();
     ASSERT_TRUE(app->logContains("Corvelle talk key armed key=rightCommand")) << log();
     ASSERT_TRUE(click(*app, "Hotkeys"));
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return heading(*app, "HOTKEY"); })) << log();
+    TestDatabase database(this->database());
+
+    // Refused: the save line, nothing stored or applied, and the old key still dictates.
+    ASSERT_TRUE(click(*app, "Dictation — hold", std::nullopt));
+    ASSERT_TRUE(click(*app, "Right Alt", std::nullopt));
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, savedLine); })) << log();
+    EXPECT_TRUE(app->logContains("refused by test")) << log();
+    EXPECT_FALSE(app->logContains("Corvelle talk key applied")) << log();
+    EXPECT_TRUE(database.flags("hotkey.talk.").empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    savePicture("settings-hotkeys-talk-key-refused");
+    const auto fieldWindows = GhostX11::windowsOfProcess(window.processId());
+    ASSERT_FALSE(fieldWindows.empty());
+    GhostX11::offerFocus(fieldWindows.front());
+    ASSERT_TRUE(window.waitUntilFocused());
+    dictateHolding("Super_R");
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return !window.text().empty(); }, std::chrono::seconds(20))) << log();
+    const auto refusedTake = window.text();
+
+    // Chosen again once the store takes it: applied at once, the line gone.
+    database.exec("DROP TRIGGER refuse_right_alt;");
     ASSERT_TRUE(click(*app, "Dictation — hold", std::nullopt));
     ASSERT_TRUE(click(*app, "Right Alt", std::nullopt));
     ASSERT_TRUE(app->waitForLog("Corvelle talk key applied key=rightOption status=\"Hold right Alt to dictate\""))
         << log();
-    TestDatabase database(this->database());
     EXPECT_EQ(database.flags("hotkey.talk."), std::set<std::string> { "hotkey.talk.rightOpt" });
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows(*app, savedLine); })) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     savePicture("settings-hotkeys-right-alt");
 
@@ -326,9 +353,11 @@ TEST_F(EndToEndSettingsTalkKey, RightAltChosenAsTheTalkKeyDictatesAtOnceAndAfter
     ASSERT_TRUE(focusField(window));
     dictateHolding("Super_R");
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(window.text(), "") << log();
+    EXPECT_EQ(window.text(), refusedTake) << log();
     dictateHolding("Alt_R");
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !window.text().empty(); }, std::chrono::seconds(20))) << log();
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return window.text().size() > refusedTake.size(); }, std::chrono::seconds(20)))
+        << log();
     const auto firstTake = window.text();
 
     // After a restart the stored key is the one armed.

@@ -2,11 +2,13 @@
 // switch, each written as one grouped flag write off the UI thread.
 #include "CorvelleUI/Settings/CallSettingsModels.h"
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -22,11 +24,13 @@ namespace CallSettingsModelsTests {
 
 using namespace CorvelleUI;
 
-// The memory store's flags, refusing writes on demand.
+// The memory store's flags, refusing writes on demand and any write made on the UI thread (the
+// thread that makes the store, the test's).
 class RefusingFlagStore final : public Store::ModeStore {
 public:
     Store::MemoryModeStore memory;
     std::atomic<bool> writesFail = false;
+    std::atomic<int> uiThreadWrites = 0;
 
     void saveMode(const AppCore::Mode&) override { }
     void deleteMode(const std::string&) override { }
@@ -39,6 +43,10 @@ public:
     void clearFlag(const std::string& key) override { writeFlags({ key }, std::nullopt); }
     void writeFlags(const std::vector<std::string>& clear, const std::optional<std::string>& set) override
     {
+        if (std::this_thread::get_id() == uiThread_) {
+            ++uiThreadWrites;
+            throw std::logic_error("a store write on the UI thread");
+        }
         if (writesFail) {
             throw std::runtime_error("database is locked");
         }
@@ -50,6 +58,9 @@ public:
         const auto keys = memory.setFlagKeys();
         return { keys.begin(), keys.end() };
     }
+
+private:
+    const std::thread::id uiThread_ = std::this_thread::get_id();
 };
 
 struct QtApplication {
@@ -135,6 +146,40 @@ TEST_F(CallSettingsTest, AChangeThatCouldNotBeSavedKeepsTheOldStateWithItsLineUn
     settle();
     EXPECT_FALSE(radar.saveFailed());
     EXPECT_FALSE(live.saveFailed());
+}
+
+TEST_F(CallSettingsTest, EveryChangeOfBothModelsIsWrittenOffTheUIThread)
+{
+    flags->memory.setFlag("radar.mute.us.zoom.xos");
+    flags->memory.setFlag("radar.mute.com.microsoft.teams");
+    RadarSettingsModel radar(flags, SettingsWriter(saves));
+    LiveCallSettingsModel live(flags, SettingsWriter(saves));
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::set<std::string> stored;
+    } steps[] = {
+        { "detection off", [&] { radar.setEnabled(false); },
+            { "radar.disabled", "radar.mute.com.microsoft.teams", "radar.mute.us.zoom.xos" } },
+        { "Zoom unmuted", [&] { radar.unmuteBundleIDs({ QStringLiteral("us.zoom.xos") }); },
+            { "radar.disabled", "radar.mute.com.microsoft.teams" } },
+        { "live transcription off", [&] { live.setLiveEnabled(false); },
+            { "calls.live.disabled", "radar.disabled", "radar.mute.com.microsoft.teams" } },
+        { "detection on", [&] { radar.setEnabled(true); },
+            { "calls.live.disabled", "radar.mute.com.microsoft.teams" } },
+        { "live transcription on", [&] { live.setLiveEnabled(true); }, { "radar.mute.com.microsoft.teams" } },
+    };
+    for (const auto& step : steps) {
+        step.make();
+        settle();
+        EXPECT_EQ(flags->flags(), step.stored) << step.change;
+        EXPECT_FALSE(radar.saveFailed()) << step.change;
+        EXPECT_FALSE(live.saveFailed()) << step.change;
+    }
+    EXPECT_EQ(flags->uiThreadWrites, 0);
+    EXPECT_TRUE(radar.isEnabled());
+    EXPECT_TRUE(live.isLiveEnabled());
+    EXPECT_EQ(names(radar.mutedAppList()), QStringList({ "Teams" }));
 }
 
 TEST_F(CallSettingsTest, TheLiveSwitchWritesItsFlagAndObserversHearBeforeTheWriteWithTheOldValue)

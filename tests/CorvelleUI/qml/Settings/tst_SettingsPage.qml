@@ -549,6 +549,98 @@ Item {
             shoot(made.view, "about-day")
         }
 
+        function test_theGoogleCardGoesThroughConnectingAFailedConnectConnectedAndDisconnecting_data() {
+            return [{ tag: "day", dark: false }, { tag: "night", dark: true }]
+        }
+        function test_theGoogleCardGoesThroughConnectingAFailedConnectConnectedAndDisconnecting(data) {
+            var palette = data.dark ? HubPalettes.night : HubPalettes.day
+            wash.color = palette.pageWash
+            var view = createTemporaryObject(settingsPage, stage,
+                { model: settingsFixtures.makeGooglePage("", data.dark), palette: palette })
+            verify(view)
+            waitForRendering(view)
+            var pitch = "Connect Google to schedule calls, invite from your contacts, and send email."
+            var googleCard = card(view, "google")
+            var connect = findChild(view, "google-connect")
+            var disconnect = findChild(view, "google-disconnect")
+            var progress = findChild(view, "google-progress")
+            compare(textOf(googleCard, "settings-card-title"), "GOOGLE")
+            compare(textOf(googleCard, "settings-card-subtitle"), pitch)
+            compare(googleCard.height, 148)
+            verify(!findChild(view, "google-unavailable").visible)
+            verify(connect.visible)
+            verify(connect.enabled)
+            compare(connect.text, "Connect Google")
+            compare(connect.Accessible.name, "Connect Google")
+            verify(!progress.visible)
+            verify(!disconnect.visible)
+            compare(findChild(view, "google-error"), null)
+            var contentTop = connect.mapToItem(googleCard, 0, 0).y
+            shoot(view, "google-not-connected-" + data.tag)
+
+            // A connect that does not complete: connecting while it runs, then its line.
+            mouseClick(connect, connect.width - 2, connect.height - 2)
+            compare(settingsFixtures.googleCalls, ["connect"])
+            compare(connect.text, "Connecting…")
+            compare(connect.Accessible.name, "Connecting…")
+            verify(!connect.enabled)
+            verify(progress.visible)
+            compare(progress.Accessible.name, "Connecting to Google")
+            verify(Qt.colorEqual(progress.palette.dark, palette.textSecondary)
+                && Qt.colorEqual(progress.palette.text, palette.textSecondary), "drawn in the card's own colours")
+            // The indicator fades in as it starts.
+            tryVerify(function() { return progress.contentItem.opacity > 0.99 }, 2000)
+            shoot(view, "google-connecting-" + data.tag)
+            mouseClick(connect)
+            compare(settingsFixtures.googleCalls, ["connect"], "a disabled button does nothing")
+            settingsFixtures.finishGoogle()
+            tryVerify(function() { return findChild(view, "google-error") !== null }, 5000)
+            var error = findChild(view, "google-error")
+            compare(error.text, "Google connection didn't complete.")
+            compare(error.Accessible.name, "Google error: Google connection didn't complete.")
+            fuzzyCompare(error.color.r, 0.85, 0.01)
+            fuzzyCompare(error.color.g, 0.55, 0.01)
+            fuzzyCompare(error.color.b, 0.28, 0.01)
+            compare(connect.text, "Connect Google")
+            verify(connect.enabled)
+            verify(!progress.visible)
+            compare(textOf(googleCard, "settings-card-subtitle"), pitch)
+            shoot(view, "google-failed-" + data.tag)
+
+            // Connected: the address as given, the chip, the scope note and Disconnect; the error
+            // line goes as the attempt starts.
+            settingsFixtures.googleAnswer = "<b>ana</b>&amp;@gmail.com"
+            mouseClick(connect, 2, 2)
+            tryVerify(function() { return findChild(view, "google-error") === null }, 5000)
+            settingsFixtures.finishGoogle()
+            var account = findChild(view, "google-account")
+            tryVerify(function() { return account.visible }, 5000)
+            compare(account.Accessible.name, "Google connected as <b>ana</b>&amp;@gmail.com")
+            compare(account.mapToItem(googleCard, 0, 0).y, contentTop, "the account row opens the content")
+            compare(textOf(view, "google-status"), "Connected")
+            compare(textOf(view, "google-scope"),
+                "Create calendar events · Read contacts · Send email — never reads your inbox.")
+            verify(!connect.visible, "only the button of the current phase")
+            verify(!findChild(googleCard, "settings-card-subtitle").visible, "no subtitle once connected")
+            verify(disconnect.visible)
+            verify(disconnect.enabled)
+            compare(disconnect.Accessible.name, "Disconnect")
+            shoot(view, "google-connected-" + data.tag)
+
+            // Disconnecting keeps the connected content with Disconnect dimmed until it ends.
+            mouseClick(disconnect, disconnect.width - 2, 2)
+            compare(settingsFixtures.googleCalls, ["connect", "connect", "disconnect"])
+            verify(!disconnect.enabled)
+            verify(account.visible)
+            shoot(view, "google-disconnecting-" + data.tag)
+            settingsFixtures.finishGoogle()
+            tryVerify(function() { return connect.visible }, 5000)
+            verify(!account.visible)
+            verify(connect.enabled)
+            compare(findChild(view, "google-error"), null, "a finished disconnect shows no error")
+            compare(textOf(googleCard, "settings-card-subtitle"), pitch)
+        }
+
         function test_theNightPaletteTintsTheSelectionTrackAndField() {
             var made = make("general", true)
             var selection = findChild(entry(made.view, "general"), "settings-selection")
@@ -556,11 +648,33 @@ Item {
             var track = findChild(made.view, "appearance-track")
             fuzzyCompare(track.color.a, 0.06, 0.01)
             shoot(made.view, "general-night")
-            made.model.chooseSection("about")
-            shoot(made.view, "about-night")
             var day = make("general", false)
             fuzzyCompare(findChild(entry(day.view, "general"), "settings-selection").color.a, 0.12, 0.01)
             fuzzyCompare(findChild(day.view, "appearance-track").color.a, 0.05, 0.01)
+        }
+
+        function test_everySectionDrawsOnTheNightPalette() {
+            var made = make("general", true)
+            settingsFixtures.setDevices([["vmic", "VirtualMic"], ["desk", "Desk Mic"]], "VirtualMic", true)
+            for (var i = 0; i < entries.length; ++i) {
+                mouseClick(entry(made.view, entries[i].section))
+                compare(made.model.section, entries[i].section)
+                verify(findChild(entry(made.view, entries[i].section), "settings-selection").visible)
+                shoot(made.view, entries[i].section + "-night")
+            }
+            // A save that failed and a refused chord, on the night palette.
+            mouseClick(entry(made.view, "hotkeys"))
+            settingsFixtures.takenChord = "ctrlSpace"
+            findChild(made.view, "chord-picker").activated(1)
+            settingsFixtures.settle()
+            verify(findChild(made.view, "hotkey-refusal"))
+            settingsFixtures.writesFail = true
+            findChild(made.view, "talk-key-picker").activated(2)
+            settingsFixtures.settle()
+            compare(textOf(card(made.view, "hotkey"), "settings-card-failure"),
+                "Couldn't save that — kept the previous setting.")
+            shoot(made.view, "hotkeys-refused-night")
+            settingsFixtures.writesFail = false
         }
     }
 }
