@@ -19,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -463,8 +464,12 @@ void BM_CallsLoadThroughTheTransport(benchmark::State& state)
         auto loadOnce = [&](CorvelleUI::ChannelCallsViewModel& model) {
             std::atomic<bool> done = false;
             model.load([&] { done = true; });
-            while (!done)
-                mainQueue->drain();
+            // The UI thread sleeps between its turns as an event loop does, leaving the cores to the
+            // load's own threads.
+            while (!done) {
+                if (mainQueue->drain() == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
         };
         // One load first, for the addresses it asks for; the floor asks for the same.
         std::vector<std::string> urls;
