@@ -9,10 +9,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QQuickWindow>
 #include <QRect>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include "FrameFigures.h"
 #include "PrivateServices.h"
@@ -56,15 +56,17 @@ inline void pumpFor(int ms)
 }
 
 // Runs `change` and waits until `done` holds, then for the frame that draws it; whether it came.
+// The flag lives on the heap: with the threaded render loop the signal comes from the render
+// thread, and a swap queued just before the disconnect is still delivered after this returns.
 template <class Change, class Done> bool frameAfter(QQuickWindow& view, Change&& change, Done&& done)
 {
-    bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+    const auto swapped = std::make_shared<bool>(false);
+    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [swapped] { *swapped = true; });
     change();
     const bool ready = pumpUntil(done);
-    swapped = false;
+    *swapped = false;
     view.update();
-    const bool drawn = ready && pumpUntil([&] { return swapped; });
+    const bool drawn = ready && pumpUntil([&] { return *swapped; });
     QObject::disconnect(connection);
     return drawn;
 }

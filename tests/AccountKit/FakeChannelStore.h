@@ -49,6 +49,8 @@ public:
     // What the target of the request whose body is replaced holds (any target when empty).
     std::string replacementTarget;
     bool holdNext = false;
+    // Every reply waits this long before it goes, each request on its own.
+    std::chrono::milliseconds replyDelay { 0 };
     // Faults for one route each, in the order they were asked for.
     std::vector<std::pair<FakeChannelTables::Route, std::string>> routedReplacements;
     std::vector<FakeChannelTables::Route> routedHolds;

@@ -273,8 +273,10 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
         std::vector<std::function<void(const std::string&, const Json&)>> listeners;
         std::vector<std::function<void(const std::string&, const Json&)>> changeListeners;
         Reply reply;
+        std::chrono::milliseconds delay { 0 };
         {
             std::unique_lock lock(mutex);
+            delay = replyDelay;
             seen.push_back(request);
             const auto header = request.headers.value("Authorization").value_or("");
             const auto user = header.rfind("Bearer ", 0) == 0 ? userOfToken(header.substr(7)) : std::nullopt;
@@ -331,6 +333,8 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
                 held = false;
             }
         }
+        if (delay.count() > 0)
+            std::this_thread::sleep_for(delay);
         for (const auto& [table, row] : inserted)
             for (const auto& listener : listeners)
                 listener(table, row);
@@ -625,6 +629,12 @@ void FakeChannelTables::holdNextReplyOf(Route route)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->routedHolds.push_back(std::move(route));
+}
+
+void FakeChannelTables::delayReplies(std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->replyDelay = delay;
 }
 
 void FakeChannelTables::holdNextReply()

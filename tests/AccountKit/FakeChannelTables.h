@@ -71,6 +71,9 @@ public:
     void onUpdate(std::function<void(const std::string& table, const Json& row)> listener);
 
     // Faults, each for the replies after the call.
+    // Every reply waits `delay` before it goes (zero for none), requests in parallel each
+    // waiting on their own, as over a slow link.
+    void delayReplies(std::chrono::milliseconds delay);
     void failNext(std::size_t count, int status, std::string body = {});
     void cutNextReply();
     // The next successful reply's body, of the next request whose target (path and query) holds
