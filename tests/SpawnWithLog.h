@@ -23,10 +23,19 @@ pid_t spawnChild(std::vector<std::string> arguments, const std::vector<std::stri
     for (auto& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // A name given twice keeps only its last value: a child reading its environment takes the
+    // first entry of a name, so an appended PATH would otherwise never be seen.
     std::vector<std::string> environment;
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    const auto add = [&](const std::string& entry) {
+        const auto name = nameOf(entry);
+        std::erase_if(environment, [&](const std::string& earlier) { return nameOf(earlier) == name; });
+        environment.push_back(entry);
+    };
     for (char** entry = environ; *entry != nullptr; ++entry)
         environment.emplace_back(*entry);
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    for (const auto& entry : extraEnvironment)
+        add(entry);
     std::vector<char*> envp;
     for (auto& entry : environment)
         envp.push_back(entry.data());

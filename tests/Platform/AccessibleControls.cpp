@@ -1,11 +1,18 @@
 // Reads another process's accessibility tree through AT-SPI; glib's headers stay in this file.
 #include "Platform/AccessibleControls.h"
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
 #include <atspi/atspi.h>
 
 namespace PlatformTests {
 
 namespace {
+
+// Deeper than any of our windows; a cycle in a broken tree ends here.
+constexpr int deepestLevel = 40;
 
 std::string takeString(gchar* text)
 {
@@ -14,19 +21,26 @@ std::string takeString(gchar* text)
     return result;
 }
 
-void collect(AtspiAccessible* accessible, std::vector<AccessibleControl>& into, int depth)
+// The object's states; `showing` whether it is showing.
+AccessibleControl readStates(AtspiAccessible* accessible, bool& showing)
 {
-    if (accessible == nullptr || depth > 40) {
-        return;
-    }
     AccessibleControl control;
-    control.name = takeString(atspi_accessible_get_name(accessible, nullptr));
-    control.role = takeString(atspi_accessible_get_role_name(accessible, nullptr));
-    bool showing = true;
+    showing = true;
     if (AtspiStateSet* states = atspi_accessible_get_state_set(accessible)) {
         showing = atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        control.selected = atspi_state_set_contains(states, ATSPI_STATE_SELECTED);
+        control.enabled = atspi_state_set_contains(states, ATSPI_STATE_ENABLED);
+        control.editable = atspi_state_set_contains(states, ATSPI_STATE_EDITABLE);
+        control.checked = atspi_state_set_contains(states, ATSPI_STATE_CHECKED);
         g_object_unref(states);
     }
+    return control;
+}
+
+// Its role and where it is on the screen.
+void readRoleAndPlace(AtspiAccessible* accessible, AccessibleControl& control)
+{
+    control.role = takeString(atspi_accessible_get_role_name(accessible, nullptr));
     if (AtspiComponent* component = atspi_accessible_get_component_iface(accessible)) {
         if (AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
             control.x = rect->x;
@@ -37,41 +51,138 @@ void collect(AtspiAccessible* accessible, std::vector<AccessibleControl>& into, 
         }
         g_object_unref(component);
     }
-    if (showing) {
-        into.push_back(control);
-    }
+}
+
+AccessibleControl readControl(AtspiAccessible* accessible, bool& showing)
+{
+    auto control = readStates(accessible, showing);
+    control.name = takeString(atspi_accessible_get_name(accessible, nullptr));
+    readRoleAndPlace(accessible, control);
+    return control;
+}
+
+void forEachChild(AtspiAccessible* accessible, const std::function<bool(AtspiAccessible*)>& visit)
+{
     const gint count = atspi_accessible_get_child_count(accessible, nullptr);
     for (gint i = 0; i < count; ++i) {
         AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible, i, nullptr);
-        collect(child, into, depth + 1);
-        if (child != nullptr) {
-            g_object_unref(child);
+        if (child == nullptr) {
+            continue;
+        }
+        const bool more = visit(child);
+        g_object_unref(child);
+        if (!more) {
+            return;
         }
     }
+}
+
+void collect(AtspiAccessible* accessible, std::vector<AccessibleControl>& into, int depth)
+{
+    if (accessible == nullptr || depth > deepestLevel) {
+        return;
+    }
+    bool showing = true;
+    auto control = readControl(accessible, showing);
+    if (showing) {
+        into.push_back(std::move(control));
+    }
+    forEachChild(accessible, [&](AtspiAccessible* child) {
+        collect(child, into, depth + 1);
+        return true;
+    });
+}
+
+// Visits every object under `accessible`, depth first, with its name read; `visit` answers false
+// to stop the whole walk. False when it was stopped. Only the names are read on the way: each
+// reading is a round trip to the other process, and a busy program answers slowly, so whatever
+// else a question needs is read only for the objects whose names it asks about.
+bool walkNames(
+    AtspiAccessible* accessible, int depth, const std::function<bool(AtspiAccessible*, const std::string&)>& visit)
+{
+    if (accessible == nullptr || depth > deepestLevel) {
+        return true;
+    }
+    if (!visit(accessible, takeString(atspi_accessible_get_name(accessible, nullptr)))) {
+        return false;
+    }
+    bool more = true;
+    forEachChild(accessible, [&](AtspiAccessible* child) {
+        more = walkNames(child, depth + 1, visit);
+        return more;
+    });
+    return more;
+}
+
+// The object named `name` as a control when it is showing and takes room on the screen.
+std::optional<AccessibleControl> shownControl(AtspiAccessible* accessible, const std::string& name)
+{
+    bool showing = true;
+    auto control = readStates(accessible, showing);
+    if (!showing) {
+        return std::nullopt;
+    }
+    control.name = name;
+    readRoleAndPlace(accessible, control);
+    return control.laidOut() ? std::optional(std::move(control)) : std::nullopt;
+}
+
+// Runs `visit` on each application of the desktop that `keep` keeps, until it answers false.
+void forEachApplication(
+    const std::function<bool(AtspiAccessible*)>& keep, const std::function<bool(AtspiAccessible*)>& visit)
+{
+    atspi_init();
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (desktop == nullptr) {
+        return;
+    }
+    forEachChild(desktop, [&](AtspiAccessible* application) { return !keep(application) || visit(application); });
+    g_object_unref(desktop);
+}
+
+bool nameHolds(AtspiAccessible* application, const std::string& part)
+{
+    return takeString(atspi_accessible_get_name(application, nullptr)).find(part) != std::string::npos;
+}
+
+std::string onOneLine(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    return name;
+}
+
+std::vector<std::string> namesTopToBottom(
+    const std::vector<AccessibleControl>& controls, const std::function<bool(const std::string&)>& keep)
+{
+    std::vector<const AccessibleControl*> kept;
+    for (const auto& control : controls) {
+        if (keep(control.name)) {
+            kept.push_back(&control);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const AccessibleControl* a, const AccessibleControl* b) {
+        return std::tie(a->y, a->x, a->name) < std::tie(b->y, b->x, b->name);
+    });
+    std::vector<std::string> names;
+    for (const auto* control : kept) {
+        names.push_back(onOneLine(control->name));
+    }
+    return names;
 }
 
 } // namespace
 
 std::vector<AccessibleControl> accessibleControls(pid_t pid)
 {
-    atspi_init();
     std::vector<AccessibleControl> controls;
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (desktop == nullptr) {
-        return controls;
-    }
-    const gint count = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < count; ++i) {
-        AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (application == nullptr) {
-            continue;
-        }
-        if (static_cast<pid_t>(atspi_accessible_get_process_id(application, nullptr)) == pid) {
+    forEachApplication(
+        [&](AtspiAccessible* application) {
+            return static_cast<pid_t>(atspi_accessible_get_process_id(application, nullptr)) == pid;
+        },
+        [&](AtspiAccessible* application) {
             collect(application, controls, 0);
-        }
-        g_object_unref(application);
-    }
-    g_object_unref(desktop);
+            return true;
+        });
     return controls;
 }
 
@@ -84,6 +195,88 @@ std::optional<AccessibleControl> findAccessibleControl(
         }
     }
     return std::nullopt;
+}
+
+AccessibleTree::AccessibleTree(const std::string& applicationName, const std::function<bool(const std::string&)>& keep)
+{
+    forEachApplication([&](AtspiAccessible* application) { return nameHolds(application, applicationName); },
+        [&](AtspiAccessible* application) {
+            walkNames(application, 0, [&](AtspiAccessible* accessible, const std::string& name) {
+                if (!keep || keep(name)) {
+                    if (auto control = shownControl(accessible, name)) {
+                        controls_.push_back(std::move(*control));
+                    }
+                }
+                return true;
+            });
+            return true;
+        });
+}
+
+std::optional<AccessibleControl> firstShownControl(const std::string& applicationName, const std::string& name)
+{
+    std::optional<AccessibleControl> found;
+    forEachApplication([&](AtspiAccessible* application) { return nameHolds(application, applicationName); },
+        [&](AtspiAccessible* application) {
+            walkNames(application, 0, [&](AtspiAccessible* accessible, const std::string& shown) {
+                if (shown == name) {
+                    found = shownControl(accessible, name);
+                }
+                return !found;
+            });
+            return !found;
+        });
+    return found;
+}
+
+std::vector<AccessibleControl> AccessibleTree::named(const std::string& name) const
+{
+    std::vector<AccessibleControl> found;
+    std::copy_if(controls_.begin(), controls_.end(), std::back_inserter(found),
+        [&](const AccessibleControl& control) { return control.name == name; });
+    return found;
+}
+
+std::optional<AccessibleControl> AccessibleTree::first(const std::string& name) const
+{
+    const auto found = std::find_if(
+        controls_.begin(), controls_.end(), [&](const AccessibleControl& control) { return control.name == name; });
+    return found == controls_.end() ? std::nullopt : std::optional(*found);
+}
+
+std::vector<std::string> AccessibleTree::namesStartingWith(const std::string& prefix) const
+{
+    return namesTopToBottom(controls_, [&](const std::string& name) { return name.starts_with(prefix); });
+}
+
+std::vector<std::string> AccessibleTree::namesHolding(const std::string& part) const
+{
+    return namesTopToBottom(controls_, [&](const std::string& name) { return name.find(part) != std::string::npos; });
+}
+
+std::optional<std::string> accessibleText(const std::string& applicationName, const std::string& name)
+{
+    std::optional<std::string> text;
+    forEachApplication([&](AtspiAccessible* application) { return nameHolds(application, applicationName); },
+        [&](AtspiAccessible* application) {
+            walkNames(application, 0, [&](AtspiAccessible* accessible, const std::string& shown) {
+                if (shown != name) {
+                    return true;
+                }
+                bool showing = true;
+                readStates(accessible, showing);
+                AtspiText* readable = showing ? atspi_accessible_get_text_iface(accessible) : nullptr;
+                if (readable == nullptr) {
+                    return true;
+                }
+                const gint count = atspi_text_get_character_count(readable, nullptr);
+                text = takeString(atspi_text_get_text(readable, 0, count, nullptr));
+                g_object_unref(readable);
+                return false;
+            });
+            return !text;
+        });
+    return text;
 }
 
 } // namespace PlatformTests

@@ -16,226 +16,30 @@
 // suite of this test program.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <QImage>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "AccountKit/AuthSession.h"
-#include "AccountKit/FakeBackend.h"
 #include "AccountKit/FakeChannelRealtime.h"
 #include "AccountKit/FakeChannelTables.h"
-#include "AccountKit/SessionSecretStore.h"
-#include "AccountKit/SupabaseAuthClient.h"
 #include "ChannelsKit/ChannelPlaybookTemplates.h"
-#include "ChannelsKit/ChannelsClient.h"
-#include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/Channels/ChannelWalk.h"
 #include "CorvelleApp/FakeSpeechService.h"
-#include "CorvelleApp/ProgramRun.h"
 #include "Platform/DesktopTestTools.h"
-#include "Platform/GhostWindowTestTools.h"
-#include "Support/Clock.h"
-#include "Support/CurlHttpTransport.h"
 #include "Support/Date.h"
-#include "Support/Executor.h"
-#include "TestSupport/CommandOutput.h"
-#include "TestSupport/ScratchFolder.h"
 
 namespace EndToEndChannelCallsTests {
 
 namespace {
 
+using namespace ChannelWalks;
 using CorvelleAppTests::FakeSpeechService;
-using CorvelleAppTests::ProgramRun;
-using CorvelleAppTests::readFile;
-using TestSupport::commandOutput;
-
-void saveCallsPicture(const std::string& name)
-{
-    const char* folder = std::getenv("CORVELLE_TEST_PICTURES");
-    const auto path = std::filesystem::path(folder != nullptr ? folder : "/tmp") / name;
-    const auto shot = PlatformTests::GhostX11::screenshot();
-    QImage image(shot.width, shot.height, QImage::Format_RGB32);
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
-        }
-    }
-    if (image.save(QString::fromStdString(path.string()))) {
-        std::cout << "picture: " << path.string() << "\n";
-    }
-}
-
-// One showing accessible of the program: where its centre is on screen and what it allows.
-struct Place {
-    int x = 0;
-    int y = 0;
-    bool enabled = false;
-    bool editable = false;
-    bool checked = false;
-};
-
-// `text` as one argument of the shell, whatever quotes it holds.
-std::string shellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-// Every showing accessible of the program named exactly `name`, in the tree's order.
-std::vector<Place> placesNamed(const std::string& name)
-{
-    const auto output = commandOutput(
-        std::string("/usr/bin/python3 ") + shellQuoted(CORVELLE_READ_SHOWN) + " places " + shellQuoted(name));
-    std::vector<Place> places;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const auto end = output.find('\n', start);
-        const auto line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        Place place;
-        int enabled = 0;
-        int editable = 0;
-        int checked = 0;
-        if (std::sscanf(line.c_str(), "%d %d %d %d %d", &place.x, &place.y, &enabled, &editable, &checked) == 5) {
-            place.enabled = enabled == 1;
-            place.editable = editable == 1;
-            place.checked = checked == 1;
-            places.push_back(place);
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return places;
-}
-
-bool shows(const std::string& name)
-{
-    return !placesNamed(name).empty();
-}
-
-bool showsWithin(const std::string& name, std::chrono::milliseconds limit)
-{
-    return PlatformTests::waitUntil([&] { return shows(name); }, limit);
-}
-
-// Which of several showing accessibles of one name: the first in the tree's order (the sidebar
-// before the page, the section rail before its card), or the rightmost (the page's "Settings"
-// tab rather than the sidebar's, a field rather than its caption above it).
-enum class Pick { first, rightmost };
-
-// The accessible of that name, once it stays where it is over two readings.
-std::optional<Place> settled(
-    const std::string& name, Pick pick = Pick::first, std::chrono::milliseconds limit = std::chrono::seconds(30))
-{
-    std::optional<Place> place;
-    PlatformTests::waitUntil(
-        [&] {
-            const auto before = place;
-            const auto places = placesNamed(name);
-            if (places.empty()) {
-                place.reset();
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                return false;
-            }
-            place = pick == Pick::first ? places.front()
-                                        : *std::max_element(places.begin(), places.end(),
-                                            [](const Place& a, const Place& b) { return a.x < b.x; });
-            if (!before || before->x != place->x || before->y != place->y) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                return false;
-            }
-            return true;
-        },
-        limit);
-    return place;
-}
-
-bool clickAt(const std::optional<Place>& place)
-{
-    if (!place) {
-        return false;
-    }
-    return std::system(
-               ("xdotool mousemove " + std::to_string(place->x) + " " + std::to_string(place->y) + " click 1").c_str())
-        == 0;
-}
-
-bool clickNamed(const std::string& name, Pick pick = Pick::first)
-{
-    return clickAt(settled(name, pick));
-}
-
-void typeText(const std::string& text)
-{
-    ASSERT_EQ(std::system(("xdotool type --delay 40 " + shellQuoted(text)).c_str()), 0);
-}
-
-void pressKey(const std::string& key)
-{
-    ASSERT_EQ(std::system(("xdotool key " + key).c_str()), 0);
-}
-
-// The text field of that name (its placeholder), right of or below a caption of the same text.
-std::optional<Place> fieldNamed(const std::string& name)
-{
-    return settled(name, Pick::rightmost);
-}
-
-// The lines `read-shown.py` printed.
-std::vector<std::string> linesOf(const std::string& output)
-{
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const auto end = output.find('\n', start);
-        names.push_back(output.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return names;
-}
-
-// The names of the program's showing accessibles whose name starts with `prefix`, top to bottom.
-std::vector<std::string> namesStartingWith(const std::string& prefix)
-{
-    return linesOf(commandOutput(
-        std::string("/usr/bin/python3 ") + shellQuoted(CORVELLE_READ_SHOWN) + " prefix " + shellQuoted(prefix)));
-}
-// The first showing name that starts with `prefix`, once one shows; empty otherwise.
-std::string firstNameWithin(const std::string& prefix, std::chrono::milliseconds limit)
-{
-    std::string found;
-    PlatformTests::waitUntil(
-        [&] {
-            const auto names = namesStartingWith(prefix);
-            found = names.empty() ? std::string() : names.front();
-            return !found.empty();
-        },
-        limit);
-    return found;
-}
-
-const char* const callsSessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
-                                      "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
-
-const std::string password = "a long password";
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -294,64 +98,18 @@ std::string analysisReply(const std::string& round)
         + " price sheet.\n" + "performance: Clear " + round + " discovery, 7/10.";
 }
 
-class EndToEndChannelCalls : public ::testing::Test {
+class EndToEndChannelCalls : public ChannelWalk {
 protected:
-    void SetUp() override
+    EndToEndChannelCalls()
+        : ChannelWalk("e2e-channel-calls")
     {
-        folder = scratch_.path();
-        environment = CorvelleAppTests::scratchProgramEnvironment(folder, { "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1" });
-        std::system(callsSessionClear);
-        api.mountProxyFunctions(backend);
-        backend.start();
     }
-    void TearDown() override { std::system(callsSessionClear); }
+    void beforeBackendStarts() override { api.mountProxyFunctions(backend); }
 
     void writeSettings()
     {
-        nlohmann::json settings { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api.port()) + "/v1" },
-            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
-            { "backend.realtimeURL", backend.realtimeURL().string() } };
-        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << settings.dump() << "\n";
-    }
-
-    std::shared_ptr<ChannelsKit::ChannelsClient> clientOf(const AccountKit::AuthSession& session)
-    {
-        return std::make_shared<ChannelsKit::ChannelsClient>(ChannelsKit::ChannelsClient::Configuration {
-            .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
-            .apikey = backend.publishableKey(),
-            .identityProvider =
-                [session](std::stop_token) {
-                    return ChannelsKit::ChannelsIdentity { session.accessToken, session.userID, session.email };
-                },
-            .transport = curl->transport(),
-        });
-    }
-
-    AccountKit::AuthSession signIn(const std::string& email, bool asTheProgram)
-    {
-        AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(),
-            asTheProgram ? CorvelleApp::AccountsArea::openSessionStore()
-                         : std::make_shared<AccountKit::MemorySessionSecretStore>(),
-            std::make_shared<Support::SystemClock>(), curl->transport(),
-            std::make_shared<Support::ThreadPoolExecutor>(2));
-        return client.signIn(email, password);
-    }
-
-    std::unique_ptr<ProgramRun> launch(const std::string& logName)
-    {
-        logs.push_back(logName);
-        auto app = std::make_unique<ProgramRun>(std::vector<std::string> {}, environment, folder / logName);
-        EXPECT_TRUE(app->started());
-        EXPECT_TRUE(app->waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << readFile(folder / logName);
-        ProgramRun second({}, environment, folder / "second.log");
-        EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
-        return app;
-    }
-
-    void quit(std::unique_ptr<ProgramRun> app)
-    {
-        app->terminate();
-        EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
+        ChannelWalk::writeSettings(
+            { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api.port()) + "/v1" } });
     }
 
     ChannelsKit::Contribution contribution(const ChannelsKit::CallSession& session, const std::string& title,
@@ -401,30 +159,14 @@ protected:
         return std::nullopt;
     }
 
-    std::string log() const
-    {
-        std::string all;
-        for (const auto& name : logs) {
-            all += "--- " + name + "\n" + readFile(folder / name) + "\n";
-        }
-        return all;
-    }
-
-    TestSupport::ScratchFolder scratch_ { "e2e-channel-calls" };
-    std::filesystem::path folder;
-    std::vector<std::string> environment;
-    std::vector<std::string> logs;
     FakeSpeechService api { FakeSpeechService::Realtime::speaks };
-    TestPeers::FakeBackend backend;
-    std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
 };
 
 // The transcript lines of the open call on screen (all of this call hold " cover point "), top
 // to bottom.
 std::vector<std::string> shownLines()
 {
-    return linesOf(commandOutput(std::string("/usr/bin/python3 ") + shellQuoted(CORVELLE_READ_SHOWN) + " holding "
-        + shellQuoted(" cover point ")));
+    return namesHolding(" cover point ");
 }
 
 // Scrolls the open call's sheet, under the pointer, down to its end (SIDES).
@@ -476,10 +218,10 @@ TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesCome
     const auto cID = backend.addUser("c@example.com", password);
     const auto dID = backend.addUser("d@example.com", password);
     writeSettings();
-    const auto b = signIn("b@example.com", false);
-    const auto c = signIn("c@example.com", false);
-    const auto d = signIn("d@example.com", false);
-    const auto a = signIn("a@example.com", true);
+    const auto b = signIn("b@example.com", As::anotherComputer);
+    const auto c = signIn("c@example.com", As::anotherComputer);
+    const auto d = signIn("d@example.com", As::anotherComputer);
+    const auto a = signIn("a@example.com", As::theProgram);
     const auto design = clientOf(a)->createChannel("Design");
     for (const auto& member : { bID, cID, dID }) {
         clientOf(a)->addMember(design.id, member);
@@ -503,7 +245,8 @@ TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesCome
     clientOf(d)->contribute(contribution(s2, "Acme pricing call (d's side)", sideOf('d', dHeard, 400)));
     api.scriptChats({ analysisReply("first"), analysisReply("second"), analysisReply("third") });
 
-    auto app = launch("a.log");
+    auto app = startProgram("a.log");
+    ASSERT_TRUE(app) << log();
     ASSERT_TRUE(clickNamed("Channel Design")) << log() << app->stacks();
     // b's address becomes known through the add field (b is a member already): b is "b" from here.
     ASSERT_TRUE(clickAt(fieldNamed("Add member by email"))) << log();
@@ -514,7 +257,7 @@ TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesCome
     backend.channels().replaceNextBodyOf({ "GET", "channel_call_sessions", aID }, R"({"not": "a list")");
     ASSERT_TRUE(clickNamed("Calls", Pick::rightmost)) << log();
     ASSERT_TRUE(showsWithin("Couldn't load calls.", std::chrono::seconds(15))) << log();
-    saveCallsPicture("channel-calls-failed.png");
+    savePicture("channel-calls-failed.png");
     ASSERT_TRUE(clickNamed("Retry loading calls"));
 
     // 1. Two cards; S1 reads two sides.
@@ -523,7 +266,7 @@ TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesCome
     const auto s2Card = firstNameWithin("Call Acme pricing call (d's side), ", std::chrono::seconds(5));
     EXPECT_EQ(s2Card, "Call Acme pricing call (d's side), 1 side, Not analyzed");
     EXPECT_FALSE(shows("Couldn't load calls."));
-    saveCallsPicture("channel-calls-list.png");
+    savePicture("channel-calls-list.png");
 
     // The speech service failing: S2's automatic analysis gives nothing, claims nothing, and
     // its card still offers Analyze now.
@@ -533,7 +276,7 @@ TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesCome
     ASSERT_TRUE(PlatformTests::waitUntil([&] { return api.chats.load() > chatsBefore; }, std::chrono::seconds(20)))
         << log();
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows("Analyzing\u2026"); }, std::chrono::seconds(10)));
-    saveCallsPicture("channel-call-analysis-failed.png");
+    savePicture("channel-call-analysis-failed.png");
     pressKey("Escape");
     // Both cards offer it: S1 is not analysed yet either.
     EXPECT_TRUE(
@@ -548,7 +291,7 @@ TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesCome
     // 2. S1 opens as one transcript: each utterance once, in spoken order, under a or b.
     ASSERT_TRUE(clickNamed(firstNameWithin("Call Acme pricing call, ", std::chrono::seconds(5))));
     ASSERT_TRUE(showsWithin("TRANSCRIPT", std::chrono::seconds(20))) << log();
-    saveCallsPicture("channel-call-detail.png");
+    savePicture("channel-call-detail.png");
     // The first screenful, as the weave put it: one line a saying, from its speaker, in order.
     const auto heading = settled("TRANSCRIPT");
     ASSERT_TRUE(heading);
@@ -583,7 +326,7 @@ TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesCome
     EXPECT_TRUE(shows("Send Acme the first price sheet."));
     EXPECT_TRUE(shows("Clear first discovery, 7/10."));
     const auto firstKey = storedAnalysis(s1.id)->value("enrich_hash", "");
-    saveCallsPicture("channel-call-analysed.png");
+    savePicture("channel-call-analysed.png");
     pressKey("Escape");
     EXPECT_TRUE(contains(firstNameWithin("Call Acme pricing call, 2 sides, Analyzed \u00b7 ", std::chrono::seconds(10)),
         "Analyzed \u00b7 "))
@@ -609,7 +352,7 @@ TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesCome
         << log();
     EXPECT_EQ(api.chats.load(), chatsAfterFault + 2);
     EXPECT_TRUE(contains(api.chatBodies().back(), "you add one more thing about the rollout"));
-    saveCallsPicture("channel-call-new-side.png");
+    savePicture("channel-call-new-side.png");
 
     // a's feed is cut off while b shares again: the side shows once the feed is back.
     const auto secondKey = storedAnalysis(s1.id)->value("enrich_hash", "");
@@ -630,7 +373,7 @@ TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesCome
     ASSERT_FALSE(last.empty()) << log();
     EXPECT_TRUE(last.back().starts_with("b: ") && last.back().ends_with("you close with the next steps"))
         << last.back();
-    saveCallsPicture("channel-call-after-reconnect.png");
+    savePicture("channel-call-after-reconnect.png");
 
     quit(std::move(app));
 

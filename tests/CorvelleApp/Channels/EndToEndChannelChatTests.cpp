@@ -9,302 +9,59 @@
 //
 // The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
 // suite of this test program.
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <QImage>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "AccountKit/AuthSession.h"
-#include "AccountKit/FakeBackend.h"
 #include "AccountKit/FakeChannelRealtime.h"
 #include "AccountKit/FakeChannelTables.h"
-#include "AccountKit/SessionSecretStore.h"
-#include "AccountKit/SupabaseAuthClient.h"
-#include "ChannelsKit/ChannelsClient.h"
-#include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/Channels/ChannelWalk.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/Google/GoogleArea.h"
-#include "CorvelleApp/ProgramRun.h"
 #include "GoogleKit/FakeGoogle.h"
 #include "GoogleKit/GoogleTokenStore.h"
 #include "Platform/DesktopTestTools.h"
-#include "Platform/GhostWindowTestTools.h"
 #include "Platform/SingleInstance.h"
-#include "Support/Clock.h"
-#include "Support/CurlHttpTransport.h"
 #include "Support/Date.h"
-#include "Support/Executor.h"
-#include "TestSupport/CommandOutput.h"
-#include "TestSupport/ScratchFolder.h"
 
 namespace EndToEndChannelChatTests {
 
 namespace {
 
+using namespace ChannelWalks;
 using CorvelleAppTests::FakeSpeechService;
 using CorvelleAppTests::ProgramRun;
 using CorvelleAppTests::readFile;
-using TestSupport::commandOutput;
-
-void saveChatPicture(const std::string& name)
-{
-    const char* folder = std::getenv("CORVELLE_TEST_PICTURES");
-    const auto path = std::filesystem::path(folder != nullptr ? folder : "/tmp") / name;
-    const auto shot = PlatformTests::GhostX11::screenshot();
-    QImage image(shot.width, shot.height, QImage::Format_RGB32);
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            image.setPixel(x, y, 0xFF000000 | shot.at(x, y));
-        }
-    }
-    if (image.save(QString::fromStdString(path.string()))) {
-        std::cout << "picture: " << path.string() << "\n";
-    }
-}
-
-std::string trimmedOutput(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
-// "x y selected" of the program's accessible of that name, any role; empty until it shows.
-std::string named(const std::string& name)
-{
-    return trimmedOutput(
-        commandOutput(std::string("/usr/bin/python3 '") + CORVELLE_FIND_NAMED + "' Corvelle '" + name + "'"));
-}
-
-int yOf(const std::string& found)
-{
-    int x = 0;
-    int y = -1;
-    std::sscanf(found.c_str(), "%d %d", &x, &y);
-    return y;
-}
-
-bool clickAt(const std::string& found)
-{
-    int x = 0;
-    int y = 0;
-    if (std::sscanf(found.c_str(), "%d %d", &x, &y) != 2) {
-        return false;
-    }
-    return std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str()) == 0;
-}
-
-// Waits for the accessible to show and stay where it is over two readings.
-std::string settled(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(30))
-{
-    std::string place;
-    PlatformTests::waitUntil(
-        [&] {
-            const auto before = place;
-            place = named(name);
-            if (place.empty() || place != before) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                return false;
-            }
-            return true;
-        },
-        limit);
-    return place;
-}
-
-bool showsWithin(const std::string& name, std::chrono::milliseconds limit)
-{
-    return PlatformTests::waitUntil([&] { return !named(name).empty(); }, limit);
-}
-
-// The names of the program's showing accessibles whose name starts with `prefix`, top to bottom.
-std::vector<std::string> namesStartingWith(const std::string& prefix)
-{
-    const std::string script
-        = "import sys, gi\n"
-          "gi.require_version('Atspi', '2.0')\n"
-          "from gi.repository import Atspi\n"
-          "found = []\n"
-          "def walk(node, depth):\n"
-          "    if node is None or depth > 40: return\n"
-          "    try:\n"
-          "        name = node.get_name() or ''\n"
-          "        if name.startswith(sys.argv[1]) and node.get_state_set().contains(Atspi.StateType.SHOWING):\n"
-          "            e = node.get_extents(Atspi.CoordType.SCREEN)\n"
-          "            if e.width > 0 and e.height > 0: found.append((e.y, name))\n"
-          "        for i in range(node.get_child_count()): walk(node.get_child_at_index(i), depth + 1)\n"
-          "    except Exception: pass\n"
-          "d = Atspi.get_desktop(0)\n"
-          "for i in range(d.get_child_count()):\n"
-          "    a = d.get_child_at_index(i)\n"
-          "    if a is not None and 'Corvelle' in (a.get_name() or ''): walk(a, 0)\n"
-          "for y, name in sorted(found): print(name.replace('\\n', ' '))\n";
-    const auto file = std::filesystem::temp_directory_path() / "corvelle-chat-names.py";
-    std::ofstream(file) << script;
-    const auto output = commandOutput("/usr/bin/python3 '" + file.string() + "' '" + prefix + "'");
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const auto end = output.find('\n', start);
-        names.push_back(output.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return names;
-}
-
-// The text in the program's editable field of that accessible name.
-std::string fieldText(const std::string& name)
-{
-    const std::string script
-        = "import sys, gi\n"
-          "gi.require_version('Atspi', '2.0')\n"
-          "from gi.repository import Atspi\n"
-          "def walk(node, depth):\n"
-          "    if node is None or depth > 40: return None\n"
-          "    try:\n"
-          "        if node.get_name() == sys.argv[1] and node.get_state_set().contains(Atspi.StateType.SHOWING):\n"
-          "            t = node.get_text_iface()\n"
-          "            if t is not None: return t.get_text(0, t.get_character_count())\n"
-          "        for i in range(node.get_child_count()):\n"
-          "            r = walk(node.get_child_at_index(i), depth + 1)\n"
-          "            if r is not None: return r\n"
-          "    except Exception: return None\n"
-          "    return None\n"
-          "d = Atspi.get_desktop(0)\n"
-          "for i in range(d.get_child_count()):\n"
-          "    a = d.get_child_at_index(i)\n"
-          "    if a is not None and 'Corvelle' in (a.get_name() or ''):\n"
-          "        r = walk(a, 0)\n"
-          "        if r is not None: print(r); break\n";
-    const auto file = std::filesystem::temp_directory_path() / "corvelle-chat-field.py";
-    std::ofstream(file) << script;
-    // The script's own line end only: the field's trailing spaces are its text.
-    auto text = commandOutput("/usr/bin/python3 '" + file.string() + "' '" + name + "'");
-    if (!text.empty() && text.back() == '\n') {
-        text.pop_back();
-    }
-    return text;
-}
-
-// "x y" of the program's showing editable field of that accessible name (a field and its caption
-// may share a name); empty until it shows.
-std::string editableNamed(const std::string& name)
-{
-    const std::string script
-        = "import sys, gi\n"
-          "gi.require_version('Atspi', '2.0')\n"
-          "from gi.repository import Atspi\n"
-          "def walk(node, depth):\n"
-          "    if node is None or depth > 40: return None\n"
-          "    try:\n"
-          "        states = node.get_state_set()\n"
-          "        if node.get_name() == sys.argv[1] and states.contains(Atspi.StateType.SHOWING) "
-          "and states.contains(Atspi.StateType.EDITABLE):\n"
-          "            e = node.get_extents(Atspi.CoordType.SCREEN)\n"
-          "            if e.width > 0 and e.height > 0: return '%d %d' % (e.x + e.width // 2, e.y + e.height // 2)\n"
-          "        for i in range(node.get_child_count()):\n"
-          "            r = walk(node.get_child_at_index(i), depth + 1)\n"
-          "            if r is not None: return r\n"
-          "    except Exception: return None\n"
-          "    return None\n"
-          "d = Atspi.get_desktop(0)\n"
-          "for i in range(d.get_child_count()):\n"
-          "    a = d.get_child_at_index(i)\n"
-          "    if a is not None and 'Corvelle' in (a.get_name() or ''):\n"
-          "        r = walk(a, 0)\n"
-          "        if r is not None: print(r); break\n";
-    const auto file = std::filesystem::temp_directory_path() / "corvelle-chat-editable.py";
-    std::ofstream(file) << script;
-    return trimmedOutput(commandOutput("/usr/bin/python3 '" + file.string() + "' '" + name + "'"));
-}
-
-void typeText(const std::string& text)
-{
-    ASSERT_EQ(std::system(("xdotool type --delay 40 '" + text + "'").c_str()), 0);
-}
-
-void pressKey(const std::string& key)
-{
-    ASSERT_EQ(std::system(("xdotool key " + key).c_str()), 0);
-}
-
-const char* const chatSessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
-                                     "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
 
 // The tab's texts, as the program shows them.
 const std::string chatTab = "Chat";
 const std::string composer = "Message the channel\u2026";
 const std::string degradedLine = "Live updates paused \u2014 reconnecting.";
 
-class EndToEndChannelChat : public ::testing::Test {
+class EndToEndChannelChat : public ChannelWalk {
 protected:
-    void SetUp() override
+    EndToEndChannelChat()
+        : ChannelWalk("e2e-channel-chat")
     {
-        folder = scratch_.path();
-        environment = CorvelleAppTests::scratchProgramEnvironment(folder, { "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1" });
-        std::system(chatSessionClear);
-        api.mountProxyFunctions(backend);
-        backend.start();
     }
-    void TearDown() override { std::system(chatSessionClear); }
+    void beforeBackendStarts() override { api.mountProxyFunctions(backend); }
 
     void writeSettings(const nlohmann::json& more = nlohmann::json::object())
     {
-        nlohmann::json settings { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api.port()) + "/v1" },
-            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
-            { "backend.realtimeURL", backend.realtimeURL().string() } };
+        nlohmann::json settings { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api.port()) + "/v1" } };
         settings.update(more);
-        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << settings.dump() << "\n";
-    }
-
-    std::shared_ptr<ChannelsKit::ChannelsClient> clientOf(const AccountKit::AuthSession& session)
-    {
-        return std::make_shared<ChannelsKit::ChannelsClient>(ChannelsKit::ChannelsClient::Configuration {
-            .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
-            .apikey = backend.publishableKey(),
-            .identityProvider =
-                [session](std::stop_token) {
-                    return ChannelsKit::ChannelsIdentity { session.accessToken, session.userID, session.email };
-                },
-            .transport = curl->transport(),
-        });
-    }
-
-    AccountKit::AuthSession signIn(const std::string& email, bool asTheProgram)
-    {
-        AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(),
-            asTheProgram ? CorvelleApp::AccountsArea::openSessionStore()
-                         : std::make_shared<AccountKit::MemorySessionSecretStore>(),
-            std::make_shared<Support::SystemClock>(), curl->transport(),
-            std::make_shared<Support::ThreadPoolExecutor>(2));
-        return client.signIn(email, "a long password");
-    }
-
-    bool joined(const std::string& userID, const std::string& topic)
-    {
-        for (const auto connection : backend.realtime().connectionsOf(userID)) {
-            if (backend.realtime().hasJoined(connection, topic)) {
-                return true;
-            }
-        }
-        return false;
+        ChannelWalk::writeSettings(settings);
     }
 
     std::size_t olderPageRequests(const std::string& channelID)
@@ -320,14 +77,7 @@ protected:
         return count;
     }
 
-    std::string log() const { return readFile(folder / "corvelle.log"); }
-
-    TestSupport::ScratchFolder scratch_ { "e2e-channel-chat" };
-    std::filesystem::path folder;
-    std::vector<std::string> environment;
     FakeSpeechService api { FakeSpeechService::Realtime::speaks };
-    TestPeers::FakeBackend backend;
-    std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
 };
 
 // Off until a whole walk has passed here: it has passed up to the paused line, whose wait was
@@ -337,8 +87,8 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
     const auto anaID = backend.addUser("ana@example.com", "a long password");
     const auto benID = backend.addUser("ben@example.com", "a long password");
     writeSettings();
-    const auto ana = signIn("ana@example.com", true);
-    const auto ben = signIn("ben@example.com", false);
+    const auto ana = signIn("ana@example.com", As::theProgram);
+    const auto ben = signIn("ben@example.com", As::anotherComputer);
     const auto design = clientOf(ana)->createChannel("design");
     clientOf(ana)->addMember(design.id, benID);
     for (int i = 1; i <= 6; ++i) {
@@ -358,14 +108,11 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
                 { "author_kind", "member" } });
     }
 
-    ProgramRun app({}, environment, folder / "corvelle.log");
-    ASSERT_TRUE(app.started());
-    ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << log();
-    ProgramRun second({}, environment, folder / "second.log");
-    EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+    auto app = startProgram("corvelle.log");
+    ASSERT_TRUE(app) << log();
 
     // #design: the newest messages at the bottom, just above the composer.
-    ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app.stacks();
+    ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app->stacks();
     ASSERT_TRUE(
         PlatformTests::waitUntil([&] { return joined(anaID, "channel:" + design.id); }, std::chrono::seconds(15)))
         << log();
@@ -378,24 +125,26 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
         << log();
     ASSERT_TRUE(clickAt(settled(chatTab))) << log();
     const auto newest = settled("ben@example.com: seed 6");
-    ASSERT_FALSE(newest.empty()) << log();
+    ASSERT_TRUE(newest) << log();
     const auto field = settled(composer);
-    ASSERT_FALSE(field.empty());
-    EXPECT_LT(yOf(named("ben@example.com: seed 5")), yOf(newest));
-    EXPECT_LT(yOf(newest), yOf(field));
-    EXPECT_LT(yOf(field) - yOf(newest), 150) << "the newest message sits right above the composer";
-    saveChatPicture("channel-chat-opened.png");
+    ASSERT_TRUE(field);
+    const auto older = named("ben@example.com: seed 5");
+    ASSERT_TRUE(older);
+    EXPECT_LT(older->y, newest->y);
+    EXPECT_LT(newest->y, field->y);
+    EXPECT_LT(field->y - newest->y, 150) << "the newest message sits right above the composer";
+    savePicture("channel-chat-opened.png");
 
     // "@be" offers Ben; Return inserts him; Send posts with his id, and his client reads it.
     ASSERT_TRUE(clickAt(field));
     typeText("@be");
-    ASSERT_FALSE(settled("Mention @ben", std::chrono::seconds(10)).empty()) << log();
-    saveChatPicture("channel-chat-mention.png");
+    ASSERT_TRUE(settled("Mention @ben", std::chrono::seconds(10))) << log();
+    savePicture("channel-chat-mention.png");
     pressKey("Return");
     EXPECT_EQ(fieldText(composer), "@ben ");
     typeText("can you check the deck?");
     ASSERT_TRUE(clickAt(settled("Send")));
-    ASSERT_FALSE(settled("You: @ben can you check the deck?", std::chrono::seconds(10)).empty()) << log();
+    ASSERT_TRUE(settled("You: @ben can you check the deck?", std::chrono::seconds(10))) << log();
     ASSERT_TRUE(PlatformTests::waitUntil(
         [&] {
             const auto seen = clientOf(ben)->listMessages(design.id);
@@ -418,14 +167,13 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
     pressKey("Escape");
     pressKey("Return");
     ASSERT_TRUE(api.waitUntilHolding(std::chrono::seconds(20))) << log();
-    EXPECT_FALSE(settled("Zibbo is thinking\u2026", std::chrono::seconds(10)).empty()) << log();
-    saveChatPicture("channel-chat-thinking.png");
+    EXPECT_TRUE(settled("Zibbo is thinking\u2026", std::chrono::seconds(10))) << log();
+    savePicture("channel-chat-thinking.png");
     api.releaseHeld();
     const std::string answer = "Zibbo: Two tasks are open.\n\n\u00b7 asked by ana \u2014 searched 1 calls";
     EXPECT_TRUE(showsWithin(answer, std::chrono::seconds(30))) << log();
-    EXPECT_TRUE(
-        PlatformTests::waitUntil([&] { return named("Zibbo is thinking\u2026").empty(); }, std::chrono::seconds(5)));
-    saveChatPicture("channel-chat-answered.png");
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows("Zibbo is thinking\u2026"); }, std::chrono::seconds(5)));
+    savePicture("channel-chat-answered.png");
 
     // A send during a server error shows the error and gives the text back.
     backend.channels().failNext(1, 500);
@@ -435,7 +183,7 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
     const auto errors = [&] { return namesStartingWith("Send error: "); };
     EXPECT_TRUE(PlatformTests::waitUntil([&] { return !errors().empty(); }, std::chrono::seconds(10))) << log();
     EXPECT_EQ(fieldText(composer), "this one fails");
-    saveChatPicture("channel-chat-send-error.png");
+    savePicture("channel-chat-send-error.png");
     pressKey("ctrl+a BackSpace");
 
     // The socket drops and joins are refused for 8 s: the paused line, then Ben's message from
@@ -447,35 +195,34 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
     typeText("half typed");
     // Joins stay refused meanwhile, so the line stays while the slow readings look for it.
     EXPECT_TRUE(showsWithin(degradedLine, std::chrono::seconds(20))) << log();
-    saveChatPicture("channel-chat-degraded.png");
+    savePicture("channel-chat-degraded.png");
     clientOf(ben)->postMessage(design.id, "sent while you were away");
     std::this_thread::sleep_for(std::chrono::seconds(8));
     backend.realtime().refuseJoins(false);
     EXPECT_TRUE(showsWithin("ben@example.com: sent while you were away", std::chrono::seconds(40))) << log();
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return named(degradedLine).empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows(degradedLine); }, std::chrono::seconds(10)));
     EXPECT_EQ(fieldText(composer), "half typed");
 
     // A malformed messages reply fails the load of #launch; Retry loads it.
     backend.channels().replaceNextBody("{\"not\": \"a list\"", "channel_messages?channel_id=eq." + launch.id);
     ASSERT_TRUE(clickAt(settled("Channel launch")));
     ASSERT_TRUE(clickAt(settled(chatTab)));
-    EXPECT_FALSE(settled("Couldn't load this channel.", std::chrono::seconds(15)).empty()) << log();
-    saveChatPicture("channel-chat-failed.png");
+    EXPECT_TRUE(settled("Couldn't load this channel.", std::chrono::seconds(15))) << log();
+    savePicture("channel-chat-failed.png");
     ASSERT_TRUE(clickAt(settled("Retry loading channel")));
-    EXPECT_FALSE(
-        settled("Just you so far \u2014 invite the team, or ask @zibbo anything.", std::chrono::seconds(15)).empty())
+    EXPECT_TRUE(settled("Just you so far \u2014 invite the team, or ask @zibbo anything.", std::chrono::seconds(15)))
         << log();
 
     // #big opens on its newest; scrolling up pages in 49 older pages to "message 1", each once.
     ASSERT_TRUE(clickAt(settled("Channel big")));
     ASSERT_TRUE(clickAt(settled(chatTab)));
     const auto bigNewest = settled("You: message 10000", std::chrono::seconds(20));
-    ASSERT_FALSE(bigNewest.empty()) << log();
+    ASSERT_TRUE(bigNewest) << log();
     EXPECT_EQ(olderPageRequests(big.id), 0u);
-    int x = 0;
-    int y = 0;
-    std::sscanf(bigNewest.c_str(), "%d %d", &x, &y);
-    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y - 100)).c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("xdotool mousemove " + std::to_string(bigNewest->x) + " " + std::to_string(bigNewest->y - 100)).c_str()),
+        0);
     std::set<std::string> seen;
     bool duplicate = false;
     const auto reachedFirst = PlatformTests::waitUntil(
@@ -492,10 +239,9 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
     EXPECT_TRUE(reachedFirst) << log();
     EXPECT_FALSE(duplicate) << "a row is shown twice";
     EXPECT_EQ(olderPageRequests(big.id), 49u);
-    saveChatPicture("channel-chat-big-top.png");
+    savePicture("channel-chat-big-top.png");
 
-    app.terminate();
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+    quit(std::move(app));
 }
 
 // The page around the chat: #design's header and tabs, its shared page seeded by Ben and edited
@@ -505,8 +251,8 @@ TEST_F(EndToEndChannelChat, TheSharedPageSavesWithItsConflictCheckAndTheDashboar
     const auto anaID = backend.addUser("ana@example.com", "a long password");
     const auto benID = backend.addUser("ben@example.com", "a long password");
     writeSettings();
-    const auto ana = signIn("ana@example.com", true);
-    const auto ben = signIn("ben@example.com", false);
+    const auto ana = signIn("ana@example.com", As::theProgram);
+    const auto ben = signIn("ben@example.com", As::anotherComputer);
     const auto design = clientOf(ana)->createChannel("design");
     clientOf(ana)->addMember(design.id, benID);
     const auto now = Support::Date::now().secondsSince1970();
@@ -517,11 +263,8 @@ TEST_F(EndToEndChannelChat, TheSharedPageSavesWithItsConflictCheckAndTheDashboar
                 { "duration_minutes", 30 } });
     }
 
-    ProgramRun app({}, environment, folder / "corvelle.log");
-    ASSERT_TRUE(app.started());
-    ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << log();
-    ProgramRun second({}, environment, folder / "second.log");
-    EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+    auto app = startProgram("corvelle.log");
+    ASSERT_TRUE(app) << log();
 
     // Ben wrote the shared page four and a half minutes before Ana reads it.
     const auto benWrote = Support::Date::now().secondsSince1970() - 4 * 60 - 30;
@@ -530,10 +273,13 @@ TEST_F(EndToEndChannelChat, TheSharedPageSavesWithItsConflictCheckAndTheDashboar
             { "updated_at", Support::Date::fromSecondsSince1970(benWrote).iso8601() } });
 
     // #design: its name, its two members and all eight tabs for its owner.
-    ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app.stacks();
-    EXPECT_FALSE(settled("2 members", std::chrono::seconds(15)).empty()) << log();
-    for (const char* tab : { "Overview", "Agenda", "Calls", "Tasks", "Chat", "Dashboard", "Reports", "Settings" }) {
-        EXPECT_FALSE(named(tab).empty()) << tab;
+    ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app->stacks();
+    EXPECT_TRUE(settled("2 members", std::chrono::seconds(15))) << log();
+    const std::set<std::string> tabs { "Overview", "Agenda", "Calls", "Tasks", "Chat", "Dashboard", "Reports",
+        "Settings" };
+    const auto shown = shownControls(tabs);
+    for (const auto& tab : tabs) {
+        EXPECT_TRUE(shown.first(tab)) << tab;
     }
     // Ben's address becomes known through the add field, which clears: he is a member already.
     const auto addField = settled("Add member by email");
@@ -562,7 +308,7 @@ TEST_F(EndToEndChannelChat, TheSharedPageSavesWithItsConflictCheckAndTheDashboar
     EXPECT_GE(shownMinutes, 4) << editedLines.front();
     EXPECT_LE(shownMinutes, static_cast<int>(minutesSince()) + 1) << editedLines.front();
     EXPECT_TRUE(editedLines.front().ends_with("m ago")) << editedLines.front();
-    saveChatPicture("channel-overview-preview.png");
+    savePicture("channel-overview-preview.png");
 
     // Ana writes and saves with Ctrl+S: the fake holds her text.
     ASSERT_TRUE(clickAt(settled("Write")));
@@ -586,25 +332,23 @@ TEST_F(EndToEndChannelChat, TheSharedPageSavesWithItsConflictCheckAndTheDashboar
     clientOf(ben)->upsertPage(design.id, "Ben's version.");
     typeText(" More.");
     pressKey("ctrl+s");
-    EXPECT_FALSE(settled("Someone edited meanwhile \u2014 reload before saving.", std::chrono::seconds(10)).empty())
-        << log();
+    EXPECT_TRUE(settled("Someone edited meanwhile \u2014 reload before saving.", std::chrono::seconds(10))) << log();
     EXPECT_EQ(stored(), "Ben's version.");
-    saveChatPicture("channel-overview-conflict.png");
+    savePicture("channel-overview-conflict.png");
     ASSERT_TRUE(clickAt(settled("Reload")));
     EXPECT_TRUE(PlatformTests::waitUntil(
         [&] { return fieldText("Overview editor") == "Ben's version."; }, std::chrono::seconds(10)))
         << fieldText("Overview editor");
-    EXPECT_TRUE(named("Someone edited meanwhile \u2014 reload before saving.").empty());
+    EXPECT_FALSE(shows("Someone edited meanwhile \u2014 reload before saving."));
 
     // The dashboard shows the backend's figures.
     ASSERT_TRUE(clickAt(settled("Dashboard")));
-    EXPECT_FALSE(settled("Meetings: 12", std::chrono::seconds(15)).empty()) << log();
-    EXPECT_FALSE(named("Sides shared: 0").empty());
-    EXPECT_TRUE(named("Numbers appear as the channel starts meeting.").empty()) << "12 meetings are not empty";
-    saveChatPicture("channel-dashboard.png");
+    EXPECT_TRUE(settled("Meetings: 12", std::chrono::seconds(15))) << log();
+    EXPECT_TRUE(named("Sides shared: 0"));
+    EXPECT_FALSE(shows("Numbers appear as the channel starts meeting.")) << "12 meetings are not empty";
+    savePicture("channel-dashboard.png");
 
-    app.terminate();
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+    quit(std::move(app));
 }
 
 // The desktop's browser, played by a stand-in "xdg-open" first on the program's PATH: it asks for
@@ -641,6 +385,9 @@ protected:
         std::filesystem::create_directories(bin);
         std::ofstream(bin / "xdg-open") << browserStandIn;
         std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        // The program finds the stand-in browser first on its PATH.
+        const char* path = std::getenv("PATH");
+        environment.push_back("PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
         environment.push_back("CORVELLE_DEBUG_HOOKS=1");
     }
     void TearDown() override
@@ -648,17 +395,6 @@ protected:
         google.stop();
         std::system(googleGrantClear);
         EndToEndChannelChat::TearDown();
-    }
-
-    // The program, which finds the stand-in browser first on its PATH (a start takes this
-    // process's environment first).
-    std::unique_ptr<ProgramRun> startProgram()
-    {
-        const std::string previousPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-        ::setenv("PATH", ((folder / "bin").string() + ":" + previousPath).c_str(), 1);
-        auto app = std::make_unique<ProgramRun>(std::vector<std::string> {}, environment, folder / "corvelle.log");
-        ::setenv("PATH", previousPath.c_str(), 1);
-        return app;
     }
 
     nlohmann::json googleSettings() const
@@ -707,7 +443,7 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
     const auto anaID = backend.addUser("ana@example.com", "a long password");
     const auto benID = backend.addUser("ben@example.com", "a long password");
     writeSettings(googleSettings());
-    const auto ana = signIn("ana@example.com", true);
+    const auto ana = signIn("ana@example.com", As::theProgram);
     const auto design = clientOf(ana)->createChannel("design");
     clientOf(ana)->addMember(design.id, benID);
     backend.channels().put("channel_meeting_types",
@@ -717,18 +453,17 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
         { { "channel_id", design.id }, { "title", "Weekly sync" }, { "created_by", anaID },
             { "starts_at", todayAt(9, 30) }, { "duration_minutes", 30 }, { "attendees", { anaID, benID } } });
 
-    const auto started = startProgram();
-    auto& app = *started;
-    ASSERT_TRUE(app.started());
-    ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << log();
+    logs.push_back("corvelle.log");
+    auto app = std::make_unique<ProgramRun>(std::vector<std::string> {}, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app->started());
+    ASSERT_TRUE(app->waitForLog("Corvelle signed-in surfaces arm: complete=Y")) << log();
     ASSERT_EQ(Platform::SingleInstance::handOff(
                   folder / "runtime" / "corvelle" / "instance.socket", { "debug google-connect" }),
         Platform::SingleInstance::HandOff::delivered);
     ASSERT_TRUE(PlatformTests::waitUntil([] { return googleConnected(); }, std::chrono::seconds(20))) << log();
-    ProgramRun second({}, environment, folder / "second.log");
-    EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+    bringForward();
 
-    ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app.stacks();
+    ASSERT_TRUE(clickAt(settled("Channel design"))) << log() << app->stacks();
     ASSERT_TRUE(clickAt(settled("Add member by email")));
     typeText("ben@example.com");
     pressKey("Return");
@@ -738,8 +473,8 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
 
     // This week's meeting on its day.
     ASSERT_TRUE(clickAt(settled("Agenda")));
-    EXPECT_FALSE(settled("09:30 Weekly sync", std::chrono::seconds(15)).empty()) << log();
-    saveChatPicture("channel-agenda-week.png");
+    EXPECT_TRUE(settled("09:30 Weekly sync", std::chrono::seconds(15))) << log();
+    savePicture("channel-agenda-week.png");
 
     // The editor: title, type, Ben's chip off and on again.
     ASSERT_TRUE(clickAt(settled("+ New meeting")));
@@ -748,22 +483,30 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
     ASSERT_TRUE(clickAt(settled("Meeting type")));
     ASSERT_TRUE(clickAt(settled("Review")));
     const auto benChip = settled("ben@example.com");
-    ASSERT_EQ(benChip.substr(benChip.rfind(' ') + 1), "1") << "every member is invited at first";
+    ASSERT_TRUE(benChip && benChip->selected) << "every member is invited at first";
     ASSERT_TRUE(clickAt(benChip));
-    EXPECT_TRUE(
-        PlatformTests::waitUntil([&] { return named("ben@example.com").ends_with(" 0"); }, std::chrono::seconds(5)))
-        << named("ben@example.com");
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto chip = named("ben@example.com");
+            return chip && !chip->selected;
+        },
+        std::chrono::seconds(5)))
+        << "Ben's chip is still on";
     ASSERT_TRUE(clickAt(named("ben@example.com")));
-    EXPECT_TRUE(
-        PlatformTests::waitUntil([&] { return named("ben@example.com").ends_with(" 1"); }, std::chrono::seconds(5)))
-        << named("ben@example.com");
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto chip = named("ben@example.com");
+            return chip && chip->selected;
+        },
+        std::chrono::seconds(5)))
+        << "Ben's chip is still off";
 
     // Carol from Google Contacts: found by "ca", added, removed and added again.
-    std::string search;
+    std::optional<Place> search;
     ASSERT_TRUE(PlatformTests::waitUntil(
         [&] {
             search = editableNamed("From Google Contacts");
-            return !search.empty();
+            return search.has_value();
         },
         std::chrono::seconds(10)))
         << log();
@@ -771,13 +514,12 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
     typeText("ca");
     const std::string carol = "Carol Diaz, carol@example.com";
     ASSERT_TRUE(clickAt(settled(carol, std::chrono::seconds(10)))) << log();
-    EXPECT_TRUE(named("Dan Ortiz, dan@example.com").empty()) << "\"ca\" does not find Dan";
+    EXPECT_FALSE(shows("Dan Ortiz, dan@example.com")) << "\"ca\" does not find Dan";
     ASSERT_TRUE(clickAt(settled("Remove carol@example.com", std::chrono::seconds(5))));
-    EXPECT_TRUE(
-        PlatformTests::waitUntil([&] { return named("Remove carol@example.com").empty(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !shows("Remove carol@example.com"); }, std::chrono::seconds(5)));
     ASSERT_TRUE(clickAt(settled(carol, std::chrono::seconds(5))));
-    EXPECT_FALSE(settled("Remove carol@example.com", std::chrono::seconds(5)).empty());
-    saveChatPicture("channel-agenda-sheet.png");
+    EXPECT_TRUE(settled("Remove carol@example.com", std::chrono::seconds(5)));
+    savePicture("channel-agenda-sheet.png");
     ASSERT_TRUE(clickAt(settled("Create")));
 
     // The row, the calendar event, the write-back and the card's "Join".
@@ -822,12 +564,11 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
     EXPECT_EQ(invitees, (std::vector<std::string> { "ana@example.com", "ben@example.com", "carol@example.com" }))
         << event.dump();
     EXPECT_TRUE(event.contains("conferenceData")) << event.dump();
-    EXPECT_FALSE(settled("Join the Google Meet call", std::chrono::seconds(10)).empty()) << log();
-    EXPECT_TRUE(named("Not synced yet").empty());
-    saveChatPicture("channel-agenda-synced.png");
+    EXPECT_TRUE(settled("Join the Google Meet call", std::chrono::seconds(10))) << log();
+    EXPECT_FALSE(shows("Not synced yet"));
+    savePicture("channel-agenda-synced.png");
 
-    app.terminate();
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0);
+    quit(std::move(app));
 }
 
 } // namespace

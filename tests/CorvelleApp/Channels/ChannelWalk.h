@@ -1,0 +1,137 @@
+#pragma once
+
+// What the channel walks share: the real program on the private desktop, signed in through its
+// own session store against the local fake backend and its realtime peer, the members' own
+// clients as their other computers would be, and the lookups of the program's controls through
+// its accessibility tree, read in this process the way assistive technology reads it.
+//
+// The walks run on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd" suite
+// of this test program.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "AccountKit/AuthSession.h"
+#include "AccountKit/FakeBackend.h"
+#include "ChannelsKit/ChannelsClient.h"
+#include "CorvelleApp/ProgramRun.h"
+#include "Platform/AccessibleControls.h"
+#include "Support/CurlHttpTransport.h"
+#include "TestSupport/ScratchFolder.h"
+
+namespace ChannelWalks {
+
+// One showing accessible of the program: its centre on the screen and what it allows.
+struct Place {
+    int x = 0;
+    int y = 0;
+    bool selected = false;
+    bool enabled = false;
+    bool editable = false;
+    bool checked = false;
+};
+
+// Every showing accessible of the program named exactly `name`, in the tree's order.
+std::vector<Place> placesNamed(const std::string& name);
+// The first of those (the walk ends there); none until one shows.
+std::optional<Place> named(const std::string& name);
+bool shows(const std::string& name);
+bool showsWithin(const std::string& name, std::chrono::milliseconds limit);
+bool goneWithin(const std::string& name, std::chrono::milliseconds limit);
+// The first showing editable field of that name (a field and its caption may share a name).
+std::optional<Place> editableNamed(const std::string& name);
+
+// The program's showing accessibles of those names, read once, for several questions about the
+// same moment.
+PlatformTests::AccessibleTree shownControls(const std::set<std::string>& names);
+// The names of the showing accessibles starting with `prefix`, or holding `part`, top to bottom.
+std::vector<std::string> namesStartingWith(const std::string& prefix);
+std::vector<std::string> namesHolding(const std::string& part);
+// The first name starting with `prefix` once one shows; empty when none does within `limit`.
+std::string firstNameWithin(const std::string& prefix, std::chrono::milliseconds limit);
+
+// The text of the showing field of that accessible name, exactly; empty when there is none.
+std::string fieldText(const std::string& name);
+
+// Which of several showing accessibles of one name: the first in the tree's order (the sidebar
+// before the page, the section rail before its card), or the rightmost (the page's "Settings"
+// tab rather than the sidebar's, a field rather than its caption above it).
+enum class Pick { first, rightmost };
+
+// The accessible of that name, once it stays where it is over two readings; none when it does
+// not within `limit`.
+std::optional<Place> settled(
+    const std::string& name, Pick pick = Pick::first, std::chrono::milliseconds limit = std::chrono::seconds(30));
+std::optional<Place> settled(const std::string& name, std::chrono::milliseconds limit);
+
+// Moves the pointer to the place and clicks; false without a place.
+bool clickAt(const std::optional<Place>& place);
+bool clickNamed(const std::string& name, Pick pick = Pick::first);
+// The text field of that name (its placeholder), right of or below a caption of the same text.
+std::optional<Place> fieldNamed(const std::string& name);
+
+// Types into the focused window, and presses keys (xdotool's names, several at once).
+void typeText(const std::string& text);
+void pressKey(const std::string& keys);
+
+// `text` as one shell word, whatever quotes it holds.
+std::string shellQuoted(const std::string& text);
+
+// The whole private desktop saved under CORVELLE_TEST_PICTURES (else /tmp) as `name`.
+void savePicture(const std::string& name);
+
+// The fixture of a channel walk: a scratch folder for the program's configuration, data and logs,
+// the fake backend (started in SetUp, after `beforeBackendStarts`) and the session store cleared
+// before and after.
+class ChannelWalk : public ::testing::Test {
+protected:
+    explicit ChannelWalk(const std::string& scratchName);
+
+    void SetUp() override;
+    void TearDown() override;
+    // Mounts what the walk adds to the backend before it starts listening.
+    virtual void beforeBackendStarts() { }
+
+    // settings.json with the backend and its realtime service (unless `withBackend` is false),
+    // the speech service at a port nothing listens on, and `more` over them.
+    void writeSettings(const nlohmann::json& more = nlohmann::json::object(), bool withBackend = true);
+
+    // A member's own client of the backend, as their other computer would be.
+    std::shared_ptr<ChannelsKit::ChannelsClient> clientOf(const AccountKit::AuthSession& session);
+    // Signs in through the program's own session store (the next program starts as this user), or
+    // through a store of the test's own.
+    enum class As { theProgram, anotherComputer };
+    AccountKit::AuthSession signIn(const std::string& email, As as);
+
+    // Starts the program with its log in `logName` and brings its hub forward with a second
+    // start, once the log holds `ready`; none (with the failure reported) when it does not.
+    std::unique_ptr<CorvelleAppTests::ProgramRun> startProgram(
+        const std::string& logName, const std::string& ready = "Corvelle signed-in surfaces arm: complete=Y");
+    // A second start, which hands over to the running program: it shows its hub.
+    void bringForward();
+    void quit(std::unique_ptr<CorvelleAppTests::ProgramRun> app);
+
+    // Whether one of the user's sockets has joined `topic`.
+    bool joined(const std::string& userID, const std::string& topic);
+
+    // Every log of the programs this walk started, each under its name.
+    std::string log() const;
+
+    static const std::string password;
+
+    TestSupport::ScratchFolder scratch_;
+    std::filesystem::path folder;
+    std::vector<std::string> environment;
+    std::vector<std::string> logs;
+    TestPeers::FakeBackend backend;
+    std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();
+};
+
+} // namespace ChannelWalks
