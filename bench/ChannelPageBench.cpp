@@ -2,7 +2,9 @@
 // that both share the machine's load (microseconds; min, median and max over the iterations):
 // - one live message into a page holding 10,000 messages, from the feed's callback to the row
 //   inserted and the unseen mentions recounted (the list told), against the floor of the same
-//   work done by hand: a vector append and a count over instants parsed beforehand;
+//   work done by hand: a vector append and a count over instants parsed beforehand; and against
+//   the least that work can be, the best way to keep the count: the new row appended and only its
+//   own instant parsed and compared, added to the count kept so far ("x_least");
 // - a 200-message page load (members, messages, tasks and the seen record through the real
 //   client over CurlHttpTransport against the fake backend, the page's main queue drained by
 //   hand), against the bare client call listing the same 200 messages.
@@ -56,8 +58,8 @@ double medianOf(std::vector<double> times)
 std::string stampOf(int second)
 {
     char text[48];
-    std::snprintf(text, sizeof text, "2025-03-0%dT%02d:%02d:%02d.123456+00:00", 1 + second / 86400,
-        second / 3600 % 24, second / 60 % 60, second % 60);
+    std::snprintf(text, sizeof text, "2025-03-0%dT%02d:%02d:%02d.123456+00:00", 1 + second / 86400, second / 3600 % 24,
+        second / 60 % 60, second % 60);
     return text;
 }
 
@@ -77,11 +79,11 @@ public:
     MessageCallback onMessageInsert() const override { return message; }
     void setOnMessageInsert(MessageCallback callback) override { message = std::move(callback); }
     RecordingCallback onRecordingInsert() const override { return {}; }
-    void setOnRecordingInsert(RecordingCallback) override {}
+    void setOnRecordingInsert(RecordingCallback) override { }
     StateCallback connectionState() const override { return {}; }
-    void setConnectionState(StateCallback) override {}
-    void start(std::vector<ChannelsKit::RealtimeTopic>) override {}
-    void stop() override {}
+    void setConnectionState(StateCallback) override { }
+    void start(std::vector<ChannelsKit::RealtimeTopic>) override { }
+    void stop() override { }
     MessageCallback message;
 };
 
@@ -113,7 +115,13 @@ void BM_LiveMessageIntoTenThousand(benchmark::State& state)
         return;
     }
 
-    std::vector<double> live, floor;
+    int kept = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].userID != "u-ana" && instants[i] && *instants[i] > *marker)
+            ++kept;
+    }
+    std::vector<ChannelMessage> leastRows = rows;
+    std::vector<double> live, floor, least;
     int number = 10000;
     for (auto _ : state) {
         const auto arriving = message(number++);
@@ -130,14 +138,22 @@ void BM_LiveMessageIntoTenThousand(benchmark::State& state)
                     ++counted;
             }
         }));
-        if (reported != counted || page->messages().size() != rows.size()) {
+        least.push_back(microsecondsOf([&] {
+            leastRows.push_back(arriving);
+            const auto instant = CorvelleUI::ChannelTimestamps::parseTimestamp(*leastRows.back().createdAt);
+            if (leastRows.back().userID != "u-ana" && instant && *instant > *marker)
+                ++kept;
+        }));
+        if (reported != counted || kept != counted || page->messages().size() != rows.size()) {
             state.SkipWithError("the page and the floor counted differently");
             return;
         }
     }
     report(state, "live", live);
     report(state, "floor", floor);
+    report(state, "least", least);
     state.counters["x_floor"] = medianOf(live) / medianOf(floor);
+    state.counters["x_least"] = medianOf(live) / medianOf(least);
 }
 
 void BM_PageLoadOf200Messages(benchmark::State& state)
@@ -145,7 +161,8 @@ void BM_PageLoadOf200Messages(benchmark::State& state)
     TestPeers::FakeBackend backend;
     backend.start();
     const auto userID = backend.addUser("bench@example.com", "correct horse battery");
-    const auto token = Json::parse(backend.issueSessionReply("bench@example.com")).at("access_token").get<std::string>();
+    const auto token
+        = Json::parse(backend.issueSessionReply("bench@example.com")).at("access_token").get<std::string>();
     auto& tables = backend.channels();
     const auto channelID
         = tables.put("channels", { { "owner_id", userID }, { "name", "Bench" } }).at("id").get<std::string>();
@@ -175,8 +192,7 @@ void BM_PageLoadOf200Messages(benchmark::State& state)
             { std::make_shared<Support::InlineExecutor>(), mainQueue, nullptr });
         loads.push_back(microsecondsOf([&] {
             page->reload();
-            while (mainQueue->drain() > 0) {
-            }
+            while (mainQueue->drain() > 0) { }
         }));
         std::size_t listed = 0;
         floor.push_back(microsecondsOf([&] { listed = client->listMessages(channelID).size(); }));

@@ -24,6 +24,7 @@
 
 #include "ChannelsKit/ChannelRealtime.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "ProcessRun.h"
 #include "QuickDesktop.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
@@ -82,13 +83,19 @@ public:
             append(i);
         }
     }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(rows_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         const auto& row = rows_[static_cast<std::size_t>(index.row())];
         return role == Qt::UserRole ? row.first : row.second;
     }
-    QHash<int, QByteArray> roleNames() const override { return { { Qt::UserRole, "author" }, { Qt::DisplayRole, "body" } }; }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return { { Qt::UserRole, "author" }, { Qt::DisplayRole, "body" } };
+    }
     void add(int i)
     {
         beginInsertRows({}, rowCount(), rowCount());
@@ -195,10 +202,11 @@ struct ChatRun {
     }
 };
 
+ProcessRun<ChatRun> processRun;
+
 ChatRun& chatRun()
 {
-    static ChatRun instance;
-    return instance;
+    return processRun.get();
 }
 
 QObject* feedOf(QQuickView& view)
@@ -245,7 +253,8 @@ void firstOpen(benchmark::State& state, bool floor)
         times.push_back(msOf([&] {
             view = floor ? r.view(r.floorSource, { { "rows", QVariant::fromValue<QObject*>(rows.get()) } })
                          : r.view(r.chatSource, { { "page", QVariant::fromValue<QObject*>(page.get()) } });
-            drawn = frameAfter(*view, [&] { view->show(); }, [&] { return view->isExposed() && atNewest(*view, 200); });
+            drawn = frameAfter(
+                *view, [&] { view->show(); }, [&] { return view->isExposed() && atNewest(*view, 200); });
         }));
         if (!drawn) {
             state.SkipWithError("the feed never drew its newest row");
@@ -267,15 +276,18 @@ void reopen(benchmark::State& state, bool floor)
     auto rows = std::make_unique<PlainMessages>(200);
     auto view = floor ? r.view(r.floorSource, { { "rows", QVariant::fromValue<QObject*>(rows.get()) } })
                       : r.view(r.chatSource, { { "page", QVariant::fromValue<QObject*>(page.get()) } });
-    frameAfter(*view, [&] { view->show(); }, [&] { return view->isExposed() && atNewest(*view, 200); });
+    frameAfter(
+        *view, [&] { view->show(); }, [&] { return view->isExposed() && atNewest(*view, 200); });
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
-        frameAfter(*view, [&] { view->rootObject()->setProperty("shown", false); }, [] { return true; });
+        frameAfter(
+            *view, [&] { view->rootObject()->setProperty("shown", false); }, [] { return true; });
         state.ResumeTiming();
         bool drawn = false;
         times.push_back(msOf([&] {
-            drawn = frameAfter(*view, [&] { view->rootObject()->setProperty("shown", true); }, [] { return true; });
+            drawn = frameAfter(
+                *view, [&] { view->rootObject()->setProperty("shown", true); }, [] { return true; });
         }));
         if (!drawn) {
             state.SkipWithError("the tab never came back");
@@ -293,20 +305,24 @@ void scrollThrough(benchmark::State& state, bool floor)
     auto rows = std::make_unique<PlainMessages>(10000);
     auto view = floor ? r.view(r.floorSource, { { "rows", QVariant::fromValue<QObject*>(rows.get()) } })
                       : r.view(r.chatSource, { { "page", QVariant::fromValue<QObject*>(page.get()) } });
-    frameAfter(*view, [&] { view->show(); }, [&] { return view->isExposed() && atNewest(*view, 10000); });
+    frameAfter(
+        *view, [&] { view->show(); }, [&] { return view->isExposed() && atNewest(*view, 10000); });
     auto* feed = feedOf(*view);
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         QMetaObject::invokeMethod(feed, "positionViewAtEnd");
-        frameAfter(*view, [] {}, [] { return true; });
+        frameAfter(
+            *view, [] {}, [] { return true; });
         state.ResumeTiming();
         times.push_back(msOf([&] {
             while (!feed->property("atYBeginning").toBool()) {
                 const double step = feed->property("height").toDouble();
-                frameAfter(*view,
+                frameAfter(
+                    *view,
                     [&] {
-                        const double top = feed->property("originY").toDouble() - feed->property("topMargin").toDouble();
+                        const double top
+                            = feed->property("originY").toDouble() - feed->property("topMargin").toDouble();
                         feed->setProperty("contentY", std::max(top, feed->property("contentY").toDouble() - step));
                     },
                     [] { return true; });
@@ -325,7 +341,8 @@ void liveMessage(benchmark::State& state, bool floor)
     auto rows = std::make_unique<PlainMessages>(200);
     auto view = floor ? r.view(r.floorSource, { { "rows", QVariant::fromValue<QObject*>(rows.get()) } })
                       : r.view(r.chatSource, { { "page", QVariant::fromValue<QObject*>(page.get()) } });
-    frameAfter(*view, [&] { view->show(); }, [&] { return view->isExposed() && atNewest(*view, 200); });
+    frameAfter(
+        *view, [&] { view->show(); }, [&] { return view->isExposed() && atNewest(*view, 200); });
     auto* list = feedOf(*view);
     int next = 201;
     std::vector<double> times;
@@ -358,14 +375,38 @@ void liveMessage(benchmark::State& state, bool floor)
     reportMs(state, times);
 }
 
-void BM_ChatFirstOpen(benchmark::State& state) { firstOpen(state, false); }
-void BM_ChatFirstOpenFloor(benchmark::State& state) { firstOpen(state, true); }
-void BM_ChatReopen(benchmark::State& state) { reopen(state, false); }
-void BM_ChatReopenFloor(benchmark::State& state) { reopen(state, true); }
-void BM_ChatScrollTenThousand(benchmark::State& state) { scrollThrough(state, false); }
-void BM_ChatScrollTenThousandFloor(benchmark::State& state) { scrollThrough(state, true); }
-void BM_ChatLiveMessage(benchmark::State& state) { liveMessage(state, false); }
-void BM_ChatLiveMessageFloor(benchmark::State& state) { liveMessage(state, true); }
+void BM_ChatFirstOpen(benchmark::State& state)
+{
+    firstOpen(state, false);
+}
+void BM_ChatFirstOpenFloor(benchmark::State& state)
+{
+    firstOpen(state, true);
+}
+void BM_ChatReopen(benchmark::State& state)
+{
+    reopen(state, false);
+}
+void BM_ChatReopenFloor(benchmark::State& state)
+{
+    reopen(state, true);
+}
+void BM_ChatScrollTenThousand(benchmark::State& state)
+{
+    scrollThrough(state, false);
+}
+void BM_ChatScrollTenThousandFloor(benchmark::State& state)
+{
+    scrollThrough(state, true);
+}
+void BM_ChatLiveMessage(benchmark::State& state)
+{
+    liveMessage(state, false);
+}
+void BM_ChatLiveMessageFloor(benchmark::State& state)
+{
+    liveMessage(state, true);
+}
 
 } // namespace
 
@@ -378,4 +419,7 @@ BENCHMARK(BM_ChatScrollTenThousandFloor)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_ChatLiveMessage)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ChatLiveMessageFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv, processRun);
+}
