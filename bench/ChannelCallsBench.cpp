@@ -197,27 +197,12 @@ public:
 };
 
 // The floor's rows: a title, or a line's speaker and text, in a plain list model.
-class PlainRows final : public QAbstractListModel {
+class PlainRows final : public ChannelBench::PlainPairRows {
 public:
-    int rowCount(const QModelIndex& parent = {}) const override
+    PlainRows()
+        : PlainPairRows("speaker", "body")
     {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
     }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        const auto& row = rows_[static_cast<std::size_t>(index.row())];
-        return role == Qt::UserRole ? row.first : row.second;
-    }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return { { Qt::UserRole, "speaker" }, { Qt::DisplayRole, "body" } };
-    }
-    void append(QString speaker, QString body) { rows_.emplace_back(std::move(speaker), std::move(body)); }
-
-private:
-    std::vector<std::pair<QString, QString>> rows_;
 };
 
 const char* const tabView = R"(

@@ -87,34 +87,17 @@ CorvelleUI::ChannelSettingsViewModel::Seeds settingsSeeds()
 }
 
 // The floor's rows: the same names and role labels in a plain list model.
-class PlainMembers final : public QAbstractListModel {
+class PlainMembers final : public ChannelBench::PlainPairRows {
 public:
     PlainMembers()
+        : PlainPairRows("name", "roleLabel")
     {
         for (int i = 0; i < memberCount; ++i)
-            rows_.emplace_back(QString::fromStdString(emailAt(i)),
+            append(QString::fromStdString(emailAt(i)),
                 i == 0            ? QStringLiteral("Owner")
                     : i % 50 == 0 ? QStringLiteral("Admin")
                                   : QStringLiteral("Member"));
     }
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        const auto& row = rows_[static_cast<std::size_t>(index.row())];
-        return role == Qt::UserRole ? row.first : row.second;
-    }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return { { Qt::UserRole, "name" }, { Qt::DisplayRole, "roleLabel" } };
-    }
-
-private:
-    std::vector<std::pair<QString, QString>> rows_;
 };
 
 const char* const settingsView = R"(

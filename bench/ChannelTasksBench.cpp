@@ -125,47 +125,12 @@ std::string updateFrame(const ChannelTask& task)
 }
 
 // The floor's rows: the titles of one column in a plain list model.
-class PlainTitles final : public QAbstractListModel {
+class PlainTitles final : public ChannelBench::PlainPairRows {
 public:
-    int rowCount(const QModelIndex& parent = {}) const override
+    PlainTitles()
+        : PlainPairRows("taskID", "title")
     {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
     }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        const auto& row = rows_[static_cast<std::size_t>(index.row())];
-        return role == Qt::UserRole ? row.first : row.second;
-    }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return { { Qt::UserRole, "taskID" }, { Qt::DisplayRole, "title" } };
-    }
-    void append(QString id, QString title) { rows_.emplace_back(std::move(id), std::move(title)); }
-    // Takes the row with this id out; its title, or nothing.
-    std::optional<std::pair<QString, QString>> take(const QString& id)
-    {
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i].first == id) {
-                beginRemoveRows({}, int(i), int(i));
-                auto row = std::move(rows_[i]);
-                rows_.erase(rows_.begin() + std::ptrdiff_t(i));
-                endRemoveRows();
-                return row;
-            }
-        }
-        return std::nullopt;
-    }
-    void putFirst(std::pair<QString, QString> row)
-    {
-        beginInsertRows({}, 0, 0);
-        rows_.insert(rows_.begin(), std::move(row));
-        endInsertRows();
-    }
-
-private:
-    std::vector<std::pair<QString, QString>> rows_;
 };
 
 struct PlainBoard {
