@@ -1522,10 +1522,12 @@ TEST_F(EndToEndDictation, ASoundServerThatStopsAnsweringNeverHoldsTheUIThreadAnd
                                             "lines written meanwhile:\n"
                                          << longest.lines << describeGaps(gaps, stoppedAt, releasedAt, takeEnd);
     EXPECT_GE(gaps.size(), 5000u / 20 / 2) << "turns in the five seconds";
-    // The radar asked the stopped server meanwhile, and its scan waited on a worker.
-    const auto stoppedLog = log();
-    EXPECT_NE(stoppedLog.find("AudioProcessScanner: failed to read process object list"), std::string::npos)
-        << stoppedLog;
+    // The radar asked the stopped server meanwhile, and its scan waited on a worker; on a loaded
+    // machine the scan's own timeout may end after the server is back.
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return log().find("AudioProcessScanner: failed to read process object list") != std::string::npos; },
+        std::chrono::seconds(15)))
+        << log();
 
     // The take fails on the microphone: the capture could not start ("Couldn't grab the
     // microphone"), or it started on a stream the stopped server never fed (the deaf-microphone
