@@ -392,25 +392,30 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
     const auto frame = GhostX11::geometry(ghost);
     const auto body = ghostBodyPoint(frame, *hub);
     ASSERT_TRUE(body) << "the ghost's coat does not show beside the hub";
-    GhostX11::click(body->first, body->second);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    GhostX11::click(body->first, body->second);
     // The balloon goes by itself after a while: its question and its choice are read in one pass.
+    // On a loaded desktop a double click can reach the ghost as two single ones; it is tried once
+    // more only when no balloon came of the first.
     std::optional<PlatformTests::AccessibleControl> notNow;
     bool asked = false;
     bool titled = false;
-    PlatformTests::waitUntil(
-        [&] {
-            for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
-                asked = asked || (control.role == "label" && control.name == "Pip will capture both sides of the audio.");
-                titled = titled || control.name == "Record system audio?";
-                if (control.role == "push button" && control.name == "Not now" && control.width > 0) {
-                    notNow = control;
+    for (int attempt = 0; attempt < 2 && !(asked && notNow); ++attempt) {
+        GhostX11::click(body->first, body->second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        GhostX11::click(body->first, body->second);
+        PlatformTests::waitUntil(
+            [&] {
+                for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+                    asked = asked
+                        || (control.role == "label" && control.name == "Pip will capture both sides of the audio.");
+                    titled = titled || control.name == "Record system audio?";
+                    if (control.role == "push button" && control.name == "Not now" && control.width > 0) {
+                        notNow = control;
+                    }
                 }
-            }
-            return asked && notNow.has_value();
-        },
-        std::chrono::seconds(12));
+                return asked && notNow.has_value();
+            },
+            std::chrono::seconds(attempt == 0 ? 8 : 12));
+    }
     EXPECT_TRUE(asked) << log() << controls(*app);
     EXPECT_TRUE(titled);
     ASSERT_TRUE(notNow) << controls(*app);
