@@ -9,16 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include <QAbstractListModel>
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QQuickItem>
-#include <QQuickWindow>
-
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-
-#include "Support/MainQueue.h"
 
 // What the channel tabs' benchmarks share: each case times its product form and its floor in the
 // same iteration, so both meet the machine's load alike, and prints for each the min, median and
@@ -40,14 +32,23 @@ inline double medianOf(std::vector<double> times)
     return times.empty() ? 0 : times[times.size() / 2];
 }
 
-inline void report(benchmark::State& state, const std::string& name, std::vector<double> times)
+template <class Work> double microsecondsOf(Work&& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// The min, median and max of `times`, counted under `name` with the unit's suffix.
+inline void report(
+    benchmark::State& state, const std::string& name, std::vector<double> times, const std::string& unit = "ms")
 {
     if (times.empty())
         return;
     std::sort(times.begin(), times.end());
-    state.counters[name + "_min_ms"] = times.front();
-    state.counters[name + "_median_ms"] = times[times.size() / 2];
-    state.counters[name + "_max_ms"] = times.back();
+    state.counters[name + "_min_" + unit] = times.front();
+    state.counters[name + "_median_" + unit] = times[times.size() / 2];
+    state.counters[name + "_max_" + unit] = times.back();
 }
 
 // The product's and the floor's figures, their ratio and the goal for that ratio.
@@ -61,36 +62,6 @@ inline void reportBeside(
         state.counters["goal_x_floor"] = goalRatio;
     }
 }
-
-// The item of the window with this object name, breadth first through the visual tree (the
-// sheets' overlay included; delegates of a Repeater have no object parent, so `findChild` misses
-// them); the insides of lists other than the one sought are skipped unless `intoLists`.
-inline QQuickItem* itemNamed(QQuickWindow& window, const QString& name, bool intoLists = false)
-{
-    std::vector<QQuickItem*> level { window.contentItem() };
-    while (!level.empty()) {
-        std::vector<QQuickItem*> next;
-        for (auto* item : level) {
-            if (item->objectName() == name)
-                return item;
-            if (!intoLists && item->inherits("QQuickListView"))
-                continue;
-            for (auto* child : item->childItems())
-                next.push_back(child);
-        }
-        level = std::move(next);
-    }
-    return nullptr;
-}
-
-// The UI thread's queue of a Qt program: work posted from any thread runs in its event loop.
-class QueuedMainQueue final : public Support::MainQueue {
-public:
-    void post(std::function<void()> work) override
-    {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-    }
-};
 
 // A bare libcurl easy handle with the backend's headers, kept across requests as a client keeps
 // its connection.
@@ -154,59 +125,6 @@ private:
     CURL* easy_ = nullptr;
     curl_slist* headers_ = nullptr;
     std::string body_;
-};
-
-// A floor's rows: two texts a row in a plain list model, read under the two role names given
-// (the first under Qt::UserRole, the second under Qt::DisplayRole).
-class PlainPairRows : public QAbstractListModel {
-public:
-    PlainPairRows(QByteArray firstRole, QByteArray secondRole)
-        : firstRole_(std::move(firstRole))
-        , secondRole_(std::move(secondRole))
-    {
-    }
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        const auto& row = rows_[static_cast<std::size_t>(index.row())];
-        return role == Qt::UserRole ? row.first : row.second;
-    }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return { { Qt::UserRole, firstRole_ }, { Qt::DisplayRole, secondRole_ } };
-    }
-    // Before the model is shown: no change signals.
-    void append(QString first, QString second) { rows_.emplace_back(std::move(first), std::move(second)); }
-    // Takes the row whose first text is `first` out; the row, or nothing.
-    std::optional<std::pair<QString, QString>> take(const QString& first)
-    {
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i].first == first) {
-                beginRemoveRows({}, int(i), int(i));
-                auto row = std::move(rows_[i]);
-                rows_.erase(rows_.begin() + std::ptrdiff_t(i));
-                endRemoveRows();
-                return row;
-            }
-        }
-        return std::nullopt;
-    }
-    void putFirst(std::pair<QString, QString> row)
-    {
-        beginInsertRows({}, 0, 0);
-        rows_.insert(rows_.begin(), std::move(row));
-        endInsertRows();
-    }
-
-private:
-    QByteArray firstRole_;
-    QByteArray secondRole_;
-    std::vector<std::pair<QString, QString>> rows_;
 };
 
 } // namespace ChannelBench

@@ -33,7 +33,9 @@
 #include <nlohmann/json.hpp>
 
 #include "AccountKit/FakeBackend.h"
+#include "ChannelBenchBackend.h"
 #include "ChannelBenchFigures.h"
+#include "ChannelBenchRun.h"
 #include "ChannelsKit/CallWeavePrivate.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
@@ -251,31 +253,15 @@ Rectangle {
 }
 )";
 
-struct CallsRun {
-    QuickDesktop desktop;
-    int argc = 1;
-    char name[24] = "channel-calls-bench";
-    char* argv[2] = { name, nullptr };
-    std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
-    std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
-    std::shared_ptr<Support::Executor> executor = std::make_shared<Support::ThreadPoolExecutor>(2);
-    std::shared_ptr<Support::MainQueue> mainQueue = std::make_shared<QueuedMainQueue>();
-    std::string tabSource = "/tmp/corvelle-channel-calls-bench-tab.qml";
-    std::string floorSource = "/tmp/corvelle-channel-calls-bench-floor.qml";
+struct CallsRun : ChannelBench::QuickRun {
+    static constexpr const char* tabSource = "/tmp/corvelle-channel-calls-bench-tab.qml";
+    static constexpr const char* floorSource = "/tmp/corvelle-channel-calls-bench-floor.qml";
     std::vector<CallSession> sessions = benchSessions();
     std::map<std::string, std::string> roster { { "u-a", "ana" }, { "u-b", "bo" }, { "u-c", "cy" } };
 
     CallsRun()
+        : QuickRun("channel-calls-bench", { { tabSource, tabView }, { floorSource, floorView } })
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        std::ofstream(tabSource) << tabView;
-        std::ofstream(floorSource) << floorView;
-    }
-    ~CallsRun()
-    {
-        engine.reset();
-        application.reset();
     }
 
     // A calls model as its page wires it, over `service` (none: seeded and never loading).
@@ -304,15 +290,6 @@ struct CallsRun {
             return members;
         };
         return model;
-    }
-    QuietQuickView view(const std::string& source, const QVariantMap& properties)
-    {
-        auto made = makeQuietQuickView(engine.get(), nullptr);
-        made->setResizeMode(QQuickView::SizeRootObjectToView);
-        made->resize(900, 760);
-        made->setInitialProperties(properties);
-        made->setSource(QUrl::fromLocalFile(QString::fromStdString(source)));
-        return made;
     }
 };
 
@@ -410,14 +387,11 @@ void BM_CallsLoadThroughTheTransport(benchmark::State& state)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     {
         TestPeers::FakeBackend backend;
-        backend.start();
-        const auto userID = backend.addUser("bench@example.com", "correct horse battery");
-        const auto token
-            = Json::parse(backend.issueSessionReply("bench@example.com")).at("access_token").get<std::string>();
+        const auto owner = ChannelBench::startWithOwnerOfChannel(backend, "Launch");
+        const auto& userID = owner.userID;
+        const auto& token = owner.token;
+        const auto& channel = owner.channelID;
         auto& tables = backend.channels();
-        const auto channel
-            = tables.put("channels", { { "owner_id", userID }, { "name", "Launch" } }).at("id").get<std::string>();
-        tables.put("channel_members", { { "channel_id", channel }, { "user_id", userID }, { "role", "owner" } });
         const auto type
             = tables
                   .put("channel_meeting_types", { { "channel_id", channel }, { "name", "Sales" }, { "color", "teal" } })
@@ -434,15 +408,8 @@ void BM_CallsLoadThroughTheTransport(benchmark::State& state)
                     { "recorded_at", session.startedAt } });
         }
         auto curl = Support::CurlHttpTransport::create();
-        const auto client = std::make_shared<ChannelsClient>(ChannelsClient::Configuration {
-            .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
-            .apikey = backend.publishableKey(),
-            .identityProvider =
-                [&](std::stop_token) {
-                    return ChannelsIdentity { token, userID, "bench@example.com" };
-                },
-            .transport = curl->transport(),
-        });
+        const auto client
+            = std::make_shared<ChannelsClient>(ChannelBench::clientConfiguration(backend, owner, curl->transport()));
         auto& r = processRun.get();
         const auto mainQueue = std::make_shared<Support::ManualMainQueue>();
         const auto executor = std::make_shared<Support::ThreadPoolExecutor>(1);

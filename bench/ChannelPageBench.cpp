@@ -20,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "AccountKit/FakeBackend.h"
+#include "ChannelBenchBackend.h"
+#include "ChannelBenchFigures.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 #include "Support/CurlHttpTransport.h"
@@ -28,31 +30,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Json = nlohmann::json;
 using ChannelsKit::ChannelMessage;
 
-template <class Work> double microsecondsOf(Work work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
+using ChannelBench::medianOf;
+using ChannelBench::microsecondsOf;
 
+// Each case's figures in microseconds.
 void report(benchmark::State& state, const char* name, std::vector<double> times)
 {
-    if (times.empty())
-        return;
-    std::sort(times.begin(), times.end());
-    state.counters[std::string(name) + "_min_us"] = times.front();
-    state.counters[std::string(name) + "_median_us"] = times[times.size() / 2];
-    state.counters[std::string(name) + "_max_us"] = times.back();
-}
-
-double medianOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
+    ChannelBench::report(state, name, std::move(times), "us");
 }
 
 std::string stampOf(int second)
@@ -159,36 +146,25 @@ void BM_LiveMessageIntoTenThousand(benchmark::State& state)
 void BM_PageLoadOf200Messages(benchmark::State& state)
 {
     TestPeers::FakeBackend backend;
-    backend.start();
-    const auto userID = backend.addUser("bench@example.com", "correct horse battery");
-    const auto token
-        = Json::parse(backend.issueSessionReply("bench@example.com")).at("access_token").get<std::string>();
+    const auto owner = ChannelBench::startWithOwnerOfChannel(backend, "Bench");
+    const auto& userID = owner.userID;
+    const auto& channelID = owner.channelID;
     auto& tables = backend.channels();
-    const auto channelID
-        = tables.put("channels", { { "owner_id", userID }, { "name", "Bench" } }).at("id").get<std::string>();
-    tables.put("channel_members", { { "channel_id", channelID }, { "user_id", userID }, { "role", "owner" } });
     for (int number = 0; number < 200; ++number) {
         tables.put("channel_messages",
             { { "channel_id", channelID }, { "user_id", "u-bo" }, { "content", "line " + std::to_string(number) },
                 { "mentions", { userID } }, { "author_kind", "member" } });
     }
     auto curl = Support::CurlHttpTransport::create();
-    const auto client = std::make_shared<ChannelsKit::ChannelsClient>(ChannelsKit::ChannelsClient::Configuration {
-        .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
-        .apikey = backend.publishableKey(),
-        .identityProvider =
-            [&](std::stop_token) {
-                return ChannelsKit::ChannelsIdentity { token, userID, "bench@example.com" };
-            },
-        .transport = curl->transport(),
-    });
+    const auto client = std::make_shared<ChannelsKit::ChannelsClient>(
+        ChannelBench::clientConfiguration(backend, owner, curl->transport()));
     const auto mainQueue = std::make_shared<Support::ManualMainQueue>();
     const ChannelsKit::Channel channel { .id = channelID, .ownerID = userID, .name = "Bench" };
     client->listMessages(channelID);
     std::vector<double> loads, floor;
     for (auto _ : state) {
         const auto page = CorvelleUI::ChannelPageViewModel::create(channel, client,
-            ChannelsKit::ChannelsIdentity { token, userID, "bench@example.com" }, {},
+            ChannelsKit::ChannelsIdentity { owner.token, userID, owner.email }, {},
             { std::make_shared<Support::InlineExecutor>(), mainQueue, nullptr });
         loads.push_back(microsecondsOf([&] {
             page->reload();

@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ChannelBenchFigures.h"
+#include "ChannelBenchRun.h"
 #include "CorvelleUI/Channels/Settings/ChannelSettingsViewModel.h"
 #include "ProcessRun.h"
 #include "QuickDesktop.h"
@@ -161,32 +162,16 @@ Rectangle {
 }
 )";
 
-struct SettingsRun {
-    QuickDesktop desktop;
-    int argc = 1;
-    char name[24] = "channel-settings-bench";
-    char* argv[2] = { name, nullptr };
-    std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
-    std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
-    std::shared_ptr<Support::Executor> executor = std::make_shared<Support::ThreadPoolExecutor>(2);
-    std::shared_ptr<Support::MainQueue> mainQueue = std::make_shared<QueuedMainQueue>();
-    std::string settingsSource = "/tmp/corvelle-channel-settings-bench-view.qml";
-    std::string membersSource = "/tmp/corvelle-channel-settings-bench-members.qml";
-    std::string playbookSource = "/tmp/corvelle-channel-settings-bench-playbook.qml";
+struct SettingsRun : ChannelBench::QuickRun {
+    static constexpr const char* settingsSource = "/tmp/corvelle-channel-settings-bench-view.qml";
+    static constexpr const char* membersSource = "/tmp/corvelle-channel-settings-bench-members.qml";
+    static constexpr const char* playbookSource = "/tmp/corvelle-channel-settings-bench-playbook.qml";
     CorvelleUI::ChannelSettingsViewModel::Seeds seeds = settingsSeeds();
 
     SettingsRun()
+        : QuickRun("channel-settings-bench",
+            { { settingsSource, settingsView }, { membersSource, floorMembers }, { playbookSource, floorPlaybook } })
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        std::ofstream(settingsSource) << settingsView;
-        std::ofstream(membersSource) << floorMembers;
-        std::ofstream(playbookSource) << floorPlaybook;
-    }
-    ~SettingsRun()
-    {
-        engine.reset();
-        application.reset();
     }
 
     // The settings as loaded, for the owner.
@@ -199,12 +184,7 @@ struct SettingsRun {
     }
     QuietQuickView view(const std::string& source, const QVariantMap& properties)
     {
-        auto made = makeQuietQuickView(engine.get(), nullptr);
-        made->setResizeMode(QQuickView::SizeRootObjectToView);
-        made->resize(1000, 760);
-        made->setInitialProperties(properties);
-        made->setSource(QUrl::fromLocalFile(QString::fromStdString(source)));
-        return made;
+        return QuickRun::view(source, properties, { 1000, 760 });
     }
 };
 

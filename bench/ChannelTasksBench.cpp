@@ -30,7 +30,9 @@
 #include <nlohmann/json.hpp>
 
 #include "AccountKit/FakeBackend.h"
+#include "ChannelBenchBackend.h"
 #include "ChannelBenchFigures.h"
+#include "ChannelBenchRun.h"
 #include "ChannelsKit/ChannelRealtime.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "ChannelsKit/RealtimeFrames.h"
@@ -194,30 +196,14 @@ Rectangle {
 }
 )";
 
-struct TasksRun {
-    QuickDesktop desktop;
-    int argc = 1;
-    char name[24] = "channel-tasks-bench";
-    char* argv[2] = { name, nullptr };
-    std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
-    std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
-    std::shared_ptr<Support::Executor> executor = std::make_shared<Support::ThreadPoolExecutor>(2);
-    std::shared_ptr<Support::MainQueue> mainQueue = std::make_shared<QueuedMainQueue>();
-    std::string paneSource = "/tmp/corvelle-channel-tasks-bench-pane.qml";
-    std::string floorSource = "/tmp/corvelle-channel-tasks-bench-floor.qml";
+struct TasksRun : ChannelBench::QuickRun {
+    static constexpr const char* paneSource = "/tmp/corvelle-channel-tasks-bench-pane.qml";
+    static constexpr const char* floorSource = "/tmp/corvelle-channel-tasks-bench-floor.qml";
     std::vector<ChannelTask> tasks = boardTasks();
 
     TasksRun()
+        : QuickRun("channel-tasks-bench", { { paneSource, paneView }, { floorSource, floorView } })
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        std::ofstream(paneSource) << paneView;
-        std::ofstream(floorSource) << floorView;
-    }
-    ~TasksRun()
-    {
-        engine.reset();
-        application.reset();
     }
 
     std::shared_ptr<CorvelleUI::ChannelPageViewModel> page(std::shared_ptr<TaskFeed> feed = nullptr)
@@ -245,12 +231,7 @@ struct TasksRun {
     }
     QuietQuickView view(const std::string& source, const QVariantMap& properties)
     {
-        auto made = makeQuietQuickView(engine.get(), nullptr);
-        made->setResizeMode(QQuickView::SizeRootObjectToView);
-        made->resize(1100, 800);
-        made->setInitialProperties(properties);
-        made->setSource(QUrl::fromLocalFile(QString::fromStdString(source)));
-        return made;
+        return QuickRun::view(source, properties, { 1100, 800 });
     }
 };
 
@@ -448,14 +429,11 @@ void BM_TasksListThroughTheTransport(benchmark::State& state)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     {
         TestPeers::FakeBackend backend;
-        backend.start();
-        const auto userID = backend.addUser("bench@example.com", "correct horse battery");
-        const auto token
-            = Json::parse(backend.issueSessionReply("bench@example.com")).at("access_token").get<std::string>();
+        const auto owner = ChannelBench::startWithOwnerOfChannel(backend, "Launch");
+        const auto& userID = owner.userID;
+        const auto& token = owner.token;
+        const auto& channel = owner.channelID;
         auto& channels = backend.channels();
-        const auto channel
-            = channels.put("channels", { { "owner_id", userID }, { "name", "Launch" } }).at("id").get<std::string>();
-        channels.put("channel_members", { { "channel_id", channel }, { "user_id", userID }, { "role", "owner" } });
         for (const auto& task : processRun.get().tasks) {
             Json row = Json::parse(Support::Json::json(task).dump());
             row.erase("id");
@@ -465,15 +443,7 @@ void BM_TasksListThroughTheTransport(benchmark::State& state)
             channels.put("channel_tasks", row);
         }
         auto curl = Support::CurlHttpTransport::create();
-        ChannelsKit::ChannelsClient client({
-            .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
-            .apikey = backend.publishableKey(),
-            .identityProvider =
-                [&](std::stop_token) {
-                    return ChannelsKit::ChannelsIdentity { token, userID, "" };
-                },
-            .transport = curl->transport(),
-        });
+        ChannelsKit::ChannelsClient client(ChannelBench::clientConfiguration(backend, owner, curl->transport()));
         if (client.listTasks(channel).size() != std::size_t(taskCount)) {
             state.SkipWithError("the client listed a short board");
             return;

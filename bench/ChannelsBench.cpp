@@ -19,36 +19,23 @@
 #include <nlohmann/json.hpp>
 
 #include "AccountKit/FakeBackend.h"
+#include "ChannelBenchBackend.h"
+#include "ChannelBenchFigures.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "ChannelsKit/RealtimeFrames.h"
 #include "Support/CurlHttpTransport.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Json = nlohmann::json;
 
-template <class Work> double microsecondsOf(Work work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
+using ChannelBench::medianOf;
+using ChannelBench::microsecondsOf;
 
+// Each case's figures in microseconds.
 void report(benchmark::State& state, const char* name, std::vector<double> times)
 {
-    if (times.empty())
-        return;
-    std::sort(times.begin(), times.end());
-    state.counters[std::string(name) + "_min_us"] = times.front();
-    state.counters[std::string(name) + "_median_us"] = times[times.size() / 2];
-    state.counters[std::string(name) + "_max_us"] = times.back();
-}
-
-double medianOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
+    ChannelBench::report(state, name, std::move(times), "us");
 }
 
 Json messageRow(int number)
@@ -162,25 +149,14 @@ void BM_DecodeThreeSidesOfATwoHourCall(benchmark::State& state)
     decodeBeside<ChannelsKit::ChannelRecording>(state, contributionsReply(), 3);
 }
 
-std::size_t appendReply(char* data, std::size_t size, std::size_t count, void* into)
-{
-    static_cast<std::string*>(into)->append(data, size * count);
-    return size * count;
-}
-
 void BM_ListMessagesOverTheTransport(benchmark::State& state)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     {
         TestPeers::FakeBackend backend;
-        backend.start();
-        const auto userID = backend.addUser("bench@example.com", "correct horse battery");
-        const auto token
-            = Json::parse(backend.issueSessionReply("bench@example.com")).at("access_token").get<std::string>();
+        const auto owner = ChannelBench::startWithOwnerOfChannel(backend, "Bench");
+        const auto& channel = owner.channelID;
         auto& channels = backend.channels();
-        const auto channel
-            = channels.put("channels", { { "owner_id", userID }, { "name", "Bench" } }).at("id").get<std::string>();
-        channels.put("channel_members", { { "channel_id", channel }, { "user_id", userID }, { "role", "owner" } });
         for (int number = 0; number < 200; ++number) {
             auto row = messageRow(number);
             row.erase("id");
@@ -189,47 +165,23 @@ void BM_ListMessagesOverTheTransport(benchmark::State& state)
             channels.put("channel_messages", row);
         }
         auto curl = Support::CurlHttpTransport::create();
-        ChannelsKit::ChannelsClient client({
-            .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
-            .apikey = backend.publishableKey(),
-            .identityProvider =
-                [&](std::stop_token) {
-                    return ChannelsKit::ChannelsIdentity { token, userID, "" };
-                },
-            .transport = curl->transport(),
-        });
+        ChannelsKit::ChannelsClient client(ChannelBench::clientConfiguration(backend, owner, curl->transport()));
         client.listMessages(channel);
         // The bare GET asks for the very address the client built, with the same headers.
         const auto target = channels.requests().back().target;
         const auto url = backend.baseURL().string() + target.substr(1);
-        CURL* easy = curl_easy_init();
-        curl_slist* headers = nullptr;
-        headers = curl_slist_append(headers, ("apikey: " + backend.publishableKey()).c_str());
-        headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
-        headers = curl_slist_append(headers, "Accept: application/json");
-        std::string body;
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendReply);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        ChannelBench::BareCurl bare(backend.publishableKey(), owner.token);
         std::vector<double> listed, floor;
         for (auto _ : state) {
             std::size_t count = 0;
             listed.push_back(microsecondsOf([&] { count = client.listMessages(channel).size(); }));
-            body.clear();
             long status = 0;
-            floor.push_back(microsecondsOf([&] {
-                curl_easy_perform(easy);
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            }));
-            if (count != 200 || status != 200 || Json::parse(body).size() != 200) {
+            floor.push_back(microsecondsOf([&] { status = bare.get(url); }));
+            if (count != 200 || status != 200 || Json::parse(bare.body()).size() != 200) {
                 state.SkipWithError("a listing failed or came back short");
                 break;
             }
         }
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
         report(state, "client", listed);
         report(state, "bare_curl", floor);
         state.counters["x_floor"] = medianOf(listed) / medianOf(floor);

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "ChannelBenchFigures.h"
+#include "QuickDesktop.h"
+#include "QuietQuickView.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
+
+namespace ChannelBench {
+
+// The item of the window with this object name, breadth first through the visual tree (the
+// sheets' overlay included; delegates of a Repeater have no object parent, so `findChild` misses
+// them); the insides of lists other than the one sought are skipped unless `intoLists`.
+inline QQuickItem* itemNamed(QQuickWindow& window, const QString& name, bool intoLists = false)
+{
+    std::vector<QQuickItem*> level { window.contentItem() };
+    while (!level.empty()) {
+        std::vector<QQuickItem*> next;
+        for (auto* item : level) {
+            if (item->objectName() == name)
+                return item;
+            if (!intoLists && item->inherits("QQuickListView"))
+                continue;
+            for (auto* child : item->childItems())
+                next.push_back(child);
+        }
+        level = std::move(next);
+    }
+    return nullptr;
+}
+
+// The UI thread's queue of a Qt program: work posted from any thread runs in its event loop.
+class QueuedMainQueue final : public Support::MainQueue {
+public:
+    void post(std::function<void()> work) override
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    }
+};
+
+// A floor's rows: two texts a row in a plain list model, read under the two role names given
+// (the first under Qt::UserRole, the second under Qt::DisplayRole).
+class PlainPairRows : public QAbstractListModel {
+public:
+    PlainPairRows(QByteArray firstRole, QByteArray secondRole)
+        : firstRole_(std::move(firstRole))
+        , secondRole_(std::move(secondRole))
+    {
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const auto& row = rows_[static_cast<std::size_t>(index.row())];
+        return role == Qt::UserRole ? row.first : row.second;
+    }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return { { Qt::UserRole, firstRole_ }, { Qt::DisplayRole, secondRole_ } };
+    }
+    // Before the model is shown: no change signals.
+    void append(QString first, QString second) { rows_.emplace_back(std::move(first), std::move(second)); }
+    // Takes the row whose first text is `first` out; the row, or nothing.
+    std::optional<std::pair<QString, QString>> take(const QString& first)
+    {
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i].first == first) {
+                beginRemoveRows({}, int(i), int(i));
+                auto row = std::move(rows_[i]);
+                rows_.erase(rows_.begin() + std::ptrdiff_t(i));
+                endRemoveRows();
+                return row;
+            }
+        }
+        return std::nullopt;
+    }
+    void putFirst(std::pair<QString, QString> row)
+    {
+        beginInsertRows({}, 0, 0);
+        rows_.insert(rows_.begin(), std::move(row));
+        endInsertRows();
+    }
+
+private:
+    QByteArray firstRole_;
+    QByteArray secondRole_;
+    std::vector<std::pair<QString, QString>> rows_;
+};
+
+// What a channel tab's benchmark keeps for its whole process: the private desktop, the Qt Quick
+// application and engine, the executor and the UI thread's queue, and the QML files it wrote of its
+// own views. The engine and the application end before the desktop they drew on.
+struct QuickRun {
+    QuickDesktop desktop;
+    std::string programName;
+    int argc = 1;
+    char* argv[2] = { programName.data(), nullptr };
+    std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
+    std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
+    std::shared_ptr<Support::Executor> executor = std::make_shared<Support::ThreadPoolExecutor>(2);
+    std::shared_ptr<Support::MainQueue> mainQueue = std::make_shared<QueuedMainQueue>();
+
+    // `sources`: each file's path and the QML it gets.
+    QuickRun(std::string name, const std::vector<std::pair<std::string, const char*>>& sources)
+        : programName(std::move(name))
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        for (const auto& [path, text] : sources)
+            std::ofstream(path) << text;
+    }
+    ~QuickRun()
+    {
+        engine.reset();
+        application.reset();
+    }
+    QuickRun(const QuickRun&) = delete;
+    QuickRun& operator=(const QuickRun&) = delete;
+
+    // A view of the QML file at `source`, sized as the hub gives a tab.
+    QuietQuickView view(const std::string& source, const QVariantMap& properties, QSize size = { 900, 760 })
+    {
+        auto made = makeQuietQuickView(engine.get(), nullptr);
+        made->setResizeMode(QQuickView::SizeRootObjectToView);
+        made->resize(size);
+        made->setInitialProperties(properties);
+        made->setSource(QUrl::fromLocalFile(QString::fromStdString(source)));
+        return made;
+    }
+};
+
+} // namespace ChannelBench
