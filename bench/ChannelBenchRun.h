@@ -151,4 +151,27 @@ struct QuickRun {
     }
 };
 
+// One first frame of the product's view (form 0), then one of the floor's (form 1): each view is
+// made by `make(form)`, shown and drawn until `shows(view)`; their times in milliseconds go to
+// `product` and `floor`. False when a view never showed.
+template <class Make, class Shows>
+bool firstFramesOfBoth(Make&& make, Shows&& shows, std::vector<double>& product, std::vector<double>& floor)
+{
+    for (int form = 0; form < 2; ++form) {
+        QuietQuickView view;
+        bool drawn = false;
+        const double ms = msOf([&] {
+            view = make(form);
+            drawn = frameAfter(
+                *view, [&] { view->show(); }, [&] { return shows(*view); });
+        });
+        if (!drawn)
+            return false;
+        (form == 0 ? product : floor).push_back(ms);
+        view.reset();
+        pumpFor(30);
+    }
+    return true;
+}
+
 } // namespace ChannelBench

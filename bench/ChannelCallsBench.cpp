@@ -17,6 +17,7 @@
 #include <atomic>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -330,33 +331,23 @@ void BM_CallsFirstFrame(benchmark::State& state)
 {
     auto& r = processRun.get();
     std::vector<double> product, floor;
-    double summed = 0;
     for (auto _ : state) {
         auto model = r.calls(nullptr, r.sessions);
         auto rows = titleRows(r.sessions);
-        for (int form = 0; form < 2; ++form) {
-            QuietQuickView view;
-            bool drawn = false;
-            const double ms = msOf([&] {
-                view = form == 0 ? r.view(r.tabSource, { { "calls", QVariant::fromValue<QObject*>(model.get()) } })
+        const bool drawn = firstFramesOfBoth(
+            [&](int form) {
+                return form == 0 ? r.view(r.tabSource, { { "calls", QVariant::fromValue<QObject*>(model.get()) } })
                                  : r.view(r.floorSource, { { "rows", QVariant::fromValue<QObject*>(rows.get()) } });
-                drawn = frameAfter(
-                    *view, [&] { view->show(); },
-                    [&] { return view->isExposed() && listCount(*view, callsList) == sessionCount; });
-            });
-            if (!drawn) {
-                state.SkipWithError("a list never drew its calls");
-                return;
-            }
-            (form == 0 ? product : floor).push_back(ms);
-            if (form == 0)
-                summed += ms;
-            view.reset();
-            pumpFor(30);
+            },
+            [&](QQuickView& view) { return view.isExposed() && listCount(view, callsList) == sessionCount; }, product,
+            floor);
+        if (!drawn) {
+            state.SkipWithError("a list never drew its calls");
+            return;
         }
     }
     reportBeside(state, product, floor, 2.0);
-    countFrames(state, summed);
+    countFrames(state, std::accumulate(product.begin(), product.end(), 0.0));
 }
 
 void BM_CallsScrollThousand(benchmark::State& state)

@@ -14,6 +14,7 @@
 // 16.7 ms.
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -202,33 +203,23 @@ void BM_SettingsFirstFrame(benchmark::State& state)
 {
     auto& r = processRun.get();
     std::vector<double> product, floor;
-    double summed = 0;
     for (auto _ : state) {
         auto settings = r.settings();
         PlainMembers rows;
-        for (int form = 0; form < 2; ++form) {
-            QuietQuickView view;
-            bool drawn = false;
-            const double ms = msOf([&] {
-                view = form == 0
+        const bool drawn = firstFramesOfBoth(
+            [&](int form) {
+                return form == 0
                     ? r.view(r.settingsSource, { { "settings", QVariant::fromValue<QObject*>(settings.get()) } })
                     : r.view(r.membersSource, { { "rows", QVariant::fromValue<QObject*>(&rows) } });
-                drawn = frameAfter(
-                    *view, [&] { view->show(); }, [&] { return listsMembers(*view); });
-            });
-            if (!drawn) {
-                state.SkipWithError("a view never listed the members");
-                return;
-            }
-            (form == 0 ? product : floor).push_back(ms);
-            if (form == 0)
-                summed += ms;
-            view.reset();
-            pumpFor(30);
+            },
+            [&](QQuickView& view) { return listsMembers(view); }, product, floor);
+        if (!drawn) {
+            state.SkipWithError("a view never listed the members");
+            return;
         }
     }
     reportBeside(state, product, floor, 2.0);
-    countFrames(state, summed);
+    countFrames(state, std::accumulate(product.begin(), product.end(), 0.0));
 }
 
 // From the first member down 100 screenfuls (about 1 500 rows), each drawn.

@@ -16,6 +16,7 @@
 // also within 100 ms, six frames at 60 Hz ("frames_60Hz").
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -273,32 +274,22 @@ void BM_TasksFirstFrame(benchmark::State& state)
     const auto shown = r.shownColumns();
     const int counts[3] = { int(shown[0].size()), int(shown[1].size()), int(shown[2].size()) };
     std::vector<double> product, floor;
-    double summed = 0;
     for (auto _ : state) {
         auto page = r.page();
         PlainBoard board(shown);
-        for (int form = 0; form < 2; ++form) {
-            QuietQuickView view;
-            bool drawn = false;
-            const double ms = msOf([&] {
-                view = form == 0 ? r.view(r.paneSource, { { "page", QVariant::fromValue<QObject*>(page.get()) } })
+        const bool drawn = firstFramesOfBoth(
+            [&](int form) {
+                return form == 0 ? r.view(r.paneSource, { { "page", QVariant::fromValue<QObject*>(page.get()) } })
                                  : r.view(r.floorSource, floorProperties(board));
-                drawn = frameAfter(
-                    *view, [&] { view->show(); }, [&] { return boardShows(*view, counts); });
-            });
-            if (!drawn) {
-                state.SkipWithError("a board never drew its columns");
-                return;
-            }
-            (form == 0 ? product : floor).push_back(ms);
-            if (form == 0)
-                summed += ms;
-            view.reset();
-            pumpFor(30);
+            },
+            [&](QQuickView& view) { return boardShows(view, counts); }, product, floor);
+        if (!drawn) {
+            state.SkipWithError("a board never drew its columns");
+            return;
         }
     }
     reportBeside(state, product, floor, 2.0);
-    countFrames(state, summed);
+    countFrames(state, std::accumulate(product.begin(), product.end(), 0.0));
 }
 
 // From the first card of the list to its last, a screenful at a time, each drawn.
