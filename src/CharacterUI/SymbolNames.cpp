@@ -22,6 +22,8 @@ constexpr std::array table {
     SymbolName { "ellipsis.bubble", 0xe0cb, "chat_bubble_outline", std::nullopt },
     SymbolName { "envelope", 0xe0e1, "mail_outline", std::nullopt },
     SymbolName { "exclamationmark.icloud", 0xe2c1, "cloud_off", std::nullopt },
+    // The notice of a library that could not be opened.
+    SymbolName { "externaldrive.badge.exclamationmark", 0xe1db, "storage", std::nullopt },
     SymbolName { "keyboard", 0xe312, "keyboard", std::nullopt },
     SymbolName { "list.clipboard", 0xe85d, "assignment", std::nullopt },
     SymbolName { "mic.slash", 0xe02b, "mic_off", std::nullopt },

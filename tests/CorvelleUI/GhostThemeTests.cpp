@@ -42,9 +42,9 @@ TEST(GhostTheme, EverySymbolOfTheTableIsAGlyphOfTheSymbolFontAndAnUnknownOneIsLo
     const QFont font(GhostTheme::symbolFontFamily());
     const QFontMetrics metrics(font);
     for (const std::string name : { "arrow.down.circle", "checkmark.circle.fill", "doc.on.clipboard", "ellipsis.bubble",
-             "exclamationmark.icloud", "keyboard", "mic.slash", "number", "pause.fill",
-             "person.crop.circle.badge.exclamationmark", "rectangle.on.rectangle.slash", "sparkles", "speaker.slash",
-             "square.and.pencil", "stop.fill", "arrow.uturn.backward", "waveform", "xmark" }) {
+             "exclamationmark.icloud", "externaldrive.badge.exclamationmark", "keyboard", "mic.slash", "number",
+             "pause.fill", "person.crop.circle.badge.exclamationmark", "rectangle.on.rectangle.slash", "sparkles",
+             "speaker.slash", "square.and.pencil", "stop.fill", "arrow.uturn.backward", "waveform", "xmark" }) {
         const auto entry = CharacterUI::SymbolNames::named(name);
         ASSERT_TRUE(entry) << name;
         const QString glyph = GhostTheme::glyph(QString::fromStdString(name));
@@ -65,10 +65,10 @@ TEST(GhostTheme, EveryHubSymbolDrawsInkOfItsOwn)
     // Drawn to an image, each symbol leaves ink, and no two of them draw the same picture (a
     // codepoint the font lacks draws its one empty box for every name).
     std::vector<QImage> drawn;
-    for (const std::string name : { "bubble.left.fill", "sparkles", "books.vertical", "note.text", "phone",
-             "slider.horizontal.3", "character.book.closed", "gearshape", "magnifyingglass", "xmark.circle.fill",
-             "arrow.right", "chevron.left", "chevron.right", "chevron.up", "chevron.down", "arrow.up.circle.fill",
-             "plus" }) {
+    for (const std::string name :
+        { "bubble.left.fill", "sparkles", "books.vertical", "note.text", "phone", "slider.horizontal.3",
+            "character.book.closed", "gearshape", "magnifyingglass", "xmark.circle.fill", "arrow.right", "chevron.left",
+            "chevron.right", "chevron.up", "chevron.down", "arrow.up.circle.fill", "plus" }) {
         const QString glyph = GhostTheme::glyph(QString::fromStdString(name));
         ASSERT_EQ(glyph.size(), 1) << name;
         ASSERT_TRUE(QFontMetrics(font).inFontUcs4(glyph.at(0).unicode())) << name;
