@@ -32,6 +32,7 @@ AccessibleControl readStates(AtspiAccessible* accessible, bool& showing)
         control.enabled = atspi_state_set_contains(states, ATSPI_STATE_ENABLED);
         control.editable = atspi_state_set_contains(states, ATSPI_STATE_EDITABLE);
         control.checked = atspi_state_set_contains(states, ATSPI_STATE_CHECKED);
+        control.focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
         g_object_unref(states);
     }
     return control;

@@ -23,6 +23,7 @@ struct AccessibleControl {
     bool enabled = false;
     bool editable = false;
     bool checked = false;
+    bool focused = false;
     int centreX() const { return x + width / 2; }
     int centreY() const { return y + height / 2; }
     // Whether it takes room on the screen (what a pointer could reach).

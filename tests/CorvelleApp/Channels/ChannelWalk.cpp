@@ -35,7 +35,8 @@ Place placeOf(const PlatformTests::AccessibleControl& control)
         .selected = control.selected,
         .enabled = control.enabled,
         .editable = control.editable,
-        .checked = control.checked };
+        .checked = control.checked,
+        .focused = control.focused };
 }
 
 PlatformTests::AccessibleTree controlsNamed(const std::string& name)
@@ -133,9 +134,10 @@ std::optional<Place> settled(const std::string& name, Pick pick, std::chrono::mi
                 place = named(name);
             } else {
                 const auto places = placesNamed(name);
+                const auto further
+                    = [pick](const Place& a, const Place& b) { return pick == Pick::lowest ? a.y < b.y : a.x < b.x; };
                 place = places.empty() ? std::nullopt
-                                       : std::optional(*std::max_element(places.begin(), places.end(),
-                                           [](const Place& a, const Place& b) { return a.x < b.x; }));
+                                       : std::optional(*std::max_element(places.begin(), places.end(), further));
             }
             if (!place) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));

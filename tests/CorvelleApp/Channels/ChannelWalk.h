@@ -36,6 +36,7 @@ struct Place {
     bool enabled = false;
     bool editable = false;
     bool checked = false;
+    bool focused = false;
 };
 
 // Every showing accessible of the program named exactly `name`, in the tree's order.
@@ -61,9 +62,10 @@ std::string firstNameWithin(const std::string& prefix, std::chrono::milliseconds
 std::string fieldText(const std::string& name);
 
 // Which of several showing accessibles of one name: the first in the tree's order (the sidebar
-// before the page, the section rail before its card), or the rightmost (the page's "Settings"
-// tab rather than the sidebar's, a field rather than its caption above it).
-enum class Pick { first, rightmost };
+// before the page, the section rail before its card), the rightmost (the page's "Settings"
+// tab rather than the sidebar's, a field rather than its caption above it), or the lowest (the
+// settings' "Reports" section rather than the page's tab above it).
+enum class Pick { first, rightmost, lowest };
 
 // The accessible of that name, once it stays where it is over two readings; none when it does
 // not within `limit`.

@@ -4,14 +4,16 @@
 // and re-dates a card that Ben's feed sees, follows Ben's move to Done, and keeps Ana's typed
 // description while Ben renames the open task and saves only the description; a follow-up goes to
 // Ben's address through the desktop's mail handler (a stand-in first on the program's PATH), and
-// a handler that fails shows the composer's error. Then the faults: a failed move and a failed
-// rename, a task added while Ana's socket is down, an unknown status, and a task list the program
-// cannot read, with Retry.
+// a handler that fails shows the composer's error; the reports of this week and of last week each
+// quote their own week's calls, and a failed generation keeps the card as it was. Then the faults: a
+// failed move and a failed rename, a task added while Ana's socket is down, an unknown status,
+// and a task list the program cannot read, with Retry.
 //
 // The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
 // suite of this test program.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -33,6 +35,7 @@
 #include "ChannelsKit/ChannelRealtimeClient.h"
 #include "CorvelleApp/Channels/ChannelWalk.h"
 #include "Platform/DesktopTestTools.h"
+#include "Support/Date.h"
 #include "Support/Executor.h"
 
 namespace EndToEndChannelTasksTests {
@@ -110,6 +113,36 @@ Mailto parsedMailto(const std::string& address)
             = equals == std::string::npos ? "" : percentDecoded(pair.substr(equals + 1));
     }
     return mail;
+}
+
+// The ISO week of a moment on the UTC calendar: its Monday 00:00 (seconds since 1970), its
+// number and the year it belongs to.
+struct IsoWeek {
+    std::time_t monday = 0;
+    int number = 0;
+    int year = 0;
+    std::string label() const { return "Week " + std::to_string(number) + ", " + std::to_string(year); }
+};
+
+IsoWeek isoWeekOf(std::time_t moment)
+{
+    std::tm day {};
+    gmtime_r(&moment, &day);
+    const int sinceMonday = (day.tm_wday + 6) % 7;
+    IsoWeek week;
+    week.monday = moment - sinceMonday * 86400 - day.tm_hour * 3600 - day.tm_min * 60 - day.tm_sec;
+    // The week belongs to the year of its Thursday, and is numbered by that Thursday's day of it.
+    const std::time_t thursday = week.monday + 3 * 86400;
+    std::tm thursdayDay {};
+    gmtime_r(&thursday, &thursdayDay);
+    week.year = thursdayDay.tm_year + 1900;
+    week.number = thursdayDay.tm_yday / 7 + 1;
+    return week;
+}
+
+std::string iso8601(std::time_t moment)
+{
+    return Support::Date::fromSecondsSince1970(static_cast<double>(moment)).iso8601();
 }
 
 // The stand-ins of the desktop's mail handlers, first on the program's PATH: each records its
@@ -266,6 +299,31 @@ TEST_F(EndToEndChannelTasks, TheBoardIsSharedLiveAndKeepsWhatEachMemberChanged)
     const auto ben = signIn("ben@example.com", As::anotherComputer);
     const auto launch = clientOf(ana)->createChannel("Launch");
     clientOf(ana)->addMember(launch.id, benID);
+    // For the reports: the enabled "Weekly sync" over every meeting type, and three shared calls
+    // analysed for everyone, two of this ISO week and one of the week before.
+    clientOf(ana)->createReportKit(
+        launch.id, "Weekly sync", {}, std::nullopt, "channel", {}, std::nullopt, "weekly", true);
+    const auto thisWeek = isoWeekOf(std::time(nullptr));
+    const auto lastWeek = isoWeekOf(thisWeek.monday - 86400);
+    const struct {
+        std::string title;
+        std::time_t startedAt;
+        std::string summary;
+    } calls[] = {
+        { "Monday planning", thisWeek.monday + 3600, "The team split the launch into three tracks." },
+        { "Venue walkthrough", thisWeek.monday + 7200, "Ben found two rooms that fit everyone." },
+        { "Old retro", lastWeek.monday + 3600, "Last sprint ran long on reviews." },
+    };
+    for (const auto& call : calls) {
+        const auto session = backend.channels().put("channel_call_sessions",
+            { { "channel_id", launch.id }, { "title", call.title }, { "visibility", "channel" },
+                { "participants", { anaID, benID } }, { "started_at", iso8601(call.startedAt) },
+                { "created_by", anaID } });
+        backend.channels().put("channel_session_analyses",
+            { { "session_id", session.at("id") }, { "channel_id", launch.id }, { "summary", call.summary },
+                { "visibility", "inherit" } });
+    }
+
     auto app = startProgram("corvelle.log");
     ASSERT_TRUE(app) << log();
 
@@ -403,6 +461,78 @@ TEST_F(EndToEndChannelTasks, TheBoardIsSharedLiveAndKeepsWhatEachMemberChanged)
     EXPECT_TRUE(showsWithin("Follow-up error: Couldn't open the email composer.", std::chrono::seconds(15))) << log();
     EXPECT_EQ(mail.calls("xdg-email").size(), 2u);
     savePicture("channel-tasks-follow-up-failed.png");
+
+    // 9. Reports of this week and of last week, each from its own week's calls.
+    ASSERT_TRUE(clickNamed("Reports", Pick::rightmost)) << log();
+    const auto generateReport = [&](const std::string& period) {
+        if (!shows("Generate a report")) {
+            ASSERT_TRUE(clickNamed("Generate report")) << log();
+        }
+        ASSERT_TRUE(clickNamed("Weekly sync, Everyone in channel")) << log();
+        ASSERT_TRUE(clickNamed(period)) << log();
+        ASSERT_TRUE(clickNamed("Generate")) << log();
+    };
+    const auto openReport = [&](const IsoWeek& week) {
+        const auto row = firstNameWithin("Weekly sync — " + week.label() + ", ", std::chrono::seconds(20));
+        ASSERT_FALSE(row.empty()) << testing::PrintToString(namesStartingWith("Weekly sync")) << log();
+        ASSERT_TRUE(clickNamed(row)) << log();
+        // The sheet's eyebrow and its title read as they show.
+        ASSERT_TRUE(showsWithin("REPORT", std::chrono::seconds(30))) << log();
+        EXPECT_TRUE(showsWithin("Weekly sync — " + week.label(), std::chrono::seconds(10)))
+            << testing::PrintToString(namesStartingWith("Weekly sync"));
+    };
+    // The body's lines read once the sheet shows them.
+    const auto reportLines = [&] {
+        std::vector<std::string> lines;
+        PlatformTests::waitUntil(
+            [&] {
+                lines = namesHolding(" call");
+                return !lines.empty();
+            },
+            std::chrono::seconds(10));
+        return lines;
+    };
+    const auto holds = [](const std::vector<std::string>& lines, const std::string& part) {
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    generateReport("This week");
+    openReport(thisWeek);
+    const auto thisWeeksLines = reportLines();
+    EXPECT_TRUE(holds(thisWeeksLines, "2 calls this period")) << testing::PrintToString(thisWeeksLines);
+    EXPECT_TRUE(shows("Monday planning: The team split the launch into three tracks.")) << log();
+    EXPECT_TRUE(shows("Venue walkthrough: Ben found two rooms that fit everyone."));
+    EXPECT_FALSE(shows("Old retro: Last sprint ran long on reviews."));
+    savePicture("channel-reports-this-week.png");
+    pressKey("Escape");
+    EXPECT_TRUE(goneWithin("REPORT", std::chrono::seconds(30)));
+
+    generateReport("Last week");
+    openReport(lastWeek);
+    const auto lastWeeksLines = reportLines();
+    EXPECT_TRUE(holds(lastWeeksLines, "1 call this period")) << testing::PrintToString(lastWeeksLines);
+    EXPECT_TRUE(shows("Old retro: Last sprint ran long on reviews.")) << log();
+    EXPECT_FALSE(shows("Monday planning: The team split the launch into three tracks."));
+    savePicture("channel-reports-last-week.png");
+    pressKey("Escape");
+    EXPECT_TRUE(goneWithin("REPORT", std::chrono::seconds(30)));
+
+    // A failed generation keeps the card open with its kit and period, and stores nothing.
+    const auto reportsBefore = backend.channels().rows("channel_reports").size();
+    if (!shows("Generate a report")) {
+        ASSERT_TRUE(clickNamed("Generate report")) << log();
+    }
+    ASSERT_TRUE(clickNamed("Last week")) << log();
+    backend.channels().failNext(1, 503);
+    ASSERT_TRUE(clickNamed("Generate")) << log();
+    EXPECT_TRUE(showsWithin("Generate error: Couldn't generate the report.", std::chrono::seconds(15))) << log();
+    EXPECT_TRUE(shows("Generate a report")) << "the card closed";
+    const auto kitRow = named("Weekly sync, Everyone in channel");
+    EXPECT_TRUE(kitRow && kitRow->selected) << "the kit is no longer picked";
+    const auto period = named("Last week");
+    EXPECT_TRUE(period && period->selected) << "the period is no longer picked";
+    EXPECT_EQ(backend.channels().rows("channel_reports").size(), reportsBefore);
+    savePicture("channel-reports-generate-failed.png");
 
     quit(std::move(app));
 }

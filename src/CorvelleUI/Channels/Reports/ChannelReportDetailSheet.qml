@@ -65,6 +65,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
                     Text {
+                        objectName: "channel-reports-detail-eyebrow"
                         anchors.verticalCenter: parent.verticalCenter
                         text: "REPORT"
                         textFormat: Text.PlainText
@@ -73,6 +74,8 @@ Popup {
                         font.pointSize: GhostTheme.points(12)
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.6
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                     ReportAudienceChip {
                         objectName: "channel-reports-detail-audience"
@@ -104,6 +107,8 @@ Popup {
                 font.pointSize: GhostTheme.points(20)
                 font.weight: Font.Bold
                 font.letterSpacing: -0.4
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Row {
                 spacing: 6

@@ -141,6 +141,33 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+
+                // Keyboard focus reaching a control of the section above or below what the card
+                // shows scrolls it in, so that what is typed into is seen, and reads as shown
+                // to assistive technology. A control inside a list or a scrolled field is brought
+                // in with that frame, as much of it as the card can show.
+                readonly property Item focused: view.Window.activeFocusItem
+                onFocusedChanged: reveal(focused)
+                function reveal(item) {
+                    let frame = item
+                    let at = item
+                    while (at !== null && at !== pane) {
+                        if (at.clip)
+                            frame = at
+                        at = at.parent
+                    }
+                    if (at === null)
+                        return
+                    // With a little room around it, so that its edge and focus ring show.
+                    const top = frame.mapToItem(pane, 0, 0).y - 8
+                    const bottom = top + Math.min(frame.height + 16, height)
+                    let y = contentY
+                    if (top < contentY)
+                        y = top
+                    else if (bottom > contentY + height)
+                        y = bottom - height
+                    contentY = Math.max(0, Math.min(y, contentHeight - height))
+                }
                 Column {
                     id: pane
                     width: scroller.width

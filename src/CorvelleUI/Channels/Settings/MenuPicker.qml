@@ -57,10 +57,18 @@ HubButton {
             color: picker.colors.textSecondary
         }
     }
+    // A choice made gives the keyboard back to the picker once its menu has closed, so that Tab
+    // goes on from here rather than from the window's first control.
+    property bool refocusOnClose: false
     Controls.Menu {
         id: menu
         objectName: picker.objectName + "-menu"
         y: picker.height
+        onClosed: {
+            if (picker.refocusOnClose && picker.visible && picker.enabled)
+                picker.forceActiveFocus(Qt.PopupFocusReason)
+            picker.refocusOnClose = false
+        }
         Instantiator {
             model: picker.options
             onObjectAdded: (index, item) => menu.insertItem(index, item)
@@ -83,7 +91,10 @@ HubButton {
                     color: entry.palette.windowText
                     font: entry.font
                 }
-                onTriggered: picker.chosen(modelData.value)
+                onTriggered: {
+                    picker.refocusOnClose = true
+                    picker.chosen(modelData.value)
+                }
             }
         }
     }

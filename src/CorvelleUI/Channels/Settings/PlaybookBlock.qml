@@ -90,6 +90,7 @@ Column {
                 }
             }
             ToolPill {
+                id: importButton
                 objectName: block.importID
                 colors: block.colors
                 text: "Import document\u2026"
@@ -124,6 +125,20 @@ Column {
         objectName: block.importID + "-dialog"
         fileMode: FileDialog.OpenFile
         nameFilters: ["Text or Markdown (*.txt *.text *.md *.markdown)"]
-        onAccepted: block.fileChosen(selectedFile)
+        onAccepted: {
+            block.fileChosen(selectedFile)
+            focusBack.restart()
+        }
+        onRejected: focusBack.restart()
+    }
+    // The keyboard's place is given back to the button that opened the chooser once it has
+    // closed, so that Tab goes on from there rather than from the window's first control.
+    Timer {
+        id: focusBack
+        interval: 0
+        onTriggered: {
+            if (!importButton.activeFocus)
+                importButton.forceActiveFocus(Qt.OtherFocusReason)
+        }
     }
 }

@@ -28,6 +28,7 @@ Item {
 
         function init() {
             channelSettingsFixtures.reset()
+            stage.height = 760
         }
         function make(role, content, dark) {
             var model = channelSettingsFixtures.makeSettings(role, content)
@@ -67,6 +68,8 @@ Item {
             var entry = child(menu, entryName)
             mouseClick(entry)
             tryCompare(menu, "opened", false, 2000)
+            // The keyboard is back on the picker, Tab going on from there.
+            tryVerify(() => picker.activeFocus, 2000, "the focus went back to " + picker.objectName)
         }
         function type(field, text) {
             mouseClick(field)
@@ -214,11 +217,79 @@ Item {
                 keyClick(path[i])
             keyClick(Qt.Key_Return)
             tryCompare(made.model.typeEditor, "playbookCount", "12000 / 12000", 5000)
+            // The keyboard is back on the button that opened the chooser, and Tab goes on from
+            // there to the next picker.
+            tryVerify(() => importButton.activeFocus, 2000, "the focus went back to Import document")
+            keyClick(Qt.Key_Tab)
+            verify(child(made.view, "meeting-type-analysis-visibility").activeFocus)
             compare(made.model.playbookImportNotice, "Trimmed to 12,000 characters.")
             var notice = child(made.view, "playbook-import-notice")
             compare(notice.Accessible.name, "Trimmed to 12,000 characters.")
             reveal(made, notice)
             shoot(made.view, "type-import-trimmed-day")
+        }
+
+        // Whether all of `item` lies inside what the section's card shows.
+        function inView(made, item) {
+            var scroller = child(made.view, "channel-settings-scroll")
+            var top = item.mapToItem(scroller, 0, 0).y
+            return top >= 0 && top + item.height <= scroller.height + 0.5
+        }
+        function test_keyboardFocusBringsAnEditorsControlIntoView_data() {
+            return [
+                { tag: "playbook", section: "meetingTypes", add: "channel-add-meeting-type",
+                  first: "meeting-type-name", target: "meeting-type-playbook-area" },
+                { tag: "playbook import", section: "meetingTypes", add: "channel-add-meeting-type",
+                  first: "meeting-type-name", target: "playbook-import" },
+                { tag: "meeting type save", section: "meetingTypes", add: "channel-add-meeting-type",
+                  first: "meeting-type-name", target: "meeting-type-save" },
+                { tag: "report audience", section: "reports", add: "channel-add-report-kit",
+                  first: "report-kit-name", target: "report-kit-visibility" },
+                { tag: "report schedule", section: "reports", add: "channel-add-report-kit",
+                  first: "report-kit-name", target: "report-kit-schedule" },
+                { tag: "report save", section: "reports", add: "channel-add-report-kit",
+                  first: "report-kit-name", target: "report-kit-save" },
+            ]
+        }
+        // On a window as short as the hub's on a laptop, the editors reach below the card.
+        function test_keyboardFocusBringsAnEditorsControlIntoView(data) {
+            stage.height = 520
+            var made = make("owner", "full")
+            open(made, data.section)
+            mouseClick(child(made.view, data.add))
+            waitForRendering(made.view)
+            var first = child(made.view, data.first)
+            var target = child(made.view, data.target)
+            verify(inView(made, first))
+            verify(!inView(made, target), "the control starts outside the card's view")
+            target.forceActiveFocus(Qt.TabFocusReason)
+            verify(target.activeFocus)
+            tryVerify(() => inView(made, target), 2000, "focused, it is scrolled into view")
+            shoot(made.view, "focus-" + data.tag.replace(/ /g, "-"))
+            // Back to the top of the editor the same way.
+            first.forceActiveFocus(Qt.BacktabFocusReason)
+            tryVerify(() => inView(made, first), 2000)
+        }
+        // The Tab key itself walks from the lens instructions down to the playbook, which follows
+        // into view with the text typed there.
+        function test_tabbingDownTheMeetingTypeEditorKeepsTheFocusedFieldShown() {
+            stage.height = 520
+            var made = make("owner", "full")
+            open(made, "meetingTypes")
+            mouseClick(child(made.view, "channel-add-meeting-type"))
+            waitForRendering(made.view)
+            var instructions = child(made.view, "meeting-type-lens-instructions-area")
+            var playbook = child(made.view, "meeting-type-playbook-area")
+            verify(!inView(made, playbook))
+            mouseClick(instructions)
+            verify(instructions.activeFocus)
+            for (var presses = 0; presses < 12 && !playbook.activeFocus; ++presses)
+                keyClick(Qt.Key_Tab)
+            verify(playbook.activeFocus, "Tab reaches the playbook")
+            tryVerify(() => inView(made, playbook), 2000)
+            keyClick(Qt.Key_A)
+            compare(made.model.typeEditor.playbook, "a")
+            verify(inView(made, playbook))
         }
 
         function test_theLensesSection_data() {

@@ -171,6 +171,19 @@ Item {
             var audience = findChild(sheet.contentItem, "channel-reports-detail-audience")
             compare(audience.Accessible.name, "Everyone in channel")
             verify(!audience.restricted)
+            // A screen reader reads the eyebrow and the title, the title as the sheet's heading.
+            var spoken = [
+                ["channel-reports-detail-eyebrow", Accessible.StaticText, "REPORT"],
+                ["channel-reports-detail-title", Accessible.Heading, "Weekly sync \u2014 Week 51, 2026"],
+                ["channel-reports-detail-audience", Accessible.StaticText, "Everyone in channel"],
+            ]
+            for (var s = 0; s < spoken.length; ++s) {
+                var item = findChild(sheet.contentItem, spoken[s][0])
+                verify(item, spoken[s][0])
+                compare(item.Accessible.role, spoken[s][1], spoken[s][0])
+                compare(item.Accessible.name, spoken[s][2], spoken[s][0])
+                verify(!item.Accessible.ignored, spoken[s][0])
+            }
             var body = findChild(sheet.contentItem, "channel-reports-detail-body")
             compare(body.text, "# Summary\n\n2 calls this period\n\n- <b>not bold</b> & [a link](https://example.com)")
             shoot("sheet-" + data.tag)
@@ -188,6 +201,7 @@ Item {
             clickCentre(row(view, "r2"))
             tryCompare(sheet, "opened", true)
             compare(findChild(sheet.contentItem, "channel-reports-detail-title").text, "Untitled report")
+            compare(findChild(sheet.contentItem, "channel-reports-detail-title").Accessible.name, "Untitled report")
             compare(findChild(sheet.contentItem, "channel-reports-detail-kind").kind, "Report")
             compare(findChild(sheet.contentItem, "channel-reports-detail-period").period, "Ad-hoc")
             compare(findChild(sheet.contentItem, "channel-reports-detail-audience").Accessible.name, "Admins only")
