@@ -40,7 +40,7 @@ namespace TestPeers {
 // reads them: a bare "+" is a space.
 //
 // Faults: a status for the next N replies, the next reply cut in the middle of its body, the next
-// reply's body replaced, and replies held until released; the last two also for one route alone
+// reply's body replaced, and replies held until released; the last three also for one route alone
 // (a method, a path and perhaps one user), so that a program's other requests pass untouched.
 class FakeChannelTables {
 public:
@@ -99,6 +99,9 @@ public:
     // The next request of that route is carried out, then its reply waits as `holdNextReply`'s
     // does (`waitForHeld`, `releaseHeld`).
     void holdNextReplyOf(Route route);
+    // The next request of that route is not carried out: it gets `status` with a PostgREST
+    // error body of `code` and `message`, as the server's own refusal reads; calls queue.
+    void failNextOf(Route route, int status, std::string code, std::string message);
 
     // The channel requests seen, in order (tables and procedures).
     std::vector<LocalHttpServer::Request> requests() const;

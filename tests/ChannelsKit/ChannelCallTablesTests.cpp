@@ -205,6 +205,27 @@ TEST_F(CallTables, ARoutedReplacementMeetsOnlyItsRouteAndUser)
     EXPECT_EQ(owner.client->fetchAnalyses({ call.id }).at(0).visibility, stored.visibility);
 }
 
+TEST_F(CallTables, ARoutedFailureRefusesOnlyItsRoutesNextRequestAndChangesNothing)
+{
+    auto& tables = fixture.backend.channels();
+    const auto other = dee.client->createSession(
+        channel, std::nullopt, std::nullopt, "Sales call (Dee)", "channel", { dee.identity.userID });
+    tables.failNextOf({ "POST", "rpc/merge_sessions", owner.identity.userID }, 400, "P0001",
+        "Only the creator of both sessions or an admin can merge them");
+    // Another user's request of the route and the owner's other requests pass untouched.
+    EXPECT_EQ(failureOf([&] { bee.client->mergeSessions(other.id, call.id); }).kind(),
+        ChannelsError::Kind::sessionMergeForbidden);
+    EXPECT_EQ(owner.client->listSessions(channel).size(), 2U);
+
+    EXPECT_EQ(failureOf([&] { owner.client->mergeSessions(other.id, call.id); }).kind(),
+        ChannelsError::Kind::sessionMergeForbidden);
+    EXPECT_EQ(owner.client->listSessions(channel).size(), 2U) << "the refused merge was not carried out";
+    owner.client->mergeSessions(other.id, call.id);
+    const auto listed = owner.client->listSessions(channel);
+    ASSERT_EQ(listed.size(), 1U) << "the fault is for one request";
+    EXPECT_EQ(listed.at(0).id, call.id);
+}
+
 TEST_F(CallTables, AHeldClaimIsStoredBeforeItsReplyWaitsAndOthersPassMeanwhile)
 {
     auto& tables = fixture.backend.channels();

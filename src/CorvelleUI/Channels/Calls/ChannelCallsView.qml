@@ -310,6 +310,12 @@ Item {
                 delegate: Item {
                     id: slot
                     required property var model
+                    // A card kept for reuse is only culled from drawing: hidden, so that
+                    // assistive technology never reads a call that has left the list.
+                    property bool kept: false
+                    ListView.onPooled: slot.kept = true
+                    ListView.onReused: slot.kept = false
+                    visible: !slot.kept
                     width: cards.width
                     height: card.implicitHeight
                     ChannelCallCard {

@@ -631,6 +631,28 @@ Item {
             tryCompare(made.model, "mergeOpen", false)
         }
 
+        // Cards the list lets go of when it grows shorter are kept for reuse, hidden: no call
+        // beyond the list's reach is shown or read out.
+        function test_cardsKeptForReuseAreHidden() {
+            var made = make("many", "member")
+            var list = made.view.list
+            function shownSlots() {
+                return arr(list.contentItem.children).filter(c => c.objectName === "" && c.height > 0 && c.visible)
+            }
+            var before = shownSlots().length
+            stage.height = 300
+            try {
+                tryVerify(function() { return shownSlots().length < before }, 3000,
+                    "cards beyond the shorter list are let go: " + before)
+                var reach = list.contentY + list.height + list.cacheBuffer
+                shownSlots().forEach(function(slot) {
+                    verify(slot.y < reach, "a card kept off the list shows at " + slot.y + " past " + reach)
+                })
+            } finally {
+                stage.height = 760
+            }
+        }
+
         // A thousand calls make only the cards on screen; the keyboard reaches the last one.
         function test_aThousandCallsStayLazyAndTheKeyboardReachesTheLast() {
             var made = make("many", "member")
