@@ -54,6 +54,7 @@ public:
     // Faults for one route each, in the order they were asked for.
     std::vector<std::pair<FakeChannelTables::Route, std::string>> routedReplacements;
     std::vector<FakeChannelTables::Route> routedHolds;
+    std::vector<std::pair<FakeChannelTables::Route, int>> routedFailures;
     bool held = false;
     std::uint64_t releases = 0;
 

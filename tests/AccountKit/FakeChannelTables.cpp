@@ -291,6 +291,11 @@ void FakeChannelTables::Impl::route(const std::string& method, const std::string
                 --failCount;
                 fault = Reply { .status = failStatus, .body = failBody };
                 fault->headers.set("Content-Type", "application/json");
+            } else if (const auto routed = std::find_if(routedFailures.begin(), routedFailures.end(),
+                           [&](const auto& failure) { return meets(failure.first, request, path, user); });
+                       routed != routedFailures.end()) {
+                fault = error(routed->second, "", "Injected failure");
+                routedFailures.erase(routed);
             }
             if (fault) {
                 reply = *fault;
@@ -629,6 +634,12 @@ void FakeChannelTables::holdNextReplyOf(Route route)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->routedHolds.push_back(std::move(route));
+}
+
+void FakeChannelTables::failNextOf(Route route, int status)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->routedFailures.emplace_back(std::move(route), status);
 }
 
 void FakeChannelTables::delayReplies(std::chrono::milliseconds delay)

@@ -99,6 +99,9 @@ public:
     // The next request of that route is carried out, then its reply waits as `holdNextReply`'s
     // does (`waitForHeld`, `releaseHeld`).
     void holdNextReplyOf(Route route);
+    // The next request of that route is refused with `status` and carried out no further; calls
+    // queue, each for one request.
+    void failNextOf(Route route, int status);
 
     // The channel requests seen, in order (tables and procedures).
     std::vector<LocalHttpServer::Request> requests() const;
