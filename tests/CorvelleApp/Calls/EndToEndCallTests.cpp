@@ -1081,6 +1081,11 @@ const char* const channelCallSessionClear = "secret-tool clear xdg:schema com.co
 TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingIt)
 {
     std::system(channelCallSessionClear);
+    // Ana's words are transcribed live: her side goes with them.
+    useLiveService();
+    const auto you = pcmOf(folder / "you.wav");
+    ASSERT_FALSE(you.empty());
+    api->speakLive({ { yourWords, you } });
     TestPeers::FakeBackend backend;
     api->mountProxyFunctions(backend);
     backend.start();
@@ -1203,6 +1208,7 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
         std::chrono::seconds(15)))
         << "the chip stays after Bo left";
 
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
     // Ana stops: her recap is written as usual, and the ghost asks before her side goes to the
     // session; its Share contributes it, and the meeting names the session as its recording.
     speaker.hangUp();
