@@ -1307,7 +1307,9 @@ GhostX11::Window callersGhostOf(const ProgramRun& app)
 // sheet's menus, and "Start recording" starts the call with its ribbon. At its stop her side goes
 // to the channel at once with "Shared to #design as Weekly sync · Undo", whose Undo takes her
 // row back out of the backend. A second call the same way, with the backend refusing the
-// withdrawal, keeps its row and says "Couldn't undo the share." for six seconds.
+// withdrawal, keeps its row and says "Couldn't undo the share." for six seconds. A third's upload
+// is refused and offered again; a fourth's session cannot be made, and that call, saved like the
+// others, is shared later from the Calls page into the first call's session.
 TEST_F(EndToEndCall, ACallRecordedForAChannelIsSharedAtItsStopAndItsUndoWithdrawsItOrSaysItCouldNot)
 {
     std::system(channelCallSessionClear);
@@ -1551,6 +1553,82 @@ TEST_F(EndToEndCall, ACallRecordedForAChannelIsSharedAtItsStopAndItsUndoWithdraw
     }
     EXPECT_TRUE(savedWithRecap(4)) << log();
     EXPECT_EQ(sides().size(), 2U) << "nothing of the fourth call reached the channel";
+
+    // The fourth call is shared later from the Calls page: "#design", "Weekly sync" offers the
+    // first call's session (its side was withdrawn), and Add puts the saved call's side in it.
+    const auto firstSession = first["session_id"].get<std::string>();
+    {
+        // A second start hands over to the running program, which shows its hub.
+        ProgramRun second({}, environment, folder / "second.log");
+        ASSERT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+    }
+    const auto section = waitForControl(pid, "Calls", "push button", std::chrono::seconds(30));
+    ASSERT_TRUE(section) << describeControls(pid) << log();
+    clickOn(*section);
+    // The newest of the four saved calls, all titled alike, is the topmost card.
+    std::optional<PlatformTests::AccessibleControl> newest;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        newest.reset();
+        for (const auto& control : PlatformTests::accessibleControls(pid)) {
+            if (control.role == "push button" && control.name == callTitle && (!newest || control.y < newest->y)) {
+                newest = control;
+            }
+        }
+        return newest.has_value();
+    })) << describeControls(pid);
+    clickOn(*newest);
+    const auto shareMenu = waitForControl(pid, "Share to #channel", std::nullopt, std::chrono::seconds(15));
+    ASSERT_TRUE(shareMenu) << describeControls(pid) << log();
+    clickOn(*shareMenu);
+    const auto channelEntry = waitForControl(pid, "#design", std::nullopt, std::chrono::seconds(5));
+    ASSERT_TRUE(channelEntry) << describeControls(pid);
+    clickOn(*channelEntry);
+    std::optional<PlatformTests::AccessibleControl> typeEntry;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        for (const auto& control : PlatformTests::accessibleControls(pid)) {
+            if (control.name.ends_with(" Weekly sync") && control.role.find("menu") != std::string::npos) {
+                typeEntry = control;
+            }
+        }
+        return typeEntry.has_value();
+    })) << describeControls(pid);
+    savePicture(pictures / "record-for-channel-share-saved-menu.png");
+    clickOn(*typeEntry);
+    // The offer's Add, on the row of its question.
+    std::optional<PlatformTests::AccessibleControl> question;
+    std::optional<PlatformTests::AccessibleControl> add;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            question = controlStartingWith(pid, "Add to ");
+            add.reset();
+            for (const auto& control : PlatformTests::accessibleControls(pid)) {
+                if (question && control.name == "Add" && std::abs(control.centreY() - question->centreY()) <= 10) {
+                    add = control;
+                }
+            }
+            return add.has_value();
+        },
+        std::chrono::seconds(15)))
+        << describeControls(pid) << log();
+    EXPECT_EQ(question->name, "Add to Weekly sync \u00B7 " + today + "?");
+    savePicture(pictures / "record-for-channel-share-saved-offer.png");
+    clickOn(*add);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !controlStartingWith(pid, "Add to "); }, std::chrono::seconds(5)))
+        << "the offer stayed after Add\n"
+        << describeControls(pid);
+    const auto requests = [&] {
+        std::string text;
+        for (const auto& request : backend.channels().requests()) {
+            text += request.method + " " + request.target + "\n";
+        }
+        return text;
+    };
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return sides().size() == 3; }, std::chrono::seconds(20)))
+        << requests() << log();
+    const auto added = sides().back();
+    EXPECT_EQ(added["session_id"], firstSession) << added.dump();
+    EXPECT_EQ(added["shared_by"], anaID);
+    EXPECT_EQ(backend.channels().rows("channel_call_sessions").size(), 3U) << "the saved call made no session";
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
