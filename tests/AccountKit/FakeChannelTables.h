@@ -101,7 +101,7 @@ public:
     void holdNextReplyOf(Route route);
     // The next request of that route is not carried out: it gets `status` with a PostgREST
     // error body of `code` and `message`, as the server's own refusal reads; calls queue.
-    void failNextOf(Route route, int status, std::string code, std::string message);
+    void failNextOf(Route route, int status, std::string code = "", std::string message = "Injected failure");
 
     // The channel requests seen, in order (tables and procedures).
     std::vector<LocalHttpServer::Request> requests() const;

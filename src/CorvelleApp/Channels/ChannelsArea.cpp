@@ -183,7 +183,9 @@ void ChannelsArea::followAccount(Support::Observable<CorvelleUI::AccountModel::P
     phaseSink_ = phase.subscribe([this](const CorvelleUI::AccountModel::Phase& now) {
         const bool signedIn = now.kind == CorvelleUI::AccountModel::Phase::Kind::signedIn;
         const auto before = std::exchange(signedIn_, signedIn);
-        if (before && *before != signedIn) {
+        // Signed in from the start, the list loads too: the ghost's menu offers recording for a
+        // channel before the hub was ever shown.
+        if (before ? *before != signedIn : signedIn) {
             signedInChanged(signedIn);
         }
     });

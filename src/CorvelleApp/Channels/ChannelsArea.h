@@ -84,7 +84,8 @@ public:
     void setEmailComposer(std::shared_ptr<EmailComposing> mail);
     // The signed-in state changed: signed in loads the list, signed out forgets it.
     void signedInChanged(bool signedIn);
-    // Follows the account's phase: each change of the signed-in state after the current one.
+    // Follows the account's phase: the current one when signed in, and each change of the
+    // signed-in state after it.
     void followAccount(Support::Observable<CorvelleUI::AccountModel::Phase>& phase);
     // The hub is shown or brought forward: a signed-in user's list loads again.
     void hubShown(bool signedIn);

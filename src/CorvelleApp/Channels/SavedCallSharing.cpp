@@ -1,6 +1,7 @@
 #include "CorvelleApp/Channels/SavedCallSharing.h"
 
 #include <algorithm>
+#include <set>
 
 #include "AppCore/Recording.h"
 #include "ChannelsKit/SessionRows.h"
@@ -73,8 +74,21 @@ std::optional<CorvelleUI::CallsViewModel::CompatibleSession> findCompatibleSessi
         Support::Log::info("Corvelle calls: the channel's sessions unread: {}", error.what());
         return std::nullopt;
     }
+    // A session that already holds the user's side is not offered: adding to it would put this
+    // call in place of that side.
+    std::set<std::string> mine;
+    try {
+        for (const auto& side : service.listContributions(channelID, std::nullopt, stop))
+            if (side.sharedBy == userID && side.sessionID)
+                mine.insert(*side.sessionID);
+    } catch (const std::exception& error) {
+        Support::Log::info("Corvelle calls: the channel's shared sides unread: {}", error.what());
+        return std::nullopt;
+    }
     std::vector<ChannelsKit::CallShareCompatibility::Candidate> candidates;
     for (auto& session : sessions) {
+        if (mine.count(session.id))
+            continue;
         const auto start = Support::Date::parseIso8601(session.startedAt);
         if (!start)
             continue;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1080,6 +1081,11 @@ const char* const channelCallSessionClear = "secret-tool clear xdg:schema com.co
 TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingIt)
 {
     std::system(channelCallSessionClear);
+    // Ana's words are transcribed live: her side goes with them.
+    useLiveService();
+    const auto you = pcmOf(folder / "you.wav");
+    ASSERT_FALSE(you.empty());
+    api->speakLive({ { yourWords, you } });
     TestPeers::FakeBackend backend;
     api->mountProxyFunctions(backend);
     backend.start();
@@ -1178,6 +1184,22 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     savePicture(pictures / "channel-call-ribbon-teammate.png");
 
+    // The backend drops Bo's socket: his chip goes, and comes back once his client has joined
+    // and tracked again.
+    for (const auto connection : backend.realtime().connectionsOf(boID)) {
+        backend.realtime().drop(connection);
+    }
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return !PlatformTests::findAccessibleControl(app.processId(), "bo recording"); },
+            std::chrono::seconds(15)))
+        << "the chip stays while Bo's socket is gone\n"
+        << log();
+    savePicture(pictures / "channel-call-ribbon-teammate-dropped.png");
+    EXPECT_TRUE(waitForControl(app.processId(), "bo recording", std::nullopt, std::chrono::seconds(20)))
+        << "the chip never came back after Bo's reconnect\n"
+        << describeControls(app.processId()) << log();
+    savePicture(pictures / "channel-call-ribbon-teammate-back.png");
+
     // Bo leaves: his chip goes.
     bosPresence->setConnectionState(nullptr);
     bosPresence->stop();
@@ -1186,6 +1208,7 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
         std::chrono::seconds(15)))
         << "the chip stays after Bo left";
 
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
     // Ana stops: her recap is written as usual, and the ghost asks before her side goes to the
     // session; its Share contributes it, and the meeting names the session as its recording.
     speaker.hangUp();
@@ -1218,8 +1241,396 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
         return !meetings.empty() && meetings[0].value("recording_id", json()) == *sessionID;
     })) << "the meeting names its recording";
 
+    // An offered share brings no undo card after it.
+    EXPECT_FALSE(waitForControl(
+        app.processId(), "Shared to #design as Weekly sync \u00B7 Undo", std::nullopt, std::chrono::seconds(3)))
+        << "an undo card followed the offered share";
+
+    // Bo shares his side after Ana's: the session holds both, each with its segments and clock
+    // offset.
+    ChannelsKit::Contribution bosSide;
+    bosSide.sessionID = *sessionID;
+    bosSide.channelID = design.id;
+    bosSide.title = "Weekly sync";
+    bosSide.recordedAt = Support::Date::now().iso8601();
+    bosSide.durationSeconds = 4;
+    bosSide.visibility = "channel";
+    bosSide.participants = { anaID, boID };
+    bosSide.meetingTypeID = weekly.id;
+    bosSide.clockOffsetMs = 1800;
+    bosSide.segments = { { 500, 3200, ChannelsKit::RecordingSegment::Track::self_, theirWords } };
+    clientOf(bo)->contribute(bosSide);
+    const auto both = backend.channels().rows("channel_recordings");
+    ASSERT_EQ(both.size(), 2U);
+    for (const auto& row : both) {
+        EXPECT_EQ(row["session_id"], *sessionID) << row.dump();
+        EXPECT_FALSE(row.value("segments", json::array()).empty()) << row.dump();
+        EXPECT_TRUE(row.contains("clock_offset_ms")) << row.dump();
+    }
+    EXPECT_NE(both[0]["shared_by"], both[1]["shared_by"]);
+
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
     bosPresence.reset();
+    std::system(channelCallSessionClear);
+}
+
+namespace {
+
+// The program's ghost: its smallest viewable window.
+GhostX11::Window callersGhostOf(const ProgramRun& app)
+{
+    GhostX11::Window found = 0;
+    PlatformTests::waitUntil([&] {
+        long smallest = 0;
+        found = 0;
+        for (const auto window : GhostX11::windowsOfProcess(app.processId())) {
+            if (!GhostX11::readBack(window).viewable) {
+                continue;
+            }
+            const auto frame = GhostX11::geometry(window);
+            const long area = static_cast<long>(frame.width) * frame.height;
+            if (found == 0 || area < smallest) {
+                found = window;
+                smallest = area;
+            }
+        }
+        return found != 0;
+    });
+    return found;
+}
+
+} // namespace
+
+// Ana, signed in with her channel "design", records through the ghost's "Record for #channel…":
+// she picks the channel, the meeting type "Weekly sync" and who may see the analysis in the
+// sheet's menus, and "Start recording" starts the call with its ribbon. At its stop her side goes
+// to the channel at once with "Shared to #design as Weekly sync · Undo", whose Undo takes her
+// row back out of the backend. A second call the same way, with the backend refusing the
+// withdrawal, keeps its row and says "Couldn't undo the share." for six seconds. A third's upload
+// is refused and offered again; a fourth's session cannot be made, and that call, saved like the
+// others, is shared later from the Calls page into the first call's session.
+TEST_F(EndToEndCall, ACallRecordedForAChannelIsSharedAtItsStopAndItsUndoWithdrawsItOrSaysItCouldNot)
+{
+    std::system(channelCallSessionClear);
+    useLiveService();
+    const auto you = pcmOf(folder / "you.wav");
+    ASSERT_FALSE(you.empty());
+    api->speakLive({ { yourWords, you } });
+    TestPeers::FakeBackend backend;
+    api->mountProxyFunctions(backend);
+    backend.start();
+    const auto anaID = backend.addUser("ana@example.com", "a long password");
+    const auto curl = Support::CurlHttpTransport::create();
+    const auto ana = [&] {
+        AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(),
+            CorvelleApp::AccountsArea::openSessionStore(), std::make_shared<Support::SystemClock>(), curl->transport(),
+            std::make_shared<Support::ThreadPoolExecutor>(2));
+        return client.signIn("ana@example.com", "a long password");
+    }();
+    ChannelsKit::ChannelsClient anasClient(ChannelsKit::ChannelsClient::Configuration {
+        .baseURL = backend.baseURL().appendingPathComponent("rest/v1"),
+        .apikey = backend.publishableKey(),
+        .identityProvider =
+            [ana](std::stop_token) {
+                return ChannelsKit::ChannelsIdentity { ana.accessToken, ana.userID, ana.email };
+            },
+        .transport = curl->transport(),
+    });
+    const auto design = anasClient.createChannel("design");
+    const auto weekly = anasClient.createMeetingType(
+        design.id, "Weekly sync", std::string("\U0001F4C5"), "teal", std::nullopt, "channel", "weekly", false, 0);
+    {
+        json settings { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api->port()) + "/v1" },
+            { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
+            { "backend.realtimeURL", backend.realtimeURL().string() } };
+        std::ofstream(folder / "config" / "Corvelle" / "settings.json") << settings.dump() << "\n";
+    }
+
+    ProgramRun app({}, environment, folder / "corvelle.log");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitForLog("Corvelle signed-in surfaces arm: complete=Y", std::chrono::seconds(40))) << log();
+    const auto pid = app.processId();
+    const auto pictures = picturesIn(folder);
+    const auto ghost = callersGhostOf(app);
+    ASSERT_NE(ghost, 0U);
+    const auto sides = [&] { return backend.channels().rows("channel_recordings"); };
+    // Today as "MMM d" in the local zone.
+    const auto today = [] {
+        const auto now = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&now, &local);
+        char month[8] = {};
+        std::strftime(month, sizeof month, "%b", &local);
+        return std::string(month) + " " + std::to_string(local.tm_mday);
+    }();
+
+    // One call through the sheet: the menus' picks show on their rows, and Start begins the call,
+    // with its ribbon when its session was made; the user speaks and stops it.
+    const auto recordForDesign = [&](const std::string& round, bool ribbon) {
+        // The ghost's menu is not in the accessibility tree: it shows as the white under the
+        // ghost's frame, and the keyboard picks "Record for #channel…", third from its bottom
+        // (Quit, screen sharing). A right click on a loaded desktop can come before the ghost
+        // takes input: it is tried at most three times.
+        const auto frame = GhostX11::geometry(ghost);
+        const int x = frame.x + frame.width / 2;
+        const auto menuShown = [&] {
+            const auto shot = GhostX11::screenshot();
+            return ((shot.at(x - 40, frame.y + frame.height + 20) >> 8) & 0xFF) > 0xC0;
+        };
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            GhostX11::click(x, frame.y + frame.height * 3 / 5, 3);
+            shown = PlatformTests::waitUntil(menuShown, std::chrono::seconds(4));
+        }
+        ASSERT_TRUE(shown) << log();
+        savePicture(pictures / ("record-for-channel-" + round + "-menu.png"));
+        for (int up = 0; up < 3; ++up) {
+            ASSERT_EQ(runCommand("xdotool key Up"), 0);
+        }
+        ASSERT_EQ(runCommand("xdotool key Return"), 0);
+        const auto channel = waitForControl(pid, "Channel, design", std::nullopt, std::chrono::seconds(15));
+        ASSERT_TRUE(channel) << describeControls(pid) << log();
+        // Each of the sheet's menus is a popup of its own, which the accessibility tree does not
+        // hold either: once it shows, the keyboard picks the entry `downs` from its top.
+        // The band under a row, where its menu pops up over the sheet.
+        const auto bandUnder = [](const PlatformTests::AccessibleControl& row) {
+            const auto shot = GhostX11::screenshot();
+            std::vector<std::uint32_t> band;
+            for (int y = row.y + row.height + 4; y < std::min(shot.height, row.y + row.height + 64); ++y) {
+                for (int x = row.x; x < std::min(shot.width, row.x + row.width); ++x) {
+                    band.push_back(shot.at(x, y));
+                }
+            }
+            return band;
+        };
+        const auto pick = [&](const std::string& row, int downs, const std::string& picked) {
+            const auto shown = controlStartingWith(pid, row + ", ");
+            ASSERT_TRUE(shown) << describeControls(pid);
+            const auto before = bandUnder(*shown);
+            clickOn(*shown);
+            ASSERT_TRUE(PlatformTests::waitUntil([&] { return bandUnder(*shown) != before; }, std::chrono::seconds(5)))
+                << "no menu popped up for " << row;
+            savePicture(pictures / ("record-for-channel-" + round + "-" + row + ".png"));
+            for (int down = 0; down < downs; ++down) {
+                ASSERT_EQ(runCommand("xdotool key Down"), 0);
+            }
+            ASSERT_EQ(runCommand("xdotool key Return"), 0);
+            // The row reads the pick (a type with its emoji before its name).
+            ASSERT_TRUE(PlatformTests::waitUntil(
+                [&] {
+                    const auto now = controlStartingWith(pid, row + ", ");
+                    return now && now->name.ends_with(" " + picked);
+                },
+                std::chrono::seconds(5)))
+                << describeControls(pid);
+        };
+        // "None", then the channel's one type; "Everyone who can see the call", then "Participants
+        // only".
+        pick("Meeting type", 2, "Weekly sync");
+        if (HasFatalFailure()) {
+            return;
+        }
+        pick("Who can see this analysis", 2, "Participants only");
+        if (HasFatalFailure()) {
+            return;
+        }
+        savePicture(pictures / ("record-for-channel-" + round + "-sheet.png"));
+        const auto start = waitForControl(pid, "Start recording", std::nullopt, std::chrono::seconds(5));
+        ASSERT_TRUE(start) << describeControls(pid);
+        clickOn(*start);
+
+        const auto bar = waitForControl(pid, "Stop recording", std::nullopt, std::chrono::seconds(30));
+        ASSERT_TRUE(bar) << describeControls(pid) << log();
+        if (ribbon) {
+            // The chosen session's title: the type and the day ("Weekly sync · Dec 20"), with
+            // the type's chip.
+            const auto headline = waitForControl(pid, "# design \u00B7 Weekly sync \u00B7 " + today + ", Weekly sync",
+                "label", std::chrono::seconds(30));
+            ASSERT_TRUE(headline) << describeControls(pid) << log();
+            savePicture(pictures / ("record-for-channel-" + round + "-ribbon.png"));
+        } else {
+            ASSERT_TRUE(waitForControl(pid, "Couldn't reach #design \u2014 this call stays on this computer.",
+                std::nullopt, std::chrono::seconds(20)))
+                << describeControls(pid) << log();
+            savePicture(pictures / ("record-for-channel-" + round + "-unreachable.png"));
+            EXPECT_FALSE(controlStartingWith(pid, "# design")) << "a ribbon without a session";
+        }
+        ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
+        api->scriptTranscriptions({ yourWords, theirWords });
+        api->scriptChats({ polished, recap, callTitle });
+        const auto stop = waitForControl(pid, "Stop recording", std::nullopt);
+        ASSERT_TRUE(stop) << describeControls(pid) << log();
+        clickOn(*stop);
+    };
+    const auto sharedShows = [&](const std::string& round) {
+        const bool shown = waitForControl(
+            pid, "Shared to #design as Weekly sync \u00B7 Undo", std::nullopt, std::chrono::seconds(30))
+                               .has_value();
+        savePicture(pictures / ("record-for-channel-" + round + "-shared.png"));
+        return shown;
+    };
+    // Each call is saved with its recap, whatever the channel did.
+    const auto savedWithRecap = [&](std::size_t count) {
+        return PlatformTests::waitUntil(
+            [&] {
+                const auto calls = savedCalls();
+                return calls.size() == count && std::all_of(calls.begin(), calls.end(), [](const auto& call) {
+                    return call.summary && call.summary->find("Friday") != std::string::npos;
+                });
+            },
+            std::chrono::seconds(40));
+    };
+
+    recordForDesign("first", true);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(sharedShows("first")) << describeControls(pid) << log();
+    ASSERT_EQ(sides().size(), 1U) << log();
+    const auto first = sides()[0];
+    EXPECT_EQ(first["shared_by"], anaID);
+    EXPECT_EQ(first["meeting_type_id"], weekly.id);
+    const auto sessions = backend.channels().rows("channel_call_sessions");
+    ASSERT_EQ(sessions.size(), 1U);
+    EXPECT_EQ(first["session_id"], sessions[0]["id"]);
+    EXPECT_EQ(sessions[0]["channel_id"], design.id);
+    EXPECT_EQ(sessions[0]["meeting_type_id"], weekly.id);
+    EXPECT_FALSE(first.value("segments", json::array()).empty()) << first.dump();
+    auto undo = waitForControl(pid, "Undo", std::nullopt, std::chrono::seconds(5));
+    ASSERT_TRUE(undo) << describeControls(pid);
+    clickOn(*undo);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return sides().empty(); }, std::chrono::seconds(15)))
+        << "Undo left the side in the channel\n"
+        << log();
+
+    // The second call, its withdrawal refused: the row stays and the pin says so for 6 s.
+    recordForDesign("second", true);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(sharedShows("second")) << describeControls(pid) << log();
+    ASSERT_EQ(sides().size(), 1U) << log();
+    backend.channels().failNextOf({ "DELETE", "channel_recordings", anaID }, 500);
+    undo = waitForControl(pid, "Undo", std::nullopt, std::chrono::seconds(5));
+    ASSERT_TRUE(undo) << describeControls(pid);
+    clickOn(*undo);
+    ASSERT_TRUE(waitForControl(pid, "Couldn't undo the share.", std::nullopt, std::chrono::seconds(15)))
+        << describeControls(pid) << log();
+    const auto pinned = Clock::now();
+    savePicture(pictures / "record-for-channel-undo-failed.png");
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return !PlatformTests::findAccessibleControl(pid, "Couldn't undo the share."); },
+            std::chrono::seconds(15)));
+    EXPECT_GT(secondsSince(pinned), 4.5) << "the pin left early";
+    EXPECT_LT(secondsSince(pinned), 8.5) << "the pin stayed too long";
+    EXPECT_EQ(sides().size(), 1U) << "a refused withdrawal keeps the side";
+    EXPECT_TRUE(savedWithRecap(2)) << log();
+
+    // The third call's upload is refused: the ghost offers it again, and its Share uploads it.
+    backend.channels().failNextOf({ "POST", "channel_recordings", anaID }, 500);
+    recordForDesign("third", true);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const auto retry = waitForControl(
+        pid, "Couldn't share to #design. Try again? Share or Not now", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(retry) << describeControls(pid) << log();
+    savePicture(pictures / "record-for-channel-share-failed.png");
+    EXPECT_EQ(sides().size(), 1U);
+    const auto share = waitForControl(pid, "Share", std::nullopt);
+    ASSERT_TRUE(share) << describeControls(pid);
+    clickOn(*share);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return sides().size() == 2; }, std::chrono::seconds(20))) << log();
+    EXPECT_TRUE(savedWithRecap(3)) << log();
+
+    // The fourth call's session cannot be made: the ghost says the call stays here (above), it
+    // has no ribbon, and it is saved as any other.
+    backend.channels().failNextOf({ "POST", "channel_call_sessions", anaID }, 500);
+    recordForDesign("fourth", false);
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(savedWithRecap(4)) << log();
+    EXPECT_EQ(sides().size(), 2U) << "nothing of the fourth call reached the channel";
+
+    // The fourth call is shared later from the Calls page: "#design", "Weekly sync" offers the
+    // first call's session (its side was withdrawn), and Add puts the saved call's side in it.
+    const auto firstSession = first["session_id"].get<std::string>();
+    {
+        // A second start hands over to the running program, which shows its hub.
+        ProgramRun second({}, environment, folder / "second.log");
+        ASSERT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+    }
+    const auto section = waitForControl(pid, "Calls", "push button", std::chrono::seconds(30));
+    ASSERT_TRUE(section) << describeControls(pid) << log();
+    clickOn(*section);
+    // The newest of the four saved calls, all titled alike, is the topmost card.
+    std::optional<PlatformTests::AccessibleControl> newest;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        newest.reset();
+        for (const auto& control : PlatformTests::accessibleControls(pid)) {
+            if (control.role == "push button" && control.name == callTitle && (!newest || control.y < newest->y)) {
+                newest = control;
+            }
+        }
+        return newest.has_value();
+    })) << describeControls(pid);
+    clickOn(*newest);
+    const auto shareMenu = waitForControl(pid, "Share to #channel", std::nullopt, std::chrono::seconds(15));
+    ASSERT_TRUE(shareMenu) << describeControls(pid) << log();
+    clickOn(*shareMenu);
+    const auto channelEntry = waitForControl(pid, "#design", std::nullopt, std::chrono::seconds(5));
+    ASSERT_TRUE(channelEntry) << describeControls(pid);
+    clickOn(*channelEntry);
+    std::optional<PlatformTests::AccessibleControl> typeEntry;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        for (const auto& control : PlatformTests::accessibleControls(pid)) {
+            if (control.name.ends_with(" Weekly sync") && control.role.find("menu") != std::string::npos) {
+                typeEntry = control;
+            }
+        }
+        return typeEntry.has_value();
+    })) << describeControls(pid);
+    savePicture(pictures / "record-for-channel-share-saved-menu.png");
+    clickOn(*typeEntry);
+    // The offer's Add, on the row of its question.
+    std::optional<PlatformTests::AccessibleControl> question;
+    std::optional<PlatformTests::AccessibleControl> add;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            question = controlStartingWith(pid, "Add to ");
+            add.reset();
+            for (const auto& control : PlatformTests::accessibleControls(pid)) {
+                if (question && control.name == "Add" && std::abs(control.centreY() - question->centreY()) <= 10) {
+                    add = control;
+                }
+            }
+            return add.has_value();
+        },
+        std::chrono::seconds(15)))
+        << describeControls(pid) << log();
+    EXPECT_EQ(question->name, "Add to Weekly sync \u00B7 " + today + "?");
+    savePicture(pictures / "record-for-channel-share-saved-offer.png");
+    clickOn(*add);
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !controlStartingWith(pid, "Add to "); }, std::chrono::seconds(5)))
+        << "the offer stayed after Add\n"
+        << describeControls(pid);
+    const auto requests = [&] {
+        std::string text;
+        for (const auto& request : backend.channels().requests()) {
+            text += request.method + " " + request.target + "\n";
+        }
+        return text;
+    };
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return sides().size() == 3; }, std::chrono::seconds(20)))
+        << requests() << log();
+    const auto added = sides().back();
+    EXPECT_EQ(added["session_id"], firstSession) << added.dump();
+    EXPECT_EQ(added["shared_by"], anaID);
+    EXPECT_EQ(backend.channels().rows("channel_call_sessions").size(), 3U) << "the saved call made no session";
+
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
     std::system(channelCallSessionClear);
 }

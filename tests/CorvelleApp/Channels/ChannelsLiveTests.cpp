@@ -6,19 +6,21 @@
 
 #include "AccountKit/FakeBackend.h"
 #include "AccountKit/FakeChannelRealtime.h"
+#include "AccountKit/FakeChannelTables.h"
+#include "ChannelsKit/ChannelAskContext.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleApp/AccountsFixture.h"
 #include "CorvelleApp/Channels/ChannelsArea.h"
 #include "CorvelleApp/Desktop/ActionServices.h"
-#include "CorvelleUI/Settings/UserEmailStore.h"
-#include "CorvelleUI/Channels/ChannelPageViewModel.h"
-#include "CorvelleUI/Channels/ChannelsViewModel.h"
-#include "Support/Sleeper.h"
-#include "AccountKit/FakeChannelTables.h"
-#include "Support/UserDefaults.h"
-#include "ChannelsKit/ChannelAskContext.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/Speech/SpeechServices.h"
+#include "CorvelleUI/Channels/ChannelPageViewModel.h"
+#include "CorvelleUI/Channels/ChannelsViewModel.h"
+#include "CorvelleUI/Hub/AccountModel.h"
+#include "CorvelleUI/Settings/UserEmailStore.h"
+#include "Support/Observable.h"
+#include "Support/Sleeper.h"
+#include "Support/UserDefaults.h"
 #include "TestSupport/ScratchFolder.h"
 #include "VoiceClient/VoiceTransport.h"
 
@@ -124,6 +126,32 @@ TEST(ChannelsLive, ATeammatesMentionReachesThePageAndTheListsBadge)
     page->setSubTab(CorvelleUI::ChannelSubTab::notes);
     EXPECT_EQ(live.list().unseenMentionCount(id), 0);
     ASSERT_TRUE(live.fixture.until([&] { return !live.fixture.backend.channels().rows("channel_seen").empty(); }));
+}
+
+// The list follows the account from its phase at launch: a user signed in from the start has
+// the list loaded though the hub was never shown (the ghost's menu asks whether there are
+// channels); a signed-out one sends nothing until signing in.
+TEST(ChannelsLive, FollowingTheAccountLoadsTheListWhenSignedInFromTheStart)
+{
+    using Phase = CorvelleUI::AccountModel::Phase;
+    for (const bool signedInAtLaunch : { true, false }) {
+        SCOPED_TRACE(signedInAtLaunch ? "signed in at launch" : "signed out at launch");
+        LiveChannels live;
+        live.area->client()->createChannel("design");
+        const auto listed = [&] { return live.list().channels().size() == 1; };
+        Support::Observable<Phase> phase(
+            signedInAtLaunch ? Phase { Phase::Kind::signedIn, "ana@example.com" } : Phase {});
+        live.area->followAccount(phase);
+        if (signedInAtLaunch) {
+            EXPECT_TRUE(live.fixture.until(listed));
+            EXPECT_EQ(live.area->shareTargets().size(), 1U);
+        } else {
+            live.fixture.settle();
+            EXPECT_FALSE(listed());
+            phase.set(Phase { Phase::Kind::signedIn, "ana@example.com" });
+            EXPECT_TRUE(live.fixture.until(listed));
+        }
+    }
 }
 
 TEST(ChannelsLive, OffersOneShareTargetPerListedChannelInTheListsOrder)

@@ -29,6 +29,9 @@ public:
     bool failCreate = false;
     bool failJoin = false;
     bool failContribute = false;
+    // The channel's shared sides, and whether listing them fails.
+    std::vector<ChannelsKit::ChannelRecording> sides;
+    bool failSides = false;
 
     ChannelsKit::ChannelsIdentity currentIdentity(std::stop_token) override
     {
@@ -80,6 +83,14 @@ public:
             if (session.id == sessionID)
                 return session;
         return std::nullopt;
+    }
+    std::vector<ChannelsKit::ChannelRecording> listContributions(
+        const std::string& channelID, const ChannelsKit::OptionalText& sessionID, std::stop_token) override
+    {
+        asked.push_back("sides " + channelID + (sessionID ? " " + *sessionID : ""));
+        if (failSides)
+            throw ChannelsError(ChannelsError::Kind::network);
+        return sides;
     }
     ChannelsKit::ChannelRecording contribute(const ChannelsKit::Contribution& contribution, std::stop_token) override
     {
@@ -200,6 +211,41 @@ TEST(SavedCallSharing, OffersTheVisibleSessionNearestTheCallsMiddleAndNoneWhenNo
         EXPECT_EQ(found ? std::optional(found->sessionID) : std::nullopt, test.offered) << test.name;
         if (found)
             EXPECT_EQ(found->title, "Weekly sync \u00B7 Mar 4") << test.name;
+    }
+}
+
+// Adding to a session that holds the user's side already would put the saved call in place of
+// that side: such a session is not offered, another member's side does not matter, and when the
+// sides cannot be read nothing is offered (the call goes to a session of its own).
+TEST(SavedCallSharing, ASessionHoldingTheUsersOwnSideIsNotOffered)
+{
+    const auto sideOf = [](const std::string& sessionID, const std::string& sharedBy) {
+        ChannelsKit::ChannelRecording side;
+        side.id = "r-" + sessionID + "-" + sharedBy;
+        side.channelID = "c-design";
+        side.sessionID = sessionID;
+        side.sharedBy = sharedBy;
+        return side;
+    };
+    const struct {
+        const char* name;
+        std::vector<ChannelsKit::ChannelRecording> sides;
+        bool failSides;
+        std::optional<std::string> offered;
+    } cases[] = {
+        { "no sides yet", {}, false, "s-b" },
+        { "the nearest holds the user's side", { sideOf("s-b", "u-me") }, false, "s-a" },
+        { "the nearest holds another member's side", { sideOf("s-b", "u-other") }, false, "s-b" },
+        { "both hold the user's side", { sideOf("s-a", "u-me"), sideOf("s-b", "u-me") }, false, std::nullopt },
+        { "the sides cannot be read", {}, true, std::nullopt },
+    };
+    for (const auto& test : cases) {
+        SharingRig rig;
+        rig.service.sessions = { sessionAt("s-a", "2025-03-04T11:40:00Z"), sessionAt("s-b", "2025-03-04T12:10:00Z") };
+        rig.service.sides = test.sides;
+        rig.service.failSides = test.failSides;
+        const auto found = findCompatibleSession(rig.service, rig.store, "CALL-1", "c-design", {});
+        EXPECT_EQ(found ? std::optional(found->sessionID) : std::nullopt, test.offered) << test.name;
     }
 }
 
