@@ -26,9 +26,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlComponent>
-#include <QQuickItem>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -120,7 +120,23 @@ struct Figures {
     double peak = 0;
     double framesPerSecond = 0;
     double changesPerSecond = 0;
+    // Where the resident memory was at the tenth and at the end: what malloc had handed out, the
+    // anonymous memory outside malloc and the mapped files.
+    double heapAtTenth = 0;
+    double heapAtEnd = 0;
+    double outsideAtTenth = 0;
+    double outsideAtEnd = 0;
+    double filesAtTenth = 0;
+    double filesAtEnd = 0;
 };
+
+void noteWhereMemoryIs(double& heap, double& outside, double& files)
+{
+    const auto snapshot = memorySnapshot();
+    heap = snapshot.heapInUseMB;
+    outside = snapshot.anonymousOutsideMallocMB();
+    files = snapshot.fileMB;
+}
 
 // Runs the scripted call for `minutes` in real time through `feed`, counting `window`'s frames;
 // `beforeAsk` runs once the call proper is over, before the minutes on Ask.
@@ -167,10 +183,14 @@ Figures playCall(const Feed& feed, QQuickWindow* window, double minutes, double 
         ++changes;
     });
     QEventLoop loop;
-    QTimer::singleShot(callMs / 10, Qt::PreciseTimer, [&] { figures.residentAtTenth = residentMB(); });
+    QTimer::singleShot(callMs / 10, Qt::PreciseTimer, [&] {
+        figures.residentAtTenth = residentMB();
+        noteWhereMemoryIs(figures.heapAtTenth, figures.outsideAtTenth, figures.filesAtTenth);
+    });
     QTimer::singleShot(callMs / 2, Qt::PreciseTimer, [&] { figures.residentAtHalf = residentMB(); });
     QTimer::singleShot(callMs, Qt::PreciseTimer, [&] {
         figures.residentAtEnd = residentMB();
+        noteWhereMemoryIs(figures.heapAtEnd, figures.outsideAtEnd, figures.filesAtEnd);
         if (beforeAsk) {
             beforeAsk();
         }
@@ -196,9 +216,11 @@ Figures playCall(const Feed& feed, QQuickWindow* window, double minutes, double 
 
 void printFigures(const Figures& figures)
 {
-    std::printf("cpu=%.6f tenth=%.6f half=%.6f end=%.6f peak=%.6f fps=%.6f changes=%.6f\n", figures.cpuPerMinute,
-        figures.residentAtTenth, figures.residentAtHalf, figures.residentAtEnd, figures.peak, figures.framesPerSecond,
-        figures.changesPerSecond);
+    std::printf("cpu=%.6f tenth=%.6f half=%.6f end=%.6f peak=%.6f fps=%.6f changes=%.6f heap=%.6f,%.6f "
+                "outside=%.6f,%.6f file=%.6f,%.6f\n",
+        figures.cpuPerMinute, figures.residentAtTenth, figures.residentAtHalf, figures.residentAtEnd, figures.peak,
+        figures.framesPerSecond, figures.changesPerSecond, figures.heapAtTenth, figures.heapAtEnd,
+        figures.outsideAtTenth, figures.outsideAtEnd, figures.filesAtTenth, figures.filesAtEnd);
     std::fflush(stdout);
 }
 
@@ -207,10 +229,14 @@ std::optional<Figures> parseFigures(const std::string& output)
     Figures figures;
     const auto at = output.find("cpu=");
     if (at == std::string::npos
-        || std::sscanf(output.c_str() + at, "cpu=%lf tenth=%lf half=%lf end=%lf peak=%lf fps=%lf changes=%lf",
+        || std::sscanf(output.c_str() + at,
+               "cpu=%lf tenth=%lf half=%lf end=%lf peak=%lf fps=%lf changes=%lf heap=%lf,%lf outside=%lf,%lf "
+               "file=%lf,%lf",
                &figures.cpuPerMinute, &figures.residentAtTenth, &figures.residentAtHalf, &figures.residentAtEnd,
-               &figures.peak, &figures.framesPerSecond, &figures.changesPerSecond)
-            != 7) {
+               &figures.peak, &figures.framesPerSecond, &figures.changesPerSecond, &figures.heapAtTenth,
+               &figures.heapAtEnd, &figures.outsideAtTenth, &figures.outsideAtEnd, &figures.filesAtTenth,
+               &figures.filesAtEnd)
+            != 13) {
         return std::nullopt;
     }
     return figures;
@@ -477,6 +503,12 @@ void BM_LiveCallPanelOverAScriptedCall(benchmark::State& state)
         state.counters["rss_peak_MB"] = figures.peak;
         state.counters["growth_MB"] = figures.residentAtEnd - figures.residentAtTenth;
         state.counters["floor_growth_MB"] = floor->residentAtEnd - floor->residentAtTenth;
+        state.counters["heap_growth_MB"] = figures.heapAtEnd - figures.heapAtTenth;
+        state.counters["floor_heap_growth_MB"] = floor->heapAtEnd - floor->heapAtTenth;
+        state.counters["outside_malloc_growth_MB"] = figures.outsideAtEnd - figures.outsideAtTenth;
+        state.counters["floor_outside_malloc_growth_MB"] = floor->outsideAtEnd - floor->outsideAtTenth;
+        state.counters["file_growth_MB"] = figures.filesAtEnd - figures.filesAtTenth;
+        state.counters["floor_file_growth_MB"] = floor->filesAtEnd - floor->filesAtTenth;
         state.counters["fps"] = figures.framesPerSecond;
         state.counters["floor_fps"] = floor->framesPerSecond;
         state.counters["changes_per_s"] = figures.changesPerSecond;
