@@ -72,12 +72,19 @@ void roomWeekFigures(RoomViewModel::Snapshot& snapshot, const RoomViewModel::Ser
             dictations.clear();
             calls.clear();
         }
+        // A take's day of the week is the last day start at or before it: the eight starts are
+        // found in the zone once, not each take's date.
+        std::array<Support::Date, 8> dayStarts;
+        for (int day = 0; day < 8; ++day) {
+            dayStarts[static_cast<std::size_t>(day)] = services.calendar.startOfDay(week->start, day);
+        }
         for (const auto& tally : dictations) {
             if (!week->contains(tally.createdAt)) {
                 continue;
             }
             dashboard.weekWords += tally.wordCount;
-            const auto offset = services.calendar.daysBetween(week->start, tally.createdAt);
+            const auto offset
+                = std::upper_bound(dayStarts.begin(), dayStarts.end(), tally.createdAt) - dayStarts.begin() - 1;
             if (offset >= 0 && offset <= 6) {
                 dashboard.weekBars[static_cast<std::size_t>(offset)] += tally.wordCount;
             }
