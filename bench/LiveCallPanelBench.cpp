@@ -10,7 +10,9 @@
 // texts for the interim lines and one for the note's plain text, in the same font).
 //
 // A full run is a 10-minute call and 2 minutes on Ask; CORVELLE_LIVE_BENCH_MINUTES sets the
-// call's minutes (the Ask part is a fifth of them).
+// call's minutes (the Ask part is a fifth of them). With CORVELLE_LIVE_BENCH_COLLECT=1 both sides
+// collect their QML garbage before each memory reading, to tell memory kept from memory waiting
+// for a collection.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -140,9 +142,17 @@ void noteWhereMemoryIs(double& heap, double& outside, double& files)
 
 // Runs the scripted call for `minutes` in real time through `feed`, counting `window`'s frames;
 // `beforeAsk` runs once the call proper is over, before the minutes on Ask.
-Figures playCall(const Feed& feed, QQuickWindow* window, double minutes, double askMinutes,
+Figures playCall(const Feed& feed, QQuickWindow* window, QQmlEngine& engine, double minutes, double askMinutes,
     const std::function<void()>& beforeAsk)
 {
+    const char* collectSet = std::getenv("CORVELLE_LIVE_BENCH_COLLECT");
+    const bool collect = collectSet != nullptr && std::string(collectSet) == "1";
+    const auto beforeReading = [&] {
+        if (collect) {
+            engine.collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
     Figures figures;
     long frames = 0;
     long changes = 0;
@@ -184,11 +194,13 @@ Figures playCall(const Feed& feed, QQuickWindow* window, double minutes, double 
     });
     QEventLoop loop;
     QTimer::singleShot(callMs / 10, Qt::PreciseTimer, [&] {
+        beforeReading();
         figures.residentAtTenth = residentMB();
         noteWhereMemoryIs(figures.heapAtTenth, figures.outsideAtTenth, figures.filesAtTenth);
     });
     QTimer::singleShot(callMs / 2, Qt::PreciseTimer, [&] { figures.residentAtHalf = residentMB(); });
     QTimer::singleShot(callMs, Qt::PreciseTimer, [&] {
+        beforeReading();
         figures.residentAtEnd = residentMB();
         noteWhereMemoryIs(figures.heapAtEnd, figures.outsideAtEnd, figures.filesAtEnd);
         if (beforeAsk) {
@@ -363,7 +375,7 @@ int runFloor()
         .clock = [](int) { },
     };
     const double minutes = callMinutes();
-    printFigures(playCall(feed, window.get(), minutes, minutes / 5, nullptr));
+    printFigures(playCall(feed, window.get(), engine, minutes, minutes / 5, nullptr));
     return 0;
 }
 
@@ -481,7 +493,7 @@ void BM_LiveCallPanelOverAScriptedCall(benchmark::State& state)
                 },
         };
         const double minutes = callMinutes();
-        const auto figures = playCall(feed, window, minutes, minutes / 5, [&] {
+        const auto figures = playCall(feed, window, r.views->engine(), minutes, minutes / 5, [&] {
             if (overlay->selection()) {
                 overlay->selection()->setTab(CorvelleUI::LiveCallTab::ask);
             }
