@@ -10,7 +10,9 @@
 // texts for the interim lines and one for the note's plain text, in the same font).
 //
 // A full run is a 10-minute call and 2 minutes on Ask; CORVELLE_LIVE_BENCH_MINUTES sets the
-// call's minutes (the Ask part is a fifth of them).
+// call's minutes (the Ask part is a fifth of them). With CORVELLE_LIVE_BENCH_COLLECT=1 both sides
+// collect their QML garbage before each memory reading, to tell memory kept from memory waiting
+// for a collection.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -26,9 +28,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlComponent>
-#include <QQuickItem>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -120,13 +122,37 @@ struct Figures {
     double peak = 0;
     double framesPerSecond = 0;
     double changesPerSecond = 0;
+    // Where the resident memory was at the tenth and at the end: what malloc had handed out, the
+    // anonymous memory outside malloc and the mapped files.
+    double heapAtTenth = 0;
+    double heapAtEnd = 0;
+    double outsideAtTenth = 0;
+    double outsideAtEnd = 0;
+    double filesAtTenth = 0;
+    double filesAtEnd = 0;
 };
+
+void noteWhereMemoryIs(double& heap, double& outside, double& files)
+{
+    const auto snapshot = memorySnapshot();
+    heap = snapshot.heapInUseMB;
+    outside = snapshot.anonymousOutsideMallocMB();
+    files = snapshot.fileMB;
+}
 
 // Runs the scripted call for `minutes` in real time through `feed`, counting `window`'s frames;
 // `beforeAsk` runs once the call proper is over, before the minutes on Ask.
-Figures playCall(const Feed& feed, QQuickWindow* window, double minutes, double askMinutes,
+Figures playCall(const Feed& feed, QQuickWindow* window, QQmlEngine& engine, double minutes, double askMinutes,
     const std::function<void()>& beforeAsk)
 {
+    const char* collectSet = std::getenv("CORVELLE_LIVE_BENCH_COLLECT");
+    const bool collect = collectSet != nullptr && std::string(collectSet) == "1";
+    const auto beforeReading = [&] {
+        if (collect) {
+            engine.collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
     Figures figures;
     long frames = 0;
     long changes = 0;
@@ -167,10 +193,16 @@ Figures playCall(const Feed& feed, QQuickWindow* window, double minutes, double 
         ++changes;
     });
     QEventLoop loop;
-    QTimer::singleShot(callMs / 10, Qt::PreciseTimer, [&] { figures.residentAtTenth = residentMB(); });
+    QTimer::singleShot(callMs / 10, Qt::PreciseTimer, [&] {
+        beforeReading();
+        figures.residentAtTenth = residentMB();
+        noteWhereMemoryIs(figures.heapAtTenth, figures.outsideAtTenth, figures.filesAtTenth);
+    });
     QTimer::singleShot(callMs / 2, Qt::PreciseTimer, [&] { figures.residentAtHalf = residentMB(); });
     QTimer::singleShot(callMs, Qt::PreciseTimer, [&] {
+        beforeReading();
         figures.residentAtEnd = residentMB();
+        noteWhereMemoryIs(figures.heapAtEnd, figures.outsideAtEnd, figures.filesAtEnd);
         if (beforeAsk) {
             beforeAsk();
         }
@@ -196,9 +228,11 @@ Figures playCall(const Feed& feed, QQuickWindow* window, double minutes, double 
 
 void printFigures(const Figures& figures)
 {
-    std::printf("cpu=%.6f tenth=%.6f half=%.6f end=%.6f peak=%.6f fps=%.6f changes=%.6f\n", figures.cpuPerMinute,
-        figures.residentAtTenth, figures.residentAtHalf, figures.residentAtEnd, figures.peak, figures.framesPerSecond,
-        figures.changesPerSecond);
+    std::printf("cpu=%.6f tenth=%.6f half=%.6f end=%.6f peak=%.6f fps=%.6f changes=%.6f heap=%.6f,%.6f "
+                "outside=%.6f,%.6f file=%.6f,%.6f\n",
+        figures.cpuPerMinute, figures.residentAtTenth, figures.residentAtHalf, figures.residentAtEnd, figures.peak,
+        figures.framesPerSecond, figures.changesPerSecond, figures.heapAtTenth, figures.heapAtEnd,
+        figures.outsideAtTenth, figures.outsideAtEnd, figures.filesAtTenth, figures.filesAtEnd);
     std::fflush(stdout);
 }
 
@@ -207,10 +241,14 @@ std::optional<Figures> parseFigures(const std::string& output)
     Figures figures;
     const auto at = output.find("cpu=");
     if (at == std::string::npos
-        || std::sscanf(output.c_str() + at, "cpu=%lf tenth=%lf half=%lf end=%lf peak=%lf fps=%lf changes=%lf",
+        || std::sscanf(output.c_str() + at,
+               "cpu=%lf tenth=%lf half=%lf end=%lf peak=%lf fps=%lf changes=%lf heap=%lf,%lf outside=%lf,%lf "
+               "file=%lf,%lf",
                &figures.cpuPerMinute, &figures.residentAtTenth, &figures.residentAtHalf, &figures.residentAtEnd,
-               &figures.peak, &figures.framesPerSecond, &figures.changesPerSecond)
-            != 7) {
+               &figures.peak, &figures.framesPerSecond, &figures.changesPerSecond, &figures.heapAtTenth,
+               &figures.heapAtEnd, &figures.outsideAtTenth, &figures.outsideAtEnd, &figures.filesAtTenth,
+               &figures.filesAtEnd)
+            != 13) {
         return std::nullopt;
     }
     return figures;
@@ -337,7 +375,7 @@ int runFloor()
         .clock = [](int) { },
     };
     const double minutes = callMinutes();
-    printFigures(playCall(feed, window.get(), minutes, minutes / 5, nullptr));
+    printFigures(playCall(feed, window.get(), engine, minutes, minutes / 5, nullptr));
     return 0;
 }
 
@@ -455,7 +493,7 @@ void BM_LiveCallPanelOverAScriptedCall(benchmark::State& state)
                 },
         };
         const double minutes = callMinutes();
-        const auto figures = playCall(feed, window, minutes, minutes / 5, [&] {
+        const auto figures = playCall(feed, window, r.views->engine(), minutes, minutes / 5, [&] {
             if (overlay->selection()) {
                 overlay->selection()->setTab(CorvelleUI::LiveCallTab::ask);
             }
@@ -477,6 +515,12 @@ void BM_LiveCallPanelOverAScriptedCall(benchmark::State& state)
         state.counters["rss_peak_MB"] = figures.peak;
         state.counters["growth_MB"] = figures.residentAtEnd - figures.residentAtTenth;
         state.counters["floor_growth_MB"] = floor->residentAtEnd - floor->residentAtTenth;
+        state.counters["heap_growth_MB"] = figures.heapAtEnd - figures.heapAtTenth;
+        state.counters["floor_heap_growth_MB"] = floor->heapAtEnd - floor->heapAtTenth;
+        state.counters["outside_malloc_growth_MB"] = figures.outsideAtEnd - figures.outsideAtTenth;
+        state.counters["floor_outside_malloc_growth_MB"] = floor->outsideAtEnd - floor->outsideAtTenth;
+        state.counters["file_growth_MB"] = figures.filesAtEnd - figures.filesAtTenth;
+        state.counters["floor_file_growth_MB"] = floor->filesAtEnd - floor->filesAtTenth;
         state.counters["fps"] = figures.framesPerSecond;
         state.counters["floor_fps"] = floor->framesPerSecond;
         state.counters["changes_per_s"] = figures.changesPerSecond;

@@ -8,14 +8,16 @@
 //   C API on the same indexes (the week along (kind, created_at, id) one kind at a time, the
 //   newest dictation down the same index), its statements prepared once, only the columns the
 //   figures need (the stored word count, not the transcript), the week's sums taken in the
-//   reading loop. For reference, the refresh's read of the week's whole rows alone, and its
-//   week sums alone over those rows (the words counted in each transcript). Before the runs the
-//   floor is checked to give the room's week figures, skin and row counts.
+//   reading loop. Before the runs the floor is checked to give the room's week figures, skin and
+//   row counts.
 // - The Room page's first frame in a new window (the room's model already refreshed, as the
 //   application makes it at start) and the frame after returning to the kept page, beside a bare
 //   QQuickView of the same items written as static QML (the header, the stage's glows and a
 //   shape of the portrait's size, the name, adoption and mood, the three cards and the week
 //   card with its seven days): no models, no loaders, no bindings.
+// - The page left alone for 10 s with the ghost moving, as the hub shows it: the share of a core
+//   it takes (every thread) and the frames it draws, beside the same page with motion reduced,
+//   where the portrait rests and nothing else moves.
 // - One portrait frame: the portrait item's paint into an image of its size on the page
 //   (284 x 320), beside GhostRenderer::paintFace of the same face and skin into a plain QImage
 //   of that size.
@@ -26,6 +28,7 @@
 // median and its ratio to its floor's (the refresh's goal: within twice the floor).
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +100,7 @@ Rectangle {
     id: root
     property QtObject model: null
     property bool shown: true
+    property bool still: true
     color: HubPalettes.day.pageWash
     RoomView {
         anchors.fill: parent
@@ -104,7 +108,7 @@ Rectangle {
         model: root.model
         palette: HubPalettes.day
         ghostName: "Zib"
-        reduceMotion: true
+        reduceMotion: root.still
     }
     Text { x: 28; y: 24; visible: !root.shown; text: "Library"; font.pixelSize: 40; font.bold: true }
 }
@@ -436,33 +440,6 @@ void BM_RoomRefreshGather(benchmark::State& state)
         benchmark::DoNotOptimize(RoomViewModel::gather(services, r.library.now, false));
 }
 
-// The one read of the refresh's week figures alone: this week's dictations and calls, whole rows.
-void BM_RoomRefreshWeekRows(benchmark::State& state)
-{
-    auto& r = run();
-    const auto& zone = roomCalendar();
-    const auto start = zone.startOfDay(r.library.now, -static_cast<int>((zone.fields(r.library.now).weekday + 5) % 7));
-    const auto end = zone.startOfDay(start, 7);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(r.library.store->recordingsInPeriod(start, end,
-            { AppCore::Recording::Kind::dictation, AppCore::Recording::Kind::call }, -1));
-    }
-}
-
-// The refresh's week sums alone over rows already read: the words counted in every transcript.
-void BM_RoomRefreshWeekCounts(benchmark::State& state)
-{
-    auto& r = run();
-    const auto& zone = roomCalendar();
-    const auto start = zone.startOfDay(r.library.now, -static_cast<int>((zone.fields(r.library.now).weekday + 5) % 7));
-    const auto rows = r.library.store->recordingsInPeriod(start, zone.startOfDay(start, 7),
-        { AppCore::Recording::Kind::dictation, AppCore::Recording::Kind::call }, -1);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(CorvelleUI::HomeViewModel::weekWordTotal(rows, r.library.now, zone));
-        benchmark::DoNotOptimize(CorvelleUI::HomeViewModel::weekWordBars(rows, r.library.now, zone));
-    }
-}
-
 void BM_RoomRefreshPublished(benchmark::State& state)
 {
     auto& r = run();
@@ -495,13 +472,30 @@ bool roomFirstFrame(QQuickView& view, const QUrl& source)
     return pumpUntil([&] { return swapped; });
 }
 
+// The first frame that holds `change`. With the threaded render loop a frame synchronised before
+// the change can still be swapped after it, soonest when something on the page animates: only a
+// swap that follows a synchronisation begun after the change counts. The flags live on the heap,
+// as the render thread's signals can arrive after the disconnect.
 template <class Change> bool roomNextFrame(QQuickView& view, Change&& change)
 {
-    bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+    struct Flags {
+        std::atomic<bool> synced { false };
+        std::atomic<bool> swapped { false };
+    };
+    const auto flags = std::make_shared<Flags>();
+    const auto synced = QObject::connect(
+        &view, &QQuickWindow::afterSynchronizing, &view, [flags] { flags->synced = true; }, Qt::DirectConnection);
+    const auto swapped = QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view,
+        [flags] {
+            if (flags->synced)
+                flags->swapped = true;
+        },
+        Qt::DirectConnection);
     change();
-    const bool done = pumpUntil([&] { return swapped; });
-    QObject::disconnect(connection);
+    const bool done = pumpUntil([&] { return flags->swapped.load(); });
+    QObject::disconnect(synced);
+    QObject::disconnect(swapped);
     return done;
 }
 
@@ -546,7 +540,8 @@ void BM_RoomStaticFirstFrameFloor(benchmark::State& state)
     }
 }
 
-// Back to the kept page from another: the page hidden, a frame drawn, then shown again.
+// Back to the kept page from another: the page hidden, a frame drawn, then shown again; timed to
+// the first frame that shows it.
 void returnFrames(benchmark::State& state, QQuickView& view)
 {
     QObject* root = view.rootObject();
@@ -579,6 +574,39 @@ void BM_RoomStaticReturnFloor(benchmark::State& state)
     auto view = r.view();
     roomFirstFrame(*view, QUrl::fromLocalFile(QString::fromStdString(r.staticSource)));
     returnFrames(state, *view);
+}
+
+// The page left alone on screen for 10 s: the share of a core the whole process takes and the
+// frames drawn, the ghost moving or, with motion reduced, at rest.
+void roomIdle(benchmark::State& state, bool still)
+{
+    auto& r = run();
+    auto view = r.view();
+    view->setInitialProperties({ { QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(r.room.get())) },
+        { QStringLiteral("still"), still } });
+    if (!roomFirstFrame(*view, QUrl::fromLocalFile(QString::fromStdString(r.pageSource)))) {
+        state.SkipWithError("the room never drew a frame");
+        return;
+    }
+    pumpFor(1000);
+    long frames = 0;
+    QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&frames] { ++frames; });
+    for (auto _ : state) {
+        const double share = coreShareWhileIdle(10'000);
+        state.counters["cpu_s_per_10s"] = share / 10;
+        state.counters["core_percent"] = share;
+        state.counters["frames_per_s"] = static_cast<double>(frames) / 10;
+    }
+}
+
+void BM_RoomPageIdleMoving(benchmark::State& state)
+{
+    roomIdle(state, false);
+}
+
+void BM_RoomPageIdleStill(benchmark::State& state)
+{
+    roomIdle(state, true);
 }
 
 // ---- The portrait ----
@@ -620,7 +648,6 @@ void BM_RoomPortraitPaintFaceFloor(benchmark::State& state)
     }
     benchmark::DoNotOptimize(image.constBits());
 }
-
 
 // The floor's figures against the room's own refresh; false with a line on stderr when they differ.
 bool floorAgrees(Run& r)
@@ -665,8 +692,6 @@ int main(int argc, char** argv)
     const std::vector<Form> forms {
         { "RoomRefresh/Gather", BM_RoomRefreshGather, "RoomRefresh/Floor", 0 },
         { "RoomRefresh/Published", BM_RoomRefreshPublished, "RoomRefresh/Floor", 0 },
-        { "RoomRefresh/WeekRows", BM_RoomRefreshWeekRows, "RoomRefresh/Floor", 0 },
-        { "RoomRefresh/WeekCounts", BM_RoomRefreshWeekCounts, "RoomRefresh/Floor", 0 },
         { "RoomRefresh/Floor", BM_RoomRefreshFloor, nullptr, 0 },
         { "RoomPage/FirstFrame", BM_RoomPageFirstFrame, "RoomPage/StaticFirstFrame", 10 },
         { "RoomPage/StaticFirstFrame", BM_RoomStaticFirstFrameFloor, nullptr, 10 },
@@ -685,6 +710,12 @@ int main(int argc, char** argv)
                                ->Unit(benchmark::kMillisecond);
         if (form.iterations > 0)
             registered->Iterations(form.iterations);
+    }
+    for (auto* idle : { BM_RoomPageIdleMoving, BM_RoomPageIdleStill }) {
+        benchmark::RegisterBenchmark(idle == BM_RoomPageIdleMoving ? "RoomPage/IdleMoving" : "RoomPage/IdleStill", idle)
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kSecond);
     }
     MedianCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -52,27 +52,50 @@ const AppCore::SkinCatalog& roomCatalog(const RoomViewModel::Services& services)
 void roomWeekFigures(RoomViewModel::Snapshot& snapshot, const RoomViewModel::Services& services, Support::Date now)
 {
     const auto week = roomWeekContaining(now, services.calendar);
-    std::vector<AppCore::Recording> recordings;
-    if (services.recordings && week) {
-        try {
-            recordings = services.recordings->recordingsInPeriod(
-                week->start, week->end, { RoomKind::dictation, RoomKind::call }, -1);
-        } catch (const std::exception&) {
-            recordings.clear();
-        }
-    }
     auto& dashboard = snapshot.week;
-    dashboard.weekWords = HomeViewModel::weekWordTotal(recordings, now, services.calendar);
-    dashboard.minutesSaved = HomeViewModel::minutesSaved(dashboard.weekWords);
+    dashboard.weekWords = 0;
     dashboard.meetings = 0;
-    if (week) {
-        for (const auto& recording : recordings) {
-            if (recording.kind == RoomKind::call && week->contains(recording.createdAt)) {
+    dashboard.weekBars.assign(7, 0);
+    if (services.recordings && week) {
+        // The tallies carry the word count the store keeps, so no transcript is read. Their upper
+        // bound is exclusive and the week's is inclusive: the bound is moved by the store's
+        // smallest step, so a take made at the next Monday's first instant still counts.
+        const auto until = Support::Date::fromMicrosecondsSince1970(week->end.microsecondsSince1970() + 1);
+        std::vector<Store::RecordingTally> dictations;
+        std::vector<Store::RecordingTally> calls;
+        try {
+            dictations = services.recordings->recordingTallies(
+                RoomKind::dictation, week->start, until, Store::TallyOrder::oldestFirst);
+            calls = services.recordings->recordingTallies(
+                RoomKind::call, week->start, until, Store::TallyOrder::oldestFirst);
+        } catch (const std::exception&) {
+            dictations.clear();
+            calls.clear();
+        }
+        // A take's day of the week is the last day start at or before it: the eight starts are
+        // found in the zone once, not each take's date.
+        std::array<Support::Date, 8> dayStarts;
+        for (int day = 0; day < 8; ++day) {
+            dayStarts[static_cast<std::size_t>(day)] = services.calendar.startOfDay(week->start, day);
+        }
+        for (const auto& tally : dictations) {
+            if (!week->contains(tally.createdAt)) {
+                continue;
+            }
+            dashboard.weekWords += tally.wordCount;
+            const auto offset
+                = std::upper_bound(dayStarts.begin(), dayStarts.end(), tally.createdAt) - dayStarts.begin() - 1;
+            if (offset >= 0 && offset <= 6) {
+                dashboard.weekBars[static_cast<std::size_t>(offset)] += tally.wordCount;
+            }
+        }
+        for (const auto& tally : calls) {
+            if (week->contains(tally.createdAt)) {
                 ++dashboard.meetings;
             }
         }
     }
-    dashboard.weekBars = HomeViewModel::weekWordBars(recordings, now, services.calendar);
+    dashboard.minutesSaved = HomeViewModel::minutesSaved(dashboard.weekWords);
     dashboard.todayIndex
         = week ? std::clamp(services.calendar.daysBetween(week->start, services.calendar.startOfDay(now)), 0, 6) : 0;
     snapshot.receiptLine

@@ -16,6 +16,7 @@
 #include "CorvelleUI/Home/HomeViewModel.h"
 #include "CorvelleUI/UiThreadProbe.h"
 #include "Store/MemoryStore.h"
+#include "Store/StoreFixture.h"
 #include "Support/Executor.h"
 #include "Support/MainQueue.h"
 
@@ -222,6 +223,111 @@ TEST(RoomViewModel, TheWeekCountsThisWeeksDictationsAndCallsOnly)
     EXPECT_EQ(model.receiptLine(), "This week: 12 words dictated \u00B7 ~0 min of typing saved \u00B7 1 meetings noted.");
     EXPECT_EQ(week.weekWords, CorvelleUI::HomeViewModel::weekWordTotal(room.store->allRecordings(), room.now, berlin()));
     EXPECT_EQ(week.weekBars, CorvelleUI::HomeViewModel::weekWordBars(room.store->allRecordings(), room.now, berlin()));
+}
+
+namespace {
+
+// The week of `now` from Monday 00:00 to the next Monday 00:00 in Berlin.
+std::pair<Support::Date, Support::Date> berlinWeekOf(Support::Date now)
+{
+    const int sinceMonday = static_cast<int>((berlin().fields(now).weekday + 5) % 7);
+    const auto start = berlin().startOfDay(now, -sinceMonday);
+    return { start, berlin().startOfDay(start, 7) };
+}
+
+Support::Date microsecondsAfter(Support::Date date, std::int64_t micros)
+{
+    return Support::Date::fromMicrosecondsSince1970(date.microsecondsSince1970() + micros);
+}
+
+// The week's figures counted from the transcripts of the week's whole rows, both bounds inclusive.
+CorvelleUI::RoomWeekDashboard weekFromTranscripts(Store::RecordingStore& store, Support::Date now)
+{
+    const auto [start, end] = berlinWeekOf(now);
+    const auto rows = store.recordingsInPeriod(start, end, { Kind::dictation, Kind::call }, -1);
+    CorvelleUI::RoomWeekDashboard week;
+    week.weekWords = CorvelleUI::HomeViewModel::weekWordTotal(rows, now, berlin());
+    week.weekBars = CorvelleUI::HomeViewModel::weekWordBars(rows, now, berlin());
+    week.minutesSaved = CorvelleUI::HomeViewModel::minutesSaved(week.weekWords);
+    week.meetings
+        = std::count_if(rows.begin(), rows.end(), [](const Recording& row) { return row.kind == Kind::call; });
+    week.todayIndex = std::clamp(berlin().daysBetween(start, berlin().startOfDay(now)), 0, 6);
+    return week;
+}
+
+// Takes and calls on and around the edges of the week of `now`: its first and last instants and a
+// microsecond outside them, empty and blank transcripts, text that is not words, a take whose text
+// changed after its first save, deleted recordings and notes.
+void saveWeekEdges(Store::RecordingStore& store, Support::Date now)
+{
+    const auto [start, end] = berlinWeekOf(now);
+    auto text = [](std::string id, Kind kind, std::string transcript, Support::Date createdAt) {
+        Recording recording = take(std::move(id), kind, 0, createdAt);
+        recording.transcript = std::move(transcript);
+        return recording;
+    };
+    store.saveRecording(take("atStart", Kind::dictation, 4, start));
+    store.saveRecording(take("beforeStart", Kind::dictation, 6, microsecondsAfter(start, -1)));
+    store.saveRecording(take("atEnd", Kind::dictation, 3, end));
+    store.saveRecording(take("afterEnd", Kind::dictation, 8, microsecondsAfter(end, 1)));
+    store.saveRecording(take("lastInstant", Kind::dictation, 2, microsecondsAfter(end, -1)));
+    store.saveRecording(text("empty", Kind::dictation, "", berlin().startOfDay(now).addingSeconds(3600)));
+    store.saveRecording(text("blank", Kind::dictation, " \n\t  ", berlin().startOfDay(now).addingSeconds(7200)));
+    store.saveRecording(text("marks", Kind::dictation, "\u2014 \u2026 ?! -- \u00B7", start.addingSeconds(60)));
+    store.saveRecording(text("mixed", Kind::dictation,
+        "na\u00EFve caf\u00E9, don't stop \u2014 3.5 km  \u6771\u4EAC \u05E9\u05DC\u05D5\u05DD",
+        berlin().startOfDay(start, 2).addingSeconds(5)));
+    store.saveRecording(take("rewritten", Kind::dictation, 40, berlin().startOfDay(start, 1)));
+    store.saveRecording(take("rewritten", Kind::dictation, 11, berlin().startOfDay(start, 1)));
+    store.saveRecording(take("deletedTake", Kind::dictation, 500, berlin().startOfDay(start, 3)));
+    store.deleteRecording("deletedTake");
+    store.saveRecording(take("note", Kind::note, 70, berlin().startOfDay(start, 4)));
+    store.saveRecording(take("callAtStart", Kind::call, 30, start));
+    store.saveRecording(take("callAtEnd", Kind::call, 30, end));
+    store.saveRecording(take("callAfterEnd", Kind::call, 30, microsecondsAfter(end, 1)));
+    store.saveRecording(take("callBeforeStart", Kind::call, 30, microsecondsAfter(start, -1)));
+    store.saveRecording(take("deletedCall", Kind::call, 30, berlin().startOfDay(start, 5)));
+    store.deleteRecording("deletedCall");
+}
+
+} // namespace
+
+TEST(RoomViewModel, TheWeekFromStoredCountsEqualsTheWeekCountedFromTranscripts)
+{
+    // A Thursday, the first instant of a week, and a Sunday night in the week whose Sunday has 23 hours.
+    for (const auto now : { march(12), berlin().date(2026, 3, 9, 0, 0), berlin().date(2026, 3, 29, 23, 30) }) {
+        StoreTesting::ScratchStore scratch;
+        Store::MemoryStore memory;
+        saveWeekEdges(*scratch.store, now);
+        saveWeekEdges(memory, now);
+        {
+            // A row saved before the store kept counts: its words are counted from its text.
+            StoreTesting::RawConnection raw(scratch.path());
+            raw.exec("UPDATE recordings SET word_count = NULL WHERE id = 'mixed';");
+        }
+        for (Store::RecordingStore* store : { static_cast<Store::RecordingStore*>(scratch.store.get()),
+                 static_cast<Store::RecordingStore*>(&memory) }) {
+            SCOPED_TRACE(store == &memory ? "memory store" : "SQLite store");
+            SCOPED_TRACE(RoomViewModel::shortDateLabel(now, berlin()));
+            Room room;
+            room.now = now;
+            auto services = room.services();
+            services.recordings = std::shared_ptr<Store::RecordingStore>(store, [](Store::RecordingStore*) {});
+            const auto snapshot = RoomViewModel::gather(services, now, false);
+            const auto expected = weekFromTranscripts(*store, now);
+            EXPECT_EQ(snapshot.week, expected);
+            EXPECT_EQ(snapshot.receiptLine,
+                RoomViewModel::makeReceiptLine(expected.weekWords, expected.minutesSaved, expected.meetings));
+            // The fixture reaches both edges: the take at the next Monday's first instant counts in
+            // the total but has no bar, and the calls at both edges are meetings.
+            std::int64_t barWords = 0;
+            for (const auto bar : expected.weekBars) {
+                barWords += bar;
+            }
+            EXPECT_GT(expected.weekWords, barWords);
+            EXPECT_EQ(expected.meetings, 2);
+        }
+    }
 }
 
 TEST(RoomViewModel, TodayIsMondayFirstInTheIsoWeek)
