@@ -102,9 +102,13 @@ struct Library {
         sqlite3* fill = nullptr;
         check(sqlite3_open_v2(path.c_str(), &fill, SQLITE_OPEN_READWRITE, nullptr), fill);
         Bench::fillLibrary(fill, libraryRecordings, words, Bench::pagesMix);
-        // Every note in one of ten folders.
+        // Every note in one of ten folders, in turn by the notes' own order (the mix lays the
+        // notes out at fixed places in each hundred, so the row id alone would file them all in
+        // one folder).
         check(sqlite3_exec(fill,
-                  "UPDATE recordings SET folder_id = 'folder-' || (rowid % 10) WHERE kind = 'note';"
+                  "UPDATE recordings SET folder_id = 'folder-' || (numbered.n % 10) FROM (SELECT rowid AS r, "
+                  "row_number() OVER (ORDER BY rowid) AS n FROM recordings WHERE kind = 'note') AS numbered "
+                  "WHERE recordings.rowid = numbered.r;"
                   "PRAGMA wal_checkpoint(TRUNCATE);",
                   nullptr, nullptr, nullptr),
             fill);
