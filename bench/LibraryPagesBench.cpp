@@ -10,7 +10,7 @@
 // - a keystroke in a 200 KB note of the Notes page to the frame that shows it.
 // The floors: a bare ListView over a plain QAbstractListModel holding the same 20 rows, read on
 // the UI thread (the page through the store's read, the search through the hand-written FTS
-// statement on a connection of its own) and replaced whole; for the call's page, its title, tab
+// statement on a connection of its own) and reset whole; for the call's page, its title, tab
 // names, recap and transcript lines as plain items over the call read on the UI thread; for the
 // note, a bare TextEdit holding the same text. The goal: within twice the floor.
 #include <algorithm>
@@ -160,27 +160,21 @@ Flickable {
 }
 )";
 
-// The floor's model: the rows in a vector, replaced whole by one removal and one insertion. Not
-// a reset: a list still making its rows below the fold when its model resets fails to cancel the
-// row it was making (Qt's "DelegateModel::cancel: index out range"), the warning that came
-// before this program's crashes.
+// The floor's model: the rows in a vector, reset whole. A reset is the least a list can be told,
+// and it is safe here: the floor's window shows all 20 rows, so its list never has a row below
+// the fold still being made when the rows change (the case that makes the product's lists
+// remove and insert instead).
 class PlainRows final : public QAbstractListModel {
 public:
     void show(const std::vector<Recording>& recordings)
     {
-        if (!rows_.empty()) {
-            beginRemoveRows({}, 0, static_cast<int>(rows_.size()) - 1);
-            rows_.clear();
-            endRemoveRows();
-        }
-        if (recordings.empty())
-            return;
-        beginInsertRows({}, 0, static_cast<int>(recordings.size()) - 1);
+        beginResetModel();
+        rows_.clear();
         for (const auto& recording : recordings)
             rows_.push_back({ QString::fromStdString(CorvelleUI::LibraryViewModel::firstLine(
                                   recording.title.value_or(recording.transcript))),
                 QString::number(recording.createdAt.secondsSince1970(), 'f', 0) });
-        endInsertRows();
+        endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override
     {
