@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -15,13 +16,31 @@ using AppCore::Recording;
 
 const Support::Date libraryStart = Support::Date::fromSecondsSince1970(1'700'000'000);
 
-Recording makeRecording(WordSource& words, int index, const std::string& id)
+Recording::Kind mixedKind(const LibraryMix& mix, int index)
+{
+    const int calls = std::clamp(mix.callsPerHundred, 0, 100);
+    const int others = 100 - calls;
+    const int notes = std::clamp(mix.notesPerHundred, 0, others);
+    // Slot s of the hundred is a call when the even spread of `calls` over the hundred steps
+    // there; the slots left are numbered in turn and the notes spread over them the same way.
+    const int slot = index % 100;
+    if ((slot + 1) * calls / 100 > slot * calls / 100)
+        return Recording::Kind::call;
+    const int rest = slot - slot * calls / 100;
+    if ((rest + 1) * notes / others > rest * notes / others)
+        return Recording::Kind::note;
+    return Recording::Kind::dictation;
+}
+
+Recording makeRecording(WordSource& words, int index, const std::string& id, const std::optional<LibraryMix>& mix)
 {
     auto& random = words.random;
+    // Drawn with a mix too, so that the other values come out of the same stream.
     const int roll = std::uniform_int_distribution<int>(0, 99)(random);
-    const auto kind = roll < 70 ? Recording::Kind::dictation
-        : roll < 90             ? Recording::Kind::call
-                                : Recording::Kind::note;
+    const auto kind = mix ? mixedKind(*mix, index)
+        : roll < 70       ? Recording::Kind::dictation
+        : roll < 90       ? Recording::Kind::call
+                          : Recording::Kind::note;
     const auto length = std::uniform_int_distribution<std::size_t>(20, 400)(random);
     const Support::Date createdAt
         = libraryStart.addingSeconds(index * 900.0 + std::uniform_real_distribution<double>(0, 600)(random));
@@ -62,7 +81,7 @@ Recording makeRecording(WordSource& words, int index, const std::string& id)
     };
 }
 
-void fillLibrary(sqlite3* db, int count, WordSource& words)
+void fillLibrary(sqlite3* db, int count, WordSource& words, const std::optional<LibraryMix>& mix)
 {
     auto exec = [db](const char* sql) {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -74,7 +93,8 @@ void fillLibrary(sqlite3* db, int count, WordSource& words)
             + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
         for (int index = 0; index < count; ++index) {
             Store::SQLiteStatement insert(db, sql);
-            Store::SQLiteStore::bindRecording(insert, makeRecording(words, index, fmt::format("lib-{:06}", index)));
+            Store::SQLiteStore::bindRecording(
+                insert, makeRecording(words, index, fmt::format("lib-{:06}", index), mix));
             insert.run();
         }
     }

@@ -2,10 +2,14 @@
 
 // The generated library the store and assistant benchmarks share: transcripts from a fixed-seed
 // generator over a word list with accented words, Zipf-distributed, 20 to 400 words long; mostly
-// dictations, some calls with titles, summaries and highlights, some notes.
+// dictations, some calls with titles, summaries and highlights, some notes. By default each
+// recording's kind is drawn at random (about 70 % dictations, 20 % calls, 10 % notes); a
+// `LibraryMix` lays the kinds out instead, so that every hundred recordings hold exactly its
+// numbers of calls and notes.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,11 +86,27 @@ private:
 
 extern const Support::Date libraryStart;
 
-// The recording number `index` of the library: newer as the index grows (15 minutes apart).
-AppCore::Recording makeRecording(WordSource& words, int index, const std::string& id);
+// How many of every hundred recordings are calls and how many notes; the rest are dictations.
+// Both are spread evenly over the hundred.
+struct LibraryMix {
+    int callsPerHundred = 0;
+    int notesPerHundred = 0;
+};
+
+// The library the library, calls and notes pages are measured over: 10 000 calls and 5 000 notes
+// in 100 000 recordings.
+inline constexpr LibraryMix pagesMix { .callsPerHundred = 10, .notesPerHundred = 5 };
+
+// The kind of the recording number `index` under `mix`.
+AppCore::Recording::Kind mixedKind(const LibraryMix& mix, int index);
+
+// The recording number `index` of the library: newer as the index grows (15 minutes apart). The
+// kind is drawn at random without a mix.
+AppCore::Recording makeRecording(
+    WordSource& words, int index, const std::string& id, const std::optional<LibraryMix>& mix = std::nullopt);
 
 // Inserts `count` generated recordings "lib-000000", ... in one transaction on a connection to a
 // database whose schema the store made.
-void fillLibrary(sqlite3* db, int count, WordSource& words);
+void fillLibrary(sqlite3* db, int count, WordSource& words, const std::optional<LibraryMix>& mix = std::nullopt);
 
 } // namespace Bench

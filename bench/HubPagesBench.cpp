@@ -1,11 +1,13 @@
-// The library page's store reads over a library of 100 000 recordings (about 20 000 calls and
-// 10 000 notes, the notes filed in ten folders), each measured twice: through the store's public
+// The library page's store reads over a library of 100 000 recordings (10 000 calls and 5 000
+// notes, the notes filed in ten folders), each measured twice: through the store's public
 // call, and as the floor — the same rows read by hand with the sqlite3 C API, the best statement
 // found for them on the same indexes, prepared once and reset for each call, on a connection of
 // its own, the rows decoded into the same values. Before the runs each floor is checked to give
 // what the store gives. The reads: the library's first page, its second and its last (dictations
 // and calls, never notes), their count, one recording's place in that order, a phrase's first
-// page and count, and a folder's first page of notes. After the runs a table gives each read's
+// page and count, a folder's first page of notes and its count, and the week the library's
+// rollup reads (every dictation and call of the library's last whole week, through
+// `recordingsInPeriod`). After the runs a table gives each read's
 // median and its ratio to the floor's (the goal: within twice the floor).
 #include <benchmark/benchmark.h>
 
@@ -29,6 +31,7 @@
 #include "AppCore/Recording.h"
 #include "Store/SQLiteStatement.h"
 #include "Store/SQLiteStore.h"
+#include "Support/Date.h"
 
 #include "GeneratedLibrary.h"
 #include "MedianCollector.h"
@@ -98,15 +101,24 @@ struct Library {
         store = std::make_shared<Store::SQLiteStore>(path);
         sqlite3* fill = nullptr;
         check(sqlite3_open_v2(path.c_str(), &fill, SQLITE_OPEN_READWRITE, nullptr), fill);
-        Bench::fillLibrary(fill, libraryRecordings, words);
-        // Every note in one of ten folders.
+        Bench::fillLibrary(fill, libraryRecordings, words, Bench::pagesMix);
+        // Every note in one of ten folders, in turn by the notes' own order (the mix lays the
+        // notes out at fixed places in each hundred, so the row id alone would file them all in
+        // one folder).
         check(sqlite3_exec(fill,
-                  "UPDATE recordings SET folder_id = 'folder-' || (rowid % 10) WHERE kind = 'note';"
+                  "UPDATE recordings SET folder_id = 'folder-' || (numbered.n % 10) FROM (SELECT rowid AS r, "
+                  "row_number() OVER (ORDER BY rowid) AS n FROM recordings WHERE kind = 'note') AS numbered "
+                  "WHERE recordings.rowid = numbered.r;"
                   "PRAGMA wal_checkpoint(TRUNCATE);",
                   nullptr, nullptr, nullptr),
             fill);
         sqlite3_close(fill);
         check(sqlite3_open_v2(path.c_str(), &floorConnection, SQLITE_OPEN_READONLY, nullptr), floorConnection);
+        const auto callCount = store->recordingCount({ .kind = Kind::call });
+        const auto noteCount = store->recordingCount({ .kind = Kind::note });
+        if (callCount != libraryRecordings / 100 * Bench::pagesMix.callsPerHundred
+            || noteCount != libraryRecordings / 100 * Bench::pagesMix.notesPerHundred)
+            throw std::runtime_error(fmt::format("the library holds {} calls and {} notes", callCount, noteCount));
         phrase = words.word(40);
         const auto middle = store->recordingPage({ .limit = 1, .offset = 40'000, .kinds = libraryKinds() });
         middleID = middle.at(0).id;
@@ -148,7 +160,8 @@ std::string floorPageSQL(std::int64_t offset)
         return "SELECT " + columns() + " FROM recordings WHERE kind = 'dictation' UNION ALL SELECT " + columns()
             + " FROM recordings WHERE kind = 'call' ORDER BY created_at DESC, id DESC LIMIT 20;";
     return "SELECT " + columns()
-        + " FROM recordings WHERE rowid IN (SELECT r FROM (SELECT rowid AS r, created_at, id FROM recordings WHERE kind = "
+        + " FROM recordings WHERE rowid IN (SELECT r FROM (SELECT rowid AS r, created_at, id FROM recordings WHERE "
+          "kind = "
           "'dictation' UNION ALL SELECT rowid, created_at, id FROM recordings WHERE kind = 'call' ORDER BY created_at "
           "DESC, id DESC LIMIT 20 OFFSET "
         + std::to_string(offset) + ")) ORDER BY created_at DESC, id DESC;";
@@ -175,8 +188,8 @@ std::vector<Read> makeReads()
     const std::int64_t libraryCount = lib.store->recordingCount({ .kinds = kinds });
     const std::int64_t lastOffset = (libraryCount - 1) / pageSize * pageSize;
     std::vector<Read> reads;
-    for (const auto& [name, offset] : { std::pair { "FirstPage", std::int64_t(0) }, { "SecondPage", pageSize },
-             { "LastPage", lastOffset } }) {
+    for (const auto& [name, offset] :
+        { std::pair { "FirstPage", std::int64_t(0) }, { "SecondPage", pageSize }, { "LastPage", lastOffset } }) {
         auto& floor = lib.floor(floorPageSQL(offset), [](Store::SQLiteStatement&) {});
         reads.push_back({ name,
             [kinds, offset = offset] {
@@ -188,7 +201,8 @@ std::vector<Read> makeReads()
     reads.push_back({ "Count", [kinds] { return countAsRows(library().store->recordingCount({ .kinds = kinds })); },
         [&count] { return countAsRows(count.number()); } });
     const auto middle = *lib.store->recording(lib.middleID);
-    auto& place = lib.floor("SELECT count(*) FROM recordings WHERE kind IN ('dictation', 'call') AND (created_at, id) > (?, ?);",
+    auto& place = lib.floor(
+        "SELECT count(*) FROM recordings WHERE kind IN ('dictation', 'call') AND (created_at, id) > (?, ?);",
         [middle](Store::SQLiteStatement& statement) {
             statement.bindDate(1, middle.createdAt);
             statement.bindText(2, middle.id);
@@ -215,17 +229,45 @@ std::vector<Read> makeReads()
                                   "(SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH ?1);",
         [match](Store::SQLiteStatement& statement) { statement.bindText(1, match); });
     reads.push_back({ "PhraseCount",
-        [kinds] { return countAsRows(library().store->recordingCount({ .kinds = kinds, .phrase = library().phrase })); },
+        [kinds] {
+            return countAsRows(library().store->recordingCount({ .kinds = kinds, .phrase = library().phrase }));
+        },
         [&phraseCount] { return countAsRows(phraseCount.number()); } });
     auto& folderPage = lib.floor("SELECT " + columns()
-            + " FROM recordings WHERE folder_id = 'folder-3' AND kind = 'note' ORDER BY created_at DESC, id DESC LIMIT 20;",
+            + " FROM recordings WHERE folder_id = 'folder-3' AND kind = 'note' ORDER BY created_at DESC, id DESC LIMIT "
+              "20;",
         [](auto&) {});
     reads.push_back({ "FolderPage",
         [] {
             return library().store->recordingPage({ .kind = Kind::note, .limit = pageSize, .folderID = "folder-3" });
         },
         [&folderPage] { return folderPage.rows(); } });
+    auto& folderCount
+        = lib.floor("SELECT count(*) FROM recordings WHERE folder_id = 'folder-3' AND kind = 'note';", [](auto&) {});
+    reads.push_back({ "FolderCount",
+        [] { return countAsRows(library().store->recordingCount({ .kind = Kind::note, .folderID = "folder-3" })); },
+        [&folderCount] { return countAsRows(folderCount.number()); } });
+    // The library's last whole week, Monday to Monday as the rollup reads it.
+    const auto newest = lib.store->recordingPage({ .limit = 1, .kinds = kinds }).at(0).createdAt;
+    const auto calendar = Support::Calendar::current();
+    const auto daysSinceMonday = static_cast<int>((calendar.fields(newest).weekday + 5) % 7);
+    const auto weekStart = calendar.startOfDay(newest, -daysSinceMonday - 7);
+    const auto weekEnd = calendar.startOfDay(weekStart, 7);
+    auto& week = lib.floor("SELECT " + columns()
+            + " FROM recordings WHERE kind = 'dictation' AND created_at >= ?1 AND created_at <= ?2 UNION ALL SELECT "
+            + columns()
+            + " FROM recordings WHERE kind = 'call' AND created_at >= ?1 AND created_at <= ?2 ORDER BY created_at "
+              "DESC, id DESC;",
+        [weekStart, weekEnd](Store::SQLiteStatement& statement) {
+            statement.bindDate(1, weekStart);
+            statement.bindDate(2, weekEnd);
+        });
+    reads.push_back({ "Week",
+        [kinds, weekStart, weekEnd] { return library().store->recordingsInPeriod(weekStart, weekEnd, kinds, -1); },
+        [&week] { return week.rows(); } });
     for (auto& read : reads) {
+        if (read.store().empty())
+            throw std::runtime_error(std::string(read.name) + " reads nothing");
         if (read.store() != read.floor())
             throw std::runtime_error(std::string("the floor of ") + read.name + " reads other rows");
     }
@@ -256,8 +298,10 @@ int main(int argc, char** argv)
                 })
                 ->Repetitions(9)
                 ->ReportAggregatesOnly(true)
-                ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-                ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+                ->ComputeStatistics(
+                    "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+                ->ComputeStatistics(
+                    "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
                 ->Unit(benchmark::kMicrosecond);
         }
     }

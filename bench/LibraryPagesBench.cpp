@@ -1,6 +1,6 @@
 // The library, calls and notes pages on a desktop of their own (Xvfb, openbox, OpenGL on
 // llvmpipe), over a generated library of 100 000 recordings in the real store, each beside its
-// floor in the same run:
+// floor in the same run (10 000 of the recordings calls and 5 000 notes):
 // - the Library and Calls pages' first frame in a new window, and on reopen (the window shown
 //   again and the page's model reloaded, as the hub does when the page comes back on screen);
 // - the Library page going from page 1 to page 2 to the last page;
@@ -77,7 +77,8 @@ Rectangle {
     id: root
     property QtObject model: null
     color: HubPalettes.day.pageWash
-    )") + page + R"( {
+    )") + page
+        + R"( {
         anchors.fill: parent
         model: root.model
         palette: HubPalettes.day
@@ -159,7 +160,10 @@ Flickable {
 }
 )";
 
-// The floor's model: the rows in a vector, reset whole.
+// The floor's model: the rows in a vector, reset whole. A reset is the least a list can be told,
+// and it is safe here: the floor's window shows all 20 rows, so its list never has a row below
+// the fold still being made when the rows change (the case that makes the product's lists
+// remove and insert instead).
 class PlainRows final : public QAbstractListModel {
 public:
     void show(const std::vector<Recording>& recordings)
@@ -222,7 +226,8 @@ struct Run {
     std::shared_ptr<Store::MemoryStore> notes = std::make_shared<Store::MemoryStore>();
     std::shared_ptr<Support::Executor> executor = std::make_shared<Support::ThreadPoolExecutor>();
     std::shared_ptr<Support::MainQueue> mainQueue = std::make_shared<LibraryPagesMainQueue>();
-    std::shared_ptr<CorvelleUI::MockAppInfoResolver> appInfo = std::make_shared<CorvelleUI::MockAppInfoResolver>(std::map<std::string, std::string> {});
+    std::shared_ptr<CorvelleUI::MockAppInfoResolver> appInfo
+        = std::make_shared<CorvelleUI::MockAppInfoResolver>(std::map<std::string, std::string> {});
     Bench::WordSource words { 23 };
     std::string phrase;
     std::string noteText;
@@ -253,11 +258,17 @@ struct Run {
         sqlite3* fill = nullptr;
         if (sqlite3_open_v2(path.c_str(), &fill, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error("the library cannot be filled");
-        Bench::fillLibrary(fill, libraryRecordings, words);
+        Bench::fillLibrary(fill, libraryRecordings, words, Bench::pagesMix);
         sqlite3_exec(fill, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
         sqlite3_close(fill);
         if (sqlite3_open_v2(path.c_str(), &floorConnection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("the floor's connection did not open");
+        const auto callCount = store->recordingCount({ .kind = Kind::call });
+        const auto noteCount = store->recordingCount({ .kind = Kind::note });
+        if (callCount != libraryRecordings / 100 * Bench::pagesMix.callsPerHundred
+            || noteCount != libraryRecordings / 100 * Bench::pagesMix.notesPerHundred)
+            throw std::runtime_error("the library holds " + std::to_string(callCount) + " calls and "
+                + std::to_string(noteCount) + " notes");
         phrase = words.word(40);
         const auto& columns = Store::SQLiteStore::recordingColumns();
         floorPhrasePage = std::make_unique<Store::SQLiteStatement>(floorConnection,
@@ -475,8 +486,7 @@ void BM_LibraryPageReopen(benchmark::State& state)
 {
     const auto expected = run().libraryPage(0);
     const auto model = run().libraryModel();
-    pageReopens(
-        state, *model, run().libraryPageSource,
+    pageReopens(state, *model, run().libraryPageSource,
         [&](const CorvelleUI::LibraryViewModel& shown) { return showsPage(shown, expected); });
 }
 
@@ -554,8 +564,8 @@ void BM_LibraryTypedSearch(benchmark::State& state)
 {
     auto& r = run();
     const auto typed = QString::fromStdString(r.phrase);
-    const auto expected = r.store->recordingPage(
-        { .limit = 20, .kinds = { Kind::dictation, Kind::call }, .phrase = r.phrase });
+    const auto expected
+        = r.store->recordingPage({ .limit = 20, .kinds = { Kind::dictation, Kind::call }, .phrase = r.phrase });
     const auto everything = r.libraryPage(0);
     auto model = r.libraryModel();
     auto view = r.view(model.get(), r.libraryPageSource);
@@ -632,8 +642,7 @@ void BM_CallsPageReopen(benchmark::State& state)
 {
     const auto expected = static_cast<int>(run().libraryPage(0, Kind::call).size());
     const auto model = run().callsModel();
-    pageReopens(
-        state, *model, run().callsPageSource,
+    pageReopens(state, *model, run().callsPageSource,
         [&](const LibraryPagesCalls& shown) { return shown.listed() == expected; });
 }
 
@@ -809,7 +818,6 @@ void BM_NoteKeystrokeFloor(benchmark::State& state)
         }
     }
 }
-
 
 #define LIBRARY_PAGE_FIGURES(name, iterations)                                                                         \
     BENCHMARK(name)                                                                                                    \

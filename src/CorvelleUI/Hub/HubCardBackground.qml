@@ -13,7 +13,10 @@ Item {
     readonly property int shadowRadius: 10
     readonly property real shadowY: 4
 
-    // The shadow's blur as stacked rings of low alpha, offset downwards.
+    // The shadow's blur as stacked rings of low alpha, offset downwards. Each ring is drawn as a
+    // border that reaches a pixel under the card's bottom edge and no further in: the opaque
+    // card hides everything inside it, and the renderer, in software most of all, need not
+    // blend ten layers over the whole card for each frame.
     Repeater {
         model: card.shadowed ? card.shadowRadius : 0
         Rectangle {
@@ -24,7 +27,9 @@ Item {
             width: card.width + 2 * spread
             height: card.height + 2 * spread
             radius: card.radius + spread
-            color: Qt.rgba(card.palette.cardShadow.r, card.palette.cardShadow.g, card.palette.cardShadow.b, 1)
+            color: "transparent"
+            border.width: spread + card.shadowY + 1
+            border.color: Qt.rgba(card.palette.cardShadow.r, card.palette.cardShadow.g, card.palette.cardShadow.b, 1)
             opacity: card.palette.cardShadow.a / card.shadowRadius * 1.1
             antialiasing: true
         }

@@ -6,20 +6,20 @@ namespace CorvelleUI {
 
 namespace {
 
-    // The rows in order with every repeated id after its first left out.
-    QList<HubListRow> withoutRepeats(QList<HubListRow> rows, const QHash<QString, qsizetype>& alreadyShown)
-    {
-        QSet<QString> seen;
-        QList<HubListRow> kept;
-        kept.reserve(rows.size());
-        for (auto& row : rows) {
-            if (alreadyShown.contains(row.id) || seen.contains(row.id))
-                continue;
-            seen.insert(row.id);
-            kept.append(std::move(row));
-        }
-        return kept;
+// The rows in order with every repeated id after its first left out.
+QList<HubListRow> withoutRepeats(QList<HubListRow> rows, const QHash<QString, qsizetype>& alreadyShown)
+{
+    QSet<QString> seen;
+    QList<HubListRow> kept;
+    kept.reserve(rows.size());
+    for (auto& row : rows) {
+        if (alreadyShown.contains(row.id) || seen.contains(row.id))
+            continue;
+        seen.insert(row.id);
+        kept.append(std::move(row));
     }
+    return kept;
+}
 
 } // namespace
 
@@ -78,56 +78,49 @@ void HubListModel::setRows(QList<HubListRow> rows)
 
     QHash<QString, qsizetype> wantedPositions;
     wantedPositions.reserve(wanted.size());
-    bool sharesAnId = false;
-    for (qsizetype index = 0; index < wanted.size(); ++index) {
+    for (qsizetype index = 0; index < wanted.size(); ++index)
         wantedPositions.insert(wanted.at(index).id, index);
-        sharesAnId = sharesAnId || positions_.contains(wanted.at(index).id);
-    }
 
-    if (!sharesAnId && !rows_.isEmpty() && !wanted.isEmpty()) {
-        // Nothing to keep: one reset says it more cheaply than a removal and an insertion.
-        beginResetModel();
-        rows_ = std::move(wanted);
-        reindex();
-        endResetModel();
-    } else {
-        removeMissing(wantedPositions);
-        // What is left is the wanted order with some rows missing and others out of place:
-        // walk the wanted list, inserting each run of new rows at once and moving up each kept
-        // row that is not where it belongs. `positions_` still names the rows shown before.
-        qsizetype target = 0;
-        while (target < wanted.size()) {
-            if (!positions_.contains(wanted.at(target).id)) {
-                auto end = target + 1;
-                while (end < wanted.size() && !positions_.contains(wanted.at(end).id))
-                    ++end;
-                beginInsertRows({}, static_cast<int>(target), static_cast<int>(end - 1));
-                for (auto at = target; at < end; ++at)
-                    rows_.insert(at, std::move(wanted[at]));
-                endInsertRows();
-                target = end;
-                continue;
-            }
-            auto& row = wanted[target];
-            if (rows_.at(target).id != row.id) {
-                qsizetype found = target + 1;
-                while (rows_.at(found).id != row.id)
-                    ++found;
-                const auto from = static_cast<int>(found);
-                beginMoveRows({}, from, from, {}, static_cast<int>(target));
-                rows_.move(found, target);
-                endMoveRows();
-            }
-            const auto roles = changedRoles(rows_.at(target), row);
-            if (!roles.isEmpty()) {
-                rows_[target] = std::move(row);
-                const auto changed = index(static_cast<int>(target));
-                Q_EMIT dataChanged(changed, changed, roles);
-            }
-            ++target;
+    // Never a reset, even when no row stays (a new page): a list view still making its rows
+    // below the fold when its model resets fails to cancel the row it was making (Qt's
+    // "DelegateModel::cancel: index out range") and leaves it being made for a row that is gone.
+    // A removal and an insertion let the view drop exactly the rows that went.
+    removeMissing(wantedPositions);
+    // What is left is the wanted order with some rows missing and others out of place: walk
+    // the wanted list, inserting each run of new rows at once and moving up each kept row that
+    // is not where it belongs. `positions_` still names the rows shown before.
+    qsizetype target = 0;
+    while (target < wanted.size()) {
+        if (!positions_.contains(wanted.at(target).id)) {
+            auto end = target + 1;
+            while (end < wanted.size() && !positions_.contains(wanted.at(end).id))
+                ++end;
+            beginInsertRows({}, static_cast<int>(target), static_cast<int>(end - 1));
+            for (auto at = target; at < end; ++at)
+                rows_.insert(at, std::move(wanted[at]));
+            endInsertRows();
+            target = end;
+            continue;
         }
-        reindex();
+        auto& row = wanted[target];
+        if (rows_.at(target).id != row.id) {
+            qsizetype found = target + 1;
+            while (rows_.at(found).id != row.id)
+                ++found;
+            const auto from = static_cast<int>(found);
+            beginMoveRows({}, from, from, {}, static_cast<int>(target));
+            rows_.move(found, target);
+            endMoveRows();
+        }
+        const auto roles = changedRoles(rows_.at(target), row);
+        if (!roles.isEmpty()) {
+            rows_[target] = std::move(row);
+            const auto changed = index(static_cast<int>(target));
+            Q_EMIT dataChanged(changed, changed, roles);
+        }
+        ++target;
     }
+    reindex();
     if (count() != countBefore)
         Q_EMIT countChanged();
 }

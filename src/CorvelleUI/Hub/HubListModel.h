@@ -25,8 +25,8 @@ struct HubListRow {
 // roles the derived model names. `setRows` turns a new list into the fewest changes it can
 // find by id: rows gone are removed, new rows inserted, rows in a new place moved, and rows
 // whose values differ report exactly the roles that changed. Giving the same rows again sends
-// nothing; only a list that shares no id with the one on show (a new page, a new filter) is
-// reset. Main thread.
+// nothing, and the model never resets: a list that shares no id with the one on show (a new
+// page, a new filter) is one removal and one insertion. Main thread.
 class HubListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

@@ -188,60 +188,69 @@ Item {
             width: 78
             height: 24
 
-            Row {
+            // Made only while this row asks to confirm: most rows never do.
+            Loader {
                 objectName: "delete-confirm"
+                active: row.confirming
                 visible: row.confirming
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
-                HubButton {
-                    objectName: "confirm-delete"
-                    accessibleName: "Confirm delete"
-                    height: 24
-                    onClicked: if (row.library) row.library.deleteRecording(row.rowId)
-                    contentItem: Text {
-                        text: "Delete"
-                        textFormat: Text.PlainText
-                        verticalAlignment: Text.AlignVCenter
-                        color: row.danger
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(10.5)
-                        font.weight: Font.DemiBold
+                sourceComponent: Row {
+                    spacing: 6
+                    HubButton {
+                        objectName: "confirm-delete"
+                        accessibleName: "Confirm delete"
+                        height: 24
+                        onClicked: if (row.library) row.library.deleteRecording(row.rowId)
+                        contentItem: Text {
+                            text: "Delete"
+                            textFormat: Text.PlainText
+                            verticalAlignment: Text.AlignVCenter
+                            color: row.danger
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(10.5)
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                    HubButton {
+                        objectName: "keep"
+                        accessibleName: "Keep recording"
+                        height: 24
+                        onClicked: if (row.pointer) row.pointer.keep()
+                        contentItem: Text {
+                            text: "Keep"
+                            textFormat: Text.PlainText
+                            verticalAlignment: Text.AlignVCenter
+                            color: row.palette.accentBright
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(10.5)
+                            font.weight: Font.Medium
+                        }
                     }
                 }
-                HubButton {
-                    objectName: "keep"
-                    accessibleName: "Keep recording"
+            }
+
+            // Made only for a dictation still waiting for its text.
+            Loader {
+                objectName: "try-again-slot"
+                active: row.awaitingText
+                visible: row.awaitingText && !row.confirming
+                anchors.right: hoverActions.left
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: HubButton {
+                    objectName: "try-again"
                     height: 24
-                    onClicked: if (row.pointer) row.pointer.keep()
+                    accessibleName: "Try again"
+                    onClicked: if (row.library) row.library.retryRow(row.rowId)
                     contentItem: Text {
-                        text: "Keep"
+                        text: "Try again"
                         textFormat: Text.PlainText
                         verticalAlignment: Text.AlignVCenter
                         color: row.palette.accentBright
                         font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.points(10.5)
-                        font.weight: Font.Medium
+                        font.weight: Font.DemiBold
                     }
-                }
-            }
-
-            HubButton {
-                objectName: "try-again"
-                visible: row.awaitingText && !row.confirming
-                anchors.right: hoverActions.left
-                anchors.verticalCenter: parent.verticalCenter
-                height: 24
-                accessibleName: "Try again"
-                onClicked: if (row.library) row.library.retryRow(row.rowId)
-                contentItem: Text {
-                    text: "Try again"
-                    textFormat: Text.PlainText
-                    verticalAlignment: Text.AlignVCenter
-                    color: row.palette.accentBright
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(10.5)
-                    font.weight: Font.DemiBold
                 }
             }
 

@@ -100,7 +100,7 @@ struct SignalCounts {
     QSignalSpy counts;
 };
 
-TEST(HubListModel, TurnsEachNewListIntoTheFewestChangesByIdAndResetsOnlyWhenNoRowStays)
+TEST(HubListModel, TurnsEachNewListIntoTheFewestChangesByIdAndNeverResets)
 {
     struct Case {
         const char* name;
@@ -130,8 +130,8 @@ TEST(HubListModel, TurnsEachNewListIntoTheFewestChangesByIdAndResetsOnlyWhenNoRo
         { "removed, inserted and moved at once", "a b c d e", "e x b", 0, 1, 2, 1, {}, 1 },
         { "from nothing", "", "a b c", 0, 1, 0, 0, {}, 1 },
         { "to nothing", "a b c", "", 0, 0, 1, 0, {}, 1 },
-        { "nothing in common: a new page", "a b c", "x y", 1, 0, 0, 0, {}, 1 },
-        { "a new page of the same length", "a b", "x y", 1, 0, 0, 0, {}, 0 },
+        { "nothing in common: a new page", "a b c", "x y", 0, 1, 1, 0, {}, 1 },
+        { "a new page of the same length", "a b", "x y", 0, 1, 1, 0, {}, 0 },
         { "a repeated id keeps its first row", "a b", "a b a=Late c b:4", 0, 1, 0, 0, {}, 1, "a b c" },
     };
     for (const auto& test : cases) {

@@ -5,12 +5,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <utility>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QAbstractItemModelTester>
@@ -147,8 +147,8 @@ protected:
     {
         // r0 is the oldest; every fifth a call.
         for (int index = 0; index < count; ++index)
-            store->saveRecording(bareRecording("id" + std::to_string(1000 + index), index % 5 == 0 ? Kind::call : Kind::dictation,
-                "r" + std::to_string(index), testDate(index * 60)));
+            store->saveRecording(bareRecording("id" + std::to_string(1000 + index),
+                index % 5 == 0 ? Kind::call : Kind::dictation, "r" + std::to_string(index), testDate(index * 60)));
     }
 
     std::shared_ptr<HubListPager> make(HubListPager::Form form, std::shared_ptr<Support::Executor> executor = nullptr)
@@ -274,8 +274,11 @@ TEST_F(HubListPagerTest, OfOverlappingRequestsOnlyTheNewestIsShown)
     EXPECT_EQ(pager->page(), 3);
     EXPECT_EQ(shownEnds(*pager->rows()), "r95 … r0") << "page 3 of the calls alone";
     EXPECT_EQ(pager->pageCount(), 3);
-    EXPECT_EQ(spies.resets.count(), 1) << "only the newest read reached the list";
-    EXPECT_EQ(spies.insertions.count() + spies.removals.count() + spies.changes.count(), 0);
+    // Nothing is shared with page 1: the newest read alone reached the list, as one removal
+    // and one insertion.
+    EXPECT_EQ(spies.removals.count(), 1) << "only the newest read reached the list";
+    EXPECT_EQ(spies.insertions.count(), 1) << "only the newest read reached the list";
+    EXPECT_EQ(spies.resets.count() + spies.moves.count() + spies.changes.count(), 0);
     EXPECT_FALSE(pager->loading());
 }
 
@@ -392,8 +395,7 @@ TEST_F(HubListPagerTest, AGrowingListFetchesFiftyRowsAtATimeByTheCursorWhenItsVi
     ASSERT_TRUE(stepped->runOne());
     pager->fetchMore();
     pager->setSelection({ .kind = Kind::call });
-    while (stepped->runOne()) {
-    }
+    while (stepped->runOne()) { }
     EXPECT_EQ(rows->count(), 24);
     EXPECT_EQ(shownEnds(*rows), "r115 … r0");
     EXPECT_FALSE(rows->canFetchMore({}));

@@ -90,11 +90,15 @@ Item {
             var list = findChild(page, "library-list")
             list.positionViewAtEnd()
             waitForRendering(list)
-            verify(list.contentY > 100)
+            verify(!list.atYBeginning)
             mouseClick(findChild(page, "page-3"))
             tryCompare(page.model, "page", 3)
             tryCompare(page.model.rows, "count", 6, 5000)
-            tryVerify(function() { return list.contentY <= 0 })
+            // The list's origin moves with the rows it was given; its first row is at the top.
+            tryVerify(function() { return list.atYBeginning })
+            var top = list.itemAtIndex(0)
+            compare(top.rowId, page.model.rows.valueAt(0, "rowId"))
+            verify(top.y >= list.contentY && top.y + top.height <= list.contentY + list.height)
             shoot(page, "last-page-day")
         }
 
@@ -286,6 +290,29 @@ Item {
             mouseClick(again)
             compare(libraryFixtures.retries, retriesBefore + 1)
             shoot(page, "waiting-day")
+        }
+
+        // The rows below the fold are made a few at a time between frames. A new page that
+        // shares no row with the one shown must not leave one of them half made, which Qt's
+        // list reports as a cancel out of range and which ends in a crash when that list goes.
+        function test_pagingWhileRowsBelowTheFoldAreStillBeingMade() {
+            failOnWarning(/DelegateModel::cancel/)
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            var list = findChild(page, "library-list")
+            verify(list.height < 20 * 40, "the page must not fit every row on screen")
+            for (var round = 0; round < 24; ++round) {
+                page.model.page = 3
+                tryCompare(page.model.rows, "count", 6, 5000)
+                page.model.page = 1
+                tryCompare(page.model.rows, "count", 20, 5000)
+                // Let the list start on the rows below the fold, longer each round.
+                wait(round % 8 * 6)
+            }
+            page.model.page = 3
+            tryCompare(page.model.rows, "count", 6, 5000)
+            compare(list.count, 6)
+            compare(list.itemAtIndex(0).rowId, page.model.rows.valueAt(0, "rowId"))
         }
 
         function test_hostileTextsShowAsTypedAndTheNightPalette() {
