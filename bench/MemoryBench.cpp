@@ -36,8 +36,8 @@
 #include "Platform/SingleInstance.h"
 #include "PrivateServices.h"
 #include "ResidentMemory.h"
+#include "ReturningUser.h"
 #include "SpawnWithLog.h"
-#include "Store/SQLiteStore.h"
 
 namespace {
 
@@ -112,12 +112,8 @@ struct Desktop {
             fs::create_directories(folder / name);
         }
         fs::permissions(folder / "runtime", fs::perms::owner_all);
-        // A returning user's library: a new user's first start opens the hub with the first-run
-        // tour over it, which is a panel, and the figures are of a program idling at its talk key.
-        const fs::path library = folder / "data" / "Corvelle";
-        fs::create_directories(library);
-        fs::permissions(library, fs::perms::owner_all);
-        Store::SQLiteStore((library / "quorrel.sqlite").string()).setSetting("1", "onboarding.done.local");
+        // The figures are of a program idling at its talk key, not of the first-run tour.
+        Bench::seedReturningUser(folder / "data");
     }
     ~Desktop()
     {
