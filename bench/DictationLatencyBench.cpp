@@ -63,8 +63,10 @@
 #include "CorvelleApp/ApplicationMatrixTools.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/TerminalInput.h"
+#include "FailingRuns.h"
 #include "Platform/DesktopTestTools.h"
 #include "PrivateServices.h"
+#include "ReturningUser.h"
 #include "SpawnWithLog.h"
 #include "Support/Json.h"
 #include "Support/Text.h"
@@ -745,6 +747,8 @@ struct Bench {
             std::filesystem::create_directories(folder / name);
         }
         std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        // The takes go into the target's window, which the first-run tour's hub would take over.
+        ::Bench::seedReturningUser(folder / "data");
         if (std::system("printf '%s' sk-latency-bench | secret-tool store --label='Corvelle speech API key' "
                         "xdg:schema com.corvelle.Secret service com.corvelle.openai account \"$(id -un)\"")
             != 0) {
@@ -1126,15 +1130,9 @@ int main(int argc, char** argv)
             arguments.push_back(argv[index]);
         }
     }
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = ::Bench::runSpecifiedBenchmarks(static_cast<int>(arguments.size()), arguments.data());
     if (!desktopServices().empty()) {
         stopPrivateServices(CORVELLE_TEST_SERVICES_SCRIPT, desktopServices());
     }
-    return 0;
+    return status;
 }

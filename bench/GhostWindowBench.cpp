@@ -4,8 +4,11 @@
 // asleep at 12 frames a second), the frames it repainted and the ticks it ran a second, and the X
 // DAMAGE and shape reports of its window a second, beside the X server's and the compositor's CPU
 // over the same seconds. The floors, in the same run: a bare raster window of the same size and
-// traits that flushes the whole window 60 and 12 times a second with nothing drawn, and an idle
-// event loop. The machine's load average when each repetition starts is reported beside.
+// traits that flushes the whole window with nothing drawn, 60 and 12 times a second and as many
+// times a second as the ghost repainted when idle, and an idle event loop. Each state's CPU is also
+// given as a multiple of its floor ("_x_floor"): idle beside the flushes at the ghost's idle rate,
+// a take beside 60 a second, asleep beside 12. The machine's load average when each repetition
+// starts is reported beside.
 // Goal, for the user (the "_cpu_pct" figures, a share of one core): awake and idle under 2 %,
 // asleep under 1 %, and during a take, when the ghost moves at 60 frames a second, under 10 %.
 #include <QApplication>
@@ -14,12 +17,14 @@
 #include <QRasterWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -197,8 +202,10 @@ public:
         Platform::FloatingPanels::prepare(*this);
     }
 
+    int painted = 0;
+
 protected:
-    void paintEvent(QPaintEvent*) override { }
+    void paintEvent(QPaintEvent*) override { ++painted; }
 };
 
 void setCounters(benchmark::State& state, const std::string& phase, const Share& share)
@@ -260,6 +267,8 @@ void BM_GhostWindow(benchmark::State& state)
             state.SkipWithError("no ghost window");
             return;
         }
+        std::map<std::string, double> repaintedFps;
+        std::map<std::string, double> cpu;
         const auto phase = [&](const std::string& name, const std::function<void(double)>& each) {
             PlatformTests::GhostX11::WindowReports reports(panel->window()->winId());
             const int repainted0 = panel->repaintedFrames();
@@ -270,9 +279,10 @@ void BM_GhostWindow(benchmark::State& state)
             });
             const auto counts = reports.take();
             setCounters(state, name, share);
+            repaintedFps[name] = (panel->repaintedFrames() - repainted0) / share.wall;
+            cpu[name] = share.process;
             setRates(state, name,
-                { (panel->repaintedFrames() - repainted0) / share.wall, ticks / share.wall,
-                    counts.damage / share.wall, counts.shapes / share.wall });
+                { repaintedFps[name], ticks / share.wall, counts.damage / share.wall, counts.shapes / share.wall });
         };
         phase("idle", [](double) {});
         // A take: listening with a changing level, processing, delivering, then resting awake.
@@ -301,26 +311,34 @@ void BM_GhostWindow(benchmark::State& state)
         QTimer repaint;
         repaint.setTimerType(Qt::PreciseTimer);
         QObject::connect(&repaint, &QTimer::timeout, [&] { bare.update(); });
+        // Flushed `fps` times a second for a phase; the share it used.
+        const auto floorAt = [&](const std::string& name, double fps) {
+            repaint.start(static_cast<int>(std::lround(1000 / fps)));
+            const int painted0 = bare.painted;
+            const Share share = measure(run.desktop, compositorPid, phaseSeconds, [](double) {});
+            setCounters(state, name, share);
+            state.counters[name + "_repainted_fps"] = (bare.painted - painted0) / share.wall;
+            return share.process;
+        };
         repaint.start(1000 / 60);
         wait(500);
-        setCounters(state, "floor_60fps", measure(run.desktop, compositorPid, phaseSeconds, [](double) {}));
-        repaint.start(1000 / 12);
-        setCounters(state, "floor_12fps", measure(run.desktop, compositorPid, phaseSeconds, [](double) {}));
+        const double at60 = floorAt("floor_60fps", 60);
+        const double at12 = floorAt("floor_12fps", 12);
+        // At least one flush a second: a ghost that did not repaint at all is beside a window
+        // that hardly does.
+        const double atIdleRate = floorAt("floor_idle_rate", std::max(1.0, repaintedFps["idle"]));
         repaint.stop();
+        state.counters["idle_x_floor"] = cpu["idle"] / atIdleRate;
+        state.counters["take_x_floor"] = cpu["take"] / at60;
+        state.counters["asleep_x_floor"] = cpu["asleep"] / at12;
         Platform::FloatingPanels::hide(bare);
         wait(500);
         setCounters(state, "floor_idle_loop", measure(run.desktop, compositorPid, phaseSeconds, [](double) {}));
-        state.SetIterationTime(6 * phaseSeconds);
+        state.SetIterationTime(7 * phaseSeconds);
     }
 }
 
 } // namespace
 
-// Each repetition: 30 s of the ghost, then 30 s of the floors; with the compositor (1) and without (0).
-BENCHMARK(BM_GhostWindow)
-    ->Arg(1)
-    ->Arg(0)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->Repetitions(3);
+// Each repetition: 30 s of the ghost, then 40 s of the floors; with the compositor (1) and without (0).
+BENCHMARK(BM_GhostWindow)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);

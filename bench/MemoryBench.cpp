@@ -9,7 +9,8 @@
 //    "after_use_…", and its PSS over the settled figure;
 //  - 100 shows and closes of each of the three: what the first cycle added and what all of
 //    them added ("<panel>_first_cycle_…", "<panel>_hundred_cycles_…").
-// The program runs with its mocked services and its debug hooks: the balloon is the notice of a
+// The program runs as a returning user (the first-run tour done), with its mocked services and its
+// debug hooks: the balloon is the notice of a
 // take on a desktop without a sound server, the notepad opens as for a take that found no field
 // and closes as Ctrl+W does, the hub opens as the ghost menu's "Open voxlet" does and closes with
 // Ctrl+W. Runs about eight minutes.
@@ -31,9 +32,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "FailingRuns.h"
 #include "Platform/SingleInstance.h"
 #include "PrivateServices.h"
 #include "ResidentMemory.h"
+#include "ReturningUser.h"
 #include "SpawnWithLog.h"
 
 namespace {
@@ -109,6 +112,8 @@ struct Desktop {
             fs::create_directories(folder / name);
         }
         fs::permissions(folder / "runtime", fs::perms::owner_all);
+        // The figures are of a program idling at its talk key, not of the first-run tour.
+        Bench::seedReturningUser(folder / "data");
     }
     ~Desktop()
     {
@@ -156,8 +161,8 @@ struct Program {
     }
     bool probe(const std::string& name) const
     {
-        return Platform::SingleInstance::handOff(desktop.folder / "runtime" / "corvelle" / "instance.socket",
-                   { "debug " + name })
+        return Platform::SingleInstance::handOff(
+                   desktop.folder / "runtime" / "corvelle" / "instance.socket", { "debug " + name })
             == Platform::SingleInstance::HandOff::delivered;
     }
     // A take's press on this desktop: its notice about the microphone shows, and closes at the
@@ -195,8 +200,8 @@ Desktop& desktop()
 }
 
 // Counts cycles of one panel: what the first and what all 100 added to the settled memory.
-void countCycles(benchmark::State& state, const Program& program, const std::string& name,
-    const std::function<bool()>& cycle)
+void countCycles(
+    benchmark::State& state, const Program& program, const std::string& name, const std::function<bool()>& cycle)
 {
     const auto before = settledMemory(program.child.pid, 1s);
     int failed = cycle() ? 0 : 1;
@@ -277,3 +282,8 @@ void BM_ProgramMemoryFollowsUse(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ProgramMemoryFollowsUse)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

@@ -4,10 +4,12 @@
 // the share of a core an open notice takes while left alone, beside an empty window's (goal:
 // under 1 %); the memory an open panel adds beside an empty Qt Quick window; and what 100 shows
 // and closes leave behind.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QApplication>
@@ -221,5 +223,12 @@ BENCHMARK(BM_FirstNoticeAfterWarmUp)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    return runBenchmarks(argc, argv, processRun);
+    // The first notice after the warm-up is measured only as a process's first case: a run that
+    // names no cases leaves it out, and a run that names it with others stops it with an error.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string allButTheWarmUp = "--benchmark_filter=-FirstNoticeAfterWarmUp";
+    if (std::none_of(arguments.begin() + 1, arguments.end(),
+            [](const char* argument) { return std::string_view(argument).starts_with("--benchmark_filter"); }))
+        arguments.push_back(allButTheWarmUp.data());
+    return runBenchmarks(static_cast<int>(arguments.size()), arguments.data(), processRun);
 }

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "FailingRuns.h"
+
 // The one state of a desktop benchmark program (its QApplication, its private desktop, the
 // objects its cases share), made on first use and ended by `runBenchmarks` before `main`
 // returns: a QApplication left to the exit handlers dies in its destructor, and its desktop
@@ -22,14 +24,11 @@ private:
     std::unique_ptr<Run> run_;
 };
 
-// The benchmarks the command line names, then `processRun` ended; the program's exit status.
+// The benchmarks the command line names, then `processRun` ended; the program's exit status,
+// 1 when a case stopped with an error or none ran (Bench::runSpecifiedBenchmarks).
 template <class Run> int runBenchmarks(int argc, char** argv, ProcessRun<Run>& processRun)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = Bench::runSpecifiedBenchmarks(argc, argv);
     processRun.end();
-    return 0;
+    return status;
 }

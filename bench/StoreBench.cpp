@@ -11,7 +11,10 @@
 // rarest) have as floor the least work that gives their rows and snippets: one pass over the
 // full-text matches in rowid order (BareSearch.h), which gives them here because the library is
 // stored in the order it was made. The searcher cannot take that for granted: a synced library
-// is stored in any order.
+// is stored in any order. It checks it against the creation-time index, and keeps what it read
+// there while the library is unchanged, so after a search's first repetition the figures are of
+// a search of an unchanged library; the first search after a write reads that stretch of the
+// index again.
 //
 // The library is built once per process in a scratch folder (under $TMPDIR: on a tmpfs such as
 // /dev/shm the write benchmarks measure the work rather than the disk's sync time) and removed

@@ -4,6 +4,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -119,31 +120,59 @@ bool XTestBareTyper::type(const std::string& utf8)
     if (shift == 0 || spares.empty())
         return false;
 
+    // The text goes in stretches whose characters off the map all fit the spare keycodes at
+    // once (the whole text, unless it needs more characters than there are spares). A stretch's
+    // characters are bound before its first key, in one mapping change for each run of adjacent
+    // spare keycodes, so the window reads one new map a stretch instead of one a character.
     std::vector<KeySym> boundTo(spares.size(), NoSymbol);
-    std::size_t nextSpare = 0;
-    for (std::size_t i = 0; i < keysyms.size(); ++i) {
-        Key key { 0, false };
-        if (keys[i]) {
-            key = *keys[i];
-        } else {
-            std::size_t spare = 0;
-            while (spare < spares.size() && boundTo[spare] != keysyms[i])
-                ++spare;
-            if (spare == spares.size()) {
-                spare = nextSpare;
-                nextSpare = (nextSpare + 1) % spares.size();
-                KeySym both[2] = { keysyms[i], keysyms[i] };
-                XChangeKeyboardMapping(display, spares[spare], 2, both, 1);
-                boundTo[spare] = keysyms[i];
-            }
-            key = { spares[spare], false };
+    const auto spareOf = [&](KeySym sym) { return std::find(boundTo.begin(), boundTo.end(), sym); };
+    for (std::size_t from = 0; from < keysyms.size();) {
+        std::vector<KeySym> wanted;
+        std::size_t to = from;
+        for (; to < keysyms.size(); ++to) {
+            if (keys[to] || std::find(wanted.begin(), wanted.end(), keysyms[to]) != wanted.end())
+                continue;
+            if (wanted.size() == spares.size())
+                break;
+            wanted.push_back(keysyms[to]);
         }
-        if (key.shifted)
-            XTestFakeKeyEvent(display, shift, True, CurrentTime);
-        XTestFakeKeyEvent(display, key.code, True, CurrentTime);
-        XTestFakeKeyEvent(display, key.code, False, CurrentTime);
-        if (key.shifted)
-            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        std::vector<bool> changed(spares.size(), false);
+        for (const KeySym sym : wanted) {
+            if (spareOf(sym) != boundTo.end())
+                continue;
+            // A spare whose keysym this stretch does not need.
+            std::size_t spare = 0;
+            while (std::find(wanted.begin(), wanted.end(), boundTo[spare]) != wanted.end())
+                ++spare;
+            boundTo[spare] = sym;
+            changed[spare] = true;
+        }
+        // The spares are listed from the highest keycode down: a run of adjacent keycodes is a
+        // run of the list read backwards.
+        for (std::size_t last = spares.size(); last-- > 0;) {
+            if (!changed[last])
+                continue;
+            std::size_t first = last;
+            while (first > 0 && changed[first - 1] && spares[first - 1] == spares[first] + 1)
+                --first;
+            std::vector<KeySym> syms;
+            for (std::size_t spare = last + 1; spare-- > first;)
+                syms.insert(syms.end(), { boundTo[spare], boundTo[spare] });
+            XChangeKeyboardMapping(display, spares[last], 2, syms.data(), static_cast<int>(last - first + 1));
+            last = first;
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const Key key = keys[i]
+                ? *keys[i]
+                : Key { spares[static_cast<std::size_t>(spareOf(keysyms[i]) - boundTo.begin())], false };
+            if (key.shifted)
+                XTestFakeKeyEvent(display, shift, True, CurrentTime);
+            XTestFakeKeyEvent(display, key.code, True, CurrentTime);
+            XTestFakeKeyEvent(display, key.code, False, CurrentTime);
+            if (key.shifted)
+                XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        }
+        from = to;
     }
     for (std::size_t spare = 0; spare < spares.size(); ++spare) {
         if (boundTo[spare] != NoSymbol)

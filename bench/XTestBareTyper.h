@@ -8,9 +8,10 @@ namespace InsertionBench {
 // The floor of typing: the key events that type a text through XTest on a display connection of
 // its own, sent bare and with no delay between keys. A character the keyboard map carries is its
 // key (with Shift held for the second level); any other is typed on a spare keycode (one the map
-// leaves empty) bound to the character's keysym just before, the least recently bound spare
-// taken when all are in use. Nothing waits for the window to read a new mapping, so a character
-// may arrive wrong or not at all: the caller counts what arrived.
+// leaves empty). Every such character of the text is bound before the first key, in one mapping
+// change for each run of adjacent spares (a text that needs more characters than there are spares
+// goes in stretches that each fit). Nothing waits for the window to read the new mapping, so a
+// character may arrive wrong or not at all: the caller counts what arrived.
 class XTestBareTyper {
 public:
     XTestBareTyper();

@@ -1,5 +1,6 @@
 #include "Store/RecordingSearcher.h"
 
+#include <sqlite3.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -61,6 +62,9 @@ constexpr std::int64_t snippetPassSpan = 256;
 // How many rows past the limit the stream in rowid order reads before it leaves the search to
 // the creation-time index (each with a snippet that may not be wanted).
 constexpr std::int64_t streamSlack = 32;
+
+// How many times the searcher remembers the lowest rowid from, for an unchanged library.
+constexpr std::size_t learnedTimesLimit = 64;
 
 // Past this many rows between the newest recording and the stream's position, checking the
 // creation-time index row by row costs more than sorting a short match list directly.
@@ -251,26 +255,77 @@ struct Streamed {
     }
 };
 
-// The lowest rowid of the recordings within the latest bound made no earlier than `last` (it
-// and those newer, and those of its time that come after it); absent when there are none. A
-// stream in descending rowid order that has passed that rowid has met every match that could
-// come before `last`. The time alone is compared: a range on one column costs less per row
-// than one on two, and the few rows of the same time only make the answer more careful.
-std::optional<std::int64_t> lowestRowidFrom(
-    sqlite3* db, StatementCache& cache, const Window& window, const Streamed& last)
+// The lowest rowid of the recordings within the latest bound made no earlier than `from` and,
+// when given, before `before`; absent when there are none. The time alone is compared: a range
+// on one column costs less per row than one on two, and the few rows of the same time only make
+// the answer more careful.
+std::optional<std::int64_t> lowestRowidBetween(
+    sqlite3* db, StatementCache& cache, const Window& window, double from, std::optional<double> before)
 {
     // "+" keeps SQLite from reading the table in rowid order for the minimum: the rows wanted
     // are a short stretch at the newest end of the creation-time index.
     std::string sql = "SELECT min(+r.rowid) FROM recordings r WHERE r.created_at >= ?1";
     if (window.latest)
         sql += " AND r.created_at <= ?2";
+    if (before)
+        sql += " AND r.created_at < ?3";
     SQLiteStatement statement(db, cache, sql + ";");
-    statement.bindDouble(1, last.createdAt);
+    statement.bindDouble(1, from);
     if (window.latest)
         statement.bindDate(2, *window.latest);
+    if (before)
+        statement.bindDouble(3, *before);
     std::optional<std::int64_t> lowest;
     while (statement.step())
         lowest = statement.optionalInt64(0);
+    return lowest;
+}
+
+// Whatever any connection has changed since: this connection's own change count and the data
+// version, which moves with every other connection's commit.
+std::pair<std::int64_t, std::int64_t> changeMarks(sqlite3* db, StatementCache& cache)
+{
+    SQLiteStatement statement(db, cache, "PRAGMA data_version;");
+    std::int64_t version = 0;
+    while (statement.step())
+        version = statement.int64(0);
+    return { version, sqlite3_total_changes64(db) };
+}
+
+// The lowest rowid of the recordings within the latest bound made no earlier than `last` (it
+// and those newer, and those of its time that come after it), or, when that is known to be no
+// lower than `passed`, a rowid no higher than it; absent when there are none. A stream in
+// descending rowid order that has passed that rowid has met every match that could come before
+// `last`. Reading it costs a row of the creation-time index for each recording newer than
+// `last`; what earlier searches of the unchanged library read is not read again.
+std::optional<std::int64_t> lowestRowidFrom(sqlite3* db, StatementCache& cache, const Window& window,
+    const Streamed& last, std::int64_t passed, std::optional<RecordingSearcher::LearnedOrder>& learned)
+{
+    const auto [dataVersion, totalChanges] = changeMarks(db, cache);
+    if (!learned || learned->connection != db || learned->dataVersion != dataVersion
+        || learned->totalChanges != totalChanges || learned->latest != window.latest)
+        learned = RecordingSearcher::LearnedOrder { db, dataVersion, totalChanges, window.latest, {} };
+    auto& known = learned->lowestFrom;
+    const auto later = known.lower_bound(last.createdAt);
+    if (later != known.end() && later->first == last.createdAt)
+        return later->second;
+    if (later != known.begin()) {
+        // Those made from `last` on are among those made from an earlier time on.
+        const auto& earlier = std::prev(later)->second;
+        if (!earlier || *earlier >= passed)
+            return earlier;
+    }
+    std::optional<std::int64_t> lowest;
+    if (later != known.end()) {
+        lowest = lowestRowidBetween(db, cache, window, last.createdAt, later->first);
+        if (later->second && (!lowest || *later->second < *lowest))
+            lowest = later->second;
+    } else {
+        lowest = lowestRowidBetween(db, cache, window, last.createdAt, std::nullopt);
+    }
+    if (known.size() >= learnedTimesLimit)
+        known.clear();
+    known.emplace(last.createdAt, lowest);
     return lowest;
 }
 
@@ -279,8 +334,8 @@ std::optional<std::int64_t> lowestRowidFrom(
 // order it was made these are the newest, and the creation-time index confirms it before the
 // stream stops. Absent when that takes more than the limit and `streamSlack` rows, or when the
 // few matches lie far below the newest recording; the caller then searches by creation time.
-std::optional<std::vector<SearchHit>> streamNewest(
-    sqlite3* db, StatementCache& cache, const std::string& expression, const Window& window)
+std::optional<std::vector<SearchHit>> streamNewest(sqlite3* db, StatementCache& cache, const std::string& expression,
+    const Window& window, std::optional<RecordingSearcher::LearnedOrder>& learned)
 {
     std::string sql = "SELECT f.rowid, r.created_at, r.id, r.kind, r.title,\n"
                       "snippet(recordings_fts, -1, '', '', '…', 12)\n"
@@ -325,7 +380,7 @@ std::optional<std::vector<SearchHit>> streamNewest(
             if (highestRowid(db, cache) - passed > longWalk && matchesAtMost(db, cache, expression, fewMatchesLimit))
                 return std::nullopt;
         }
-        const auto lowest = lowestRowidFrom(db, cache, window, newest.back());
+        const auto lowest = lowestRowidFrom(db, cache, window, newest.back(), passed, learned);
         if (!lowest || *lowest >= passed)
             break;
         readDownTo = *lowest;
@@ -474,7 +529,7 @@ std::vector<SearchHit> RecordingSearcher::search(const std::string& query, const
         StatementCache& cache = database.statements();
         const Window window { earliest, latest, limit };
         if (limit > 0) {
-            if (auto hits = streamNewest(db, cache, *expression, window))
+            if (auto hits = streamNewest(db, cache, *expression, window, learnedOrder_))
                 return std::move(*hits);
         }
         std::vector<Found> found;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,9 +13,10 @@ namespace Store {
 
 class SQLiteStore;
 
-// The assistant's search over the full-text index of one SQLite store. Holds no state of its
-// own and can be shared freely; each search runs its few statements in one turn on the store's
-// serial path.
+// The assistant's search over the full-text index of one SQLite store. Can be shared freely;
+// each search runs its few statements in one turn on the store's serial path. What it keeps
+// between searches (what it has learned of the library's order while the library is unchanged)
+// is read and written on that path only.
 class RecordingSearcher final : public RecordingSearching {
 public:
     explicit RecordingSearcher(std::shared_ptr<SQLiteStore> store)
@@ -37,6 +39,22 @@ public:
     static std::optional<std::string> ftsExpression(const std::string& text);
 
     std::shared_ptr<SQLiteStore> store;
+
+    // What the searches have learned of the creation-time index while the library stayed as it
+    // was: for each time a search stopped at, the lowest rowid of the recordings made no earlier
+    // (and no later than `latest`), none when there are none. It holds while the connection's own
+    // change count and its data version (which other connections' commits change) are as they
+    // were.
+    struct LearnedOrder {
+        const void* connection = nullptr;
+        std::int64_t dataVersion = 0;
+        std::int64_t totalChanges = 0;
+        std::optional<Support::Date> latest;
+        std::map<double, std::optional<std::int64_t>> lowestFrom;
+    };
+
+private:
+    std::optional<LearnedOrder> learnedOrder_;
 };
 
 } // namespace Store

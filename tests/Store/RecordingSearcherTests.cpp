@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "Store/SQLiteStatement.h"
@@ -311,9 +312,9 @@ std::vector<int> savedOrder(SavedOrder order, int count)
 TEST_F(RecordingSearcherTest, GivesTheSameHitsAndSnippetsAsOneSnippetPerMatchWhateverTheOrderOfStoring)
 {
     // 3 000 recordings of which runs of three and one run of 150 share their creation time (some
-    // a fraction of a microsecond apart), stored in one transaction in each order: "every" in all, "half" in every second, "fifth"
-    // in every fifth, "seldom" in every fortieth (few enough to be sorted directly), "newest" in
-    // the newest forty only, "oldest" in the oldest three hundred only.
+    // a fraction of a microsecond apart), stored in one transaction in each order: "every" in all, "half" in every
+    // second, "fifth" in every fifth, "seldom" in every fortieth (few enough to be sorted directly), "newest" in the
+    // newest forty only, "oldest" in the oldest three hundred only.
     constexpr int count = 3000;
     const std::vector<std::string> filler { "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf" };
     const auto createdAt = [](int i) { return testDate(i >= 1200 && i < 1350 ? 1200 : i / 3 * 3); };
@@ -417,6 +418,85 @@ TEST_F(RecordingSearcherTest, GivesTheSameHitsForAWordLastSaidLongAgo)
         const auto expected = searchInOnePass(raw, test.query, test.earliest, std::nullopt, test.limit);
         EXPECT_EQ(hits, expected) << test.query << " limit " << test.limit;
         EXPECT_FALSE(expected.empty()) << test.query;
+    }
+}
+
+// 600 recordings stored in the order they were made, "budget" in every one: the searcher reads
+// the newest matches from the highest rowid down and learns on the way that no older rowid
+// holds a newer recording. A recording moved to the newest place afterwards, by the store or by
+// another connection, comes first in the next search.
+TEST_F(RecordingSearcherTest, FindsARecordingMovedToTheNewestPlaceAfterASearch)
+{
+    for (int i = 0; i < 600; ++i)
+        save("r" + std::to_string(i), "budget meeting number " + std::to_string(i), i);
+    StoreTesting::RawConnection raw(databasePath());
+    const struct {
+        const char* how;
+        const char* id;
+        std::function<void(const std::string&, Support::Date)> move;
+    } cases[] = {
+        { "saved again by the store", "r5",
+            [&](const std::string& id, Support::Date at) {
+                store->saveRecording(bareRecording(id, Recording::Kind::call, "budget meeting moved", at));
+            } },
+        { "changed by another connection", "r9",
+            [&](const std::string& id, Support::Date at) {
+                Store::SQLiteStatement update(raw.get(), "UPDATE recordings SET created_at = ? WHERE id = ?;");
+                update.bindDate(1, at);
+                update.bindText(2, id);
+                update.run();
+            } },
+    };
+    double newest = 600;
+    for (const auto& test : cases) {
+        EXPECT_EQ(searcher->search("budget", std::nullopt, std::nullopt, 8),
+            searchInOnePass(raw, "budget", std::nullopt, std::nullopt, 8))
+            << test.how;
+        test.move(test.id, testDate(newest += 100));
+        const auto hits = searcher->search("budget", std::nullopt, std::nullopt, 8);
+        EXPECT_EQ(hits, searchInOnePass(raw, "budget", std::nullopt, std::nullopt, 8)) << test.how;
+        ASSERT_FALSE(hits.empty()) << test.how;
+        EXPECT_EQ(hits.front().recordingID, test.id) << test.how;
+    }
+}
+
+// What one search learned of the order of the newest recordings is joined to what a later
+// search of older ones reads: a recording stored early with a time among the later ones still
+// takes its place.
+TEST_F(RecordingSearcherTest, GivesTheSameHitsWhenAnEarlierSearchLearnedTheNewestOrder)
+{
+    // r0…r599 stored in the order made, but r5 is made between r25 and r26; "omega" in r5 and
+    // in every tenth of the first forty.
+    for (int i = 0; i < 600; ++i) {
+        std::string text = "alpha words";
+        if (i == 5 || (i < 40 && i % 10 == 0))
+            text += " omega";
+        save("r" + std::to_string(i), text, i == 5 ? 25.5 : i);
+    }
+    StoreTesting::RawConnection raw(databasePath());
+    const struct {
+        const char* query;
+        std::optional<Support::Date> latest;
+        std::int64_t limit;
+    } searches[] = {
+        { "alpha", std::nullopt, 8 },
+        { "omega", std::nullopt, 2 },
+        { "omega", std::nullopt, 3 },
+        { "alpha", std::nullopt, 30 },
+        { "omega", testDate(28), 2 },
+        { "alpha", testDate(300), 8 },
+        { "omega", testDate(300), 1 },
+        { "alpha", std::nullopt, 600 },
+    };
+    for (const auto& test : searches) {
+        const auto hits = searcher->search(test.query, std::nullopt, test.latest, test.limit);
+        EXPECT_EQ(hits, searchInOnePass(raw, test.query, std::nullopt, test.latest, test.limit))
+            << test.query << " limit " << test.limit;
+        if (std::string(test.query) == "omega" && test.limit >= 2 && !test.latest) {
+            ASSERT_GE(hits.size(), 2u);
+            EXPECT_EQ(std::vector<std::string>({ hits[0].recordingID, hits[1].recordingID }),
+                std::vector<std::string>({ "r30", "r5" }));
+        }
     }
 }
 
