@@ -38,22 +38,22 @@
 #include "AccountKit/SessionSecretStore.h"
 #include "AccountKit/SupabaseAuthClient.h"
 #include "CallPipeline/VoicedSpanFinder.h"
+#include "CaptureKit/WAV.h"
 #include "ChannelsKit/ChannelRealtimeClient.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
-#include "Support/Clock.h"
-#include "Support/CurlHttpTransport.h"
-#include "Support/Executor.h"
-#include "CaptureKit/WAV.h"
+#include "CorvelleApp/Calls/CallsArea.h"
 #include "CorvelleApp/FakeSpeechService.h"
+#include "CorvelleApp/ProgramRun.h"
+#include "CorvelleApp/ScreenPictures.h"
 #include "Platform/AccessibleControls.h"
 #include "Platform/DesktopTestTools.h"
 #include "Platform/GhostWindowTestTools.h"
-#include "CorvelleApp/ScreenPictures.h"
 #include "Platform/SingleInstance.h"
-#include "CorvelleApp/ProgramRun.h"
-#include "CorvelleApp/Calls/CallsArea.h"
 #include "Store/SQLiteStore.h"
+#include "Support/Clock.h"
+#include "Support/CurlHttpTransport.h"
+#include "Support/Executor.h"
 #include "Support/Json.h"
 #include "TestSupport/ScratchFolder.h"
 
@@ -70,6 +70,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int rate = 16000;
 const std::string yourWords = "I think we should ship the new release on Friday";
+// Clears the session a channel's call signed in with from the private keyring.
+const char* const channelCallSessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
+                                            "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
 const std::string theirWords = "That works for us and we will tell the customers on Monday";
 const std::string typedNote = "budget";
 const std::string polished = "You: We should ship the new release on Friday.\nThem: That works for us.";
@@ -373,6 +376,19 @@ protected:
             << "{\"speech.api.baseURL\": \"http://127.0.0.1:" << api->port() << "/v1\"}\n";
     }
 
+    // A channel's call: no session left in the keyring, the user's words transcribed live, and
+    // `backend` started with the speech service's functions mounted on it.
+    void startChannelCall(TestPeers::FakeBackend& backend)
+    {
+        std::system(channelCallSessionClear);
+        useLiveService();
+        const auto you = pcmOf(folder / "you.wav");
+        ASSERT_FALSE(you.empty());
+        api->speakLive({ { yourWords, you } });
+        api->mountProxyFunctions(backend);
+        backend.start();
+    }
+
     // `words` spoken into `<name>.wav` (16 kHz mono), after a breath of silence.
     void speak(const std::string& name, const std::string& words) const
     {
@@ -496,9 +512,9 @@ TEST_F(EndToEndCall, ALiveCallWhoseRealtimeServiceRefusesOpensThePanelAndIsTrans
     // Nothing was heard live: both tracks went to the batch transcription.
     EXPECT_EQ(api->transcriptions.load(), 2);
     EXPECT_NE(log().find("Corvelle live call: transcript left for the tracks"), std::string::npos) << log();
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return !PlatformTests::findAccessibleControl(app.processId(), "Show the live transcript"); }))
-        << "the panel is gone";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return !PlatformTests::findAccessibleControl(app.processId(), "Show the live transcript");
+    })) << "the panel is gone";
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
@@ -679,8 +695,9 @@ namespace {
 
 const std::string closingWords = "Thanks everyone";
 const std::string nodWords = "Right";
-const std::string liveNoteText = "## key_points\n- The new release ships on Friday.\n## next_steps\n- Tell the customers on "
-                                 "Monday.";
+const std::string liveNoteText
+    = "## key_points\n- The new release ships on Friday.\n## next_steps\n- Tell the customers on "
+      "Monday.";
 const std::string liveNoteBullet = "The new release ships on Friday.";
 constexpr const char* lensID = "lens-renewal-review";
 constexpr const char* lensInstructions = "Find what the client needs before renewing.";
@@ -703,8 +720,8 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
     ASSERT_FALSE(you.empty());
     ASSERT_FALSE(them.empty());
     ASSERT_FALSE(closing.empty());
-    api->speakLive(
-        { { yourWords, you }, { theirWords, them }, { closingWords, closing }, { nodWords, pcmOf(folder / "nod.wav") } });
+    api->speakLive({ { yourWords, you }, { theirWords, them }, { closingWords, closing },
+        { nodWords, pcmOf(folder / "nod.wav") } });
     api->setLiveNote(liveNoteText + "\nOPEN_QUESTION: no");
     // A lens of the user's, for the panel's picker.
     {
@@ -772,7 +789,8 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
     ASSERT_TRUE(PlatformTests::waitUntil([&] {
         return PlatformTests::findAccessibleControl(pid, liveNoteBullet).has_value()
             && controlStartingWith(pid, "Key points").has_value() && controlStartingWith(pid, "Next steps").has_value();
-    })) << describeControls(pid) << log();
+    })) << describeControls(pid)
+        << log();
     EXPECT_EQ(api->liveNoteRequests.load(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     savePicture(pictures / "live-call-note.png");
@@ -807,16 +825,16 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
     clickOn(*collapse);
     const auto chip = waitForControl(pid, "Recording \u2014 click to expand", std::nullopt);
     ASSERT_TRUE(chip) << describeControls(pid) << log();
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return !PlatformTests::findAccessibleControl(pid, "Collapse to the recording bar"); }))
-        << "the panel is hidden while collapsed";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return !PlatformTests::findAccessibleControl(pid, "Collapse to the recording bar");
+    })) << "the panel is hidden while collapsed";
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     savePicture(pictures / "live-call-chip.png");
     clickOn(*chip);
     EXPECT_TRUE(waitForControl(pid, "Collapse to the recording bar", std::nullopt)) << describeControls(pid);
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return !PlatformTests::findAccessibleControl(pid, "Recording \u2014 click to expand"); }))
-        << "the chip closes as the panel expands";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return !PlatformTests::findAccessibleControl(pid, "Recording \u2014 click to expand");
+    })) << "the chip closes as the panel expands";
 
     // The lens picker offers the user's lens by name; the pick is saved with its id.
     const auto lensPicker = waitForControl(pid, "Analysis lens", std::nullopt);
@@ -910,9 +928,10 @@ TEST_F(EndToEndCall, ALiveCallShowsBothSidesAsTheySpeakAndIsSavedWithItsLiveTran
     EXPECT_NE(messagesOf(bodies[chatsBeforeStop + 1]).find(lensInstructions), std::string::npos)
         << "the recap follows the lens picked in the panel\n"
         << messagesOf(bodies[chatsBeforeStop + 1]);
-    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !PlatformTests::findAccessibleControl(pid, "Show the live transcript")
-                                                   && !PlatformTests::findAccessibleControl(pid, "Hide the live transcript"); }))
-        << "the panel is gone";
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return !PlatformTests::findAccessibleControl(pid, "Show the live transcript")
+            && !PlatformTests::findAccessibleControl(pid, "Hide the live transcript");
+    })) << "the panel is gone";
 
     app.terminate();
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
@@ -925,9 +944,10 @@ TEST_F(EndToEndCall, ALiveCallsAudioGuardsSayWhenEitherSideGoesUnheardAndTheMicr
 {
     useLiveService();
     // Sixteen seconds and more of the other side; four of the user's steady voice; 22 of the user talking.
-    ASSERT_EQ(runCommand("cd '" + folder.string() + "' && sox them.wav them.wav them.wav them.wav them.wav them-long.wav"
-                         " && sox -n -r 16000 -c 1 -b 16 voice.wav synth 4 sine 180 vol 0.4"
-                         " && sox you.wav you.wav you.wav you.wav you.wav you.wav you-long.wav"),
+    ASSERT_EQ(runCommand("cd '" + folder.string()
+                  + "' && sox them.wav them.wav them.wav them.wav them.wav them-long.wav"
+                    " && sox -n -r 16000 -c 1 -b 16 voice.wav synth 4 sine 180 vol 0.4"
+                    " && sox you.wav you.wav you.wav you.wav you.wav you.wav you-long.wav"),
         0);
     const auto themLong = pcmOf(folder / "them-long.wav");
     ASSERT_GT(themLong.size(), static_cast<std::size_t>(16 * 2 * rate));
@@ -1043,7 +1063,8 @@ TEST_F(EndToEndCall, AnOpenQuestionInALiveCallBringsTheAskChipWhoseClickAsksForT
     clickOn(*chip);
 
     // The panel opens on the Ask tab and the answer is asked for, with both sides' words.
-    EXPECT_TRUE(waitForControl(pid, "Summarize so far", std::nullopt)) << "not on the Ask tab\n" << describeControls(pid);
+    EXPECT_TRUE(waitForControl(pid, "Summarize so far", std::nullopt)) << "not on the Ask tab\n"
+                                                                       << describeControls(pid);
     EXPECT_TRUE(waitForControl(pid, "Collapse to the recording bar", std::nullopt)) << "not expanded";
     EXPECT_TRUE(PlatformTests::waitUntil([&] {
         for (const auto& body : api->chatBodies()) {
@@ -1067,28 +1088,16 @@ TEST_F(EndToEndCall, AnOpenQuestionInALiveCallBringsTheAskChipWhoseClickAsksForT
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
 }
 
-namespace {
-
-const char* const channelCallSessionClear = "secret-tool clear xdg:schema com.corvelle.Secret service "
-                                            "com.corvelle.supabase.session account \"$(id -un)\" 2>/dev/null";
-
-} // namespace
-
 // Ana, signed in, records a call that is a meeting of her channel "design" started two minutes
 // ago: the live-call panel's ribbon names the channel and the meeting, and when Bo, on his own
 // client, records the same meeting, his chip shows on Ana's ribbon. Bo's side is played by a
 // client and a realtime client of the test (one program runs on the private desktop).
 TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingIt)
 {
-    std::system(channelCallSessionClear);
     // Ana's words are transcribed live: her side goes with them.
-    useLiveService();
-    const auto you = pcmOf(folder / "you.wav");
-    ASSERT_FALSE(you.empty());
-    api->speakLive({ { yourWords, you } });
     TestPeers::FakeBackend backend;
-    api->mountProxyFunctions(backend);
-    backend.start();
+    startChannelCall(backend);
+    ASSERT_FALSE(HasFatalFailure());
     const auto anaID = backend.addUser("ana@example.com", "a long password");
     const auto boID = backend.addUser("bo@example.com", "a long password");
     const auto curl = Support::CurlHttpTransport::create();
@@ -1096,7 +1105,8 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
         AccountKit::SupabaseAuthClient client(backend.authURL(), backend.publishableKey(),
             asTheProgram ? CorvelleApp::AccountsArea::openSessionStore()
                          : std::make_shared<AccountKit::MemorySessionSecretStore>(),
-            std::make_shared<Support::SystemClock>(), curl->transport(), std::make_shared<Support::ThreadPoolExecutor>(2));
+            std::make_shared<Support::SystemClock>(), curl->transport(),
+            std::make_shared<Support::ThreadPoolExecutor>(2));
         return client.signIn(email, "a long password");
     };
     const auto clientOf = [&](const AccountKit::AuthSession& session) {
@@ -1117,8 +1127,8 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
     const auto weekly = clientOf(ana)->createMeetingType(
         design.id, "Weekly sync", std::string("\U0001F4C5"), "teal", std::nullopt, "channel", "weekly", false, 0);
     const auto started = Support::Date::fromSecondsSince1970(Support::Date::now().secondsSince1970() - 120);
-    clientOf(ana)->createMeeting(design.id, "Weekly sync", started.iso8601(), weekly.id, { anaID, boID }, {},
-        std::nullopt, 45);
+    clientOf(ana)->createMeeting(
+        design.id, "Weekly sync", started.iso8601(), weekly.id, { anaID, boID }, {}, std::nullopt, 45);
     {
         json settings { { "speech.api.baseURL", "http://127.0.0.1:" + std::to_string(api->port()) + "/v1" },
             { "backend.baseURL", backend.baseURL().string() }, { "backend.publishableKey", backend.publishableKey() },
@@ -1141,8 +1151,8 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
     clickOn(*record);
 
     // The ribbon: the channel and the meeting, read with the meeting type's chip.
-    const auto headline = waitForControl(app.processId(), "# design \u00B7 Weekly sync, Weekly sync", "label",
-        std::chrono::seconds(30));
+    const auto headline = waitForControl(
+        app.processId(), "# design \u00B7 Weekly sync, Weekly sync", "label", std::chrono::seconds(30));
     ASSERT_TRUE(headline) << describeControls(app.processId()) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     savePicture(pictures / "channel-call-ribbon.png");
@@ -1203,9 +1213,9 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
     // Bo leaves: his chip goes.
     bosPresence->setConnectionState(nullptr);
     bosPresence->stop();
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return !PlatformTests::findAccessibleControl(app.processId(), "bo recording"); },
-        std::chrono::seconds(15)))
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return !PlatformTests::findAccessibleControl(app.processId(), "bo recording"); },
+            std::chrono::seconds(15)))
         << "the chip stays after Bo left";
 
     ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
@@ -1219,8 +1229,8 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
     const auto stop = waitForControl(app.processId(), "Stop recording", std::nullopt);
     ASSERT_TRUE(stop) << describeControls(app.processId()) << log();
     clickOn(*stop);
-    const auto offer = waitForControl(app.processId(), "Share to #design as Weekly sync? Share or Not now",
-        std::nullopt, std::chrono::seconds(30));
+    const auto offer = waitForControl(
+        app.processId(), "Share to #design as Weekly sync? Share or Not now", std::nullopt, std::chrono::seconds(30));
     ASSERT_TRUE(offer) << describeControls(app.processId()) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     savePicture(pictures / "channel-call-share-offer.png");
@@ -1312,14 +1322,9 @@ GhostX11::Window callersGhostOf(const ProgramRun& app)
 // others, is shared later from the Calls page into the first call's session.
 TEST_F(EndToEndCall, ACallRecordedForAChannelIsSharedAtItsStopAndItsUndoWithdrawsItOrSaysItCouldNot)
 {
-    std::system(channelCallSessionClear);
-    useLiveService();
-    const auto you = pcmOf(folder / "you.wav");
-    ASSERT_FALSE(you.empty());
-    api->speakLive({ { yourWords, you } });
     TestPeers::FakeBackend backend;
-    api->mountProxyFunctions(backend);
-    backend.start();
+    startChannelCall(backend);
+    ASSERT_FALSE(HasFatalFailure());
     const auto anaID = backend.addUser("ana@example.com", "a long password");
     const auto curl = Support::CurlHttpTransport::create();
     const auto ana = [&] {
