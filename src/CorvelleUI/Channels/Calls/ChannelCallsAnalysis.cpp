@@ -33,6 +33,7 @@ void ChannelCallsViewModel::analyzeSession(const std::string& sessionID, std::fu
     if (!hasLoaded_) {
         load([self = shared_from_this(), sessionID, done = std::move(done)]() mutable {
             if (self->hasLoaded_) {
+                self->loadedOffScreen_ = true;
                 self->analyzeSession(sessionID, std::move(done));
             } else {
                 callsAnalysisFinish(done);
@@ -49,7 +50,8 @@ void ChannelCallsViewModel::analyzeSession(const std::string& sessionID, std::fu
         [service = service_, sessionID](std::stop_token stop) {
             return ChannelFlow::attempt([&] { return service->getSession(sessionID, stop); });
         },
-        [self = this, done = std::move(done)](ChannelFlow::Outcome<std::optional<ChannelsKit::CallSession>> fetched) mutable {
+        [self = this, done = std::move(done)](
+            ChannelFlow::Outcome<std::optional<ChannelsKit::CallSession>> fetched) mutable {
             if (!fetched.ok() || !*fetched.value) {
                 callsAnalysisFinish(done);
                 return;
@@ -125,10 +127,9 @@ void ChannelCallsViewModel::enrichIfNeeded(
     }
     setEnriching(session.id, true);
     flow().run(
-        shared_from_this(),
-        [enrich = enrich_, weave, type](std::stop_token stop) { return enrich(weave, type, stop); },
-        [self = this, session, key, inputsHash = weave.inputsHash, revision = sidesRevision_,
-            done = std::move(done)](std::optional<CallEnrichment> texts) mutable {
+        shared_from_this(), [enrich = enrich_, weave, type](std::stop_token stop) { return enrich(weave, type, stop); },
+        [self = this, session, key, inputsHash = weave.inputsHash, revision = sidesRevision_, done = std::move(done)](
+            std::optional<CallEnrichment> texts) mutable {
             const bool current = self->openSession_ && self->openSession_->id == session.id && self->detailWeave_
                 && self->detailWeave_->inputsHash == inputsHash && self->sidesRevision_ == revision;
             if (!texts || !current) {
@@ -233,8 +234,8 @@ void ChannelCallsViewModel::reanalyze(const std::string& sessionID, std::functio
                 self->shared_from_this(),
                 [service = self->service_, sessionID, key = reply.key, texts = *reply.texts](std::stop_token stop) {
                     return ChannelFlow::attempt([&] {
-                        return service->claimAnalysisEnrich(sessionID, key, texts.summary, texts.note, texts.performance,
-                            std::nullopt, std::nullopt, std::nullopt, stop);
+                        return service->claimAnalysisEnrich(sessionID, key, texts.summary, texts.note,
+                            texts.performance, std::nullopt, std::nullopt, std::nullopt, stop);
                     });
                 },
                 [self, sessionID, done = std::move(done)](ChannelFlow::Outcome<bool> won) mutable {

@@ -4,6 +4,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <utility>
 
 #include "CorvelleUI/Channels/Calls/ChannelCallViewersSelection.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
@@ -14,9 +15,15 @@ namespace CorvelleUI {
 
 namespace {
 
-QString callsText(const std::string& text) { return QString::fromStdString(text); }
+QString callsText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
-QString callsSideCount(int count) { return QString::number(count) + (count == 1 ? " side" : " sides"); }
+QString callsSideCount(int count)
+{
+    return QString::number(count) + (count == 1 ? " side" : " sides");
+}
 
 QString callsStatusKind(ChannelCallsViewModel::AnalysisStatus::Kind kind)
 {
@@ -52,9 +59,9 @@ QString callsVisibilityLabel(ChannelsKit::ChannelCallRules::AnalysisVisibility v
 
 void ChannelCallsViewModel::setUpPresentation()
 {
-    cards_ = new HubListModel({ "sessionID", "title", "hasType", "typeName", "typeEmoji", "typeColor", "status",
-                                  "statusText", "startLabel", "isPrivate", "canManage", "action", "busy",
-                                  "actionTitle", "sideCount", "avatars", "summary" },
+    cards_ = new HubListModel(
+        { "sessionID", "title", "hasType", "typeName", "typeEmoji", "typeColor", "status", "statusText", "startLabel",
+            "isPrivate", "canManage", "action", "busy", "actionTitle", "sideCount", "avatars", "summary" },
         this);
     chips_ = new HubListModel({ "typeID", "name", "color" }, this);
     lines_ = new HubListModel({ "speakerLabel", "text", "isMine", "echoSuspect" }, this);
@@ -70,11 +77,26 @@ void ChannelCallsViewModel::setUpPresentation()
     }
 }
 
-QObject* ChannelCallsViewModel::cardsModel() const { return cards_; }
-QObject* ChannelCallsViewModel::chipsModel() const { return chips_; }
-QObject* ChannelCallsViewModel::linesModel() const { return lines_; }
-QObject* ChannelCallsViewModel::sidesModel() const { return sides_; }
-QObject* ChannelCallsViewModel::mergeTargetsModel() const { return mergeTargets_; }
+QObject* ChannelCallsViewModel::cardsModel() const
+{
+    return cards_;
+}
+QObject* ChannelCallsViewModel::chipsModel() const
+{
+    return chips_;
+}
+QObject* ChannelCallsViewModel::linesModel() const
+{
+    return lines_;
+}
+QObject* ChannelCallsViewModel::sidesModel() const
+{
+    return sides_;
+}
+QObject* ChannelCallsViewModel::mergeTargetsModel() const
+{
+    return mergeTargets_;
+}
 
 ChannelMemberDisplay ChannelCallsViewModel::displayOf(const std::string& userID) const
 {
@@ -87,7 +109,8 @@ std::string ChannelCallsViewModel::displayName(const ChannelMemberDisplay& displ
     return display.email ? *display.email : ChannelMentions::memberInitials(std::nullopt, display.userID);
 }
 
-HubListRow ChannelCallsViewModel::cardRow(const ChannelsKit::CallSession& session, const Support::Calendar& calendar) const
+HubListRow ChannelCallsViewModel::cardRow(
+    const ChannelsKit::CallSession& session, const Support::Calendar& calendar) const
 {
     const auto type = meetingType(session);
     const auto status = analysisStatus(session.id);
@@ -102,14 +125,15 @@ HubListRow ChannelCallsViewModel::cardRow(const ChannelsKit::CallSession& sessio
         if (avatars.size() == 4) {
             break;
         }
-        avatars.append(QVariantMap { { "initials", callsText(ChannelMentions::memberInitials(display.email, display.userID)) },
-            { "highlighted", me && *me == display.userID } });
+        avatars.append(
+            QVariantMap { { "initials", callsText(ChannelMentions::memberInitials(display.email, display.userID)) },
+                { "highlighted", me && *me == display.userID } });
     }
     QString actionName;
     QString actionTitle;
     if (action) {
         actionName = *action == CallListAction::analyze ? QStringLiteral("analyze") : QStringLiteral("reanalyze");
-        actionTitle = busy ? QStringLiteral("Analyzing\u2026")
+        actionTitle = busy                       ? QStringLiteral("Analyzing\u2026")
             : *action == CallListAction::analyze ? QStringLiteral("Analyze now")
                                                  : QStringLiteral("Reanalyze");
     }
@@ -226,7 +250,8 @@ QVariantMap ChannelCallsViewModel::detailValues() const
     values["newSideBanner"] = callsText(detailBanner_.value_or(""));
     values["hasNewSideBanner"] = detailBanner_.has_value();
     values["approximate"] = detailWeave_
-        && std::any_of(detailWeave_->lines.begin(), detailWeave_->lines.end(), [](const auto& line) { return line.approx; });
+        && std::any_of(
+            detailWeave_->lines.begin(), detailWeave_->lines.end(), [](const auto& line) { return line.approx; });
     const auto found = analyses_.find(session.id);
     const auto* analysis = found == analyses_.end() ? nullptr : &found->second;
     values["summary"] = analysis ? callsText(analysis->summary.value_or("")) : QString();
@@ -261,7 +286,7 @@ QVariantMap ChannelCallsViewModel::mergeValues() const
 
 void ChannelCallsViewModel::appear()
 {
-    if (!hasLoaded_) {
+    if (!hasLoaded_ || std::exchange(loadedOffScreen_, false)) {
         load();
     }
 }
@@ -278,7 +303,10 @@ void ChannelCallsViewModel::openCard(const QString& sessionID)
     }
 }
 
-void ChannelCallsViewModel::analyzeCard(const QString& sessionID) { analyzeSession(sessionID.toStdString()); }
+void ChannelCallsViewModel::analyzeCard(const QString& sessionID)
+{
+    analyzeSession(sessionID.toStdString());
+}
 
 void ChannelCallsViewModel::reanalyzeCard(const QString& sessionID)
 {

@@ -122,8 +122,8 @@ public:
     // The analysis: on request, automatically for the open detail, and forced. Each `done` runs
     // on the UI thread once its run ended, whichever way.
     void analyzeSession(const std::string& sessionID, std::function<void()> done = {});
-    void enrichIfNeeded(
-        const ChannelsKit::CallSession& session, const ChannelsKit::WovenTranscript& weave, std::function<void()> done = {});
+    void enrichIfNeeded(const ChannelsKit::CallSession& session, const ChannelsKit::WovenTranscript& weave,
+        std::function<void()> done = {});
     void reanalyze(const std::string& sessionID, std::function<void()> done = {});
     void refreshAnalysis(const std::string& sessionID, std::function<void()> done = {});
 
@@ -278,6 +278,9 @@ private:
     bool isMerging_ = false;
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     bool hasLoaded_ = false;
+    // Loaded for an analysis while the tab was not on screen: what was listed then may have grown
+    // since (a teammate's side), so the tab's next appearance loads once more.
+    bool loadedOffScreen_ = false;
     HubListModel* cards_ = nullptr;
     HubListModel* chips_ = nullptr;
     HubListModel* lines_ = nullptr;

@@ -145,15 +145,15 @@ TEST(ChannelCallsViewModel, StatusesActionsAndPermissionsFollowTheRowsAndTheUser
     using Action = ChannelCallsViewModel::CallListAction;
     const std::vector<Case> cases {
         { "participant, no row", "u-b", false, std::nullopt, Kind::none, true, Action::analyze },
-        { "creator, analysed", "u-a", false, SessionAnalysis { .sessionID = "s1", .summary = "" }, Kind::analyzed,
-            true, Action::reanalyze },
+        { "creator, analysed", "u-a", false, SessionAnalysis { .sessionID = "s1", .summary = "" }, Kind::analyzed, true,
+            Action::reanalyze },
         { "outsider sees no action", "u-x", false, std::nullopt, Kind::none, false, std::nullopt },
-        { "outsider, analysed", "u-x", false, SessionAnalysis { .sessionID = "s1", .note = "n" }, Kind::analyzed,
-            false, std::nullopt },
+        { "outsider, analysed", "u-x", false, SessionAnalysis { .sessionID = "s1", .note = "n" }, Kind::analyzed, false,
+            std::nullopt },
         { "admin without id", std::nullopt, true, std::nullopt, Kind::none, true, Action::analyze },
         { "no id, no admin", std::nullopt, false, std::nullopt, Kind::none, false, std::nullopt },
-        { "row without texts", "u-a", false, SessionAnalysis { .sessionID = "s1", .enrichHash = "k" }, Kind::none,
-            true, Action::analyze },
+        { "row without texts", "u-a", false, SessionAnalysis { .sessionID = "s1", .enrichHash = "k" }, Kind::none, true,
+            Action::analyze },
     };
     for (const auto& c : cases) {
         CallsFixture f;
@@ -263,11 +263,11 @@ TEST(ChannelCallsViewModel, ANewSideIsFoldedInAndNamedInTheBanner)
     const std::vector<Case> cases {
         { "a roster name", callSide("r9", "u-b", "s1", "late words"), { { "u-b", "b" } },
             std::string("New side from b"), 2 },
-        { "initials from the display", callSide("r9", "u-c", "s1", "late words"), {},
-            std::string("New side from CL"), 3 },
+        { "initials from the display", callSide("r9", "u-c", "s1", "late words"), {}, std::string("New side from CL"),
+            3 },
         { "someone", callSide("r9", "u-z", "s1", "late words"), {}, std::string("New side from someone"), 3 },
-        { "the user's own side joins without a banner", callSide("r9", "u-a", "s1", "my new words"), {},
-            std::nullopt, 2 },
+        { "the user's own side joins without a banner", callSide("r9", "u-a", "s1", "my new words"), {}, std::nullopt,
+            2 },
         { "another session", callSide("r9", "u-b", "s2", "elsewhere"), {}, std::nullopt, 2 },
     };
     for (const auto& c : cases) {
@@ -364,8 +364,8 @@ TEST(ChannelCallsViewModel, AWonClaimSpendsTheOverrideAndALostOneKeepsIt)
         bool overrideLeft;
     };
     const std::vector<Case> cases {
-        { "override won", true, true,
-            { "s1", "", "S", std::string("custom"), std::string("u-b"), TextList { "u-b" } }, false },
+        { "override won", true, true, { "s1", "", "S", std::string("custom"), std::string("u-b"), TextList { "u-b" } },
+            false },
         { "override lost", false, true,
             { "s1", "", "S", std::string("custom"), std::string("u-b"), TextList { "u-b" } }, true },
         { "type's choices", true, false,
@@ -457,6 +457,30 @@ TEST(ChannelCallsViewModel, ReanalysisClaimsAFreshKeyWithoutChoicesAndRefreshesE
         (std::vector<std::string> { "listContributions:s1", "claimAnalysisEnrich", "fetchAnalyses" }));
     EXPECT_EQ(f.model->reanalyzingSessionID(), std::nullopt);
     EXPECT_TRUE(f.model->analysisOverrides().contains("s1")) << "a re-run never spends the override";
+}
+
+
+// An analysis asked for before the tab was ever shown loads the list for itself; a teammate's side
+// shared after that is read when the tab first comes on screen, and only then once more.
+TEST(ChannelCallsViewModel, ATabLoadedForAnAnalysisOffScreenLoadsAgainWhenItFirstAppears)
+{
+    CallsFixture f;
+    f.service->sessions = { callSession("s1") };
+    f.service->sides = { callSide("r1", "u-a", "s1", "from a") };
+    f.model->analyzeSession("s1");
+    f.settle();
+    ASSERT_TRUE(f.model->hasLoaded());
+    EXPECT_EQ(f.model->contributorsBySession().at("s1"), std::vector<std::string> { "u-a" });
+
+    f.service->sides.push_back(callSide("r2", "u-b", "s1", "from b"));
+    f.model->appear();
+    f.settle();
+    EXPECT_EQ(f.model->contributorsBySession().at("s1"), (std::vector<std::string> { "u-a", "u-b" }));
+
+    f.service->takeCalls();
+    f.model->appear();
+    f.settle();
+    EXPECT_TRUE(f.service->takeCalls().empty()) << "a tab loaded on screen loads no more on its own";
 }
 
 } // namespace ChannelCallsModelTests
