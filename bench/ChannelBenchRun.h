@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -150,6 +151,18 @@ struct QuickRun {
         return made;
     }
 };
+
+// Shows each view and waits for a frame of it of which `shows(view)` holds; false when one never
+// came.
+template <class Shows> bool showAll(std::initializer_list<QQuickView*> views, Shows&& shows)
+{
+    for (auto* view : views) {
+        if (!frameAfter(
+                *view, [&] { view->show(); }, [&] { return shows(*view); }))
+            return false;
+    }
+    return true;
+}
 
 // One first frame of the product's view (form 0), then one of the floor's (form 1): each view is
 // made by `make(form)`, shown and drawn until `shows(view)`; their times in milliseconds go to

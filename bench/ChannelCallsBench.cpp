@@ -357,13 +357,10 @@ void BM_CallsScrollThousand(benchmark::State& state)
     auto rows = titleRows(r.sessions);
     auto tab = r.view(r.tabSource, { { "calls", QVariant::fromValue<QObject*>(model.get()) } });
     auto bare = r.view(r.floorSource, { { "rows", QVariant::fromValue<QObject*>(rows.get()) } });
-    for (auto* view : { tab.get(), bare.get() }) {
-        if (!frameAfter(
-                *view, [&] { view->show(); },
-                [&] { return view->isExposed() && listCount(*view, callsList) == sessionCount; })) {
-            state.SkipWithError("a list never drew its calls");
-            return;
-        }
+    if (!showAll({ tab.get(), bare.get() },
+            [](QQuickView& view) { return view.isExposed() && listCount(view, callsList) == sessionCount; })) {
+        state.SkipWithError("a list never drew its calls");
+        return;
     }
     std::vector<double> product, floor;
     for (auto _ : state) {
@@ -379,22 +376,20 @@ void BM_CallsLoadThroughTheTransport(benchmark::State& state)
     {
         TestPeers::FakeBackend backend;
         const auto owner = ChannelBench::startWithOwnerOfChannel(backend, "Launch");
-        const auto& userID = owner.userID;
-        const auto& token = owner.token;
-        const auto& channel = owner.channelID;
         auto& tables = backend.channels();
-        const auto type
-            = tables
-                  .put("channel_meeting_types", { { "channel_id", channel }, { "name", "Sales" }, { "color", "teal" } })
-                  .at("id")
-                  .get<std::string>();
+        const auto type = tables
+                              .put("channel_meeting_types",
+                                  { { "channel_id", owner.channelID }, { "name", "Sales" }, { "color", "teal" } })
+                              .at("id")
+                              .get<std::string>();
         for (const auto& session : processRun.get().sessions) {
             auto row = tables.put("channel_call_sessions",
-                { { "channel_id", channel }, { "title", session.title }, { "visibility", "channel" },
-                    { "participants", { userID } }, { "started_at", session.startedAt }, { "created_by", userID },
+                { { "channel_id", owner.channelID }, { "title", session.title }, { "visibility", "channel" },
+                    { "participants", { owner.userID } }, { "started_at", session.startedAt },
+                    { "created_by", owner.userID },
                     { "meeting_type_id", session.meetingTypeID ? Json(type) : Json(nullptr) } });
             tables.put("channel_recordings",
-                { { "channel_id", channel }, { "shared_by", userID }, { "title", session.title },
+                { { "channel_id", owner.channelID }, { "shared_by", owner.userID }, { "title", session.title },
                     { "visibility", "channel" }, { "duration_seconds", 1800 }, { "session_id", row.at("id") },
                     { "recorded_at", session.startedAt } });
         }
@@ -417,7 +412,7 @@ void BM_CallsLoadThroughTheTransport(benchmark::State& state)
         // One load first, for the addresses it asks for; the floor asks for the same.
         std::vector<std::string> urls;
         {
-            auto model = r.calls(client, {}, { executor, mainQueue, nullptr }, channel);
+            auto model = r.calls(client, {}, { executor, mainQueue, nullptr }, owner.channelID);
             const auto before = tables.requests().size();
             loadOnce(*model);
             const auto seen = tables.requests();
@@ -429,10 +424,10 @@ void BM_CallsLoadThroughTheTransport(benchmark::State& state)
                 urls.push_back(backend.baseURL().string() + request->target.substr(1));
             }
         }
-        BareCurl bare(backend.publishableKey(), token);
+        BareCurl bare(backend.publishableKey(), owner.token);
         std::vector<double> product, floor;
         for (auto _ : state) {
-            auto model = r.calls(client, {}, { executor, mainQueue, nullptr }, channel);
+            auto model = r.calls(client, {}, { executor, mainQueue, nullptr }, owner.channelID);
             product.push_back(msOf([&] { loadOnce(*model); }));
             std::size_t rows = 0;
             bool failed = false;

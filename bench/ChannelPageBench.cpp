@@ -147,31 +147,29 @@ void BM_PageLoadOf200Messages(benchmark::State& state)
 {
     TestPeers::FakeBackend backend;
     const auto owner = ChannelBench::startWithOwnerOfChannel(backend, "Bench");
-    const auto& userID = owner.userID;
-    const auto& channelID = owner.channelID;
     auto& tables = backend.channels();
     for (int number = 0; number < 200; ++number) {
         tables.put("channel_messages",
-            { { "channel_id", channelID }, { "user_id", "u-bo" }, { "content", "line " + std::to_string(number) },
-                { "mentions", { userID } }, { "author_kind", "member" } });
+            { { "channel_id", owner.channelID }, { "user_id", "u-bo" }, { "content", "line " + std::to_string(number) },
+                { "mentions", { owner.userID } }, { "author_kind", "member" } });
     }
     auto curl = Support::CurlHttpTransport::create();
     const auto client = std::make_shared<ChannelsKit::ChannelsClient>(
         ChannelBench::clientConfiguration(backend, owner, curl->transport()));
     const auto mainQueue = std::make_shared<Support::ManualMainQueue>();
-    const ChannelsKit::Channel channel { .id = channelID, .ownerID = userID, .name = "Bench" };
-    client->listMessages(channelID);
+    const ChannelsKit::Channel channel { .id = owner.channelID, .ownerID = owner.userID, .name = "Bench" };
+    client->listMessages(owner.channelID);
     std::vector<double> loads, floor;
     for (auto _ : state) {
         const auto page = CorvelleUI::ChannelPageViewModel::create(channel, client,
-            ChannelsKit::ChannelsIdentity { owner.token, userID, owner.email }, {},
+            ChannelsKit::ChannelsIdentity { owner.token, owner.userID, owner.email }, {},
             { std::make_shared<Support::InlineExecutor>(), mainQueue, nullptr });
         loads.push_back(microsecondsOf([&] {
             page->reload();
             while (mainQueue->drain() > 0) { }
         }));
         std::size_t listed = 0;
-        floor.push_back(microsecondsOf([&] { listed = client->listMessages(channelID).size(); }));
+        floor.push_back(microsecondsOf([&] { listed = client->listMessages(owner.channelID).size(); }));
         if (page->messages().size() != 200 || listed != 200 || page->unseenMentionCount() != 200) {
             state.SkipWithError("a load came back short");
             return;

@@ -247,12 +247,9 @@ void BM_SettingsScrollMembers(benchmark::State& state)
     PlainMembers rows;
     auto tab = r.view(r.settingsSource, { { "settings", QVariant::fromValue<QObject*>(settings.get()) } });
     auto bare = r.view(r.membersSource, { { "rows", QVariant::fromValue<QObject*>(&rows) } });
-    for (auto* view : { tab.get(), bare.get() }) {
-        if (!frameAfter(
-                *view, [&] { view->show(); }, [&] { return listsMembers(*view); })) {
-            state.SkipWithError("a view never listed the members");
-            return;
-        }
+    if (!showAll({ tab.get(), bare.get() }, [](QQuickView& view) { return listsMembers(view); })) {
+        state.SkipWithError("a view never listed the members");
+        return;
     }
     std::vector<double> product, floor;
     for (auto _ : state) {

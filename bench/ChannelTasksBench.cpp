@@ -317,12 +317,9 @@ void BM_TasksScrollFullestColumn(benchmark::State& state)
     PlainBoard board(shown);
     auto paneView = r.view(r.paneSource, { { "page", QVariant::fromValue<QObject*>(page.get()) } });
     auto bareView = r.view(r.floorSource, floorProperties(board));
-    for (auto* view : { paneView.get(), bareView.get() }) {
-        if (!frameAfter(
-                *view, [&] { view->show(); }, [&] { return boardShows(*view, counts); })) {
-            state.SkipWithError("a board never drew its columns");
-            return;
-        }
+    if (!showAll({ paneView.get(), bareView.get() }, [&](QQuickView& view) { return boardShows(view, counts); })) {
+        state.SkipWithError("a board never drew its columns");
+        return;
     }
     auto* paneList = listOf(*paneView, "todo");
     auto* bareList = listOf(*bareView, "todo");
@@ -349,12 +346,9 @@ void BM_TasksLiveMove(benchmark::State& state)
     int counts[3] = { int(shown[0].size()), int(shown[1].size()), int(shown[2].size()) };
     auto paneView = r.view(r.paneSource, { { "page", QVariant::fromValue<QObject*>(page.get()) } });
     auto bareView = r.view(r.floorSource, floorProperties(board));
-    for (auto* view : { paneView.get(), bareView.get() }) {
-        if (!frameAfter(
-                *view, [&] { view->show(); }, [&] { return boardShows(*view, counts); })) {
-            state.SkipWithError("a board never drew its columns");
-            return;
-        }
+    if (!showAll({ paneView.get(), bareView.get() }, [&](QQuickView& view) { return boardShows(view, counts); })) {
+        state.SkipWithError("a board never drew its columns");
+        return;
     }
     // The task moves to and fro between To do and Doing, dated before every other so that it is
     // the first card of the column it lands in.
@@ -421,32 +415,29 @@ void BM_TasksListThroughTheTransport(benchmark::State& state)
     {
         TestPeers::FakeBackend backend;
         const auto owner = ChannelBench::startWithOwnerOfChannel(backend, "Launch");
-        const auto& userID = owner.userID;
-        const auto& token = owner.token;
-        const auto& channel = owner.channelID;
         auto& channels = backend.channels();
         for (const auto& task : processRun.get().tasks) {
             Json row = Json::parse(Support::Json::json(task).dump());
             row.erase("id");
-            row["channel_id"] = channel;
-            row["assignee_id"] = userID;
-            row["created_by"] = userID;
+            row["channel_id"] = owner.channelID;
+            row["assignee_id"] = owner.userID;
+            row["created_by"] = owner.userID;
             channels.put("channel_tasks", row);
         }
         auto curl = Support::CurlHttpTransport::create();
         ChannelsKit::ChannelsClient client(ChannelBench::clientConfiguration(backend, owner, curl->transport()));
-        if (client.listTasks(channel).size() != std::size_t(taskCount)) {
+        if (client.listTasks(owner.channelID).size() != std::size_t(taskCount)) {
             state.SkipWithError("the client listed a short board");
             return;
         }
         // The bare GET asks for the very address the client built, with the same headers.
         const auto target = channels.requests().back().target;
         const auto url = backend.baseURL().string() + target.substr(1);
-        BareCurl bare(backend.publishableKey(), token);
+        BareCurl bare(backend.publishableKey(), owner.token);
         std::vector<double> product, floor;
         for (auto _ : state) {
             std::size_t listed = 0;
-            product.push_back(msOf([&] { listed = client.listTasks(channel).size(); }));
+            product.push_back(msOf([&] { listed = client.listTasks(owner.channelID).size(); }));
             long status = 0;
             std::size_t parsed = 0;
             floor.push_back(msOf([&] {

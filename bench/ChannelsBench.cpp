@@ -155,18 +155,17 @@ void BM_ListMessagesOverTheTransport(benchmark::State& state)
     {
         TestPeers::FakeBackend backend;
         const auto owner = ChannelBench::startWithOwnerOfChannel(backend, "Bench");
-        const auto& channel = owner.channelID;
         auto& channels = backend.channels();
         for (int number = 0; number < 200; ++number) {
             auto row = messageRow(number);
             row.erase("id");
             row.erase("created_at");
-            row["channel_id"] = channel;
+            row["channel_id"] = owner.channelID;
             channels.put("channel_messages", row);
         }
         auto curl = Support::CurlHttpTransport::create();
         ChannelsKit::ChannelsClient client(ChannelBench::clientConfiguration(backend, owner, curl->transport()));
-        client.listMessages(channel);
+        client.listMessages(owner.channelID);
         // The bare GET asks for the very address the client built, with the same headers.
         const auto target = channels.requests().back().target;
         const auto url = backend.baseURL().string() + target.substr(1);
@@ -174,7 +173,7 @@ void BM_ListMessagesOverTheTransport(benchmark::State& state)
         std::vector<double> listed, floor;
         for (auto _ : state) {
             std::size_t count = 0;
-            listed.push_back(microsecondsOf([&] { count = client.listMessages(channel).size(); }));
+            listed.push_back(microsecondsOf([&] { count = client.listMessages(owner.channelID).size(); }));
             long status = 0;
             floor.push_back(microsecondsOf([&] { status = bare.get(url); }));
             if (count != 200 || status != 200 || Json::parse(bare.body()).size() != 200) {
