@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -20,6 +19,7 @@
 #include <QVariantMap>
 
 #include "ChannelBenchFigures.h"
+#include "PlainPairRows.h"
 #include "QuickDesktop.h"
 #include "QuietQuickView.h"
 #include "Support/Executor.h"
@@ -55,59 +55,6 @@ public:
     {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
     }
-};
-
-// A floor's rows: two texts a row in a plain list model, read under the two role names given
-// (the first under Qt::UserRole, the second under Qt::DisplayRole).
-class PlainPairRows : public QAbstractListModel {
-public:
-    PlainPairRows(QByteArray firstRole, QByteArray secondRole)
-        : firstRole_(std::move(firstRole))
-        , secondRole_(std::move(secondRole))
-    {
-    }
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        const auto& row = rows_[static_cast<std::size_t>(index.row())];
-        return role == Qt::UserRole ? row.first : row.second;
-    }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return { { Qt::UserRole, firstRole_ }, { Qt::DisplayRole, secondRole_ } };
-    }
-    // Before the model is shown: no change signals.
-    void append(QString first, QString second) { rows_.emplace_back(std::move(first), std::move(second)); }
-    // Takes the row whose first text is `first` out; the row, or nothing.
-    std::optional<std::pair<QString, QString>> take(const QString& first)
-    {
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i].first == first) {
-                beginRemoveRows({}, int(i), int(i));
-                auto row = std::move(rows_[i]);
-                rows_.erase(rows_.begin() + std::ptrdiff_t(i));
-                endRemoveRows();
-                return row;
-            }
-        }
-        return std::nullopt;
-    }
-    void putFirst(std::pair<QString, QString> row)
-    {
-        beginInsertRows({}, 0, 0);
-        rows_.insert(rows_.begin(), std::move(row));
-        endInsertRows();
-    }
-
-private:
-    QByteArray firstRole_;
-    QByteArray secondRole_;
-    std::vector<std::pair<QString, QString>> rows_;
 };
 
 // What a channel tab's benchmark keeps for its whole process: the private desktop, the Qt Quick

@@ -200,7 +200,7 @@ public:
 };
 
 // The floor's rows: a title, or a line's speaker and text, in a plain list model.
-class PlainRows final : public ChannelBench::PlainPairRows {
+class PlainRows final : public Bench::PlainPairRows {
 public:
     PlainRows()
         : PlainPairRows("speaker", "body")

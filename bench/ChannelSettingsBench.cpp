@@ -89,7 +89,7 @@ CorvelleUI::ChannelSettingsViewModel::Seeds settingsSeeds()
 }
 
 // The floor's rows: the same names and role labels in a plain list model.
-class PlainMembers final : public ChannelBench::PlainPairRows {
+class PlainMembers final : public Bench::PlainPairRows {
 public:
     PlainMembers()
         : PlainPairRows("name", "roleLabel")

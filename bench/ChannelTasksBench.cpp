@@ -128,7 +128,7 @@ std::string updateFrame(const ChannelTask& task)
 }
 
 // The floor's rows: the titles of one column in a plain list model.
-class PlainTitles final : public ChannelBench::PlainPairRows {
+class PlainTitles final : public Bench::PlainPairRows {
 public:
     PlainTitles()
         : PlainPairRows("taskID", "title")

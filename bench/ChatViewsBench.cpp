@@ -8,11 +8,17 @@
 //   with the first page of the list read, its frame when the kept page is shown again (and asked
 //   to reload), and scrolling the list and a conversation of 5 000 messages a screen at a time
 //   (the page pages both in as it goes), beside a bare ListView over a plain QAbstractListModel
-//   holding the same rows, read from the same store on the UI thread.
+//   holding the same rows, read from the same store on the UI thread. The scroll floors are as
+//   large as the page's lists and their rows as tall (the messages' mean height); the list's
+//   floor reads the same pages of 50 as the scroll meets their end, the conversation's holds the
+//   newest page of 100 the page reads first, and every screen is a whole screen once its rows
+//   have come, so both sides hold the same rows after the same distance (each case's `rows`
+//   and `scrolled_px` counters).
 //
 // The database is built once per process in a scratch folder under $TMPDIR and removed at exit.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractListModel>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -35,6 +40,7 @@
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
 #include "CorvelleUI/Hub/HubPalette.h"
 #include "PanelsDesktop.h"
+#include "PlainPairRows.h"
 #include "ProcessRun.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Executor.h"
@@ -82,6 +88,38 @@ ListView {
 }
 )";
 
+// The floor of the conversation list's scroll: a bare list as wide and tall as the page's, its
+// rows as tall as the page's rows and as far apart, so that a screen passes the same rows.
+const char* const pagedListFloorView = R"(
+import QtQuick
+Item {
+    id: root
+    property QtObject model: null
+    property real listWidth: 300
+    property real listHeight: 600
+    property real rowHeight: 40
+    property real rowSpacing: 6
+    ListView {
+        objectName: "floor-list"
+        width: root.listWidth
+        height: root.listHeight
+        clip: true
+        spacing: root.rowSpacing
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.model
+        delegate: Column {
+            required property string title
+            required property string detail
+            x: 16
+            width: ListView.view.width - 32
+            height: root.rowHeight
+            Text { text: title; textFormat: Text.PlainText; font.pixelSize: 13; elide: Text.ElideRight; width: parent.width }
+            Text { text: detail; textFormat: Text.PlainText; font.pixelSize: 11 }
+        }
+    }
+}
+)";
+
 // The floor of the overlay: one TextEdit that takes the keyboard.
 const char* const composerFloorView = R"(
 import QtQuick
@@ -95,33 +133,6 @@ Rectangle {
     }
 }
 )";
-
-// The floor's rows: two texts each, in a vector.
-class PlainRows final : public QAbstractListModel {
-public:
-    explicit PlainRows(std::vector<std::pair<QString, QString>> rows)
-        : rows_(std::move(rows))
-    {
-    }
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        const auto& row = rows_[static_cast<std::size_t>(index.row())];
-        return role == Qt::UserRole ? row.first : row.second;
-    }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return { { Qt::UserRole, "title" }, { Qt::UserRole + 1, "detail" } };
-    }
-
-private:
-    std::vector<std::pair<QString, QString>> rows_;
-};
 
 class StillGhost final : public CorvelleApp::OverlayGhost {
 public:
@@ -142,6 +153,7 @@ struct Run : PanelsApplication {
     std::unique_ptr<QQmlEngine> pageEngine;
     std::string pageSource;
     std::string listFloorSource;
+    std::string pagedListFloorSource;
     std::string composerFloorSource;
 
     Run()
@@ -174,9 +186,11 @@ struct Run : PanelsApplication {
         pageEngine->addImportPath(QStringLiteral("qrc:/"));
         pageSource = (folder / "page.qml").string();
         listFloorSource = (folder / "list-floor.qml").string();
+        pagedListFloorSource = (folder / "paged-list-floor.qml").string();
         composerFloorSource = (folder / "composer-floor.qml").string();
         std::ofstream(pageSource) << pageView;
         std::ofstream(listFloorSource) << listFloorView;
+        std::ofstream(pagedListFloorSource) << pagedListFloorView;
         std::ofstream(composerFloorSource) << composerFloorView;
     }
     ~Run()
@@ -205,31 +219,39 @@ struct Run : PanelsApplication {
         return std::make_shared<CorvelleUI::ZibboViewModel>(
             CorvelleUI::ZibboViewModel::DraftActions {}, std::move(services));
     }
-    std::unique_ptr<QQuickView> view(const std::string& source, QObject* model)
+    std::unique_ptr<QQuickView> view(const std::string& source, QObject* model, QVariantMap properties = {})
     {
         auto made = std::make_unique<QQuickView>(pageEngine.get(), nullptr);
         made->setResizeMode(QQuickView::SizeRootObjectToView);
         made->resize(1000, 720);
-        made->setInitialProperties({ { QStringLiteral("model"), QVariant::fromValue(model) } });
+        properties.insert(QStringLiteral("model"), QVariant::fromValue(model));
+        made->setInitialProperties(properties);
         made->setSource(QUrl::fromLocalFile(QString::fromStdString(source)));
         return made;
     }
-    // The floor's rows of the list, read on the UI thread: the first `limit` conversations.
-    std::vector<std::pair<QString, QString>> conversationRows(std::int64_t limit) const
+    // The floor's rows of the list, read on the UI thread: the first `limit` conversations after
+    // `after` (from the newest without it); `last` gets the cursor of the last row read.
+    std::vector<Bench::PlainPairRows::Row> conversationRows(std::int64_t limit,
+        const std::optional<Store::ChatPageCursor>& after = std::nullopt,
+        std::optional<Store::ChatPageCursor>* last = nullptr) const
     {
         Store::ConversationPageRequest request;
         request.limit = limit;
-        std::vector<std::pair<QString, QString>> rows;
+        request.after = after;
+        std::vector<Bench::PlainPairRows::Row> rows;
         for (const auto& conversation : store->conversationPage(request)) {
             rows.emplace_back(QString::fromStdString(conversation.title.value_or("New conversation")),
                 QString::number(conversation.updatedAt.secondsSince1970(), 'f', 0));
+            if (last != nullptr)
+                *last = Store::ChatPageCursor { conversation.updatedAt, conversation.id };
         }
         return rows;
     }
-    std::vector<std::pair<QString, QString>> messageRows() const
+    // The newest `limit` messages of the long conversation, oldest first.
+    std::vector<Bench::PlainPairRows::Row> messageRows(std::int64_t limit) const
     {
-        std::vector<std::pair<QString, QString>> rows;
-        for (const auto& message : store->messagePage(longConversationID, std::nullopt, longConversationMessages)) {
+        std::vector<Bench::PlainPairRows::Row> rows;
+        for (const auto& message : store->messagePage(longConversationID, std::nullopt, limit)) {
             rows.emplace_back(QString::fromStdString(message.content),
                 message.role == Store::ZibboMessage::Role::user ? QStringLiteral("You") : QStringLiteral("Zibbo"));
         }
@@ -238,6 +260,42 @@ struct Run : PanelsApplication {
 };
 
 ProcessRun<Run> processRun;
+
+// The floor's rows: a title and a detail each.
+std::unique_ptr<Bench::PlainPairRows> plainRows(std::vector<Bench::PlainPairRows::Row> rows)
+{
+    return std::make_unique<Bench::PlainPairRows>("title", "detail", std::move(rows));
+}
+
+// The floor's conversations read as the page reads them: its first page, then the next page each
+// time the list asks for more at its end, from the same store but on the UI thread.
+class PagedConversationRows final : public Bench::PlainPairRows {
+public:
+    explicit PagedConversationRows(const Run& run)
+        : PlainPairRows("title", "detail")
+        , run_(run)
+    {
+        appendShown(nextPage());
+    }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && !atEnd_; }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (canFetchMore(parent))
+            appendShown(nextPage());
+    }
+
+private:
+    std::vector<Row> nextPage()
+    {
+        auto rows = run_.conversationRows(firstPage, after_, &after_);
+        atEnd_ = static_cast<int>(rows.size()) < firstPage;
+        return rows;
+    }
+
+    const Run& run_;
+    std::optional<Store::ChatPageCursor> after_;
+    bool atEnd_ = false;
+};
 
 Run& run()
 {
@@ -360,8 +418,8 @@ struct ComposerFloor {
     void prepare(Run& r)
     {
         engine = std::make_unique<QQmlEngine>();
-        component = std::make_unique<QQmlComponent>(engine.get(),
-            QUrl::fromLocalFile(QString::fromStdString(r.composerFloorSource)));
+        component = std::make_unique<QQmlComponent>(
+            engine.get(), QUrl::fromLocalFile(QString::fromStdString(r.composerFloorSource)));
     }
     double open(std::unique_ptr<QQuickWindow>& window)
     {
@@ -503,11 +561,11 @@ void BM_PageFirstOpenFloor(benchmark::State& state)
 {
     auto& r = run();
     for (auto _ : state) {
-        std::unique_ptr<PlainRows> rows;
+        std::unique_ptr<Bench::PlainPairRows> rows;
         std::unique_ptr<QQuickView> view;
         const double seconds = toFrameAfter(
             [&] {
-                rows = std::make_unique<PlainRows>(r.conversationRows(firstPage));
+                rows = plainRows(r.conversationRows(firstPage));
                 view = r.view(r.listFloorSource, rows.get());
                 view->show();
             },
@@ -552,7 +610,7 @@ void BM_PageReopen(benchmark::State& state)
 void BM_PageReopenFloor(benchmark::State& state)
 {
     auto& r = run();
-    std::unique_ptr<PlainRows> rows = std::make_unique<PlainRows>(r.conversationRows(firstPage));
+    auto rows = plainRows(r.conversationRows(firstPage));
     auto view = r.view(r.listFloorSource, rows.get());
     view->show();
     pumpUntil([&] { return view->isExposed(); });
@@ -563,7 +621,7 @@ void BM_PageReopenFloor(benchmark::State& state)
         state.ResumeTiming();
         const double seconds = toFrameAfter(
             [&] {
-                auto again = std::make_unique<PlainRows>(r.conversationRows(firstPage));
+                auto again = plainRows(r.conversationRows(firstPage));
                 view->rootObject()->setProperty("model", QVariant::fromValue(static_cast<QObject*>(again.get())));
                 rows = std::move(again);
                 view->show();
@@ -577,24 +635,37 @@ void BM_PageReopenFloor(benchmark::State& state)
 
 // One screen further down `list` (up with a negative `direction`), to the frame that shows it;
 // a scroll that meets the end of what is loaded waits for the rows of the next page the model
-// reads (the lists here are never read to their end).
+// reads, then goes on to the whole screen (the lists here are never read to their end), so every
+// side scrolls the same distance however soon its rows come.
 double scrollOneScreen(QQuickView& view, QQuickItem* list, int direction)
 {
     const double height = list->height();
     const int countBefore = list->property("count").toInt();
+    double wanted = 0;
     bool atLoadedEnd = false;
+    const auto scrollTowardsWanted = [&] {
+        // Rows that landed since the last frame count: the list lays them out before its
+        // extent is read.
+        QMetaObject::invokeMethod(list, "forceLayout");
+        const double origin = list->property("originY").toDouble();
+        const double end = std::max(origin, origin + list->property("contentHeight").toDouble() - height);
+        atLoadedEnd = direction > 0 ? wanted > end : wanted < origin;
+        list->setProperty("contentY", std::clamp(wanted, origin, end));
+    };
     return toFrameAfter(
         [&] {
-            const double origin = list->property("originY").toDouble();
-            const double end = std::max(origin, origin + list->property("contentHeight").toDouble() - height);
-            const double wanted = list->property("contentY").toDouble() + direction * height;
-            const double target = std::clamp(wanted, origin, end);
-            atLoadedEnd = direction > 0 ? wanted >= end : wanted <= origin;
-            list->setProperty("contentY", target);
+            wanted = list->property("contentY").toDouble() + direction * height;
+            scrollTowardsWanted();
         },
         [&] {
-            if (!atLoadedEnd || list->property("count").toInt() > countBefore)
+            if (!atLoadedEnd)
                 return true;
+            if (list->property("count").toInt() > countBefore) {
+                // Rows put in at either end leave the rows shown where they were, so the place
+                // wanted is still where it was.
+                scrollTowardsWanted();
+                return true;
+            }
             // Held at the end, the user goes on scrolling: the list asks its model for more, as
             // the view does at its end, once the page in flight has landed.
             auto* rows = qobject_cast<QAbstractItemModel*>(list->property("model").value<QObject*>());
@@ -614,63 +685,115 @@ void scrollBenchmark(benchmark::State& state, QQuickView& view, QQuickItem* list
         return;
     }
     int screens = 0;
+    double scrolled = 0;
     for (auto _ : state) {
+        // Rows put in at either end leave the rows shown where they were: the distance moved is
+        // the change of `contentY`.
+        const double before = list->property("contentY").toDouble();
         const double seconds = scrollOneScreen(view, list, direction);
+        scrolled += std::abs(list->property("contentY").toDouble() - before);
         ++screens;
         if (!report(state, seconds, "the scrolled list never drew"))
             break;
     }
     state.counters["screens"] = screens;
     state.counters["rows"] = list->property("count").toInt();
+    state.counters["scrolled_px"] = scrolled;
+}
+
+// The page as the scroll cases start from it: shown, its first page of conversations read and
+// settled; with `longConversation`, that conversation selected and its newest messages read too.
+struct ShownPage {
+    std::shared_ptr<CorvelleUI::ZibboViewModel> model;
+    std::unique_ptr<QQuickView> view;
+};
+
+ShownPage showSettledPage(Run& r, bool longConversation)
+{
+    ShownPage page { r.model(), nullptr };
+    page.view = r.view(r.pageSource, page.model.get());
+    page.view->show();
+    page.model->reload();
+    pumpUntil([&] { return listCount(*page.view, "conversation-list") == firstPage; });
+    if (longConversation) {
+        page.model->selectConversation(longConversationID);
+        pumpUntil([&] {
+            return static_cast<std::int64_t>(page.model->messages().size())
+                == CorvelleUI::ZibboViewModel::messagePageSize;
+        });
+    }
+    pumpFor(300);
+    return page;
+}
+
+// A list of the page as shown, for its floor: its size, and its rows' mean height and the gap
+// between them; empty without rows.
+QVariantMap pageListGeometry(Run& r, bool longConversation, const char* listName)
+{
+    const auto page = showSettledPage(r, longConversation);
+    QQuickItem* list = named(page.view->rootObject(), QString::fromUtf8(listName));
+    const int count = list != nullptr ? list->property("count").toInt() : 0;
+    if (count == 0)
+        return {};
+    QMetaObject::invokeMethod(list, "forceLayout");
+    const double spacing = list->property("spacing").toDouble();
+    const double contentHeight = list->property("contentHeight").toDouble();
+    return { { QStringLiteral("listWidth"), list->width() }, { QStringLiteral("listHeight"), list->height() },
+        { QStringLiteral("rowSpacing"), spacing },
+        { QStringLiteral("rowHeight"), (contentHeight - spacing * (count - 1)) / count } };
 }
 
 void BM_PageListScroll(benchmark::State& state)
 {
     auto& r = run();
-    auto model = r.model();
-    auto view = r.view(r.pageSource, model.get());
-    view->show();
-    model->reload();
-    pumpUntil([&] { return listCount(*view, "conversation-list") == firstPage; });
-    scrollBenchmark(state, *view, named(view->rootObject(), QStringLiteral("conversation-list")), 1);
+    const auto page = showSettledPage(r, false);
+    scrollBenchmark(state, *page.view, named(page.view->rootObject(), QStringLiteral("conversation-list")), 1);
 }
 
+// The same rows read the same way and the same distance as the page's list: both start from the
+// first page and read the next page of 50 each time the scroll meets the end of what is loaded.
 void BM_PageListScrollFloor(benchmark::State& state)
 {
     auto& r = run();
-    PlainRows rows(r.conversationRows(conversationCount));
-    auto view = r.view(r.listFloorSource, &rows);
+    const QVariantMap geometry = pageListGeometry(r, false, "conversation-list");
+    if (geometry.isEmpty()) {
+        state.SkipWithError("the page showed no conversation list to measure");
+        return;
+    }
+    PagedConversationRows rows(r);
+    auto view = r.view(r.pagedListFloorSource, &rows, geometry);
     view->show();
-    pumpUntil([&] { return view->isExposed(); });
+    pumpUntil([&] { return view->isExposed() && listCount(*view, "floor-list") == firstPage; });
     scrollBenchmark(state, *view, named(view->rootObject(), QStringLiteral("floor-list")), 1);
 }
 
 void BM_PageConversationScroll(benchmark::State& state)
 {
     auto& r = run();
-    auto model = r.model();
-    auto view = r.view(r.pageSource, model.get());
-    view->show();
-    model->reload();
-    model->selectConversation(longConversationID);
-    pumpUntil([&] {
-        return static_cast<std::int64_t>(model->messages().size()) == CorvelleUI::ZibboViewModel::messagePageSize;
-    });
-    pumpFor(300);
-    QQuickItem* list = named(view->rootObject(), QStringLiteral("message-list"));
+    const auto page = showSettledPage(r, true);
+    QQuickItem* list = named(page.view->rootObject(), QStringLiteral("message-list"));
     if (list != nullptr)
-        list->setProperty("contentY", list->property("originY").toDouble() + list->property("contentHeight").toDouble()
-                - list->height());
+        list->setProperty("contentY",
+            list->property("originY").toDouble() + list->property("contentHeight").toDouble() - list->height());
     pumpFor(100);
-    scrollBenchmark(state, *view, list, -1);
-    state.counters["messages_loaded"] = static_cast<double>(model->messages().size());
+    scrollBenchmark(state, *page.view, list, -1);
+    state.counters["messages_loaded"] = static_cast<double>(page.model->messages().size());
 }
 
+// The conversation's newest page of messages, the page the page reads first, in a list as large as
+// the page's message list with rows of their mean height, scrolled up from its end the same
+// distance. The page reads an older page only when the scroll meets the top of what it holds;
+// the rows counters of the two cases show whether it did.
 void BM_PageConversationScrollFloor(benchmark::State& state)
 {
     auto& r = run();
-    PlainRows rows(r.messageRows());
-    auto view = r.view(r.listFloorSource, &rows);
+    const QVariantMap geometry = pageListGeometry(r, true, "message-list");
+    if (geometry.isEmpty()) {
+        state.SkipWithError("the page showed no message list to measure");
+        return;
+    }
+    auto rows = plainRows(r.messageRows(CorvelleUI::ZibboViewModel::messagePageSize));
+    auto view = r.view(r.pagedListFloorSource, rows.get(), geometry);
     view->show();
     pumpUntil([&] { return view->isExposed(); });
     QQuickItem* list = named(view->rootObject(), QStringLiteral("floor-list"));
@@ -679,7 +802,6 @@ void BM_PageConversationScrollFloor(benchmark::State& state)
     pumpFor(100);
     scrollBenchmark(state, *view, list, -1);
 }
-
 
 #define VIEW_FIGURES(name)                                                                                             \
     BENCHMARK(name)                                                                                                    \

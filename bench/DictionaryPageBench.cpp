@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractListModel>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -19,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CorvelleUI/Settings/DictionarySettingsModel.h"
+#include "PlainPairRows.h"
 #include "ProcessRun.h"
 #include "QuickDesktop.h"
 #include "Store/MemoryStore.h"
@@ -82,47 +82,30 @@ ListView {
 )";
 
 // The floor's model: the rows in a vector, filtered by a loop and reset whole.
-class PlainWords final : public QAbstractListModel {
+class PlainWords final : public Bench::PlainPairRows {
 public:
     // The store's entries, newest first, read on the caller's thread.
     explicit PlainWords(Store::DictionaryStore& store)
+        : PlainPairRows("rightWord", "wrongWord")
     {
         const auto entries = store.dictionaryEntries();
-        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-            all_.push_back({ QString::fromStdString(entry->right), QString::fromStdString(entry->wrong.value_or("")) });
-        }
-        shown_ = all_;
-    }
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(shown_.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        const auto& row = shown_[static_cast<std::size_t>(index.row())];
-        return role == Qt::UserRole ? row.first : row.second;
-    }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return { { Qt::UserRole, "rightWord" }, { Qt::UserRole + 1, "wrongWord" } };
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+            all_.emplace_back(QString::fromStdString(entry->right), QString::fromStdString(entry->wrong.value_or("")));
+        replaceAll(all_);
     }
     void filter(const QString& query)
     {
-        beginResetModel();
-        shown_.clear();
+        std::vector<Row> shown;
         const QString key = query.toLower();
         for (const auto& row : all_) {
             if (row.first.toLower().contains(key) || row.second.toLower().contains(key))
-                shown_.push_back(row);
+                shown.push_back(row);
         }
-        endResetModel();
+        replaceAll(std::move(shown));
     }
 
 private:
-    std::vector<std::pair<QString, QString>> all_;
-    std::vector<std::pair<QString, QString>> shown_;
+    std::vector<Row> all_;
 };
 
 struct Run {
@@ -304,7 +287,6 @@ void BM_DictionarySearchKeystrokeFloor(benchmark::State& state)
         }
     }
 }
-
 
 #define PAGE_FIGURES(name)                                                                                             \
     BENCHMARK(name)                                                                                                    \

@@ -4,6 +4,8 @@
 // secret store (a private keyring, as the end-to-end tests start it) before it arms the talk key.
 // A second floor is the bare Qt application reading the same item with one bare libsecret
 // lookup before its event loop runs.
+// The program starts as a returning user (the first-run tour done): a new user's first start
+// opens the hub with the tour over it, which is not the launch to the talk key measured here.
 // Needs a private desktop and keyring: the program starts them through scripts/test-services.
 // Both programs start on the same desktop with the same environment (the same private data,
 // config and runtime folders); each case is launched several times and the median is reported.
@@ -27,7 +29,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "FailingRuns.h"
 #include "PrivateServices.h"
+#include "ReturningUser.h"
 
 #include "AppCore/Recording.h"
 #include "SpawnWithLog.h"
@@ -70,6 +74,8 @@ Desktop& desktop()
 struct Launch {
     double seconds = 0;
     double residentMB = 0;
+    // The ready line came within the 30 s allowed.
+    bool ready = false;
 };
 
 double residentMB(pid_t pid)
@@ -93,7 +99,10 @@ Launch launch(const std::vector<std::string>& arguments, const std::vector<std::
     const pid_t pid = spawnWithLog(arguments, extraEnvironment, log, LogWrite::truncate, StandardOutput::inherit);
     Launch result;
     const auto deadline = start + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline && readFile(log).find(ready) == std::string::npos) {
+    for (;;) {
+        result.ready = readFile(log).find(ready) != std::string::npos;
+        if (result.ready || std::chrono::steady_clock::now() >= deadline)
+            break;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -117,6 +126,7 @@ struct AppFolders {
             << "{\"speech.api.baseURL\": \"http://127.0.0.1:9/v1\"}\n";
         std::filesystem::create_directories(root / "runtime");
         std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
+        Bench::seedReturningUser(root / "data");
         Store::SQLiteStore store((root / "data" / "Corvelle" / "quorrel.sqlite").string());
         const auto now = Support::Date::now();
         for (std::size_t index = 0; index < recordings; ++index) {
@@ -160,6 +170,10 @@ void BM_BareQtApplication(benchmark::State& state)
     const auto log = folders.root / "bare-qt.log";
     for (auto _ : state) {
         const auto result = launch({ CORVELLE_BARE_QT_APP }, folders.environment(), "bare qt ready", log);
+        if (!result.ready) {
+            state.SkipWithError("the bare Qt application did not start");
+            return;
+        }
         state.SetIterationTime(result.seconds);
         state.counters["rss_MB"] = result.residentMB;
     }
@@ -180,6 +194,14 @@ void BM_LaunchToTalkKeyArmed(benchmark::State& state)
         const auto secretFloor
             = launch({ CORVELLE_BARE_QT_SECRET_APP }, folders.environment(), "bare qt ready", secretFloorLog);
         const auto result = launch({ CORVELLE_EXECUTABLE }, folders.environment(), "Corvelle talk key armed", log);
+        if (!floor.ready || !secretFloor.ready) {
+            state.SkipWithError("a bare Qt application did not start");
+            return;
+        }
+        if (!result.ready) {
+            state.SkipWithError("the program did not arm its talk key within 30 s");
+            return;
+        }
         if (readFile(log).find("Corvelle transport: LIVE") == std::string::npos
             || readFile(secretFloorLog).find("bare qt ready") == std::string::npos) {
             state.SkipWithError("the key was not read from the keyring (the application did not run live)");
@@ -211,3 +233,8 @@ BENCHMARK(BM_LaunchToTalkKeyArmed)
     ->Iterations(1)
     ->Repetitions(11)
     ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    return Bench::runSpecifiedBenchmarks(argc, argv);
+}

@@ -24,7 +24,6 @@
 #include <system_error>
 #include <vector>
 
-#include <QAbstractListModel>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -41,6 +40,7 @@
 #include "CorvelleUI/Library/LibraryViewModel.h"
 #include "CorvelleUI/Library/NotepadViewModel.h"
 #include "GeneratedLibrary.h"
+#include "PlainPairRows.h"
 #include "QuickDesktop.h"
 #include "QuietQuickView.h"
 #include "Store/MemoryStore.h"
@@ -164,36 +164,22 @@ Flickable {
 // and it is safe here: the floor's window shows all 20 rows, so its list never has a row below
 // the fold still being made when the rows change (the case that makes the product's lists
 // remove and insert instead).
-class PlainRows final : public QAbstractListModel {
+class PlainRows final : public Bench::PlainPairRows {
 public:
+    PlainRows()
+        : PlainPairRows("firstLine", "timeLabel")
+    {
+    }
     void show(const std::vector<Recording>& recordings)
     {
-        beginResetModel();
-        rows_.clear();
+        std::vector<Row> rows;
+        rows.reserve(recordings.size());
         for (const auto& recording : recordings)
-            rows_.push_back({ QString::fromStdString(CorvelleUI::LibraryViewModel::firstLine(
+            rows.emplace_back(QString::fromStdString(CorvelleUI::LibraryViewModel::firstLine(
                                   recording.title.value_or(recording.transcript))),
-                QString::number(recording.createdAt.secondsSince1970(), 'f', 0) });
-        endResetModel();
+                QString::number(recording.createdAt.secondsSince1970(), 'f', 0));
+        replaceAll(std::move(rows));
     }
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        const auto& row = rows_[static_cast<std::size_t>(index.row())];
-        return role == Qt::UserRole ? row.first : row.second;
-    }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return { { Qt::UserRole, "firstLine" }, { Qt::UserRole + 1, "timeLabel" } };
-    }
-
-private:
-    std::vector<std::pair<QString, QString>> rows_;
 };
 
 // The calls page's model as the hub registers it, over the calls model it reloads.

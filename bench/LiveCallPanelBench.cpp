@@ -9,6 +9,13 @@
 // Qt Quick window of the same size (a ListView over a plain list model with the same rows, two
 // texts for the interim lines and one for the note's plain text, in the same font).
 //
+// Before the measured call both sides draw the same opening at a quicker pace: 84 lines and the
+// twelve note runs that bring the note to its full size. The panel's memory grows with each new
+// bullet the note gets (the renderer's first drawing of it; lines and rewordings cost it what
+// they cost the floor), so the growth from the first minute on is that of a call in its steady
+// state rather than of the note filling up. Where the memory is at each minute goes to standard
+// error.
+//
 // A full run is a 10-minute call and 2 minutes on Ask; CORVELLE_LIVE_BENCH_MINUTES sets the
 // call's minutes (the Ask part is a fifth of them). With CORVELLE_LIVE_BENCH_COLLECT=1 both sides
 // collect their QML garbage before each memory reading, to tell memory kept from memory waiting
@@ -78,8 +85,8 @@ double cpuSeconds()
 // What the scripted call says: line `index`, alternating the sides.
 std::string lineText(int index)
 {
-    static const char* const words[] = { "the", "release", "ships", "on", "Friday", "and", "the", "customers",
-        "hear", "about", "it", "on", "Monday", "with", "the", "new", "pricing", "page" };
+    static const char* const words[] = { "the", "release", "ships", "on", "Friday", "and", "the", "customers", "hear",
+        "about", "it", "on", "Monday", "with", "the", "new", "pricing", "page" };
     std::string text = "Line " + std::to_string(index) + ":";
     for (int word = 0; word < 12; ++word) {
         text += " ";
@@ -93,13 +100,15 @@ CallSpeaker sideOf(int index)
     return index % 2 == 0 ? CallSpeaker::you : CallSpeaker::them;
 }
 
-// The note after `runs` runs of the insights: it grows by a point each run, up to twelve.
+// The note after `runs` runs of the insights: it grows by a point each run up to twelve; from then
+// on each run rewords one point, so that every run still brings a new note of the same size.
 std::string noteText(int runs)
 {
     std::string text = "## key_points\n";
     for (int point = 0; point <= std::min(runs, 11); ++point) {
-        text += "- Point " + std::to_string(point) + " of the call, kept as a whole sentence. @0" + std::to_string(point % 10)
-            + ":00\n";
+        text += "- Point " + std::to_string(point) + " of the call, kept as a whole sentence"
+            + (runs > 11 && point == runs % 12 ? ", reworded in run " + std::to_string(runs) : std::string()) + ". @0"
+            + std::to_string(point % 10) + ":00\n";
     }
     text += "## next_steps\n- Send the deck to the team \u2014 owner: Dana\nOPEN_QUESTION: no";
     return text;
@@ -140,10 +149,15 @@ void noteWhereMemoryIs(double& heap, double& outside, double& files)
     files = snapshot.fileMB;
 }
 
+// The opening before the measured call: twelve note runs with seven lines before each (a run's
+// 30 s of lines at one every 4 s).
+constexpr int warmUpNoteRuns = 12;
+constexpr int warmUpLinesPerRun = 7;
+
 // Runs the scripted call for `minutes` in real time through `feed`, counting `window`'s frames;
 // `beforeAsk` runs once the call proper is over, before the minutes on Ask.
-Figures playCall(const Feed& feed, QQuickWindow* window, QQmlEngine& engine, double minutes, double askMinutes,
-    const std::function<void()>& beforeAsk)
+Figures playCall(const char* side, const Feed& feed, QQuickWindow* window, QQmlEngine& engine, double minutes,
+    double askMinutes, const std::function<void()>& beforeAsk)
 {
     const char* collectSet = std::getenv("CORVELLE_LIVE_BENCH_COLLECT");
     const bool collect = collectSet != nullptr && std::string(collectSet) == "1";
@@ -154,13 +168,25 @@ Figures playCall(const Feed& feed, QQuickWindow* window, QQmlEngine& engine, dou
         }
     };
     Figures figures;
+    int finals = 0;
+    int runs = 0;
+    // The opening, drawn the same way on both sides before anything is measured: the lines and
+    // note runs that bring the note to its full size, a line every 60 ms and each run given the
+    // time to arrive. Each new bullet costs the renderer its first drawing once; from here on
+    // the readings follow a call whose note changes every run at the same size.
+    for (int run = 0; run < warmUpNoteRuns; ++run) {
+        for (int line = 0; line < warmUpLinesPerRun; ++line) {
+            feed.final(finals++);
+            pumpFor(60);
+        }
+        feed.note(++runs);
+        pumpFor(300);
+    }
     long frames = 0;
     long changes = 0;
     const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
     const int callMs = static_cast<int>(minutes * 60000);
     const int totalMs = callMs + static_cast<int>(askMinutes * 60000);
-    int finals = 0;
-    int runs = 0;
     int seconds = 0;
     int interimWords = 0;
     // Each kind of change on a timer of its own; the event loop sleeps in between, as the
@@ -208,6 +234,19 @@ Figures playCall(const Feed& feed, QQuickWindow* window, QQmlEngine& engine, dou
         }
     });
     QTimer::singleShot(totalMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    // Where the memory is at each whole minute, on standard error, to see the growth's shape.
+    QTimer minuteMark;
+    minuteMark.setTimerType(Qt::PreciseTimer);
+    int minutesPassed = 0;
+    QObject::connect(&minuteMark, &QTimer::timeout, [&] {
+        beforeReading();
+        double heap = 0;
+        double outside = 0;
+        double files = 0;
+        noteWhereMemoryIs(heap, outside, files);
+        std::fprintf(stderr, "%s minute %d: resident %.2f MB, heap %.2f, outside malloc %.2f, files %.2f, lines %d\n",
+            side, ++minutesPassed, residentMB(), heap, outside, files, finals);
+    });
     resetPeakMB();
     const double cpuAtStart = cpuSeconds();
     QElapsedTimer elapsed;
@@ -216,6 +255,7 @@ Figures playCall(const Feed& feed, QQuickWindow* window, QQmlEngine& engine, dou
     interim.start(150);
     finalLine.start(4000);
     note.start(30000);
+    minuteMark.start(60000);
     loop.exec();
     const double wallSeconds = static_cast<double>(elapsed.elapsed()) / 1000;
     QObject::disconnect(connection);
@@ -369,13 +409,14 @@ int runFloor()
             },
         .interim =
             [&](CallSpeaker side, const std::string& text) {
-                root->setProperty(side == CallSpeaker::you ? "interimYou" : "interimThem", QString::fromStdString(text));
+                root->setProperty(
+                    side == CallSpeaker::you ? "interimYou" : "interimThem", QString::fromStdString(text));
             },
         .note = [&](int runs) { root->setProperty("note", QString::fromStdString(noteText(runs))); },
-        .clock = [](int) { },
+        .clock = [](int) {},
     };
     const double minutes = callMinutes();
-    printFigures(playCall(feed, window.get(), engine, minutes, minutes / 5, nullptr));
+    printFigures(playCall("floor", feed, window.get(), engine, minutes, minutes / 5, nullptr));
     return 0;
 }
 
@@ -447,7 +488,8 @@ void BM_LiveCallPanelOverAScriptedCall(benchmark::State& state)
     CorvelleApp::QuickPanelWindows windows;
     windows.views = r.views;
     windows.system = CorvelleApp::x11PanelWindowSystem(nullptr);
-    windows.liveCallView = [&] { return r.views->component(QStringLiteral("LiveCallPanelView"), QStringLiteral("Calls")); };
+    windows.liveCallView
+        = [&] { return r.views->component(QStringLiteral("LiveCallPanelView"), QStringLiteral("Calls")); };
     auto screens = std::make_shared<Platform::QtScreenList>();
     auto timers = std::make_shared<Platform::QtMainThreadTimers>();
     for (auto _ : state) {
@@ -493,7 +535,7 @@ void BM_LiveCallPanelOverAScriptedCall(benchmark::State& state)
                 },
         };
         const double minutes = callMinutes();
-        const auto figures = playCall(feed, window, r.views->engine(), minutes, minutes / 5, [&] {
+        const auto figures = playCall("panel", feed, window, r.views->engine(), minutes, minutes / 5, [&] {
             if (overlay->selection()) {
                 overlay->selection()->setTab(CorvelleUI::LiveCallTab::ask);
             }
@@ -506,6 +548,7 @@ void BM_LiveCallPanelOverAScriptedCall(benchmark::State& state)
             break;
         }
         state.counters["call_minutes"] = minutes;
+        state.counters["warm_up_lines"] = warmUpNoteRuns * warmUpLinesPerRun;
         state.counters["cpu_s_per_min"] = figures.cpuPerMinute;
         state.counters["floor_cpu_s_per_min"] = floor->cpuPerMinute;
         state.counters["cpu_ratio"] = floor->cpuPerMinute > 0 ? figures.cpuPerMinute / floor->cpuPerMinute : 0;

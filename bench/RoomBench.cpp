@@ -4,11 +4,13 @@
 // - The room's refresh over the application's SQLite store: the executor job alone (every store
 //   the room reads: the identity row, this week's dictations and calls, the missions, the owned
 //   skins, the newest dictation), and the whole refresh from `refresh` on the UI thread through
-//   the thread pool to the published fields. The floor: the same figures by hand with the sqlite3
-//   C API on the same indexes (the week along (kind, created_at, id) one kind at a time, the
-//   newest dictation down the same index), its statements prepared once, only the columns the
-//   figures need (the stored word count, not the transcript), the week's sums taken in the
-//   reading loop. Before the runs the floor is checked to give the room's week figures, skin and
+//   the thread pool to the published fields, the latter beside the floor taking the same trip
+//   through the same pool and main queue. The floor: the same figures by hand with the sqlite3
+//   C API on the same indexes (the week's dictations along (kind, created_at, id), its calls
+//   counted in that index, the newest dictation down it), its statements prepared once, only the
+//   columns the page shows or its rules read (the stored word count, not the transcript; the
+//   adoption and the skipped naming of the identity row), the week's sums taken in the reading
+//   loop. Before the runs the floor is checked to give the room's week figures, skin and
 //   row counts.
 // - The Room page's first frame in a new window (the room's model already refreshed, as the
 //   application makes it at start) and the frame after returning to the kept page, beside a bare
@@ -248,6 +250,8 @@ struct RoomLibrary {
 struct RoomFloorFigures {
     CorvelleUI::RoomWeekDashboard week;
     std::string equippedSkinID;
+    double adoptedAt = 0;
+    bool skippedNaming = false;
     bool named = false;
     std::size_t missionRows = 0;
     std::size_t ownedSkins = 0;
@@ -259,17 +263,20 @@ public:
     explicit RoomFloor(sqlite3* db)
         : db(db)
     {
-        prepare("SELECT name, equipped_skin_id FROM ghost_identity WHERE id = 1;", identity);
-        prepare("SELECT created_at, word_count FROM recordings WHERE kind = ?1 AND created_at >= ?2 "
-                "AND created_at <= ?3;",
+        prepare("SELECT name, equipped_skin_id, adopted_at, baptism_skipped_at FROM ghost_identity WHERE id = 1;",
+            identity);
+        prepare("SELECT created_at, word_count FROM recordings WHERE kind = 'dictation' AND created_at >= ?1 "
+                "AND created_at <= ?2;",
             week);
+        prepare(
+            "SELECT count(*) FROM recordings WHERE kind = 'call' AND created_at >= ?1 AND created_at <= ?2;", meetings);
         prepare("SELECT m_id, progress, completed_at, pinned FROM missions;", missions);
         prepare("SELECT skin_id, unlocked_at FROM skins_owned;", owned);
         prepare("SELECT 1 FROM recordings WHERE kind = 'dictation' ORDER BY created_at DESC LIMIT 1;", newest);
     }
     ~RoomFloor()
     {
-        for (auto* statement : { identity, week, missions, owned, newest })
+        for (auto* statement : { identity, week, meetings, missions, owned, newest })
             sqlite3_finalize(statement);
     }
     RoomFloor(const RoomFloor&) = delete;
@@ -281,6 +288,8 @@ public:
         if (step(identity)) {
             figures.named = sqlite3_column_type(identity, 0) != SQLITE_NULL;
             figures.equippedSkinID = reinterpret_cast<const char*>(sqlite3_column_text(identity, 1));
+            figures.adoptedAt = sqlite3_column_double(identity, 2);
+            figures.skippedNaming = sqlite3_column_type(identity, 3) != SQLITE_NULL;
         }
         sqlite3_reset(identity);
 
@@ -293,25 +302,22 @@ public:
             dayStarts[static_cast<std::size_t>(day)] = zone.startOfDay(start, day).secondsSince1970();
         auto& dashboard = figures.week;
         dashboard.weekBars.assign(7, 0);
-        for (const char* kind : { "dictation", "call" }) {
-            const bool dictation = kind[0] == 'd';
-            sqlite3_bind_text(week, 1, kind, -1, SQLITE_STATIC);
-            sqlite3_bind_double(week, 2, dayStarts[0]);
-            sqlite3_bind_double(week, 3, dayStarts[7]);
-            while (step(week)) {
-                if (!dictation) {
-                    ++dashboard.meetings;
-                    continue;
-                }
-                const double created = sqlite3_column_double(week, 0);
-                const std::int64_t words = sqlite3_column_int64(week, 1);
-                dashboard.weekWords += words;
-                const auto day = std::upper_bound(dayStarts.begin(), dayStarts.end(), created) - dayStarts.begin() - 1;
-                if (day >= 0 && day <= 6)
-                    dashboard.weekBars[static_cast<std::size_t>(day)] += words;
-            }
-            sqlite3_reset(week);
+        sqlite3_bind_double(week, 1, dayStarts[0]);
+        sqlite3_bind_double(week, 2, dayStarts[7]);
+        while (step(week)) {
+            const double created = sqlite3_column_double(week, 0);
+            const std::int64_t words = sqlite3_column_int64(week, 1);
+            dashboard.weekWords += words;
+            const auto day = std::upper_bound(dayStarts.begin(), dayStarts.end(), created) - dayStarts.begin() - 1;
+            if (day >= 0 && day <= 6)
+                dashboard.weekBars[static_cast<std::size_t>(day)] += words;
         }
+        sqlite3_reset(week);
+        sqlite3_bind_double(meetings, 1, dayStarts[0]);
+        sqlite3_bind_double(meetings, 2, dayStarts[7]);
+        if (step(meetings))
+            dashboard.meetings = sqlite3_column_int64(meetings, 0);
+        sqlite3_reset(meetings);
         dashboard.minutesSaved = CorvelleUI::HomeViewModel::minutesSaved(dashboard.weekWords);
         dashboard.todayIndex = std::clamp(zone.daysBetween(start, zone.startOfDay(now)), 0, 6);
 
@@ -345,6 +351,7 @@ private:
     sqlite3* db;
     sqlite3_stmt* identity = nullptr;
     sqlite3_stmt* week = nullptr;
+    sqlite3_stmt* meetings = nullptr;
     sqlite3_stmt* missions = nullptr;
     sqlite3_stmt* owned = nullptr;
     sqlite3_stmt* newest = nullptr;
@@ -459,6 +466,28 @@ void BM_RoomRefreshFloor(benchmark::State& state)
     RoomFloor floor(r.library.raw);
     for (auto _ : state)
         benchmark::DoNotOptimize(floor.gather(r.library.now, roomCalendar()));
+}
+
+// The floor's figures gathered the way the room gathers: on the same thread pool, handed back
+// through the same main queue, timed until the UI thread holds them.
+void BM_RoomRefreshPublishedFloor(benchmark::State& state)
+{
+    auto& r = run();
+    RoomFloor floor(r.library.raw);
+    for (auto _ : state) {
+        bool published = false;
+        r.executor->spawn([&](std::stop_token) {
+            auto figures = floor.gather(r.library.now, roomCalendar());
+            r.mainQueue->post([&published, figures = std::move(figures)] {
+                benchmark::DoNotOptimize(figures.week.weekWords);
+                published = true;
+            });
+        });
+        if (!pumpUntil([&] { return published; })) {
+            state.SkipWithError("the floor never published");
+            break;
+        }
+    }
 }
 
 // ---- The page ----
@@ -691,8 +720,9 @@ int main(int argc, char** argv)
     };
     const std::vector<Form> forms {
         { "RoomRefresh/Gather", BM_RoomRefreshGather, "RoomRefresh/Floor", 0 },
-        { "RoomRefresh/Published", BM_RoomRefreshPublished, "RoomRefresh/Floor", 0 },
+        { "RoomRefresh/Published", BM_RoomRefreshPublished, "RoomRefresh/PublishedFloor", 0 },
         { "RoomRefresh/Floor", BM_RoomRefreshFloor, nullptr, 0 },
+        { "RoomRefresh/PublishedFloor", BM_RoomRefreshPublishedFloor, nullptr, 0 },
         { "RoomPage/FirstFrame", BM_RoomPageFirstFrame, "RoomPage/StaticFirstFrame", 10 },
         { "RoomPage/StaticFirstFrame", BM_RoomStaticFirstFrameFloor, nullptr, 10 },
         { "RoomPage/Return", BM_RoomPageReturn, "RoomPage/StaticReturn", 30 },

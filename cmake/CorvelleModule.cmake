@@ -124,24 +124,25 @@ function(corvelle_test_executable target)
   corvelle_apply_test_code_flags(${target})
 endfunction()
 
-# corvelle_test(Module SOURCES a.cpp ... [LIBS ...] [SERIAL_SUITES regex] [QUICK_SUITES suite ...])
+# corvelle_test(Module SOURCES a.cpp ... [LIBS ...] [DESKTOP_SUITES regex] [QUICK_SUITES suite ...])
 # One GoogleTest executable per module, its cases registered with CTest. The suites whose names
-# match SERIAL_SUITES run alone, for suites that drive a whole program on a real desktop and must
-# not share the machine.
+# match DESKTOP_SUITES drive a whole program on a private desktop of their own: each counts as
+# three of CTest's jobs (the program, its desktop and the test), so that a machine of two cores
+# runs them alone and a larger one runs several side by side.
 function(corvelle_test module)
-  cmake_parse_arguments(ARG "" "SERIAL_SUITES" "SOURCES;LIBS;QUICK_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESKTOP_SUITES" "SOURCES;LIBS;QUICK_SUITES" ${ARGN})
   set(target ${module}Tests)
   corvelle_test_executable(${target} SOURCES ${ARG_SOURCES} LIBS ${module} ${ARG_LIBS})
-  set(serial "")
-  if(ARG_SERIAL_SUITES)
-    set(serial SERIAL_SUITES "${ARG_SERIAL_SUITES}")
+  set(desktop "")
+  if(ARG_DESKTOP_SUITES)
+    set(desktop DESKTOP_SUITES "${ARG_DESKTOP_SUITES}")
   endif()
   corvelle_discover_test_suites(${target} LABELS ${module}
-                                ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources" ${serial}
+                                ENVIRONMENT "CORVELLE_RESOURCES=${PROJECT_SOURCE_DIR}/resources" ${desktop}
                                 QUICK_SUITES ${ARG_QUICK_SUITES})
 endfunction()
 
-# corvelle_discover_test_suites(target [LABELS ...] [ENVIRONMENT NAME=value ...] [SERIAL_SUITES regex]
+# corvelle_discover_test_suites(target [LABELS ...] [ENVIRONMENT NAME=value ...] [DESKTOP_SUITES regex]
 #                               [TIMEOUT seconds] [QUICK_SUITES suite ...])
 # Registers one CTest test per GoogleTest test suite of the program, named after the suite, which
 # runs the suite's cases in one process (--gtest_filter=Suite.*). The cases are listed when CTest
@@ -150,7 +151,7 @@ endfunction()
 # so a process per case would spend more time starting than testing. TIMEOUT bounds a whole
 # suite (default 600 s).
 function(corvelle_discover_test_suites target)
-  cmake_parse_arguments(ARG "" "TIMEOUT;SERIAL_SUITES" "LABELS;ENVIRONMENT;QUICK_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;DESKTOP_SUITES" "LABELS;ENVIRONMENT;QUICK_SUITES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
@@ -165,7 +166,7 @@ function(corvelle_discover_test_suites target)
     set(CTEST_FILE [==[${tests_file}]==])
     set(TEST_LABELS [==[${ARG_LABELS}]==])
     set(TEST_ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])
-    set(TEST_SERIAL_SUITES [==[${ARG_SERIAL_SUITES}]==])
+    set(TEST_DESKTOP_SUITES [==[${ARG_DESKTOP_SUITES}]==])
     set(TEST_TIMEOUT ${ARG_TIMEOUT})
     set(TEST_QUICK_SUITES [==[${ARG_QUICK_SUITES}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/CorvelleTestSuites.cmake]==])

@@ -3,7 +3,8 @@
 # CTEST_FILE, each running that suite's cases in one process.
 #
 # Set before it is included: TEST_EXECUTABLE, CTEST_FILE, TEST_LABELS and TEST_ENVIRONMENT (lists),
-# TEST_SERIAL_SUITES (a regular expression: the suites it matches run alone; empty: none) and
+# TEST_DESKTOP_SUITES (a regular expression: each suite it matches takes three of CTest's job slots,
+# and so runs alone where there are three or fewer; empty: none) and
 # TEST_TIMEOUT (seconds, for a whole suite); TEST_QUICK_SUITES,
 # the suites that draw with Qt Quick in their own process: OpenGL on Mesa leaks at exit from a
 # module it unloads, where no suppression can match, so their leak check is off, as for the views.
@@ -30,13 +31,13 @@ foreach(line IN LISTS lines)
     if(suite MATCHES "(^|/)DISABLED_")
       continue()
     endif()
-    set(serial FALSE)
-    if(NOT TEST_SERIAL_SUITES STREQUAL "" AND suite MATCHES "${TEST_SERIAL_SUITES}")
-      set(serial TRUE)
+    set(processors 1)
+    if(NOT TEST_DESKTOP_SUITES STREQUAL "" AND suite MATCHES "${TEST_DESKTOP_SUITES}")
+      set(processors 3)
     endif()
     string(APPEND script
       "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${TEST_TIMEOUT} RUN_SERIAL ${serial}"
+      "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${TEST_TIMEOUT} PROCESSORS ${processors}"
       " LABELS [==[${TEST_LABELS}]==]")
     set(environment "${TEST_ENVIRONMENT}")
     list(FIND TEST_QUICK_SUITES "${suite}" quick)

@@ -25,12 +25,20 @@ struct CallProcessor::Run {
     std::shared_ptr<Support::MainQueue> mainQueue;
     ProgressHandler progress;
     std::stop_token stop;
+    SpokenHandler spoken;
 
     void publish(Progress value) const
     {
         if (!progress)
             return;
         mainQueue->post([progress = progress, value = std::move(value)] { progress(value); });
+    }
+
+    void publishSpoken(SpokenTracks tracks) const
+    {
+        if (!spoken)
+            return;
+        mainQueue->post([spoken = spoken, tracks = std::move(tracks)] { spoken(tracks); });
     }
 };
 
@@ -59,23 +67,24 @@ CallProcessor::CallProcessor(Services services)
         services_.costReportHome = CallCostEstimator::homeFolder();
 }
 
-Support::TaskHandle CallProcessor::spawnRun(std::function<void(Run&)> body, ProgressHandler progress)
+Support::TaskHandle CallProcessor::spawnRun(
+    std::function<void(Run&)> body, ProgressHandler progress, SpokenHandler spoken)
 {
-    return services_.executor->spawn(
-        [self = shared_from_this(), body = std::move(body), progress = std::move(progress)](std::stop_token stop) {
-            Run run { self->services_.mainQueue, progress, stop };
-            body(run);
-        });
+    return services_.executor->spawn([self = shared_from_this(), body = std::move(body), progress = std::move(progress),
+                                         spoken = std::move(spoken)](std::stop_token stop) {
+        Run run { self->services_.mainQueue, progress, stop, spoken };
+        body(run);
+    });
 }
 
 Support::TaskHandle CallProcessor::process(const std::string& callID, const CallCapture::CallTracks& tracks,
     const std::optional<std::string>& appTarget, const std::optional<std::string>& liveTranscript,
-    ProgressHandler progress)
+    ProgressHandler progress, SpokenHandler spoken)
 {
     const auto start = Support::Date::now();
     return spawnRun([this, callID, tracks, start, appTarget, liveTranscript](
                         Run& run) { runPipeline(run, callID, tracks, start, appTarget, liveTranscript); },
-        std::move(progress));
+        std::move(progress), std::move(spoken));
 }
 
 Support::TaskHandle CallProcessor::retranscribe(const Recording& recording, ProgressHandler progress)
@@ -213,7 +222,8 @@ void CallProcessor::runPipeline(Run& run, const std::string& callID, const CallC
         std::string transcript;
         std::vector<SpokenSegment> mic, system;
         const auto live = liveTranscript ? trimmed(*liveTranscript) : std::string();
-        if (!live.empty()) {
+        const bool fromTracks = live.empty();
+        if (!fromTracks) {
             transcript = live;
         } else {
             std::tie(mic, system) = transcribeTracks(run, tracks, signals);
@@ -274,6 +284,8 @@ void CallProcessor::runPipeline(Run& run, const std::string& callID, const CallC
         CallCostEstimator::logCost(
             { callID, usesSonioxSTT, tracks.duration, mic, system, transcript, summary, title, recording.transcript },
             services_.costReportHome);
+        if (fromTracks)
+            run.publishSpoken({ mic, system });
         run.publish(Progress::finished());
     } catch (...) {
         const auto failure = describe(std::current_exception());

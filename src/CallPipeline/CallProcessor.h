@@ -59,6 +59,9 @@ public:
     };
     // Called on the UI thread (through the main queue).
     using ProgressHandler = std::function<void(const Progress&)>;
+    // A run that transcribed the tracks hands their segments over (on the UI thread) just before
+    // its `done`.
+    using SpokenHandler = std::function<void(const SpokenTracks&)>;
     // The spoken-language code, or none for automatic detection; read once per run.
     using LanguageHint = std::function<std::optional<std::string>()>;
     // The lens with this id, or none.
@@ -89,7 +92,7 @@ public:
     // Called on the UI thread; returns at once. The handle waits for or stops the run.
     Support::TaskHandle process(const std::string& callID, const CallCapture::CallTracks& tracks,
         const std::optional<std::string>& appTarget, const std::optional<std::string>& liveTranscript,
-        ProgressHandler progress);
+        ProgressHandler progress, SpokenHandler spoken = {});
     // Processes again from the audio still kept in the call's folder; a recording without
     // audio finishes with `done`.
     Support::TaskHandle retranscribe(const AppCore::Recording& recording, ProgressHandler progress);
@@ -115,7 +118,7 @@ private:
     struct Run;
 
     explicit CallProcessor(Services services);
-    Support::TaskHandle spawnRun(std::function<void(Run&)> body, ProgressHandler progress);
+    Support::TaskHandle spawnRun(std::function<void(Run&)> body, ProgressHandler progress, SpokenHandler spoken = {});
     void runPipeline(Run& run, const std::string& callID, const CallCapture::CallTracks& tracks, Support::Date start,
         const std::optional<std::string>& appTarget, const std::optional<std::string>& liveTranscript);
     void reanalyzeBody(Run& run, const AppCore::Recording& given);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Support/Json.h"
 
@@ -13,6 +14,14 @@ struct SpokenSegment {
     std::string text;
 
     bool operator==(const SpokenSegment&) const = default;
+};
+
+// What each track of a call said, as its transcription gave it.
+struct SpokenTracks {
+    std::vector<SpokenSegment> you;
+    std::vector<SpokenSegment> them;
+
+    bool operator==(const SpokenTracks&) const = default;
 };
 
 // Coded as {"start", "end", "text"}; decoding requires all three keys (Support::Json::DecodeError).

@@ -26,6 +26,13 @@ std::string callRulesClock(const Support::CalendarFields& fields)
     return text;
 }
 
+// "Mar 4 · 3:05 PM".
+std::string callRulesDayAndClock(const Support::CalendarFields& fields)
+{
+    return std::string(callRulesMonths.at(fields.month - 1)) + " " + std::to_string(fields.day) + " \u00b7 "
+        + callRulesClock(fields);
+}
+
 } // namespace
 
 std::string_view toString(AnalysisVisibility visibility)
@@ -180,11 +187,12 @@ AnalysisStatus analysisStatus(const std::optional<SessionAnalysis>& row, bool ru
     return { running ? AnalysisStatus::Kind::analyzing : AnalysisStatus::Kind::none, std::nullopt };
 }
 
-std::string analysisStatusLabel(const AnalysisStatus& status, const Support::Calendar& calendar)
+std::string analysisStatusLabel(const AnalysisStatus& status, const Support::Calendar& calendar, Support::Date now)
 {
     switch (status.kind) {
     case AnalysisStatus::Kind::analyzed:
-        return status.analyzedAt ? "Analyzed \u00b7 " + analysisTimeLabel(*status.analyzedAt, calendar) : "Analyzed";
+        return status.analyzedAt ? "Analyzed \u00b7 " + analysisTimeLabel(*status.analyzedAt, calendar, now)
+                                 : "Analyzed";
     case AnalysisStatus::Kind::analyzing:
         return "Analyzing\u2026";
     case AnalysisStatus::Kind::none:
@@ -193,9 +201,13 @@ std::string analysisStatusLabel(const AnalysisStatus& status, const Support::Cal
     return "Not analyzed";
 }
 
-std::string analysisTimeLabel(Support::Date date, const Support::Calendar& calendar)
+std::string analysisTimeLabel(Support::Date date, const Support::Calendar& calendar, Support::Date now)
 {
-    return callRulesClock(calendar.fields(date));
+    const auto fields = calendar.fields(date);
+    if (calendar.dayKey(date) == calendar.dayKey(now)) {
+        return callRulesClock(fields);
+    }
+    return callRulesDayAndClock(fields);
 }
 
 std::string sessionStartLabel(std::string_view iso8601, const Support::Calendar& calendar)
@@ -205,8 +217,7 @@ std::string sessionStartLabel(std::string_view iso8601, const Support::Calendar&
         return {};
     }
     const auto fields = calendar.fields(*date);
-    return std::string(callRulesMonths.at(fields.month - 1)) + " " + std::to_string(fields.day) + " \u00b7 "
-        + callRulesClock(fields);
+    return callRulesDayAndClock(fields);
 }
 
 std::string inPersonCaption(std::string_view name)

@@ -61,10 +61,12 @@ std::optional<Support::Date> analysisDate(const std::optional<std::string>& text
 // The status of a session from its row and whether a run is going on for it.
 AnalysisStatus analysisStatus(const std::optional<SessionAnalysis>& row, bool running);
 
-// "Analyzed · 3:05 PM", "Analyzed", "Analyzing…", "Not analyzed".
-std::string analysisStatusLabel(const AnalysisStatus& status, const Support::Calendar& calendar);
-// "3:05 PM" in the calendar's zone.
-std::string analysisTimeLabel(Support::Date date, const Support::Calendar& calendar);
+// "Analyzed · 3:05 PM" (today), "Analyzed · Mar 4 · 3:05 PM" (any other day), "Analyzed",
+// "Analyzing…", "Not analyzed".
+std::string analysisStatusLabel(const AnalysisStatus& status, const Support::Calendar& calendar, Support::Date now);
+// "3:05 PM" in the calendar's zone for a time on the local day of `now`; "Mar 4 · 3:05 PM" for
+// one on any other day, so that an analysis of weeks ago never reads as one of today.
+std::string analysisTimeLabel(Support::Date date, const Support::Calendar& calendar, Support::Date now);
 // "Mar 4 · 3:05 PM"; empty for a text that is no internet date-time.
 std::string sessionStartLabel(std::string_view iso8601, const Support::Calendar& calendar);
 // "In-person call — recorded by NAME."

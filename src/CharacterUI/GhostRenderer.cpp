@@ -62,9 +62,10 @@ double posed(double value)
 }
 
 // What the pose image of a free ghost is drawn from: the fields the drawing reads, at the
-// precision above, with the body's motion (sink and depth lean are composed like the rest) and the
-// fields of other scenes taken out. The recording dot's pulse follows the clock, at 30 steps a
-// second; without the dot the clock plays no part.
+// precision above, with the body's motion (sink and depth lean are composed like the rest), the
+// eyes and mouth where they are drawn over the image (featuresOverPose) and the fields of other
+// scenes taken out. The recording dot's pulse follows the clock, at 30 steps a second; without
+// the dot the clock plays no part.
 GhostFace poseFace(const GhostFace& face)
 {
     GhostFace pose;
@@ -86,6 +87,17 @@ GhostFace poseFace(const GhostFace& face)
     pose.recDot = face.recDot >= 1 ? 1.0 : posed(face.recDot);
     pose.opacity = posed(face.opacity);
     pose.secretGlow = posed(face.secretGlow);
+    if (GhostRenderer::Impl::featuresOverPose(pose)) {
+        // The eyes and the mouth are drawn over the pose image, not in it.
+        pose.blink = false;
+        pose.edgeSide = CharacterKit::EdgeSide::none;
+        pose.gaze = {};
+        pose.gazeConverge = 0;
+        pose.eyeOpen = 0;
+        pose.eyeWiden = 0;
+        pose.mouthOpen = 0;
+        pose.mouthCurve = 0;
+    }
     pose.peek = 0;
     pose.sink = 0;
     pose.leanZ = 0;
@@ -109,13 +121,19 @@ const CachedLayer& GhostRenderer::Impl::poseLayer(const GhostFace& face, QSizeF 
             return poses.back().layer;
         }
     }
-    // A blink or a gesture passes through a pose image a frame; the rest pose comes back after it.
+    // A gesture (and a blink where the eyes are in the image) passes through a pose image a
+    // frame; the rest pose comes back after it.
     if (poses.size() >= 6)
         poses.erase(poses.begin());
     // Room around the box for the shadow, the halo and rings, and arms held out.
     const double margin = 0.4 * std::min(box.width(), box.height());
-    CachedLayer layer = renderLayer(QRectF(QPointF(), box).adjusted(-margin, -margin, margin, margin), dpr,
-        std::nullopt, [&](QPainter& p) { paintFace(p, pose, box); });
+    CachedLayer layer = renderLayer(
+        QRectF(QPointF(), box).adjusted(-margin, -margin, margin, margin), dpr, std::nullopt, [&](QPainter& p) {
+            if (featuresOverPose(pose))
+                paintFreeGhost(p, pose, box, false);
+            else
+                paintFace(p, pose, box);
+        });
     poses.push_back({ pose, box, dpr, cropToDrawn(std::move(layer)) });
     return poses.back().layer;
 }
@@ -367,6 +385,18 @@ void GhostRenderer::paintFrame(
             painter.scale(depth, depth);
             painter.translate(-centre);
             d.poseLayer(face, box.size()).draw(painter);
+            if (Impl::featuresOverPose(poseFace(face))) {
+                // At the pose's precision, as they would be drawn in it.
+                GhostFace features = face;
+                features.gaze = { posed(face.gaze.width), posed(face.gaze.height) };
+                features.gazeConverge = posed(face.gazeConverge);
+                features.eyeOpen = posed(face.eyeOpen);
+                features.eyeWiden = posed(face.eyeWiden);
+                features.mouthOpen = posed(face.mouthOpen);
+                features.mouthCurve = posed(face.mouthCurve);
+                painter.translate(centre);
+                d.paintFeatures(painter, features, s);
+            }
         }
         painter.restore();
     }

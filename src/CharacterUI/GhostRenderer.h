@@ -25,8 +25,9 @@ enum class Transparency {
 // ratio. Everything that depends only on the skin, the mood and the size (the body with its
 // gradient, texture, shimmer, outline and shadow; the halo and the pending-glow rings; the
 // bubble's pill and tail dots; the bar and the paws) is rendered once into images and composed
-// on every frame; so is the free ghost as a whole, once per pose, so that a frame that only moves
-// it draws one image. A new skin or mode drops those images.
+// on every frame; so is the free ghost without its eyes and mouth, once per pose, so that a frame
+// that only moves it, blinks, looks about or talks draws one image and the few paths of its eyes
+// and mouth over it. A new skin or mode drops those images.
 //
 // Used by one thread at a time: the main thread, or a thread it waits for (paintOnOnePoolThread);
 // Qt hands QFont's engines from one thread to the next. Not copyable: one renderer per host,
@@ -60,8 +61,9 @@ public:
 
     // The number of images held, for tests of the caching.
     std::size_t cachedLayerCount() const;
-    // The number of pose images held: the free ghost drawn once per pose (face, mood, arms,
-    // opacity) and composed with the frame's bob, lean, scale, stretch, sink and depth lean.
+    // The number of pose images held: the free ghost drawn once per pose (mood, brows, arms,
+    // opacity; the eyes and mouth too while the arms cover the ears or the ghost is faded) and
+    // composed with the frame's bob, lean, scale, stretch, sink and depth lean.
     std::size_t cachedPoseCount() const;
     void clearCaches();
 

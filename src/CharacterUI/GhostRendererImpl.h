@@ -107,7 +107,16 @@ struct GhostRenderer::Impl {
     }
 
     void paintFace(QPainter& painter, const GhostFace& face, QSizeF size);
-    void paintFreeGhost(QPainter& painter, const GhostFace& face, QSizeF size);
+    // The free ghost; without `withFeatures` its eyes and mouth are left for paintFeatures to
+    // draw over it.
+    void paintFreeGhost(QPainter& painter, const GhostFace& face, QSizeF size, bool withFeatures = true);
+    // The eyes and the mouth of `face`, around the origin at the centre of a drawing of side `s`.
+    void paintFeatures(QPainter& painter, const GhostFace& face, double s);
+    // Whether the free ghost's eyes and mouth are drawn over its pose image instead of in it:
+    // they blink, look about and follow the voice on many frames, and a pose image for each of
+    // those would draw every path again. Not while the arms cover the ears (they are drawn over
+    // the face) nor while the whole picture is faded (it is faded as one).
+    static bool featuresOverPose(const GhostFace& face);
     void paintArms(QPainter& painter, const GhostFace& face, double s);
     void paintEyes(QPainter& painter, const GhostFace& face, double s);
     void paintRecordingBar(QPainter& painter, const GhostFace& face, QSizeF size);

@@ -121,7 +121,7 @@ const CachedLayer& GhostRenderer::Impl::bodyLayer(Mood mood, double s)
     });
 }
 
-void GhostRenderer::Impl::paintFreeGhost(QPainter& painter, const GhostFace& face, QSizeF size)
+void GhostRenderer::Impl::paintFreeGhost(QPainter& painter, const GhostFace& face, QSizeF size, bool withFeatures)
 {
     const ResolvedSkinStyle& skin = style();
     const double s = std::min(size.width(), size.height());
@@ -186,21 +186,15 @@ void GhostRenderer::Impl::paintFreeGhost(QPainter& painter, const GhostFace& fac
         painter.strokePath(GhostShapes::brows(box, clampOr(face.browRaise, -1, 1), clampOr(face.browAsym, -1, 1)), pen);
     }
 
-    paintEyes(painter, face, s);
-
-    // Mouth.
-    {
-        const QRectF box(-0.1 * s, -0.08 * s + 0.17 * s, 0.2 * s, 0.16 * s);
-        const QPen pen(toQColor(skin.ink), 0.028 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.strokePath(
-            GhostShapes::mouth(box, clampOr(face.mouthOpen, 0, 1), clampOr(face.mouthCurve, -1, 1)), pen);
-    }
+    if (withFeatures)
+        paintFeatures(painter, face, s);
 
     // Recording dot.
     const double r = face.recDot >= 1 ? 1.0 : face.recDot;
     if (r > 0.001) {
-        const double pulse
-            = face.reducedMotion ? 1.0 : 0.6 + 0.4 * (0.5 + 0.5 * std::sin(std::numbers::pi * sceneFiniteOr(face.clock, 0)));
+        const double pulse = face.reducedMotion
+            ? 1.0
+            : 0.6 + 0.4 * (0.5 + 0.5 * std::sin(std::numbers::pi * sceneFiniteOr(face.clock, 0)));
         painter.setPen(Qt::NoPen);
         painter.setBrush(recRed(pulse * r));
         painter.drawEllipse(QPointF(0.3 * s, -0.3 * s), 0.055 * s, 0.055 * s);
@@ -209,6 +203,19 @@ void GhostRenderer::Impl::paintFreeGhost(QPainter& painter, const GhostFace& fac
     if (armsInFront)
         paintArms(painter, face, s);
     painter.restore();
+}
+
+void GhostRenderer::Impl::paintFeatures(QPainter& painter, const GhostFace& face, double s)
+{
+    paintEyes(painter, face, s);
+    const QRectF box(-0.1 * s, -0.08 * s + 0.17 * s, 0.2 * s, 0.16 * s);
+    const QPen pen(toQColor(style().ink), 0.028 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.strokePath(GhostShapes::mouth(box, clampOr(face.mouthOpen, 0, 1), clampOr(face.mouthCurve, -1, 1)), pen);
+}
+
+bool GhostRenderer::Impl::featuresOverPose(const GhostFace& face)
+{
+    return face.armPose != ArmPose::coverEars && face.opacity >= 1;
 }
 
 void GhostRenderer::Impl::paintArms(QPainter& painter, const GhostFace& face, double s)
@@ -458,7 +465,8 @@ void GhostRenderer::Impl::paintRecordingBar(QPainter& painter, const GhostFace& 
                                .translated(layout.labelOrigin.x + symbolWidth / 2, middle),
                     color);
                 p.setPen(color);
-                drawTabularText(p, clockFont(), QStringLiteral("PAUSED"), layout.labelOrigin.x + symbolWidth + 4, middle);
+                drawTabularText(
+                    p, clockFont(), QStringLiteral("PAUSED"), layout.labelOrigin.x + symbolWidth + 4, middle);
             }
             p.restore();
 

@@ -274,29 +274,49 @@ CachedLayer renderLayer(const QRectF& bounds, double devicePixelRatio, const std
     return layer;
 }
 
+namespace {
+
+// Whether any of a row's `width` pixels has alpha, read in one pass without branches.
+bool rowDrawn(const QRgb* line, int width)
+{
+    QRgb alpha = 0;
+    for (int x = 0; x < width; ++x)
+        alpha |= line[x];
+    return (alpha & 0xff000000u) != 0;
+}
+
+} // namespace
+
 CachedLayer cropToDrawn(CachedLayer layer)
 {
     if (layer.image.isNull())
         return layer;
     const QImage& image = layer.image;
-    int top = image.height();
-    int bottom = -1;
-    int left = image.width();
+    const int width = image.width();
+    const int height = image.height();
+    const auto row = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
+    int top = 0;
+    while (top < height && !rowDrawn(row(top), width))
+        ++top;
+    int bottom = height - 1;
+    while (bottom > top && !rowDrawn(row(bottom), width))
+        --bottom;
+    if (top == height)
+        bottom = -1;
+    // Between the first and the last drawn rows only the pixels that could widen the bounds
+    // found so far are read: those left of `left` and right of `right`.
+    int left = width;
     int right = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int y = top; y <= bottom; ++y) {
+        const QRgb* line = row(y);
         int first = 0;
-        while (first < image.width() && qAlpha(line[first]) == 0)
+        while (first < left && qAlpha(line[first]) == 0)
             ++first;
-        if (first == image.width())
-            continue;
-        int last = image.width() - 1;
-        while (qAlpha(line[last]) == 0)
+        left = first;
+        int last = width - 1;
+        while (last > right && qAlpha(line[last]) == 0)
             --last;
-        top = std::min(top, y);
-        bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
+        right = last;
     }
     if (bottom < 0)
         return {};

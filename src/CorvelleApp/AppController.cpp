@@ -468,7 +468,7 @@ void AppController::wireLibraryPage()
         if (events) {
             executor->spawn([events](std::stop_token) {
                 try {
-                    events->logEvent("ev_memory_query", {});
+                    Library::logRecallOpened(*events);
                 } catch (const std::exception& error) {
                     Support::Log::error("Corvelle library: the recall event was not logged: {}", error.what());
                 }
@@ -1041,6 +1041,7 @@ void AppController::makeCalls()
                 }
             },
         .lensCache = lensCache,
+        .mockTransport = speech_->transportStatus() == "mock",
     });
     keep("calls", calls_);
     // Until the calls page exists, the call's status is the status icon's tooltip.
@@ -1515,6 +1516,7 @@ void AppController::makeChannelCalls()
         },
         .executor = executor_,
         .mainQueue = mainQueue_,
+        .timers = ghostDesktop_.timers,
     });
     keep("channel calls", channelCalls_);
     const std::weak_ptr<ChannelCallsArea> channelCalls = channelCalls_;

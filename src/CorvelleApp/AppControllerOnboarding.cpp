@@ -11,6 +11,7 @@
 #include "CorvelleApp/Library/Library.h"
 #include "CorvelleApp/Onboarding/OnboardingArea.h"
 #include "CorvelleApp/Permissions/PermissionAskLatch.h"
+#include "CorvelleApp/Permissions/PermissionRequester.h"
 #include "CorvelleApp/Permissions/PermissionsArea.h"
 #include "CorvelleUI/Missions/MissionsViewModel.h"
 #include "CorvelleUI/Room/RoomViewModel.h"
@@ -18,24 +19,6 @@
 #include "Support/CurlHttpTransport.h"
 
 namespace CorvelleApp {
-
-namespace {
-
-    AppCore::Permissions::Kind onboardingLatchKind(PermissionAsk ask)
-    {
-        switch (ask) {
-        case PermissionAsk::screen:
-            return AppCore::Permissions::Kind::screen;
-        case PermissionAsk::accessibility:
-            return AppCore::Permissions::Kind::accessibility;
-        case PermissionAsk::mic:
-        case PermissionAsk::calendar:
-            break;
-        }
-        return AppCore::Permissions::Kind::microphone;
-    }
-
-} // namespace
 
 void AppController::makeOnboarding()
 {
@@ -86,8 +69,7 @@ void AppController::makeOnboarding()
                     return false;
                 }
                 // A later point-of-use check shows its balloon instead of asking again.
-                strong->askLatch()->claim(onboardingLatchKind(ask));
-                return strong->requester()->request(ask);
+                return requestFromOnboarding(*strong->askLatch(), *strong->requester(), ask);
             },
         .startDemo =
             [weak](std::function<void(const std::string&)> sink) {

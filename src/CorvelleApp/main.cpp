@@ -90,6 +90,12 @@ int main(int argc, char** argv)
     using HandOff = Platform::SingleInstance::HandOff;
     const auto socket = Platform::SingleInstance::defaultSocketPath();
     const auto requests = instanceRequests(arguments);
+    if (!Platform::SingleInstance::fitsSocketAddress(socket)) {
+        Support::Log::error("Corvelle instance: the instance socket's path is too long for a socket — not starting "
+                            "path={} (set XDG_RUNTIME_DIR to a shorter folder)",
+            socket.string());
+        return 1;
+    }
     if (const auto problem = Platform::SingleInstance::prepareFolder(socket)) {
         Support::Log::error("{}", Platform::SingleInstance::unfitFolderMessage(socket, *problem));
         return 1;

@@ -50,8 +50,14 @@ void BalloonPanel::show(Show show)
     const auto screens = services_.screens;
     const PanelPlacement place
         = [screens, shown = show.anchor, anchorNow = services_.anchorNow, taken = services_.taken,
-              host = services_.host.get()](const CharacterKit::Size& size) {
+              host = services_.host.get(), placement = show.placement](const CharacterKit::Size& size) {
               const auto anchor = shown && anchorNow ? anchorNow().value_or(*shown) : shown;
+              if (placement == Show::Placement::sheet) {
+                  const auto frame
+                      = BalloonPlacement::panelBesideGhost(size, anchor ? std::optional(anchor->frame) : std::nullopt,
+                          screens.get(), BalloonPlacement::CentreIn::visibleFrame);
+                  return CharacterKit::Point { frame.minX(), frame.minY() };
+              }
               std::vector<Support::Screen> list;
               std::optional<Support::Screen> main;
               if (screens) {

@@ -45,6 +45,10 @@ public:
         std::shared_ptr<QObject> model;
         // Beside the ghost; none: centred on the main screen.
         std::optional<BalloonAnchor> anchor;
+        // A balloon sits over the ghost's panel, clear of the others; a sheet opens beside the
+        // ghost's frame as the other panels there do (BalloonPlacement::panelBesideGhost).
+        enum class Placement { balloon, sheet };
+        Placement placement = Placement::balloon;
         // The auto-dismiss delay in seconds (none: no timer), and what runs after a timeout's
         // dismissal.
         std::optional<double> timeout;

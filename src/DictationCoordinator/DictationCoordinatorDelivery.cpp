@@ -174,6 +174,12 @@ void DictationCoordinator::socketRoute(std::shared_ptr<TakeFinish> take)
                 }
                 result.refused = check.refused();
                 result.outcome = engine->finish();
+            } else if (result.outcome = engine->reconcile();
+                       result.outcome.kind != DictationCore::ProgressiveInsertOutcome::Kind::notCommitted) {
+                // No stream, yet some of it was typed: the field is completed from the raw words
+                // here, since another route would type the take again from its start.
+                result.kind = StreamResult::Kind::failed;
+                result.refused = check.refused();
             }
         } catch (...) {
             // What came before the failure is judged too; the field is then completed from the

@@ -36,6 +36,11 @@ constexpr double probeBudgetSeconds = 0.5;
 // far apart, the value is read again before the write counts as unconfirmed.
 constexpr int staleRereads = 3;
 constexpr auto staleRereadStep = std::chrono::milliseconds(30);
+// A toolkit that answers a write with success and never puts the text in (a browser's page field)
+// reads like a stale one at first. The value is watched this much longer before the write counts
+// as dropped; the application then gets keys or the paste for the rest of the run.
+constexpr int droppedWatchReads = 12;
+constexpr auto droppedWatchStep = std::chrono::milliseconds(50);
 
 const char* inserterYn(bool value)
 {
@@ -172,8 +177,9 @@ bool AXTextInserter::hasWebAreaAncestor(const std::shared_ptr<AccessibleElement>
     return false;
 }
 
-std::optional<std::string> AXTextInserter::confirmAccessibilityWrite(
-    AccessibleElement& element, const std::optional<std::string>& before, std::optional<std::string> after)
+std::optional<std::string> AXTextInserter::confirmAccessibilityWrite(AccessibleElement& element,
+    const std::optional<std::string>& before, std::optional<std::string> after, int rereads,
+    std::chrono::milliseconds step)
 {
     if (after && (!before || *after != *before)) {
         return after;
@@ -181,14 +187,44 @@ std::optional<std::string> AXTextInserter::confirmAccessibilityWrite(
     // The write was accepted but the value reads stale (or not at all): a toolkit that updates its
     // accessible text a moment later. Pasting now would put the text in a second time, so look
     // again briefly before deciding that the write did not land.
-    for (int i = 0; i < staleRereads; ++i) {
-        services_.sleeper->sleep(staleRereadStep, {});
+    for (int i = 0; i < rereads; ++i) {
+        services_.sleeper->sleep(step, {});
         after = element.value();
         if (after && (!before || *after != *before)) {
             return after;
         }
     }
     return std::nullopt;
+}
+
+AXTextInserter::Confirmation AXTextInserter::confirmOrWatch(AccessibleElement& element,
+    const std::optional<std::string>& before, std::optional<std::string> after, const std::optional<std::string>& app,
+    bool answered)
+{
+    if (auto landed = confirmAccessibilityWrite(element, before, std::move(after), staleRereads, staleRereadStep)) {
+        return { std::move(landed), false };
+    }
+    if (auto landed = confirmAccessibilityWrite(element, before, std::nullopt, droppedWatchReads, droppedWatchStep)) {
+        return { std::move(landed), false };
+    }
+    // A write whose answer never came may still go in later: only one the toolkit said yes to
+    // and kept nothing of counts as dropped.
+    if (!answered || !before || element.value() != before) {
+        return {};
+    }
+    Support::Log::info(
+        "Corvelle insert ax-dropped app={} (the write was answered and never showed)", orQuestionMark(app));
+    if (app) {
+        std::lock_guard lock(appendLock_);
+        writesDroppedBy_.insert(*app);
+    }
+    return { std::nullopt, true };
+}
+
+bool AXTextInserter::dropsWrites(const std::optional<std::string>& app)
+{
+    std::lock_guard lock(appendLock_);
+    return app && writesDroppedBy_.contains(*app);
 }
 
 InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<void()> onLateFailure)
@@ -228,19 +264,30 @@ InsertionOutcome AXTextInserter::insert(std::string_view rawText, std::function<
     const bool webAncestor = !typable && focus.element && hasWebAreaAncestor(focus.element);
     const bool field = FocusProbe::isTextTarget(focus.role, focus.subrole, focus.settable, webAncestor);
     Support::Log::info("Corvelle focus role={} sub={} settable={} field={} webAncestor={} app={}",
-        focus.role.value_or("nil"), focus.subrole.value_or("nil"), inserterYn(focus.settable), inserterYn(field), inserterYn(webAncestor),
-        orQuestionMark(app));
+        focus.role.value_or("nil"), focus.subrole.value_or("nil"), inserterYn(focus.settable), inserterYn(field),
+        inserterYn(webAncestor), orQuestionMark(app));
     if (field && focus.element) {
         focus.element->setMessagingTimeout(messagingTimeout);
     }
 
     // A terminal's accessible text feeds its input: it gets keys instead.
-    if (typable && !text.empty() && !terminal && !password) {
+    // An application that answered a write and kept nothing gets the paste straight away.
+    if (typable && !text.empty() && !terminal && !password && !dropsWrites(app)) {
         auto write = focus.element->writeSelectedText(text);
-        if (write.accepted && confirmAccessibilityWrite(*focus.element, write.before, std::move(write.after))) {
+        if ((write.accepted || !write.answered)
+            && confirmOrWatch(*focus.element, write.before, std::move(write.after), app, write.answered).value) {
             record(app, focus, webAncestor, "ax-verified");
             Support::Log::info("Corvelle insert path=ax-verified app={}", orQuestionMark(app));
             return InsertionOutcome::inserted(app);
+        }
+        if (!write.answered) {
+            // The field may still take it: a paste or keys now could put the text in twice, so
+            // the take is kept for the user instead.
+            record(app, focus, webAncestor, "ax-unanswered");
+            Support::Log::info(
+                "Corvelle insert path=paste-failed app={} (the write went unanswered; nothing sent again)",
+                orQuestionMark(app));
+            return InsertionOutcome::pasteFailed();
         }
     }
 
@@ -466,14 +513,18 @@ void AXTextInserter::record(
         return;
     }
     services_.diagnostics->log("insert",
-        { { "app", orQuestionMark(app) }, { "role", focus.role.value_or("nil") }, { "settable", inserterYn(focus.settable) },
-            { "web", inserterYn(webAncestor) }, { "path", path } });
+        { { "app", orQuestionMark(app) }, { "role", focus.role.value_or("nil") },
+            { "settable", inserterYn(focus.settable) }, { "web", inserterYn(webAncestor) }, { "path", path } });
 }
 
 bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expectedBundleID)
 {
     auto app = services_.frontmost->frontmost();
     if (expectedBundleID && (!app || !app->identifier || *app->identifier != *expectedBundleID)) {
+        return false;
+    }
+    const auto identifier = app ? app->identifier : std::nullopt;
+    if (dropsWrites(identifier)) {
         return false;
     }
     auto element = lookUpFocus(app, false).element;
@@ -485,57 +536,66 @@ bool AXTextInserter::beginAppendSession(const std::optional<std::string>& expect
         || (focus.role == FocusProbe::webAreaRole && focus.settable);
     // A terminal's accessible text feeds its shell, and a password goes in as keys only: both are
     // typed into by keys instead.
-    const bool terminal = focus.terminal || PasteConfirmabilityRule::isTerminal(app ? app->identifier : std::nullopt);
+    const bool terminal = focus.terminal || PasteConfirmabilityRule::isTerminal(identifier);
     if (!accepted || terminal || FocusProbe::isPasswordField(focus.role, focus.subrole)) {
         return false;
     }
-    Support::Log::info("Corvelle insert session=ax app={} role={}",
-        orQuestionMark(app ? app->identifier : std::nullopt), focus.role.value_or("nil"));
+    Support::Log::info(
+        "Corvelle insert session=ax app={} role={}", orQuestionMark(identifier), focus.role.value_or("nil"));
     std::lock_guard lock(appendLock_);
     appendTarget_ = element;
+    appendApp_ = identifier;
     appendPoint_.reset();
     appendSingleLine_ = focus.singleLine;
     return true;
 }
 
-bool AXTextInserter::appendText(std::string_view rawText)
+AXTextInserter::Append AXTextInserter::appendChunk(std::string_view rawText)
 {
     std::string text = DeliveryText::withoutControlCharacters(rawText);
     if (text.empty()) {
-        return true;
+        return Append::landed;
     }
     std::shared_ptr<AccessibleElement> target;
     std::optional<AccessibleElement::InsertionPoint> point;
+    std::optional<std::string> app;
     {
         std::lock_guard lock(appendLock_);
         target = appendTarget_;
         point = appendPoint_;
+        app = appendApp_;
         if (appendSingleLine_) {
             text = DeliveryText::lineBreaksAsSpaces(text);
         }
     }
     if (!target) {
-        return false;
+        return Append::refused;
     }
     auto focused = services_.accessibility->focusedElementForWriting();
     if (!focused || !focused->isSameElement(*target)) {
-        return false;
+        return Append::refused;
     }
     target->setMessagingTimeout(messagingTimeout);
     // A chunk continues right after the previous one while the field holds just what that one
     // left: a toolkit that reports a stale caret, or selects the whole text on a late focus-in,
     // must not put the chunks out of order or replace them.
     auto write = point ? target->writeText(text, *point) : target->writeSelectedText(text);
-    if (!write.accepted) {
+    if (!write.accepted && write.answered) {
         rememberAppendPoint(target, std::nullopt);
-        return false;
+        return Append::refused;
     }
     if (!write.before) {
         rememberAppendPoint(target, std::nullopt);
-        return true;
+        return write.accepted ? Append::landed : Append::unconfirmed;
     }
-    // Same stale-read care as a whole insert: a chunk that went in must not be sent again.
-    auto landed = confirmAccessibilityWrite(*target, write.before, std::move(write.after));
+    // Same stale-read care as a whole insert: a chunk that went in must not be sent again. One
+    // whose answer never came is watched the same way, and is never counted as refused.
+    auto [landed, dropped] = confirmOrWatch(*target, write.before, std::move(write.after), app, write.answered);
+    if (dropped) {
+        // Nothing reached the field, so the chunk may go in another way.
+        rememberAppendPoint(target, std::nullopt);
+        return Append::dropped;
+    }
     if (landed && write.insertedAt) {
         rememberAppendPoint(target,
             AccessibleElement::InsertionPoint {
@@ -543,7 +603,7 @@ bool AXTextInserter::appendText(std::string_view rawText)
     } else {
         rememberAppendPoint(target, std::nullopt);
     }
-    return landed.has_value();
+    return landed ? Append::landed : Append::unconfirmed;
 }
 
 void AXTextInserter::rememberAppendPoint(
@@ -562,6 +622,7 @@ void AXTextInserter::endAppendSession()
     appendTarget_.reset();
     appendPoint_.reset();
     appendSingleLine_ = false;
+    appendApp_.reset();
 }
 
 void AXTextInserter::primeFrontmostApp()

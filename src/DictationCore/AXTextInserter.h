@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -103,12 +105,18 @@ public:
     // call at a time since the engine types under its own lock.
     //
     // Opens the append session on the element focused now, when the frontmost application has the
-    // expected identifier (when one is given) and the element takes text.
+    // expected identifier (when one is given), the element takes text, and the application has not
+    // dropped a chunk of an earlier session.
     bool beginAppendSession(const std::optional<std::string>& expectedBundleID);
+    // How a chunk fared: in the field; not taken at all; answered with success while the value
+    // stayed what it was for the whole watch (nothing went in); or taken, or sent without an
+    // answer, while the value never showed it (it may be in the field, or may come later).
+    enum class Append { landed, refused, dropped, unconfirmed };
     // Inserts the chunk while the session element still has the focus: right after the previous
-    // chunk while the field holds just what that one left, else at the selection. True when the
-    // value read back changed (or could not be read before).
-    bool appendText(std::string_view text);
+    // chunk while the field holds just what that one left, else at the selection. Landed when the
+    // value read back changed (or could not be read before a write the toolkit accepted).
+    Append appendChunk(std::string_view text);
+    bool appendText(std::string_view text) { return appendChunk(text) == Append::landed; }
     void endAppendSession();
 
     // Asks the frontmost application to expose its accessibility tree; returns at once (the
@@ -150,9 +158,21 @@ private:
     void nudgeWebAreaFocus(Focus& focus, pid_t processId);
     bool hasWebAreaAncestor(const std::shared_ptr<DictationCore::AccessibleElement>& element);
     // The value that shows the write that gave `after` landed (it differs from `before`, perhaps
-    // only after a brief re-read); absent when it did not.
+    // only after `rereads` reads `step` apart); absent when it did not.
     std::optional<std::string> confirmAccessibilityWrite(DictationCore::AccessibleElement& element,
-        const std::optional<std::string>& before, std::optional<std::string> after);
+        const std::optional<std::string>& before, std::optional<std::string> after, int rereads,
+        std::chrono::milliseconds step);
+    // A write the value did not show at once, watched longer: the value once it shows the write;
+    // `dropped` when the toolkit `answered` yes and the value stayed what it was before the write
+    // for the whole watch (nothing went in), the application then remembered as one that drops
+    // writes.
+    struct Confirmation {
+        std::optional<std::string> value;
+        bool dropped = false;
+    };
+    Confirmation confirmOrWatch(DictationCore::AccessibleElement& element, const std::optional<std::string>& before,
+        std::optional<std::string> after, const std::optional<std::string>& app, bool answered);
+    bool dropsWrites(const std::optional<std::string>& app);
     void rememberAppendPoint(const std::shared_ptr<DictationCore::AccessibleElement>& target,
         std::optional<DictationCore::AccessibleElement::InsertionPoint> point);
     // Where keys may go now: the active window read again, against the focus and the take's
@@ -173,6 +193,10 @@ private:
     std::optional<DictationCore::AccessibleElement::InsertionPoint> appendPoint_;
     // The append target is a field of one line: line breaks go in as spaces.
     bool appendSingleLine_ = false;
+    std::optional<std::string> appendApp_;
+    // The applications that answered a write and dropped it: they get keys or the paste instead.
+    // Guarded by `appendLock_` too.
+    std::set<std::string> writesDroppedBy_;
     // The active window when the talk key went down: written by `primeFrontmostApp` on the UI
     // thread, read by the inserting thread.
     std::mutex takeLock_;

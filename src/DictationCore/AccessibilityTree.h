@@ -93,6 +93,9 @@ public:
     struct SelectedTextWrite {
         std::optional<std::string> before;
         bool accepted = false;
+        // False when the insert was sent and its answer never came in time: the toolkit may
+        // still put the text in (the write is neither accepted nor refused).
+        bool answered = true;
         std::optional<std::string> after;
         std::optional<std::size_t> insertedAt;
     };

@@ -77,7 +77,8 @@ std::optional<std::string> FakeAccessibleElement::value()
     std::lock_guard lock(mutex_);
     ++calls_;
     ++valueReads_;
-    if (setup_.valueHidden || (setup_.readableOnlyAfterWrite && !written_)) {
+    if (setup_.valueHidden || (setup_.readableOnlyAfterWrite && !written_)
+        || (setup_.unreadableAfterWrite && written_)) {
         return std::nullopt;
     }
     if (staleLeft_ > 0) {
@@ -187,6 +188,10 @@ AccessibleElement::SelectedTextWrite FakeAccessibleElement::writeAt(
         write.insertedAt = offset.value_or(caretLocked());
     }
     write.accepted = insertAt(text, offset);
+    if (write.accepted && setup_.writeAnswerLost) {
+        write.accepted = false;
+        write.answered = false;
+    }
     if (write.accepted) {
         write.after = value();
     }

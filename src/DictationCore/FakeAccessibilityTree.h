@@ -34,6 +34,12 @@ public:
         // The value becomes readable only after the first write (a field that reports no text
         // while empty).
         bool readableOnlyAfterWrite = false;
+        // The value can no longer be read once a write went in (a toolkit whose text interface
+        // fails while it updates).
+        bool unreadableAfterWrite = false;
+        // A write goes in, but its answer is lost (a toolkit that answers after the caller
+        // stopped waiting).
+        bool writeAnswerLost = false;
         // The value is never readable, whatever is written (a password field).
         bool valueHidden = false;
         // A terminal's screen (whatever the application).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace Platform {
 
@@ -230,6 +231,17 @@ std::optional<bool> AtspiCallBatch::boolean(Call call) const
         return std::nullopt;
     }
     return *value != FALSE;
+}
+
+bool AtspiCallBatch::timedOut(Call call) const
+{
+    if (call >= replies_.size() || replies_[call] == nullptr
+        || dbus_message_get_type(replies_[call]) != DBUS_MESSAGE_TYPE_ERROR) {
+        return false;
+    }
+    const char* name = dbus_message_get_error_name(replies_[call]);
+    return name != nullptr
+        && (std::strcmp(name, DBUS_ERROR_NO_REPLY) == 0 || std::strcmp(name, DBUS_ERROR_TIMEOUT) == 0);
 }
 
 std::optional<std::pair<long, long>> AtspiCallBatch::range(Call call) const

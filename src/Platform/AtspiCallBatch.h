@@ -54,6 +54,9 @@ public:
     std::optional<std::string> string(Call call) const;
     std::optional<long> integer(Call call) const;
     std::optional<bool> boolean(Call call) const;
+    // Whether the call was sent and no answer came before the timeout (the peer may still act on
+    // it); an error answer, or a call never sent, is not.
+    bool timedOut(Call call) const;
     std::optional<std::pair<long, long>> range(Call call) const;
     std::optional<std::uint32_t> unsignedInteger(Call call) const;
     std::optional<std::vector<std::string>> strings(Call call) const;

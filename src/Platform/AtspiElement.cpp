@@ -663,7 +663,9 @@ AtspiElement::SelectedTextWrite AtspiElement::replaceSelection(
     const auto insertCall = batch.insertText(toToolkit(points, start, unit), insert, length);
     const auto afterCall = readBack == ReadBack::yes ? batch.getText(0, -1) : AtspiCallBatch::none;
     batch.run();
-    write.accepted = batch.boolean(insertCall).value_or(false);
+    const auto reply = batch.boolean(insertCall);
+    write.accepted = reply.value_or(false);
+    write.answered = reply.has_value() || !batch.timedOut(insertCall);
     if (write.accepted) {
         write.after = batch.string(afterCall);
     }

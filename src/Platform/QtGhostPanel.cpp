@@ -50,11 +50,13 @@ void logMode(bool composited)
 std::vector<PixelRect> takeSilhouette(QImage& picture)
 {
     std::vector<PixelRect> rows;
-    for (int y = 0; y < picture.height(); ++y) {
+    const int width = picture.width();
+    const int height = picture.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         int start = -1;
-        for (int x = 0; x <= picture.width(); ++x) {
-            const bool inside = x < picture.width() && qAlpha(line[x]) >= silhouetteAlpha;
+        for (int x = 0; x <= width; ++x) {
+            const bool inside = x < width && qAlpha(line[x]) >= silhouetteAlpha;
             if (inside) {
                 const int alpha = qAlpha(line[x]);
                 if (alpha < 255) {

@@ -74,14 +74,19 @@ std::string SingleInstance::unfitFolderMessage(const std::filesystem::path& sock
         problem, socket.parent_path().string());
 }
 
+bool SingleInstance::fitsSocketAddress(const std::filesystem::path& socket)
+{
+    return socket.native().size() < sizeof(sockaddr_un::sun_path);
+}
+
 namespace {
 
 bool fillAddress(const std::filesystem::path& socket, sockaddr_un& address)
 {
-    const auto text = socket.string();
-    if (text.size() >= sizeof(address.sun_path)) {
+    if (!SingleInstance::fitsSocketAddress(socket)) {
         return false;
     }
+    const auto text = socket.string();
     address = {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);

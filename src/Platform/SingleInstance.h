@@ -38,6 +38,9 @@ public:
     // The log line of a folder `prepareFolder` refused: says that the program does not start,
     // the reason, the folder and what to do.
     static std::string unfitFolderMessage(const std::filesystem::path& socket, const std::string& problem);
+    // Whether `socket` fits a socket's address (107 bytes): a longer one can neither be listened
+    // on nor reached, and the program says so instead of taking it for another copy's.
+    static bool fitsSocketAddress(const std::filesystem::path& socket);
 
     enum class HandOff {
         delivered, // a running copy took every request

@@ -94,12 +94,12 @@ std::string RecordingFilterQuery::sharedConditions(KindTest kindTest)
     }
     // The unary plus keeps the row id from driving the read: the index walk gives the order,
     // the phrase's hits are looked up beside it.
-    if (phrase_ && kindTest == KindTest::oneArmEach)
-        where += " AND +rowid IN (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH "
-            + parameter(recordingFilterPhrase(*phrase_)) + ")";
-    else if (phrase_)
-        where += " AND rowid IN (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH "
-            + parameter(recordingFilterPhrase(*phrase_)) + ")";
+    if (phrase_) {
+        const auto hits = phraseInHits_ ? std::string("SELECT hit FROM hits")
+                                        : "SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH "
+                + parameter(recordingFilterPhrase(*phrase_));
+        where += std::string(kindTest == KindTest::oneArmEach ? " AND +rowid IN (" : " AND rowid IN (") + hits + ")";
+    }
     return where;
 }
 
@@ -128,6 +128,37 @@ std::string RecordingFilterQuery::pageSQL(const std::string& columns)
     const auto offset = parameter(request_.offset);
     return "SELECT " + columns + " FROM recordings AS filtered WHERE rowid IN (SELECT rid FROM (" + arms + recordingFilterOrder
         + " LIMIT " + limit + " OFFSET " + offset + "))" + recordingFilterOrder + ";";
+}
+
+std::string RecordingFilterQuery::countedPageSQL(const std::string& columns)
+{
+    // The hits are made once and kept for the statement; every arm and the count read them.
+    std::string with;
+    if (phrase_) {
+        with = "WITH hits(hit) AS MATERIALIZED (SELECT rowid FROM recordings_fts WHERE recordings_fts MATCH "
+            + parameter(recordingFilterPhrase(*phrase_)) + ") ";
+        phraseInHits_ = true;
+    }
+    // A scalar subquery that names nothing of the row around it is evaluated once.
+    const auto count
+        = "(SELECT count(*) FROM recordings AS filtered WHERE 1" + sharedConditions(KindTest::inList) + ")";
+    const auto shared = sharedConditions(KindTest::oneArmEach);
+    std::string arms;
+    if (kinds_.empty()) {
+        arms = "SELECT rowid AS rid, created_at, id FROM recordings AS filtered WHERE 1" + shared;
+    } else {
+        for (std::size_t index = 0; index < kinds_.size(); ++index) {
+            if (index > 0)
+                arms += " UNION ALL ";
+            arms += "SELECT rowid AS rid, created_at, id FROM recordings AS filtered WHERE kind = "
+                + kindParameter(kinds_[index]) + shared;
+        }
+    }
+    const auto limit = parameter(request_.limit);
+    const auto offset = parameter(std::max<std::int64_t>(request_.offset, 0));
+    phraseInHits_ = false;
+    return with + "SELECT " + columns + ", " + count + " FROM recordings AS filtered WHERE rowid IN (SELECT rid FROM ("
+        + arms + recordingFilterOrder + " LIMIT " + limit + " OFFSET " + offset + "))" + recordingFilterOrder + ";";
 }
 
 std::string RecordingFilterQuery::countSQL()

@@ -37,6 +37,10 @@ public:
     std::string pageSQL(const std::string& columns);
     // One row, one column: how many recordings the request selects.
     std::string countSQL();
+    // The page as `pageSQL` gives it, each row with one more column after `columns`: how many
+    // recordings the request selects. A phrase is looked up in the full-text index once, for
+    // the page and the count. A page past the end has no row to carry the count.
+    std::string countedPageSQL(const std::string& columns);
     // One row, two columns: whether the recording at (`createdAt`, `id`) is selected (1 or 0),
     // and how many selected recordings come before it.
     std::string positionSQL(Support::Date createdAt, const std::string& id);
@@ -56,6 +60,8 @@ private:
     const RecordingPageRequest request_;
     std::vector<AppCore::Recording::Kind> kinds_;
     std::optional<std::string> phrase_;
+    // Whether the phrase's hits are read from the statement's "hits" table instead of the index.
+    bool phraseInHits_ = false;
     bool nothing_ = false;
     std::vector<Value> values_;
 };

@@ -40,6 +40,14 @@ std::int64_t RecordingStore::recordingCount(const RecordingPageRequest& request)
     return static_cast<std::int64_t>(recordingPage(everything).size());
 }
 
+CountedRecordingPage RecordingStore::countedRecordingPage(const RecordingPageRequest& request)
+{
+    CountedRecordingPage counted;
+    counted.count = recordingCount(request);
+    counted.recordings = recordingPage(request);
+    return counted;
+}
+
 std::optional<std::int64_t> RecordingStore::recordingPosition(const RecordingPageRequest& request, const std::string& id)
 {
     auto everything = request;

@@ -76,6 +76,21 @@ enum class TallyOrder { oldestFirst, newestFirst };
 // The tally of a recording as every store gives it.
 RecordingTally tallyOf(const AppCore::Recording& recording);
 
+// One page of a request with the count of everything the request selects.
+struct CountedRecordingPage {
+    std::vector<AppCore::Recording> recordings;
+    std::int64_t count = 0;
+
+    bool operator==(const CountedRecordingPage&) const = default;
+};
+
+// For a store's own `recordingWordBuckets`: the zeroed sums for `bounds` (throws
+// `std::invalid_argument` when they do not ascend), and the words of one recording added to the
+// bucket it falls in (false when it falls in none).
+std::vector<std::int64_t> emptyWordBuckets(const std::vector<Support::Date>& bounds);
+bool addToWordBucket(std::vector<std::int64_t>& sums, const std::vector<Support::Date>& bounds, Support::Date createdAt,
+    std::int64_t words);
+
 // The library of dictations, calls and notes, and the notepad's folders. Every requirement
 // is synchronous, may block while the store serves another caller, and may be called from
 // any thread. The SQLite form throws `SQLiteStore::StoreError` on a database failure and
@@ -121,6 +136,10 @@ public:
     // limit nor its offset applied: what numbers the pages. The default counts a page without
     // a limit; a store that can count in its own query does so.
     virtual std::int64_t recordingCount(const RecordingPageRequest& request);
+    // The page `request` asks for and its `recordingCount`, read together: what a list that
+    // numbers its pages needs for each new filter. The default asks for the count, then the page;
+    // a store that can count in the page's own query does so.
+    virtual CountedRecordingPage countedRecordingPage(const RecordingPageRequest& request);
     // The 0-based place of the recording `id` among those `request` selects by its filters and
     // cursor, in the page order (neither limit nor offset applied); absent when the request does
     // not select it or no recording has that id. A list reveals a row on page place ÷ size + 1.
@@ -154,6 +173,13 @@ public:
     // counts it keeps, along its index on (kind, created_at, id).
     virtual std::vector<RecordingTally> recordingTallies(AppCore::Recording::Kind kind,
         const std::optional<Support::Date>& from, const std::optional<Support::Date>& until, TallyOrder order);
+    // The words of the recordings of `kind` between consecutive `bounds`, which ascend (else
+    // `std::invalid_argument`): element i sums those created at or after bounds[i] and before
+    // bounds[i + 1], one element fewer than the bounds (none for fewer than two). What a chart of
+    // days reads, without a row or a transcript. The default sums `recordingTallies`; the
+    // database sums the counts it keeps while it reads its index on (kind, created_at, id).
+    virtual std::vector<std::int64_t> recordingWordBuckets(
+        AppCore::Recording::Kind kind, const std::vector<Support::Date>& bounds);
 
 protected:
     // What a store calls once a change of the recordings is committed.

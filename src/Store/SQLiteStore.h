@@ -139,6 +139,9 @@ public:
     std::vector<AppCore::Recording> searchRecordings(const std::string& query) override;
     std::vector<AppCore::Recording> recordingPage(const RecordingPageRequest& request) override;
     std::int64_t recordingCount(const RecordingPageRequest& request) override;
+    // The page and its count in one statement: a phrase is looked up in the full-text index
+    // once for both.
+    CountedRecordingPage countedRecordingPage(const RecordingPageRequest& request) override;
     // Two reads of the indexes: the recording's time by its id, then both counts in one query.
     std::optional<std::int64_t> recordingPosition(const RecordingPageRequest& request, const std::string& id) override;
     void deleteRecording(const std::string& id) override;
@@ -156,8 +159,9 @@ public:
     // build since) are counted from their transcript when read, until `countMissingWords`
     // stores theirs.
     std::vector<RecordingTally> recordingTallies(AppCore::Recording::Kind kind,
-        const std::optional<Support::Date>& from, const std::optional<Support::Date>& until,
-        TallyOrder order) override;
+        const std::optional<Support::Date>& from, const std::optional<Support::Date>& until, TallyOrder order) override;
+    std::vector<std::int64_t> recordingWordBuckets(
+        AppCore::Recording::Kind kind, const std::vector<Support::Date>& bounds) override;
     // Stores the word counts of at most `batch` rows that have none, in one transaction;
     // returns how many it stored (0 once every row has its count). A caller fills the whole
     // table off the UI thread by calling it until it returns 0: other operations run between

@@ -20,21 +20,28 @@ using AppCore::GhostIdentityRow;
 constexpr const char* selectIdentitySQL = "SELECT name, adopted_at, last_activity_at, equipped_skin_id, "
                                           "baptism_skipped_at, dormant FROM ghost_identity WHERE id = 1;";
 
-// Row 1, created first with its defaults when missing. Runs on the serial path.
-GhostIdentityRow readSeededIdentity(sqlite3* db)
+// Row 1, created first with its defaults when missing. Runs on the serial path. The row is
+// there after the first read, so an everyday read is one cached select and never a write.
+GhostIdentityRow readSeededIdentity(sqlite3* db, StatementCache& statements)
 {
-    seedIdentityRow(db, Support::Date::now());
-    SQLiteStatement select(db, selectIdentitySQL);
-    if (!select.step())
-        throw StoreError::sql("ghost_identity row 1 missing after seed");
-    GhostIdentityRow row;
-    row.name = select.optionalText(0);
-    row.adoptedAt = select.date(1);
-    row.lastActivityAt = select.date(2);
-    row.equippedSkinID = select.optionalText(3).value_or("skin_common");
-    row.baptismSkippedAt = select.optionalDate(4);
-    row.dormant = select.boolean(5);
-    return row;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        {
+            SQLiteStatement select(db, statements, selectIdentitySQL);
+            if (select.step()) {
+                GhostIdentityRow row;
+                row.name = select.optionalText(0);
+                row.adoptedAt = select.date(1);
+                row.lastActivityAt = select.date(2);
+                row.equippedSkinID = select.optionalText(3).value_or("skin_common");
+                row.baptismSkippedAt = select.optionalDate(4);
+                row.dormant = select.boolean(5);
+                return row;
+            }
+        }
+        if (attempt == 0)
+            seedIdentityRow(db, Support::Date::now());
+    }
+    throw StoreError::sql("ghost_identity row 1 missing after seed");
 }
 
 // Both absent, or both present and equal as text.
@@ -84,14 +91,14 @@ std::map<std::string, std::string> decodeProps(const std::optional<std::string>&
 
 AppCore::GhostIdentityRow SQLiteStore::loadIdentity()
 {
-    return serial([&] { return readSeededIdentity(connection()); });
+    return serial([&] { return readSeededIdentity(connection(), statements()); });
 }
 
 void SQLiteStore::saveIdentity(const IdentityChange& change)
 {
     serial([&] {
         transaction([&] {
-            auto row = readSeededIdentity(connection());
+            auto row = readSeededIdentity(connection(), statements());
             const auto nameBefore = row.name;
             // The caller's change runs inside the write; by contract it only edits `row`.
             change(row);
@@ -119,7 +126,7 @@ void SQLiteStore::saveIdentity(const IdentityChange& change)
 std::vector<AppCore::OwnedSkin> SQLiteStore::ownedSkins()
 {
     return serial([&] {
-        SQLiteStatement select(connection(),
+        SQLiteStatement select(connection(), statements(),
             "SELECT skin_id, unlocked_at, story_context FROM skins_owned "
             "ORDER BY unlocked_at ASC, skin_id ASC;");
         std::vector<AppCore::OwnedSkin> skins;
@@ -146,7 +153,7 @@ void SQLiteStore::grantSkin(const std::string& skinID, const std::optional<std::
 std::vector<AppCore::MissionRow> SQLiteStore::missions()
 {
     return serial([&] {
-        SQLiteStatement select(connection(),
+        SQLiteStatement select(connection(), statements(),
             "SELECT m_id, progress, progress_meta, completed_at, pinned FROM missions "
             "ORDER BY m_id ASC;");
         std::vector<AppCore::MissionRow> rows;

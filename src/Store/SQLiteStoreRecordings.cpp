@@ -347,6 +347,46 @@ std::int64_t SQLiteStore::recordingCount(const RecordingPageRequest& request)
     });
 }
 
+CountedRecordingPage SQLiteStore::countedRecordingPage(const RecordingPageRequest& request)
+{
+    // The plain reads count along an index without touching a row: nothing to share.
+    if (!RecordingFilterQuery::narrows(request) || request.limit == 0) {
+        CountedRecordingPage counted;
+        counted.count = recordingCount(request);
+        counted.recordings = recordingPage(request);
+        return counted;
+    }
+    return serial([&] {
+        CountedRecordingPage counted;
+        RecordingFilterQuery query(request);
+        if (query.selectsNothing())
+            return counted;
+        static const int countColumn = [] {
+            const auto& columns = recordingColumns();
+            int names = 1;
+            for (std::size_t at = columns.find(", "); at != std::string::npos; at = columns.find(", ", at + 2))
+                ++names;
+            return names;
+        }();
+        SQLiteStatement statement(connection(), statements(), query.countedPageSQL(recordingColumns()));
+        query.bind(statement);
+        while (statement.step()) {
+            counted.recordings.push_back(decodeRecordingRow(statement));
+            counted.count = statement.int64(countColumn);
+        }
+        // A page past the end has no row that carries the count; the first page is empty only
+        // when nothing matches.
+        if (counted.recordings.empty() && request.offset > 0) {
+            RecordingFilterQuery counting(request);
+            SQLiteStatement count(connection(), statements(), counting.countSQL());
+            counting.bind(count);
+            count.step();
+            counted.count = count.int64(0);
+        }
+        return counted;
+    });
+}
+
 std::optional<std::int64_t> SQLiteStore::recordingPosition(const RecordingPageRequest& request, const std::string& id)
 {
     return serial([&]() -> std::optional<std::int64_t> {

@@ -46,6 +46,29 @@ std::vector<RecordingTally> SQLiteStore::recordingTallies(Recording::Kind kind,
     });
 }
 
+std::vector<std::int64_t> SQLiteStore::recordingWordBuckets(
+    Recording::Kind kind, const std::vector<Support::Date>& bounds)
+{
+    auto sums = emptyWordBuckets(bounds);
+    if (sums.empty())
+        return sums;
+    return serial([&] {
+        // The same index range as the tallies, summed while it is read: no id, no row kept.
+        SQLiteStatement statement(connection(), statements(),
+            "SELECT created_at, word_count, CASE WHEN word_count IS NULL THEN transcript END FROM recordings "
+            "WHERE kind = ?1 AND created_at >= ?2 AND created_at < ?3;");
+        statement.bindText(1, AppCore::toString(kind));
+        statement.bindDate(2, bounds.front());
+        statement.bindDate(3, bounds.back());
+        while (statement.step()) {
+            const auto stored = statement.optionalInt64(1);
+            addToWordBucket(
+                sums, bounds, statement.date(0), stored ? *stored : AppCore::TurnRules::wordCount(statement.text(2)));
+        }
+        return sums;
+    });
+}
+
 std::int64_t SQLiteStore::countMissingWords(std::int64_t batch)
 {
     return serial([&] {

@@ -272,6 +272,13 @@ bool FakeChannelRealtime::hasJoined(std::size_t connection, const std::string& t
     return found != impl_->connections.end() && found->second.topics.count(topic) > 0;
 }
 
+bool FakeChannelRealtime::isOpen(std::size_t connection) const
+{
+    std::lock_guard lock(impl_->mutex);
+    const auto found = impl_->connections.find(connection);
+    return found != impl_->connections.end() && !found->second.ended;
+}
+
 std::vector<std::string> FakeChannelRealtime::received(std::size_t connection, const std::string& event) const
 {
     std::lock_guard lock(impl_->mutex);

@@ -42,8 +42,12 @@ public:
 
     // The connections whose joins carried this user's token, in order.
     std::vector<std::size_t> connectionsOf(const std::string& user) const;
-    // Whether the connection has joined the topic (the name without "realtime:").
+    // Whether the connection has joined the topic (the name without "realtime:"), also after it
+    // ended.
     bool hasJoined(std::size_t connection, const std::string& topic) const;
+    // Whether the connection is still open (neither side has ended it): only open ones are sent
+    // anything.
+    bool isOpen(std::size_t connection) const;
     // The frames received on a connection, parsed, of one event ("phx_join", "heartbeat", …).
     std::vector<std::string> received(std::size_t connection, const std::string& event) const;
 

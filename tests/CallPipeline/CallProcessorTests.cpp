@@ -64,6 +64,48 @@ TEST_F(CallProcessorTest, TakesAUsableLiveTranscriptInsteadOfTheTracks)
     EXPECT_EQ(store->recording("blank-live")->rawTranscript, woven);
 }
 
+// A run that transcribed the tracks hands their segments over before its `done`, each track's
+// own; one that took the live transcript hands nothing.
+TEST_F(CallProcessorTest, HandsTheTracksSegmentsOverOnlyWhenItTranscribedThem)
+{
+    auto processor = makeProcessor();
+    std::vector<std::string> order;
+    std::optional<SpokenTracks> handed;
+    const auto progress
+        = [&](const Progress& value) { order.push_back(value.kind == Progress::Kind::done ? "done" : "progress"); };
+    const auto spoken = [&](const SpokenTracks& tracks) {
+        order.push_back("spoken");
+        handed = tracks;
+    };
+    const auto run = processor->process("tracks", makeCall("tracks"), std::nullopt, std::nullopt, progress, spoken);
+    run.wait();
+    queue->drain();
+    ASSERT_TRUE(handed);
+    const auto texts = [](const std::vector<SpokenSegment>& segments) {
+        std::vector<std::string> found;
+        for (const auto& segment : segments)
+            found.push_back(segment.text);
+        return found;
+    };
+    EXPECT_EQ(texts(handed->you), (std::vector<std::string> { "mic words", "mic words" }));
+    EXPECT_EQ(texts(handed->them), std::vector<std::string> { "system words" });
+    for (const auto& segment : handed->you)
+        EXPECT_LT(segment.start, segment.end);
+    ASSERT_GE(order.size(), 2U);
+    EXPECT_EQ(order[order.size() - 2], "spoken");
+    EXPECT_EQ(order.back(), "done");
+
+    handed.reset();
+    order.clear();
+    const auto live
+        = processor->process("live", makeCall("live"), std::nullopt, "[00:01] You: live words", progress, spoken);
+    live.wait();
+    queue->drain();
+    EXPECT_FALSE(handed);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), "done");
+}
+
 TEST_F(CallProcessorTest, FinishesASilentCallWithoutRecapOrAudio)
 {
     auto processor = makeProcessor();

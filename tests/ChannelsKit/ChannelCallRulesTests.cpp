@@ -150,6 +150,43 @@ TEST(ChannelCallRules, RanksVisibilitiesAndCallsAnythingButChannelPrivate)
     EXPECT_TRUE(isPrivateVisibility("participants"));
 }
 
+// An analysis of today reads by its time alone; one of any other local day also by its date, in
+// the form of the calls' start labels.
+TEST(ChannelCallRules, AnAnalysisOfAnotherDayReadsByItsDate)
+{
+    const auto utc = Support::Calendar::named("UTC");
+    const auto berlin = Support::Calendar::named("Europe/Berlin");
+    struct Case {
+        const char* name;
+        const char* analysed;
+        const char* now;
+        const Support::Calendar* calendar;
+        std::string label;
+    };
+    const std::vector<Case> cases {
+        { "earlier today", "2026-12-20T00:00:00Z", "2026-12-20T23:59:59Z", &utc, "12:00 AM" },
+        { "a minute before midnight, read just after", "2026-12-19T23:59:00Z", "2026-12-20T00:01:00Z", &utc,
+            "Dec 19 \u00b7 11:59 PM" },
+        { "weeks ago", "2026-11-29T21:24:00Z", "2026-12-20T16:00:00Z", &utc, "Nov 29 \u00b7 9:24 PM" },
+        { "this day a year ago", "2025-12-20T21:24:00Z", "2026-12-20T22:00:00Z", &utc, "Dec 20 \u00b7 9:24 PM" },
+        { "another day in UTC, the same in Berlin", "2026-12-19T23:30:00Z", "2026-12-20T06:00:00Z", &berlin,
+            "12:30 AM" },
+        { "the same day in UTC, another in Berlin", "2026-12-20T23:30:00Z", "2026-12-20T20:00:00Z", &berlin,
+            "Dec 21 \u00b7 12:30 AM" },
+        { "a later day, from a clock behind the backend's", "2026-12-21T09:00:00Z", "2026-12-20T22:00:00Z", &utc,
+            "Dec 21 \u00b7 9:00 AM" },
+    };
+    for (const auto& c : cases) {
+        const auto analysed = Support::Date::parseIso8601(c.analysed);
+        const auto now = Support::Date::parseIso8601(c.now);
+        ASSERT_TRUE(analysed && now) << c.name;
+        EXPECT_EQ(analysisTimeLabel(*analysed, *c.calendar, *now), c.label) << c.name;
+        EXPECT_EQ(analysisStatusLabel({ AnalysisStatus::Kind::analyzed, analysed }, *c.calendar, *now),
+            "Analyzed \u00b7 " + c.label)
+            << c.name;
+    }
+}
+
 TEST(ChannelCallRules, StatusesAndLabelsReadInTheCalendarsZone)
 {
     const auto utc = Support::Calendar::named("UTC");
@@ -180,7 +217,8 @@ TEST(ChannelCallRules, StatusesAndLabelsReadInTheCalendarsZone)
     for (const auto& c : cases) {
         const auto status = analysisStatus(c.row, c.running);
         EXPECT_EQ(status.kind, c.kind) << c.name;
-        EXPECT_EQ(analysisStatusLabel(status, utc), c.label) << c.name;
+        EXPECT_EQ(analysisStatusLabel(status, utc, *Support::Date::parseIso8601("2024-05-01T23:59:59Z")), c.label)
+            << c.name;
     }
     EXPECT_EQ(sessionStartLabel("2024-03-04T15:05:00Z", utc), "Mar 4 \u00b7 3:05 PM");
     EXPECT_EQ(sessionStartLabel("2024-03-04T15:05:00.5Z", utc), "Mar 4 \u00b7 3:05 PM");

@@ -706,8 +706,8 @@ TEST_F(GhostRendering, FramesThatOnlyMoveTheGhostComposeOnePoseImage)
             for (int x = 0; x < a.width(); ++x) {
                 const QRgb p = a.pixel(x, y);
                 const QRgb q = b.pixel(x, y);
-                total += std::abs(qAlpha(p) - qAlpha(q)) + std::abs(qRed(p) - qRed(q))
-                    + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                total += std::abs(qAlpha(p) - qAlpha(q)) + std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                    + std::abs(qBlue(p) - qBlue(q));
             }
         return total / (4.0 * a.width() * a.height());
     };
@@ -721,10 +721,35 @@ TEST_F(GhostRendering, FramesThatOnlyMoveTheGhostComposeOnePoseImage)
         { "bob", [](CharacterFrame& f) { f.bobY = 2.4; } },
         { "lean", [](CharacterFrame& f) { f.lean = -1.6; } },
         { "breathing scale", [](CharacterFrame& f) { f.scale = 0.79; } },
-        { "stretch and squash", [](CharacterFrame& f) { f.stretch = 0.04; f.squash = -0.1; } },
+        { "stretch and squash",
+            [](CharacterFrame& f) {
+                f.stretch = 0.04;
+                f.squash = -0.1;
+            } },
         { "sink", [](CharacterFrame& f) { f.sink = 0.3; } },
         { "depth lean", [](CharacterFrame& f) { f.leanZ = 0.8; } },
         { "eyes settling by less than a pose step", [](CharacterFrame& f) { f.eyeOpen = 1 - 1.0 / 1024; } },
+        // The eyes and the mouth are drawn over the pose image.
+        { "half way through a blink", [](CharacterFrame& f) { f.eyeOpen = 0.4; } },
+        { "eyes shut", [](CharacterFrame& f) { f.eyeOpen = 0; } },
+        { "looking up and aside",
+            [](CharacterFrame& f) {
+                f.gaze = { -0.8, 0.6 };
+                f.gazeConverge = 0.5;
+            } },
+        { "eyes wide", [](CharacterFrame& f) { f.eyeWiden = 0.7; } },
+        { "talking and smiling",
+            [](CharacterFrame& f) {
+                f.mouthOpen = 0.3;
+                f.mouthCurve = 0.6;
+            } },
+        { "talking while bobbing and leaning",
+            [](CharacterFrame& f) {
+                f.mouthOpen = 0.2;
+                f.bobY = 1;
+                f.lean = 2.5;
+                f.scale = 1.02;
+            } },
     };
     CharacterFrame rest = still();
     rest.clock = 0;
@@ -747,14 +772,42 @@ TEST_F(GhostRendering, FramesThatOnlyMoveTheGhostComposeOnePoseImage)
     CharacterFrame smiling = rest;
     smiling.mouthCurve = 0.8;
     const QImage smile = renderer.renderFrame(smiling, glowing, panel, 1);
-    EXPECT_EQ(renderer.cachedPoseCount(), 2u);
+    EXPECT_EQ(renderer.cachedPoseCount(), 1u) << "a smile is drawn over the rest pose";
     EXPECT_GT(meanDifference(smile, atRest), 0.0);
     CharacterFrame blinking = rest;
     blinking.eyeOpen = 0.1;
-    (void)renderer.renderFrame(blinking, glowing, panel, 1);
-    EXPECT_EQ(renderer.cachedPoseCount(), 3u);
+    EXPECT_GT(meanDifference(renderer.renderFrame(blinking, glowing, panel, 1), atRest), 0.0);
+    EXPECT_EQ(renderer.cachedPoseCount(), 1u) << "so is a blink";
+    CharacterFrame waving = rest;
+    waving.armR = 0.9;
+    (void)renderer.renderFrame(waving, glowing, panel, 1);
+    EXPECT_EQ(renderer.cachedPoseCount(), 2u) << "an arm held out is a pose of its own";
     (void)renderer.renderFrame(rest, glowing, panel, 1);
-    EXPECT_EQ(renderer.cachedPoseCount(), 3u) << "the rest pose is still held after a blink";
+    EXPECT_EQ(renderer.cachedPoseCount(), 2u) << "the rest pose is still held after a gesture";
+
+    // Where something is drawn over the face, or the whole ghost is faded, the eyes and the
+    // mouth stay in the pose image and the picture is still the paths' own.
+    for (const auto& [name, apply] : std::vector<std::pair<const char*, std::function<void(CharacterFrame&)>>> {
+             { "ears covered",
+                 [](CharacterFrame& f) {
+                     f.armPose = ArmPose::coverEars;
+                     f.armL = f.armR = 1;
+                 } },
+             { "faded", [](CharacterFrame& f) { f.opacity = 0.5; } },
+         }) {
+        SCOPED_TRACE(name);
+        GhostRenderer own;
+        CharacterFrame frame = rest;
+        apply(frame);
+        const QImage first = own.renderFrame(frame, glowing, panel, 1);
+        EXPECT_LT(meanDifference(first, reference(frame)), 1.0);
+        frame.mouthCurve = 0.8;
+        frame.eyeOpen = 0.3;
+        const QImage second = own.renderFrame(frame, glowing, panel, 1);
+        EXPECT_EQ(own.cachedPoseCount(), 2u);
+        EXPECT_LT(meanDifference(second, reference(frame)), 1.0);
+        EXPECT_GT(meanDifference(second, first), 0.0);
+    }
     (void)renderer.renderFrame(rest, ResolvedSkinStyle::classic(), panel, 1);
     EXPECT_EQ(renderer.cachedPoseCount(), 1u) << "another skin drops the poses of the one before";
 }
@@ -877,11 +930,27 @@ TEST(GhostCharacterView, AFrameDrawnLikeTheOneBeforeAsksForNoRepaint)
         { "breathing by a thousandth", [](CharacterFrame& f) { f.scale += 0.001; }, false },
         { "breathing by a hundredth", [](CharacterFrame& f) { f.scale += 0.01; }, true },
         { "clock with nothing that follows it", [](CharacterFrame& f) { f.clock += 1.0 / 60; }, false },
-        { "clock with the bubble open", [](CharacterFrame& f) { f.bubbleScale = 1; f.activity = Activity::processing; f.clock += 1.0 / 30; }, true },
-        { "clock with the recording dot", [](CharacterFrame& f) { f.recDot = 1; f.clock += 0.1; }, true },
+        { "clock with the bubble open",
+            [](CharacterFrame& f) {
+                f.bubbleScale = 1;
+                f.activity = Activity::processing;
+                f.clock += 1.0 / 30;
+            },
+            true },
+        { "clock with the recording dot",
+            [](CharacterFrame& f) {
+                f.recDot = 1;
+                f.clock += 0.1;
+            },
+            true },
         { "mood intensity", [](CharacterFrame& f) { f.moodIntensity = 0.7; }, false },
         { "wave envelope", [](CharacterFrame& f) { f.waveEnvelope = 0.5; }, false },
-        { "sound level with the bubble closed", [](CharacterFrame& f) { f.audioLevel = 0.8; f.waveEnergy = 0.4; }, false },
+        { "sound level with the bubble closed",
+            [](CharacterFrame& f) {
+                f.audioLevel = 0.8;
+                f.waveEnergy = 0.4;
+            },
+            false },
         { "eyes settling by a thousandth", [](CharacterFrame& f) { f.eyeOpen -= 0.001; }, false },
         { "a blink", [](CharacterFrame& f) { f.eyeOpen = 0.2; }, true },
         { "gaze by a tenth", [](CharacterFrame& f) { f.gaze.width += 0.1; }, true },

@@ -111,3 +111,57 @@ TEST(CachedLayerDrawing, BandedDrawingOfATransformedLayerEqualsOneDrawImage)
         }
     }
 }
+
+// A layer is cut to the rectangle of the pixels it draws, however they lie: a lone pixel in any
+// corner, rows drawn only at one end, empty rows between drawn ones, a faint pixel of alpha 1,
+// and nothing at all. The cut layer's origin moves with its corner, so that it draws where the
+// whole one did, pixel for pixel.
+TEST(CachedLayerCropping, CutsToTheDrawnPixelsWhereverTheyLie)
+{
+    struct Case {
+        std::string name;
+        std::vector<QPoint> drawn;
+        QRect expected; // empty: the layer draws nothing
+        int alpha = 255;
+    };
+    const std::vector<Case> cases {
+        { "nothing drawn", {}, QRect() },
+        { "top left corner", { { 0, 0 } }, QRect(0, 0, 1, 1) },
+        { "bottom right corner", { { 10, 7 } }, QRect(10, 7, 1, 1) },
+        { "top right and bottom left", { { 10, 0 }, { 0, 7 } }, QRect(0, 0, 11, 8) },
+        { "an empty row between two drawn ones", { { 4, 2 }, { 6, 5 } }, QRect(4, 2, 3, 4) },
+        { "a later row reaching further left and right", { { 5, 1 }, { 5, 2 }, { 2, 4 }, { 9, 6 } },
+            QRect(2, 1, 8, 6) },
+        { "a faint pixel", { { 3, 3 } }, QRect(3, 3, 1, 1), 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CachedLayer layer;
+        layer.image = QImage(11, 8, QImage::Format_ARGB32_Premultiplied);
+        layer.image.fill(Qt::transparent);
+        layer.origin = QPointF(-4, 7);
+        for (const QPoint& at : c.drawn)
+            layer.image.setPixel(at, qRgba(c.alpha, 0, c.alpha, c.alpha));
+        const CachedLayer cut = CharacterUI::cropToDrawn(layer);
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(cut.isNull());
+            continue;
+        }
+        ASSERT_FALSE(cut.isNull());
+        EXPECT_EQ(cut.image.size(), c.expected.size());
+        EXPECT_EQ(cut.origin, layer.origin + QPointF(c.expected.topLeft()));
+        EXPECT_TRUE(cut.image == layer.image.copy(c.expected));
+        QImage whole(20, 24, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        QImage fromCut = whole;
+        {
+            QPainter p(&whole);
+            layer.draw(p, QPointF(6, 3));
+        }
+        {
+            QPainter p(&fromCut);
+            cut.draw(p, QPointF(6, 3));
+        }
+        EXPECT_TRUE(whole == fromCut);
+    }
+}

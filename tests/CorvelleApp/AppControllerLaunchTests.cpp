@@ -27,8 +27,8 @@ std::vector<long> firstPlaces(const std::vector<std::string>& lines, const std::
 {
     std::vector<long> places;
     for (const auto& fragment : fragments) {
-        const auto found = std::find_if(
-            lines.begin(), lines.end(), [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+        const auto found = std::find_if(lines.begin(), lines.end(),
+            [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
         places.push_back(found == lines.end() ? -1 : static_cast<long>(found - lines.begin()));
     }
     return places;
@@ -69,10 +69,11 @@ TEST(EndToEndAppControllerLaunch, LogsTheLaunchInItsOrderAndQuitLetsTheAreasGoIn
     ASSERT_TRUE(TestApplication::pumpUntil([&] { return log.contains("Corvelle signed-in surfaces arm: "); }));
     TestApplication::pump(std::chrono::milliseconds(300));
 
-    // The launch's lines, in the launch's order: the store's missions, the transport, the ghost
-    // on screen, the talk key, then the surfaces armed.
+    // The launch's lines, in the launch's order: the store's missions, the transport, how calls
+    // are transcribed, the ghost on screen, the talk key, then the surfaces armed.
     const std::vector<std::string> launch { "Corvelle missions: engine live", "Corvelle transport: mock",
-        "Corvelle ghost: shown", "Corvelle talk key armed", "Corvelle signed-in surfaces arm: complete=Y" };
+        "Corvelle call STT: mock", "Corvelle ghost: shown", "Corvelle talk key armed",
+        "Corvelle signed-in surfaces arm: complete=Y" };
     const auto places = firstPlaces(log.lines(), launch);
     for (std::size_t n = 0; n < launch.size(); ++n) {
         EXPECT_GE(places[n], 0) << "missing: " << launch[n];
@@ -86,8 +87,7 @@ TEST(EndToEndAppControllerLaunch, LogsTheLaunchInItsOrderAndQuitLetsTheAreasGoIn
     EXPECT_EQ(made,
         (std::vector<std::string> { "main menu", "companion", "panels", "library", "overlays", "room",
             "signed-in surfaces", "hub", "google", "settings", "speech", "permissions", "desktop services", "dictation",
-            "onboarding", "notepads", "ghost menu",
-            "calls", "assistant", "desktop watchers" }));
+            "onboarding", "notepads", "ghost menu", "calls", "assistant", "desktop watchers" }));
 
     controller->quit();
     ASSERT_TRUE(TestApplication::pumpUntil([&] { return quitAsked; }));

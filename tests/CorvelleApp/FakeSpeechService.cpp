@@ -199,10 +199,11 @@ void FakeSpeechService::holdNextTranscription()
     hold_ = Hold::asked;
 }
 
-void FakeSpeechService::holdNextChat()
+void FakeSpeechService::holdNextChat(int passing)
 {
     std::lock_guard lock(mutex_);
     chatHold_ = Hold::asked;
+    chatsBeforeHold_ = passing;
 }
 
 bool FakeSpeechService::waitUntilHolding(std::chrono::milliseconds timeout)
@@ -233,6 +234,10 @@ void FakeSpeechService::holdIfAsked(bool chat)
     std::unique_lock lock(mutex_);
     auto& hold = chat ? chatHold_ : hold_;
     if (hold != Hold::asked) {
+        return;
+    }
+    if (chat && chatsBeforeHold_ > 0) {
+        --chatsBeforeHold_;
         return;
     }
     hold = Hold::holding;
@@ -510,7 +515,7 @@ std::vector<WebSocketStep> FakeSpeechService::answer(const Support::WebSocketMes
                 { "item_id", "item_take" }, { "delta", transcript.substr(words) } }
                                     .dump()),
             WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
-                { "item_id", "item_take" }, { "transcript", transcript } }
+                                    { "item_id", "item_take" }, { "transcript", transcript } }
                                     .dump())
                 .then([this, asked] { noteAnswer(AnswerSpan::Kind::transcription, asked); }),
         };
@@ -678,7 +683,7 @@ std::optional<std::vector<WebSocketStep>> FakeSpeechService::answerLive(std::siz
                     { "message",
                         "Error committing input audio buffer: buffer too small. Expected at least 100ms of audio, "
                         "but buffer only has 0.00ms of audio." } } } }
-                                                          .dump()) };
+                                                     .dump()) };
     }
     return std::nullopt;
 }
@@ -714,17 +719,17 @@ std::vector<WebSocketStep> FakeSpeechService::endLiveSpan(std::size_t connection
                                     .dump()),
             WebSocketStep::text(json { { "type", "input_audio_buffer.committed" }, { "item_id", item } }.dump()),
             WebSocketStep::pause(replyTimes().transcription),
-            WebSocketStep::text(
-                json { { "type", "conversation.item.input_audio_transcription.delta" }, { "item_id", item },
-                    { "delta", firstWords } }
-                    .dump()),
-            WebSocketStep::text(
-                json { { "type", "conversation.item.input_audio_transcription.delta" }, { "item_id", item },
-                    { "delta", words.substr(firstWords.size()) } }
-                    .dump()),
-            WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
-                { "item_id", item }, { "transcript", words } }
+            WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
+                { "item_id", item },
+                { "delta",
+                    firstWords } }.dump()),
+            WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" },
+                { "item_id", item }, { "delta", words.substr(firstWords.size()) } }
                                     .dump()),
+            WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
+                { "item_id", item },
+                { "transcript",
+                    words } }.dump()),
         };
     }
     return {
@@ -733,13 +738,13 @@ std::vector<WebSocketStep> FakeSpeechService::endLiveSpan(std::size_t connection
                                 .dump()),
         WebSocketStep::text(json { { "type", "input_audio_buffer.committed" }, { "item_id", item } }.dump()),
         WebSocketStep::pause(replyTimes().transcription),
-        WebSocketStep::text(
-            json { { "type", "conversation.item.input_audio_transcription.delta" }, { "item_id", item },
-                { "delta", firstWords } }
-                .dump()),
+        WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.delta" }, { "item_id", item },
+            { "delta",
+                firstWords } }.dump()),
         WebSocketStep::text(json { { "type", "conversation.item.input_audio_transcription.completed" },
-            { "item_id", item }, { "transcript", words } }
-                                .dump()),
+            { "item_id", item },
+            { "transcript",
+                words } }.dump()),
     };
 }
 

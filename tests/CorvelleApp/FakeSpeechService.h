@@ -98,8 +98,9 @@ public:
     // meanwhile the whole service waits, as a slow one does. `waitUntilHolding` tells whether
     // one came within `timeout`.
     void holdNextTranscription();
-    // The next chat request that is not a step of the assistant's tool loop is held the same way.
-    void holdNextChat();
+    // The next chat request that is not a step of the assistant's tool loop is held the same way;
+    // with `passing`, that many such requests are answered first.
+    void holdNextChat(int passing = 0);
     bool waitUntilHolding(std::chrono::milliseconds timeout);
     void releaseHeld();
 
@@ -166,6 +167,7 @@ private:
     std::condition_variable holdChanged_;
     enum class Hold { none, asked, holding, released } hold_ = Hold::none;
     Hold chatHold_ = Hold::none;
+    int chatsBeforeHold_ = 0;
     TestPeers::LocalWebSocketServer server_;
 
 public:

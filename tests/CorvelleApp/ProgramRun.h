@@ -58,6 +58,16 @@ inline std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
+// How many times `fragment` stands in `text` (a log's lines of one kind, say), overlaps counted.
+inline std::size_t occurrences(const std::string& text, const std::string& fragment)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 // Every thread's stack of the running process `pid`, one short line a frame ("#3 Class::method at
 // File.cpp:120"), read by attaching gdb; for the failure message of a wait that timed out, so a
 // hang says where it hangs. What went wrong instead when gdb could not attach.

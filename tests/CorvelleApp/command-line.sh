@@ -108,6 +108,16 @@ folder)
     test -e "$XDG_RUNTIME_DIR/corvelle/instance.socket" && fail "$found: a socket was made"
     test -e "$scratch/elsewhere/instance.lock" && fail "$found: the link was followed"
   done
+  # A runtime folder so deep that the socket's path does not fit a socket's address: said as such,
+  # not taken for another copy that answers.
+  deep="$scratch/$(printf 'd%.0s' $(seq 1 80))"
+  mkdir -m 700 -p "$deep"
+  XDG_RUNTIME_DIR="$deep" "$program" >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  test $status -eq 1 || fail "deep: exited with $status: $(cat "$scratch/err")"
+  grep -qF "the instance socket's path is too long for a socket — not starting path=$deep/corvelle/instance.socket" \
+    "$scratch/err" || fail "deep: stderr: $(cat "$scratch/err")"
+  test -e "$deep/corvelle" && fail "deep: a folder was made"
   ;;
 *)
   fail "no such case"

@@ -22,6 +22,7 @@ class ChannelCallsViewFixtures : public QObject {
 
 public:
     // `content`: "empty" (no calls), "list" (four calls of two types and none, one analysed),
+    // "unshared" (a call with no side yet, and one analysed weeks before today),
     // "inperson" (one call recorded in one room by two members and a third side with its text
     // only), "awkward" (titles and lines with markup, right-to-left text, control characters and
     // 300 characters), "many" (1 000 calls) or "failing" (the list of calls fails). `role`:
@@ -103,6 +104,18 @@ public:
                 .performance = "<a href='x'>perf</a>",
                 .visibility = "PARTICIPANTS",
                 .enrichedAt = "garbage" } };
+        } else if (content == QStringLiteral("unshared")) {
+            // A call nobody has shared a side of yet, and one analysed three weeks before today.
+            auto followUp = callSession("s7", "t1");
+            followUp.title = "Pricing follow-up";
+            followUp.startedAt = "2024-03-04T14:00:00Z";
+            auto review = callSession("s8", "t2");
+            review.title = "Design review";
+            review.startedAt = "2024-02-12T20:30:00Z";
+            service.sessions = { followUp, review };
+            service.sides = { callSide("r10", "u-b", "s8", "The review went well.") };
+            service.analyses = { SessionAnalysis {
+                .sessionID = "s8", .summary = "The review went well.", .enrichedAt = "2024-02-12T21:24:00Z" } };
         } else if (content == QStringLiteral("many")) {
             for (int i = 0; i < 1000; ++i) {
                 auto session = callSession(
@@ -219,6 +232,13 @@ public:
                 sessionID.toStdString(), text.toStdString());
             side.durationSeconds = 0;
             fixtures_.back()->model->noteNewSide(side);
+        }
+    }
+    // Today, for the newest model, is the day of `iso` (an internet date-time).
+    Q_INVOKABLE void setNow(const QString& iso)
+    {
+        if (!fixtures_.empty()) {
+            fixtures_.back()->clock->setNow(*Support::Date::parseIso8601(iso.toStdString()));
         }
     }
     Q_INVOKABLE int schedules() const { return schedules_; }

@@ -161,6 +161,27 @@ public:
         }
         return count;
     }
+    // The members the composer's picks will mention, as "name:userID", in the order picked.
+    Q_INVOKABLE QStringList mentionTokens(QObject* page)
+    {
+        QStringList tokens;
+        for (const auto& token : entry(page).page->mentionTokens()) {
+            tokens.append(QString::fromStdString(token.display + ":" + token.userID));
+        }
+        return tokens;
+    }
+    // The user ids the newest message of the feed mentions.
+    Q_INVOKABLE QStringList newestMentions(QObject* page)
+    {
+        QStringList ids;
+        const auto& messages = entry(page).page->messages();
+        if (!messages.empty()) {
+            for (const auto& id : messages.back().mentions) {
+                ids.append(QString::fromStdString(id));
+            }
+        }
+        return ids;
+    }
     // Lets every held question go, then drops the pages.
     Q_INVOKABLE void reset()
     {

@@ -89,6 +89,11 @@ public:
         throw ChannelsKit::ChannelsError::server("no");
     }
     std::vector<ChannelsKit::ChannelTask> listTasks(const std::string&, std::stop_token) override { return {}; }
+    ChannelsKit::ChannelSeen markSeen(const std::string& channelID, std::stop_token) override
+    {
+        enter("markSeen");
+        return { .channelID = channelID, .userID = identity.userID };
+    }
     // The calls tab's tables: a channel without calls yet.
     std::vector<ChannelsKit::CallSession> listSessions(const std::string&, std::stop_token) override
     {

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QObject>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 
@@ -97,6 +99,29 @@ public:
         return words;
     }
 
+    // The buttons assistive technology finds inside `item`, by name, each with a press action.
+    Q_INVOKABLE QStringList accessibleButtons(QQuickItem* item) const
+    {
+        QStringList names;
+        eachAccessibleButton(QAccessible::queryAccessibleInterface(item), [&](QAccessibleInterface* button) {
+            names.append(button->text(QAccessible::Name));
+            return false;
+        });
+        return names;
+    }
+    // Presses the button named `name` inside `item` as assistive technology does; whether
+    // there was one to press.
+    Q_INVOKABLE bool pressAccessibly(QQuickItem* item, const QString& name) const
+    {
+        return eachAccessibleButton(QAccessible::queryAccessibleInterface(item), [&](QAccessibleInterface* button) {
+            if (button->text(QAccessible::Name) != name) {
+                return false;
+            }
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            return true;
+        });
+    }
+
     bool failReads() const { return store_ && store_->failReads; }
     void setFailReads(bool fail)
     {
@@ -118,6 +143,29 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Calls `visit` on each pressable button under `node`, depth first, until it answers true;
+    // whether it did.
+    template <class Visit> static bool eachAccessibleButton(QAccessibleInterface* node, Visit&& visit, int depth = 0)
+    {
+        if (node == nullptr || depth > 12) {
+            return false;
+        }
+        for (int index = 0; index < node->childCount(); ++index) {
+            QAccessibleInterface* child = node->child(index);
+            if (child == nullptr) {
+                continue;
+            }
+            const auto* actions = child->actionInterface();
+            if (child->role() == QAccessible::Button && actions != nullptr
+                && actions->actionNames().contains(QAccessibleActionInterface::pressAction()) && visit(child)) {
+                return true;
+            }
+            if (eachAccessibleButton(child, visit, depth + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
     static AppCore::DictionaryEntry entry(std::string id, std::optional<std::string> wrong, std::string right,
         double createdAt, AppCore::DictionaryEntry::Source source, bool starred)
     {

@@ -325,4 +325,55 @@ TEST_F(RecordForChannelPanelFixture, ShowsTheSheetInThePalettesAppearanceWithout
     EXPECT_EQ(panel.model(), nullptr);
 }
 
+// The sheet opens beside the ghost's frame as the other panels there do, on the side facing the
+// middle of the screen, 12 from the ghost, level with its middle where the screen's visible frame
+// leaves room (8 inside it), and follows the ghost when placed again.
+TEST_F(RecordForChannelPanelFixture, OpensBesideTheGhostOnTheSideFacingTheScreensMiddle)
+{
+    struct Case {
+        const char* name;
+        CorvelleUI::BalloonAnchor ghost;
+        double left; // the sheet's left edge
+        double bottom; // its bottom edge (y up)
+    };
+    // A 380 × 520 sheet on a 1280 × 1024 screen whose visible frame is 994 high.
+    const Case cases[] = {
+        // Docked right, low: left of the ghost, and held 8 above the visible frame's bottom.
+        { "docked right, low", { CharacterKit::Rect(1100, 40, 150, 200), true }, 1100 - 12 - 380, 8 },
+        // Left of the middle, high enough to centre on it.
+        { "left, centred", { CharacterKit::Rect(60, 600, 150, 200), false }, 60 + 150 + 12, 700 - 260 },
+        // Right of the middle, near the top: held 8 under the visible frame's top.
+        { "right, high", { CharacterKit::Rect(900, 800, 150, 200), false }, 900 - 12 - 380, 994 - 8 - 520 },
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        host->fittingSize = { 380, 520 };
+        CorvelleUI::RecordForChannelPanel panel(services());
+        panel.show(std::make_shared<RecordForChannelViewModel>(RecordForChannelViewModel::Inputs {}),
+            CorvelleUI::HubPalette::day(), item.ghost);
+        const auto frame = host->frame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->minX(), item.left);
+        EXPECT_EQ(frame->minY(), item.bottom);
+        EXPECT_EQ(frame->width(), 380);
+        EXPECT_EQ(frame->height(), 520);
+        // Never over the ghost.
+        const auto& ghost = item.ghost.frame;
+        EXPECT_TRUE(frame->maxX() <= ghost.minX() || frame->minX() >= ghost.maxX());
+    }
+
+    // The ghost moves while the sheet is open: placed again, the sheet follows it.
+    auto scene = services();
+    std::optional<CorvelleUI::BalloonAnchor> ghostNow = cases[1].ghost;
+    scene.anchorNow = [&] { return ghostNow; };
+    host->fittingSize = { 380, 520 };
+    CorvelleUI::RecordForChannelPanel panel(scene);
+    panel.show(std::make_shared<RecordForChannelViewModel>(RecordForChannelViewModel::Inputs {}),
+        CorvelleUI::HubPalette::day(), cases[1].ghost);
+    ghostNow = CorvelleUI::BalloonAnchor { CharacterKit::Rect(260, 600, 150, 200), false };
+    host->placeAgain();
+    ASSERT_TRUE(host->frame());
+    EXPECT_EQ(host->frame()->minX(), 260 + 150 + 12);
+}
+
 } // namespace

@@ -182,6 +182,9 @@ public:
     void deleteTask(const std::string& taskID, std::stop_token) override
     {
         std::lock_guard lock(mutex);
+        if (failUpdates) {
+            throw ChannelsKit::ChannelsError(ChannelsKit::ChannelsError::Kind::network);
+        }
         std::erase_if(tasks, [&](const ChannelsKit::ChannelTask& row) { return row.id == taskID; });
     }
 };
@@ -285,6 +288,12 @@ public:
             Q_EMIT mailedChanged();
             return !failMail_;
         };
+        layoutWrites_.clear();
+        page->callbacks.writeSetting = [this](const std::string& key, const std::string& value) {
+            if (key.starts_with("channel.tasksview.")) {
+                layoutWrites_.append(QString::fromStdString(key + "=" + value));
+            }
+        };
         page->load();
         services_.push_back(service);
         clocks_.push_back(clock);
@@ -384,6 +393,7 @@ public:
     }
     // The last made page itself (its tasks, its detail draft).
     Q_INVOKABLE QObject* lastPage() const { return pages_.empty() ? nullptr : pages_.back().get(); }
+    // The next updates and deletes of tasks fail as the network does.
     Q_INVOKABLE void failUpdates(bool fail)
     {
         std::lock_guard lock(services_.back()->mutex);
@@ -448,6 +458,8 @@ public:
         static_cast<CorvelleUI::ChannelTasksPaneModel*>(pages_.back()->tasksPane())->noteClockTick();
     }
     QStringList mailed() const { return mailed_; }
+    // The layout choices the newest page stored, each "key=value".
+    Q_INVOKABLE QStringList layoutWrites() const { return layoutWrites_; }
 
 Q_SIGNALS:
     void mailedChanged();
@@ -460,5 +472,6 @@ private:
     std::vector<std::shared_ptr<CorvelleUI::ChannelPageViewModel>> pages_;
     std::vector<std::shared_ptr<CorvelleUI::ChannelReportsViewModel>> reportModels_;
     QStringList mailed_;
+    QStringList layoutWrites_;
     bool failMail_ = false;
 };

@@ -1,14 +1,20 @@
 #include "CorvelleUI/Assistant/ZibboViewModel.h"
 
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include "CorvelleUI/Assistant/NoteDraftCard.h"
+#include "Support/Executor.h"
+#include "Support/MainQueue.h"
 
 using CorvelleUI::ZibboViewModel;
 using ZibboCore::EmailDraft;
@@ -121,6 +127,51 @@ TEST(ZibboViewModel, CarriesEachKindOfDraftOutOnceAfterASuccessAndTriesAgainAfte
         EXPECT_TRUE(operation.run(model));
         EXPECT_EQ(operation.calls(fake), 2);
         EXPECT_EQ(changed.count, 1);
+    }
+}
+
+TEST(ZibboViewModel, ANoteIsWrittenOffTheMainThreadShownSavedAtOnceAndOfferedAgainIfTheWriteFailed)
+{
+    for (const bool succeeds : { true, false }) {
+        SCOPED_TRACE(succeeds ? "the write goes through" : "the write fails");
+        const auto mainThread = std::this_thread::get_id();
+        std::optional<std::thread::id> writer;
+        std::promise<void> release;
+        auto held = release.get_future().share();
+        ZibboViewModel::DraftActions actions;
+        actions.saveNote = [&, held](const std::string&, const std::string&) {
+            writer = std::this_thread::get_id();
+            held.wait();
+            return succeeds;
+        };
+        auto mainQueue = std::make_shared<Support::ManualMainQueue>();
+        ZibboViewModel::Services services;
+        services.mainQueue = mainQueue;
+        services.executor = std::make_shared<Support::ThreadPoolExecutor>();
+        ZibboViewModel model(std::move(actions), services);
+        CorvelleUI::NoteDraftCard card;
+        QObject::connect(&model, &ZibboViewModel::savedDraftIDsChanged,
+            [&] { card.setIsSaved(model.savedDraftIDs().contains("m#0")); });
+
+        // The click returns while the store still writes; the card shows the note saved.
+        ASSERT_TRUE(model.saveNoteDraft("m#0", "Plan", "Body"));
+        EXPECT_EQ(model.savedDraftIDs(), QStringList { "m#0" });
+        EXPECT_TRUE(card.isSaved());
+        EXPECT_TRUE(model.saveNoteDraft("m#0", "Plan", "Body")) << "a second click while it writes";
+        release.set_value();
+        // The write's outcome comes back through the main queue.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::size_t ran = 0;
+        while (ran == 0 && std::chrono::steady_clock::now() < deadline) {
+            ran = mainQueue->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(ran, 0u);
+        ASSERT_TRUE(writer);
+        EXPECT_NE(*writer, mainThread);
+        EXPECT_EQ(model.savedDraftIDs().contains("m#0"), succeeds);
+        EXPECT_EQ(card.isSaved(), succeeds);
+        EXPECT_EQ(card.errorText(), succeeds ? QString() : QStringLiteral("Couldn't save \u2014 try again."));
     }
 }
 

@@ -220,6 +220,37 @@ TEST(DictationCoordinatorDelivery, TypesStreamedEnhancementsProgressively)
     }
 }
 
+TEST(DictationCoordinatorDelivery, ASocketThatGivesUpAfterTypingBeganIsCompletedFromTheRawWordsNotTypedAgain)
+{
+    Harness h;
+    h.gate = false;
+    h.typer = std::make_shared<RecordingTyper>();
+    auto streaming = std::make_shared<StreamingScriptedTransport>();
+    streaming->pieces = { "So we need to ship it today." };
+    streaming->streamedResult = "So we need to ship it today.";
+    h.transport = streaming;
+    h.streaming = streaming;
+    h.transport->transcripts = { std::optional<std::string>(rawText) };
+    auto deps = h.dependencies();
+    deps.socketEnhance = [](const std::string&, const AppCore::Mode&, const AppCore::RoutingSignals&,
+                             const DictationCoordinator::DictationCoordinator::PieceHandler& onPiece, std::stop_token) {
+        onPiece("So we need to ship the build today and then tell the whole team about it.");
+        return false;
+    };
+    auto coordinator = h.make(std::move(deps));
+    Support::Log::Capture log;
+
+    EXPECT_TRUE(h.take(*coordinator));
+
+    EXPECT_EQ(h.typer->typed,
+        (std::vector<std::string> { "So we need to ship the build today and then tell the whole team about", " it" }));
+    EXPECT_EQ(h.typer->begins, 1);
+    EXPECT_EQ(h.typer->ends, 1);
+    EXPECT_EQ(streaming->streams, 0);
+    EXPECT_TRUE(h.inserter->texts.empty());
+    EXPECT_TRUE(log.contains("enhance_route=socket"));
+}
+
 TEST(DictationCoordinatorDelivery, AFocusLostMidTypingSavesTheWholeTakeAndOffersWhatDidNotGoIn)
 {
     Harness h;

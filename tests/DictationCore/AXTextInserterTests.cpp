@@ -165,13 +165,45 @@ TEST(AXTextInserter, AStaleReadAfterALandedWriteDoesNotInsertTheTextTwice)
     EXPECT_EQ(field->trueValue(), "Dear team, see you soon");
     EXPECT_TRUE(desktop.keys->postedChords().empty());
 
-    // A write that really did not land is still pasted, once.
+    // A field slower to show it than a few reads still gets it once.
+    auto slow = FakeAccessibleElement::make(
+        { .role = "AXTextArea", .value = "Dear team, ", .settable = true, .staleReadsAfterWrite = 10 });
+    desktop.tree->focus(slow);
+    EXPECT_EQ(desktop.inserter->insert("see you soon"), InsertionOutcome::inserted("org.kde.kate"));
+    EXPECT_EQ(desktop.lastPath(), "ax-verified");
+    EXPECT_EQ(slow->trueValue(), "Dear team, see you soon");
+    EXPECT_TRUE(desktop.keys->postedChords().empty());
+
+    // A write that really did not land is still pasted, once; that application's next take is
+    // pasted without being written first.
     auto deaf
         = FakeAccessibleElement::make({ .role = "AXTextArea", .value = "x", .settable = true, .writesLand = false });
     desktop.tree->focus(deaf);
     EXPECT_EQ(desktop.inserter->insert("hi"), InsertionOutcome::inserted("org.kde.kate"));
     EXPECT_EQ(desktop.lastPath(), "paste");
     EXPECT_EQ(deaf->trueValue(), "xhi");
+    EXPECT_EQ(desktop.inserter->insert(" again"), InsertionOutcome::inserted("org.kde.kate"));
+    EXPECT_EQ(desktop.lastPath(), "paste");
+    EXPECT_EQ(deaf->trueValue(), "xhi again");
+    EXPECT_EQ(deaf->selectedTextWrites().size(), 1u);
+
+    // A write whose answer came too late is not followed by a paste: in once when the field
+    // shows it, kept for the user when it never does (in an application that kept its writes).
+    desktop.front("org.gnome.TextEditor");
+    for (const bool lands : { true, false }) {
+        auto late = FakeAccessibleElement::make({ .role = "AXTextArea",
+            .value = "x",
+            .settable = true,
+            .writesLand = lands,
+            .staleReadsAfterWrite = 10,
+            .writeAnswerLost = true });
+        desktop.tree->focus(late);
+        const auto chords = desktop.keys->postedChords().size();
+        const auto outcome = desktop.inserter->insert("hi");
+        EXPECT_EQ(outcome.kind, lands ? InsertionOutcome::Kind::inserted : InsertionOutcome::Kind::pasteFailed);
+        EXPECT_EQ(desktop.keys->postedChords().size(), chords);
+        EXPECT_EQ(late->trueValue(), lands ? "xhi" : "x");
+    }
 }
 
 TEST(AXTextInserter, AValueReadableOnlyAfterTheWriteConfirmsIt)
@@ -751,4 +783,58 @@ TEST(MockTextInserter, FiresTheLateFailureBeforeReturningAndAForcedOutcomeWins)
     EXPECT_EQ(mock.insert("x"), InsertionOutcome::inserted("org.gnome.TextEditor"));
     mock.hasFocusedField = false;
     EXPECT_EQ(mock.insert("x"), InsertionOutcome::routedToNotepad());
+}
+
+TEST(AXTextInserter, AppendChunkTellsATakenButUnshownChunkFromARefusedOne)
+{
+    using Append = DictationCore::AXTextInserter::Append;
+    struct Case {
+        const char* what;
+        bool acceptsWrites;
+        bool writesLand;
+        std::size_t staleReads;
+        bool unreadableAfterWrite;
+        bool answerLost;
+        Append expected;
+    } cases[] = {
+        { "the value shows the chunk", true, true, 0, false, false, Append::landed },
+        { "the value shows it after a short stale spell", true, true, 2, false, false, Append::landed },
+        { "the value shows it only after a long stale spell", true, true, 10, false, false, Append::landed },
+        // Past the whole watch a stale field cannot be told from one that kept nothing.
+        { "the value stays stale past the whole watch", true, true, 100, false, false, Append::dropped },
+        { "the toolkit answers success and drops the text", true, false, 0, false, false, Append::dropped },
+        { "the value cannot be read back after the write", true, true, 0, true, false, Append::unconfirmed },
+        { "the write is refused", false, true, 0, false, false, Append::refused },
+        // A write whose answer came too late is never taken for a refused one.
+        { "the answer is lost and the value shows the chunk", true, true, 0, false, true, Append::landed },
+        { "the answer is lost and the value shows it late", true, true, 10, false, true, Append::landed },
+        { "the answer is lost and the value never shows it", true, true, 100, false, true, Append::unconfirmed },
+    };
+    for (const auto& c : cases) {
+        DictationDesktop desktop;
+        desktop.front("org.gnome.TextEditor");
+        auto field = FakeAccessibleElement::make({ .role = "AXTextField",
+            .value = "",
+            .settable = true,
+            .acceptsWrites = c.acceptsWrites,
+            .writesLand = c.writesLand,
+            .staleReadsAfterWrite = c.staleReads,
+            .unreadableAfterWrite = c.unreadableAfterWrite,
+            .writeAnswerLost = c.answerLost });
+        desktop.tree->focus(field);
+        ASSERT_TRUE(desktop.inserter->beginAppendSession(std::nullopt)) << c.what;
+        EXPECT_EQ(desktop.inserter->appendChunk("hello"), c.expected) << c.what;
+        desktop.inserter->endAppendSession();
+        // An application that dropped a chunk gets no append session again.
+        EXPECT_EQ(desktop.inserter->beginAppendSession(std::nullopt), c.expected != Append::dropped) << c.what;
+    }
+    // Another element in focus: refused, nothing written.
+    DictationDesktop desktop;
+    desktop.front("org.gnome.TextEditor");
+    auto field = FakeAccessibleElement::textField();
+    desktop.tree->focus(field);
+    ASSERT_TRUE(desktop.inserter->beginAppendSession(std::nullopt));
+    desktop.tree->focus(FakeAccessibleElement::textField());
+    EXPECT_EQ(desktop.inserter->appendChunk("hello"), Append::refused);
+    EXPECT_EQ(field->trueValue(), "");
 }

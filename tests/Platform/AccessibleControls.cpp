@@ -54,14 +54,6 @@ void readRoleAndPlace(AtspiAccessible* accessible, AccessibleControl& control)
     }
 }
 
-AccessibleControl readControl(AtspiAccessible* accessible, bool& showing)
-{
-    auto control = readStates(accessible, showing);
-    control.name = takeString(atspi_accessible_get_name(accessible, nullptr));
-    readRoleAndPlace(accessible, control);
-    return control;
-}
-
 void forEachChild(AtspiAccessible* accessible, const std::function<bool(AtspiAccessible*)>& visit)
 {
     const gint count = atspi_accessible_get_child_count(accessible, nullptr);
@@ -83,9 +75,13 @@ void collect(AtspiAccessible* accessible, std::vector<AccessibleControl>& into, 
     if (accessible == nullptr || depth > deepestLevel) {
         return;
     }
+    // The name, role and place of an object that is not showing are never asked for: each is a
+    // round trip to the other process.
     bool showing = true;
-    auto control = readControl(accessible, showing);
+    auto control = readStates(accessible, showing);
     if (showing) {
+        control.name = takeString(atspi_accessible_get_name(accessible, nullptr));
+        readRoleAndPlace(accessible, control);
         into.push_back(std::move(control));
     }
     forEachChild(accessible, [&](AtspiAccessible* child) {
@@ -173,7 +169,7 @@ std::vector<std::string> namesTopToBottom(
 
 } // namespace
 
-std::vector<AccessibleControl> accessibleControls(pid_t pid)
+std::vector<AccessibleControl> accessibleControls(pid_t pid, const std::function<bool(const std::string&)>& keep)
 {
     std::vector<AccessibleControl> controls;
     forEachApplication(
@@ -181,7 +177,22 @@ std::vector<AccessibleControl> accessibleControls(pid_t pid)
             return static_cast<pid_t>(atspi_accessible_get_process_id(application, nullptr)) == pid;
         },
         [&](AtspiAccessible* application) {
-            collect(application, controls, 0);
+            if (!keep) {
+                collect(application, controls, 0);
+                return true;
+            }
+            walkNames(application, 0, [&](AtspiAccessible* accessible, const std::string& name) {
+                if (keep(name)) {
+                    bool showing = true;
+                    auto control = readStates(accessible, showing);
+                    if (showing) {
+                        control.name = name;
+                        readRoleAndPlace(accessible, control);
+                        controls.push_back(std::move(control));
+                    }
+                }
+                return true;
+            });
             return true;
         });
     return controls;
@@ -190,12 +201,34 @@ std::vector<AccessibleControl> accessibleControls(pid_t pid)
 std::optional<AccessibleControl> findAccessibleControl(
     pid_t pid, const std::string& name, const std::optional<std::string>& role)
 {
-    for (const auto& control : accessibleControls(pid)) {
-        if (control.name == name && (!role || control.role == *role) && control.width > 0) {
-            return control;
-        }
-    }
-    return std::nullopt;
+    // Only the names are read on the way, and the walk ends at the first that answers: the
+    // states, role and place (the place is a round trip for every object) are read only for the
+    // objects of that name.
+    std::optional<AccessibleControl> found;
+    forEachApplication(
+        [&](AtspiAccessible* application) {
+            return static_cast<pid_t>(atspi_accessible_get_process_id(application, nullptr)) == pid;
+        },
+        [&](AtspiAccessible* application) {
+            walkNames(application, 0, [&](AtspiAccessible* accessible, const std::string& shown) {
+                if (shown != name) {
+                    return true;
+                }
+                bool showing = true;
+                auto control = readStates(accessible, showing);
+                if (!showing) {
+                    return true;
+                }
+                control.name = shown;
+                readRoleAndPlace(accessible, control);
+                if ((!role || control.role == *role) && control.width > 0) {
+                    found = std::move(control);
+                }
+                return !found;
+            });
+            return !found;
+        });
+    return found;
 }
 
 AccessibleTree::AccessibleTree(const std::string& applicationName, const std::function<bool(const std::string&)>& keep)
@@ -278,6 +311,80 @@ std::optional<std::string> accessibleText(const std::string& applicationName, co
             return !text;
         });
     return text;
+}
+
+WatchedAccessible::WatchedAccessible(pid_t pid, const std::string& name, Match match)
+{
+    forEachApplication(
+        [&](AtspiAccessible* application) {
+            return static_cast<pid_t>(atspi_accessible_get_process_id(application, nullptr)) == pid;
+        },
+        [&](AtspiAccessible* application) {
+            walkNames(application, 0, [&](AtspiAccessible* accessible, const std::string& shown) {
+                const bool named = match == Match::exact ? shown == name : shown.starts_with(name);
+                if (named && shownControl(accessible, shown)) {
+                    accessible_ = g_object_ref(accessible);
+                }
+                return accessible_ == nullptr;
+            });
+            return accessible_ == nullptr;
+        });
+}
+
+WatchedAccessible::~WatchedAccessible()
+{
+    if (accessible_ != nullptr) {
+        g_object_unref(static_cast<AtspiAccessible*>(accessible_));
+    }
+}
+
+std::string WatchedAccessible::name() const
+{
+    auto* accessible = static_cast<AtspiAccessible*>(accessible_);
+    if (accessible == nullptr) {
+        return {};
+    }
+    atspi_accessible_clear_cache(accessible);
+    GError* error = nullptr;
+    auto name = takeString(atspi_accessible_get_name(accessible, &error));
+    if (error != nullptr) {
+        g_error_free(error);
+        return {};
+    }
+    return name;
+}
+
+bool WatchedAccessible::showing() const
+{
+    auto* accessible = static_cast<AtspiAccessible*>(accessible_);
+    if (accessible == nullptr) {
+        return false;
+    }
+    // The extents are never cached, so this asks the program: an object it has let go of answers
+    // with an error.
+    AtspiComponent* component = atspi_accessible_get_component_iface(accessible);
+    if (component == nullptr) {
+        return false;
+    }
+    GError* error = nullptr;
+    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+    g_object_unref(component);
+    const bool answered = error == nullptr && rect != nullptr;
+    const bool laidOut = answered && rect->width > 0 && rect->height > 0;
+    g_free(rect);
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    if (!laidOut) {
+        return false;
+    }
+    bool shown = false;
+    if (AtspiStateSet* states = atspi_accessible_get_state_set(accessible)) {
+        shown = atspi_state_set_contains(states, ATSPI_STATE_SHOWING)
+            && !atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT);
+        g_object_unref(states);
+    }
+    return shown;
 }
 
 } // namespace PlatformTests

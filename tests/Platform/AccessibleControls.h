@@ -30,8 +30,9 @@ struct AccessibleControl {
     bool laidOut() const { return width > 0 && height > 0; }
 };
 
-// Every showing accessible object of the applications with process id `pid`, depth first.
-std::vector<AccessibleControl> accessibleControls(pid_t pid);
+// Every showing accessible object of the applications with process id `pid`, depth first; only
+// those whose names `keep` keeps when it is given (the others' states and places are not read).
+std::vector<AccessibleControl> accessibleControls(pid_t pid, const std::function<bool(const std::string&)>& keep = {});
 // The first showing object of `pid` with the name (and, when given, the role); none when there
 // is none.
 std::optional<AccessibleControl> findAccessibleControl(
@@ -46,6 +47,11 @@ class AccessibleTree {
 public:
     explicit AccessibleTree(
         const std::string& applicationName, const std::function<bool(const std::string&)>& keep = {});
+    // The controls of a reading made elsewhere (a reader on another accessibility bus).
+    explicit AccessibleTree(std::vector<AccessibleControl> controls)
+        : controls_(std::move(controls))
+    {
+    }
 
     // In the trees' order, depth first.
     const std::vector<AccessibleControl>& controls() const { return controls_; }
@@ -69,5 +75,27 @@ std::optional<AccessibleControl> firstShownControl(const std::string& applicatio
 // The text of the first showing object named `name` that has text to read, in the applications
 // whose accessible name holds `applicationName`; none while there is none.
 std::optional<std::string> accessibleText(const std::string& applicationName, const std::string& name);
+
+// One accessible object of another process, found once by name and then read alone: a reading
+// is one call to that object, where a walk of a busy program's tree can take seconds.
+class WatchedAccessible {
+public:
+    // The first showing object of `pid` named `name` (or, by `Match::prefix`, whose name starts
+    // with it) that takes room on the screen.
+    enum class Match { exact, prefix };
+    WatchedAccessible(pid_t pid, const std::string& name, Match match = Match::exact);
+    ~WatchedAccessible();
+    WatchedAccessible(const WatchedAccessible&) = delete;
+    WatchedAccessible& operator=(const WatchedAccessible&) = delete;
+
+    bool found() const { return accessible_ != nullptr; }
+    // Whether it is still there and showing; false once its program has let go of it.
+    bool showing() const;
+    // Its name now, asked of its program rather than a cached one; empty once it is gone.
+    std::string name() const;
+
+private:
+    void* accessible_ = nullptr;
+};
 
 } // namespace PlatformTests

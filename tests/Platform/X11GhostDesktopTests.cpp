@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -162,71 +163,102 @@ protected:
     std::unique_ptr<Compositor> compositor_;
 };
 
-// What the screen shows of the ghost is the character's own picture of its current frame: every
-// opaque pixel of the view's picture (away from its edges, which the breathing moves) shows on the
-// screen in its colour, and what the picture leaves transparent shows the window beneath.
+// What the screen shows of the ghost is the character's own picture of its current frame, awake,
+// listening and asleep: every opaque pixel of the view's picture (away from its edges, which the
+// breathing moves) shows on the screen in its colour, and what the picture leaves transparent
+// shows the window beneath.
 TEST_P(X11GhostDesktopTest, ShowsTheCharactersFramesAtTheRightEdgeOverTheWindowBeneath)
 {
     startCompositorWhenAsked();
     showBeneathAndGhost();
-    character_->render(AppCore::CharacterState(Activity::listening, AppCore::Mood::neutral, 0, 0.6));
-    run(std::chrono::milliseconds(1500));
+    struct State {
+        const char* name;
+        AppCore::CharacterState state;
+        int leastOpaque; // pixels of the picture that are opaque and away from its edges
+        double leastShown; // the share of the ghost's width on the screen
+    };
+    const std::vector<State> states {
+        { "listening", AppCore::CharacterState(Activity::listening, AppCore::Mood::neutral, 0, 0.6), 3000, 0.66 },
+        { "idle", AppCore::CharacterState(Activity::peeking, AppCore::Mood::neutral, 0, 0), 1000, 0.1 },
+        // Asleep, the ghost shows only a faded sliver beyond the edge: none of it is opaque.
+        { "asleep", AppCore::CharacterState(Activity::sleeping, AppCore::Mood::neutral, 0, 0), 0, 0.1 },
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        character_->render(state.state);
+        run(std::chrono::milliseconds(1500));
 
-    const QRect panel = panelOnScreen();
-    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-    // Docked at the right edge: a third of the ghost beyond it.
-    EXPECT_EQ(panel.width(), 150);
-    EXPECT_EQ(panel.height(), 200);
-    EXPECT_GE(panel.right() + 1, screenWidth);
-    EXPECT_LE(panel.x(), screenWidth - 0.66 * 150);
-    ASSERT_TRUE(beneathGeometry.contains(panel.intersected(QRect(0, 0, screenWidth, 4096))))
-        << panel.x() << "," << panel.y() << " " << panel.width() << " x " << panel.height();
+        const QRect panel = panelOnScreen();
+        const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+        // Docked at the right edge, partly beyond it.
+        EXPECT_EQ(panel.width(), 150);
+        EXPECT_EQ(panel.height(), 200);
+        EXPECT_GE(panel.right() + 1, screenWidth);
+        EXPECT_LE(panel.x(), screenWidth - state.leastShown * 150);
+        ASSERT_TRUE(beneathGeometry.contains(panel.intersected(QRect(0, 0, screenWidth, 4096))))
+            << panel.x() << "," << panel.y() << " " << panel.width() << " x " << panel.height();
 
-    CharacterUI::GhostCharacterView view(character_->skin());
-    view.setTransparency(GetParam() ? CharacterUI::Transparency::perPixelAlpha : CharacterUI::Transparency::silhouette);
-    view.setFrame(character_->frame());
-    const auto shot = GhostX11::screenshot();
-    const QImage expected = view.render(panel.size(), 1).convertToFormat(QImage::Format_ARGB32);
-    const QRect visible = panel.intersected(QRect(0, 0, screenWidth, shot.height));
-    savePicture(pictureOf(shot, visible.adjusted(-40, -40, 0, 40)), std::string("ghost-listening-") + mode());
+        CharacterUI::GhostCharacterView view(character_->skin());
+        view.setTransparency(
+            GetParam() ? CharacterUI::Transparency::perPixelAlpha : CharacterUI::Transparency::silhouette);
+        view.setFrame(character_->frame());
+        const auto shot = GhostX11::screenshot();
+        const QImage expected = view.render(panel.size(), 1).convertToFormat(QImage::Format_ARGB32);
+        const QRect visible = panel.intersected(QRect(0, 0, screenWidth, shot.height));
+        savePicture(
+            pictureOf(shot, visible.adjusted(-40, -40, 0, 40)), std::string("ghost-") + state.name + "-" + mode());
 
-    int opaque = 0;
-    int opaqueMatching = 0;
-    int black = 0;
-    for (int y = 2; y < panel.height() - 2; ++y) {
-        for (int x = 2; x < visible.width() - 2; ++x) {
-            const QRgb onScreen = shot.at(panel.x() + x, panel.y() + y);
-            black += onScreen == 0 ? 1 : 0;
-            bool inside = true;
-            for (int dy = -2; dy <= 2 && inside; ++dy) {
-                for (int dx = -2; dx <= 2 && inside; ++dx) {
-                    inside = qAlpha(expected.pixel(x + dx, y + dy)) == 255;
+        int opaque = 0;
+        int opaqueMatching = 0;
+        int black = 0;
+        int drawn = 0;
+        int drawnShown = 0;
+        for (int y = 2; y < panel.height() - 2; ++y) {
+            for (int x = 2; x < visible.width() - 2; ++x) {
+                const QRgb onScreen = shot.at(panel.x() + x, panel.y() + y);
+                black += onScreen == 0 ? 1 : 0;
+                if (qAlpha(expected.pixel(x, y)) >= 192) {
+                    ++drawn;
+                    drawnShown += onScreen != beneathColour ? 1 : 0;
+                }
+                bool inside = true;
+                for (int dy = -2; dy <= 2 && inside; ++dy) {
+                    for (int dx = -2; dx <= 2 && inside; ++dx) {
+                        inside = qAlpha(expected.pixel(x + dx, y + dy)) == 255;
+                    }
+                }
+                if (inside) {
+                    ++opaque;
+                    opaqueMatching += channelDistance(onScreen, expected.pixel(x, y)) <= 24 ? 1 : 0;
                 }
             }
-            if (inside) {
-                ++opaque;
-                opaqueMatching += channelDistance(onScreen, expected.pixel(x, y)) <= 24 ? 1 : 0;
+        }
+        // Without a compositor a breath that moves the silhouette's edge may show it black for the
+        // moment the window manager's frame takes the new shape: never more than a row's worth.
+        EXPECT_LE(black, GetParam() ? 0 : visible.width());
+        EXPECT_GE(opaque, state.leastOpaque) << "the ghost's body";
+        EXPECT_GE(opaqueMatching, opaque * 9 / 10) << opaqueMatching << " of " << opaque;
+        // What the picture draws at least mostly opaque is on the screen over the window beneath.
+        EXPECT_GT(drawn, 100);
+        EXPECT_GE(drawnShown, drawn * 9 / 10) << drawnShown << " of " << drawn;
+
+        // The panel's corners on the screen and the band along its bottom show the window beneath.
+        for (const QPoint point : { panel.topLeft(), panel.bottomLeft() }) {
+            EXPECT_EQ(shot.at(point.x(), point.y()), beneathColour) << point.x() << "," << point.y();
+        }
+        if (state.state.activity != Activity::listening) {
+            continue;
+        }
+        EXPECT_EQ(shot.at(panel.x() + 40, panel.bottom() - 1), beneathColour);
+        // The bubble is open above the ghost: some of the picture's top quarter is drawn and shown.
+        int bubble = 0;
+        for (int y = 0; y < panel.height() / 4; ++y) {
+            for (int x = 0; x < visible.width(); ++x) {
+                bubble += shot.at(panel.x() + x, panel.y() + y) != beneathColour ? 1 : 0;
             }
         }
+        EXPECT_GT(bubble, 200);
     }
-    // Without a compositor a breath that moves the silhouette's edge may show it black for the
-    // moment the window manager's frame takes the new shape: never more than a row's worth.
-    EXPECT_LE(black, GetParam() ? 0 : visible.width());
-    EXPECT_GT(opaque, 3000) << "the ghost's body and the bubble";
-    EXPECT_GE(opaqueMatching, opaque * 9 / 10) << opaqueMatching << " of " << opaque;
-
-    // The panel's corners on the screen and the band along its bottom show the window beneath.
-    for (const QPoint point : { panel.topLeft(), panel.bottomLeft(), QPoint(panel.x() + 40, panel.bottom() - 1) }) {
-        EXPECT_EQ(shot.at(point.x(), point.y()), beneathColour) << point.x() << "," << point.y();
-    }
-    // The bubble is open above the ghost: some of the picture's top quarter is drawn and shown.
-    int bubble = 0;
-    for (int y = 0; y < panel.height() / 4; ++y) {
-        for (int x = 0; x < visible.width(); ++x) {
-            bubble += shot.at(panel.x() + x, panel.y() + y) != beneathColour ? 1 : 0;
-        }
-    }
-    EXPECT_GT(bubble, 200);
 }
 
 // The recording bar's scene grows the panel out of the ghost frame by frame and takes it back.
@@ -357,15 +389,17 @@ TEST_P(X11GhostDesktopTest, TheIdleGhostFlushesOnlyTheFramesThatChangeOverTenSec
     const auto counts = reports.take();
     const int repainted = panel->repaintedFrames() - repainted0;
     const int shapes = panel->boundingShapesSet() - shapes0;
-    std::cout << mode() << ": " << published << " frames published, " << repainted << " repainted, "
-              << counts.damage << " damaged rectangles of " << counts.damagedPixels << " pixels, " << counts.shapes
-              << " shape reports, " << shapes << " bounding shapes set\n";
+    std::cout << mode() << ": " << published << " frames published, " << repainted << " repainted, " << counts.damage
+              << " damaged rectangles of " << counts.damagedPixels << " pixels, " << counts.shapes << " shape reports, "
+              << shapes << " bounding shapes set\n";
 
     EXPECT_GT(published, 300) << "the ghost ticks at the screen's rate";
     EXPECT_GT(repainted, 0) << "the idle ghost still bobs and sways";
     EXPECT_LT(repainted, published / 2);
     if (GetParam()) {
-        EXPECT_LE(counts.damage, repainted);
+        // The server reports damage after the flush: the repaint flushed just before the count
+        // began may be reported inside it.
+        EXPECT_LE(counts.damage, repainted + 1);
         EXPECT_LT(counts.damagedPixels, long(counts.damage) * 150 * 200) << "only what changed is flushed";
         EXPECT_EQ(counts.shapes, 0);
     } else {

@@ -105,6 +105,7 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
                             .limit = 20, .offset = offset, .kinds = kinds, .folderID = folder, .phrase = phrase };
                         store.recordingPage(request);
                         store.recordingCount(request);
+                        store.countedRecordingPage(request);
                         store.recordingPosition(request, "r1");
                     }
     store.recordingPage({ .kind = Kind::note, .folderID = "f1" });
@@ -122,6 +123,7 @@ void runEveryOperation(Store::SQLiteStore& store, const std::shared_ptr<Store::S
         for (const auto& from : { std::optional<Support::Date>(), std::optional(testDate(1)) })
             for (const auto& until : { std::optional<Support::Date>(), std::optional(testDate(30)) })
                 store.recordingTallies(Kind::dictation, from, until, order);
+    store.recordingWordBuckets(Kind::dictation, { testDate(1), testDate(2), testDate(30) });
     store.countMissingWords(100);
     store.createNoteFolder("f1", "Folder", testDate(1));
     store.noteFolders();
@@ -367,6 +369,27 @@ TEST(QueryPlans, NoStatementOfTheStoreSortsOrScansAGrowingTableAndEveryIndexServ
     EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
 }
 
+TEST(QueryPlans, ACountedPageLooksItsPhraseUpInTheFullTextIndexOnceForThePageAndTheCount)
+{
+    std::vector<std::string> counted;
+    for (const auto& sql : everyStatement()) {
+        if (sql.starts_with("WITH hits"))
+            counted.push_back(sql);
+    }
+    // A phrase with and without kinds, a folder and a cursor (one text for every page).
+    ASSERT_EQ(counted.size(), 8U);
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    for (const auto& sql : counted) {
+        const auto plan = planOf(raw.get(), sql);
+        const auto lookups = std::count_if(plan.begin(), plan.end(),
+            [](const std::string& line) { return line.find("recordings_fts") != std::string::npos; });
+        EXPECT_EQ(lookups, 1) << testing::PrintToString(plan) << " in: " << sql;
+    }
+}
+
 TEST(QueryPlans, APeriodsRecordingsAreReadAlongTheIndexesWithoutSorting)
 {
     // The period listing's statements (the only ones that number their limit's placeholder):
@@ -413,6 +436,27 @@ TEST(QueryPlans, TalliesAreReadAlongTheKindIndexWithoutSortingInEitherOrder)
                 EXPECT_NE(line.find(" INDEX recordings_kind_created_at_id_idx"), std::string::npos)
                     << line << " in: " << sql;
         }
+    }
+}
+
+TEST(QueryPlans, WordBucketsAreSummedAlongTheKindIndexWithoutSorting)
+{
+    std::vector<std::string> bucketStatements;
+    for (const auto& sql : everyStatement()) {
+        if (sql.starts_with("SELECT created_at, word_count"))
+            bucketStatements.push_back(sql);
+    }
+    ASSERT_EQ(bucketStatements.size(), 1U);
+    ScratchFolder scratch;
+    const auto path = scratch.path() / "quorrel.sqlite";
+    Store::SQLiteStore store(path.string());
+    RawConnection raw(path);
+    const auto plan = planOf(raw.get(), bucketStatements.front());
+    ASSERT_FALSE(plan.empty());
+    for (const auto& line : plan) {
+        EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line;
+        EXPECT_NE(line.find("SEARCH recordings USING INDEX recordings_kind_created_at_id_idx"), std::string::npos)
+            << line;
     }
 }
 
@@ -518,9 +562,10 @@ TEST(QueryPlans, NarrowedReadsWalkTheKindAndFolderIndexesAndSortOnlyThePagesRows
                 EXPECT_TRUE(skips && line == "USE TEMP B-TREE FOR ORDER BY") << line << " in: " << sql;
             if (!(line.starts_with("SCAN ") || line.starts_with("SEARCH ")) || line.find("recordings_fts") != std::string::npos)
                 continue;
-            // The row ids of a page, its merged runs, and the one row the two counts make.
+            // The row ids of a page, its merged runs, the one row the two counts make, and the
+            // phrase's hits a counted page looked up once.
             if (line == "SEARCH filtered USING INTEGER PRIMARY KEY (rowid=?)" || line.starts_with("SCAN (subquery-")
-                || line == "SCAN CONSTANT ROW")
+                || line == "SCAN CONSTANT ROW" || line == "SCAN hits")
                 continue;
             EXPECT_TRUE(std::any_of(indexes.begin(), indexes.end(),
                 [&](const std::string& index) { return line.find(" INDEX " + index) != std::string::npos; }))

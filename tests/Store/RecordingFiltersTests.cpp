@@ -154,6 +154,39 @@ TEST_P(RecordingFiltersContract, PagesOfEveryFilterTileItsSelectionAndItsCountIs
     }
 }
 
+TEST_P(RecordingFiltersContract, ACountedPageIsThePageWithTheTrueCountOfItsSelectionAtEveryOffset)
+{
+    auto requests = filteredRequests();
+    // Typed text that would be full-text syntax is matched as words: none of it is an operator.
+    requests.push_back({ .phrase = "ship\" OR \"nothing" });
+    requests.push_back({ .phrase = "NEAR(ship it)" });
+    requests.push_back({ .kinds = { Kind::dictation, Kind::call }, .phrase = "ship AND it" });
+    requests.push_back({ .kind = Kind::dictation });
+    for (const auto& base : requests) {
+        const auto expected = selected(base);
+        SCOPED_TRACE(testing::PrintToString(expected));
+        const auto total = std::ssize(expected);
+        // Pages of 7 and pages exactly as long as the selection, from the start to one page past
+        // the end; a page of no rows, and one without a limit.
+        std::vector<std::pair<std::int64_t, std::int64_t>> reads { { 0, 0 }, { -1, 0 }, { -1, 3 } };
+        for (const std::int64_t size : { std::int64_t { 7 }, std::max<std::int64_t>(total, 1) })
+            for (std::int64_t offset = 0; offset <= total + size; offset += size)
+                reads.emplace_back(size, offset);
+        for (const auto& [limit, offset] : reads) {
+            SCOPED_TRACE("limit " + std::to_string(limit) + ", offset " + std::to_string(offset));
+            auto request = base;
+            request.limit = limit;
+            request.offset = offset;
+            const auto counted = store->countedRecordingPage(request);
+            EXPECT_EQ(counted.count, total);
+            const auto first = std::min(offset, total);
+            const auto last = limit < 0 ? total : std::min(offset + limit, total);
+            EXPECT_EQ(
+                idsOf(counted.recordings), std::vector<std::string>(expected.begin() + first, expected.begin() + last));
+        }
+    }
+}
+
 TEST_P(RecordingFiltersContract, APlaceIsTheCountBeforeTheRecordingAndAbsentWhenTheFiltersRejectIt)
 {
     for (const auto& request : filteredRequests()) {

@@ -1,5 +1,6 @@
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,45 @@ TEST_P(RecordingTalliesContract, CountsTheWordsOfTheLatestTranscriptAndKeepsTheO
         std::vector<std::string> { "blank" });
 }
 
+TEST_P(RecordingTalliesContract, SumsTheWordsOfAKindBetweenConsecutiveBounds)
+{
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<Support::Date> bounds;
+        std::vector<std::int64_t> expected;
+    };
+    const std::vector<Case> cases {
+        { "no bounds", Kind::dictation, {}, {} },
+        { "one bound", Kind::dictation, { testDate(100) }, {} },
+        // Each bucket holds its first instant and not its last: the ties at 200 fall in the second.
+        { "two buckets", Kind::dictation, { testDate(100), testDate(200), testDate(400) }, { 3, 4 } },
+        { "an empty bucket and the last instant", Kind::dictation,
+            { testDate(0), testDate(100), testDate(100), testDate(401) }, { 0, 0, 11 } },
+        { "a range with nothing", Kind::dictation, { testDate(401), testDate(900) }, { 0 } },
+        { "calls only", Kind::call, { testDate(0), testDate(1000) }, { 2 } },
+        { "notes only", Kind::note, { testDate(0), testDate(250), testDate(251) }, { 0, 4 } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        EXPECT_EQ(store->recordingWordBuckets(testCase.kind, testCase.bounds), testCase.expected);
+    }
+    EXPECT_THROW(store->recordingWordBuckets(Kind::dictation, { testDate(200), testDate(100) }), std::invalid_argument);
+
+    // A deleted take leaves its bucket; a re-saved one counts its new text once.
+    store->deleteRecording("tie-a");
+    store->saveRecording(bareRecording("early", Kind::dictation, "only two", testDate(100)));
+    EXPECT_EQ(store->recordingWordBuckets(Kind::dictation, { testDate(100), testDate(200), testDate(401) }),
+        (std::vector<std::int64_t> { 2, 7 }));
+}
+
+TEST_P(RecordingTalliesContract, AnEmptyLibraryHasEmptyBuckets)
+{
+    const auto empty = GetParam().make();
+    EXPECT_EQ(empty->recordingWordBuckets(Kind::dictation, { testDate(0), testDate(1), testDate(1000) }),
+        (std::vector<std::int64_t> { 0, 0 }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, RecordingTalliesContract,
     testing::Values(TallyStoreFactory { "Memory",
                         [] { return std::shared_ptr<RecordingStore>(std::make_shared<Store::MemoryStore>()); } },
@@ -171,6 +211,10 @@ TEST(RecordingTallies, OlderRowsAreCountedWhenReadAndFilledInBatchesAfterTheMigr
         return words;
     };
     EXPECT_EQ(wordsNow(), expected);
+    // Summed by bucket from the texts as well, before any count is stored.
+    const std::vector<Support::Date> bounds { Support::Date::fromSecondsSince1970(1000),
+        Support::Date::fromSecondsSince1970(1001), Support::Date::fromSecondsSince1970(1005) };
+    EXPECT_EQ(store.recordingWordBuckets(Kind::dictation, bounds), (std::vector<std::int64_t> { 1, 8 }));
     EXPECT_EQ(store.countMissingWords(2), 2);
     EXPECT_EQ(wordsNow(), expected);
     EXPECT_EQ(store.countMissingWords(2), 2);

@@ -107,6 +107,8 @@ void CallBalloons::showRecordConfirm(
     recordConfirm_->onPrimary = std::move(primary);
     recordConfirm_->onSecondary = nullptr;
     recordConfirm_->show(kind, appName, *anchor);
+    Support::Log::info(
+        "Corvelle balloon shown kind=recordConfirm ask={}", kind == RecordConfirmKind::start ? "start" : "stop");
 }
 
 void CallBalloons::recordAction(bool recording, const std::optional<std::string>& radarAppName,

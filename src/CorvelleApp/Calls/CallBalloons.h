@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "CallPipeline/SpokenSegment.h"
 #include "CorvelleUI/BalloonPanel.h"
 #include "CorvelleUI/Panels/AskOfferChipPanel.h"
 #include "CorvelleUI/Panels/AskOfferPolicy.h"
@@ -108,12 +109,14 @@ public:
     // anchoring (none: no channels).
     std::function<void()> channelCallStarted;
     std::function<void()> channelCallStopped;
-    std::function<void(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds)>
+    std::function<void(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds,
+        const std::string& callID, bool liveTranscriptKept)>
         channelCallFinished;
     // The same moments of a call without a live session, and the end of any call's processing.
     std::function<void()> channelCallStartedWithoutLive;
     std::function<void(const std::string& callID)> channelCallStoppedWithoutLive;
-    std::function<void(const std::string& callID, bool saved)> channelCallProcessed;
+    std::function<void(const std::string& callID, bool saved, const CallPipeline::SpokenTracks& spoken)>
+        channelCallProcessed;
     const CorvelleUI::AskOfferPolicy& askOfferPolicy() const { return askOfferPolicy_; }
 
 private:

@@ -347,7 +347,10 @@ void CallRoad::startAfterCallProcessing(const CallCapture::CallTracks& tracks, c
         saveLiveNotes(liveNotesText, callID);
     if (!dependencies_.processor)
         return;
-    dependencies_.processor->process(callID, tracks, appTarget, liveTranscript, progressFor(callID));
+    dependencies_.processor->process(callID, tracks, appTarget, liveTranscript, progressFor(callID),
+        weakly(weak_from_this(), [callID](CallRoad& road, const CallPipeline::SpokenTracks& spoken) {
+            road.spokenTracks_.insert_or_assign(callID, spoken);
+        }));
 }
 
 void CallRoad::startLive(std::shared_ptr<CallPipeline::LiveCallSession> session, const std::string& callID)
@@ -460,8 +463,11 @@ void CallRoad::stopLive(const CallCapture::CallTracks& tracks, const std::string
                     liveText = transcript.formattedText();
                 Support::Log::info("Corvelle live call: transcript {}", liveText ? "kept" : "left for the tracks");
                 // The channel's hand-off runs beside the processing: nothing of it waits for the other.
+                // A blank live text is no transcript: the processing transcribes the tracks.
+                const bool kept = liveText && !Support::Text::trimmed(*liveText).empty();
                 if (recordedAtWallMs && road.dependencies_.surfaces.liveCallFinished)
-                    road.dependencies_.surfaces.liveCallFinished(transcript, *recordedAtWallMs, tracks.duration);
+                    road.dependencies_.surfaces.liveCallFinished(
+                        transcript, *recordedAtWallMs, tracks.duration, callID, kept);
                 road.startAfterCallProcessing(tracks, noteText, callID, appTarget, liveText);
             });
 }
@@ -800,18 +806,20 @@ void CallRoad::handleCallProgress(const Progress& progress, const std::string& c
         calls.setProcessing("Writing the recap\u2026");
         return;
     case Progress::Kind::failed:
+        spokenTracks_.erase(callID);
         calls.setFailed(processingFailedNotice, callID);
         calls.reload();
         if (dependencies_.surfaces.callProcessed)
-            dependencies_.surfaces.callProcessed(callID, false);
+            dependencies_.surfaces.callProcessed(callID, false, {});
         return;
     case Progress::Kind::done:
         break;
     }
     calls.setIdle(callID);
     calls.reload();
+    const auto spoken = spokenTracks_.extract(callID);
     if (dependencies_.surfaces.callProcessed)
-        dependencies_.surfaces.callProcessed(callID, true);
+        dependencies_.surfaces.callProcessed(callID, true, spoken ? spoken.mapped() : CallPipeline::SpokenTracks {});
     if (dependencies_.surfaces.refreshPages)
         dependencies_.surfaces.refreshPages();
     if (!dependencies_.surfaces.recordMeeting)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,14 +114,19 @@ public:
         std::function<void(bool openQuestion, std::int64_t token, bool panelExpanded, std::function<void()> openAskTab)>
             offerAsk;
         // A live call's session finished: its transcript, the recording's wall-clock start (epoch
-        // ms) and the tracks' duration, for the channel's hand-off beside the processing.
-        std::function<void(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds)>
+        // ms), the tracks' duration, the call's id and whether the processing takes the live
+        // transcript (false: the tracks are transcribed), for the channel's hand-off beside the
+        // processing.
+        std::function<void(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds,
+            const std::string& callID, bool liveTranscriptKept)>
             liveCallFinished;
         // A call recording without a live session started, and stopped (its id).
         std::function<void()> callStartedWithoutLive;
         std::function<void(const std::string& callID)> callStoppedWithoutLive;
-        // A call's processing ended: `saved` when it finished, false when it failed.
-        std::function<void(const std::string& callID, bool saved)> callProcessed;
+        // A call's processing ended: `saved` when it finished, false when it failed; `spoken`, what
+        // its tracks said when they were transcribed (empty otherwise).
+        std::function<void(const std::string& callID, bool saved, const CallPipeline::SpokenTracks& spoken)>
+            callProcessed;
     };
 
     // A call transcribed live: its session (none: live transcription is off or unavailable, read
@@ -277,6 +283,8 @@ private:
     // The live insights' open-question flag, followed while the live call runs.
     Support::Subscription openQuestionSub_;
     std::optional<Support::AsyncFlow> storeFlow_;
+    // What each call's tracks said, from its transcription until its processing ends.
+    std::map<std::string, CallPipeline::SpokenTracks> spokenTracks_;
 };
 
 } // namespace CorvelleApp

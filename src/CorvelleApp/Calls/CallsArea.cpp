@@ -75,6 +75,20 @@ void CallsArea::followNotepadClose(CorvelleUI::CallNotepadPanel& panel, const st
     panel.onCloseDuringRecording = Support::weakly(std::weak_ptr<CallRoad>(road), &CallRoad::disableCallNotesAutoOpen);
 }
 
+std::string CallsArea::callTranscription(bool mockTransport, const std::shared_ptr<Store::ModeStore>& flags)
+{
+    if (mockTransport)
+        return "mock";
+    try {
+        if (flags && flags->isFlagSet(liveDisabledFlag))
+            return "OpenAI batch only (live off)";
+    } catch (const std::exception& error) {
+        Support::Log::error(
+            "Corvelle calls: the live-transcription flag is unread, taken as not set: {}", error.what());
+    }
+    return "OpenAI live+batch";
+}
+
 CallsArea::CallsArea(Dependencies dependencies)
 {
     const auto callsFolder = dependencies.dataHome / "Corvelle" / "calls";
@@ -130,6 +144,7 @@ CallsArea::CallsArea(Dependencies dependencies)
     services.mainQueue = dependencies.mainQueue;
     services.callsFolder = callsFolder;
     processor_ = CallPipeline::CallProcessor::make(std::move(services));
+    Support::Log::info("Corvelle call STT: {}", callTranscription(dependencies.mockTransport, dependencies.flags));
 
     balloons_ = CallBalloons::beside(dependencies.panels, dependencies.flags);
 
@@ -268,10 +283,11 @@ CallsArea::CallsArea(Dependencies dependencies)
                     strong->openQuestionPublished(openQuestion, token, std::move(target));
                 },
             .liveCallFinished =
-                [balloons](const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds) {
+                [balloons](const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds,
+                    const std::string& callID, bool liveTranscriptKept) {
                     const auto strong = balloons.lock();
                     if (strong && strong->channelCallFinished)
-                        strong->channelCallFinished(transcript, recordedAtWallMs, seconds);
+                        strong->channelCallFinished(transcript, recordedAtWallMs, seconds, callID, liveTranscriptKept);
                 },
             .callStartedWithoutLive =
                 [balloons] {
@@ -286,10 +302,10 @@ CallsArea::CallsArea(Dependencies dependencies)
                         strong->channelCallStoppedWithoutLive(callID);
                 },
             .callProcessed =
-                [balloons](const std::string& callID, bool saved) {
+                [balloons](const std::string& callID, bool saved, const CallPipeline::SpokenTracks& spoken) {
                     const auto strong = balloons.lock();
                     if (strong && strong->channelCallProcessed)
-                        strong->channelCallProcessed(callID, saved);
+                        strong->channelCallProcessed(callID, saved, spoken);
                 },
         },
     };

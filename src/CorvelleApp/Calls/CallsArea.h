@@ -93,10 +93,16 @@ public:
         // The call lenses as read off the UI thread, shared with the calls page: the live-call
         // panel's lens picker.
         std::shared_ptr<CallLensCache> lensCache;
+        // The launch's transport is the mock one (`--mock`): its calls are not transcribed by a
+        // service at all.
+        bool mockTransport = false;
     };
 
     // Set in the mode store's flags: calls are not transcribed live.
     static constexpr const char* liveDisabledFlag = "calls.live.disabled";
+    // How calls are transcribed, as the launch logs it: "mock", "OpenAI batch only (live off)"
+    // while the flag is set, else "OpenAI live+batch" (also when the flags cannot be read).
+    static std::string callTranscription(bool mockTransport, const std::shared_ptr<Store::ModeStore>& flags);
 
     explicit CallsArea(Dependencies dependencies);
     ~CallsArea();

@@ -12,6 +12,7 @@
 #include "CorvelleUI/Panels/RecordForChannelPanel.h"
 #include "Support/AsyncFlow.h"
 #include "Support/Log.h"
+#include "Support/MainThreadTimers.h"
 
 namespace CorvelleApp {
 
@@ -66,14 +67,19 @@ void ChannelCallsArea::subscribePresence(const std::string& sessionID, const std
                 strong->updatePresence(dots);
         });
     });
-    presence_->setConnectionState([coordinator, mainQueue, client](ChannelsKit::RealtimeConnectionState state) {
+    presence_->setConnectionState([area = weak_from_this(), coordinator, mainQueue, client, sessionID](
+                                      ChannelsKit::RealtimeConnectionState state) {
         if (state != ChannelsKit::RealtimeConnectionState::degraded)
             return;
-        // No stale names while the socket is down: the next presence state brings them back.
-        mainQueue->post([coordinator, client] {
+        // No stale names while the socket is down: the next presence state brings them back,
+        // once the client that gave up joins again.
+        mainQueue->post([area, coordinator, client, sessionID] {
             const auto strong = coordinator.lock();
-            if (strong && !client.expired())
-                strong->updatePresence({});
+            if (!strong || client.expired())
+                return;
+            strong->updatePresence({});
+            if (const auto self = area.lock())
+                self->retryPresenceLater(client, sessionID);
         });
     });
     const auto& identity = dependencies_.channels ? dependencies_.channels->identity() : std::nullopt;
@@ -83,8 +89,25 @@ void ChannelCallsArea::subscribePresence(const std::string& sessionID, const std
             displayName(identity && !identity->email.empty() ? std::optional(identity->email) : std::nullopt) } });
 }
 
+void ChannelCallsArea::retryPresenceLater(
+    const std::weak_ptr<ChannelsKit::ChannelRealtimeClient>& client, const std::string& sessionID)
+{
+    if (!dependencies_.timers || client.lock() != presence_)
+        return;
+    presenceRetry_ = dependencies_.timers->schedule(presenceRetrySeconds, [area = weak_from_this(), client, sessionID] {
+        const auto self = area.lock();
+        const auto strong = client.lock();
+        if (!self || !strong || strong != self->presence_)
+            return;
+        Support::Log::info("Corvelle record for channel: joining the call's presence again");
+        // The client keeps what it tracked, and tracks it again once it has joined.
+        strong->start({ ChannelsKit::RealtimeTopic { ChannelCallCoordinator::presenceTopic(sessionID), {}, true } });
+    });
+}
+
 void ChannelCallsArea::unsubscribePresence()
 {
+    presenceRetry_.reset();
     if (const auto stopping = std::exchange(presence_, nullptr))
         stopping->stop();
 }
@@ -292,8 +315,11 @@ void ChannelCallsArea::makeExplicitSession(
                         unreachableText(choice.channelName), "exclamationmark.triangle", nullptr);
                 return;
             }
-            if (!current)
+            if (!current) {
+                Support::Log::info("Corvelle record for channel: a session made after its call is left");
                 return;
+            }
+            Support::Log::info("Corvelle record for channel: the call is in its session");
             ChannelCallCoordinator::Anchor anchor;
             anchor.session = std::move(*session);
             anchor.channelName = choice.channelName;
@@ -422,8 +448,20 @@ void ChannelCallsArea::callStoppedWithoutLiveSession(const std::string& callID)
         savedCallSnapshots_.insert_or_assign(callID, std::move(*snapshot));
 }
 
-void ChannelCallsArea::callProcessed(const std::string& callID, bool saved)
+void ChannelCallsArea::callProcessed(const std::string& callID, bool saved, const CallPipeline::SpokenTracks& spoken)
 {
+    if (auto waiting = trackSides_.extract(callID)) {
+        auto& pending = waiting.mapped();
+        if (!saved) {
+            // The call keeps its audio for another try; nothing of it goes to the channel.
+            Support::Log::info("Corvelle channel calls: the call's processing failed; its side is not shared");
+            return;
+        }
+        auto side = sideAt(pending.recordedAtWallMs, pending.seconds);
+        side.segments = CallPipeline::SessionExport::trackSegments(spoken.you, spoken.them, pending.recordedAtWallMs);
+        coordinator_->finalize(pending.snapshot, std::move(side));
+        return;
+    }
     const auto found = savedCallSnapshots_.find(callID);
     if (found == savedCallSnapshots_.end())
         return;
@@ -507,17 +545,28 @@ void ChannelCallsArea::callStopped()
     pendingChoice_.reset();
 }
 
-void ChannelCallsArea::liveCallFinished(
-    const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds)
+ChannelCallCoordinator::CallSide ChannelCallsArea::sideAt(double recordedAtWallMs, double seconds) const
+{
+    ChannelCallCoordinator::CallSide side;
+    side.recordedAt
+        = Support::Date::fromMicrosecondsSince1970(static_cast<std::int64_t>(recordedAtWallMs * 1000)).iso8601();
+    side.durationSeconds = seconds;
+    return side;
+}
+
+void ChannelCallsArea::liveCallFinished(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs,
+    double seconds, const std::string& callID, bool liveTranscriptKept)
 {
     auto snapshot = std::exchange(stoppedSnapshot_, std::nullopt);
     if (!snapshot)
         return;
-    ChannelCallCoordinator::CallSide side;
+    if (!liveTranscriptKept) {
+        // The call is transcribed from its tracks: its side is that transcript, once made.
+        trackSides_.insert_or_assign(callID, TrackSide { std::move(*snapshot), recordedAtWallMs, seconds });
+        return;
+    }
+    auto side = sideAt(recordedAtWallMs, seconds);
     side.segments = CallPipeline::SessionExport::segments(transcript, recordedAtWallMs);
-    side.recordedAt
-        = Support::Date::fromMicrosecondsSince1970(static_cast<std::int64_t>(recordedAtWallMs * 1000)).iso8601();
-    side.durationSeconds = seconds;
     coordinator_->finalize(*snapshot, std::move(side));
 }
 

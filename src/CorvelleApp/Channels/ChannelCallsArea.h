@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "CallPipeline/SpokenSegment.h"
 #include "CorvelleApp/Channels/ChannelCallCoordinator.h"
 #include "CorvelleApp/ShowNotice.h"
 #include "CorvelleUI/BalloonPanel.h"
@@ -27,6 +28,8 @@ class RecordingStore;
 namespace Support {
 class Executor;
 class MainQueue;
+class MainThreadTimers;
+class OneShotTimer;
 } // namespace Support
 namespace CorvelleUI {
 class ChannelsViewModel;
@@ -81,6 +84,9 @@ public:
         std::function<std::shared_ptr<ChannelsKit::ChannelRealtimeClient>()> makePresenceClient;
         std::shared_ptr<Support::Executor> executor;
         std::shared_ptr<Support::MainQueue> mainQueue;
+        // The UI thread's timers, for joining a call's presence again after its client gave up
+        // (none: it stays down for the rest of the call).
+        std::shared_ptr<Support::MainThreadTimers> timers;
     };
 
     static std::shared_ptr<ChannelCallsArea> create(Dependencies dependencies);
@@ -99,10 +105,13 @@ public:
     void startForChannel(const CorvelleUI::RecordForChannelChoice& choice);
     // The call road's moments: a call with a live session started; a recording stopped (the
     // anchor's snapshot is taken); the live session finished, and the user's side goes to the
-    // session beside the call's own processing.
+    // session beside the call's own processing. A live transcript the processing does not keep
+    // (live transcription refused, or too thin to stand for the call) is not the side: the side
+    // goes once the tracks are transcribed, with their segments (`callProcessed`).
     void callStarted();
     void callStopped();
-    void liveCallFinished(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds);
+    void liveCallFinished(const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double seconds,
+        const std::string& callID, bool liveTranscriptKept);
     // The ribbon's pick: a meeting id, or empty for "Not this meeting?".
     void ribbonPicked(const std::string& meetingID);
     // The band's "Share to #channel" during a call without an anchor: a session is made in that
@@ -113,6 +122,9 @@ public:
     // minute ago), which later calls show.
     std::vector<CorvelleUI::ChannelShareTarget> channelShareTargets();
     void prefetchChannelTypes(const std::vector<ChannelsKit::Channel>& channels);
+    // A call's presence whose client gave up (its reconnects all failed) joins again after this
+    // long, for as long as the call lasts; the ribbon shows no one meanwhile.
+    static constexpr double presenceRetrySeconds = 15;
     // A failed read of a channel's types is asked again at most this often.
     static constexpr double typeRetryMs = 60'000;
     const std::map<std::string, std::vector<ChannelsKit::MeetingType>>& cachedMeetingTypes() const
@@ -130,8 +142,9 @@ public:
     // channel's (the sheet's Start), and is offered to its session once processed.
     void callStartedWithoutLiveSession();
     void callStoppedWithoutLiveSession(const std::string& callID);
-    // A call's processing ended; `saved` when its recap stands.
-    void callProcessed(const std::string& callID, bool saved);
+    // A call's processing ended; `saved` when its recap stands, with what its tracks said when
+    // they were transcribed.
+    void callProcessed(const std::string& callID, bool saved, const CallPipeline::SpokenTracks& spoken);
 
     // A presence entry as a ribbon dot: its "uid", else its key; its "name", else "Someone".
     static CorvelleUI::CallRibbonState::PresenceDot presenceDot(const ChannelsKit::PresenceEntry& entry);
@@ -157,6 +170,8 @@ private:
         std::optional<std::string> fetchTypeID = std::nullopt);
     void subscribePresence(const std::string& sessionID, const std::string& presenceKey);
     void unsubscribePresence();
+    void retryPresenceLater(
+        const std::weak_ptr<ChannelsKit::ChannelRealtimeClient>& client, const std::string& sessionID);
 
     std::shared_ptr<CorvelleUI::RecordForChannelPanel> panel_;
     std::shared_ptr<ChannelCallCoordinator> coordinator_;
@@ -165,6 +180,14 @@ private:
     std::optional<ChannelCallCoordinator::FinalizeSnapshot> stoppedSnapshot_;
     // Calls recorded for a channel without a live session, by call id, until processed.
     std::map<std::string, ChannelCallCoordinator::FinalizeSnapshot> savedCallSnapshots_;
+    // Live calls whose side waits for their tracks' transcription, by call id.
+    struct TrackSide {
+        ChannelCallCoordinator::FinalizeSnapshot snapshot;
+        double recordedAtWallMs = 0;
+        double seconds = 0;
+    };
+    std::map<std::string, TrackSide> trackSides_;
+    ChannelCallCoordinator::CallSide sideAt(double recordedAtWallMs, double seconds) const;
     void offerSavedCall(
         const std::string& callID, const ChannelCallCoordinator::FinalizeSnapshot& snapshot, const std::string& label);
     // The meeting types per channel, as read and as share types, and when each channel's read
@@ -180,6 +203,7 @@ private:
     // The one presence connection of the anchored call (CallPresenceHolder): replaced at each
     // subscription, stopped when the call leaves its session.
     std::shared_ptr<ChannelsKit::ChannelRealtimeClient> presence_;
+    std::unique_ptr<Support::OneShotTimer> presenceRetry_;
     // The live-call band lists channels to share to (cleared once the call has its session).
     bool adHocOffered_ = false;
     void setAdHocTargets(std::vector<CorvelleUI::ChannelShareTarget> targets);

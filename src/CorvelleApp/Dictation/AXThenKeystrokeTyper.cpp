@@ -48,10 +48,15 @@ bool AXThenKeystrokeTyper::typeText(std::string_view text)
         keysLive = keysLive_;
     }
     if (axLive) {
-        if (ax_->appendText(text)) {
+        using Append = DictationCore::AXTextInserter::Append;
+        const auto append = ax_->appendChunk(text);
+        if (append == Append::landed || append == Append::unconfirmed) {
+            // A chunk the toolkit took, or whose write went unanswered, while the value never
+            // showed it may be in the field already: typing it again as keys could put it in
+            // twice, so the session stays on accessibility and reports the chunk as not typed.
             std::lock_guard guard(lock_);
             axCommitted_ = true;
-            return true;
+            return append == Append::landed;
         }
         if (axCommitted) {
             return false;

@@ -17,11 +17,11 @@ namespace CorvelleApp {
 
 // The incremental typer of progressive delivery on Linux: AT-SPI 2 first, XTest keys after.
 // It types through the accessibility inserter's append session first and falls back to
-// synthetic key events when that session cannot start, or when its first append fails before
-// anything went in. Once a chunk went in through accessibility the session never switches to
-// keystrokes. A terminal is typed into by keys only (the inserter refuses its append session),
-// and never gets a line break (see `typesLineBreaks`). Every chunk checks the focus first, on
-// either route.
+// synthetic key events when that session cannot start, or when its first append is refused or
+// dropped (answered while the field never changed). Once a chunk went in through accessibility, or
+// was taken while the field could not be read back, the session never switches to keystrokes. A
+// terminal is typed into by keys only (the inserter refuses its append session), and never gets a
+// line break (see `typesLineBreaks`). Every chunk checks the focus first, on either route.
 //
 // Called from whatever thread runs the progressive insert engine, under the engine's lock. The
 // own mutex guards only the flags below and is never held while `ax` or `keys` work, so the lock

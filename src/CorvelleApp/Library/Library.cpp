@@ -181,4 +181,9 @@ std::function<void(const std::filesystem::path&)> Library::accountScopeReset() c
     return [store = sqliteStore_](const std::filesystem::path& copy) { store->resetAccountScope(copy); };
 }
 
+void Library::logRecallOpened(Store::EventLog& events)
+{
+    events.logEvent("ev_memory_query", { { "hit", "true" }, { "opened_result", "true" } });
+}
+
 } // namespace CorvelleApp

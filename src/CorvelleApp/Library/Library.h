@@ -93,6 +93,8 @@ public:
     const std::shared_ptr<Store::MissionStore>& missionStore() const { return missionStore_; }
     const std::shared_ptr<Store::CeremonyQueueStore>& ceremonyQueueStore() const { return ceremonyQueueStore_; }
     const std::shared_ptr<Store::EventLog>& eventLog() const { return eventLog_; }
+    // The event of a search's result opened in the library: "ev_memory_query", found and opened.
+    static void logRecallOpened(Store::EventLog& events);
     const AppCore::SkinCatalog& skinCatalog() const { return skinCatalog_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "CorvelleApp/Permissions/PermissionRequester.h"
 
 #include "AppCore/Permissions.h"
+#include "CorvelleApp/Permissions/PermissionAskLatch.h"
 
 namespace CorvelleApp {
 
@@ -131,6 +132,25 @@ std::vector<OnboardingHostPolicy::Step> OnboardingHostPolicy::steps(bool hubVisi
         return { Step::present };
     }
     return { Step::showHub, Step::present };
+}
+
+bool requestFromOnboarding(PermissionAskLatch& latch, PermissionRequester& requester, PermissionAsk ask)
+{
+    using Kind = AppCore::Permissions::Kind;
+    switch (ask) {
+    case PermissionAsk::mic:
+        latch.claim(Kind::microphone);
+        break;
+    case PermissionAsk::screen:
+        latch.claim(Kind::screen);
+        break;
+    case PermissionAsk::accessibility:
+        latch.claim(Kind::accessibility);
+        break;
+    case PermissionAsk::calendar:
+        break;
+    }
+    return requester.request(ask);
 }
 
 } // namespace CorvelleApp

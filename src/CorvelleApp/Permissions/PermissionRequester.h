@@ -13,6 +13,8 @@ class Permissions;
 
 namespace CorvelleApp {
 
+class PermissionAskLatch;
+
 // One desktop prompt the application may show; the unit of the ask latch and of the recorder.
 enum class PermissionAsk { mic, screen, accessibility, calendar };
 std::string_view toString(PermissionAsk ask);
@@ -80,6 +82,11 @@ private:
     mutable std::mutex lock_;
     std::vector<PermissionAsk> asks_;
 };
+
+// The first-run tour's ask for `ask`: its kind is claimed in `latch` first, so that a later
+// point-of-use check shows its notice instead of prompting again, then `requester` asks. The
+// calendar is no kind of the latch and claims nothing. Blocks: call it off the UI thread.
+bool requestFromOnboarding(PermissionAskLatch& latch, PermissionRequester& requester, PermissionAsk ask);
 
 // How the onboarding sequence is put on screen: through the hub, opened first when it is not
 // visible yet.

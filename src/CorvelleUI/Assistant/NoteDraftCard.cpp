@@ -11,6 +11,11 @@ void NoteDraftCard::setIsSaved(bool saved)
 {
     if (saved == isSaved_)
         return;
+    // A note shown saved while its write ran, then not: the write failed.
+    if (isSaved_ && !dismissed_)
+        errorText_ = QStringLiteral("Couldn't save \u2014 try again.");
+    else if (saved)
+        errorText_.clear();
     isSaved_ = saved;
     Q_EMIT changed();
 }

@@ -9,9 +9,10 @@
 
 namespace CorvelleUI {
 
-// The state of a note draft's card: offered, failed (after a save that returned false), saved
-// (decided outside, through `isSaved`) or dismissed. The save is synchronous: `save` calls the
-// saver once and shows its outcome; the card never sets `isSaved` itself. Main thread.
+// The state of a note draft's card: offered, failed (after a save that returned false, or once
+// `isSaved` went back to false: a write shown saved while it ran did not go through), saved
+// (decided outside, through `isSaved`) or dismissed. `save` calls the saver once and shows its
+// outcome; the card never sets `isSaved` itself. Main thread.
 class NoteDraftCard : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -6,6 +6,8 @@
 
 #include "CorvelleUI/Assistant/EmailActionCardModel.h"
 #include "CorvelleUI/Assistant/EventActionCardModel.h"
+#include "CorvelleUI/Assistant/ZibboViewModelLifetime.h"
+#include "Support/AsyncFlow.h"
 #include "Support/Text.h"
 
 namespace CorvelleUI {
@@ -121,10 +123,28 @@ bool ZibboViewModel::saveNoteDraft(const QString& id, const QString& title, cons
 {
     if (savedDraftIDs_.contains(id))
         return true;
-    if (!actions_.saveNote || !actions_.saveNote(title.toStdString(), content.toStdString()))
+    if (!actions_.saveNote)
         return false;
+    if (!services_.executor || !services_.mainQueue) {
+        if (!actions_.saveNote(title.toStdString(), content.toStdString()))
+            return false;
+        savedDraftIDs_.append(id);
+        Q_EMIT savedDraftIDsChanged();
+        return true;
+    }
+    // The store writes on the executor: the card shows the note saved at once, and goes back to
+    // its Save with the failure line if the write did not go through.
     savedDraftIDs_.append(id);
     Q_EMIT savedDraftIDsChanged();
+    Support::AsyncFlow(services_.executor, services_.mainQueue)
+        .runWeakly(
+            lifetime_,
+            [save = actions_.saveNote, title = title.toStdString(), content = content.toStdString()](
+                std::stop_token) { return save(title, content); },
+            [id](Lifetime& lifetime, bool saved) {
+                if (!saved && lifetime.model->savedDraftIDs_.removeAll(id) > 0)
+                    Q_EMIT lifetime.model->savedDraftIDsChanged();
+            });
     return true;
 }
 

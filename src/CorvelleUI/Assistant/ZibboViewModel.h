@@ -95,8 +95,8 @@ class ZibboViewModel : public QObject, public ZibboChatModel {
     Q_PROPERTY(CorvelleUI::DateFilter dateFilter READ dateFilter WRITE setDateFilter NOTIFY dateFilterChanged)
     // The folder the list is narrowed to, empty for all chats; a different value reads the list
     // again.
-    Q_PROPERTY(QString selectedFolderID READ selectedFolderIDText WRITE setSelectedFolderIDText NOTIFY
-            selectedFolderIDChanged)
+    Q_PROPERTY(
+        QString selectedFolderID READ selectedFolderIDText WRITE setSelectedFolderIDText NOTIFY selectedFolderIDChanged)
     // Every stored conversation, and those the filters take, at the last read of the list.
     Q_PROPERTY(int totalCount READ totalCount NOTIFY countsChanged)
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY countsChanged)
@@ -124,8 +124,8 @@ public:
     struct Services {
         // Executor: the conversation's newest `limit` messages created before the cursor (the
         // newest of all without one), oldest first, each with its sources.
-        std::function<std::vector<Store::ZibboMessage>(const std::string& conversationID,
-            const std::optional<Store::ChatPageCursor>& before, std::int64_t limit)>
+        std::function<std::vector<Store::ZibboMessage>(
+            const std::string& conversationID, const std::optional<Store::ChatPageCursor>& before, std::int64_t limit)>
             loadMessagePage;
         // Executor: one conversation; none when it is not stored.
         std::function<std::optional<Store::ChatConversation>(const std::string& conversationID)> loadConversation;
@@ -174,7 +174,8 @@ public:
     // The closures the application injects. Each is called on the main thread, blocks only
     // briefly and does not throw; an unset closure counts as a failure (or as no text).
     struct DraftActions {
-        // Stores a new note recording; false when the store fails.
+        // Stores a new note recording; false when the store fails. Called on the executor when
+        // the view model has one (and its main queue), else on the main thread.
         std::function<bool(const std::string& title, const std::string& content)> saveNote;
         // Hands the draft to the mail composer with the user's own address for "me"; true when
         // the composer was opened.
@@ -320,7 +321,8 @@ public:
     Q_INVOKABLE QObject* eventCard(const QVariant& draft);
 
     // Saves a note draft once: true at once when the id is already saved; otherwise `saveNote`,
-    // and on success the id enters `savedDraftIDs`. False leaves the set unchanged.
+    // and on success the id enters `savedDraftIDs`. False leaves the set unchanged. With an
+    // executor the id enters the set at once and leaves it again if the write failed.
     Q_INVOKABLE bool saveNoteDraft(const QString& id, const QString& title, const QString& content);
     // Hands an e-mail draft to the composer once, with `selfEmail`; keyed by the draft's `id` in
     // `committedActionIDs`.

@@ -362,8 +362,20 @@ Item {
         }
     }
 
-    EmailRecapSheet {
-        palette: detail.palette
-        model: callPage.emailRecap
+    // The recap sheet, made the first time the page holds a recap model and kept from then on:
+    // a call only read never builds it.
+    Loader {
+        readonly property bool wanted: callPage.emailRecap !== null
+        active: false
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        sourceComponent: Component {
+            Item {
+                EmailRecapSheet {
+                    palette: detail.palette
+                    model: callPage.emailRecap
+                }
+            }
+        }
     }
 }

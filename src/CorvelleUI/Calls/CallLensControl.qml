@@ -31,11 +31,15 @@ Item {
             id: processingRow
             anchors.centerIn: parent
             spacing: 5
-            Controls.BusyIndicator {
+            // Made only while a call is processed.
+            Loader {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 12
                 height: 12
-                running: control.processing
+                active: control.processing
+                sourceComponent: Controls.BusyIndicator {
+                    running: true
+                }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -59,7 +63,11 @@ Item {
         rightPadding: 10
         accessibleName: control.recording ? "" : "Analyzed with " + control.page.lensName + " \u2014 change lens"
         Accessible.ignored: control.recording
-        onClicked: lensMenu.popup(lensPill, 0, lensPill.height + 4)
+        onClicked: {
+            if (control.lensMenu === null)
+                control.lensMenu = lensMenuComponent.createObject(control)
+            control.lensMenu.popup(lensPill, 0, lensPill.height + 4)
+        }
         background: Rectangle {
             radius: height / 2
             color: GhostTheme.shade(control.palette.hairline, 0.06)
@@ -104,33 +112,38 @@ Item {
         }
     }
 
-    Controls.Menu {
-        id: lensMenu
-        objectName: "lens-menu"
-        property var entries: []
-        onAboutToShow: entries = control.page.lensMenu()
-        Instantiator {
-            model: lensMenu.entries
-            onObjectAdded: (index, item) => lensMenu.insertItem(index, item)
-            onObjectRemoved: (index, item) => lensMenu.removeItem(item)
-            delegate: Controls.MenuItem {
-                id: lensItem
-                // A lens's name is the user's text: shown as typed, never as markup.
-                contentItem: Text {
-                    leftPadding: lensItem.indicator ? lensItem.indicator.width + lensItem.spacing : 0
-                    text: lensItem.text
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
-                    color: lensItem.palette.windowText
-                    font: lensItem.font
+    // The menu, made the first time the pill opens it and kept: a call only read never builds it.
+    property QtObject lensMenu: null
+    Component {
+        id: lensMenuComponent
+        Controls.Menu {
+            id: lensMenu
+            objectName: "lens-menu"
+            property var entries: []
+            onAboutToShow: entries = control.page.lensMenu()
+            Instantiator {
+                model: lensMenu.entries
+                onObjectAdded: (index, item) => lensMenu.insertItem(index, item)
+                onObjectRemoved: (index, item) => lensMenu.removeItem(item)
+                delegate: Controls.MenuItem {
+                    id: lensItem
+                    // A lens's name is the user's text: shown as typed, never as markup.
+                    contentItem: Text {
+                        leftPadding: lensItem.indicator ? lensItem.indicator.width + lensItem.spacing : 0
+                        text: lensItem.text
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                        color: lensItem.palette.windowText
+                        font: lensItem.font
+                    }
+                    objectName: "lens-item-" + (modelData.id.length > 0 ? modelData.id : "standard")
+                    text: modelData.name
+                    checkable: true
+                    checked: modelData.checked
+                    Accessible.name: modelData.name
+                    onTriggered: control.page.chooseLens(modelData.id)
                 }
-                objectName: "lens-item-" + (modelData.id.length > 0 ? modelData.id : "standard")
-                text: modelData.name
-                checkable: true
-                checked: modelData.checked
-                Accessible.name: modelData.name
-                onTriggered: control.page.chooseLens(modelData.id)
             }
         }
     }

@@ -58,11 +58,13 @@ Item {
     }
     Connections {
         target: page.viewModel ? page.viewModel.calls : null
-        function onCountChanged() { page.findOpenRow() }
-        function onRowsInserted() { page.findOpenRow() }
-        function onRowsRemoved() { page.findOpenRow() }
-        function onRowsMoved() { page.findOpenRow() }
-        function onModelReset() { page.findOpenRow() }
+        // Looked up once the list has taken all of a new page's changes: while its rows are
+        // being inserted the places of the others are not known yet.
+        function onCountChanged() { Qt.callLater(page.findOpenRow) }
+        function onRowsInserted() { Qt.callLater(page.findOpenRow) }
+        function onRowsRemoved() { Qt.callLater(page.findOpenRow) }
+        function onRowsMoved() { Qt.callLater(page.findOpenRow) }
+        function onModelReset() { Qt.callLater(page.findOpenRow) }
     }
 
     // The open call's page, made anew for each call it shows.

@@ -77,6 +77,8 @@ Item {
                 id: noteView
                 width: noteScroll.width - 8
                 note: tab.note
+                shownTop: noteScroll.contentY
+                shownBottom: noteScroll.contentY + noteScroll.height
             }
         }
     }

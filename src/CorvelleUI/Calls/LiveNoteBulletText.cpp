@@ -171,6 +171,9 @@ void LiveNoteBulletText::geometryChange(const QRectF& newGeometry, const QRectF&
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width()) {
         relayout();
+    } else if (newGeometry.size() != oldGeometry.size()) {
+        // Folded to nothing, the next frame lets go of the picture; unfolded, it is drawn anew.
+        update();
     }
 }
 

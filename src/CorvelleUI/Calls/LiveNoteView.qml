@@ -8,6 +8,11 @@ Column {
     id: noteView
     property LiveNoteModel note
     property liveNoteStyle noteStyle: LiveNoteStyles.panel
+    // The part the host shows, in the note's own coordinates. A bullet wholly outside it keeps its
+    // place but lets go of its drawn picture, which a long note would otherwise hold for every
+    // bullet scrolled away; it is drawn again when it comes back. All of it by default.
+    property real shownTop: -Infinity
+    property real shownBottom: Infinity
 
     spacing: 5
 
@@ -25,7 +30,8 @@ Column {
             required property bool indented
 
             width: noteView.width
-            height: isHeader ? header.y + header.height : bullet.height
+            height: isHeader ? header.y + header.height : bullet.implicitHeight
+            readonly property bool shown: row.y + row.height >= noteView.shownTop && row.y <= noteView.shownBottom
 
             Row {
                 id: header
@@ -64,7 +70,7 @@ Column {
                 visible: !row.isHeader
                 x: row.indented ? 10 : 0
                 width: row.width - x
-                height: visible ? implicitHeight : 0
+                height: visible && row.shown ? implicitHeight : 0
                 runs: row.isHeader ? [] : row.runs
                 stamp: row.isHeader ? "" : row.stamp
                 color: noteView.noteStyle.bodyColor

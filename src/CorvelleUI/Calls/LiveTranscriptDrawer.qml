@@ -104,6 +104,7 @@ Column {
         reuseItems: true
 
         delegate: LiveTranscriptRow {
+            id: lineRow
             required property string speaker
             required property string stamp
             required property string text
@@ -113,6 +114,12 @@ Column {
             stampText: stamp
             lineText: text
             isMarker: marker
+            // A line kept for reuse is only culled from drawing: hidden, so that assistive
+            // technology never reads a line the drawer has let go of.
+            property bool kept: false
+            ListView.onPooled: lineRow.kept = true
+            ListView.onReused: lineRow.kept = false
+            visible: !lineRow.kept
         }
         footer: Column {
             width: list.width

@@ -4,6 +4,7 @@
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
 
 #include <algorithm>
+#include <set>
 
 #include "CorvelleUI/Channels/ChannelPageCopy.h"
 #include "CorvelleUI/Channels/ChannelPageFlow.h"
@@ -459,15 +460,32 @@ void ChannelPageViewModel::relistTasks()
         return;
     }
     const auto generation = ++taskListGeneration_;
+    // A task held now that the list lacks was deleted while the feed was away. One that comes in
+    // while the list runs is newer than the list, and stays.
+    std::set<std::string> heldBefore;
+    for (const auto& task : tasks_) {
+        heldBefore.insert(task.id);
+    }
     const Support::AsyncFlow flow(runtime_.executor, runtime_.mainQueue);
     flow.runWeakly(weak_from_this(),
         [service = service_, channelID = channel_.id](std::stop_token stop) {
             return attempt([&] { return service->listTasks(channelID, stop); });
         },
-        [generation](ChannelPageViewModel& self, Outcome<std::vector<ChannelTask>> listed) {
+        [generation, heldBefore = std::move(heldBefore)](
+            ChannelPageViewModel& self, Outcome<std::vector<ChannelTask>> listed) {
             // A list begun after this one has the newer rows.
             if (!listed.ok() || generation != self.taskListGeneration_) {
                 return;
+            }
+            std::set<std::string> listedIDs;
+            for (const auto& task : *listed.value) {
+                listedIDs.insert(task.id);
+            }
+            const auto gone = std::erase_if(self.tasks_, [&](const ChannelTask& task) {
+                return heldBefore.contains(task.id) && !listedIDs.contains(task.id);
+            });
+            if (gone > 0) {
+                Q_EMIT self.tasksChanged();
             }
             for (const auto& task : *listed.value) {
                 self.handleTaskChange(task, false);

@@ -1,5 +1,7 @@
 #include "HubListModel.h"
 
+#include <algorithm>
+
 #include <QSet>
 
 namespace CorvelleUI {
@@ -73,6 +75,20 @@ QVariant HubListModel::valueAt(int row, const QString& roleName) const
 
 void HubListModel::setRows(QList<HubListRow> rows)
 {
+    // An empty list filled (a first read, a new search) or emptied needs no matching by id:
+    // one insertion or one removal, and the positions made in the same pass.
+    if (rows_.isEmpty()) {
+        fillEmpty(std::move(rows));
+        return;
+    }
+    if (rows.isEmpty()) {
+        beginRemoveRows({}, 0, count() - 1);
+        rows_.clear();
+        positions_.clear();
+        endRemoveRows();
+        Q_EMIT countChanged();
+        return;
+    }
     auto wanted = withoutRepeats(std::move(rows), {});
     const auto countBefore = count();
 
@@ -81,6 +97,12 @@ void HubListModel::setRows(QList<HubListRow> rows)
     for (qsizetype index = 0; index < wanted.size(); ++index)
         wantedPositions.insert(wanted.at(index).id, index);
 
+    if (rewritesUnrelated_ && !rows_.isEmpty() && !wanted.isEmpty() && sharesNoRow(wantedPositions)) {
+        rewriteInPlace(std::move(wanted));
+        if (count() != countBefore)
+            Q_EMIT countChanged();
+        return;
+    }
     // Never a reset, even when no row stays (a new page): a list view still making its rows
     // below the fold when its model resets fails to cancel the row it was making (Qt's
     // "DelegateModel::cancel: index out range") and leaves it being made for a row that is gone.
@@ -123,6 +145,27 @@ void HubListModel::setRows(QList<HubListRow> rows)
     reindex();
     if (count() != countBefore)
         Q_EMIT countChanged();
+}
+
+void HubListModel::fillEmpty(QList<HubListRow> rows)
+{
+    QList<HubListRow> kept;
+    QHash<QString, qsizetype> positions;
+    kept.reserve(rows.size());
+    positions.reserve(rows.size());
+    for (auto& row : rows) {
+        if (positions.contains(row.id))
+            continue;
+        positions.insert(row.id, kept.size());
+        kept.append(std::move(row));
+    }
+    if (kept.isEmpty())
+        return;
+    beginInsertRows({}, 0, static_cast<int>(kept.size()) - 1);
+    rows_ = std::move(kept);
+    positions_ = std::move(positions);
+    endInsertRows();
+    Q_EMIT countChanged();
 }
 
 void HubListModel::appendRows(QList<HubListRow> rows)
@@ -170,6 +213,48 @@ void HubListModel::removeMissing(const QHash<QString, qsizetype>& wanted)
             --index;
         beginRemoveRows({}, static_cast<int>(index), static_cast<int>(last));
         rows_.remove(index, last - index + 1);
+        endRemoveRows();
+    }
+}
+
+bool HubListModel::sharesNoRow(const QHash<QString, qsizetype>& wanted) const
+{
+    const auto& smaller = wanted.size() < positions_.size() ? wanted : positions_;
+    const auto& larger = wanted.size() < positions_.size() ? positions_ : wanted;
+    for (auto id = smaller.keyBegin(); id != smaller.keyEnd(); ++id) {
+        if (larger.contains(*id))
+            return false;
+    }
+    return true;
+}
+
+void HubListModel::rewriteInPlace(QList<HubListRow> wanted)
+{
+    // The rows both lists fill change in one signal naming the roles that differ in any of them;
+    // no row of the old list stays, so every id among them changes.
+    const auto common = std::min(rows_.size(), wanted.size());
+    QList<int> roles { idRole };
+    for (qsizetype at = 0; at < common; ++at) {
+        for (const auto role : changedRoles(rows_.at(at), wanted.at(at))) {
+            if (!roles.contains(role))
+                roles.append(role);
+        }
+    }
+    std::sort(roles.begin(), roles.end());
+    for (qsizetype at = 0; at < common; ++at)
+        rows_[at] = std::move(wanted[at]);
+    reindex();
+    Q_EMIT dataChanged(index(0), index(static_cast<int>(common - 1)), roles);
+    if (wanted.size() > common) {
+        beginInsertRows({}, static_cast<int>(common), static_cast<int>(wanted.size() - 1));
+        for (auto at = common; at < wanted.size(); ++at)
+            rows_.append(std::move(wanted[at]));
+        reindex();
+        endInsertRows();
+    } else if (rows_.size() > common) {
+        beginRemoveRows({}, static_cast<int>(common), static_cast<int>(rows_.size() - 1));
+        rows_.remove(common, rows_.size() - common);
+        reindex();
         endRemoveRows();
     }
 }

@@ -26,7 +26,8 @@ struct HubListRow {
 // find by id: rows gone are removed, new rows inserted, rows in a new place moved, and rows
 // whose values differ report exactly the roles that changed. Giving the same rows again sends
 // nothing, and the model never resets: a list that shares no id with the one on show (a new
-// page, a new filter) is one removal and one insertion. Main thread.
+// page, a new filter) is one removal and one insertion, or, for a list that asks for it with
+// `setRewritesUnrelatedLists`, a change of the rows in place. Main thread.
 class HubListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -58,6 +59,13 @@ public:
     void appendRows(QList<HubListRow> rows);
     const QList<HubListRow>& rows() const { return rows_; }
 
+    // Whether a list that shares no id with the one on show takes the places of the rows shown:
+    // one change of the rows both lists fill (their id among the roles), then one insertion or
+    // one removal for the difference in length. A view then keeps the items it made and gives
+    // them the new rows instead of destroying and making them again. For a paged list whose rows
+    // keep no state of their own in the view; off by default.
+    void setRewritesUnrelatedLists(bool rewrites) { rewritesUnrelated_ = rewrites; }
+
     // Where a view's request for further rows goes (a long list read by the store's cursor):
     // `canFetch` answers `canFetchMore`, `fetch` serves `fetchMore`. Without them the list
     // holds what it was given.
@@ -74,7 +82,11 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    // `setRows` while no row is shown.
+    void fillEmpty(QList<HubListRow> rows);
     void removeMissing(const QHash<QString, qsizetype>& wanted);
+    bool sharesNoRow(const QHash<QString, qsizetype>& wanted) const;
+    void rewriteInPlace(QList<HubListRow> wanted);
     void reindex();
     QList<int> changedRoles(const HubListRow& shown, const HubListRow& wanted) const;
 
@@ -83,6 +95,7 @@ private:
     std::function<void()> fetch_;
     QList<HubListRow> rows_;
     QHash<QString, qsizetype> positions_;
+    bool rewritesUnrelated_ = false;
 };
 
 } // namespace CorvelleUI

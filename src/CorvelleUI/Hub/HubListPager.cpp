@@ -1,5 +1,6 @@
 #include "HubListPager.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -111,7 +112,12 @@ void HubListPager::fetchMore()
 {
     if (!canFetchMore())
         return;
-    readFrom(cursor_, fetchSize, Placement::append);
+    readFrom(cursor_, nextFetchSize(rows_->count()), Placement::append);
+}
+
+std::int64_t HubListPager::nextFetchSize(std::int64_t held)
+{
+    return std::clamp<std::int64_t>(held / 4, fetchSize, largestFetch);
 }
 
 void HubListPager::readNumbered(int page)

@@ -27,8 +27,11 @@ struct RecordingSelection {
 };
 
 // Fills a hub list from the recording store, newest first, in one of two forms: numbered
-// pages of `ListPager::pageSize` rows (a page strip under the list), or a list that grows by
-// `fetchSize` rows each time its view asks for more, read by the store's cursor. Every read
+// pages of `ListPager::pageSize` rows (a page strip under the list), or a list that grows each
+// time its view asks for more, read by the store's cursor: `fetchSize` rows at first, then a
+// quarter of the rows it holds, at most `largestFetch`. A view draws a frame for every fetch
+// that lands, so a list scrolled far fetches in larger steps and its cost stays in proportion
+// to its rows. Every read
 // runs off the UI thread; when requests overlap only the newest one's rows are shown. A read
 // that fails keeps the rows on show and logs its cause. Made through `create`, so that a
 // read in flight keeps nothing alive beyond it; UI thread.
@@ -50,8 +53,11 @@ class HubListPager : public QObject, public std::enable_shared_from_this<HubList
 
 public:
     enum class Form { numbered, fetching };
-    // Rows a further fetch reads.
+    // Rows the first fetch reads, and the most that any fetch reads.
     static constexpr int fetchSize = 50;
+    static constexpr int largestFetch = 1000;
+    // Rows a further fetch reads after `held` rows.
+    static std::int64_t nextFetchSize(std::int64_t held);
 
     // Makes a row of the list from a recording; called off the UI thread.
     using RowMaker = std::function<HubListRow(const AppCore::Recording&)>;
@@ -78,7 +84,7 @@ public:
     Q_INVOKABLE void refresh();
     // Fetching form: whether the store may hold further rows and no fetch is in flight.
     bool canFetchMore() const;
-    // Fetching form: reads the next `fetchSize` rows after the last one on show.
+    // Fetching form: reads the next `nextFetchSize` rows after the last one on show.
     void fetchMore();
 
 Q_SIGNALS:

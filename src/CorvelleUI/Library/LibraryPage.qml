@@ -452,9 +452,21 @@ Item {
         }
     }
 
-    LibraryDetailSheet {
-        id: sheet
-        library: page.model
-        palette: page.palette
+    // The detail sheet, made the first time a recording is opened and kept from then on: a page
+    // that is only browsed never builds it.
+    Loader {
+        id: sheetLoader
+        readonly property bool wanted: page.model !== null && page.model.hasSelection
+        active: false
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        sourceComponent: Component {
+            Item {
+                LibraryDetailSheet {
+                    library: page.model
+                    palette: page.palette
+                }
+            }
+        }
     }
 }

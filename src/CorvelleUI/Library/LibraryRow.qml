@@ -27,6 +27,9 @@ Item {
     readonly property bool confirming: pointer !== null && pointer.confirmingID === rowId
     readonly property color danger: Qt.rgba(0.9, 0.36, 0.36, 1)
 
+    // A new page gives the rows on show other recordings: the one under the pointer is hovered.
+    onRowIdChanged: if (hover.hovered && pointer) pointer.enter(rowId)
+
     width: ListView.view ? ListView.view.width : 600
     height: firstInSection ? 40 : 43
 
@@ -48,6 +51,7 @@ Item {
         height: 40
 
         HoverHandler {
+            id: hover
             onHoveredChanged: {
                 if (!row.pointer)
                     return

@@ -33,7 +33,10 @@ struct LibraryViewModel::Loaded {
     std::int64_t filteredCount = 0;
     int page = 1;
     std::vector<Recording> recordings;
-    WeekRollup rollup;
+    // Read again only by a reload; kept as on show otherwise.
+    std::optional<WeekRollup> rollup;
+    // Whether the counts were read for the filters of this read (not carried from the last one).
+    bool countsRead = false;
     // The recording a reveal selects once its page is on show.
     std::optional<Recording> revealed;
     std::optional<std::string> failure;
@@ -96,6 +99,8 @@ LibraryViewModel::LibraryViewModel(Services services, QObject* parent)
     if (!services_.now)
         services_.now = [] { return Support::Date::now(); };
     alive_->model = this;
+    // A new page or filter gives the rows on show other recordings rather than making new rows.
+    rows_->setRewritesUnrelatedLists(true);
     storeChanges_ = Store::reloadOnRecordingChanges(
         *services_.store, services_.mainQueue, [weak = std::weak_ptr<Alive>(alive_)] {
             if (const auto alive = weak.lock())
@@ -117,7 +122,7 @@ void LibraryViewModel::setQuery(const QString& query)
         return;
     query_ = query;
     Q_EMIT queryChanged();
-    loadFromFirstPage(std::nullopt);
+    loadFromFirstPage(Reading::newFilter);
 }
 
 void LibraryViewModel::setTab(Tab tab)
@@ -126,7 +131,7 @@ void LibraryViewModel::setTab(Tab tab)
         return;
     tab_ = tab;
     Q_EMIT tabChanged();
-    loadFromFirstPage(std::nullopt);
+    loadFromFirstPage(Reading::newFilter);
 }
 
 QString LibraryViewModel::tabName() const
@@ -158,16 +163,16 @@ void LibraryViewModel::setDateFilter(const DateFilter& filter)
         return;
     dateFilter_ = filter;
     Q_EMIT dateFilterChanged();
-    loadFromFirstPage(std::nullopt);
+    loadFromFirstPage(Reading::newFilter);
 }
 
-void LibraryViewModel::loadFromFirstPage(std::optional<std::string> revealID)
+void LibraryViewModel::loadFromFirstPage(Reading reading, std::optional<std::string> revealID)
 {
     if (page_ != 1) {
         page_ = 1;
         Q_EMIT pageChanged();
     }
-    load(std::move(revealID));
+    load(reading, std::move(revealID));
 }
 
 void LibraryViewModel::setPage(int page)
@@ -176,7 +181,7 @@ void LibraryViewModel::setPage(int page)
         return;
     page_ = page;
     Q_EMIT pageChanged();
-    load(std::nullopt);
+    load(Reading::anotherPage);
 }
 
 void LibraryViewModel::setSynced(bool synced)
@@ -247,10 +252,10 @@ Store::RecordingPageRequest LibraryViewModel::scopeRequest() const
 
 void LibraryViewModel::reload()
 {
-    load(std::nullopt);
+    load(Reading::everything);
 }
 
-void LibraryViewModel::load(std::optional<std::string> revealID)
+void LibraryViewModel::load(Reading reading, std::optional<std::string> revealID)
 {
     setLoading(true);
     const auto now = services_.now();
@@ -258,33 +263,49 @@ void LibraryViewModel::load(std::optional<std::string> revealID)
     std::optional<Recording> revealing;
     if (revealID && selected_ && selected_->id == *revealID)
         revealing = selected_;
+    // Another page of the list on show keeps its counts, and the week is read only by a reload.
+    // Until a read of these filters has published, the counts on show are another list's and
+    // are read again.
+    if (reading == Reading::anotherPage && !countsCurrent_)
+        reading = Reading::newFilter;
+    if (reading != Reading::anotherPage)
+        countsCurrent_ = false;
+    std::optional<std::pair<std::int64_t, std::int64_t>> knownCounts;
+    if (reading == Reading::anotherPage)
+        knownCounts = std::pair { filteredCount_, scopedCount_ };
+    const bool readWeek = reading == Reading::everything || !weekRead_;
     flow_.runLatest(
         alive_, &Alive::loads,
         [store = services_.store, scope = scopeRequest(), range, page = page_, now, calendar = services_.calendar,
-            revealID](std::stop_token) {
+            revealID, knownCounts, readWeek](std::stop_token) {
             Loaded loaded;
             try {
                 // Without a date range the page's own count is the scope's.
                 auto dated = scope;
                 if (range) {
-                    loaded.scopedCount = store->recordingCount(scope);
+                    loaded.scopedCount = knownCounts ? knownCounts->second : store->recordingCount(scope);
                     dated.earliest = range->lower;
                     dated.latest = range->upper;
                 }
-                auto read = readNumberedPage(*store, dated, page, revealID, pageSize);
+                auto read = readNumberedPage(*store, dated, page, revealID, pageSize,
+                    knownCounts ? std::optional(knownCounts->first) : std::nullopt);
                 loaded.filteredCount = read.count;
                 if (!range)
                     loaded.scopedCount = read.count;
                 loaded.page = read.page;
                 loaded.recordings = std::move(read.recordings);
+                loaded.countsRead = !knownCounts;
             } catch (const std::exception& error) {
                 loaded = {};
                 loaded.failure = error.what();
             }
-            try {
-                loaded.rollup = libraryWeekRollup(*store, now, calendar);
-            } catch (const std::exception& error) {
-                loaded.failure = error.what();
+            if (readWeek) {
+                try {
+                    loaded.rollup = libraryWeekRollup(*store, now, calendar);
+                } catch (const std::exception& error) {
+                    loaded.rollup = WeekRollup {};
+                    loaded.failure = error.what();
+                }
             }
             return loaded;
         },
@@ -318,9 +339,19 @@ void LibraryViewModel::show(Loaded loaded)
     }
     if (countsDiffer)
         Q_EMIT countsChanged();
-    if (loaded.rollup != rollup_) {
-        rollup_ = loaded.rollup;
-        Q_EMIT weekRollupChanged();
+    // Only the newest read publishes, so counts read here belong to the filters as they are now
+    // (and counts carried by another page still do). After a failed read the next page reads
+    // the counts again.
+    if (loaded.failure)
+        countsCurrent_ = false;
+    else if (loaded.countsRead)
+        countsCurrent_ = true;
+    if (loaded.rollup) {
+        weekRead_ = !loaded.failure;
+        if (*loaded.rollup != rollup_) {
+            rollup_ = *loaded.rollup;
+            Q_EMIT weekRollupChanged();
+        }
     }
     if (loaded.revealed)
         setSelected(std::move(loaded.revealed));
@@ -475,7 +506,7 @@ void LibraryViewModel::afterRevealLookup(RevealFound found)
         Q_EMIT dateFilterChanged();
     }
     setSelected(recording);
-    load(recording.id);
+    load(Reading::newFilter, recording.id);
 }
 
 void LibraryViewModel::copyRow(const QString& id)

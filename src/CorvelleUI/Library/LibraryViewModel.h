@@ -29,13 +29,15 @@ namespace CorvelleUI {
 // a search phrase, a kind tab and a date range, one page of 20 at a time in day sections, with
 // the current week's totals beside it and the one recording the detail sheet shows.
 //
-// Each reload reads, off the UI thread, only what the page shows: the two counts, the page's
-// rows and the week's dictations and calls, through the store's indexed reads; every matching
-// recording is reachable page by page. Of two reloads in flight only the newer one publishes. A
-// new query, tab or date range goes back to page 1 and reloads at once; the model reloads by
-// itself after every committed change of the store's recordings, at most once per turn of the
-// event loop. A read that fails publishes empty lists and zero counts; a failed delete is
-// logged. UI thread only.
+// Each read runs off the UI thread and reads only what changed, through the store's indexed
+// reads: a reload (the page back on screen, a change of the store's recordings) reads the two
+// counts, the page's rows and the week's dictations and calls; a new query, tab or date range
+// goes back to page 1 and reads the counts and the page, the week being the same; another page
+// of the same list reads only its rows, its counts being known. Every matching recording is
+// reachable page by page. Of two reads in flight only the newer one publishes. The model
+// reloads by itself after every committed change of the store's recordings, at most once per
+// turn of the event loop. A read that fails publishes empty lists and zero counts; a failed
+// delete is logged. UI thread only.
 class LibraryViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -214,10 +216,14 @@ private:
     struct Loaded;
     struct RevealFound;
 
+    // What a read takes from the store: everything, the counts and the page of a new filter, or
+    // only the page of the list whose counts are on show.
+    enum class Reading { everything, newFilter, anotherPage };
+
     Store::RecordingPageRequest scopeRequest() const;
-    void load(std::optional<std::string> revealID);
+    void load(Reading reading, std::optional<std::string> revealID = std::nullopt);
     // Back to page 1 (a filter changed, or a reveal widened them), then `load`.
-    void loadFromFirstPage(std::optional<std::string> revealID);
+    void loadFromFirstPage(Reading reading, std::optional<std::string> revealID = std::nullopt);
     void show(Loaded loaded);
     void afterRevealLookup(RevealFound found);
     void setLoading(bool loading);
@@ -243,6 +249,10 @@ private:
     WeekRollup rollup_;
     std::vector<AppCore::Recording> pageRecordings_;
     std::int64_t publishedReloads_ = 0;
+    // Whether the counts on show are those of the filters as they are now (no filter change or
+    // reload since they were read), and whether the week has been read.
+    bool countsCurrent_ = false;
+    bool weekRead_ = false;
 };
 
 } // namespace CorvelleUI

@@ -19,6 +19,7 @@ void RecordForChannelPanel::show(
     };
     show.model = model_;
     show.anchor = anchor;
+    show.placement = BalloonPanel::Show::Placement::sheet;
     balloon_->show(std::move(show));
 }
 

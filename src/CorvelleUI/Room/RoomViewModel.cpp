@@ -57,42 +57,31 @@ void roomWeekFigures(RoomViewModel::Snapshot& snapshot, const RoomViewModel::Ser
     dashboard.meetings = 0;
     dashboard.weekBars.assign(7, 0);
     if (services.recordings && week) {
-        // The tallies carry the word count the store keeps, so no transcript is read. Their upper
-        // bound is exclusive and the week's is inclusive: the bound is moved by the store's
-        // smallest step, so a take made at the next Monday's first instant still counts.
-        const auto until = Support::Date::fromMicrosecondsSince1970(week->end.microsecondsSince1970() + 1);
-        std::vector<Store::RecordingTally> dictations;
-        std::vector<Store::RecordingTally> calls;
-        try {
-            dictations = services.recordings->recordingTallies(
-                RoomKind::dictation, week->start, until, Store::TallyOrder::oldestFirst);
-            calls = services.recordings->recordingTallies(
-                RoomKind::call, week->start, until, Store::TallyOrder::oldestFirst);
-        } catch (const std::exception&) {
-            dictations.clear();
-            calls.clear();
-        }
-        // A take's day of the week is the last day start at or before it: the eight starts are
-        // found in the zone once, not each take's date.
-        std::array<Support::Date, 8> dayStarts;
+        // The store sums the word counts it keeps by day and counts the calls in its index: no
+        // row and no transcript is read. A take's day is the last day start at or before it.
+        // The week's end is inclusive: a take made at the next Monday's first instant counts in
+        // the total but on no day, so an eighth bucket one store step long holds it.
+        std::vector<Support::Date> bounds;
+        bounds.reserve(9);
         for (int day = 0; day < 8; ++day) {
-            dayStarts[static_cast<std::size_t>(day)] = services.calendar.startOfDay(week->start, day);
+            bounds.push_back(services.calendar.startOfDay(week->start, day));
         }
-        for (const auto& tally : dictations) {
-            if (!week->contains(tally.createdAt)) {
-                continue;
+        bounds.push_back(Support::Date::fromMicrosecondsSince1970(week->end.microsecondsSince1970() + 1));
+        try {
+            const auto days = services.recordings->recordingWordBuckets(RoomKind::dictation, bounds);
+            const auto meetings = services.recordings->recordingCount(
+                { .kind = RoomKind::call, .earliest = week->start, .latest = week->end, .limit = -1 });
+            for (std::size_t day = 0; day < days.size(); ++day) {
+                dashboard.weekWords += days[day];
+                if (day < 7) {
+                    dashboard.weekBars[day] = days[day];
+                }
             }
-            dashboard.weekWords += tally.wordCount;
-            const auto offset
-                = std::upper_bound(dayStarts.begin(), dayStarts.end(), tally.createdAt) - dayStarts.begin() - 1;
-            if (offset >= 0 && offset <= 6) {
-                dashboard.weekBars[static_cast<std::size_t>(offset)] += tally.wordCount;
-            }
-        }
-        for (const auto& tally : calls) {
-            if (week->contains(tally.createdAt)) {
-                ++dashboard.meetings;
-            }
+            dashboard.meetings = meetings;
+        } catch (const std::exception&) {
+            dashboard.weekWords = 0;
+            dashboard.meetings = 0;
+            dashboard.weekBars.assign(7, 0);
         }
     }
     dashboard.minutesSaved = HomeViewModel::minutesSaved(dashboard.weekWords);
@@ -236,7 +225,9 @@ bool roomShowsBaptismCard(const RoomViewModel::Services& services,
     bool hasDictation = false;
     if (services.recordings) {
         try {
-            hasDictation = services.recordings->latestRecording(RoomKind::dictation).has_value();
+            // The newest dictation's time from the index alone: its row is not needed.
+            hasDictation
+                = !services.recordings->recordingCreationTimes({ RoomKind::dictation }, std::nullopt, 1).empty();
         } catch (const std::exception&) {
             hasDictation = false;
         }

@@ -31,7 +31,9 @@ Item {
 
     readonly property color amber: Qt.rgba(0.85, 0.55, 0.28, 1)
     readonly property bool editing: model ? model.isEditing : false
-    readonly property bool listEmpty: model ? model.visibleEntries.count === 0 : true
+    // Read from the model once the list has settled: a keystroke that swaps one list of words
+    // for another does not show the empty line and hide it again.
+    readonly property bool listEmpty: model ? !model.listsEntries : true
     // The room the card's shadow needs around it inside the list's clip.
     readonly property int shadowRoom: 12
     // The card's content inset from the list's edge: the shadow's room and the card's padding.
@@ -70,6 +72,15 @@ Item {
         spacing: 12
         // A new search hands the rows on show back to a pool its new rows take them from.
         reuseItems: true
+        // The first frame with the words makes only the rows it shows. The rows just past its
+        // edges, which a scroll or Tab reaches next, are made once that frame is on screen.
+        property bool rowsAheadWanted: false
+        readonly property int rowsAheadRoom: 320
+        cacheBuffer: rowsAheadWanted ? rowsAheadRoom : 0
+        Connections {
+            target: !list.rowsAheadWanted && list.count > 0 ? list.Window.window : null
+            function onFrameSwapped() { list.rowsAheadWanted = true }
+        }
         model: page.model ? page.model.visibleEntries : null
         Accessible.role: Accessible.List
         Accessible.name: "Dictionary words"
@@ -255,6 +266,13 @@ Item {
         }
 
         delegate: DictionaryEntryRow {
+            id: entryRow
+            // A row kept for reuse is only culled from drawing: hidden, so that assistive
+            // technology never reads a word the search has left out.
+            property bool kept: false
+            ListView.onPooled: entryRow.kept = true
+            ListView.onReused: entryRow.kept = false
+            visible: !entryRow.kept
             x: page.inset
             width: list.width - 2 * page.inset
             palette: page.palette

@@ -132,19 +132,26 @@ DictionarySettingsModel::Read DictionarySettingsModel::readPrepared(Store::Dicti
         Support::Log::error("Corvelle dictionary page: read failed: {}", error.what());
         return std::nullopt;
     }
-    prepared.listed.reserve(prepared.entries.size());
-    for (const auto& entry : prepared.entries) {
-        if (entry.rejected) {
-            continue;
+    // The order is found over positions, so that sorting moves numbers rather than entries.
+    std::vector<std::size_t> order;
+    order.reserve(prepared.entries.size());
+    for (std::size_t at = 0; at < prepared.entries.size(); ++at) {
+        if (!prepared.entries[at].rejected) {
+            order.push_back(at);
         }
-        prepared.listed.push_back(
-            { entry, dictionarySearchKey(entry.right), dictionarySearchKey(entry.wrong.value_or("")),
-                HubListRow { QString::fromStdString(entry.id),
-                    { QString::fromStdString(entry.right), QString::fromStdString(entry.wrong.value_or("")),
-                        entry.starred, entry.source == DictionaryEntry::Source::correction } } });
     }
-    std::stable_sort(prepared.listed.begin(), prepared.listed.end(),
-        [](const Listed& a, const Listed& b) { return dictionaryListsBefore(a.entry, b.entry); });
+    std::stable_sort(order.begin(), order.end(), [&entries = prepared.entries](std::size_t a, std::size_t b) {
+        return dictionaryListsBefore(entries[a], entries[b]);
+    });
+    prepared.listed.reserve(order.size());
+    for (const auto at : order) {
+        const auto& entry = prepared.entries[at];
+        const auto wrong = entry.wrong.value_or("");
+        prepared.listed.push_back({ dictionarySearchKey(entry.right), dictionarySearchKey(wrong),
+            HubListRow { QString::fromStdString(entry.id),
+                { QString::fromStdString(entry.right), QString::fromStdString(wrong), entry.starred,
+                    entry.source == DictionaryEntry::Source::correction } } });
+    }
     return prepared;
 }
 
@@ -180,6 +187,11 @@ void DictionarySettingsModel::showRows(bool newFilter)
         rows_->setRows({});
     }
     rows_->setRows(std::move(rows));
+    const bool listsEntries = rows_->count() > 0;
+    if (listsEntries != listsEntries_) {
+        listsEntries_ = listsEntries;
+        Q_EMIT listsEntriesChanged();
+    }
 }
 
 const DictionaryEntry* DictionarySettingsModel::listed(const std::string& id) const

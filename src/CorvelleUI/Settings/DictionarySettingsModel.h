@@ -56,6 +56,9 @@ class DictionarySettingsModel : public QObject {
     // The entries the page lists: roles "rightWord", "wrongWord" (empty without one), "starred",
     // "learned" (learned from a correction), keyed by the entry's id.
     Q_PROPERTY(CorvelleUI::HubListModel* visibleEntries READ visibleEntries CONSTANT)
+    // Whether `visibleEntries` holds a row, told once the list has settled: a search that
+    // replaces one list of words with another never passes through an empty list here.
+    Q_PROPERTY(bool listsEntries READ listsEntries NOTIFY listsEntriesChanged)
     // Whether the first read has come back, so the page does not call a dictionary empty
     // before it has been read.
     Q_PROPERTY(bool hasRead READ hasRead NOTIFY entriesChanged)
@@ -138,6 +141,7 @@ public:
     QString readFailureLine() const;
     QString changeFailureLine() const;
     HubListModel* visibleEntries() const { return rows_.get(); }
+    bool listsEntries() const { return listsEntries_; }
     bool hasRead() const { return hasRead_; }
     QString footnote() const;
     bool saveFailed() const { return saveFailed_; }
@@ -148,13 +152,13 @@ Q_SIGNALS:
     void draftChanged();
     void failuresChanged();
     void entriesChanged();
+    void listsEntriesChanged();
     void footnoteChanged();
 
 private:
     // One listed entry, kept in the page's order with its words lower-cased and its row made
     // once per read.
     struct Listed {
-        AppCore::DictionaryEntry entry;
         std::string rightKey;
         std::string wrongKey;
         HubListRow row;
@@ -210,6 +214,7 @@ private:
     bool readFailed_ = false;
     const char* changeFailure_ = nullptr;
     bool hasRead_ = false;
+    bool listsEntries_ = false;
     bool synced_ = false;
     bool saving_ = false;
 };

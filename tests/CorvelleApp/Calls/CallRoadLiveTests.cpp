@@ -180,14 +180,19 @@ struct LiveRoadRig {
                         lastOpenAskTab = std::move(openAskTab);
                     },
                 .liveCallFinished =
-                    [this](const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double) {
-                        events.push_back("channel.finished=" + transcript.formattedText());
+                    [this](const CallPipeline::LiveTranscript& transcript, double recordedAtWallMs, double,
+                        const std::string& callID, bool kept) {
+                        events.push_back("channel.finished=" + callID + (kept ? ":kept:" : ":tracks:")
+                            + transcript.formattedText());
                         handedAtWallMs = recordedAtWallMs;
                     },
                 .callStartedWithoutLive = log("channel.started.offline"),
                 .callStoppedWithoutLive = [this](const std::string& id) { events.push_back("channel.stopped=" + id); },
-                .callProcessed = [this](const std::string& id,
-                                     bool saved) { events.push_back("processed=" + id + (saved ? ":saved" : ":failed")); },
+                .callProcessed =
+                    [this](const std::string& id, bool saved, const CallPipeline::SpokenTracks& spoken) {
+                        events.push_back("processed=" + id + (saved ? ":saved" : ":failed"));
+                        processedSpoken = spoken;
+                    },
             },
             .live = {
                 .makeSession = [this]() -> std::shared_ptr<CallPipeline::LiveCallSession> {
@@ -216,6 +221,7 @@ struct LiveRoadRig {
     }
 
     std::optional<double> handedAtWallMs;
+    std::optional<CallPipeline::SpokenTracks> processedSpoken;
 
     void drain()
     {
@@ -375,12 +381,28 @@ TEST(CallRoadLive, TheChannelHearsEachCallsStartStopAndProcessingAndALiveCallsTr
         const auto seen = rig.eventsFrom(channelEvents);
         ASSERT_EQ(seen.size(), 3U);
         EXPECT_EQ(seen[0], "live.started");
-        // The hand-off has the live transcript, and the processing goes on beside it.
-        EXPECT_EQ(seen[1].rfind("channel.finished=", 0), 0U);
+        // The hand-off has the live transcript, which the processing keeps, and the processing
+        // goes on beside it.
+        EXPECT_EQ(seen[1].rfind("channel.finished=" + callID + ":kept:", 0), 0U) << seen[1];
         EXPECT_NE(seen[1].find("Hello there"), std::string::npos) << seen[1];
         EXPECT_EQ(seen[2], "processed=" + callID + ":saved");
         ASSERT_TRUE(rig.handedAtWallMs);
         EXPECT_GT(*rig.handedAtWallMs, 0);
+        ASSERT_TRUE(rig.processedSpoken);
+        EXPECT_EQ(*rig.processedSpoken, CallPipeline::SpokenTracks {}) << "no track was transcribed";
+    }
+    {
+        // A live call whose live transcript stays empty (its service refused) is transcribed from
+        // its tracks: the hand-off says so.
+        LiveRoadRig rig;
+        rig.road->startCall(std::nullopt);
+        const auto callID = *rig.road->currentCallID();
+        rig.road->stopCall();
+        rig.drain();
+        const auto seen = rig.eventsFrom(channelEvents);
+        ASSERT_EQ(seen.size(), 3U);
+        EXPECT_EQ(seen[1], "channel.finished=" + callID + ":tracks:");
+        EXPECT_EQ(seen[2], "processed=" + callID + ":saved");
     }
     {
         // Without live transcription the channel hears the bare start and stop, with the call's id.

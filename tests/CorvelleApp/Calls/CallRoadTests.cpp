@@ -12,6 +12,7 @@
 #include "CallPipeline/CallProcessorFixture.h"
 #include "CaptureKit/MicCaptureError.h"
 #include "CaptureKit/MockAudioCapture.h"
+#include "Store/BrokenFlagStore.h"
 #include "Store/MemoryModeStore.h"
 #include "Support/Log.h"
 
@@ -708,4 +709,30 @@ TEST(CallRoad, TakesTheNotesOfACallInTheCallNotepadBesideTheGhost)
     EXPECT_TRUE(rig.road->openCallSurface(CallRoad::SurfaceRequest::notesTap));
     EXPECT_TRUE(panel->isShown());
     rig.road->stopForQuit();
+}
+
+// The launch's line on how calls are transcribed.
+TEST(CallsAreaTranscription, TheLaunchNamesTheMockOrWhetherCallsAreTranscribedLive)
+{
+    const auto set = std::make_shared<Store::MemoryModeStore>();
+    set->setFlag(CallsArea::liveDisabledFlag);
+    const auto cleared = std::make_shared<Store::MemoryModeStore>();
+    cleared->setFlag(CallsArea::liveDisabledFlag);
+    cleared->clearFlag(CallsArea::liveDisabledFlag);
+    const struct {
+        bool mock;
+        std::shared_ptr<Store::ModeStore> flags;
+        std::string line;
+    } cases[] = {
+        { true, set, "mock" },
+        { true, nullptr, "mock" },
+        { false, set, "OpenAI batch only (live off)" },
+        { false, cleared, "OpenAI live+batch" },
+        { false, std::make_shared<Store::MemoryModeStore>(), "OpenAI live+batch" },
+        { false, nullptr, "OpenAI live+batch" },
+        { false, std::make_shared<StoreTests::BrokenFlagStore>(), "OpenAI live+batch" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CallsArea::callTranscription(c.mock, c.flags), c.line) << c.mock << " " << c.line;
+    }
 }

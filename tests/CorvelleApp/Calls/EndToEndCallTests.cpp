@@ -37,11 +37,13 @@
 #include "AccountKit/FakeChannelTables.h"
 #include "AccountKit/SessionSecretStore.h"
 #include "AccountKit/SupabaseAuthClient.h"
+#include "CallCapture/CallRadar.h"
 #include "CallPipeline/VoicedSpanFinder.h"
 #include "CaptureKit/WAV.h"
 #include "ChannelsKit/ChannelRealtimeClient.h"
 #include "ChannelsKit/ChannelsClient.h"
 #include "CorvelleApp/Accounts/AccountsArea.h"
+#include "CorvelleApp/Calls/CallApplication.h"
 #include "CorvelleApp/Calls/CallsArea.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/ProgramRun.h"
@@ -90,14 +92,7 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The samples of a 16 kHz mono PCM16 file written by sox.
-std::vector<std::uint8_t> pcmOf(const std::filesystem::path& file)
-{
-    const auto text = readFile(file);
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    const auto contents = CaptureKit::WAV::read(bytes);
-    return contents ? contents->pcm : std::vector<std::uint8_t> {};
-}
+using CallWalks::pcmOf;
 
 // The second of a track's first sample louder than a tenth of full scale; none when silent.
 std::optional<double> onsetSeconds(std::span<const std::uint8_t> pcm)
@@ -111,148 +106,8 @@ std::optional<double> onsetSeconds(std::span<const std::uint8_t> pcm)
     return std::nullopt;
 }
 
-// Starts `arguments[0]` with this process's environment plus `extra` ("NAME=value"), its standard
-// input read from `input` when one is given; `closed` is a descriptor the child must not keep.
-// The pid, or -1.
-pid_t spawnWith(
-    std::vector<std::string> arguments, const std::vector<std::string>& extra, int input = -1, int closed = -1)
-{
-    return spawnChild(std::move(arguments), extra, [&](posix_spawn_file_actions_t& actions) {
-        if (input >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, input, 0);
-        }
-        if (closed >= 0) {
-            posix_spawn_file_actions_addclose(&actions, closed);
-        }
-    });
-}
-
-// The call application's side of the call: one process that plays what the other party says
-// into the speaker, presenting itself the way the radar's table knows it. Between the words it
-// plays silence, so its stream lasts from its start to `hangUp`.
-class CallApplicationSpeaker {
-public:
-    explicit CallApplicationSpeaker(const std::vector<std::string>& properties)
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            return;
-        }
-        // A small pipe keeps what is written close to what is heard.
-        ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
-        pid_ = spawnWith({ "/usr/bin/pacat", "--playback", "--raw", "--format=s16le", "--rate=16000", "--channels=1",
-                             "--client-name=Zoom", "--device=spk", "--latency-msec=40" },
-            properties, fds[0], fds[1]);
-        ::close(fds[0]);
-        pipe_ = fds[1];
-        writer_ = std::thread([this] { play(); });
-    }
-    ~CallApplicationSpeaker() { hangUp(); }
-    CallApplicationSpeaker(const CallApplicationSpeaker&) = delete;
-    CallApplicationSpeaker& operator=(const CallApplicationSpeaker&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-    // The other party says `pcm` (16 kHz mono PCM16) once the silence already written has played.
-    void say(const std::vector<std::uint8_t>& pcm)
-    {
-        std::lock_guard lock(mutex_);
-        pending_.insert(pending_.end(), pcm.begin(), pcm.end());
-    }
-    // Whether everything said has been handed to the player.
-    bool saidEverything() const
-    {
-        std::lock_guard lock(mutex_);
-        return pending_.empty();
-    }
-
-    // The call application's stream ends: the pipe closes and the player exits.
-    void hangUp()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) {
-                return;
-            }
-            stopping_ = true;
-        }
-        if (writer_.joinable()) {
-            writer_.join();
-        }
-        if (pipe_ >= 0) {
-            ::close(pipe_);
-            pipe_ = -1;
-        }
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    // Writes 20 ms at a time: the words when there are some, silence otherwise. The writes block
-    // once the pipe and the player's buffer are full, so the loop keeps the player's pace.
-    void play()
-    {
-        // A player that is gone makes a write fail here instead of ending the whole test.
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        constexpr std::size_t block = rate / 50 * 2;
-        for (;;) {
-            std::vector<std::uint8_t> bytes(block, 0);
-            {
-                std::lock_guard lock(mutex_);
-                if (stopping_) {
-                    return;
-                }
-                const auto take = std::min(block, pending_.size());
-                std::copy(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take), bytes.begin());
-                pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
-            }
-            std::size_t written = 0;
-            while (written < bytes.size()) {
-                const auto n = ::write(pipe_, bytes.data() + written, bytes.size() - written);
-                if (n <= 0) {
-                    return;
-                }
-                written += static_cast<std::size_t>(n);
-            }
-        }
-    }
-
-    pid_t pid_ = -1;
-    int pipe_ = -1;
-    std::thread writer_;
-    mutable std::mutex mutex_;
-    std::deque<std::uint8_t> pending_;
-    bool stopping_ = false;
-};
-
-// A program running in the background until the destructor ends it.
-class Background {
-public:
-    Background(std::vector<std::string> arguments, const std::vector<std::string>& properties)
-        : pid_(spawnWith(std::move(arguments), properties))
-    {
-    }
-    ~Background() { end(); }
-    Background(const Background&) = delete;
-    Background& operator=(const Background&) = delete;
-    void end()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using CallWalks::Background;
+using CallWalks::CallApplicationSpeaker;
 
 // Where a test's pictures go: CORVELLE_TEST_PICTURES when set, else `folder`.
 using CorvelleAppTests::picturesIn;
@@ -329,12 +184,57 @@ std::optional<PlatformTests::AccessibleControl> controlStartingWith(pid_t pid, c
         std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
         return text;
     };
-    for (const auto& control : PlatformTests::accessibleControls(pid)) {
-        if (lower(control.name).starts_with(lower(prefix))) {
+    const auto starts = [&](const std::string& name) { return lower(name).starts_with(lower(prefix)); };
+    for (const auto& control : PlatformTests::accessibleControls(pid, starts)) {
+        if (starts(control.name)) {
             return control;
         }
     }
     return std::nullopt;
+}
+
+// The leftmost or rightmost laid-out control of that name: the sidebar's "Calls" or the channel
+// page's tab of that name.
+enum class Side { leftmost, rightmost };
+std::optional<PlatformTests::AccessibleControl> namedAt(pid_t pid, const std::string& name, Side side)
+{
+    std::optional<PlatformTests::AccessibleControl> found;
+    for (const auto& control :
+        PlatformTests::accessibleControls(pid, [&](const std::string& shown) { return shown == name; })) {
+        if (control.name != name || !control.laidOut()) {
+            continue;
+        }
+        if (!found || (side == Side::rightmost ? control.x > found->x : control.x < found->x)) {
+            found = control;
+        }
+    }
+    return found;
+}
+
+// The name of the first control holding `part` once one shows; empty when none does in time.
+std::string nameHoldingWithin(pid_t pid, const std::string& part, std::chrono::milliseconds limit)
+{
+    std::string name;
+    PlatformTests::waitUntil(
+        [&] {
+            for (const auto& control : PlatformTests::accessibleControls(
+                     pid, [&](const std::string& shown) { return shown.find(part) != std::string::npos; })) {
+                if (control.name.find(part) != std::string::npos) {
+                    name = control.name;
+                    return true;
+                }
+            }
+            return false;
+        },
+        limit);
+    return name;
+}
+
+// A reply of the language model to a channel call's analysis.
+std::string analysisReply(const std::string& round)
+{
+    return "summary: The " + round + " pass over the weekly sync.\nnote: Ship the " + round
+        + " release on Friday.\nperformance: Clear " + round + " plan, 8/10.";
 }
 
 class EndToEndCall : public ::testing::Test {
@@ -1223,6 +1123,7 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
     // session; its Share contributes it, and the meeting names the session as its recording.
     speaker.hangUp();
     listening.end();
+    const auto firstCallQuiet = Clock::now();
     api->scriptTranscriptions({ yourWords, theirWords });
     api->scriptChats({ polished, recap, callTitle });
     debug("call-stop");
@@ -1235,6 +1136,16 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     savePicture(pictures / "channel-call-share-offer.png");
     EXPECT_TRUE(backend.channels().rows("channel_recordings").empty()) << "nothing goes before the user says so";
+    // The offer stays while the recap is written; the model's next replies are the channel's
+    // analyses of the call.
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto calls = savedCalls();
+            return calls.size() == 1 && calls[0].summary;
+        },
+        std::chrono::seconds(40)))
+        << log();
+    api->scriptChats({ analysisReply("first"), analysisReply("second"), analysisReply("third") });
     const auto share = waitForControl(app.processId(), "Share", std::nullopt);
     ASSERT_TRUE(share) << describeControls(app.processId());
     clickOn(*share);
@@ -1279,8 +1190,136 @@ TEST_F(EndToEndCall, ACallOfAChannelsMeetingShowsItsRibbonAndATeammateRecordingI
     }
     EXPECT_NE(both[0]["shared_by"], both[1]["shared_by"]);
 
+    // Ana's Calls tab of the channel weaves both sides into one card, analysed.
+    {
+        // A second start hands over to the running program, which shows its hub.
+        ProgramRun second({}, environment, folder / "second.log");
+        ASSERT_EQ(second.waitForExit(std::chrono::seconds(10)), 0) << readFile(folder / "second.log");
+    }
+    const auto channelEntry = waitForControl(app.processId(), "Channel design", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(channelEntry) << describeControls(app.processId()) << log();
+    clickOn(*channelEntry);
+    std::optional<PlatformTests::AccessibleControl> callsTab;
+    ASSERT_TRUE(PlatformTests::waitUntil([&] {
+        callsTab = namedAt(app.processId(), "Calls", Side::rightmost);
+        return callsTab && callsTab->x > channelEntry->x + channelEntry->width;
+    })) << describeControls(app.processId());
+    clickOn(*callsTab);
+    const auto card = nameHoldingWithin(app.processId(), ", 2 sides, Analyzed", std::chrono::seconds(40));
+    EXPECT_EQ(card.rfind("Call Weekly sync, 2 sides, Analyzed", 0), 0U) << "the card reads \"" << card << "\"\n"
+                                                                        << describeControls(app.processId()) << log();
+    savePicture(pictures / "channel-call-calls-tab.png");
+
+    // Another call of the same meeting, whose anchoring upsert answers with a malformed body:
+    // no ribbon, and the band's "Share to #channel" anchors it to a new session of the channel's
+    // "Weekly sync". The channel then holds every reply 20 s: the call's recap is written and
+    // saved on time all the same.
+    backend.channels().replaceNextBodyOf({ "POST", "channel_call_sessions", anaID }, R"({"id": "cut)");
+    const auto sessionPosts = [&] {
+        const auto requests = backend.channels().requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& request) {
+            return request.method == "POST" && request.target.find("channel_call_sessions") != std::string::npos;
+        });
+    };
+    const auto postsBefore = sessionPosts();
+    // Input that comes back before the radar's end debounce has passed continues the first call,
+    // which was already asked about: the second call starts once the first has ended (the
+    // debounce and two of the radar's 3 s scans after its input stopped).
+    std::this_thread::sleep_until(
+        firstCallQuiet + std::chrono::seconds(static_cast<int>(CallCapture::CallRadar::endDebounceSeconds) + 6));
+    Background listeningAgain(
+        { "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" }, callApplication);
+    CallApplicationSpeaker speakerAgain(callApplication);
+    ASSERT_GT(speakerAgain.pid(), 0);
+    const auto recordAgain
+        = waitForControl(app.processId(), "Record this call", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(recordAgain) << describeControls(app.processId()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickOn(*recordAgain);
+    const auto shareToChannel
+        = waitForControl(app.processId(), "Share to #channel", std::nullopt, std::chrono::seconds(30));
+    ASSERT_TRUE(shareToChannel) << describeControls(app.processId()) << log();
+    ASSERT_TRUE(PlatformTests::waitUntil([&] { return sessionPosts() > postsBefore; }, std::chrono::seconds(15)));
+    EXPECT_FALSE(controlStartingWith(app.processId(), "# design")) << "a ribbon from a malformed reply";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    savePicture(pictures / "channel-call-malformed-upsert.png");
+    clickOn(*shareToChannel);
+    std::optional<PlatformTests::AccessibleControl> weeklyEntry;
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            weeklyEntry.reset();
+            for (const auto& control : PlatformTests::accessibleControls(app.processId())) {
+                if (control.role == "menu item" && control.name.ends_with("Weekly sync") && control.laidOut()) {
+                    weeklyEntry = control;
+                }
+            }
+            return weeklyEntry.has_value() && PlatformTests::findAccessibleControl(app.processId(), "#design");
+        },
+        std::chrono::seconds(10)))
+        << describeControls(app.processId());
+    savePicture(pictures / "channel-call-share-menu.png");
+    clickOn(*weeklyEntry);
+    // The band's pick makes a session of the channel's type, and the call takes it: the band's
+    // row gives way to the ribbon. (The ribbon is read from the picture: once the band has shown
+    // its row, the accessibility tree read here keeps the band's children as they were.)
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return backend.channels().rows("channel_call_sessions").size() == 2; }, std::chrono::seconds(20)))
+        << log();
+    const auto madeByBand = backend.channels().rows("channel_call_sessions")[1];
+    EXPECT_EQ(madeByBand["meeting_type_id"], weekly.id);
+    EXPECT_EQ(madeByBand["channel_id"], design.id);
+    EXPECT_TRUE(app.waitForLog("Corvelle record for channel: the call is in its session", std::chrono::seconds(10)))
+        << log();
+    EXPECT_TRUE(PlatformTests::waitUntil([&] {
+        return !PlatformTests::findAccessibleControl(app.processId(), "Share to #channel");
+    })) << "the band still offers channels to a call in its session";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    savePicture(pictures / "channel-call-shared-by-band.png");
+
+    ASSERT_EQ(runCommand("paplay -d micfeed '" + (folder / "you.wav").string() + "'"), 0);
+    speakerAgain.hangUp();
+    listeningAgain.end();
+    // The Calls page of the hub, where the processing says what it does.
+    const auto callsSection = namedAt(app.processId(), "Calls", Side::leftmost);
+    ASSERT_TRUE(callsSection && callsSection->x < callsTab->x) << describeControls(app.processId());
+    clickOn(*callsSection);
+    backend.channels().delayReplies(std::chrono::seconds(20));
+    api->scriptTranscriptions({ yourWords, theirWords });
+    api->scriptChats({ polished, recap, callTitle });
+    // The recap's request waits until the test has read the notice.
+    api->holdNextChat(1);
+    const auto stopAgain = waitForControl(app.processId(), "Stop recording", std::nullopt);
+    ASSERT_TRUE(stopAgain) << describeControls(app.processId()) << log();
+    const auto stoppedAt = Clock::now();
+    clickOn(*stopAgain);
+    EXPECT_TRUE(waitForControl(app.processId(), "Writing the recap\u2026", std::nullopt, std::chrono::seconds(15)))
+        << describeControls(app.processId()) << log();
+    savePicture(pictures / "channel-call-slow-backend-recap.png");
+    api->releaseHeld();
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto calls = savedCalls();
+            return calls.size() == 2 && std::all_of(calls.begin(), calls.end(), [](const auto& call) {
+                return call.summary && call.summary->find("Friday") != std::string::npos;
+            });
+        },
+        std::chrono::seconds(18)))
+        << log();
+    EXPECT_LT(secondsSince(stoppedAt), 20.0) << "the recap waited for the channel";
+    EXPECT_EQ(backend.channels().rows("channel_recordings").size(), 2U) << "the held upload landed early";
+    savePicture(pictures / "channel-call-slow-backend-saved.png");
+    // Once the backend answers again, the call's side lands in the session the band made.
+    backend.channels().delayReplies(std::chrono::milliseconds(0));
+    ASSERT_TRUE(PlatformTests::waitUntil(
+        [&] { return backend.channels().rows("channel_recordings").size() == 3; }, std::chrono::seconds(60)))
+        << log();
+    EXPECT_EQ(backend.channels().rows("channel_recordings")[2]["session_id"], madeByBand["id"]);
+    EXPECT_TRUE(waitForControl(
+        app.processId(), "Shared to #design as Weekly sync \u00B7 Undo", std::nullopt, std::chrono::seconds(15)))
+        << describeControls(app.processId()) << log();
+
     app.terminate();
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(15)), 0) << log();
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(30)), 0) << log();
     bosPresence.reset();
     std::system(channelCallSessionClear);
 }
@@ -1396,6 +1435,12 @@ TEST_F(EndToEndCall, ACallRecordedForAChannelIsSharedAtItsStopAndItsUndoWithdraw
         ASSERT_EQ(runCommand("xdotool key Return"), 0);
         const auto channel = waitForControl(pid, "Channel, design", std::nullopt, std::chrono::seconds(15));
         ASSERT_TRUE(channel) << describeControls(pid) << log();
+        // The sheet opens beside the ghost, not over it nor in a corner of the screen: its rows
+        // are on one side of the ghost, within the sheet's height of the ghost's middle.
+        EXPECT_TRUE(channel->x + channel->width < frame.x || channel->x > frame.x + frame.width)
+            << "the sheet's channel row at x " << channel->x << ", the ghost at " << frame.x << "+" << frame.width;
+        EXPECT_LT(std::abs(channel->centreY() - (frame.y + static_cast<int>(frame.height) / 2)), 560)
+            << "the sheet's channel row at y " << channel->y << ", the ghost at " << frame.y;
         // Each of the sheet's menus is a popup of its own, which the accessibility tree does not
         // hold either: once it shows, the keyboard picks the entry `downs` from its top.
         // The band under a row, where its menu pops up over the sheet.

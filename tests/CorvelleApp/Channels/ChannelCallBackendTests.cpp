@@ -277,6 +277,7 @@ struct ChannelCallRig {
                 },
             .executor = fixture.executor,
             .mainQueue = fixture.mainQueue,
+            .timers = fixture.timers,
         });
     }
 
@@ -290,7 +291,7 @@ struct ChannelCallRig {
             { VoiceClient::CallToken("Sounds good", true, 3000, 3900) }, CallPipeline::CallSpeaker::them);
         const double startedMs = static_cast<double>(Support::Date::now().microsecondsSince1970()) / 1000.0 - 60'000;
         member.startedMs = startedMs;
-        member.area->liveCallFinished(transcript, startedMs, 60);
+        member.area->liveCallFinished(transcript, startedMs, 60, "CALL-" + member.email, true);
     }
 
     std::vector<Json> rows(const std::string& table) { return fixture.backend.channels().rows(table); }
@@ -380,6 +381,43 @@ TEST(ChannelCallBackend, TwoMembersRecordingOneMeetingShareOneSessionAndSeeEachO
     }));
     EXPECT_TRUE(rig.ana.shared.empty());
     EXPECT_TRUE(rig.bo.shared.empty());
+}
+
+TEST(ChannelCallBackend, APresenceThatGaveUpJoinsAgainWhileTheCallLasts)
+{
+    ChannelCallRig rig;
+    rig.ana.area->callStarted();
+    rig.bo.area->callStarted();
+    const auto& bo = rig.bo.session.userID;
+    const auto& ana = rig.ana.session.userID;
+    ASSERT_TRUE(rig.fixture.until([&] { return rig.ana.shows(bo, "bo") && rig.bo.shows(ana, "ana"); }));
+
+    // Bo is kept out past his client's reconnects (after 1, 2 and 4 s), which then gives up: his
+    // chip leaves Ana's ribbon, and his own ribbon shows no one rather than what it last knew.
+    auto& realtime = rig.fixture.backend.realtime();
+    realtime.shutOut(bo);
+    ASSERT_TRUE(rig.fixture.until([&] { return !rig.ana.shows(bo, "bo"); }));
+    const auto gaveUp = [&] { return rig.bo.ribbon() && rig.bo.ribbon()->presence.empty(); };
+    ASSERT_TRUE(rig.fixture.until(gaveUp) || rig.fixture.until(gaveUp));
+    EXPECT_EQ(realtime.refusedJoinsOf(bo), 3U);
+
+    // Let in again, nothing has joined by itself; after the pause his program joins the call's
+    // topic again and tracks him, and each ribbon shows the other once more.
+    realtime.letIn(bo);
+    rig.fixture.settle();
+    EXPECT_FALSE(rig.ana.shows(bo, "bo"));
+    rig.fixture.timers->advance(CorvelleApp::ChannelCallsArea::presenceRetrySeconds - 1);
+    rig.fixture.settle();
+    EXPECT_FALSE(rig.ana.shows(bo, "bo"));
+    rig.fixture.timers->advance(1);
+    ASSERT_TRUE(rig.fixture.until([&] { return rig.ana.shows(bo, "bo") && rig.bo.shows(ana, "ana"); }));
+
+    // His call stops: his chip goes, and no later pause joins him again.
+    rig.bo.area->callStopped();
+    ASSERT_TRUE(rig.fixture.until([&] { return !rig.ana.shows(bo, "bo"); }));
+    rig.fixture.timers->advance(CorvelleApp::ChannelCallsArea::presenceRetrySeconds);
+    rig.fixture.settle();
+    EXPECT_FALSE(rig.ana.shows(bo, "bo"));
 }
 
 TEST(ChannelCallBackend, APresenceNameIsTheSignedInOneAtTheCallNotTheOneAtLaunch)

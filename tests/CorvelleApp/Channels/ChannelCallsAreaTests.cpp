@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "CallPipeline/LiveTranscript.h"
 #include "ChannelsKit/ChannelsError.h"
 #include "ChannelsKit/ChannelsService.h"
 #include "ChannelsKit/RealtimeFrames.h"
@@ -145,6 +146,12 @@ private:
         asked.push_back(std::move(call));
     }
 };
+
+// A time `seconds` into a recording that began at `recordingMs`, in epoch milliseconds.
+double startMs(double recordingMs, double seconds)
+{
+    return recordingMs + seconds * 1000;
+}
 
 struct ChannelCallsRig {
     CorvelleAppTests::TestApplication application { "offscreen" };
@@ -579,9 +586,9 @@ TEST(ChannelCallsArea, AChannelsCallWithoutLiveTranscriptionIsOfferedToItsSessio
     EXPECT_TRUE(rig.offers.empty());
 
     // Another call's processing says nothing; this one's brings the offer.
-    rig.area->callProcessed("CALL-OTHER", true);
+    rig.area->callProcessed("CALL-OTHER", true, {});
     EXPECT_TRUE(rig.offers.empty());
-    rig.area->callProcessed("CALL-2", true);
+    rig.area->callProcessed("CALL-2", true, {});
     ASSERT_EQ(rig.offers.size(), 1U);
     EXPECT_EQ(rig.offers[0].label, "Share to #design as Weekly sync?");
 
@@ -605,6 +612,62 @@ TEST(ChannelCallsArea, AChannelsCallWithoutLiveTranscriptionIsOfferedToItsSessio
     EXPECT_EQ(rig.offers.size(), 2U);
 }
 
+// A live call whose live transcript the processing does not keep (the realtime service refused,
+// or it covers too little of the call): its side goes once the tracks are transcribed, with the
+// tracks' segments on the recording's wall clock, never with the live transcript's none; a
+// processing that fails shares nothing.
+TEST(ChannelCallsArea, ALiveCallTranscribedFromItsTracksSharesTheTracksSegmentsOnceProcessed)
+{
+    using Track = ChannelsKit::RecordingSegment::Track;
+    const CallPipeline::SpokenTracks spoken { { { 0.5, 2.25, "We ship on Friday" }, { 3.0, 3.5, "  " } },
+        { { 2.5, 4.0, "Agreed" } } };
+    for (const bool processingWorks : { true, false }) {
+        SCOPED_TRACE(processingWorks ? "processed" : "processing failed");
+        ChannelCallsRig rig;
+        rig.area->openRecordForChannel();
+        rig.mainQueue->drain();
+        ASSERT_NE(rig.sheet(), nullptr);
+        rig.sheet()->pick(RecordForChannelMenu::type, "weekly");
+        rig.sheet()->start();
+        rig.mainQueue->drain();
+        ASSERT_TRUE(rig.area->coordinator()->anchor());
+        const auto sessionID = rig.area->coordinator()->anchor()->session.id;
+        rig.area->callStopped();
+        rig.recording = false;
+        const double startedMs = rig.clockMs - 60'000;
+        const CallPipeline::LiveTranscript refused;
+        rig.area->liveCallFinished(refused, startedMs, 60, "CALL-5", false);
+        rig.mainQueue->drain();
+        EXPECT_TRUE(rig.service->contributions.empty()) << "the side went before the tracks were transcribed";
+        rig.area->callProcessed("CALL-OTHER", true, {});
+        rig.mainQueue->drain();
+        EXPECT_TRUE(rig.service->contributions.empty());
+
+        rig.area->callProcessed("CALL-5", processingWorks, processingWorks ? spoken : CallPipeline::SpokenTracks {});
+        rig.mainQueue->drain();
+        if (!processingWorks) {
+            EXPECT_TRUE(rig.service->contributions.empty());
+            EXPECT_TRUE(rig.offers.empty());
+            continue;
+        }
+        ASSERT_EQ(rig.service->contributions.size(), 1U);
+        const auto& side = rig.service->contributions[0];
+        EXPECT_EQ(side.sessionID, sessionID);
+        EXPECT_EQ(side.durationSeconds, 60);
+        EXPECT_EQ(side.recordedAt,
+            Support::Date::fromMicrosecondsSince1970(static_cast<std::int64_t>(startedMs * 1000)).iso8601());
+        // The user's words, then the other side's; a blank piece gives nothing.
+        EXPECT_EQ(side.segments,
+            (std::vector<ChannelsKit::RecordingSegment> {
+                { startMs(startedMs, 0.5), startMs(startedMs, 2.25), Track::self_, "We ship on Friday" },
+                { startMs(startedMs, 2.5), startMs(startedMs, 4.0), Track::far, "Agreed" } }));
+        // A second end of the same processing shares nothing more.
+        rig.area->callProcessed("CALL-5", true, spoken);
+        rig.mainQueue->drain();
+        EXPECT_EQ(rig.service->contributions.size(), 1U);
+    }
+}
+
 TEST(ChannelCallsArea, AChannelsCallWhoseProcessingFailedIsNotOffered)
 {
     ChannelCallsRig rig;
@@ -617,8 +680,8 @@ TEST(ChannelCallsArea, AChannelsCallWhoseProcessingFailedIsNotOffered)
     ASSERT_TRUE(rig.area->coordinator()->anchor());
     rig.area->callStopped();
     rig.area->callStoppedWithoutLiveSession("CALL-3");
-    rig.area->callProcessed("CALL-3", false);
-    rig.area->callProcessed("CALL-3", true);
+    rig.area->callProcessed("CALL-3", false, {});
+    rig.area->callProcessed("CALL-3", true, {});
     EXPECT_TRUE(rig.offers.empty());
 }
 

@@ -5,6 +5,13 @@
 // clients as their other computers would be, and the lookups of the program's controls through
 // its accessibility tree, read in this process the way assistive technology reads it.
 //
+// A walk may run a second member's own program beside the first on the same desktop, as two
+// people's computers would: its own configuration, data, cache, state and runtime folders (the
+// instance socket lives in the last), and its own session bus with its own keyring, where its
+// session is the one item of the login name as the program stores it, and its own accessibility
+// bus hanging off that session bus. The lookups read one program at a time (`readFrom`): the
+// first in this process, the second through a small reader process started on its session bus.
+//
 // The walks run on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd" suite
 // of this test program.
 #include <chrono>
@@ -89,6 +96,12 @@ std::string shellQuoted(const std::string& text);
 // The whole private desktop saved under CORVELLE_TEST_PICTURES (else /tmp) as `name`.
 void savePicture(const std::string& name);
 
+class TreeReader;
+
+// Which of a walk's programs: the first member's, on the desktop's session bus and keyring, or a
+// second member's beside it (`startSecondSeat`).
+enum class Seat { first, second };
+
 // The fixture of a channel walk: a scratch folder for the program's configuration, data and logs,
 // the fake backend (started in SetUp, after `beforeBackendStarts`) and the session store cleared
 // before and after.
@@ -101,23 +114,34 @@ protected:
     // Mounts what the walk adds to the backend before it starts listening.
     virtual void beforeBackendStarts() { }
 
+    // The second program's own folders under the scratch folder's "b" (short: its
+    // instance socket's path must fit a socket's address), and its own session
+    // bus with a keyring of its own (`scripts/test-services start keyring`), stopped at TearDown.
+    // Its settings are the first program's, written by `writeSettings` before or after.
+    void startSecondSeat();
+
     // settings.json with the backend and its realtime service (unless `withBackend` is false),
-    // the speech service at a port nothing listens on, and `more` over them.
+    // the speech service at a port nothing listens on, and `more` over them; for both programs.
     void writeSettings(const nlohmann::json& more = nlohmann::json::object(), bool withBackend = true);
 
     // A member's own client of the backend, as their other computer would be.
     std::shared_ptr<ChannelsKit::ChannelsClient> clientOf(const AccountKit::AuthSession& session);
-    // Signs in through the program's own session store (the next program starts as this user), or
-    // through a store of the test's own.
-    enum class As { theProgram, anotherComputer };
+    // Signs in through the program's own session store (the next program starts as this user),
+    // the second program's in its own keyring, or through a store of the test's own.
+    enum class As { theProgram, theSecondProgram, anotherComputer };
     AccountKit::AuthSession signIn(const std::string& email, As as);
 
     // Starts the program with its log in `logName` and brings its hub forward with a second
     // start, once the log holds `ready`; none (with the failure reported) when it does not.
-    std::unique_ptr<CorvelleAppTests::ProgramRun> startProgram(
-        const std::string& logName, const std::string& ready = "Corvelle signed-in surfaces arm: complete=Y");
+    std::unique_ptr<CorvelleAppTests::ProgramRun> startProgram(const std::string& logName,
+        const std::string& ready = "Corvelle signed-in surfaces arm: complete=Y", Seat seat = Seat::first);
     // A second start, which hands over to the running program: it shows its hub.
-    void bringForward();
+    void bringForward(Seat seat = Seat::first);
+    // The program whose tree the lookups read from now on (the first's until told otherwise).
+    void readFrom(Seat seat);
+    // The program's hub window activated over the other program's, as a task bar does, and its
+    // tree read from now on. Unlike `bringForward`, the hub stays on the page it shows.
+    void turnTo(const CorvelleAppTests::ProgramRun& app, Seat seat);
     void quit(std::unique_ptr<CorvelleAppTests::ProgramRun> app);
 
     // Whether one of the user's sockets has joined `topic`.
@@ -131,6 +155,13 @@ protected:
     TestSupport::ScratchFolder scratch_;
     std::filesystem::path folder;
     std::vector<std::string> environment;
+    // The second program's, once `startSecondSeat` made them: its folder, environment, session
+    // bus and the test services' folder of that bus and its keyring.
+    std::filesystem::path secondFolder;
+    std::vector<std::string> secondEnvironment;
+    std::string secondBus;
+    std::string secondServices;
+    std::shared_ptr<TreeReader> secondReader;
     std::vector<std::string> logs;
     TestPeers::FakeBackend backend;
     std::shared_ptr<Support::CurlHttpTransport> curl = Support::CurlHttpTransport::create();

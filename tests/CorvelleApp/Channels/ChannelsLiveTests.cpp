@@ -2,6 +2,8 @@
 // real channel client and the real realtime client (BeastWebSocket) against the local fake
 // backend and its realtime peer, with a second user writing through a client of their own.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "AccountKit/FakeBackend.h"
@@ -265,6 +267,34 @@ TEST(ChannelsLive, BadRepliesGiveTheFailedPhaseOrTheTextAndKeepTheDraft)
     for (const auto& message : page->messages()) {
         EXPECT_NE(message.id.rfind("temp-", 0), 0u) << "the optimistic row is rolled back";
     }
+}
+
+TEST(ChannelsLive, ARoleTheProgramDoesNotKnowReadsAsAPlainMember)
+{
+    LiveChannels live;
+    const auto page = live.openDesign();
+    auto& tables = live.fixture.backend.channels();
+    const auto& id = page->channel().id;
+    live.area->client()->updateMemberRole(id, live.bo.userID, ChannelsKit::ChannelRole::admin);
+    live.fixture.settle();
+
+    // The backend names a role the program has no word for (where it held Bo as an admin); the
+    // page still loads, and Bo keeps no power he may not have.
+    const nlohmann::json members = nlohmann::json::array({
+        { { "channel_id", id }, { "user_id", live.ana.userID }, { "role", "owner" } },
+        { { "channel_id", id }, { "user_id", live.bo.userID }, { "role", "superuser" } },
+    });
+    tables.replaceNextBody(members.dump(), "channel_members?");
+    page->reload();
+    ASSERT_TRUE(live.fixture.until([&] { return page->phase() != ChannelsLoadPhase::loading; }));
+    live.fixture.settle();
+    EXPECT_EQ(page->phase(), ChannelsLoadPhase::loaded);
+    EXPECT_EQ(page->myRole(), ChannelsKit::ChannelRole::owner);
+    const auto displays = page->memberDisplays();
+    const auto bo = std::find_if(
+        displays.begin(), displays.end(), [&](const auto& display) { return display.userID == live.bo.userID; });
+    ASSERT_NE(bo, displays.end());
+    EXPECT_EQ(bo->role, "member");
 }
 
 TEST(ChannelsLive, AfterASignOutTheNextUserSeesOnlyTheirOwnChannels)

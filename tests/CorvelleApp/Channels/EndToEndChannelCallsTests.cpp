@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,54 @@ bool scrollSheetToEnd()
         std::chrono::seconds(60));
 }
 
+// Reads the open call's sheet, under the pointer, screen by screen down to SIDES. Each screen
+// must be one run of `expected`, in its order; every line of it must be read on the way. The
+// wheel's notches are a few at a time, and one back while a step went past lines not yet read.
+// Gives what was wrong, or nothing.
+std::string readTranscriptDown(const std::vector<std::string>& expected)
+{
+    std::vector<bool> read(expected.size(), false);
+    std::size_t readTo = 0;
+    int notches = 4;
+    const auto started = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - started < std::chrono::seconds(240)) {
+        const auto screen = shownLines();
+        std::size_t at = readTo;
+        if (!screen.empty()) {
+            const auto first = std::find(expected.begin(), expected.end(), screen.front());
+            if (first == expected.end()) {
+                return "not a line of the call: " + screen.front();
+            }
+            at = static_cast<std::size_t>(first - expected.begin());
+            if (at + screen.size() > expected.size() || !std::equal(screen.begin(), screen.end(), first)) {
+                return "a screen out of the spoken order: " + testing::PrintToString(screen);
+            }
+            std::fill(read.begin() + static_cast<long>(at), read.begin() + static_cast<long>(at + screen.size()), true);
+        }
+        if (at > readTo) {
+            // Past lines not read yet: one notch back, and smaller steps from here.
+            notches = std::max(1, notches - 1);
+            std::system("xdotool click 4");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            continue;
+        }
+        readTo = std::max(readTo, at + screen.size());
+        if (shows("SIDES")) {
+            std::string unread;
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                if (!read[i]) {
+                    unread += "\n  " + std::to_string(i) + " " + expected[i];
+                }
+            }
+            return unread.empty() ? unread : "never shown:" + unread;
+        }
+        // Notches apart, so that each is one step of the list's and not a faster flick.
+        std::system(("xdotool click --repeat " + std::to_string(notches) + " --delay 250 5").c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return "SIDES never came into view, lines read up to " + std::to_string(readTo);
+}
+
 // "a: …" or "b: …" for each utterance of the call, in spoken order; the ones two microphones
 // caught read as uncertain.
 std::vector<std::string> expectedLines(const std::vector<Utterance>& said, const std::vector<std::size_t>& echoes)
@@ -334,8 +383,9 @@ TEST_F(EndToEndChannelCalls, TwoSidesWeaveIntoOneCallAnalysedOnceAndNewSidesCome
     EXPECT_EQ(
         firstLines, std::vector<std::string>(expected.begin(), expected.begin() + static_cast<long>(firstLines.size())))
         << log();
-    ASSERT_TRUE(scrollSheetToEnd()) << log();
-    EXPECT_FALSE(namesStartingWith(expected.back()).empty()) << "the last line is the call's last saying";
+    // Then screen by screen down to SIDES: each screen a run of the spoken order, and every
+    // utterance read.
+    EXPECT_EQ(readTranscriptDown(expected), "") << log();
 
     // 3. The automatic analysis asks the model once, with both members' lines and the Sales
     // playbook; its three sections show and the card reads analysed.

@@ -5,7 +5,8 @@
 // "@zibbo" thinks and answers with its attribution; a malformed reply fails the load until
 // Retry, a send during a server error keeps its text, a dropped socket refused for 8 s shows the
 // paused line and brings the missed message after the rejoin with the draft kept; #big, with
-// 10,000 messages, opens on its newest and pages 49 older pages in up to "message 1".
+// 10,000 messages, opens on its newest and pages 49 older pages in up to "message 1", climbed
+// from the keyboard.
 //
 // The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
 // suite of this test program.
@@ -80,9 +81,7 @@ protected:
     FakeSpeechService api { FakeSpeechService::Realtime::speaks };
 };
 
-// Off until a whole walk has passed here: it has passed up to the paused line, whose wait was
-// then too short for the readings of a loaded machine, and its big channel's paging is untried.
-TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABigChannel)
+TEST_F(EndToEndChannelChat, TheChatFeedsComposesAsksAndPagesThroughABigChannel)
 {
     const auto anaID = backend.addUser("ana@example.com", "a long password");
     const auto benID = backend.addUser("ben@example.com", "a long password");
@@ -219,26 +218,39 @@ TEST_F(EndToEndChannelChat, DISABLED_TheChatFeedsComposesAsksAndPagesThroughABig
     const auto bigNewest = settled("You: message 10000", std::chrono::seconds(20));
     ASSERT_TRUE(bigNewest) << log();
     EXPECT_EQ(olderPageRequests(big.id), 0u);
-    ASSERT_EQ(
-        std::system(
-            ("xdotool mousemove " + std::to_string(bigNewest->x) + " " + std::to_string(bigNewest->y - 100)).c_str()),
-        0);
-    std::set<std::string> seen;
-    bool duplicate = false;
+    // From the composer, Shift+Tab reaches the feed, and each Home climbs to the oldest row held,
+    // which asks for the page before it. The accessibility tree is read after each page came
+    // in: the rows it holds are one run of numbers, each once, the seam included.
+    ASSERT_TRUE(clickAt(settled(composer)));
+    pressKey("shift+Tab");
+    std::string fault;
+    std::size_t pagesRead = 0;
     const auto reachedFirst = PlatformTests::waitUntil(
         [&] {
-            std::system("xdotool click --repeat 100 --delay 2 4");
-            const auto shown = namesStartingWith("You: message ");
-            for (std::size_t i = 1; i < shown.size(); ++i) {
-                duplicate = duplicate || shown[i] == shown[i - 1];
+            pressKey("Home");
+            PlatformTests::waitUntil([&] { return olderPageRequests(big.id) > pagesRead; }, std::chrono::seconds(3));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            pagesRead = olderPageRequests(big.id);
+            std::vector<long> numbers;
+            for (const auto& name : namesStartingWith("You: message ")) {
+                numbers.push_back(std::stol(name.substr(std::string("You: message ").size())));
             }
-            seen.insert(shown.begin(), shown.end());
-            return std::find(shown.begin(), shown.end(), "You: message 1") != shown.end();
+            std::sort(numbers.begin(), numbers.end());
+            for (std::size_t i = 1; i < numbers.size() && fault.empty(); ++i) {
+                if (numbers[i] != numbers[i - 1] + 1) {
+                    fault = "rows " + std::to_string(numbers[i - 1]) + " and " + std::to_string(numbers[i])
+                        + " side by side after " + std::to_string(pagesRead) + " older pages";
+                }
+            }
+            return !numbers.empty() && numbers.front() == 1;
         },
-        std::chrono::seconds(240));
-    EXPECT_TRUE(reachedFirst) << log();
-    EXPECT_FALSE(duplicate) << "a row is shown twice";
-    EXPECT_EQ(olderPageRequests(big.id), 49u);
+        std::chrono::seconds(300));
+    EXPECT_TRUE(reachedFirst) << olderPageRequests(big.id) << " older pages\n" << log();
+    EXPECT_EQ(fault, "") << "each row shows once, in one run";
+    // The 49th older page holds message 1 and is full, so the list may ask once more and hear
+    // that nothing is older.
+    EXPECT_GE(olderPageRequests(big.id), 49u);
+    EXPECT_LE(olderPageRequests(big.id), 50u);
     savePicture("channel-chat-big-top.png");
 
     quit(std::move(app));
@@ -564,6 +576,16 @@ TEST_F(EndToEndChannelAgenda, ANewMeetingGoesToTheChannelAndToGoogleCalendarWith
     EXPECT_EQ(invitees, (std::vector<std::string> { "ana@example.com", "ben@example.com", "carol@example.com" }))
         << event.dump();
     EXPECT_TRUE(event.contains("conferenceData")) << event.dump();
+    // A new meeting starts at the next full hour: made in Sunday's last hour, that is Monday's
+    // midnight, the first day of the week after the one shown.
+    const auto startsAt = Support::Date::parseIso8601(row.value("starts_at", ""));
+    ASSERT_TRUE(startsAt) << row.dump();
+    const auto startSeconds = static_cast<std::time_t>(startsAt->secondsSince1970());
+    std::tm local {};
+    ::localtime_r(&startSeconds, &local);
+    if (local.tm_wday == 1 && local.tm_hour == 0) {
+        ASSERT_TRUE(clickAt(settled("Next week")));
+    }
     EXPECT_TRUE(settled("Join the Google Meet call", std::chrono::seconds(10))) << log();
     EXPECT_FALSE(shows("Not synced yet"));
     savePicture("channel-agenda-synced.png");

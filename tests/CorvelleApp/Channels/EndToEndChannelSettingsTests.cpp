@@ -1,18 +1,16 @@
-// A channel's Settings tab in the real program on the private desktop, against the local fake
-// backend: Ana, the owner of #design, sees herself as its owner, invites Ben (who has an account
-// and joins at once) and an address without one (a pending invite, refused the second time),
-// makes Ben admin and back, and renames the channel; then, in the editors, gives "Weekly sync"
-// the discovery lens and a playbook imported from a document too long to keep whole, and
-// "Weekly digest" an audience of Ben alone and a weekly schedule, reaching each control by Tab.
-// Ben's own program, started after hers with his session, lists the renamed channel and shows
-// its Settings read-only; made admin meanwhile, his next program shows them editable; removed
-// while he looks at the channel, his next message is refused and the page gives way to the
-// section's, the sidebar dropping the channel and the feed leaving it; added back, the channel
-// returns when his hub comes forward. Ana's program then deletes it only for its exact name.
-//
-// The two programs take turns on the one desktop, keyring and accessibility bus: each run
-// signs its user in through the program's own session store before it starts, and the other
-// user acts meanwhile through a client of their own, as their other computer would.
+// A channel's Settings tab in two real programs on the private desktop, against the one local
+// fake backend: Ana's, the owner of #design, and Ben's beside it, each with its own folders,
+// session bus and keyring. Ana sees herself as the owner and invites Ben, who has an account and
+// joins at once (his sidebar lists the channel when his hub comes forward), and an address
+// without one (a pending invite, refused the second time). Ben's Settings are his to read only,
+// after his first load of them failed and Retry loaded them. Ana renames the channel, and both
+// sidebars follow. In the editors she gives "Weekly sync" the discovery lens and a playbook
+// imported from a document too long to keep whole, and "Weekly digest" an audience of Ben alone
+// and a weekly schedule, reaching each control by Tab. Made admin, Ben's next program shows the
+// settings his to change; made member again, his next shows them read-only. With his socket just
+// dropped, Ana removes him: his next message is refused, his page gives way to the section's and
+// his sidebar drops the channel, and her next message does not reach him. Added back, the channel
+// returns to his sidebar; Ana deletes it only for its exact name, and both sidebars drop it.
 //
 // The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
 // suite of this test program.
@@ -23,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -126,14 +125,71 @@ protected:
         savePicture("channel-settings-opened-" + channelName + ".png");
         ASSERT_TRUE(opened) << placesNamed("Settings").size() << " named Settings\n" << log();
     }
+
+    // The fake's invites of the channel to `email`.
+    std::size_t invitesTo(const std::string& email)
+    {
+        const auto invites = backend.channels().rows("channel_invites");
+        return static_cast<std::size_t>(std::count_if(invites.begin(), invites.end(),
+            [&](const nlohmann::json& row) { return row.value("email", std::string()) == email; }));
+    }
+
+    // A plain member's open Settings of `channelID`, named `channelName`: the sections to read,
+    // and none of the controls that change them. Assistive technology reads Qt Quick's disabled
+    // controls as enabled and its read-only fields as editable, so each is tried as the member
+    // would: what is typed and pressed changes nothing. Pictures as `picture`.
+    void expectReadOnly(const std::string& channelID, const std::string& channelName, const std::string& picture)
+    {
+        ASSERT_TRUE(showsWithin("ben@example.com, Member", std::chrono::seconds(15))) << log();
+        // Ana's row is named by what the member may know of her, her role after it.
+        EXPECT_EQ(namesHolding(", Owner").size(), 1U) << testing::PrintToString(namesHolding(", "));
+        EXPECT_FALSE(shows("Retry loading settings"));
+        EXPECT_FALSE(shows("Make admin"));
+        EXPECT_FALSE(shows("Remove ana@example.com"));
+        savePicture(picture + "-members.png");
+
+        ASSERT_TRUE(clickNamed("Invites"));
+        EXPECT_TRUE(showsWithin("Pending invite new.hire@example.com", std::chrono::seconds(5)));
+        EXPECT_FALSE(shows("Revoke"));
+        ASSERT_TRUE(clickAt(fieldNamed("Invite by email")));
+        typeText("not.invited@example.com");
+        pressKey("Return");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_EQ(fieldText("Invite by email"), "") << "the member's invite field took what he typed";
+        EXPECT_EQ(invitesTo("not.invited@example.com"), 0U);
+        savePicture(picture + "-invites.png");
+
+        ASSERT_TRUE(clickNamed("Meeting types"));
+        EXPECT_TRUE(firstNameWithin("Meeting type Weekly sync", std::chrono::seconds(5)) != "")
+            << testing::PrintToString(namesStartingWith("Meeting type"));
+        EXPECT_FALSE(shows("Edit Weekly sync"));
+        EXPECT_FALSE(shows("Delete Weekly sync"));
+
+        ASSERT_TRUE(clickNamed("Danger zone"));
+        EXPECT_TRUE(showsWithin("Only the channel owner can delete it.", std::chrono::seconds(5)));
+        ASSERT_TRUE(clickAt(fieldNamed("Channel name")));
+        pressKey("ctrl+a");
+        typeText("taken-over");
+        pressKey("Return");
+        ASSERT_TRUE(clickNamed("Delete channel"));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_FALSE(shows("Type " + channelName)) << "the member could start a deletion";
+        savePicture(picture + "-danger.png");
+        const auto channels = backend.channels().rows("channels");
+        EXPECT_TRUE(std::any_of(channels.begin(), channels.end(), [&](const nlohmann::json& row) {
+            return row.value("id", std::string()) == channelID && row.value("name", std::string()) == channelName;
+        })) << "the member renamed the channel";
+    }
 };
 
-TEST_F(EndToEndChannelSettings, AnOwnerInvitesPromotesAndRenames)
+TEST_F(EndToEndChannelSettings, TheOwnersChangesReachTheMembersOwnProgram)
 {
     backend.addUser("ana@example.com", password);
     const auto benID = backend.addUser("ben@example.com", password);
+    startSecondSeat();
     writeSettings();
     const auto ana = signIn("ana@example.com", As::theProgram);
+    const auto ben = signIn("ben@example.com", As::theSecondProgram);
     const auto design = clientOf(ana)->createChannel("design");
     clientOf(ana)->createMeetingType(
         design.id, "Weekly sync", std::nullopt, "royal", std::nullopt, "channel", "weekly", false, 0);
@@ -141,9 +197,20 @@ TEST_F(EndToEndChannelSettings, AnOwnerInvitesPromotesAndRenames)
     clientOf(ana)->createReportKit(
         design.id, "Weekly digest", {}, std::nullopt, "admins", {}, std::nullopt, "monthly", true);
 
-    // 1. Ana's Settings open on the members: her own row says Owner.
+    // Ana's program, then Ben's beside it on his own bus and keyring (hers holds the talk key):
+    // no channel of his yet.
     auto app = startProgram("ana.log");
     ASSERT_TRUE(app) << log();
+    auto benApp = startProgram("ben.log", "Corvelle signed-in surfaces arm: complete=Y", Seat::second);
+    ASSERT_TRUE(benApp) << log();
+    readFrom(Seat::second);
+    // Signed in from his own keyring: the sidebar offers a new channel.
+    ASSERT_TRUE(showsWithin("New channel", std::chrono::seconds(15))) << log();
+    EXPECT_FALSE(shows("Channel design"));
+    savePicture("channel-settings-member-before.png");
+    turnTo(*app, Seat::first);
+
+    // 1. Ana's Settings open on the members: her own row says Owner.
     openSettings("design");
     ASSERT_TRUE(showsWithin("ana@example.com, Owner", std::chrono::seconds(15))) << log();
     savePicture("channel-settings-owner-members.png");
@@ -161,9 +228,16 @@ TEST_F(EndToEndChannelSettings, AnOwnerInvitesPromotesAndRenames)
     EXPECT_TRUE(showsWithin("ben@example.com, Member", std::chrono::seconds(10))) << log();
     savePicture("channel-settings-ben-joined.png");
 
+    // His sidebar lists the channel once his hub comes forward.
+    bringForward(Seat::second);
+    readFrom(Seat::second);
+    EXPECT_TRUE(showsWithin("Channel design", std::chrono::seconds(15))) << log();
+    savePicture("channel-settings-member-sidebar.png");
+
     // An address without an account gets a pending invite; the same address again is refused;
     // Ben's again is already a member.
-    ASSERT_TRUE(clickNamed("Invites"));
+    turnTo(*app, Seat::first);
+    ASSERT_TRUE(clickNamed("Invites")) << testing::PrintToString(namesStartingWith("")) << log();
     const auto inviteField = fieldNamed("Invite by email");
     ASSERT_TRUE(clickAt(inviteField));
     typeText("new.hire@example.com");
@@ -183,19 +257,24 @@ TEST_F(EndToEndChannelSettings, AnOwnerInvitesPromotesAndRenames)
     pressKey("Return");
     EXPECT_TRUE(showsWithin("Invite note: Already a member.", std::chrono::seconds(10))) << log();
 
-    // Make admin on Ben, then Remove admin: the backend follows each.
-    ASSERT_TRUE(clickNamed("Members"));
-    ASSERT_TRUE(clickNamed("Make admin"));
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return roleOf(ana, design.id, benID) == ChannelsKit::ChannelRole::admin; }, std::chrono::seconds(10)))
-        << log();
-    EXPECT_TRUE(showsWithin("ben@example.com, Admin", std::chrono::seconds(10)));
-    ASSERT_TRUE(clickNamed("Remove admin"));
-    EXPECT_TRUE(PlatformTests::waitUntil(
-        [&] { return roleOf(ana, design.id, benID) == ChannelsKit::ChannelRole::member; }, std::chrono::seconds(10)))
-        << log();
+    // 3. Ben's Settings: his first load fails on the member list and shows the failure card,
+    // Retry loads them, and they are his to read only.
+    turnTo(*benApp, Seat::second);
+    ASSERT_TRUE(clickNamed("Channel design")) << log();
+    ASSERT_TRUE(showsWithin("Channel sub-tabs", std::chrono::seconds(15))) << log();
+    // The page's own load has listed the members by now.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    backend.channels().failNextOf({ "GET", "channel_members", benID }, 500);
+    ASSERT_TRUE(clickNamed("Settings", Pick::rightmost)) << log();
+    EXPECT_TRUE(showsWithin("Couldn't load settings.", std::chrono::seconds(15))) << log();
+    EXPECT_TRUE(shows("Retry loading settings"));
+    EXPECT_FALSE(shows("Members")) << "the failure card stands in for the sections";
+    savePicture("channel-settings-member-failed.png");
+    ASSERT_TRUE(clickNamed("Retry loading settings")) << log();
+    expectReadOnly(design.id, "design", "channel-settings-member");
 
-    // 4. The rename: Ana's sidebar follows at once.
+    // 4. Ana renames the channel: her sidebar follows at once, Ben's when his hub comes forward.
+    turnTo(*app, Seat::first);
     ASSERT_TRUE(clickNamed("Danger zone"));
     ASSERT_TRUE(clickAt(fieldNamed("Channel name"))) << log();
     pressKey("ctrl+a");
@@ -208,6 +287,13 @@ TEST_F(EndToEndChannelSettings, AnOwnerInvitesPromotesAndRenames)
         << log();
     EXPECT_TRUE(lists(ana, "design-team"));
     savePicture("channel-settings-renamed.png");
+    bringForward(Seat::second);
+    readFrom(Seat::second);
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return shows("Channel design-team") && !shows("Channel design"); }, std::chrono::seconds(15)))
+        << log();
+    savePicture("channel-settings-member-renamed.png");
+    turnTo(*app, Seat::first);
 
     // 5. "Weekly sync" takes the built-in discovery lens and a playbook imported from a
     // document longer than a playbook may be: the editor keeps its first 12,000 characters and
@@ -288,9 +374,139 @@ TEST_F(EndToEndChannelSettings, AnOwnerInvitesPromotesAndRenames)
     EXPECT_TRUE(showsWithin("Report type Weekly digest, Custom people\u2026, Weekly", std::chrono::seconds(10)))
         << testing::PrintToString(namesStartingWith("Report type")) << log();
     savePicture("channel-settings-report-kit-saved.png");
+    // 7. Made admin, Ben's next load of the page (his next program) shows the settings his to
+    // change; made member again, his next shows them read-only once more.
+    ASSERT_TRUE(clickNamed("Members"));
+    ASSERT_TRUE(clickNamed("Make admin"));
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return roleOf(ana, design.id, benID) == ChannelsKit::ChannelRole::admin; }, std::chrono::seconds(10)))
+        << log();
+    EXPECT_TRUE(showsWithin("ben@example.com, Admin", std::chrono::seconds(10)));
+    quit(std::move(benApp));
+    benApp = startProgram("ben-admin.log", "Corvelle signed-in surfaces arm: complete=Y", Seat::second);
+    ASSERT_TRUE(benApp) << log();
+    readFrom(Seat::second);
+    openSettings("design-team");
+    ASSERT_TRUE(showsWithin("ben@example.com, Admin", std::chrono::seconds(15))) << log();
+    ASSERT_TRUE(clickNamed("Invites"));
+    ASSERT_TRUE(clickAt(fieldNamed("Invite by email"))) << log();
+    typeText("second.hire@example.com");
+    pressKey("Return");
+    EXPECT_TRUE(showsWithin("Pending invite second.hire@example.com", std::chrono::seconds(10))) << log();
+    EXPECT_EQ(invitesTo("second.hire@example.com"), 1U);
+    EXPECT_TRUE(shows("Revoke"));
+    savePicture("channel-settings-admin-invites.png");
+    ASSERT_TRUE(clickNamed("Meeting types"));
+    EXPECT_TRUE(showsWithin("Edit Weekly sync", std::chrono::seconds(5))) << log();
+
+    turnTo(*app, Seat::first);
+    ASSERT_TRUE(clickNamed("Members"));
+    ASSERT_TRUE(clickNamed("Remove admin"));
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] { return roleOf(ana, design.id, benID) == ChannelsKit::ChannelRole::member; }, std::chrono::seconds(10)))
+        << log();
+    quit(std::move(benApp));
+    benApp = startProgram("ben-member.log", "Corvelle signed-in surfaces arm: complete=Y", Seat::second);
+    ASSERT_TRUE(benApp) << log();
+    readFrom(Seat::second);
+    openSettings("design-team");
+    expectReadOnly(design.id, "design-team", "channel-settings-member-again");
+    ASSERT_TRUE(
+        PlatformTests::waitUntil([&] { return joined(benID, "channel:" + design.id); }, std::chrono::seconds(15)))
+        << log();
+
+    // 8. His socket drops just before Ana removes him. Her "Remove" after "Remove this member?"
+    // takes him off the channel; his next message on the page is refused, the page gives way to
+    // the section's and his sidebar drops the channel, and once his socket is back her next
+    // message does not reach him.
+    const auto connectionsBefore = backend.realtime().connectionsOf(benID).size();
+    for (const auto connection : backend.realtime().connectionsOf(benID)) {
+        backend.realtime().drop(connection);
+    }
+    turnTo(*app, Seat::first);
+    ASSERT_TRUE(clickNamed("Remove ben@example.com")) << log();
+    ASSERT_TRUE(showsWithin("Remove this member?", std::chrono::seconds(5))) << log();
+    savePicture("channel-settings-remove-confirm.png");
+    ASSERT_TRUE(clickNamed("Remove")) << log();
+    EXPECT_TRUE(
+        PlatformTests::waitUntil([&] { return !roleOf(ana, design.id, benID).has_value(); }, std::chrono::seconds(10)))
+        << log();
+    EXPECT_TRUE(goneWithin("ben@example.com, Member", std::chrono::seconds(10)));
+
+    turnTo(*benApp, Seat::second);
+    ASSERT_TRUE(clickNamed("Chat", Pick::rightmost)) << log();
+    ASSERT_TRUE(clickAt(settled("Message the channel\u2026"))) << log();
+    typeText("still here?");
+    pressKey("Return");
+    EXPECT_TRUE(goneWithin("Channel design-team", std::chrono::seconds(15))) << log();
+    EXPECT_TRUE(goneWithin("Channel sub-tabs", std::chrono::seconds(5))) << "the section's page shows";
+    savePicture("channel-settings-member-removed.png");
+    // His sockets since the drop.
+    const auto reconnected = [&] {
+        const auto all = backend.realtime().connectionsOf(benID);
+        return std::vector<std::size_t>(all.begin() + static_cast<std::ptrdiff_t>(connectionsBefore), all.end());
+    };
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !reconnected().empty(); }, std::chrono::seconds(20)))
+        << "his socket came back\n"
+        << log();
+    // What the backend sends on the channel's topic goes to his open sockets joined on it.
+    const auto listening = [&] {
+        const auto connections = backend.realtime().connectionsOf(benID);
+        return std::any_of(connections.begin(), connections.end(), [&](std::size_t connection) {
+            return backend.realtime().isOpen(connection)
+                && backend.realtime().hasJoined(connection, "channel:" + design.id);
+        });
+    };
+    EXPECT_TRUE(PlatformTests::waitUntil([&] { return !listening(); }, std::chrono::seconds(10))) << log();
+    clientOf(ana)->postMessage(design.id, "after you left");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(namesHolding("after you left").empty());
+    EXPECT_FALSE(listening());
+
+    // 9. Added back, the channel returns to his sidebar when his hub comes forward. Ana deletes
+    // it: a name in other capitals keeps the button disabled, the exact name deletes, and both
+    // sidebars drop it.
+    turnTo(*app, Seat::first);
+    ASSERT_TRUE(clickNamed("Invites"));
+    ASSERT_TRUE(clickAt(fieldNamed("Invite by email"))) << log();
+    pressKey("ctrl+a BackSpace");
+    typeText("ben@example.com");
+    pressKey("Return");
+    ASSERT_TRUE(
+        PlatformTests::waitUntil([&] { return roleOf(ana, design.id, benID).has_value(); }, std::chrono::seconds(10)))
+        << log();
+    bringForward(Seat::second);
+    readFrom(Seat::second);
+    EXPECT_TRUE(showsWithin("Channel design-team", std::chrono::seconds(15))) << log();
+    savePicture("channel-settings-member-added-back.png");
+
+    turnTo(*app, Seat::first);
+    ASSERT_TRUE(clickNamed("Danger zone"));
+    ASSERT_TRUE(clickNamed("Delete channel"));
+    ASSERT_TRUE(clickAt(fieldNamed("Type design-team"))) << log();
+    typeText("Design-Team");
+    // The confirming button, below the one that opened the confirmation, does nothing yet.
+    ASSERT_TRUE(clickNamed("Delete channel", Pick::lowest));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(lists(ana, "design-team")) << "a name in other capitals deleted the channel";
+    EXPECT_TRUE(shows("Type design-team"));
+    savePicture("channel-settings-delete-wrong-case.png");
+    ASSERT_TRUE(clickAt(fieldNamed("Type design-team"))) << log();
+    pressKey("ctrl+a");
+    typeText("design-team");
+    ASSERT_TRUE(clickNamed("Delete channel", Pick::lowest));
+    EXPECT_TRUE(goneWithin("Channel design-team", std::chrono::seconds(15))) << log();
+    EXPECT_FALSE(lists(ana, "design-team"));
+    EXPECT_FALSE(lists(ben, "design-team"));
+    savePicture("channel-settings-deleted.png");
+    bringForward(Seat::second);
+    readFrom(Seat::second);
+    EXPECT_TRUE(goneWithin("Channel design-team", std::chrono::seconds(15))) << log();
+    savePicture("channel-settings-member-deleted.png");
+
+    quit(std::move(benApp));
     quit(std::move(app));
 }
-
 } // namespace
 
 } // namespace EndToEndChannelSettingsTests

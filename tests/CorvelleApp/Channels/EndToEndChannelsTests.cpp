@@ -1,8 +1,8 @@
 // The real program on the private desktop and keyring, with the backend and its realtime service
-// in settings.json pointing at the local fake backend: a signed-in user's hub lists their
-// channels in the sidebar, a channel opened from there joins its feed, and a teammate's mention
-// of the user shows on the row's badge; without a backend the sidebar only leads to the account
-// settings.
+// in settings.json pointing at the local fake backend: a user who signs in at the hub's gate
+// finds their channels listed in the sidebar, a channel opened from there joins its feed, and a
+// teammate's mention of the user shows on the row's badge; without a backend the sidebar only
+// leads to the account settings, and nothing is sent.
 //
 // The suite runs on the desktop that EndToEndDictationTests.cpp starts for every "EndToEnd"
 // suite of this test program.
@@ -57,6 +57,31 @@ protected:
         : ChannelWalk("e2e-channels")
     {
     }
+
+    // Signs in at the hub's gate as a person would: "Sign in", the address, the password and the
+    // form's own button.
+    void signInAtTheGate(const std::string& email)
+    {
+        ASSERT_TRUE(clickAt(settled("Sign in")));
+        const auto field = settled("Account email");
+        ASSERT_TRUE(clickAt(field));
+        typeText(email);
+        // The masked field reports no name over the accessibility bus: it is 38 pixels under the
+        // e-mail field (a 30-high field and the column's 8 between).
+        ASSERT_TRUE(field);
+        PlatformTests::GhostX11::click(field->x, field->y + 38);
+        typeText(password);
+        std::optional<PlatformTests::AccessibleControl> button;
+        const auto signIns = shownControls({ "Sign in" });
+        for (const auto& control : signIns.controls()) {
+            // The form's own button, under the fields.
+            if (control.role == "push button" && (!button || control.y > button->y)) {
+                button = control;
+            }
+        }
+        ASSERT_TRUE(button);
+        PlatformTests::GhostX11::click(button->centreX(), button->centreY());
+    }
 };
 
 TEST_F(EndToEndChannels, ATeammatesMentionShowsOnTheOpenChannelsBadge)
@@ -64,17 +89,22 @@ TEST_F(EndToEndChannels, ATeammatesMentionShowsOnTheOpenChannelsBadge)
     const auto anaID = backend.addUser("ana@example.com", password);
     const auto boID = backend.addUser("bo@example.com", password);
     writeSettings();
-    const auto ana = signIn("ana@example.com", As::theProgram);
+    const auto ana = signIn("ana@example.com", As::anotherComputer);
     const auto bo = signIn("bo@example.com", As::anotherComputer);
     const auto design = clientOf(ana)->createChannel("design");
     clientOf(ana)->createChannel("launch");
     clientOf(ana)->addMember(design.id, boID);
 
-    // The second start brings the hub forward; its first showing loads the channels.
-    auto app = startProgram("corvelle.log");
+    // The program starts signed out; the second start brings the hub forward at its gate, where
+    // Ana signs in, and her channels are listed.
+    auto app = startProgram("corvelle.log", "Corvelle missions: engine live");
     ASSERT_TRUE(app) << log();
+    ASSERT_TRUE(settled("Welcome to voxlet.", std::chrono::seconds(20))) << log() << app->stacks();
+    EXPECT_FALSE(shows("Channel design")) << "listed before anyone signed in";
+    savePicture("channels-gate.png");
+    signInAtTheGate("ana@example.com");
 
-    const auto row = settled("Channel design");
+    const auto row = settled("Channel design", std::chrono::seconds(30));
     ASSERT_TRUE(row) << log() << app->stacks();
     EXPECT_TRUE(named("Channel launch"));
     EXPECT_TRUE(named("New channel"));
@@ -186,25 +216,7 @@ TEST_F(EndToEndChannels, ATeammatesMentionShowsOnTheOpenChannelsBadge)
     ASSERT_TRUE(clickAt(settled("Account")));
     ASSERT_TRUE(clickAt(settled("Sign out", std::chrono::seconds(20)))) << log();
     ASSERT_TRUE(settled("Welcome to voxlet.", std::chrono::seconds(20))) << log();
-    ASSERT_TRUE(clickAt(settled("Sign in")));
-    const auto field = settled("Account email");
-    ASSERT_TRUE(clickAt(field));
-    ASSERT_EQ(std::system("xdotool type --delay 30 bo@example.com"), 0);
-    // The masked field reports no name over the accessibility bus: it is 38 pixels under the
-    // e-mail field (a 30-high field and the column's 8 between).
-    ASSERT_TRUE(field);
-    PlatformTests::GhostX11::click(field->x, field->y + 38);
-    ASSERT_EQ(std::system("xdotool type --delay 30 'a long password'"), 0);
-    std::optional<PlatformTests::AccessibleControl> signIn;
-    const auto signIns = shownControls({ "Sign in" });
-    for (const auto& control : signIns.controls()) {
-        // The form's own button, under the fields.
-        if (control.role == "push button" && (!signIn || control.y > signIn->y)) {
-            signIn = control;
-        }
-    }
-    ASSERT_TRUE(signIn);
-    PlatformTests::GhostX11::click(signIn->centreX(), signIn->centreY());
+    signInAtTheGate("bo@example.com");
     EXPECT_TRUE(settled("Channel field notes", std::chrono::seconds(30))) << log();
     EXPECT_TRUE(named("Channel design"));
     EXPECT_FALSE(shows("Channel launch")) << "Ana's own channel is still listed";
@@ -217,7 +229,13 @@ TEST_F(EndToEndChannels, ATeammatesMentionShowsOnTheOpenChannelsBadge)
 
 TEST_F(EndToEndChannels, WithoutABackendTheSidebarLeadsToTheAccountSettings)
 {
-    writeSettings(nlohmann::json::object(), false);
+    // A copy whose backend address is not one the program may use (accounts are off), though the
+    // key and the realtime service point at the running fake: nothing may reach it.
+    std::string unusable = backend.baseURL().string();
+    unusable.replace(0, unusable.find("://"), "ftp");
+    writeSettings({ { "backend.baseURL", unusable }, { "backend.publishableKey", backend.publishableKey() },
+                      { "backend.realtimeURL", backend.realtimeURL().string() } },
+        false);
     auto app = startProgram("corvelle.log", "Corvelle missions: engine live");
     ASSERT_TRUE(app) << log();
 
@@ -233,9 +251,24 @@ TEST_F(EndToEndChannels, WithoutABackendTheSidebarLeadsToTheAccountSettings)
         },
         std::chrono::seconds(10)))
         << "the settings row is not selected";
+    // On its account section, which says accounts are off.
+    EXPECT_TRUE(PlatformTests::waitUntil(
+        [&] {
+            const auto account = named("Account");
+            return account && account->selected;
+        },
+        std::chrono::seconds(10)))
+        << "the account section is not the one shown";
+    EXPECT_TRUE(settled(
+        "Accounts are off in this copy of voxlet \u2014 everything stays on this computer.", std::chrono::seconds(10)))
+        << log();
+    savePicture("channels-no-backend-account.png");
     // Without accounts there is no channel list at all: the form never shows.
     EXPECT_FALSE(shows("New channel"));
     EXPECT_FALSE(shows("Couldn't load — Retry"));
+    // Nothing went to the backend or its realtime service.
+    EXPECT_TRUE(backend.requests().empty()) << backend.requests().front().target;
+    EXPECT_EQ(backend.realtime().server().connectionCount(), 0U);
 
     quit(std::move(app));
 }

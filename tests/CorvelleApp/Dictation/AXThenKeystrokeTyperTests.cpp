@@ -4,6 +4,7 @@
 
 #include "DictationCore/CGEventTyper.h"
 #include "DictationCore/DictationDesktop.h"
+#include "DictationCore/ProgressiveInsertEngine.h"
 
 using CorvelleApp::AXThenKeystrokeTyper;
 using DictationCore::FakeAccessibleElement;
@@ -24,7 +25,7 @@ struct TyperRig {
     AXThenKeystrokeTyper typer { desktop.inserter, keys };
 };
 
-std::shared_ptr<FakeAccessibleElement> field(bool acceptsWrites, bool writesLand = true)
+std::shared_ptr<FakeAccessibleElement> field(bool acceptsWrites, bool writesLand = true, std::size_t staleReads = 0)
 {
     FakeAccessibleElement::Setup setup;
     setup.role = "AXTextField";
@@ -32,6 +33,31 @@ std::shared_ptr<FakeAccessibleElement> field(bool acceptsWrites, bool writesLand
     setup.settable = true;
     setup.acceptsWrites = acceptsWrites;
     setup.writesLand = writesLand;
+    setup.staleReadsAfterWrite = staleReads;
+    return FakeAccessibleElement::make(setup);
+}
+
+// A field that shows a write only after several reads: more than a whole insert waits out, fewer
+// than a chunk's watch.
+constexpr std::size_t slowToShow = 8;
+
+std::shared_ptr<FakeAccessibleElement> answerLost()
+{
+    FakeAccessibleElement::Setup setup;
+    setup.role = "AXTextField";
+    setup.value = "";
+    setup.settable = true;
+    setup.writeAnswerLost = true;
+    return FakeAccessibleElement::make(setup);
+}
+
+std::shared_ptr<FakeAccessibleElement> unreadableAfterWrite()
+{
+    FakeAccessibleElement::Setup setup;
+    setup.role = "AXTextField";
+    setup.value = "";
+    setup.settable = true;
+    setup.unreadableAfterWrite = true;
     return FakeAccessibleElement::make(setup);
 }
 
@@ -138,4 +164,95 @@ TEST(AXThenKeystrokeTyper, TypesIntoATerminalByKeysOnlyAndNeverPressesReturnTabO
     editor.desktop.tree->focus(field(true));
     ASSERT_TRUE(editor.typer.beginSession(std::nullopt));
     EXPECT_TRUE(editor.typer.typesLineBreaks());
+}
+
+TEST(AXThenKeystrokeTyper, NeverTypesAsKeysAChunkThatMayHaveGoneIn)
+{
+    struct Case {
+        const char* what;
+        std::shared_ptr<FakeAccessibleElement> target;
+        bool typed;
+    } cases[] = {
+        // Counted as typed once the value shows it, however slowly it does.
+        { "the value reads stale for a while after the write went in", field(true, true, slowToShow), true },
+        // Not confirmed, so not counted as typed; but keys must not put it in a second time.
+        { "the value cannot be read back after the write", unreadableAfterWrite(), false },
+        // Sent, its answer came too late for the wait, and it went in all the same.
+        { "the write's answer is lost", answerLost(), true },
+    };
+    for (const auto& c : cases) {
+        TyperRig rig;
+        rig.desktop.tree->focus(c.target);
+        ASSERT_TRUE(rig.typer.beginSession("org.gnome.TextEditor")) << c.what;
+        EXPECT_EQ(rig.typer.typeText("Send them to the"), c.typed) << c.what;
+        // A later chunk stays on accessibility too.
+        rig.typer.typeText(" team.");
+        EXPECT_EQ(c.target->trueValue(), "Send them to the team.") << c.what;
+        EXPECT_EQ(rig.keyChunks(), 0u) << c.what;
+        rig.typer.endSession();
+    }
+}
+
+TEST(AXThenKeystrokeTyper, AChunkTheToolkitDroppedGoesInAsKeysOnceAndTheApplicationStartsOnKeysAfter)
+{
+    TyperRig rig;
+    auto target = field(true, false);
+    rig.desktop.tree->focus(target);
+    ASSERT_TRUE(rig.typer.beginSession("org.gnome.TextEditor"));
+    // The toolkit answered the write and the field stayed empty the whole watch: nothing went in.
+    EXPECT_TRUE(rig.typer.typeText("Send them to the"));
+    EXPECT_TRUE(rig.typer.typeText(" team."));
+    rig.typer.endSession();
+    EXPECT_EQ(target->trueValue(), "Send them to the team.");
+    EXPECT_EQ(target->selectedTextWrites().size(), 1u);
+    EXPECT_EQ(rig.keyChunks(), 2u);
+
+    // The next take in that application goes by keys from its first chunk.
+    ASSERT_TRUE(rig.typer.beginSession("org.gnome.TextEditor"));
+    EXPECT_TRUE(rig.typer.typeText(" Thanks."));
+    rig.typer.endSession();
+    EXPECT_EQ(target->selectedTextWrites().size(), 1u);
+    EXPECT_EQ(target->trueValue(), "Send them to the team. Thanks.");
+
+    // Another application still gets its chunks through accessibility.
+    rig.desktop.front("org.kde.kate", FakeAccessibleElement::defaultProcessId + 1, 0x700002);
+    auto other = field(true);
+    rig.desktop.tree->focus(other);
+    ASSERT_TRUE(rig.typer.beginSession("org.kde.kate"));
+    EXPECT_TRUE(rig.typer.typeText("Hello"));
+    rig.typer.endSession();
+    EXPECT_EQ(other->selectedTextWrites().size(), 1u);
+    EXPECT_EQ(other->trueValue(), "Hello");
+    EXPECT_EQ(rig.keyChunks(), 3u);
+}
+
+TEST(AXThenKeystrokeTyper, AProgressiveTakeIntoASlowOrUnreadableFieldLandsOnce)
+{
+    const std::string answer = "The quarterly numbers look good. Send them to the team.";
+    struct Case {
+        const char* what;
+        std::shared_ptr<FakeAccessibleElement> target;
+        const char* inField;
+        DictationCore::ProgressiveInsertOutcome::Kind kind;
+        const char* typed;
+    } cases[] = {
+        { "the value shows each chunk late", field(true, true, slowToShow), answer.c_str(),
+            DictationCore::ProgressiveInsertOutcome::Kind::completed, answer.c_str() },
+        // Nothing counts as typed: the whole answer is what the take offers beside the field.
+        { "the value cannot be read back", unreadableAfterWrite(), "The quarterly numbers look good. Send them to the",
+            DictationCore::ProgressiveInsertOutcome::Kind::focusLost, "" },
+    };
+    for (const auto& c : cases) {
+        TyperRig rig;
+        rig.desktop.tree->focus(c.target);
+        auto typer = std::make_shared<AXThenKeystrokeTyper>(rig.desktop.inserter, rig.keys);
+        DictationCore::ProgressiveInsertEngine engine(
+            typer, "the quarterly numbers look good send them to the team", "org.gnome.TextEditor", 12);
+        engine.feed(answer);
+        const auto outcome = engine.finish();
+        EXPECT_EQ(c.target->trueValue(), c.inField) << c.what;
+        EXPECT_EQ(rig.keyChunks(), 0u) << c.what;
+        EXPECT_EQ(outcome.kind, c.kind) << c.what;
+        EXPECT_EQ(outcome.text, c.typed) << c.what;
+    }
 }

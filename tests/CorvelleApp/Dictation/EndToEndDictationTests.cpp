@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvelleApp/FakeSpeechService.h"
+#include "CorvelleApp/ProgramRun.h"
 #include "Platform/AccessibleControls.h"
 #include "Platform/AtspiAccessibilityTree.h"
 #include "Platform/DesktopTestTools.h"
@@ -32,7 +33,6 @@
 #include "Platform/SingleInstance.h"
 #include "Platform/TestServicesEnvironment.h"
 #include "Platform/X11FrontmostApplicationSource.h"
-#include "CorvelleApp/ProgramRun.h"
 #include "Store/SQLiteStore.h"
 #include "Support/Json.h"
 #include "Support/LocalWebSocketServer.h"
@@ -41,6 +41,7 @@
 namespace {
 
 using CorvelleAppTests::FakeSpeechService;
+using CorvelleAppTests::occurrences;
 using CorvelleAppTests::ProgramRun;
 using CorvelleAppTests::readFile;
 using PlatformTests::findAccessibleControl;
@@ -124,14 +125,18 @@ std::filesystem::path picturesIn(const std::filesystem::path& folder)
 }
 
 // An accessible control of the program's windows, once it shows.
+// The hub's first window is made when first asked for: on two loaded cores its sidebar can take
+// longer than the usual ten seconds to reach the accessibility bus.
 std::optional<PlatformTests::AccessibleControl> waitForControl(
     pid_t pid, const std::string& name, const std::optional<std::string>& role = std::nullopt)
 {
     std::optional<PlatformTests::AccessibleControl> found;
-    PlatformTests::waitUntil([&] {
-        found = PlatformTests::findAccessibleControl(pid, name, role);
-        return found.has_value();
-    });
+    PlatformTests::waitUntil(
+        [&] {
+            found = PlatformTests::findAccessibleControl(pid, name, role);
+            return found.has_value();
+        },
+        std::chrono::seconds(30));
     return found;
 }
 
@@ -669,8 +674,7 @@ TEST_F(EndToEndDictation, ATakeSavedWithoutTextWaitsInTheLibraryAndItsTryAgainTr
     const auto app = launchOver(window);
     ASSERT_FALSE(HasFailure());
     dictate([&] { api->fail(FakeSpeechService::Failure::serverError); });
-    ASSERT_TRUE(app->waitForLog(
-        "Corvelle notice: The speech service failed — your take is saved; click to try again."))
+    ASSERT_TRUE(app->waitForLog("Corvelle notice: The speech service failed — your take is saved; click to try again."))
         << log();
     api->fail(FakeSpeechService::Failure::none);
 
@@ -684,8 +688,8 @@ TEST_F(EndToEndDictation, ATakeSavedWithoutTextWaitsInTheLibraryAndItsTryAgainTr
     const auto again = waitForControl(app->processId(), "Try again", "push button");
     ASSERT_TRUE(again) << describeControls(app->processId());
     const auto pictures = std::getenv("CORVELLE_TEST_PICTURES");
-    savePicture(GhostX11::screenshot(), std::filesystem::path(pictures != nullptr ? pictures : folder.c_str())
-            / "library-waiting-take-day.png");
+    savePicture(GhostX11::screenshot(),
+        std::filesystem::path(pictures != nullptr ? pictures : folder.c_str()) / "library-waiting-take-day.png");
     GhostX11::click(again->centreX(), again->centreY());
 
     EXPECT_TRUE(app->waitForLog("Corvelle dictation kept reason=retranscribed")) << log();
@@ -724,12 +728,7 @@ TEST_F(EndToEndDictation, ADatabaseThatCannotBeOpenedIsSaidOnceAndLeftAsItWas)
     app->terminate();
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0);
 
-    const auto text = log();
-    std::size_t count = 0;
-    for (auto at = text.find(notice); at != std::string::npos; at = text.find(notice, at + 1)) {
-        ++count;
-    }
-    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(occurrences(log(), notice), 1u);
     EXPECT_EQ(readFile(database), garbage);
     EXPECT_EQ(std::filesystem::last_write_time(database), before);
     EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal"));
@@ -808,7 +807,8 @@ TEST_F(EndToEndTakeSurvival, AKillAtAnyPointOfATakeLeavesItsAudioAndTheNextStart
         const auto app = launchLoggingTo(window, logFile);
         ASSERT_FALSE(HasFailure()) << readFile(logFile);
         if (!withoutText.empty()) {
-            EXPECT_TRUE(app->waitForLog("Corvelle dictation stranded takes count=" + std::to_string(withoutText.size())))
+            EXPECT_TRUE(
+                app->waitForLog("Corvelle dictation stranded takes count=" + std::to_string(withoutText.size())))
                 << readFile(logFile);
             // The offer's notice is the launch's first Qt Quick window, made on the UI thread,
             // which also waits for the render thread's first frame; a press meanwhile is answered
@@ -858,7 +858,8 @@ TEST_F(EndToEndTakeSurvival, AKillAtAnyPointOfATakeLeavesItsAudioAndTheNextStart
             // The audio is all there is of it: whole, whatever the moment of the kill.
             std::error_code error;
             EXPECT_GT(std::filesystem::file_size(audio, error), 16000u) << "killed " << delay << " ms after release";
-            EXPECT_FALSE(error) << "no audio of the take killed " << delay << " ms after release\n" << readFile(logFile);
+            EXPECT_FALSE(error) << "no audio of the take killed " << delay << " ms after release\n"
+                                << readFile(logFile);
             withoutText.push_back(*id);
         }
     }
@@ -1290,8 +1291,7 @@ TEST_F(EndToEndDictation, ASilentTakeBringsTheDeafMicrophoneBalloonAndANoiseTake
         controls = PlatformTests::accessibleControls(app->processId());
         return named("Couldn't catch that one.") != controls.end();
     })) << log();
-    EXPECT_NE(named("Hold right Super and try again"), controls.end())
-        << describeControls(app->processId());
+    EXPECT_NE(named("Hold right Super and try again"), controls.end()) << describeControls(app->processId());
     EXPECT_EQ(named("Open Settings", "push button"), controls.end()) << "one balloon at a time";
     const auto cross = named("Dismiss", "push button");
     ASSERT_NE(cross, controls.end());
@@ -1452,8 +1452,7 @@ std::string describeGaps(const std::vector<TurnGap>& gaps, long long origin, lon
 
 long long monotonicMilliseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -1479,8 +1478,7 @@ TEST_F(EndToEndDictation, ASoundServerThatStopsAnsweringNeverHoldsTheUIThreadAnd
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto releasedAt = monotonicMilliseconds();
     PlatformTests::releaseKey("Super_R");
-    std::this_thread::sleep_until(
-        std::chrono::steady_clock::time_point(std::chrono::milliseconds(stoppedAt + 5000)));
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::milliseconds(stoppedAt + 5000)));
     const auto resumedAt = monotonicMilliseconds();
     ASSERT_EQ(::kill(server, SIGCONT), 0);
 
@@ -1516,8 +1514,8 @@ TEST_F(EndToEndDictation, ASoundServerThatStopsAnsweringNeverHoldsTheUIThreadAnd
     RecordProperty("take_and_panel_gap_ms", std::to_string(takeWork));
     EXPECT_LE(takeWork, 1000) << "the take's end and its panels, well within the server's 2 s reply timeout"
                               << describeGaps(gaps, stoppedAt, releasedAt, takeEnd);
-    EXPECT_LE(longest.length(), 20 + 50) << "the UI thread stopped turning for " << longest.length()
-                                         << " ms, until " << longest.to - stoppedAt
+    EXPECT_LE(longest.length(), 20 + 50) << "the UI thread stopped turning for " << longest.length() << " ms, until "
+                                         << longest.to - stoppedAt
                                          << " ms after the server stopped (the key went down at 500 ms); the "
                                             "lines written meanwhile:\n"
                                          << longest.lines << describeGaps(gaps, stoppedAt, releasedAt, takeEnd);
@@ -1572,7 +1570,8 @@ TEST_F(EndToEndDictation, ATakeIntoAPasswordFieldIsTypedAndNeitherSavedNorKeptNo
     environment.push_back("CORVELLE_DEBUG_HOOKS=1");
     ButtonWindow field(folder, CORVELLE_GTK_PASSWORD_WINDOW);
     ASSERT_TRUE(field.waitUntilFocused());
-    auto app = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, folder / "corvelle.log");
+    auto app
+        = std::make_unique<ProgramRun>(std::vector<std::string> { "--byok" }, environment, folder / "corvelle.log");
     ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
 
     dictate();
@@ -1597,15 +1596,6 @@ TEST_F(EndToEndDictation, ATakeIntoAPasswordFieldIsTypedAndNeitherSavedNorKeptNo
 
 namespace {
 
-std::size_t occurrences(const std::string& text, const std::string& fragment)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 // The take after a failed one goes through and offers the saved take again, with its count; the
 // take after that offers nothing more.
 TEST_F(EndToEndDictation, TheNextTakeThatGoesThroughOffersTheSavedTakesStillWithoutTheirWordsOnce)
@@ -1624,8 +1614,8 @@ TEST_F(EndToEndDictation, TheNextTakeThatGoesThroughOffersTheSavedTakesStillWith
     dictate();
     EXPECT_EQ(window.waitForText(enhanced), enhanced) << log();
     EXPECT_TRUE(app->waitForLog("Corvelle dictation stranded takes count=1")) << log();
-    EXPECT_TRUE(app->waitForLog(
-        "Corvelle notice: Zib has a saved take that still needs its words — click to try again."))
+    EXPECT_TRUE(
+        app->waitForLog("Corvelle notice: Zib has a saved take that still needs its words — click to try again."))
         << log();
 
     dictate();

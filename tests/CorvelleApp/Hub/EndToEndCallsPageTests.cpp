@@ -183,7 +183,8 @@ protected:
     // Whether a control whose name holds `text` shows now (a label's name may end in a line break).
     static bool showsText(const ProgramRun& app, const std::string& text)
     {
-        for (const auto& control : PlatformTests::accessibleControls(app.processId()))
+        for (const auto& control : PlatformTests::accessibleControls(
+                 app.processId(), [&](const std::string& name) { return name.find(text) != std::string::npos; }))
             if (control.name.find(text) != std::string::npos)
                 return true;
         return false;

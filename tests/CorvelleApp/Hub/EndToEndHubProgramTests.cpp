@@ -219,7 +219,8 @@ TEST_F(EndToEndHubProgram, WithABackendTheGateIsTheFirstScreenAndSigningInThereS
 
     // The form's own "Sign in" is the second button of that name on screen, below the fields.
     std::optional<PlatformTests::AccessibleControl> submit;
-    for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+    for (const auto& control : PlatformTests::accessibleControls(
+             app->processId(), [](const std::string& name) { return name == "Sign in"; })) {
         if (control.name == "Sign in" && control.role == "push button" && control.y > password->y) {
             submit = control;
         }

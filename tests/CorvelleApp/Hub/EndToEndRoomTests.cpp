@@ -79,7 +79,8 @@ std::optional<PlatformTests::AccessibleControl> startingWith(
     std::optional<PlatformTests::AccessibleControl> found;
     PlatformTests::waitUntil(
         [&] {
-            for (const auto& control : PlatformTests::accessibleControls(app.processId())) {
+            for (const auto& control : PlatformTests::accessibleControls(
+                     app.processId(), [&](const std::string& name) { return name.rfind(prefix, 0) == 0; })) {
                 if (control.name.rfind(prefix, 0) == 0 && control.width > 0) {
                     found = control;
                     return true;

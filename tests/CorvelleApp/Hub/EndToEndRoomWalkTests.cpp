@@ -71,7 +71,8 @@ std::optional<PlatformTests::AccessibleControl> startingWith(
     std::optional<PlatformTests::AccessibleControl> found;
     PlatformTests::waitUntil(
         [&] {
-            for (const auto& control : PlatformTests::accessibleControls(app.processId())) {
+            for (const auto& control : PlatformTests::accessibleControls(
+                     app.processId(), [&](const std::string& name) { return name.rfind(prefix, 0) == 0; })) {
                 if (control.name.rfind(prefix, 0) == 0 && control.width > 0) {
                     found = control;
                     return true;
@@ -206,8 +207,15 @@ class EndToEndRoomWalk : public CorvelleAppTests::HubProgram {
 protected:
     // A take through the talk key into the window in front: the user speaks `speech` into the
     // microphone; the window receives the enhanced text.
-    static void dictate(const PlatformTests::TestTextWindow& window, const std::filesystem::path& speech)
+    // One take into `window`, done once the window shows its text and the program has ended the
+    // take (its timing line): a window closed before that moves the focus under a take still
+    // confirming its last words.
+    static void dictate(const CorvelleAppTests::ProgramRun& app, const PlatformTests::TestTextWindow& window,
+        const std::filesystem::path& speech)
     {
+        const auto takesEnded
+            = [&app] { return CorvelleAppTests::occurrences(app.log(), "Corvelle dictation timing "); };
+        const auto before = takesEnded();
         PlatformTests::pressKey("Super_R");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ASSERT_EQ(std::system(("paplay -d micfeed '" + speech.string() + "'").c_str()), 0);
@@ -215,6 +223,9 @@ protected:
         PlatformTests::releaseKey("Super_R");
         const std::string enhanced = CorvelleAppTests::FakeSpeechService::defaultEnhanced;
         ASSERT_EQ(window.waitForText(enhanced), enhanced);
+        ASSERT_TRUE(PlatformTests::waitUntil([&] { return takesEnded() > before; }, std::chrono::seconds(20)))
+            << "the take never ended\n"
+            << app.log();
     }
 
     void debug(const std::string& probe) const
@@ -275,12 +286,12 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
     ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
     ASSERT_TRUE(app->waitForLog("Corvelle ghost: shown")) << log();
     ASSERT_TRUE(first->waitUntilFocused());
-    dictate(*first, speech);
+    dictate(*app, *first, speech);
     ASSERT_FALSE(HasFatalFailure()) << log();
     first.reset();
     PlatformTests::TestTextWindow second(PlatformTests::TestTextWindow::Toolkit::gtk, "org.corvelle.RoomSecondWriter");
     ASSERT_TRUE(second.waitUntilFocused());
-    dictate(second, speech);
+    dictate(*app, second, speech);
     ASSERT_FALSE(HasFatalFailure()) << log();
     // Each take is saved with the text the window received.
     ASSERT_TRUE(PlatformTests::waitUntil([&] {
@@ -360,7 +371,8 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
     ASSERT_TRUE(missions) << controls(*app);
     clickCentre(*missions);
     EXPECT_TRUE(startingWith(*app, "The Scribe \u2014 Capture a meeting and get its summary., completed ")) << controls(*app);
-    EXPECT_TRUE(startingWith(*app, "The Tailor \u2014 Dictate into 3 different apps., 2/3 apps")) << controls(*app);
+    EXPECT_TRUE(startingWith(*app, "The Tailor \u2014 Dictate into 3 different apps., 2/3 apps"))
+        << log() << controls(*app);
     savePicture("room-walk-missions");
     const auto back = waitForControl(*app, "Back to the room", "push button");
     ASSERT_TRUE(back) << controls(*app);
@@ -394,28 +406,34 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
     ASSERT_TRUE(body) << "the ghost's coat does not show beside the hub";
     // The balloon goes by itself after a while: its question and its choice are read in one pass.
     // On a loaded desktop a double click can reach the ghost as two single ones; it is tried once
-    // more only when no balloon came of the first.
-    std::optional<PlatformTests::AccessibleControl> notNow;
-    bool asked = false;
-    bool titled = false;
-    for (int attempt = 0; attempt < 2 && !(asked && notNow); ++attempt) {
+    // more only when the log says no balloon came of the first (a second double click would
+    // answer the balloon's question).
+    const auto balloonShown = [&] { return app->logContains("Corvelle balloon shown kind=recordConfirm ask=start"); };
+    for (int attempt = 0; attempt < 2 && !balloonShown(); ++attempt) {
         GhostX11::click(body->first, body->second);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
         GhostX11::click(body->first, body->second);
-        PlatformTests::waitUntil(
-            [&] {
-                for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
-                    asked = asked
-                        || (control.role == "label" && control.name == "Pip will capture both sides of the audio.");
-                    titled = titled || control.name == "Record system audio?";
-                    if (control.role == "push button" && control.name == "Not now" && control.width > 0) {
-                        notNow = control;
-                    }
-                }
-                return asked && notNow.has_value();
-            },
-            std::chrono::seconds(attempt == 0 ? 8 : 12));
+        PlatformTests::waitUntil(balloonShown, std::chrono::seconds(attempt == 0 ? 8 : 12));
     }
+    std::optional<PlatformTests::AccessibleControl> notNow;
+    bool asked = false;
+    bool titled = false;
+    const std::string question = "Pip will capture both sides of the audio.";
+    const std::string title = "Record system audio?";
+    PlatformTests::waitUntil(
+        [&] {
+            const auto wanted
+                = [&](const std::string& name) { return name == question || name == title || name == "Not now"; };
+            for (const auto& control : PlatformTests::accessibleControls(app->processId(), wanted)) {
+                asked = asked || (control.role == "label" && control.name == question);
+                titled = titled || control.name == title;
+                if (control.role == "push button" && control.name == "Not now" && control.width > 0) {
+                    notNow = control;
+                }
+            }
+            return asked && notNow.has_value();
+        },
+        std::chrono::seconds(12));
     EXPECT_TRUE(asked) << log() << controls(*app);
     EXPECT_TRUE(titled);
     ASSERT_TRUE(notNow) << controls(*app);

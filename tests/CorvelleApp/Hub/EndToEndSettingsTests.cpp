@@ -223,7 +223,8 @@ TEST_F(EndToEndSettings, TheCallsSwitchesWriteTheFlagsTheRadarAndEachCallStartRe
     fillLibrary(1);
     const auto app = openSettings();
     std::optional<PlatformTests::AccessibleControl> calls;
-    for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+    for (const auto& control :
+        PlatformTests::accessibleControls(app->processId(), [](const std::string& name) { return name == "Calls"; })) {
         if (control.name == "Calls" && control.role == "push button" && (!calls || control.x > calls->x)) {
             calls = control;
         }
@@ -381,15 +382,8 @@ TEST_F(EndToEndSettingsTalkKey, TheDeafMicrophoneBalloonsOpenSettingsLandsOnTheM
     ASSERT_TRUE(window.waitUntilFocused());
     const auto app = launch();
     ASSERT_TRUE(app->waitForLog("Corvelle talk key armed")) << log();
-    const auto deafBalloons = [&] {
-        const auto text = log();
-        std::size_t count = 0;
-        for (auto at = text.find("Corvelle balloon shown kind=deafMic"); at != std::string::npos;
-             at = text.find("Corvelle balloon shown kind=deafMic", at + 1)) {
-            ++count;
-        }
-        return count;
-    };
+    const auto deafBalloons
+        = [&] { return CorvelleAppTests::occurrences(log(), "Corvelle balloon shown kind=deafMic"); };
     // A take held for three seconds with nothing on the microphone, and the balloon's button.
     const auto silentTakeThenOpenSettings = [&](std::size_t balloonsBefore) {
         PlatformTests::pressKey("Super_R");
@@ -410,7 +404,8 @@ TEST_F(EndToEndSettingsTalkKey, TheDeafMicrophoneBalloonsOpenSettingsLandsOnTheM
 
     // Calls chosen in the page's own list (right of the hub's sidebar row of the same name).
     std::optional<PlatformTests::AccessibleControl> calls;
-    for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+    for (const auto& control :
+        PlatformTests::accessibleControls(app->processId(), [](const std::string& name) { return name == "Calls"; })) {
         if (control.name == "Calls" && control.role == "push button" && (!calls || control.x > calls->x)) {
             calls = control;
         }
@@ -600,7 +595,8 @@ TEST_F(EndToEndSettings, WithCallDetectionOffACallApplicationGetsNoPromptOverTwo
     fillLibrary(1);
     const auto app = openSettings();
     std::optional<PlatformTests::AccessibleControl> calls;
-    for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+    for (const auto& control :
+        PlatformTests::accessibleControls(app->processId(), [](const std::string& name) { return name == "Calls"; })) {
         if (control.name == "Calls" && control.role == "push button" && (!calls || control.x > calls->x)) {
             calls = control;
         }
@@ -910,7 +906,8 @@ TEST_F(EndToEndSettingsAccount, SignedOutFromTheAccountCardTheHubAsksToSignInAnd
     GhostX11::click(field->centreX(), field->centreY() + 38);
     typeText(password);
     std::optional<PlatformTests::AccessibleControl> signIn;
-    for (const auto& control : PlatformTests::accessibleControls(app->processId())) {
+    for (const auto& control : PlatformTests::accessibleControls(
+             app->processId(), [](const std::string& name) { return name == "Sign in"; })) {
         // The form's own button, under the fields.
         if (control.name == "Sign in" && control.role == "push button" && (!signIn || control.y > signIn->y)) {
             signIn = control;

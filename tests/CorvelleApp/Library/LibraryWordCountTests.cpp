@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "CorvelleApp/Library/Library.h"
+#include "Store/MemoryStore.h"
 #include "Store/SQLiteStore.h"
 #include "Store/Schema.h"
 #include "Support/Executor.h"
@@ -31,7 +32,8 @@ TEST(LibraryWordCounts, RecordingsFromBeforeTheCountsGetThemInTheBackgroundAfter
         sqlite3_close(raw);
     }
 
-    CorvelleApp::Library library({ .dataHome = scratch.path(), .executor = std::make_shared<Support::InlineExecutor>() });
+    CorvelleApp::Library library(
+        { .dataHome = scratch.path(), .executor = std::make_shared<Support::InlineExecutor>() });
     ASSERT_TRUE(library.sqliteStore());
     library.checkFullTextIndexInBackground();
     // Every row has its count now: nothing is left to count.
@@ -41,6 +43,18 @@ TEST(LibraryWordCounts, RecordingsFromBeforeTheCountsGetThemInTheBackgroundAfter
     ASSERT_EQ(tallies.size(), 1000U);
     EXPECT_EQ(tallies.front().wordCount, 3);
     EXPECT_EQ(tallies.back().wordCount, 3);
+}
+
+// What is logged when the user opens a result of a library search.
+TEST(LibraryEvents, AnOpenedSearchResultLogsTheRecallFoundAndOpened)
+{
+    Store::MemoryStore events;
+    CorvelleApp::Library::logRecallOpened(events);
+    const auto logged = events.recentEvents(std::nullopt, 10);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged.front().name, "ev_memory_query");
+    EXPECT_EQ(
+        logged.front().props, (std::map<std::string, std::string> { { "hit", "true" }, { "opened_result", "true" } }));
 }
 
 } // namespace LibraryWordCountTesting

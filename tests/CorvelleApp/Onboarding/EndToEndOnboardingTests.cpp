@@ -2,15 +2,23 @@
 // without a backend opens the hub with the tour over it, read and walked through the
 // accessibility tree; the demonstration held on the talk key while the private sound server's
 // virtual microphone speaks to a local speech service that ends the turn itself; what the tour
-// leaves in the database; and a second start without a tour. With the local fake backend, a
-// new user of calls meets the tour after signing in at the hub's gate, skips it, and the
-// backend's profile keeps it done across a sign-out and a sign-in.
+// leaves in the database, with nothing typed into the window that had the keyboard; and a second
+// start without a tour. With the local fake backend, a new user of calls meets the tour after
+// signing in at the hub's gate, skips it, and the backend's profile keeps it done across a
+// sign-out and a sign-in.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+
+#include <QImage>
+#include <QRect>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +26,7 @@
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/Hub/HubProgramFixture.h"
 #include "Platform/DesktopTestTools.h"
+#include "Platform/GhostWindowTestTools.h"
 #include "TestSupport/CommandOutput.h"
 
 namespace EndToEndOnboardingTesting {
@@ -28,6 +37,21 @@ using CorvelleAppTests::ProgramRun;
 
 // What the service hears in the demonstration.
 const std::string onboardingHeard = "hello ghost this is my very first try";
+
+// The mean of the red, green and blue levels (0–255) over a rectangle of the image.
+double onboardingMeanLevel(const QImage& image, const QRect& area)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            sum += qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+            count += 3;
+        }
+    }
+    return count == 0 ? 0 : sum / count;
+}
 
 class EndToEndOnboarding : public HubProgram {
 protected:
@@ -41,7 +65,7 @@ protected:
         const auto raw = folder / "speech.wav";
         speech = folder / "speech16.wav";
         ASSERT_EQ(std::system(("espeak-ng -w '" + raw.string() + "' '" + onboardingHeard + "' && sox '" + raw.string()
-                                  + "' -r 16000 -c 1 '" + speech.string() + "'")
+                      + "' -r 16000 -c 1 '" + speech.string() + "'")
                                   .c_str()),
             0);
         api = std::make_unique<FakeSpeechService>(
@@ -62,7 +86,8 @@ protected:
     void waitToShow(const ProgramRun& app, const std::string& name)
     {
         ASSERT_TRUE(PlatformTests::waitUntil([&] { return shows(app, name); }, std::chrono::seconds(20)))
-            << name << "\n" << log();
+            << name << "\n"
+            << log();
     }
 
     std::filesystem::path speech;
@@ -71,6 +96,10 @@ protected:
 
 TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
 {
+    using PlatformTests::GhostX11::clientStacking;
+    // The application the user was in: a take would type into its field.
+    PlatformTests::TestTextWindow window(PlatformTests::TestTextWindow::Toolkit::gtk);
+    ASSERT_TRUE(window.waitUntilFocused());
     {
         const auto app = launch({ "--byok" });
         // The hub opens by itself with the tour over it.
@@ -93,21 +122,47 @@ TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
             const auto hold = waitForControl(*app, "Hold to talk", "push button");
             ASSERT_TRUE(hold) << log();
             ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(hold->centreX()) + " "
-                                      + std::to_string(hold->centreY()) + " mousedown 1")
+                          + std::to_string(hold->centreY()) + " mousedown 1")
                                       .c_str()),
                 0);
             EXPECT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Listening"); })) << log();
             ASSERT_EQ(std::system("xdotool mousemove 1275 1019 sleep 0.2 mouseup 1"), 0);
-            EXPECT_TRUE(PlatformTests::waitUntil([&] { return shows(*app, "Hold to talk") && !shows(*app, "Listening"); }))
-                << "the demonstration ended at the release outside the window\n" << log();
+            EXPECT_TRUE(PlatformTests::waitUntil([&] {
+                return shows(*app, "Hold to talk") && !shows(*app, "Listening");
+            })) << "the demonstration ended at the release outside the window\n"
+                << log();
             savePicture("onboarding-party-trick-released-outside");
+        }
+        // The keyboard goes back to the text window, which stays behind the hub: were the talk
+        // key to start a take, its words would land in that field.
+        {
+            const auto windows = PlatformTests::GhostX11::windowsOfProcess(window.processId());
+            ASSERT_FALSE(windows.empty());
+            std::filesystem::remove(window.reportFile() + ".ready");
+            ASSERT_EQ(std::system(("xdotool windowfocus --sync " + std::to_string(windows.back())).c_str()), 0);
+            ASSERT_TRUE(window.waitUntilFocused()) << "the text window has the keyboard";
+            const auto tour = waitForControl(*app, "Meet Zib \u2014 a quick tour");
+            ASSERT_TRUE(tour) << log();
+            const auto stacking = clientStacking();
+            const auto text = std::find(stacking.begin(), stacking.end(), windows.back());
+            const auto hub = std::find_if(stacking.begin(), stacking.end(), [&](const auto candidate) {
+                const auto frame = PlatformTests::GhostX11::geometry(candidate);
+                const auto ours = PlatformTests::GhostX11::windowsOfProcess(app->processId());
+                return std::find(ours.begin(), ours.end(), candidate) != ours.end() && frame.x <= tour->centreX()
+                    && tour->centreX() < frame.x + frame.width && frame.y <= tour->centreY()
+                    && tour->centreY() < frame.y + frame.height;
+            });
+            ASSERT_NE(text, stacking.end());
+            ASSERT_NE(hub, stacking.end());
+            EXPECT_LT(text, hub) << "the text window stays behind the hub";
         }
         // The talk key held while the microphone speaks: the service's words show before the
         // release, and the release celebrates them.
         PlatformTests::pressKey("Super_R");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ASSERT_EQ(std::system(("paplay -d micfeed '" + speech.string() + "'").c_str()), 0);
-        const bool heard = PlatformTests::waitUntil([&] { return shows(*app, onboardingHeard); }, std::chrono::seconds(15));
+        const bool heard
+            = PlatformTests::waitUntil([&] { return shows(*app, onboardingHeard); }, std::chrono::seconds(15));
         savePicture("onboarding-party-trick-heard");
         PlatformTests::releaseKey("Super_R");
         ASSERT_TRUE(heard) << "the paper card shows the service's words while the key is held\n" << log();
@@ -135,12 +190,55 @@ TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
         savePicture("onboarding-named");
         press(*app, "Continue");
         waitToShow(*app, "Next call you join, I'll be there. I catch every word \u2014 and nobody sees me but you.");
-        savePicture("onboarding-first-call");
-        press(*app, "Got it");
-        ASSERT_TRUE(PlatformTests::waitUntil(
-            [&] { return !shows(*app, "Meet Zib \u2014 a quick tour"); }, std::chrono::seconds(10)))
-            << log();
-        savePicture("onboarding-gone");
+        const auto tour = waitForControl(*app, "Meet Zib \u2014 a quick tour");
+        ASSERT_TRUE(tour && tour->laidOut()) << log();
+        const QImage covered = savePicture("onboarding-first-call");
+        // The tour lets go 0.7 s after "Got it" and fades for 0.3 s; its elements leave the
+        // accessibility tree when the fade ends. The program cannot drop them before its 0.7 s
+        // timer, so an earlier departure means no wait at all. On two loaded cores it left 1.5 s
+        // after the click; 3 s leaves room for the database write before the timer, the bus and
+        // a busier machine, and still tells a tour that lingers. The tour's root is read alone: a
+        // walk of the hub's whole tree takes seconds here.
+        const PlatformTests::WatchedAccessible watched(app->processId(), "Meet Zib \u2014 a quick tour");
+        ASSERT_TRUE(watched.found()) << log();
+        ASSERT_TRUE(watched.showing());
+        const auto gotIt = waitForControl(*app, "Got it", "push button");
+        ASSERT_TRUE(gotIt) << log();
+        const auto clicked = std::chrono::steady_clock::now();
+        clickCentre(*gotIt);
+        const auto since
+            = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count(); };
+        double lastSeen = 0;
+        std::optional<double> goneBy;
+        while (since() < 10) {
+            const double readingStart = since();
+            if (!watched.showing()) {
+                goneBy = since();
+                break;
+            }
+            lastSeen = readingStart;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(goneBy) << "the tour is gone\n" << log();
+        std::cout << "the tour left the accessibility tree between " << lastSeen << " s and " << *goneBy
+                  << " s after \"Got it\"\n";
+        EXPECT_GE(*goneBy, 0.7) << "the tour waits before it lets go";
+        EXPECT_LE(*goneBy, 3.0) << "and is gone about 0.7 s later, past its fade";
+        EXPECT_FALSE(shows(*app, "Meet Zib \u2014 a quick tour")) << "nor is it found in the tree";
+        // Past the backdrop's fade.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const QImage uncovered = savePicture("onboarding-gone");
+        // The backdrop, black at 62 % at its top and 78 % at its bottom, leaves the room under it
+        // 38 % and 22 % of its light in the real window, as in the view's own pictures: strips
+        // along its top and bottom edges, clear of the tour's controls.
+        const QRect top(tour->x + 10, tour->y + 3, tour->width - 20, 6);
+        const QRect bottom(tour->x + 10, tour->y + tour->height - 9, tour->width - 20, 6);
+        const double topLeft = onboardingMeanLevel(covered, top) / onboardingMeanLevel(uncovered, top);
+        const double bottomLeft = onboardingMeanLevel(covered, bottom) / onboardingMeanLevel(uncovered, bottom);
+        std::cout << "backdrop leaves " << topLeft << " of the light at the top and " << bottomLeft
+                  << " at the bottom\n";
+        EXPECT_NEAR(topLeft, 0.38, 0.05) << "the backdrop darkens the room at its top";
+        EXPECT_NEAR(bottomLeft, 0.22, 0.05) << "the backdrop darkens the room at its bottom";
         app->terminate();
         EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
     }
@@ -157,6 +255,7 @@ TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
     }
     EXPECT_EQ(api->transcriptions.load(), 0) << "the demonstration was not transcribed in batch";
     EXPECT_TRUE(api->chatBodies().empty() && api->responseCreates().empty()) << "nor rewritten";
+    EXPECT_EQ(window.text(), "") << "the demonstration typed nothing into the focused window";
     {
         // The second start: no tour, and the hub stays closed.
         const auto app = launch();
@@ -164,6 +263,12 @@ TEST_F(EndToEndOnboarding, AFreshFolderWalksTheTourOnceAndTheNextStartShowsNone)
         std::this_thread::sleep_for(std::chrono::seconds(2));
         EXPECT_FALSE(shows(*app, "Meet Zib \u2014 a quick tour"));
         EXPECT_FALSE(shows(*app, "Room")) << "no hub before it is asked for";
+        // Opened, the hub shows the room, with no tour over it.
+        ASSERT_TRUE(app->waitForLog("Corvelle DEBUG: SIGUSR1 hub trigger armed")) << log();
+        ASSERT_EQ(::kill(app->processId(), SIGUSR1), 0);
+        waitToShow(*app, "His room.");
+        EXPECT_FALSE(shows(*app, "Meet Zib \u2014 a quick tour"));
+        savePicture("onboarding-second-start-opened");
         app->terminate();
         EXPECT_EQ(app->waitForExit(std::chrono::seconds(15)), 0) << log();
     }
@@ -275,7 +380,8 @@ protected:
         PlatformTests::GhostX11::click(field->centreX(), field->centreY() + 38);
         typeText(password);
         std::optional<PlatformTests::AccessibleControl> signIn;
-        for (const auto& control : PlatformTests::accessibleControls(app.processId())) {
+        for (const auto& control : PlatformTests::accessibleControls(
+                 app.processId(), [](const std::string& name) { return name == "Sign in"; })) {
             // The form's own button, under the fields.
             if (control.name == "Sign in" && control.role == "push button" && (!signIn || control.y > signIn->y)) {
                 signIn = control;

@@ -1,4 +1,6 @@
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,78 @@ TEST(PointOfUsePermission, OnThisDesktopATalkKeyPressedBeforeTheFirstSoundMeasur
     EXPECT_EQ(permissions->state(Kind::accessibility), State::notDetermined);
     EXPECT_FALSE(executor->held.empty()); // the measurement is still under way
     executor->held.clear(); // the held work holds the permissions, which hold the executor
+}
+
+// The tour's "Allow" and a later take, call or insertion share one launch's latch: once the tour
+// has asked for a kind, its point-of-use check shows the notice instead of prompting a second time.
+TEST(PointOfUsePermission, AKindTheTourAskedForGivesItsNoticeAtThePointOfUseInsteadOfAskingAgain)
+{
+    using CorvelleApp::PermissionAsk;
+    struct Case {
+        PermissionAsk ask;
+        Kind kind;
+        State state; // what the tour's prompt left
+        std::function<void(PointOfUsePermission&)> use;
+        std::string notice;
+    };
+    const std::vector<Case> cases {
+        { PermissionAsk::mic, Kind::microphone, State::notDetermined,
+            [](PointOfUsePermission& policy) { EXPECT_FALSE(policy.ensureMicrophonePermission()); },
+            "mic.slash|" + PointOfUsePermission::noticeText(Kind::microphone) },
+        { PermissionAsk::accessibility, Kind::accessibility, State::denied,
+            [](PointOfUsePermission& policy) { policy.ensureAccessibilityPermission(); },
+            "keyboard|" + PointOfUsePermission::noticeText(Kind::accessibility) },
+        { PermissionAsk::screen, Kind::screen, State::denied,
+            [](PointOfUsePermission& policy) { EXPECT_FALSE(policy.ensureScreenRecordingPermission()); },
+            "rectangle.on.rectangle.slash|" + PointOfUsePermission::noticeText(Kind::screen) },
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(CorvelleApp::toString(item.ask)));
+        const auto permissions = std::make_shared<AppCore::FakePermissions>();
+        permissions->set(item.kind, item.state);
+        const auto latch = std::make_shared<CorvelleApp::PermissionAskLatch>();
+        const auto requester = std::make_shared<CorvelleApp::PermissionRecorder>(
+            CorvelleApp::SystemPermissionRequester::forDesktop(permissions, nullptr));
+        std::vector<std::string> notices;
+        PointOfUsePermission policy { permissions, latch, std::make_shared<Support::InlineExecutor>(),
+            [&](const std::string& text, const std::string& symbol) { notices.push_back(symbol + "|" + text); },
+            requester };
+
+        EXPECT_FALSE(CorvelleApp::requestFromOnboarding(*latch, *requester, item.ask));
+        EXPECT_EQ(permissions->requestCount(item.kind), 1);
+        EXPECT_TRUE(latch->isClaimed(item.kind));
+
+        item.use(policy);
+        EXPECT_EQ(permissions->requestCount(item.kind), 1) << "no second prompt";
+        EXPECT_EQ(requester->asks(), std::vector<PermissionAsk> { item.ask });
+        EXPECT_EQ(notices, std::vector<std::string> { item.notice });
+    }
+}
+
+// The calendar's ask is the calendar writer's and no kind of the latch: it leaves the
+// microphone's first prompt to the first take.
+TEST(PointOfUsePermission, TheTourAskingForTheCalendarLeavesTheMicrophonesPromptToTheTake)
+{
+    const auto permissions = std::make_shared<AppCore::FakePermissions>();
+    permissions->set(Kind::microphone, State::notDetermined);
+    const auto latch = std::make_shared<CorvelleApp::PermissionAskLatch>();
+    int calendarAsks = 0;
+    const auto requester = CorvelleApp::SystemPermissionRequester::forDesktop(permissions, [&] {
+        ++calendarAsks;
+        return true;
+    });
+    std::vector<std::string> notices;
+    PointOfUsePermission policy { permissions, latch, std::make_shared<Support::InlineExecutor>(),
+        [&](const std::string& text, const std::string&) { notices.push_back(text); }, requester };
+
+    EXPECT_TRUE(CorvelleApp::requestFromOnboarding(*latch, *requester, CorvelleApp::PermissionAsk::calendar));
+    EXPECT_EQ(calendarAsks, 1);
+    for (const Kind kind : { Kind::microphone, Kind::screen, Kind::accessibility }) {
+        EXPECT_FALSE(latch->isClaimed(kind)) << AppCore::toString(kind);
+    }
+    EXPECT_FALSE(policy.ensureMicrophonePermission());
+    EXPECT_EQ(permissions->requestCount(Kind::microphone), 1) << "the take asks";
+    EXPECT_TRUE(notices.empty());
 }
 
 } // namespace

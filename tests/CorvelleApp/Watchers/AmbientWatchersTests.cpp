@@ -11,6 +11,7 @@
 #include "CorvelleApp/Watchers/MuteWatcher.h"
 #include "CorvelleApp/Watchers/SleepScheduler.h"
 #include "CorvelleApp/Watchers/WakeGreeter.h"
+#include "Store/BrokenFlagStore.h"
 #include "Store/MemoryModeStore.h"
 #include "Store/MemoryStore.h"
 #include "Store/SQLiteStore.h"
@@ -78,19 +79,6 @@ public:
         return {};
     }
     void pruneEvents(Support::Date) override { }
-};
-
-class BrokenFlags final : public Store::ModeStore {
-public:
-    void saveMode(const AppCore::Mode&) override { }
-    void deleteMode(const std::string&) override { }
-    std::vector<AppCore::Mode> userModes() override { return {}; }
-    void setAppMapping(const std::string&, const std::string&) override { }
-    void removeAppMapping(const std::string&) override { }
-    std::map<std::string, std::string> appMappings() override { return {}; }
-    bool isFlagSet(const std::string&) override { throw std::runtime_error("flags unreadable"); }
-    void setFlag(const std::string&) override { throw std::runtime_error("flags read-only"); }
-    void clearFlag(const std::string&) override { }
 };
 
 std::shared_ptr<IdleMonitor> idleMonitor(
@@ -350,7 +338,7 @@ TEST(SleepScheduler, WorksTheMoodOutOncePerDayAcrossAReopenedDatabase)
 
 TEST(SleepScheduler, AnUnreadableMarkerWorksTheMoodOutAgainAndAnUnwritableOneSaysSo)
 {
-    Night night(std::make_shared<BrokenFlags>());
+    Night night(std::make_shared<StoreTests::BrokenFlagStore>());
     Support::Log::Capture log;
     night.at(10, 9, 0);
     night.at(10, 9, 1);

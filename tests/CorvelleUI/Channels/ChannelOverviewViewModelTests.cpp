@@ -114,7 +114,8 @@ public:
     ChannelTask updateTask(const std::string&, const TaskPatch&, std::stop_token) override { return {}; }
 };
 
-ChannelPage row(std::string content, std::optional<std::string> updatedAt, std::optional<std::string> updatedBy = "u-bo")
+ChannelPage row(
+    std::string content, std::optional<std::string> updatedAt, std::optional<std::string> updatedBy = "u-bo")
 {
     return { "c1", std::move(content), std::move(updatedBy), std::move(updatedAt) };
 }
@@ -332,6 +333,11 @@ TEST(ChannelOverviewViewModel, ASaveIsRefusedAsAConflictWhenTheServersCopyMovedO
     };
     for (const Case& c : {
              Case { "another member saved", row("abc", "T1"), row("theirs", "T2"), true },
+             // Stamps are whole seconds: a save in the second of the load keeps the stamp.
+             Case { "another member saved in the same second", row("abc", "T1"), row("theirs", "T1"), true },
+             Case { "another member saved the same text in the same second", row("abc", "T1"), row("abc", "T1", "u-cy"),
+                 true },
+             Case { "the page as loaded", row("abc", "T1"), row("abc", "T1"), false },
              Case { "someone made the page meanwhile", std::nullopt, row("theirs", "T2"), true },
              Case { "a new page nobody else made", std::nullopt, std::nullopt, false },
          }) {
@@ -442,7 +448,8 @@ TEST(ChannelOverviewViewModel, NamesTheLastWriterAndTheTimeSinceTheEdit)
              Case { "no time", "u-bo", std::nullopt, "ops@example.com", "Edited by ops \u00B7 just now" },
              Case { "eight days on", "u-bo", "2024-04-30T09:00:00Z", "ops@example.com", "Edited by ops \u00B7 Apr 30" },
              Case { "hours", "u-bo", "2024-05-08T06:00:00Z", "ops@example.com", "Edited by ops \u00B7 3h ago" },
-             Case { "an address starting with @", "u-bo", "2024-05-08T09:00:00Z", "@ops", "Edited by ops \u00B7 5m ago" },
+             Case {
+                 "an address starting with @", "u-bo", "2024-05-08T09:00:00Z", "@ops", "Edited by ops \u00B7 5m ago" },
              Case { "no writer", std::nullopt, "2024-05-08T09:00:00Z", std::nullopt, "Edited 5m ago" },
          }) {
         SCOPED_TRACE(c.name);
@@ -503,6 +510,7 @@ TEST(ChannelOverviewViewModel, ARowArrivingWhileTheUserTypesLeavesTheDraftAlone)
     for (const Case& c : {
              Case { "the page as loaded", row("abc", "T1"), false },
              Case { "a page saved meanwhile", row("theirs", "T2"), true },
+             Case { "a page saved in the second of the load", row("theirs", "T1"), true },
          }) {
         SCOPED_TRACE(c.name);
         OverviewFixture f;

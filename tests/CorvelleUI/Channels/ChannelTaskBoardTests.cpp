@@ -580,15 +580,30 @@ TEST(ChannelTaskLive, AfterAReconnectThePageListsItsTasksOnceAndAppliesThemById)
 {
     LiveBoardFixture f;
     f.open({ boardTask("t1"), boardTask("t2") });
-    // Made while the feed was away: t1 moved, t3 added. A row only held here stays.
+    // Made while the feed was away: t1 moved, t2 deleted, t3 added.
     auto moved = boardTask("t1", Status::doing);
     f.service->tasks = { moved, boardTask("t3") };
     f.feeds[0]->state(RealtimeConnectionState::connecting);
     f.connected();
     const auto calls = f.service->takeCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "listTasks"), 1);
-    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t2", "t3" }));
+    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t3" }));
     EXPECT_EQ(f.page->tasks()[0].status, Status::doing);
+}
+
+TEST(ChannelTaskLive, ATaskThatArrivesWhileTheReListRunsStaysThoughTheListLacksIt)
+{
+    LiveBoardFixture f;
+    f.open({ boardTask("t1") });
+    f.service->tasks = { boardTask("t1") };
+    f.feeds[0]->state(RealtimeConnectionState::connecting);
+    f.feeds[0]->state(RealtimeConnectionState::connected);
+    f.drainMain();
+    // The list has run; before its answer reaches the page, the feed brings t4.
+    ASSERT_GT(f.executor->pending(), 0u);
+    f.feeds[0]->task(boardTask("t4"), false);
+    f.settle();
+    EXPECT_EQ(boardTaskIDs(f.page->tasks()), (std::vector<std::string> { "t1", "t4" }));
 }
 
 TEST(ChannelTaskLive, TheFirstConnectedAfterAReloadListsNothingMore)

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QStringList>
 
 #include "CorvelleUI/Hub/HubListModel.h"
 
@@ -129,6 +130,8 @@ TEST(HubListModel, TurnsEachNewListIntoTheFewestChangesByIdAndNeverResets)
         { "a moved row that also changed", "a b c", "c:9 a b", 0, 0, 0, 1, { "rows 0-0 words" }, 0 },
         { "removed, inserted and moved at once", "a b c d e", "e x b", 0, 1, 2, 1, {}, 1 },
         { "from nothing", "", "a b c", 0, 1, 0, 0, {}, 1 },
+        { "from nothing, an id repeated", "", "a b a=Late c b:4", 0, 1, 0, 0, {}, 1, "a b c" },
+        { "nothing again", "", "", 0, 0, 0, 0, {}, 0 },
         { "to nothing", "a b c", "", 0, 0, 1, 0, {}, 1 },
         { "nothing in common: a new page", "a b c", "x y", 0, 1, 1, 0, {}, 1 },
         { "a new page of the same length", "a b", "x y", 0, 1, 1, 0, {}, 0 },
@@ -153,6 +156,60 @@ TEST(HubListModel, TurnsEachNewListIntoTheFewestChangesByIdAndNeverResets)
         EXPECT_EQ(model.count(), model.rowCount()) << test.name;
         for (int row = 0; row < model.rowCount(); ++row)
             EXPECT_EQ(model.rowOf(model.data(model.index(row), HubListModel::idRole).toString()), row) << test.name;
+    }
+}
+
+TEST(HubListModel, AListThatRewritesUnrelatedListsGivesANewPageToTheRowsOnShow)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+        int insertions;
+        int removals;
+        int moves;
+        std::vector<std::string> changed;
+        int countChanges;
+    };
+    // "other" is the id role: every row in place takes another id.
+    const std::vector<Case> cases {
+        { "a new page of the same length", "a b", "x y", 0, 0, 0, { "rows 0-1 other title" }, 0 },
+        { "a shorter page", "a b c", "x y", 0, 1, 0, { "rows 0-1 other title" }, 1 },
+        { "a longer page", "a b", "x y z", 1, 0, 0, { "rows 0-1 other title" }, 1 },
+        { "the roles that differ in any row", "a b", "x y:4", 0, 0, 0, { "rows 0-1 other title words" }, 0 },
+        { "ids new but every value the same", "a=Same b=Same", "x=Same y=Same", 0, 0, 0, { "rows 0-1 other" }, 0 },
+        // A row that stays keeps its place by id: the changes of an ordinary list.
+        { "one row in common", "a b c", "x b", 1, 2, 0, {}, 1 },
+        { "the same rows again", "a b c", "a b c", 0, 0, 0, {}, 0 },
+        { "from nothing", "", "a b", 1, 0, 0, {}, 1 },
+        { "to nothing", "a b", "", 0, 1, 0, {}, 1 },
+    };
+    for (const auto& test : cases) {
+        TitledList model;
+        model.setRewritesUnrelatedLists(true);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setRows(rowsOf(test.before));
+        SignalCounts spy(model);
+
+        model.setRows(rowsOf(test.after));
+
+        EXPECT_EQ(shown(model), test.after) << test.name;
+        EXPECT_EQ(spy.resets.count(), 0) << test.name;
+        EXPECT_EQ(spy.insertions.count(), test.insertions) << test.name;
+        EXPECT_EQ(spy.removals.count(), test.removals) << test.name;
+        EXPECT_EQ(spy.moves.count(), test.moves) << test.name;
+        EXPECT_EQ(spy.layouts.count(), 0) << test.name;
+        EXPECT_EQ(spy.changed(), test.changed) << test.name;
+        EXPECT_EQ(spy.counts.count(), test.countChanges) << test.name;
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.rowOf(model.data(model.index(row), HubListModel::idRole).toString()), row) << test.name;
+        QStringList kept;
+        for (const auto& row : rowsOf(test.after))
+            kept.append(row.id);
+        for (const auto& row : rowsOf(test.before)) {
+            if (!kept.contains(row.id))
+                EXPECT_EQ(model.rowOf(row.id), -1) << test.name << " " << row.id.toStdString();
+        }
     }
 }
 

@@ -401,6 +401,38 @@ TEST_F(HubListPagerTest, AGrowingListFetchesFiftyRowsAtATimeByTheCursorWhenItsVi
     EXPECT_FALSE(rows->canFetchMore({}));
 }
 
+TEST_F(HubListPagerTest, AListScrolledFarFetchesAQuarterOfWhatItHoldsUpToAThousandRows)
+{
+    fill(1000);
+    const auto stepped = std::make_shared<SteppedMainQueue>();
+    const auto pager = HubListPager::create(HubListPager::Form::fetching, store, std::make_unique<RecordingRows>(),
+        recordingRow, Support::AsyncFlow(std::make_shared<Support::InlineExecutor>(), stepped));
+    auto* rows = pager->rows();
+    Spies spies(rows);
+    // Asks for more once each fetch has landed, as a view scrolled to its end does.
+    pager->setSelection({});
+    while (stepped->runOne()) {
+        if (rows->canFetchMore({}))
+            rows->fetchMore({});
+    }
+    std::vector<int> fetched;
+    for (const auto& insertion : spies.insertions)
+        fetched.push_back(insertion.at(2).toInt() - insertion.at(1).toInt() + 1);
+    // 50 while it holds up to 200, then a quarter of the rows held; the last one came up short.
+    EXPECT_EQ(fetched, (std::vector<int> { 50, 50, 50, 50, 50, 62, 78, 97, 121, 152, 190, 50 }));
+    EXPECT_EQ(rows->count(), 1000);
+    EXPECT_EQ(shownEnds(*rows), "r999 … r0");
+    EXPECT_FALSE(rows->canFetchMore({}));
+
+    struct Case {
+        std::int64_t held;
+        std::int64_t next;
+    };
+    for (const auto& test : std::vector<Case> {
+             { 0, 50 }, { 199, 50 }, { 203, 50 }, { 400, 100 }, { 3999, 999 }, { 4000, 1000 }, { 100'000, 1000 } })
+        EXPECT_EQ(HubListPager::nextFetchSize(test.held), test.next) << test.held;
+}
+
 TEST_F(HubListPagerTest, AFailedReadKeepsTheRowsOnShowAndSaysWhy)
 {
     fill(30);

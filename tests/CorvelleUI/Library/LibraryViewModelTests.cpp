@@ -248,36 +248,130 @@ TEST(LibraryViewModel, EveryMatchIsReachablePageByPageAndTheCountsAreTrueBeyondT
     }
 }
 
-TEST(LibraryViewModel, AReloadReadsOnePageItsTwoCountsAndTheWeekAndNothingWhole)
+TEST(LibraryViewModel, EachReadTakesOnlyWhatChangedAndNothingWhole)
 {
     LibraryFixture fixture;
     fixture.fill("d", Kind::dictation, 120, wednesday(14));
     fixture.settle();
-    fixture.store->reset();
-    fixture.model.setDateFilter(DateFilter::last7());
+    struct Step {
+        const char* name;
+        std::function<void(LibraryFixture&)> act;
+        int counts;
+        // The offset of the one page read.
+        std::int64_t offset;
+        bool readsTheWeek;
+    };
+    const std::vector<Step> steps {
+        { "a reload: the counts, the page and the week", [](auto& f) { f.model.reload(); }, 1, 0, true },
+        { "a date range: both counts and the page", [](auto& f) { f.model.setDateFilter(DateFilter::last7()); }, 2, 0,
+            false },
+        { "another page: its rows alone", [](auto& f) { f.model.setPage(4); }, 0, 60, false },
+        { "a reload on a later page: everything", [](auto& f) { f.model.reload(); }, 2, 60, true },
+        { "a tab: the counts again", [](auto& f) { f.model.setTab(Tab::dictations); }, 2, 0, false },
+        { "without a range the scope's count is the page's", [](auto& f) { f.model.setDateFilter(DateFilter::all()); },
+            1, 0, false },
+        { "a query", [](auto& f) { f.model.setQuery(QStringLiteral("words")); }, 1, 0, false },
+        { "a page of the query's matches", [](auto& f) { f.model.setPage(2); }, 0, 20, false },
+    };
+    for (const auto& step : steps) {
+        fixture.store->reset();
+        step.act(fixture);
+        fixture.settle();
+        EXPECT_EQ(fixture.store->wholeReads, 0) << step.name;
+        EXPECT_EQ(fixture.store->searches, 0) << step.name;
+        EXPECT_EQ(fixture.store->counts, step.counts) << step.name;
+        ASSERT_EQ(fixture.store->pages.size(), 1U) << step.name;
+        EXPECT_EQ(fixture.store->pages.front().limit, 20) << step.name;
+        EXPECT_EQ(fixture.store->pages.front().offset, step.offset) << step.name;
+        EXPECT_EQ(fixture.store->periods.size(), step.readsTheWeek ? 1U : 0U) << step.name;
+        if (step.readsTheWeek) {
+            EXPECT_EQ(fixture.store->periods.front().first, libraryBerlin().date(2026, 3, 9, 0)) << step.name;
+            EXPECT_EQ(fixture.store->periods.front().second, libraryBerlin().date(2026, 3, 16, 0)) << step.name;
+        }
+    }
+    EXPECT_EQ(fixture.model.filteredCount(), 120);
+    EXPECT_EQ(fixture.model.pageCount(), 6);
+    EXPECT_EQ(fixture.rowIDs().front(), "d20");
+}
+
+TEST(LibraryViewModel, ASearchTypedACharacterAtATimeNeverReadsTheWeekAndItsPagesKeepTheirCounts)
+{
+    LibraryFixture fixture;
+    fixture.fill("d", Kind::dictation, 30, wednesday(14), "budget review");
+    fixture.fill("q", Kind::call, 25, wednesday(13), "quarterly plan");
     fixture.settle();
-    EXPECT_EQ(fixture.store->wholeReads, 0);
-    EXPECT_EQ(fixture.store->searches, 0);
-    EXPECT_EQ(fixture.store->counts, 2);
-    ASSERT_EQ(fixture.store->pages.size(), 1U);
-    EXPECT_EQ(fixture.store->pages.front().limit, 20);
-    EXPECT_EQ(fixture.store->pages.front().offset, 0);
-    ASSERT_EQ(fixture.store->periods.size(), 1U);
-    EXPECT_EQ(fixture.store->periods.front().first, libraryBerlin().date(2026, 3, 9, 0));
-    EXPECT_EQ(fixture.store->periods.front().second, libraryBerlin().date(2026, 3, 16, 0));
+    fixture.store->reset();
+    const QString typed = QStringLiteral("quarterly");
+    for (qsizetype length = 1; length <= typed.size(); ++length) {
+        fixture.model.setQuery(typed.left(length));
+        fixture.settle();
+    }
+    EXPECT_TRUE(fixture.store->periods.empty()) << "the week is the same whatever is typed";
+    EXPECT_EQ(fixture.store->counts, typed.size()) << "each new query counts its own matches";
+    EXPECT_EQ(fixture.model.filteredCount(), 25);
+    EXPECT_EQ(fixture.model.weekCalls(), 25);
+    EXPECT_EQ(fixture.model.weekDictations(), 30);
 
     fixture.store->reset();
-    fixture.model.setPage(4);
+    fixture.model.setPage(2);
     fixture.settle();
-    ASSERT_EQ(fixture.store->pages.size(), 1U);
-    EXPECT_EQ(fixture.store->pages.front().offset, 60);
-    EXPECT_EQ(fixture.rowIDs().front(), "d60");
-    // Without a range the tab's count is the page's count: one count read.
+    EXPECT_EQ(fixture.store->counts, 0);
+    EXPECT_EQ(fixture.rowIDs().size(), 5U);
+    EXPECT_EQ(fixture.model.pageCount(), 2);
+
+    // A save changes what the counts and the week hold: the store's notice reads them again.
     fixture.store->reset();
-    fixture.model.setDateFilter(DateFilter::all());
+    fixture.memory->saveRecording(take("q-new", Kind::call, "quarterly close", wednesday(14, 30)));
     fixture.settle();
     EXPECT_EQ(fixture.store->counts, 1);
-    EXPECT_EQ(fixture.store->wholeReads, 0);
+    EXPECT_EQ(fixture.store->periods.size(), 1U);
+    EXPECT_EQ(fixture.model.filteredCount(), 26);
+    EXPECT_EQ(fixture.model.weekCalls(), 26);
+}
+
+TEST(LibraryViewModel, APageAfterAFailedReadOrWhileANewFilterIsReadCountsAgain)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    LibraryFixture fixture(executor);
+    fixture.fill("d", Kind::dictation, 70, wednesday(14));
+    fixture.settle();
+    fixture.model.reload();
+    for (std::size_t held = 0; held < executor->held.size(); ++held)
+        executor->run(held);
+    fixture.settle();
+    ASSERT_EQ(fixture.model.filteredCount(), 70);
+
+    // The tab's read is still out when the page changes: the page cannot lend its counts.
+    fixture.store->reset();
+    executor->held.clear();
+    fixture.model.setTab(Tab::calls);
+    fixture.model.setPage(2);
+    ASSERT_EQ(executor->held.size(), 2U);
+    executor->run(0);
+    executor->run(1);
+    fixture.settle();
+    EXPECT_EQ(fixture.store->counts, 2);
+    EXPECT_EQ(fixture.model.filteredCount(), 0);
+    EXPECT_EQ(fixture.model.page(), 1);
+
+    // A failed read publishes zero counts; the next page reads them again.
+    fixture.model.setTab(Tab::all);
+    executor->run(2);
+    fixture.settle();
+    fixture.store->failReads = true;
+    fixture.model.reload();
+    executor->run(3);
+    fixture.settle();
+    EXPECT_EQ(fixture.model.filteredCount(), 0);
+    fixture.store->failReads = false;
+    fixture.store->reset();
+    fixture.model.setPage(3);
+    executor->run(4);
+    fixture.settle();
+    EXPECT_EQ(fixture.store->counts, 1);
+    EXPECT_EQ(fixture.model.filteredCount(), 70);
+    EXPECT_EQ(fixture.model.page(), 3);
+    EXPECT_EQ(fixture.rowIDs().front(), "d40");
 }
 
 TEST(LibraryViewModel, OfTwoReloadsInFlightOnlyTheNewerPublishesAndAnUnchangedReloadResetsNothing)

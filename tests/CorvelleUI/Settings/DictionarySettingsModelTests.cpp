@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -696,14 +697,63 @@ TEST(DictionarySettingsModel, TenThousandEntriesFilterAtEachKeystroke)
         { "999", 19 },
         { "", 10'000 },
     };
+    // A keystroke tells the list no more than that the rows went and the new ones came: never a
+    // reset, a move or a change of a row, so the view reuses its rows rather than making them.
+    const auto* rows = fixture.model->visibleEntries();
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(rows, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy removals(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy insertions(rows, &QAbstractItemModel::rowsInserted);
     for (const auto& step : steps) {
+        removals.clear();
+        insertions.clear();
         fixture.model->setQuery(step.query);
         EXPECT_EQ(fixture.model->visibleEntries()->count(), step.count) << "'" << step.query << "'";
+        EXPECT_EQ(removals.count(), 1) << "'" << step.query << "'";
+        EXPECT_EQ(insertions.count(), 1) << "'" << step.query << "'";
+        ASSERT_FALSE(insertions.isEmpty());
+        EXPECT_EQ(insertions.front().at(1).toInt(), 0) << "'" << step.query << "'";
+        EXPECT_EQ(insertions.front().at(2).toInt(), step.count - 1) << "'" << step.query << "'";
     }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(moves.count(), 0);
+    EXPECT_EQ(changes.count(), 0);
     fixture.model->setQuery("999");
     EXPECT_EQ(fixture.model->visibleEntries()->valueAt(0, QStringLiteral("rightWord")).toString(),
         QStringLiteral("term 9999"))
         << "the newest first";
+}
+
+// The page's empty line follows whether the list holds a word, told once per search: a search
+// that swaps one list of words for another never reports an empty list on the way.
+TEST(DictionarySettingsModel, TellsThatTheListEmptiedOrFilledOnlyWhenASearchChangesThat)
+{
+    ModelFixture fixture({ entry("a", "quorrela", "Quorella", 1), entry("b", std::nullopt, "Zibbo", 2),
+        entry("c", "cooper netties", "Kubernetes", 3) });
+    ASSERT_TRUE(fixture.model->listsEntries());
+    struct Step {
+        std::string query;
+        int count;
+        bool listsEntries;
+        int told;
+    };
+    const std::vector<Step> steps {
+        { "o", 3, true, 0 }, // every word holds an o
+        { "zi", 1, true, 0 }, // another list, still words
+        { "zix", 0, false, 1 }, // nothing left
+        { "zixx", 0, false, 0 }, // still nothing
+        { "", 3, true, 1 }, // the words come back
+        { "quo", 1, true, 0 },
+    };
+    QSignalSpy told(fixture.model.get(), &DictionarySettingsModel::listsEntriesChanged);
+    for (const auto& step : steps) {
+        told.clear();
+        fixture.model->setQuery(step.query);
+        EXPECT_EQ(fixture.model->visibleEntries()->count(), step.count) << "'" << step.query << "'";
+        EXPECT_EQ(fixture.model->listsEntries(), step.listsEntries) << "'" << step.query << "'";
+        EXPECT_EQ(told.count(), step.told) << "'" << step.query << "'";
+    }
 }
 
 } // namespace DictionarySettingsModelTests

@@ -19,3 +19,22 @@ function inkPixels(image, x, y, width, height) {
     }
     return count
 }
+
+// The rows a list keeps for reuse: the children of its content that `isRow` accepts and that the
+// list no longer holds for any index of its model. The current item, which the list keeps made
+// for its index even when scrolled away, is one of its rows, not a kept one.
+function keptRows(list, isRow) {
+    var held = list.currentItem ? [list.currentItem] : []
+    for (var i = 0; i < list.count; ++i) {
+        var item = list.itemAtIndex(i)
+        if (item)
+            held.push(item)
+    }
+    var kept = []
+    var children = list.contentItem.children
+    for (var c = 0; c < children.length; ++c) {
+        if (isRow(children[c]) && held.indexOf(children[c]) < 0)
+            kept.push(children[c])
+    }
+    return kept
+}

@@ -186,12 +186,42 @@ Item {
             compare(list.count, 5000)
             // At the newest line once the scroll has eased there.
             tryVerify(function() { return list.itemAtIndex(4999) !== null })
+            // Read right after each move: the ease to the newest line may still be running, and
+            // would carry the list back to its end at its next frame.
             list.positionViewAtBeginning()
-            waitForRendering(view)
             verify(list.itemAtIndex(0) !== null)
             list.positionViewAtEnd()
-            waitForRendering(view)
             verify(list.itemAtIndex(4999) !== null)
+        }
+
+        // Lines the drawer lets go of when the panel grows shorter are kept for reuse, hidden: no
+        // line beyond the drawer's reach is shown or read out.
+        function test_linesKeptForReuseAreHidden() {
+            var view = show()
+            press(named(view, "transcript-toggle"))
+            for (var n = 0; n < 60; ++n)
+                livePanels.say(view.inputs, n % 2 ? "you" : "them", " Line " + n + " of a long call.", n * 9000)
+            var list = named(view, "transcript-list")
+            tryVerify(function() { return list.itemAtIndex(59) !== null })
+            waitForRendering(view)
+            function isRow(item) { return item.lineText !== undefined }
+            // A drawer a fifth as tall, at its newest line: the lines at its top go past its reach.
+            // Read at once: the list lets its pool go at a later layout.
+            view.height = 120
+            list.positionViewAtEnd()
+            var kept = Checks.keptRows(list, isRow)
+            verify(kept.length > 0, "the shorter drawer kept let-go lines for reuse")
+            kept.forEach(function(row) {
+                verify(!row.visible, "a kept line still shows " + row.lineText)
+            })
+            view.height = 600
+            list.positionViewAtBeginning()
+            waitForRendering(view)
+            for (var i = 0; i < list.count; ++i) {
+                var row = list.itemAtIndex(i)
+                if (row)
+                    verify(row.visible, "a reused line stays hidden: " + row.lineText)
+            }
         }
 
         function test_myNotesPlaceholderTypingAndEnhance() {

@@ -9,6 +9,7 @@ Item {
     height: 400
 
     Component { id: panelView; LiveCallPanelView { x: 10; y: 10; width: 400; height: 380 } }
+    Component { id: bareNoteView; LiveNoteView { x: 10; y: 10; width: 380 } }
     Component {
         id: bulletText
         LiveNoteBulletText { x: 10; y: 10; width: 380; color: "black"; flagColor: "red"; refColor: "blue"; pixelSize: 13 }
@@ -92,6 +93,53 @@ Item {
             }
             verify(red > 3, "a dotted underline: " + red)
             verify(blue > 10, "a blue stamp: " + blue)
+        }
+
+        function longNote(points) {
+            var text = "## key_points"
+            for (var i = 0; i < points; ++i)
+                text += "\n- Point " + i + " of the call, kept as a whole sentence that wraps @0" + (i % 10) + ":00"
+            return text
+        }
+
+        function test_bulletsScrolledAwayLetGoOfTheirPictureAndKeepTheirPlace() {
+            var note = noteOf(longNote(14))
+            var bullets = all(note, "note-bullet")
+            compare(bullets.length, 14)
+            verify(note.contentHeight > 2 * note.height, "a note longer than its area: " + note.contentHeight)
+            var first = bullets[0]
+            var last = bullets[13]
+            verify(first.implicitHeight > 0)
+            // Shown: drawn at its height. Scrolled away: folded, while its row keeps the place.
+            compare(first.height, first.implicitHeight)
+            compare(last.height, 0)
+            compare(last.parent.height, last.implicitHeight)
+            var lastRowAt = last.parent.y
+            verify(lastRowAt > note.height)
+
+            note.contentY = note.contentHeight - note.height
+            waitForRendering(note)
+            compare(last.height, last.implicitHeight)
+            compare(first.height, 0)
+            compare(last.parent.y, lastRowAt)
+            // Drawn again where it lies.
+            var image = grabImage(stage)
+            image.save(screenshotFolder + "/LiveNoteView-scrolled.png")
+            var at = last.mapToItem(stage, 0, 0)
+            var ink = Checks.inkPixels(image, at.x, at.y, last.width, last.height)
+            verify(ink > 30, "ink: " + ink)
+        }
+
+        function test_aNoteWhoseHostShowsAllOfItDrawsEveryBullet() {
+            var inputs = livePanels.make(null)
+            livePanels.note(inputs, longNote(14))
+            var view = createTemporaryObject(bareNoteView, stage, { note: inputs.insights })
+            waitForRendering(view)
+            var bullets = all(view, "note-bullet")
+            compare(bullets.length, 14)
+            verify(view.height > stage.height)
+            for (var i = 0; i < bullets.length; ++i)
+                compare(bullets[i].height, bullets[i].implicitHeight, "bullet " + i)
         }
 
         function test_aWrappedBulletGrowsAndItsTextSelectsWithThePointer() {

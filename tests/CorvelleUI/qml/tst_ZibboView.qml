@@ -145,7 +145,10 @@ Rectangle {
 
         function test_theDateFilterCountsItsChatsAndSaysWhenTheWindowIsEmpty() {
             var page = shown({ seed: function() {
-                chatModels.seedDated("C-today", "Today's", 0.5)
+                // Half an hour ago, or half of today's time when it is not yet half past midnight.
+                var now = new Date()
+                var midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate())
+                chatModels.seedDated("C-today", "Today's", Math.min(0.5, (now - midnight) / 3600000 / 2))
                 chatModels.seedDated("C-week", "Last week", 24 * 5)
                 chatModels.seedDated("C-month", "Last month", 24 * 20)
             } })

@@ -9,6 +9,7 @@
 #include "CorvelleUI/Channels/Calls/ChannelCallViewersSelection.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
 #include "CorvelleUI/Channels/ChannelMentions.h"
+#include "Support/Clock.h"
 #include "Support/Date.h"
 
 namespace CorvelleUI {
@@ -110,11 +111,11 @@ std::string ChannelCallsViewModel::displayName(const ChannelMemberDisplay& displ
 }
 
 HubListRow ChannelCallsViewModel::cardRow(
-    const ChannelsKit::CallSession& session, const Support::Calendar& calendar) const
+    const ChannelsKit::CallSession& session, const Support::Calendar& calendar, Support::Date now) const
 {
     const auto type = meetingType(session);
     const auto status = analysisStatus(session.id);
-    const auto statusText = ChannelsKit::ChannelCallRules::analysisStatusLabel(status, calendar);
+    const auto statusText = ChannelsKit::ChannelCallRules::analysisStatusLabel(status, calendar, now);
     const auto action = listAction(session);
     const bool busy = reanalyzingSessionID_ == session.id || enriching_.contains(session.id);
     const bool privateCall = isPrivate(session);
@@ -153,9 +154,10 @@ HubListRow ChannelCallsViewModel::cardRow(
 void ChannelCallsViewModel::refreshLists()
 {
     const auto calendar = Support::Calendar::current();
+    const auto now = runtime.clock ? runtime.clock->now() : Support::Date::now();
     QList<HubListRow> cards;
     for (const auto& session : filteredSessions()) {
-        cards.append(cardRow(session, calendar));
+        cards.append(cardRow(session, calendar, now));
     }
     cards_->setRows(std::move(cards));
 

@@ -234,6 +234,11 @@ ChannelCallsViewModel::AnalysisStatus ChannelCallsViewModel::analysisStatus(cons
 std::optional<ChannelCallsViewModel::CallListAction> ChannelCallsViewModel::listAction(
     const ChannelsKit::CallSession& session) const
 {
+    // With no side there is nothing to weave: a run would end before asking for anything, so
+    // neither Analyze now nor Reanalyze is offered.
+    if (contributorCount(session.id) == 0) {
+        return std::nullopt;
+    }
     if (analysisStatus(session.id).kind == AnalysisStatus::Kind::none) {
         return canAnalyze(session) ? std::optional(CallListAction::analyze) : std::nullopt;
     }

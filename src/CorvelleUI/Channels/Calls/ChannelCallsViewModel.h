@@ -227,7 +227,8 @@ private:
     bool mergeOpen() const { return mergingSession_.has_value(); }
     QVariantMap mergeValues() const;
     // The card row of one session and the rows of the lists the views show.
-    HubListRow cardRow(const ChannelsKit::CallSession& session, const Support::Calendar& calendar) const;
+    HubListRow cardRow(
+        const ChannelsKit::CallSession& session, const Support::Calendar& calendar, Support::Date now) const;
     void refreshLists();
     std::string displayName(const ChannelMemberDisplay& display) const;
     ChannelMemberDisplay displayOf(const std::string& userID) const;

@@ -153,6 +153,25 @@ Item {
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             Accessible.role: Accessible.List
+            // The feed scrolls from the keyboard too: the arrows a line, Page Up and Page Down a
+            // screen, Home the oldest row held (which asks for an older page) and End the newest.
+            activeFocusOnTab: true
+            Keys.onPressed: event => {
+                var bottom = originY + contentHeight - height
+                var screen = Math.max(40, height - 36)
+                if (event.key === Qt.Key_Home) {
+                    positionViewAtBeginning()
+                } else if (event.key === Qt.Key_End) {
+                    goToNewest()
+                } else if (event.key === Qt.Key_PageUp || event.key === Qt.Key_Up) {
+                    contentY = Math.max(originY, contentY - (event.key === Qt.Key_Up ? 40 : screen))
+                } else if (event.key === Qt.Key_PageDown || event.key === Qt.Key_Down) {
+                    contentY = Math.max(originY, Math.min(bottom, contentY + (event.key === Qt.Key_Down ? 40 : screen)))
+                } else {
+                    return
+                }
+                event.accepted = true
+            }
             // Reports of where the user is start once the feed stands on its newest message, so
             // that the list's first frame at its top asks for no older page.
             property bool placed: false
@@ -161,8 +180,15 @@ Item {
             property real anchorOffset: 0
 
             delegate: ChannelChatMessageRow {
+                id: messageRow
                 width: ListView.view.width
                 palette: view.palette
+                // A row kept for reuse is only culled from drawing: hidden, so that assistive
+                // technology never reads a message the feed has let go of.
+                property bool kept: false
+                ListView.onPooled: messageRow.kept = true
+                ListView.onReused: messageRow.kept = false
+                visible: !messageRow.kept
             }
 
             // Set while the view moves itself: only the user's moves say where the user is.
@@ -207,6 +233,17 @@ Item {
             }
             onVisibleChanged: if (visible) Qt.callLater(goToNewest)
             Component.onCompleted: Qt.callLater(goToNewest)
+        }
+
+        Rectangle {
+            objectName: "chat-feed-focus"
+            anchors.fill: parent
+            anchors.margins: 2
+            radius: 8
+            color: "transparent"
+            border.width: 1
+            border.color: view.palette.accent
+            visible: feedList.visible && feedList.activeFocus
         }
     }
 

@@ -42,6 +42,7 @@ ChannelOverviewViewModel::ChannelOverviewViewModel(ChannelsKit::Channel channel,
     }
     if (seedText) {
         loadedContent_ = *seedText;
+        loadedRowContent_ = *seedText;
         draft_ = *seedText;
         loadedUpdatedBy_ = std::move(seedUpdatedBy);
         loadedUpdatedAt_ = std::move(seedUpdatedAt);
@@ -121,6 +122,7 @@ void ChannelOverviewViewModel::applyRow(const std::optional<ChannelPage>& row)
 {
     changing([&] {
         loadedContent_ = row ? row->content : std::string();
+        loadedRowContent_ = loadedContent_;
         loadedUpdatedAt_ = row ? row->updatedAt : std::nullopt;
         loadedUpdatedBy_ = row ? row->updatedBy : std::nullopt;
         pageExists_ = row.has_value();
@@ -132,6 +134,15 @@ void ChannelOverviewViewModel::applyRow(const std::optional<ChannelPage>& row)
     Q_EMIT savingChanged();
 }
 
+bool ChannelOverviewViewModel::isTheLoadedPage(const std::optional<ChannelPage>& row) const
+{
+    if (!row) {
+        return !pageExists_;
+    }
+    return pageExists_ && row->updatedAt == loadedUpdatedAt_ && row->updatedBy == loadedUpdatedBy_
+        && row->content == loadedRowContent_;
+}
+
 void ChannelOverviewViewModel::applyLoadedRow(const std::optional<ChannelPage>& row)
 {
     if (!isDirty()) {
@@ -140,8 +151,7 @@ void ChannelOverviewViewModel::applyLoadedRow(const std::optional<ChannelPage>& 
     }
     // The user is typing: what they typed stays. A row stamped as the loaded one is the page they
     // started from; any other means someone saved meanwhile, which the next save would refuse.
-    const std::optional<std::string> updatedAt = row ? row->updatedAt : std::nullopt;
-    if (updatedAt != loadedUpdatedAt_ || row.has_value() != pageExists_) {
+    if (!isTheLoadedPage(row)) {
         conflict_ = true;
         Q_EMIT savingChanged();
     }
@@ -232,8 +242,7 @@ void ChannelOverviewViewModel::save()
                 failSave(current.error);
                 return;
             }
-            const std::optional<std::string> updatedAt = *current.value ? (*current.value)->updatedAt : std::nullopt;
-            if (updatedAt != loadedUpdatedAt_) {
+            if (!isTheLoadedPage(*current.value)) {
                 changing([&] {
                     conflict_ = true;
                     isSaving_ = false;

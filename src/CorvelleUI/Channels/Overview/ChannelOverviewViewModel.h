@@ -137,6 +137,10 @@ private:
     void setPhase(ChannelsLoadPhase phase);
     // Applies a row from the server after a load, a save or a re-read.
     void applyRow(const std::optional<ChannelsKit::ChannelPage>& row);
+    // Whether the server's row is still the page the user started from. Its stamp alone does
+    // not tell: stamps are whole seconds, so a teammate's save in the second of the load carries
+    // the same one, and only its text or author differs.
+    bool isTheLoadedPage(const std::optional<ChannelsKit::ChannelPage>& row) const;
     // A loaded row: applied, unless the draft holds edits, which stay (a row that moved on
     // meanwhile turns the conflict on).
     void applyLoadedRow(const std::optional<ChannelsKit::ChannelPage>& row);
@@ -152,6 +156,8 @@ private:
     ChannelsLoadPhase phase_ = ChannelsLoadPhase::idle;
     std::string draft_;
     std::string loadedContent_;
+    // The page's text as the server last gave it (the starter template does not change it).
+    std::string loadedRowContent_;
     bool pageExists_ = false;
     bool hasStartedWriting_ = false;
     bool isSaving_ = false;

@@ -49,6 +49,8 @@ Item {
                 color: view.colors.textSecondary
                 font.family: GhostTheme.fontFamily
                 font.pointSize: GhostTheme.points(13)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             SettingsPillButton {
                 objectName: "channel-settings-retry"

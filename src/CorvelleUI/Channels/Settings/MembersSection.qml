@@ -117,6 +117,8 @@ Column {
                     color: section.colors.textSecondary
                     font.family: GhostTheme.fontFamily
                     font.pointSize: GhostTheme.points(12)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 SettingsPillButton {
                     id: cancelRemove

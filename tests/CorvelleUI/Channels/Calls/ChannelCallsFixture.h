@@ -13,6 +13,7 @@
 
 #include "../ChannelModelFixture.h"
 #include "CorvelleUI/Channels/Calls/ChannelCallsViewModel.h"
+#include "Support/Clock.h"
 
 namespace ChannelCallsTesting {
 
@@ -246,9 +247,12 @@ public:
 
 // The tab's model over the scripted service, a manual executor and a main queue the test drains;
 // the signed-in user is "u-a", a participant of every session unless a test says otherwise.
+// Today is the 4th of March 2024, a minute after the analysis the views are seeded with.
 struct CallsFixture {
     std::shared_ptr<CallsExecutor> executor = std::make_shared<CallsExecutor>();
     std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
+    std::shared_ptr<Support::ManualClock> clock
+        = std::make_shared<Support::ManualClock>(*Support::Date::parseIso8601("2024-03-04T15:41:00Z"));
     std::shared_ptr<CallsService> service = std::make_shared<CallsService>();
     std::vector<std::pair<WovenTranscript, std::optional<MeetingType>>> enriched;
     std::optional<CorvelleUI::CallEnrichment> enrichReply = CorvelleUI::CallEnrichment { "S", "N", "P" };
@@ -270,7 +274,7 @@ struct CallsFixture {
             },
             std::vector<CallSession> {}, std::vector<MeetingType> {},
             std::map<std::string, std::vector<ChannelRecording>> {});
-        model->runtime = { executor, mainQueue, nullptr };
+        model->runtime = { executor, mainQueue, nullptr, clock };
         model->rosterProvider = [this] { return roster; };
         model->myUserIDProvider = [this] { return me; };
         model->isAdminProvider = [this] { return admin; };

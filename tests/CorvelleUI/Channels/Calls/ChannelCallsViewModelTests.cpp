@@ -2,6 +2,7 @@
 
 #include "ChannelCallsFixture.h"
 #include "ChannelsKit/ChannelCallRules.h"
+#include "CorvelleUI/Hub/HubListModel.h"
 
 namespace ChannelCallsModelTests {
 
@@ -141,6 +142,8 @@ TEST(ChannelCallsViewModel, StatusesActionsAndPermissionsFollowTheRowsAndTheUser
         Kind status;
         bool canAnalyze;
         std::optional<ChannelCallsViewModel::CallListAction> action;
+        // Whether a member has shared a side of the session.
+        bool shared = true;
     };
     using Action = ChannelCallsViewModel::CallListAction;
     const std::vector<Case> cases {
@@ -154,12 +157,20 @@ TEST(ChannelCallsViewModel, StatusesActionsAndPermissionsFollowTheRowsAndTheUser
         { "no id, no admin", std::nullopt, false, std::nullopt, Kind::none, false, std::nullopt },
         { "row without texts", "u-a", false, SessionAnalysis { .sessionID = "s1", .enrichHash = "k" }, Kind::none, true,
             Action::analyze },
+        // Nothing to weave: a run would ask for nothing, so none is offered.
+        { "participant, no side", "u-b", false, std::nullopt, Kind::none, true, std::nullopt, false },
+        { "admin, no side", "u-x", true, std::nullopt, Kind::none, true, std::nullopt, false },
+        { "creator, analysed, no side left", "u-a", false, SessionAnalysis { .sessionID = "s1", .summary = "s" },
+            Kind::analyzed, true, std::nullopt, false },
     };
     for (const auto& c : cases) {
         CallsFixture f;
         f.me = c.me;
         f.admin = c.admin;
         f.service->sessions = { callSession("s1") };
+        if (c.shared) {
+            f.service->sides = { callSide("r1", "u-b", "s1", "words") };
+        }
         if (c.row) {
             f.service->analyses = { *c.row };
         }
@@ -169,6 +180,11 @@ TEST(ChannelCallsViewModel, StatusesActionsAndPermissionsFollowTheRowsAndTheUser
         EXPECT_EQ(f.model->analysisStatus("s1").kind, c.status) << c.name;
         EXPECT_EQ(f.model->canAnalyze(session), c.canAnalyze) << c.name;
         EXPECT_EQ(f.model->listAction(session), c.action) << c.name;
+        const auto* cards = qobject_cast<CorvelleUI::HubListModel*>(f.model->property("cards").value<QObject*>());
+        ASSERT_NE(cards, nullptr);
+        ASSERT_EQ(cards->rowOf("s1"), 0) << c.name;
+        const auto shown = cards->valueAt(0, "action").toString();
+        EXPECT_EQ(shown, !c.action ? "" : *c.action == Action::analyze ? "analyze" : "reanalyze") << c.name;
     }
     CallsFixture f;
     auto session = callSession("s1", std::nullopt, {}, "u-z");
@@ -179,6 +195,59 @@ TEST(ChannelCallsViewModel, StatusesActionsAndPermissionsFollowTheRowsAndTheUser
     EXPECT_TRUE(ChannelCallsViewModel::isPrivate(session));
     session.visibility = "channel";
     EXPECT_FALSE(ChannelCallsViewModel::isPrivate(session));
+}
+
+// A call nobody has shared a side of offers Analyze now once its first side comes in.
+TEST(ChannelCallsViewModel, ACallGainsAnalyzeNowWithItsFirstSide)
+{
+    CallsFixture f;
+    f.enrichReply = std::nullopt;
+    f.service->sessions = { callSession("s1") };
+    f.model->load();
+    f.settle();
+    const auto* cards = qobject_cast<CorvelleUI::HubListModel*>(f.model->property("cards").value<QObject*>());
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(cards->valueAt(0, "action").toString(), "");
+    EXPECT_EQ(cards->valueAt(0, "sideCount").toString(), "0 sides");
+    f.model->openDetail(f.model->sessions()[0]);
+    f.settle();
+    EXPECT_TRUE(f.enriched.empty()) << "nothing to analyse";
+    f.model->noteNewSide(callSide("r1", "u-b", "s1", "first words"));
+    f.settle();
+    EXPECT_EQ(f.enriched.size(), 1u) << "the first side is analysed by itself";
+    EXPECT_EQ(cards->valueAt(0, "sideCount").toString(), "1 side");
+    EXPECT_EQ(cards->valueAt(0, "action").toString(), "analyze");
+    EXPECT_EQ(cards->valueAt(0, "actionTitle").toString(), "Analyze now");
+}
+
+// The card reads an analysis of today by its time, and one of another day by its date too.
+TEST(ChannelCallsViewModel, TheCardDatesAnAnalysisOfAnotherDay)
+{
+    const auto calendar = Support::Calendar::current();
+    struct Case {
+        const char* name;
+        Support::Date now;
+        QString status;
+    };
+    const std::vector<Case> cases {
+        { "the same evening", calendar.date(2024, 3, 4, 21, 0), "Analyzed \u00b7 9:24 AM" },
+        { "the next morning", calendar.date(2024, 3, 5, 0, 1), "Analyzed \u00b7 Mar 4 \u00b7 9:24 AM" },
+        { "three weeks on", calendar.date(2024, 3, 25, 12, 0), "Analyzed \u00b7 Mar 4 \u00b7 9:24 AM" },
+    };
+    for (const auto& c : cases) {
+        CallsFixture f;
+        f.clock->setNow(c.now);
+        f.service->sessions = { callSession("s1") };
+        f.service->sides = { callSide("r1", "u-b", "s1", "words") };
+        f.service->analyses = { SessionAnalysis {
+            .sessionID = "s1", .summary = "s", .enrichedAt = calendar.date(2024, 3, 4, 9, 24).iso8601() } };
+        f.model->load();
+        f.settle();
+        const auto* cards = qobject_cast<CorvelleUI::HubListModel*>(f.model->property("cards").value<QObject*>());
+        ASSERT_NE(cards, nullptr);
+        EXPECT_EQ(cards->valueAt(0, "statusText").toString(), c.status) << c.name;
+        EXPECT_EQ(cards->valueAt(0, "summary").toString(), "Call Call, 1 side, Private, " + c.status) << c.name;
+    }
 }
 
 TEST(ChannelCallsViewModel, OpeningWeavesTheSidesAndAnalysesOnceForTheseInputs)
@@ -458,7 +527,6 @@ TEST(ChannelCallsViewModel, ReanalysisClaimsAFreshKeyWithoutChoicesAndRefreshesE
     EXPECT_EQ(f.model->reanalyzingSessionID(), std::nullopt);
     EXPECT_TRUE(f.model->analysisOverrides().contains("s1")) << "a re-run never spends the override";
 }
-
 
 // An analysis asked for before the tab was ever shown loads the list for itself; a teammate's side
 // shared after that is read when the tab first comes on screen, and only then once more.

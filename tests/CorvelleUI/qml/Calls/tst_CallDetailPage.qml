@@ -109,6 +109,25 @@ Item {
             shoot(page, "transcript-original")
         }
 
+        function test_theMenusAreMadeWhenFirstOpenedAndKept() {
+            var page = open("call-0")
+            compare(findChild(page, "lens-menu"), null)
+            compare(findChild(page, "share-menu"), null)
+            var lens = findChild(page, "lens-control")
+            mouseClick(lens)
+            var menu = findChild(page, "lens-menu")
+            verify(menu !== null)
+            tryCompare(menu, "opened", true)
+            verify(findChild(menu.contentItem, "lens-item-standard") !== null)
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "opened", false)
+            mouseClick(lens)
+            tryCompare(menu, "opened", true)
+            compare(findChild(page, "lens-menu"), menu)
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "opened", false)
+        }
+
         function test_copyLensAndDeleteGoThroughTheCallsModel() {
             var page = open("call-0")
             mouseClick(findChild(page, "copy-recap"))

@@ -192,5 +192,19 @@ Item {
             page.model.viewModel.reveal("call-24")
             tryCompare(findChild(page, "call-page"), "visible", true, 5000)
         }
+
+        function test_aRevealOnAnotherPageOfTheSameLengthOpensTheCall() {
+            // Page 2 of 40 calls holds 20 rows, as page 1 does: the revealed call is found among
+            // them.
+            var page = makePage(40)
+            var list = findChild(page, "calls-list")
+            tryCompare(list, "count", 20, 5000)
+            page.model.viewModel.reveal("call-30")
+            tryCompare(page, "selectedID", "call-30", 5000)
+            tryCompare(page.model.viewModel, "page", 2, 5000)
+            tryCompare(findChild(page, "call-page"), "visible", true, 5000)
+            compare(findChild(findChild(page, "call-page").item, "call-title").text, "Call 31")
+            compare(page.model.viewModel.calls.rowOf("call-30"), 10)
+        }
     }
 }

@@ -217,10 +217,21 @@ Item {
                 { tag: "admin on another member's call", role: "admin", id: "s3", type: "", status: "Not analyzed",
                   start: "", privateCall: false, avatars: 1, sides: "1 side", action: "analyze", title: "Analyze now",
                   menu: true },
+                // Nothing to analyse yet: no Analyze now, for its creator or an admin.
+                { tag: "call nobody has shared", content: "unshared", role: "member", id: "s7", type: "Sales",
+                  status: "Not analyzed", start: start("2024-03-04T14:00:00Z"), privateCall: true, avatars: 0,
+                  sides: "0 sides", action: "", title: "", menu: true },
+                { tag: "admin on a call nobody has shared", content: "unshared", role: "admin", id: "s7", type: "Sales",
+                  status: "Not analyzed", start: start("2024-03-04T14:00:00Z"), privateCall: true, avatars: 0,
+                  sides: "0 sides", action: "", title: "", menu: true },
+                // An analysis of another day reads by its date as well as its time.
+                { tag: "analysed weeks before today", content: "unshared", role: "member", id: "s8", type: "Standup",
+                  status: "Analyzed \u00b7 " + start("2024-02-12T21:24:00Z"), start: start("2024-02-12T20:30:00Z"),
+                  privateCall: true, avatars: 1, sides: "1 side", action: "reanalyze", title: "Reanalyze", menu: true },
             ]
         }
         function test_eachCardShowsItsCallAsTheUserMayActOnIt(data) {
-            var made = make("list", data.role)
+            var made = make(data.content || "list", data.role)
             var card = child(made.view, "channel-call-card-" + data.id)
             compare(isShown(child(card, "channel-call-type-" + data.id)), data.type !== "")
             compare(isShown(child(card, "channel-call-plain-" + data.id)), data.type === "")
@@ -246,6 +257,25 @@ Item {
                 compare(button.Accessible.name, data.title)
                 compare(button.height, 24)
             }
+        }
+
+        // A call with no side yet and one analysed weeks ago, by day and by night.
+        function test_aCallWithNoSideAndAnOldAnalysis_data() {
+            return [{ tag: "day", dark: false }, { tag: "night", dark: true }]
+        }
+        function test_aCallWithNoSideAndAnOldAnalysis(data) {
+            var made = make("unshared", "member", data.dark)
+            compare(cards(made), ["s7", "s8"])
+            verify(none(made.view, "channel-call-s7-analyze"))
+            compare(child(made.view, "channel-call-status-text-s8").text,
+                    "Analyzed \u00b7 " + start("2024-02-12T21:24:00Z"))
+            shoot(made, "unshared-" + data.tag)
+            // The same analysis read on its own day shows its time alone.
+            channelCallsFixtures.setNow("2024-02-12T21:30:00Z")
+            click(child(made.view, "channel-calls-refresh"))
+            channelCallsFixtures.settle()
+            compare(child(made.view, "channel-call-status-text-s8").text,
+                    "Analyzed \u00b7 " + time("2024-02-12T21:24:00Z"))
         }
 
         // The signed-in user's avatar is the highlighted one.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import CorvelleUI
+import "../ViewChecks.js" as Checks
 
 // A channel's Chat tab over page models of the scripted channel service: its texts, labels and
 // identifiers, the rows of members and the companion, the degraded line, the failure card and
@@ -306,6 +307,114 @@ Item {
             compare(field.text, "@UB ")
         }
 
+        function test_theRefreshButtonReadsTheChannelAgain() {
+            var view = makeView(5)
+            tryCompare(view.feed, "count", 5, 5000)
+            var refresh = findChild(view, "chat-refresh")
+            tryCompare(refresh, "enabled", true, 5000)
+            var before = channelChatFixtures.calls(view.page, "listMessages") - channelChatFixtures.calls(view.page, "listMessagesBefore")
+            verify(before > 0, "the load read the messages")
+            mouseClick(refresh)
+            tryVerify(function() {
+                return channelChatFixtures.calls(view.page, "listMessages") - channelChatFixtures.calls(view.page, "listMessagesBefore") === before + 1
+            }, 5000)
+            tryCompare(view.page, "isRefreshing", false, 5000)
+            tryCompare(refresh, "enabled", true, 5000)
+            compare(view.feed.count, 5)
+            compare(view.feed.itemAtIndex(4).content, "message 5")
+        }
+
+        function test_theArrowsMoveTheHighlightWithoutWrapping_data() {
+            var down = Qt.Key_Down
+            var up = Qt.Key_Up
+            return [
+                { tag: "two rows, Down three times", options: { members: 1 }, rows: 2, keys: [down, down, down], index: 1 },
+                { tag: "two rows, Up from the first", options: { members: 1 }, rows: 2, keys: [up], index: 0 },
+                { tag: "two rows, Down then Up twice", options: { members: 1 }, rows: 2, keys: [down, up, up], index: 0 },
+                { tag: "four rows, Down past the last", options: {}, rows: 4, keys: [down, down, down, down, down], index: 3 },
+                { tag: "four rows, Up from the last", options: {}, rows: 4, keys: [down, down, down, up], index: 2 },
+            ]
+        }
+        function test_theArrowsMoveTheHighlightWithoutWrapping(data) {
+            var view = makeView(3, data.options)
+            tryCompare(view.feed, "count", 3, 5000)
+            var field = findChild(view, "channel-chat-composer")
+            var card = findChild(view, "channel-mention-autocomplete")
+            field.forceActiveFocus()
+            keyClick("@")
+            tryCompare(card, "visible", true, 2000)
+            var rows = findChild(card, "mention-rows")
+            compare(rows.count, data.rows)
+            data.keys.forEach(function(key) { keyClick(key) })
+            compare(view.page.mentionHighlightIndex, data.index)
+            compare(field.text, "@", "the arrows move only the highlight")
+            verify(card.visible)
+            for (var i = 0; i < rows.count; ++i) {
+                var row = rows.itemAtIndex(i)
+                verify(row !== null)
+                tryCompare(row, "selected", i === data.index, 2000, "row " + i)
+            }
+        }
+
+        // Each step is typed text, a key, or { click: the identifier of what is clicked }. `sent`
+        // is the one message the steps post (null for none), `tokens` the picks still waiting
+        // for the send, `mentions` whom the sent message mentions.
+        function test_returnEscapeAndThePicksInTheComposer_data() {
+            var ret = Qt.Key_Return
+            var esc = Qt.Key_Escape
+            var down = Qt.Key_Down
+            return [
+                { tag: "Return after Escape sends the text as it is", steps: ["hi @b", esc, ret], text: "", sent: "hi @b", mentions: [] },
+                { tag: "Return on the list picks the member and sends nothing", steps: ["@b", ret], text: "@ben ", sent: null, tokens: ["ben:u-ben"] },
+                { tag: "a second Return sends the pick", steps: ["@b", ret, ret], text: "", sent: "@ben", mentions: ["u-ben"] },
+                { tag: "the companion picked by Return adds no token", steps: ["ask @zi", ret], text: "ask @zibbo ", sent: null, tokens: [] },
+                { tag: "the companion row clicked adds no token", steps: ["@", { click: "channel-mention-zibbo" }], text: "@zibbo ", sent: null, tokens: [] },
+                { tag: "a member row clicked", steps: ["@", { click: "channel-mention-row-u-ben" }], text: "@ben ", sent: null, tokens: ["ben:u-ben"] },
+                { tag: "a member without an address is named by initials", steps: ["@u", ret], text: "@UC ", sent: null, tokens: ["UC:u-cy"] },
+                { tag: "Send sends while the list is open", steps: ["@b", { click: "send-button" }], text: "", sent: "@b", mentions: [] },
+                { tag: "two quick Returns send once", steps: ["hi", ret, ret], text: "", sent: "hi", mentions: [] },
+                { tag: "Escape then a letter that still matches opens the list again", steps: ["@b", esc, "e"], text: "@be", sent: null, tokens: [], listShown: true },
+                { tag: "past the sixth row Return picks the row at the highlight", options: { extraMembers: 8 },
+                  steps: ["@", down, down, down, down, down, down, down, ret], text: "@UB ", sent: null, tokens: ["UB:u-b3"] },
+            ]
+        }
+        function test_returnEscapeAndThePicksInTheComposer(data) {
+            var view = makeView(3, data.options)
+            tryCompare(view.feed, "count", 3, 5000)
+            var field = findChild(view, "channel-chat-composer")
+            var card = findChild(view, "channel-mention-autocomplete")
+            field.forceActiveFocus()
+            data.steps.forEach(function(step) {
+                if (typeof step === "string") {
+                    for (var i = 0; i < step.length; ++i)
+                        keyClick(step[i])
+                    return
+                }
+                if (typeof step === "number") {
+                    keyClick(step)
+                    return
+                }
+                tryVerify(function() { var item = findChild(view, step.click); return item !== null && item.visible }, 2000, step.click)
+                mouseClick(findChild(view, step.click))
+            })
+            compare(field.text, data.text)
+            compare(view.page.messageDraft, data.text)
+            compare(card.visible, data.listShown === true)
+            if (data.sent === null) {
+                wait(50)
+                compare(channelChatFixtures.calls(view.page, "postMessageWithMentions"), 0, "nothing is sent")
+                compare(channelChatFixtures.mentionTokens(view.page), data.tokens)
+                return
+            }
+            tryCompare(view.feed, "count", 4, 5000)
+            tryCompare(view.page, "isSending", false, 5000)
+            compare(channelChatFixtures.calls(view.page, "postMessageWithMentions"), 1)
+            compare(channelChatFixtures.calls(view.page, "postMessageWithMentions:" + data.sent), 1)
+            tryVerify(function() { return view.feed.itemAtIndex(3) !== null }, 2000)
+            compare(view.feed.itemAtIndex(3).content, data.sent)
+            compare(channelChatFixtures.newestMentions(view.page), data.mentions)
+        }
+
         function test_aFailedSendShowsItsLineAndGivesTheTextBack() {
             var view = makeView(5)
             tryCompare(view.feed, "count", 5, 5000)
@@ -334,7 +443,9 @@ Item {
             tryCompare(list, "count", 201, 5000)
             tryVerify(function() { return list.atYEnd && list.itemAtIndex(200) !== null }, 5000)
 
-            // Reading further up: the place holds when the next one comes.
+            // Reading further up: the place holds when the next one comes. (The arrival's own
+            // move to the newest, queued for after the rows are laid out, goes first.)
+            wait(200)
             list.contentY -= 600
             wait(50)
             verify(!list.atYEnd)
@@ -343,6 +454,76 @@ Item {
             tryCompare(list, "count", 202, 5000)
             wait(100)
             compare(list.contentY, reading)
+        }
+
+        function test_theFeedScrollsFromTheKeyboard() {
+            var view = makeView(10000)
+            var list = view.feed
+            tryCompare(list, "count", 200, 5000)
+            tryVerify(function() { return list.atYEnd }, 5000)
+            var frame = findChild(view, "chat-feed-focus")
+            verify(!frame.visible, "no focus frame before the feed has the focus")
+            list.forceActiveFocus()
+            verify(frame.visible)
+            shoot("feed-focused")
+
+            var bottom = list.contentY
+            keyClick(Qt.Key_Up)
+            compare(list.contentY, bottom - 40)
+            keyClick(Qt.Key_PageUp)
+            fuzzyCompare(list.contentY, bottom - 40 - (list.height - 36), 0.5)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_PageDown)
+            keyClick(Qt.Key_PageDown)
+            tryVerify(function() { return list.atYEnd }, 2000, "Page Down stops at the newest")
+            compare(channelChatFixtures.calls(view.page, "listMessagesBefore"), 0)
+
+            // Home reaches the oldest row held, which asks for the page before it; the rows on
+            // screen stay where they are.
+            keyClick(Qt.Key_Home)
+            tryCompare(list, "count", 400, 5000)
+            compare(channelChatFixtures.calls(view.page, "listMessagesBefore"), 1)
+            tryVerify(function() { return list.itemAtIndex(200) !== null }, 2000)
+            compare(list.itemAtIndex(200).content, "message 9801")
+            verify(!list.atYBeginning)
+            keyClick(Qt.Key_Home)
+            tryCompare(list, "count", 600, 5000)
+
+            keyClick(Qt.Key_End)
+            tryVerify(function() { return list.atYEnd }, 2000)
+            compare(list.itemAtIndex(599).content, "message 10000")
+            verify(view.chat.followsNewest, "End follows the newest again")
+        }
+
+        // Rows the feed lets go of when it grows shorter are kept for reuse, hidden: no message
+        // beyond the feed's reach is shown or read out.
+        function test_rowsKeptForReuseAreHidden() {
+            var view = makeView(200)
+            var list = view.feed
+            tryCompare(list, "count", 200, 5000)
+            tryVerify(function() { return list.atYEnd }, 5000)
+            waitForRendering(view)
+            function isRow(item) { return item.messageID !== undefined }
+            stage.height = 260
+            try {
+                // Read at once: the list lets its pool go at a later layout.
+                list.forceLayout()
+                var kept = Checks.keptRows(list, isRow)
+                verify(kept.length > 0, "the shorter feed kept let-go rows for reuse")
+                kept.forEach(function(row) {
+                    verify(!row.visible, "a kept row still shows " + row.content)
+                })
+                // Scrolling up takes kept rows back: each row the feed holds shows.
+                list.contentY -= 800
+                waitForRendering(view)
+                for (var i = 0; i < list.count; ++i) {
+                    var row = list.itemAtIndex(i)
+                    if (row)
+                        verify(row.visible, "a reused row stays hidden: " + row.content)
+                }
+            } finally {
+                stage.height = 700
+            }
         }
 
         function test_tenThousandMessagesPageInAboveWithoutMovingTheRowsOnScreen() {

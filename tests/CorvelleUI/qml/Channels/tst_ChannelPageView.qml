@@ -108,6 +108,39 @@ Item {
             compare(made.page.subTab, "settings")
         }
 
+        function markings() {
+            return channelPageFixtures.calls.filter(function(call) { return call === "markSeen" }).length
+        }
+        // Only entering the chat from another tab marks it seen, by its tab or by "Open Chat";
+        // the welcome card's buttons leave the card where it is.
+        function test_onlyEnteringTheChatFromAnotherTabMarksItSeen_data() {
+            return [
+                { tag: "the overview to the chat", from: "overview", press: "channel-subtab-notes", tab: "notes", marks: 1 },
+                { tag: "tasks to the chat", from: "tasks", press: "channel-subtab-notes", tab: "notes", marks: 1 },
+                { tag: "the chat to tasks", from: "notes", press: "channel-subtab-tasks", tab: "tasks", marks: 0 },
+                { tag: "the chat's tab while the chat shows", from: "notes", press: "channel-subtab-notes", tab: "notes", marks: 0 },
+                { tag: "Open Chat from the agenda", welcome: true, from: "agenda", press: "channel-welcome-chat", tab: "notes", marks: 1 },
+                { tag: "Open Chat while the chat shows", welcome: true, from: "notes", press: "channel-welcome-chat", tab: "notes", marks: 0 },
+                { tag: "Open Calls from the chat", welcome: true, from: "notes", press: "channel-welcome-calls", tab: "calls", marks: 0 },
+                { tag: "Schedule a meeting from the chat", welcome: true, from: "notes", press: "channel-welcome-agenda", tab: "agenda", marks: 0 },
+            ]
+        }
+        function test_onlyEnteringTheChatFromAnotherTabMarksItSeen(data) {
+            var made = make({ members: [["u-ana", "owner"]], welcome: data.welcome === true })
+            made.page.subTab = data.from
+            var before = data.from === "notes" ? 1 : 0
+            tryVerify(function() { return markings() === before }, 2000, "the start marks " + before)
+            wait(50)
+            compare(markings(), before)
+            clickCentre(findChild(made.view, data.press))
+            compare(made.page.subTab, data.tab)
+            if (data.marks > 0)
+                tryVerify(function() { return markings() === before + data.marks }, 2000)
+            wait(100)
+            compare(markings(), before + data.marks)
+            compare(made.page.showWelcome, data.welcome === true, "the steps leave the card")
+        }
+
         function test_theContentFollowsTheTabWithTheRulesAppliedAgain_data() {
             return [
                 { tag: "member on a closed dashboard", role: "member", policy: "none", tab: "dashboard", content: "chat" },

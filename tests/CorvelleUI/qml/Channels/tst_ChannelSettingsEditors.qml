@@ -381,6 +381,7 @@ Item {
             compare(child(made.view, "channel-reports-empty").text, "No report types yet.")
             compare(child(made.view, "channel-reports-intro").text, "Report types Zibbo composes over this channel's calls.")
             mouseClick(child(made.view, "channel-add-report-kit"))
+            tryVerify(() => findChild(made.view, "report-kit-save") !== null, 5000, "the editor opens")
             compare(child(made.view, "report-kit-save").text, "Add")
             compare(child(made.view, "report-kit-schedule").Accessible.name, "Off, picker")
             verify(made.model.reportKitEditor.enabled)

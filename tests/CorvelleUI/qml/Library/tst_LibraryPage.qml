@@ -315,6 +315,43 @@ Item {
             compare(list.itemAtIndex(0).rowId, page.model.rows.valueAt(0, "rowId"))
         }
 
+        function test_anotherPageGivesItsRowsToTheRowsOnShowWithTheirSectionsAndHover() {
+            var page = makePage("full")
+            tryCompare(page.model.rows, "count", 20, 5000)
+            var list = findChild(page, "library-list")
+            var top = rowItem(page, 0)
+            mouseMove(top, 100, top.height / 2)
+            tryCompare(top, "hovered", true)
+            var secondBefore = list.itemAtIndex(1)
+            page.model.page = 2
+            tryCompare(page.model, "loading", false, 5000)
+            tryVerify(function() { return list.itemAtIndex(0).rowId === page.model.rows.valueAt(0, "rowId") })
+            compare(page.model.rows.count, 20)
+            verify(page.model.rows.valueAt(0, "rowId") !== "rec-0")
+            // The rows on show took the new page's recordings in their places.
+            compare(list.itemAtIndex(0), top)
+            compare(list.itemAtIndex(1), secondBefore)
+            compare(findChild(top, "row-open").Accessible.name, page.model.rows.valueAt(0, "firstLine"))
+            compare(findChild(top, "row-time").text, page.model.rows.valueAt(0, "timeLabel"))
+            // The row under the pointer is the new recording's, hovered with its actions.
+            compare(top.hovered, true)
+            tryCompare(findChild(top, "hover-actions"), "opacity", 1)
+            // Section headers and rules follow the new rows.
+            compare(top.firstInSection, true)
+            compare(findChild(top, "row-rule").visible, false)
+            for (var index = 1; index < 20; ++index) {
+                var row = rowItem(page, index)
+                compare(row.firstInSection,
+                        page.model.rows.valueAt(index, "section") !== page.model.rows.valueAt(index - 1, "section"),
+                        "row " + index)
+            }
+            list.positionViewAtBeginning()
+            shoot(page, "page-two-day")
+            // The pointer leaves the list, so that the next page made here starts unhovered.
+            mouseMove(page, 5, 5)
+            tryCompare(top, "hovered", false)
+        }
+
         function test_hostileTextsShowAsTypedAndTheNightPalette() {
             var page = makePage("hostile", HubPalettes.night)
             tryCompare(page.model.rows, "count", 4, 5000)

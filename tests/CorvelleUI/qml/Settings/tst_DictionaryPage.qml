@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import CorvelleUI
+import "../ViewChecks.js" as Checks
 
 // The personal dictionary page over its real model and a dictionary in memory whose reads and
 // writes the test can make fail: what each state shows, what each control does, the failure
@@ -52,6 +53,11 @@ Item {
             var found = findChild(view, name)
             verify(found !== null, "no " + name)
             return found
+        }
+        // The text of the row's learned badge, made only while it shows, or null.
+        function badgeTextOf(row) {
+            var look = child(row, "entry-learned-look")
+            return look.item ? findChild(look.item, "entry-learned-text") : null
         }
         function rowNamed(view, word) {
             var list = child(view, "dictionary-list")
@@ -123,12 +129,17 @@ Item {
             compare(child(learned, "entry-heard-as").text, "heard as \u201Cquorrela\u201D")
             verify(child(learned, "entry-learned").visible)
             compare(child(learned, "entry-learned").Accessible.name, "Learned from a correction")
+            var badgeText = badgeTextOf(learned)
+            verify(badgeText !== null, "Quorella has its badge")
+            compare(badgeText.text, "LEARNED")
+            compare(child(learned, "entry-learned").width, badgeText.implicitWidth + 14)
             compare(child(learned, "entry-star").Accessible.name, "Star Quorella")
             compare(child(learned, "entry-edit").Accessible.name, "Edit Quorella")
             compare(child(learned, "entry-remove").Accessible.name, "Remove Quorella")
             var plain = rowNamed(view, "Zibbo")
             verify(!child(plain, "entry-heard-as").visible, "a word without a heard form has one line")
             verify(!child(plain, "entry-learned").visible)
+            compare(badgeTextOf(plain), null, "a word not learned makes no badge")
             compare(child(plain, "entry-star").Accessible.name, "Unstar Zibbo")
             // Markup stays text.
             var markup = rowNamed(view, "<b>R&D</b>")
@@ -150,7 +161,7 @@ Item {
             waitForRendering(view)
             var star = child(rowNamed(view, "Ana\u00EFs"), "entry-star")
             compare(star.Accessible.name, "Unstar Ana\u00EFs")
-            compare(star.contentItem.color.toString(), view.palette.royal.toString(), "a filled star in royal")
+            compare(star.color.toString(), view.palette.royal.toString(), "a filled star in royal")
             mouseClick(star)
             tryVerify(function() { return list.model.valueAt(3, "rightWord") === "Ana\u00EFs" })
             compare(list.model.valueAt(1, "rightWord"), "Quorella")
@@ -184,6 +195,143 @@ Item {
             verify(!child(view, "dictionary-cancel").visible)
             tryCompare(list, "count", 5)
             compare(dictionaryFixtures.storedWords().indexOf("Kubernetes"), -1)
+        }
+
+        // Assistive technology finds each row's three buttons by name and presses them, every
+        // row in view and not only one the pointer or the keyboard is on.
+        function test_assistiveTechnologyReachesAndPressesEachRowsButtons_data() {
+            return [
+                { tag: "edit", word: "Quorella", press: "Edit Quorella" },
+                { tag: "unstar", word: "Zibbo", press: "Unstar Zibbo" },
+                { tag: "star", word: "Ana\u00EFs", press: "Star Ana\u00EFs" },
+                { tag: "remove", word: "Kubernetes", press: "Remove Kubernetes" },
+            ]
+        }
+        function test_assistiveTechnologyReachesAndPressesEachRowsButtons(data) {
+            var view = makePage("sample")
+            var list = child(view, "dictionary-list")
+            tryCompare(list, "count", 6)
+            waitForRendering(view)
+            for (var i = 0; i < list.count; ++i) {
+                var shown = list.itemAtIndex(i)
+                verify(shown !== null, "row " + i + " is made")
+                var word = shown.rightWord
+                compare(dictionaryFixtures.accessibleButtons(shown),
+                    [(shown.starred ? "Unstar " : "Star ") + word, "Edit " + word, "Remove " + word], word)
+            }
+            var row = rowNamed(view, data.word)
+            var starredBefore = row.starred
+            verify(dictionaryFixtures.pressAccessibly(row, data.press), "no " + data.press)
+            if (data.tag === "edit") {
+                compare(child(view, "dictionary-correct-field").editor.text, data.word)
+                compare(child(view, "dictionary-submit").Accessible.name, "Save word")
+            } else if (data.tag === "remove") {
+                tryCompare(list, "count", 5)
+                compare(dictionaryFixtures.storedWords().indexOf(data.word), -1)
+            } else {
+                tryVerify(function() {
+                    var now = rowNamed(view, data.word)
+                    return now !== null && now.starred === !starredBefore
+                })
+                compare(list.count, 6)
+            }
+        }
+
+        // The keyboard goes through a row's star, pencil and bin and on to the next row; Space
+        // presses the one it is on.
+        function test_tabGoesThroughEachRowsButtonsAndSpacePressesThem() {
+            var view = makePage("sample")
+            var list = child(view, "dictionary-list")
+            tryCompare(list, "count", 6)
+            waitForRendering(view)
+            var first = list.itemAtIndex(0)
+            var second = list.itemAtIndex(1)
+            compare(first.rightWord, "Zibbo")
+            mouseClick(child(view, "dictionary-correct-field").editor)
+            keyClick(Qt.Key_Tab)
+            verify(child(first, "entry-star").activeFocus, "from the add row, Tab goes to the first row's star")
+            keyClick(Qt.Key_Tab)
+            verify(child(first, "entry-edit").activeFocus, "then to its pencil")
+            keyClick(Qt.Key_Space)
+            compare(child(view, "dictionary-correct-field").editor.text, "Zibbo", "Space edits the word")
+            keyClick(Qt.Key_Tab)
+            verify(child(first, "entry-remove").activeFocus, "then to its bin")
+            keyClick(Qt.Key_Tab)
+            verify(child(second, "entry-star").activeFocus, "then to the next row's star")
+            keyClick(Qt.Key_Backtab)
+            verify(child(first, "entry-remove").activeFocus, "Shift+Tab comes back")
+            keyPress(Qt.Key_Space)
+            wait(50)
+            compare(dictionaryFixtures.storedWords().length, 6, "a button acts when Space comes up")
+            keyRelease(Qt.Key_Space)
+            tryVerify(function() { return dictionaryFixtures.storedWords().indexOf("Zibbo") < 0 })
+            compare(child(view, "dictionary-correct-field").editor.text, "", "removing the word ends its editing")
+        }
+
+        // The first frame makes the rows it shows; once it is on screen the rows just past the
+        // bottom edge follow, so that Tab from the last row shown goes on to the next one.
+        function test_theRowsPastTheEdgeAreMadeOnceTheListIsOnScreenAndTabReachesThem() {
+            var view = makePage("generated", HubPalettes.day, 200)
+            var list = child(view, "dictionary-list")
+            tryCompare(list, "count", 200)
+            waitForRendering(view)
+            var bottom = list.contentY + list.height
+            var lastShown = -1
+            for (var i = 0; i < list.count; ++i) {
+                var item = list.itemAtIndex(i)
+                if (item && item.y < bottom)
+                    lastShown = i
+            }
+            verify(lastShown > 0, "the list shows rows")
+            verify(lastShown + 1 < list.count, "some words lie past the bottom edge")
+            tryVerify(function() { return list.itemAtIndex(lastShown + 1) !== null },
+                5000, "the row past the bottom edge is made")
+            var made = 0
+            for (var j = 0; j < list.count; ++j) {
+                var row = list.itemAtIndex(j)
+                if (row && row.visible) {
+                    ++made
+                    verify(row.y < bottom + list.cacheBuffer, "a row far past the edge is made: " + row.rightWord)
+                }
+            }
+            verify(made < list.count, "the list makes no row for every word")
+            var last = list.itemAtIndex(lastShown)
+            var next = list.itemAtIndex(lastShown + 1)
+            child(last, "entry-remove").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            verify(child(next, "entry-star").activeFocus, "Tab goes from the last row shown to the next row's star")
+        }
+
+        // Only a press and a release on the same button act; the rest of the row does nothing.
+        function test_aClickActsOnlyOnTheButtonItStartedAndEndedOn_data() {
+            return [
+                { tag: "the word", from: "entry-right", to: "entry-right", removed: false, editing: false },
+                { tag: "the heard form", from: "entry-heard-as", to: "entry-heard-as", removed: false, editing: false },
+                { tag: "pencil to bin", from: "entry-edit", to: "entry-remove", removed: false, editing: false },
+                { tag: "bin to pencil", from: "entry-remove", to: "entry-edit", removed: false, editing: false },
+                { tag: "the pencil", from: "entry-edit", to: "entry-edit", removed: false, editing: true },
+                { tag: "the bin", from: "entry-remove", to: "entry-remove", removed: true, editing: false },
+            ]
+        }
+        function test_aClickActsOnlyOnTheButtonItStartedAndEndedOn(data) {
+            var view = makePage("sample")
+            var list = child(view, "dictionary-list")
+            tryCompare(list, "count", 6)
+            waitForRendering(view)
+            var row = rowNamed(view, "Kubernetes")
+            var from = child(row, data.from)
+            var to = child(row, data.to)
+            mousePress(from, from.width / 2, from.height / 2)
+            var end = to.mapToItem(from, to.width / 2, to.height / 2)
+            mouseMove(from, end.x, end.y)
+            mouseRelease(from, end.x, end.y)
+            if (data.removed)
+                tryCompare(list, "count", 5)
+            else
+                wait(50)
+            compare(list.count, data.removed ? 5 : 6)
+            compare(child(view, "dictionary-correct-field").editor.text, data.editing ? "Kubernetes" : "")
+            compare(dictionaryFixtures.storedWords().length, data.removed ? 5 : 6)
         }
 
         function test_aWordTypedAndAddedIsListedAndTheFieldsEmptyWithTheKeyboardKept() {
@@ -372,6 +520,69 @@ Item {
             shoot(view, "10000-search")
             keyClick(Qt.Key_Backspace)
             compare(list.count, 19)
+        }
+
+        // A row taken back from the pool for another word shows that word's badge, or none.
+        function test_aReusedRowShowsTheLearnedBadgeOfItsNewWordOnly() {
+            var view = makePage("sample", HubPalettes.day)
+            var list = child(view, "dictionary-list")
+            tryCompare(list, "count", 6)
+            waitForRendering(view)
+            var cases = [
+                { query: "zib", word: "Zibbo", learned: false },
+                { query: "quo", word: "Quorella", learned: true },
+                { query: "ana", word: "Ana\u00EFs", learned: false },
+                { query: "kub", word: "Kubernetes", learned: true },
+            ]
+            cases.forEach(function(test) {
+                view.model.query = test.query
+                tryCompare(list, "count", 1)
+                list.forceLayout()
+                var row = rowNamed(view, test.word)
+                var badge = child(row, "entry-learned")
+                compare(badge.visible, test.learned, test.word)
+                var badgeText = badgeTextOf(row)
+                if (test.learned) {
+                    verify(badgeText !== null, test.word + " has its badge")
+                    compare(badgeText.text, "LEARNED")
+                    compare(badge.width, badgeText.implicitWidth + 14, test.word)
+                } else {
+                    compare(badgeText, null, test.word + " makes no badge")
+                }
+            })
+        }
+
+        // Rows a search lets go of are kept for reuse, hidden: no word outside the search is
+        // shown or read out.
+        function test_rowsKeptForReuseAreHidden() {
+            var view = makePage("generated", HubPalettes.day, 200)
+            var list = child(view, "dictionary-list")
+            tryCompare(list, "count", 200)
+            waitForRendering(view)
+            function isRow(item) { return item.rightWord !== undefined }
+            mouseClick(child(view, "search-field"))
+            keyClick("1")
+            keyClick("9")
+            keyClick("9")
+            compare(list.count, 1)
+            // Read at once: the list lets its pool go at a later layout.
+            list.forceLayout()
+            var kept = Checks.keptRows(list, isRow)
+            verify(kept.length > 0, "the search kept let-go rows for reuse")
+            kept.forEach(function(row) {
+                verify(!row.visible, "a kept row still shows " + row.rightWord)
+            })
+            // Taken back when the search widens, they show again.
+            keyClick(Qt.Key_Backspace)
+            keyClick(Qt.Key_Backspace)
+            keyClick(Qt.Key_Backspace)
+            tryCompare(list, "count", 200)
+            waitForRendering(view)
+            for (var i = 0; i < list.count; ++i) {
+                var row = list.itemAtIndex(i)
+                if (row)
+                    verify(row.visible, "a reused row stays hidden: " + row.rightWord)
+            }
         }
     }
 }

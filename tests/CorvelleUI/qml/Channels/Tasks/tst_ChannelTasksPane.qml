@@ -178,6 +178,40 @@ Item {
             compare(taskFixtures.stored("secret"), "Review the salary sheet|doing")
         }
 
+        // A failed delete leaves the reason and the question on the sheet; the system's dismissal
+        // takes both away, and the next sheet opens without them.
+        function test_dismissingTheSheetDropsItsErrorAndDeleteQuestion() {
+            var made = open("full")
+            taskFixtures.failUpdates(true)
+            made.pane.openDetail("brief")
+            tryVerify(function() { return sheetOf(made) !== null && sheetOf(made).opened })
+            var sheet = sheetOf(made)
+            clickCentre(findChild(sheet.contentItem, "channel-task-detail-delete"))
+            var confirm = findChild(sheet.contentItem, "channel-task-detail-delete-confirm")
+            tryCompare(confirm, "visible", true)
+            clickCentre(confirm)
+            var error = findChild(sheet.contentItem, "channel-task-detail-error")
+            tryCompare(error, "visible", true, 5000)
+            verify(made.page.detailError.length > 0)
+            verify(made.page.confirmingDeleteTask)
+            verify(made.page.hasDetailDraft, "a failed delete keeps the sheet")
+            shoot("sheet-delete-failed")
+
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return !made.page.hasDetailDraft })
+            compare(made.page.detailError, "")
+            verify(!made.page.confirmingDeleteTask)
+            tryVerify(function() { return sheetOf(made) === null })
+            compare(taskFixtures.stored("brief"), "Write the brief|todo", "the task is still there")
+
+            made.pane.openDetail("brief")
+            tryVerify(function() { return sheetOf(made) !== null && sheetOf(made).opened })
+            sheet = sheetOf(made)
+            verify(!findChild(sheet.contentItem, "channel-task-detail-error").visible)
+            verify(!findChild(sheet.contentItem, "channel-task-detail-delete-question").visible)
+            verify(findChild(sheet.contentItem, "channel-task-detail-delete").visible)
+        }
+
         function test_saveIsOnOnlyForARealChangeAndSendsOnlyThatField() {
             var made = open("full")
             made.pane.openDetail("brief")
@@ -238,8 +272,11 @@ Item {
         function test_byPersonShowsEachAssigneesCardAndTheChoiceIsKept(data) {
             var made = open("people", data.palette)
             var person = findChild(made.tab, "channel-tasks-view-person")
+            clickCentre(findChild(made.tab, "channel-tasks-view-board"))
+            compare(taskFixtures.layoutWrites(), [], "the layout shown is not stored again")
             clickCentre(person)
             compare(made.page.tasksView, "person")
+            compare(taskFixtures.layoutWrites(), ["channel.tasksview.c1=person"])
             verify(person.Accessible.selected)
             var layout = findChild(made.tab, "channel-tasks-by-person")
             tryCompare(layout, "visible", true)
@@ -254,8 +291,10 @@ Item {
             // The selected segment again changes nothing.
             clickCentre(person)
             compare(made.page.tasksView, "person")
+            compare(taskFixtures.layoutWrites(), ["channel.tasksview.c1=person"], "nor is the one chosen again")
             clickCentre(findChild(made.tab, "channel-tasks-view-board"))
             tryCompare(findChild(made.tab, "channel-task-board"), "visible", true)
+            compare(taskFixtures.layoutWrites(), ["channel.tasksview.c1=person", "channel.tasksview.c1=board"])
         }
 
         function test_aFailedLoadShowsTheFailureCardInEitherLayoutAndRetryLoads_data() { return palettes() }

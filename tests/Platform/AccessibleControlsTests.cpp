@@ -1,0 +1,95 @@
+#include "Platform/AccessibleControls.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <tuple>
+
+#include "Platform/DesktopTestTools.h"
+
+namespace PlatformTests {
+namespace {
+
+using Toolkit = TestTextWindow::Toolkit;
+
+auto readingFields(const AccessibleControl& control)
+{
+    return std::tie(control.name, control.role, control.x, control.y, control.width, control.height, control.selected,
+        control.enabled, control.editable, control.checked, control.focused);
+}
+
+bool sameReadings(const std::vector<AccessibleControl>& a, const std::vector<AccessibleControl>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const AccessibleControl& x, const AccessibleControl& y) { return readingFields(x) == readingFields(y); });
+}
+
+std::string describeReading(const std::vector<AccessibleControl>& controls)
+{
+    std::string text;
+    for (const auto& control : controls) {
+        text += control.role + " '" + control.name + "' " + std::to_string(control.x) + "," + std::to_string(control.y)
+            + " " + std::to_string(control.width) + "x" + std::to_string(control.height) + "\n";
+    }
+    return text;
+}
+
+// The walks that read only the names on their way (the search for one control, the reading of the
+// controls of some names) answer what the whole reading of every object's name, states, role and
+// place answers about those names, in the same order, in a window of each toolkit.
+class AtspiTestReadings : public ::testing::TestWithParam<Toolkit> { };
+
+TEST_P(AtspiTestReadings, TheNamedReadingsAnswerAsTheWholeReadingDoes)
+{
+    TestTextWindow window(GetParam());
+    ASSERT_TRUE(window.waitUntilFocused());
+    // The whole reading, twice alike: the window is shown, placed and focused.
+    std::vector<AccessibleControl> whole;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto before = whole;
+            whole = accessibleControls(window.processId());
+            const bool focused = std::any_of(
+                whole.begin(), whole.end(), [](const AccessibleControl& control) { return control.focused; });
+            return focused && !before.empty() && sameReadings(before, whole);
+        },
+        std::chrono::seconds(20)))
+        << describeReading(whole);
+
+    std::set<std::string> names;
+    for (const auto& control : whole) {
+        names.insert(control.name);
+    }
+    ASSERT_GE(names.size(), 2U) << describeReading(whole);
+    names.insert("No control of the window has this name");
+    for (const auto& name : names) {
+        SCOPED_TRACE("name '" + name + "'");
+        std::vector<AccessibleControl> ofName;
+        std::copy_if(whole.begin(), whole.end(), std::back_inserter(ofName),
+            [&](const AccessibleControl& control) { return control.name == name; });
+        EXPECT_TRUE(sameReadings(
+            accessibleControls(window.processId(), [&](const std::string& shown) { return shown == name; }), ofName))
+            << describeReading(ofName);
+
+        const auto firstPlaced = std::find_if(
+            ofName.begin(), ofName.end(), [](const AccessibleControl& control) { return control.width > 0; });
+        const auto found = findAccessibleControl(window.processId(), name);
+        ASSERT_EQ(found.has_value(), firstPlaced != ofName.end()) << describeReading(ofName);
+        if (!found) {
+            continue;
+        }
+        EXPECT_TRUE(readingFields(*found) == readingFields(*firstPlaced)) << describeReading({ *found });
+        // With its role it is found again; with a role no control of that name has, none is.
+        const auto withRole = findAccessibleControl(window.processId(), name, found->role);
+        ASSERT_TRUE(withRole);
+        EXPECT_TRUE(readingFields(*withRole) == readingFields(*firstPlaced));
+        EXPECT_FALSE(findAccessibleControl(window.processId(), name, "no such role"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiTestReadings, ::testing::Values(Toolkit::gtk, Toolkit::qt),
+    [](const ::testing::TestParamInfo<Toolkit>& info) { return info.param == Toolkit::gtk ? "Gtk" : "Qt"; });
+
+} // namespace
+} // namespace PlatformTests
