@@ -127,7 +127,23 @@ int nightOwlPixels(const GhostX11::Screenshot& shot, const GhostX11::Geometry& g
     return count;
 }
 
-class EndToEndRoom : public HubProgram { };
+// A time zone whose local time is about noon now. From midnight to six the ghost sleeps, drawn
+// further behind the screen's edge, and the wardrobe walk counts the pixels of his coat that show.
+std::string zoneAtNoon()
+{
+    const int ahead = 12 - Support::Calendar::named("UTC").fields(Support::Date::now()).hour;
+    // The zones of fixed offsets are named with the sign reversed: Etc/GMT-3 is three hours ahead.
+    return ahead == 0 ? "Etc/GMT" : ahead > 0 ? "Etc/GMT-" + std::to_string(ahead) : "Etc/GMT+" + std::to_string(-ahead);
+}
+
+class EndToEndRoom : public HubProgram {
+protected:
+    void SetUp() override
+    {
+        HubProgram::SetUp();
+        environment.push_back("TZ=" + zoneAtNoon());
+    }
+};
 
 } // namespace
 
