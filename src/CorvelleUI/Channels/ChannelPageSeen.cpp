@@ -47,6 +47,7 @@ void ChannelPageViewModel::writeSeen(const std::string& marker)
 
 void ChannelPageViewModel::markSeen()
 {
+    ++seenMarks_;
     if (const auto newest = newestCreatedAt(messages(), times_)) {
         writeSeen(*newest);
     }
@@ -75,7 +76,13 @@ void ChannelPageViewModel::loadSeen(std::shared_ptr<ChannelPageViewModel> self, 
         [service = service_, channelID = channel_.id](std::stop_token stop) {
             return attempt([&] { return service->getSeen(channelID, stop); });
         },
-        [this](Outcome<std::optional<ChannelsKit::ChannelSeen>> seen) {
+        [this, marksBefore = seenMarks_](Outcome<std::optional<ChannelsKit::ChannelSeen>> seen) {
+            // A visit marked while the record was on its way is newer than the record, and was
+            // already sent and counted.
+            if (seenMarks_ != marksBefore) {
+                finishReload();
+                return;
+            }
             // The server's record of the visit wins over the local one.
             if (seen.ok() && *seen.value && (*seen.value)->lastSeenAt) {
                 writeSeen(*(*seen.value)->lastSeenAt);

@@ -418,6 +418,9 @@ private:
     std::vector<MentionToken> mentionTokens_;
     int unseenMentionCount_ = 0;
     std::optional<std::string> seenMarker_;
+    // The visits marked on this page, so that a record of the visit read before one of them
+    // cannot replace it.
+    std::uint64_t seenMarks_ = 0;
     ParsedTimestamps times_;
     bool zibboThinking_ = false;
     std::optional<std::string> zibboAskError_;

@@ -1,5 +1,6 @@
 // One channel's page: its reload, seen marker, live feed, chat and the companion's answers.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -186,6 +187,41 @@ TEST(ChannelPageViewModel, EnteringTheChatMarksItSeenAndTheServerAnswerSetsTheMa
     f.page->setSubTab(ChannelSubTab::notes);
     f.settle();
     EXPECT_TRUE(f.service->takeCalls().empty()) << "notes again is no change";
+}
+
+// The chat entered while the server's record of the last visit is still on its way: the record
+// is older than the visit just marked, so it neither replaces the marker nor marks the chat again.
+TEST(ChannelPageViewModel, AVisitMarkedWhileTheSeenRecordLoadsIsKept)
+{
+    struct Case {
+        const char* name;
+        std::vector<ChannelSubTab> tabs;
+    };
+    for (const auto& each : { Case { "the chat entered", { ChannelSubTab::notes } },
+             Case { "the chat entered and left", { ChannelSubTab::notes, ChannelSubTab::tasks } } }) {
+        SCOPED_TRACE(each.name);
+        PageFixture f;
+        f.service->seen = ChannelSeen { .channelID = "c1", .userID = me, .lastSeenAt = "2024-05-01T09:00:00Z" };
+        f.service->messages = { message("m1", "u-bo", "2024-05-01T09:30:00Z", { me }),
+            message("m2", "u-bo", "2024-05-01T10:00:00Z", { me }) };
+        f.page->load();
+        // Up to the page's first showing: the record of the visit is asked for, not answered.
+        while (f.page->phase() != ChannelsLoadPhase::loaded) {
+            ASSERT_TRUE(f.executor->runNext() || f.mainQueue->drain() > 0);
+            f.drainMain();
+        }
+        f.service->takeCalls();
+        for (const auto tab : each.tabs) {
+            f.page->setSubTab(tab);
+        }
+        f.settle();
+        const auto calls = f.service->takeCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "getSeen"), 1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "markSeen"), 1) << "the chat is marked once";
+        EXPECT_EQ(f.page->seenMarker(), "2024-05-01T10:00:00Z");
+        EXPECT_EQ(f.settings["channel.seen.c1"], "2024-05-01T10:00:00Z");
+        EXPECT_EQ(f.page->unseenMentionCount(), 0);
+    }
 }
 
 TEST(ChannelPageViewModel, ALiveMentionIsOneInsertAndReachesTheList)

@@ -350,8 +350,8 @@ Item {
             compare(field.text, "@", "the arrows move only the highlight")
             verify(card.visible)
             for (var i = 0; i < rows.count; ++i) {
+                tryVerify(function() { return rows.itemAtIndex(i) !== null }, 2000, "row " + i + " is made")
                 var row = rows.itemAtIndex(i)
-                verify(row !== null)
                 tryCompare(row, "selected", i === data.index, 2000, "row " + i)
             }
         }
@@ -394,8 +394,20 @@ Item {
                     keyClick(step)
                     return
                 }
-                tryVerify(function() { var item = findChild(view, step.click); return item !== null && item.visible }, 2000, step.click)
-                mouseClick(findChild(view, step.click))
+                var item = null
+                tryVerify(function() { item = findChild(view, step.click); return item !== null && item.visible }, 2000, step.click)
+                // Clicked once a drawn frame shows it where it stays: the list opening above the
+                // composer lays the chat out again, and a row moved between the press and the
+                // release is not clicked.
+                var seenAt = null
+                tryVerify(function() {
+                    waitForRendering(view, 100)
+                    var at = item.mapToItem(null, 0, 0)
+                    var still = seenAt !== null && seenAt.x === at.x && seenAt.y === at.y
+                    seenAt = at
+                    return still
+                }, 2000, step.click + " stays where it is")
+                mouseClick(item)
             })
             compare(field.text, data.text)
             compare(view.page.messageDraft, data.text)
