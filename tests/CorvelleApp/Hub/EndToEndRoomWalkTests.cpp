@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CallCapture/CallRadar.h"
 #include "CorvelleApp/Calls/CallsArea.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/Hub/HubProgramFixture.h"
@@ -320,6 +321,7 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     speaking.end();
     listening.end();
+    const auto callQuiet = std::chrono::steady_clock::now();
     api.scriptTranscriptions({ "I think we should ship the new release on Friday" });
     api.scriptChats({ "You: We should ship the new release on Friday.",
         "You want to ship the release on Friday.", "Friday release" });
@@ -409,6 +411,10 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
     // more only when the log says no balloon came of the first (a second double click would
     // answer the balloon's question).
     const auto balloonShown = [&] { return app->logContains("Corvelle balloon shown kind=recordConfirm ask=start"); };
+    // Until the radar's end debounce has passed (and two of its 3 s scans after it), it still sees
+    // the call application, and the balloon rightly names it.
+    std::this_thread::sleep_until(
+        callQuiet + std::chrono::seconds(static_cast<int>(CallCapture::CallRadar::endDebounceSeconds) + 6));
     for (int attempt = 0; attempt < 2 && !balloonShown(); ++attempt) {
         GhostX11::click(body->first, body->second);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
@@ -435,7 +441,7 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
         },
         std::chrono::seconds(12));
     EXPECT_TRUE(asked) << log() << controls(*app);
-    EXPECT_TRUE(titled);
+    EXPECT_TRUE(titled) << controls(*app);
     ASSERT_TRUE(notNow) << controls(*app);
     savePicture("room-walk-record-confirmation");
     clickCentre(*notNow);
