@@ -76,17 +76,20 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
                 visible: !detail.confirmingDelete
-                CallPagePill {
-                    objectName: "email-recap"
+                // Made once the call can be e-mailed: without Google it never is.
+                KeptLoader {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: callPage.canEmailRecap
-                    palette: detail.palette
-                    symbol: "envelope"
-                    symbolColor: detail.palette.textPrimary
-                    text: "Email recap"
-                    textWeight: Font.Bold
-                    accessibleName: "Email recap"
-                    onClicked: callPage.openEmailRecap()
+                    shown: callPage.canEmailRecap
+                    sourceComponent: CallPagePill {
+                        objectName: "email-recap"
+                        palette: detail.palette
+                        symbol: "envelope"
+                        symbolColor: detail.palette.textPrimary
+                        text: "Email recap"
+                        textWeight: Font.Bold
+                        accessibleName: "Email recap"
+                        onClicked: callPage.openEmailRecap()
+                    }
                 }
                 CallsRecordButton {
                     objectName: "follow-up-email"
@@ -120,12 +123,15 @@ Item {
                         }
                     }
                 }
-                CallShareMenu {
-                    objectName: "share-call"
+                // Made once there is a channel to share the call to.
+                KeptLoader {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: callPage.hasShareTargets
-                    palette: detail.palette
-                    page: callPage
+                    shown: callPage.hasShareTargets
+                    sourceComponent: CallShareMenu {
+                        objectName: "share-call"
+                        palette: detail.palette
+                        page: callPage
+                    }
                 }
                 CallPagePill {
                     objectName: "copy-recap"
@@ -157,49 +163,52 @@ Item {
                     }
                 }
             }
-            Row {
+            // The delete confirmation, made the first time Delete is pressed.
+            KeptLoader {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
-                visible: detail.confirmingDelete
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Delete forever?"
-                    textFormat: Text.PlainText
-                    color: detail.palette.textSecondary
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12)
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                HubButton {
-                    objectName: "confirm-delete"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Delete"
-                    accessibleName: "Confirm delete"
-                    onClicked: callPage.deleteCall()
-                    contentItem: Text {
-                        text: "Delete"
+                shown: detail.confirmingDelete
+                sourceComponent: Row {
+                    spacing: 10
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Delete forever?"
                         textFormat: Text.PlainText
-                        color: detail.danger
+                        color: detail.palette.textSecondary
                         font.family: GhostTheme.fontFamily
                         font.pointSize: GhostTheme.points(12)
-                        font.weight: Font.DemiBold
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
-                }
-                HubButton {
-                    objectName: "keep-call"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Keep"
-                    accessibleName: "Keep call"
-                    onClicked: detail.confirmingDelete = false
-                    contentItem: Text {
+                    HubButton {
+                        objectName: "confirm-delete"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Delete"
+                        accessibleName: "Confirm delete"
+                        onClicked: callPage.deleteCall()
+                        contentItem: Text {
+                            text: "Delete"
+                            textFormat: Text.PlainText
+                            color: detail.danger
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(12)
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                    HubButton {
+                        objectName: "keep-call"
+                        anchors.verticalCenter: parent.verticalCenter
                         text: "Keep"
-                        textFormat: Text.PlainText
-                        color: detail.palette.accentBright
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12)
-                        font.weight: Font.Medium
+                        accessibleName: "Keep call"
+                        onClicked: detail.confirmingDelete = false
+                        contentItem: Text {
+                            text: "Keep"
+                            textFormat: Text.PlainText
+                            color: detail.palette.accentBright
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(12)
+                            font.weight: Font.Medium
+                        }
                     }
                 }
             }
@@ -249,32 +258,35 @@ Item {
 
         // The retry banner.
         Item { width: 1; height: detail.showsRetry ? 12 : 0 }
-        CallsRecordButton {
-            objectName: "retry-processing"
-            visible: detail.showsRetry
-            palette: detail.palette
-            text: "Retry processing"
-            accessibleName: "Retry processing"
-            topPadding: 9
-            bottomPadding: 9
-            onClicked: callPage.retry()
-            contentItem: Row {
-                spacing: 6
-                SymbolGlyph {
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: "arrow.clockwise"
-                    pixelSize: 11
-                    weight: Font.DemiBold
-                    color: "white"
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Retry processing"
-                    textFormat: Text.PlainText
-                    color: "white"
-                    font.family: GhostTheme.fontFamily
-                    font.pointSize: GhostTheme.points(12.5)
-                    font.weight: Font.DemiBold
+        // Made the first time the call's processing can be tried again.
+        KeptLoader {
+            shown: detail.showsRetry
+            sourceComponent: CallsRecordButton {
+                objectName: "retry-processing"
+                palette: detail.palette
+                text: "Retry processing"
+                accessibleName: "Retry processing"
+                topPadding: 9
+                bottomPadding: 9
+                onClicked: callPage.retry()
+                contentItem: Row {
+                    spacing: 6
+                    SymbolGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "arrow.clockwise"
+                        pixelSize: 11
+                        weight: Font.DemiBold
+                        color: "white"
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Retry processing"
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.family: GhostTheme.fontFamily
+                        font.pointSize: GhostTheme.points(12.5)
+                        font.weight: Font.DemiBold
+                    }
                 }
             }
         }
@@ -298,11 +310,15 @@ Item {
 
         // The offer to add the shared call to a session its channel already has.
         Item { width: 1; height: detail.viewModel && detail.viewModel.hasShareOffer ? 14 : 0 }
-        CallShareOfferCard {
+        // Made the first time a share finds such a session.
+        KeptLoader {
+            objectName: "share-offer"
             width: parent.width
-            visible: detail.viewModel !== null && detail.viewModel.hasShareOffer
-            palette: detail.palette
-            viewModel: detail.viewModel
+            shown: detail.viewModel !== null && detail.viewModel.hasShareOffer
+            sourceComponent: CallShareOfferCard {
+                palette: detail.palette
+                viewModel: detail.viewModel
+            }
         }
         Item { width: 1; height: 16 }
 

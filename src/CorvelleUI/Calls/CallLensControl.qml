@@ -14,41 +14,45 @@ Item {
     readonly property bool processing: phase !== null && phase.isProcessing
     readonly property bool recording: phase !== null && phase.isRecording
 
-    implicitWidth: processing ? processingPill.implicitWidth : lensPill.implicitWidth
+    implicitWidth: processing ? processingSlot.implicitWidth : lensPill.implicitWidth
     implicitHeight: 24
 
-    Rectangle {
-        id: processingPill
-        objectName: "lens-processing"
-        visible: control.processing
-        implicitWidth: processingRow.implicitWidth + 20
-        height: 24
-        radius: height / 2
-        color: GhostTheme.shade(control.palette.hairline, 0.06)
-        Accessible.role: Accessible.StaticText
-        Accessible.name: control.phase !== null ? control.phase.text : ""
-        Row {
-            id: processingRow
-            anchors.centerIn: parent
-            spacing: 5
-            // Made only while a call is processed.
-            Loader {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 12
-                height: 12
-                active: control.processing
-                sourceComponent: Controls.BusyIndicator {
-                    running: true
+    // Made the first time any call is processed while the page shows.
+    KeptLoader {
+        id: processingSlot
+        shown: control.processing
+        sourceComponent: Rectangle {
+            id: processingPill
+            objectName: "lens-processing"
+            implicitWidth: processingRow.implicitWidth + 20
+            height: 24
+            radius: height / 2
+            color: GhostTheme.shade(control.palette.hairline, 0.06)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: control.phase !== null ? control.phase.text : ""
+            Row {
+                id: processingRow
+                anchors.centerIn: parent
+                spacing: 5
+                // Made only while a call is processed.
+                Loader {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 12
+                    height: 12
+                    active: control.processing
+                    sourceComponent: Controls.BusyIndicator {
+                        running: true
+                    }
                 }
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: processingPill.Accessible.name
-                textFormat: Text.PlainText
-                color: control.palette.textSecondary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(11)
-                font.weight: Font.DemiBold
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: processingPill.Accessible.name
+                    textFormat: Text.PlainText
+                    color: control.palette.textSecondary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(11)
+                    font.weight: Font.DemiBold
+                }
             }
         }
     }

@@ -7,7 +7,6 @@ Rectangle {
     id: card
     required property hubPalette palette
     required property QtObject viewModel
-    objectName: "share-offer"
     height: 8 + Math.max(offerText.implicitHeight, 20) + 8
     radius: 10
     color: palette.shareFill

@@ -21,8 +21,9 @@ Item {
     property int openRow: -1
     readonly property var phase: viewModel ? viewModel.phase : null
     readonly property bool quietPhase: phase !== null && (phase.isIdle || phase.isFailed)
+    // Calls on show are never "No calls yet", even before the count of all calls is back.
     readonly property bool showsEmptyLibrary: viewModel !== null && viewModel.loaded && quietPhase
-        && viewModel.totalCount === 0
+        && viewModel.totalCount === 0 && viewModel.calls.count === 0
     readonly property bool showsFilteredEmpty: viewModel !== null && viewModel.loaded && quietPhase
         && viewModel.totalCount >= 1 && viewModel.calls.count === 0
     readonly property var callCountLabel: viewModel === null || !viewModel.dateFilter.isFiltering ? undefined
@@ -124,74 +125,78 @@ Item {
             anchors.topMargin: 18
             spacing: 0
 
-            HubCardBackground {
-                id: notice
+            // The processing or failure notice, made the first time the flow shows one.
+            KeptLoader {
+                id: noticeSlot
                 objectName: "calls-notice"
-                palette: page.palette
-                radius: 12
                 width: parent.width
-                height: visible ? noticeRow.implicitHeight + 20 : 0
-                visible: page.phase !== null && (page.phase.isProcessing || page.phase.isFailed)
-                Row {
-                    id: noticeRow
-                    anchors.left: parent.left
-                    anchors.leftMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
-                    // The processing spinner: an arc turning once a second.
-                    Item {
-                        objectName: "notice-spinner"
-                        visible: page.phase !== null && page.phase.isProcessing
-                        width: 14
-                        height: 14
+                shown: page.phase !== null && (page.phase.isProcessing || page.phase.isFailed)
+                sourceComponent: HubCardBackground {
+                    id: notice
+                    palette: page.palette
+                    radius: 12
+                    height: noticeRow.implicitHeight + 20
+                    Row {
+                        id: noticeRow
+                        anchors.left: parent.left
+                        anchors.leftMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: width / 2
-                            color: "transparent"
-                            border.width: 2
-                            border.color: GhostTheme.shade(page.palette.textSecondary, 0.35)
+                        spacing: 8
+                        // The processing spinner: an arc turning once a second.
+                        Item {
+                            objectName: "notice-spinner"
+                            visible: page.phase !== null && page.phase.isProcessing
+                            width: 14
+                            height: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: width / 2
+                                color: "transparent"
+                                border.width: 2
+                                border.color: GhostTheme.shade(page.palette.textSecondary, 0.35)
+                            }
+                            Rectangle {
+                                width: 4
+                                height: 4
+                                radius: 2
+                                x: 5
+                                y: 0
+                                color: page.palette.textSecondary
+                            }
+                            RotationAnimation on rotation {
+                                running: parent.visible && !page.reduceMotion
+                                from: 0
+                                to: 360
+                                duration: 1000
+                                loops: Animation.Infinite
+                            }
                         }
-                        Rectangle {
-                            width: 4
-                            height: 4
-                            radius: 2
-                            x: 5
-                            y: 0
-                            color: page.palette.textSecondary
+                        SymbolGlyph {
+                            visible: page.phase !== null && page.phase.isFailed
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "exclamationmark.triangle.fill"
+                            pixelSize: 11
+                            weight: Font.DemiBold
+                            color: page.danger
                         }
-                        RotationAnimation on rotation {
-                            running: parent.visible && !page.reduceMotion
-                            from: 0
-                            to: 360
-                            duration: 1000
-                            loops: Animation.Infinite
+                        Text {
+                            objectName: "notice-text"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: notice.width - 28 - 22
+                            text: page.phase !== null ? page.phase.text : ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: page.phase !== null && page.phase.isFailed ? page.danger : page.palette.textSecondary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(12.5)
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
-                    }
-                    SymbolGlyph {
-                        visible: page.phase !== null && page.phase.isFailed
-                        anchors.verticalCenter: parent.verticalCenter
-                        symbol: "exclamationmark.triangle.fill"
-                        pixelSize: 11
-                        weight: Font.DemiBold
-                        color: page.danger
-                    }
-                    Text {
-                        objectName: "notice-text"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: notice.width - 28 - 22
-                        text: page.phase !== null ? page.phase.text : ""
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        color: page.phase !== null && page.phase.isFailed ? page.danger : page.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                     }
                 }
             }
-            Item { width: 1; height: notice.visible ? 14 : 0 }
+            Item { width: 1; height: noticeSlot.visible ? 14 : 0 }
 
             HubDateFilterBar {
                 id: filterBar
@@ -208,81 +213,86 @@ Item {
             Item { width: 1; height: filterBar.visible ? 12 : 0 }
         }
 
-        // No calls at all: the companion, a line of what to do, and the record button.
-        HubCardBackground {
-            id: emptyCard
+        // No calls at all: the companion, a line of what to do, and the record button. Made the
+        // first time the library shows empty.
+        KeptLoader {
             objectName: "calls-empty"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: upper.bottom
-            height: Math.max(260, emptyColumn.implicitHeight + 56)
-            visible: page.showsEmptyLibrary
-            palette: page.palette
-            radius: 15
-            Column {
-                id: emptyColumn
-                anchors.centerIn: parent
-                width: parent.width - 56
-                spacing: 14
-                ZibGlyph {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 52
-                    height: 58
-                }
+            shown: page.showsEmptyLibrary
+            sourceComponent: HubCardBackground {
+                height: Math.max(260, emptyColumn.implicitHeight + 56)
+                palette: page.palette
+                radius: 15
                 Column {
-                    width: parent.width
-                    spacing: 5
-                    Text {
-                        objectName: "empty-title"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: "No calls yet"
-                        textFormat: Text.PlainText
-                        color: page.palette.textPrimary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(16)
-                        font.weight: Font.DemiBold
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
+                    id: emptyColumn
+                    anchors.centerIn: parent
+                    width: parent.width - 56
+                    spacing: 14
+                    ZibGlyph {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 52
+                        height: 58
                     }
-                    Text {
-                        objectName: "empty-body"
+                    Column {
                         width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: "Hit Record call when your meeting starts \u2014\n" + page.ghostName
-                            + " captures both sides, then writes the recap."
-                        textFormat: Text.PlainText
-                        color: page.palette.textSecondary
-                        font.family: GhostTheme.fontFamily
-                        font.pointSize: GhostTheme.points(12.5)
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
+                        spacing: 5
+                        Text {
+                            objectName: "empty-title"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: "No calls yet"
+                            textFormat: Text.PlainText
+                            color: page.palette.textPrimary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(16)
+                            font.weight: Font.DemiBold
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        Text {
+                            objectName: "empty-body"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: "Hit Record call when your meeting starts \u2014\n" + page.ghostName
+                                + " captures both sides, then writes the recap."
+                            textFormat: Text.PlainText
+                            color: page.palette.textSecondary
+                            font.family: GhostTheme.fontFamily
+                            font.pointSize: GhostTheme.points(12.5)
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
                     }
-                }
-                CallsRecordButton {
-                    objectName: "empty-record"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    palette: page.palette
-                    onClicked: page.viewModel.recordToggle()
+                    CallsRecordButton {
+                        objectName: "empty-record"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        palette: page.palette
+                        onClicked: page.viewModel.recordToggle()
+                    }
                 }
             }
         }
 
-        HubCardBackground {
+        // Calls, but none inside the filter. Made the first time a filter leaves none.
+        KeptLoader {
             objectName: "calls-filtered-empty"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: upper.bottom
-            height: 260
-            visible: page.showsFilteredEmpty
-            palette: page.palette
-            radius: 15
-            HubFilterEmptyState {
-                objectName: "empty-state"
-                anchors.fill: parent
+            shown: page.showsFilteredEmpty
+            sourceComponent: HubCardBackground {
+                height: 260
                 palette: page.palette
-                onClear: function() { page.viewModel.dateFilter = HubBarRules.cleared() }
+                radius: 15
+                HubFilterEmptyState {
+                    objectName: "empty-state"
+                    anchors.fill: parent
+                    palette: page.palette
+                    onClear: function() { page.viewModel.dateFilter = HubBarRules.cleared() }
+                }
             }
         }
 

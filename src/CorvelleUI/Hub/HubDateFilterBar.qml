@@ -84,58 +84,61 @@ Item {
             }
         }
 
-        // The custom range's editor, drawn over the same capsule.
-        Rectangle {
+        // The custom range's editor, drawn over the same capsule; made the first time a custom
+        // range is on, as most filters never are.
+        KeptLoader {
             id: editor
             objectName: "date-editor"
-            visible: bar.isCustom
-            width: editorRow.implicitWidth + 18
-            height: 32
-            radius: height / 2
-            color: chips.color
-            border.width: 1
-            border.color: chips.border.color
+            shown: bar.isCustom
+            sourceComponent: Rectangle {
+                width: editorRow.implicitWidth + 18
+                height: 32
+                radius: height / 2
+                color: chips.color
+                border.width: 1
+                border.color: chips.border.color
 
-            Row {
-                id: editorRow
-                anchors.centerIn: parent
-                spacing: 6
-                HubDayPicker {
-                    objectName: "from-date"
-                    anchors.verticalCenter: parent.verticalCenter
-                    palette: bar.palette
-                    accessibleName: "From date"
-                    date: bar.isCustom ? HubBarRules.pickerDate(bar.fromPicker, bar.filter, bar.now) : new Date(0)
-                    onPicked: value => bar.write(HubBarRules.datePicked(bar.fromPicker, bar.filter, value, bar.now))
-                }
-                SymbolGlyph {
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: "arrow.right"
-                    pixelSize: 9
-                    weight: Font.DemiBold
-                    color: bar.palette.textTertiary
-                }
-                HubDayPicker {
-                    objectName: "to-date"
-                    anchors.verticalCenter: parent.verticalCenter
-                    palette: bar.palette
-                    accessibleName: "To date"
-                    date: bar.isCustom ? HubBarRules.pickerDate(bar.toPicker, bar.filter, bar.now) : new Date(0)
-                    onPicked: value => bar.write(HubBarRules.datePicked(bar.toPicker, bar.filter, value, bar.now))
-                }
-                HubButton {
-                    objectName: "clear-date-filter"
-                    anchors.verticalCenter: parent.verticalCenter
-                    accessibleName: "Clear date filter"
-                    width: 20
-                    height: 20
-                    contentItem: SymbolGlyph {
-                        symbol: "xmark.circle.fill"
-                        pixelSize: 12
-                        horizontalAlignment: Text.AlignHCenter
+                Row {
+                    id: editorRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    HubDayPicker {
+                        objectName: "from-date"
+                        anchors.verticalCenter: parent.verticalCenter
+                        palette: bar.palette
+                        accessibleName: "From date"
+                        date: bar.isCustom ? HubBarRules.pickerDate(bar.fromPicker, bar.filter, bar.now) : new Date(0)
+                        onPicked: value => bar.write(HubBarRules.datePicked(bar.fromPicker, bar.filter, value, bar.now))
+                    }
+                    SymbolGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "arrow.right"
+                        pixelSize: 9
+                        weight: Font.DemiBold
                         color: bar.palette.textTertiary
                     }
-                    onClicked: bar.write(HubBarRules.cleared())
+                    HubDayPicker {
+                        objectName: "to-date"
+                        anchors.verticalCenter: parent.verticalCenter
+                        palette: bar.palette
+                        accessibleName: "To date"
+                        date: bar.isCustom ? HubBarRules.pickerDate(bar.toPicker, bar.filter, bar.now) : new Date(0)
+                        onPicked: value => bar.write(HubBarRules.datePicked(bar.toPicker, bar.filter, value, bar.now))
+                    }
+                    HubButton {
+                        objectName: "clear-date-filter"
+                        anchors.verticalCenter: parent.verticalCenter
+                        accessibleName: "Clear date filter"
+                        width: 20
+                        height: 20
+                        contentItem: SymbolGlyph {
+                            symbol: "xmark.circle.fill"
+                            pixelSize: 12
+                            horizontalAlignment: Text.AlignHCenter
+                            color: bar.palette.textTertiary
+                        }
+                        onClicked: bar.write(HubBarRules.cleared())
+                    }
                 }
             }
         }

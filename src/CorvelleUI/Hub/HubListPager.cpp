@@ -170,8 +170,8 @@ void HubListPager::readFrom(std::optional<Store::RecordingPageCursor> after, std
 void HubListPager::show(Read read, Placement placement)
 {
     fetching_ = false;
-    setLoading(false);
     if (read.failure) {
+        setLoading(false);
         Support::Log::error("Corvelle hub: a list's recordings could not be read: {}", *read.failure);
         return;
     }
@@ -190,8 +190,12 @@ void HubListPager::show(Read read, Placement placement)
             totalCount_ = read.count;
             Q_EMIT totalCountChanged();
         }
+        // The read ends once its page and counts are on show: whoever waits for the end sees
+        // what it brought, never the rows of the page before or none.
+        setLoading(false);
         return;
     }
+    setLoading(false);
     // Where the next fetch starts is settled before the rows land: a view may ask for more
     // while they are being inserted.
     if (read.last)

@@ -55,18 +55,21 @@ Item {
         }
     }
 
-    SearchPill {
+    // Made the first time the page gives a placeholder: pages without a search never make it.
+    KeptLoader {
         id: pill
-        visible: header.hasSearch
+        shown: header.hasSearch
         anchors.right: accessory.item ? accessory.left : parent.right
         anchors.rightMargin: accessory.item ? 14 : 0
         anchors.verticalCenter: parent.verticalCenter
-        palette: header.palette
-        placeholder: header.searchPlaceholder
-        editable: header.searchEditable
-        text: header.searchText
-        onTextEdited: function(value) { header.searchText = value }
-        onActivated: header.search()
+        sourceComponent: SearchPill {
+            palette: header.palette
+            placeholder: header.searchPlaceholder
+            editable: header.searchEditable
+            text: header.searchText
+            onTextEdited: function(value) { header.searchText = value }
+            onActivated: header.search()
+        }
     }
 
     Loader {

@@ -229,6 +229,35 @@ TEST_F(HubListPagerTest, NumberedPagesShowTwentyRowsOfTheSelectionAndClampThePag
     EXPECT_EQ(pager->pageCount(), 1) << "an empty list has one page";
 }
 
+// Whoever waits for the end of a numbered read (the calls page deciding whether the library is
+// empty) finds its page and counts already on show, for the first read and for a later page.
+TEST_F(HubListPagerTest, ANumberedReadEndsOnlyOnceItsPageAndCountsAreOnShow)
+{
+    fill(45);
+    const auto pager = make(HubListPager::Form::numbered);
+    struct Seen {
+        int rows;
+        int page;
+        std::int64_t total;
+    };
+    std::vector<Seen> atEnds;
+    QObject::connect(pager.get(), &HubListPager::loadingChanged, [&] {
+        if (!pager->loading())
+            atEnds.push_back({ static_cast<int>(pager->rows()->count()), pager->page(), pager->totalCount() });
+    });
+    pager->setSelection({});
+    mainQueue->drain();
+    pager->setPage(3);
+    mainQueue->drain();
+    ASSERT_EQ(atEnds.size(), 2U);
+    EXPECT_EQ(atEnds[0].rows, 20);
+    EXPECT_EQ(atEnds[0].page, 1);
+    EXPECT_EQ(atEnds[0].total, 45);
+    EXPECT_EQ(atEnds[1].rows, 5);
+    EXPECT_EQ(atEnds[1].page, 3);
+    EXPECT_EQ(atEnds[1].total, 45);
+}
+
 TEST_F(HubListPagerTest, ARefreshOfTheSamePageChangesOnlyWhatChangedAndNeverResets)
 {
     fill(45);

@@ -259,6 +259,40 @@ Item {
             shoot(page, "notes-empty-night")
         }
 
+        // A part the page shows only now and then is made the first time it shows, and kept:
+        // hidden again, it is the same item when it comes back.
+        function test_aRarelyShownPartIsMadeWhenFirstShownAndKept_data() {
+            return [
+                { tag: "delete confirmation", part: "confirm-delete",
+                  show: function(page) { mouseClick(findChild(page, "delete-call")) },
+                  hide: function(page) { mouseClick(findChild(page, "keep-call")) } },
+                { tag: "transcript", part: "transcript-list",
+                  show: function(page) { mouseClick(tab(page, "transcript")) },
+                  hide: function(page) { mouseClick(tab(page, "summary")) } },
+                { tag: "live notes", part: "live-notes",
+                  show: function(page) { mouseClick(tab(page, "livenotes")) },
+                  hide: function(page) { mouseClick(tab(page, "TL;DR")) } },
+                { tag: "processing pill", part: "lens-processing",
+                  show: function(page) { fixture.setProcessing("Re-analysing\u2026") },
+                  hide: function(page) { fixture.setIdle() } },
+                { tag: "share offer", part: "share-offer-text",
+                  show: function(page) { page.pageModel.share("ch-team", "t-sync") },
+                  hide: function(page) { mouseClick(findChild(page, "share-offer-create")) } },
+            ]
+        }
+        function test_aRarelyShownPartIsMadeWhenFirstShownAndKept(data) {
+            var page = open("call-0")
+            compare(findChild(page, data.part), null, "nothing of it is made before it shows")
+            data.show(page)
+            tryVerify(function() { var made = findChild(page, data.part); return made !== null && made.visible }, 5000)
+            var made = findChild(page, data.part)
+            data.hide(page)
+            tryCompare(made, "visible", false, 5000)
+            data.show(page)
+            tryCompare(made, "visible", true, 5000)
+            compare(findChild(page, data.part), made, "shown again, it is the same item")
+        }
+
         function test_aLongTranscriptIsBuiltAsItScrolls() {
             var page = open("call-0", 5000)
             mouseClick(tab(page, "transcript"))

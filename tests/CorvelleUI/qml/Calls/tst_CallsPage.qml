@@ -86,6 +86,31 @@ Item {
             shoot(page, "failed")
         }
 
+        // A page of calls with nothing running makes neither the notice nor the empty cards;
+        // the notice made for the first phase that shows one is kept for the next.
+        function test_theNoticeAndTheEmptyCardsAreMadeOnlyWhenTheyShow() {
+            var page = makePage(3)
+            tryCompare(findChild(page, "calls-list"), "count", 3, 5000)
+            for (const part of ["notice-text", "empty-title", "empty-record", "show-all"])
+                compare(findChild(page, part), null, part)
+            compare(findChild(page, "calls-empty").visible, false)
+            compare(findChild(page, "calls-filtered-empty").visible, false)
+
+            page.model.setProcessing("Writing the recap\u2026")
+            var notice = findChild(page, "calls-notice")
+            tryCompare(notice, "visible", true)
+            var text = findChild(notice, "notice-text")
+            compare(text.text, "Writing the recap\u2026")
+            page.model.setIdle()
+            tryCompare(notice, "visible", false)
+            page.model.setFailed("Couldn't process the call.")
+            tryCompare(notice, "visible", true)
+            compare(findChild(notice, "notice-text"), text, "the notice is made once")
+            compare(text.text, "Couldn't process the call.")
+            compare(findChild(notice, "notice-spinner").visible, false)
+            compare(findChild(page, "empty-record"), null, "calls listed: no empty card")
+        }
+
         function test_theStopClockCountsMinutesAndSeconds() {
             var page = makePage(0)
             var cases = [[0, "00:00"], [59, "00:59"], [61, "01:01"], [3725, "62:05"]]

@@ -71,6 +71,8 @@ Item {
             var page = makePage()
             compare(selectedTitles(page), ["All"])
             compare(findChild(page.bar, "date-editor").visible, false)
+            compare(findChild(page.bar, "from-date"), null, "no picker is made before a custom range")
+            compare(findChild(page.bar, "to-date"), null)
             var count = findChild(page.bar, "date-count")
             compare(count.visible, false)
             verify(count.Accessible.ignored, "no count element for assistive technology")
@@ -165,6 +167,11 @@ Item {
             compare(selectedTitles(page), ["All"])
             compare(findChild(page.bar, "date-editor").visible, false)
             verify(!page.filter.isFiltering)
+            // A custom range again shows the editor made the first time, its fields kept.
+            mouseClick(chip(page, "Custom"))
+            compare(findChild(page.bar, "date-editor").visible, true)
+            compare(findChild(page.bar, "from-date"), field)
+            compare(field.visible, true)
         }
 
         function test_showsThePagesCountTextAsGivenInBothPalettes() {

@@ -24,8 +24,10 @@ Item {
 
         function test_withoutAPlaceholderNoPillShowsAndAnEmptySubtitleKeepsItsLine() {
             var view = createTemporaryObject(header, stage, { subtitle: "", searchEditable: true })
-            var pill = findChild(view, "search-button").parent
-            verify(!pill.visible)
+            // No pill is made at all, in neither form.
+            compare(findChild(view, "search-button"), null)
+            compare(findChild(view, "search-field"), null)
+            compare(view.implicitWidth, findChild(view, "header-title").parent.implicitWidth)
             var line = findChild(view, "header-subtitle")
             verify(line.visible)
             verify(line.height > 10)
@@ -66,6 +68,26 @@ Item {
             mouseClick(clear, clear.width / 2, clear.height / 2)
             compare(view.searchText, "")
             verify(!clear.visible)
+        }
+
+        // The pill is made when a placeholder first comes, works at once, and takes no room
+        // again once the placeholder goes.
+        function test_aPlaceholderGivenLaterMakesAPillThatRunsTheSearch() {
+            var view = createTemporaryObject(header, stage)
+            compare(findChild(view, "search-button"), null)
+            var bare = view.implicitWidth
+            view.searchPlaceholder = "Search recordings"
+            var button = findChild(view, "search-button")
+            verify(button !== null)
+            verify(button.visible)
+            compare(button.Accessible.name, "Search recordings")
+            compare(view.implicitWidth, bare + 212 + 14)
+            waitForRendering(view)
+            mouseClick(button)
+            compare(view.searches, 1)
+            view.searchPlaceholder = ""
+            verify(!button.visible)
+            compare(view.implicitWidth, bare)
         }
 
         function test_titlesShowAsTyped() {
