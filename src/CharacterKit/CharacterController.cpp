@@ -131,6 +131,7 @@ bool CharacterController::show(Size size)
 
 void CharacterController::hide()
 {
+    endRest();
     if (linkActive_) {
         desktop_.ticker->stop();
         linkActive_ = false;
@@ -146,6 +147,7 @@ void CharacterController::hide()
 
 void CharacterController::render(const AppCore::CharacterState& state)
 {
+    endRest();
     AppCore::CharacterState next = state;
     if (callRecordingActive_ && next.activity == Activity::recording)
         next.activity = Activity::peeking;
@@ -160,6 +162,7 @@ void CharacterController::render(const AppCore::CharacterState& state)
 
 void CharacterController::fire(const AppCore::CharacterTrigger& trigger)
 {
+    endRest();
     switch (trigger.kind()) {
     case AppCore::CharacterTrigger::Kind::poke:
         poke();
@@ -176,12 +179,14 @@ void CharacterController::fire(const AppCore::CharacterTrigger& trigger)
 
 void CharacterController::poke()
 {
+    endRest();
     if (auto kind = pokeGate_.react(dailyMood, wallClock_()))
         start(*kind);
 }
 
 void CharacterController::setSkin(const ResolvedSkinStyle& skin)
 {
+    endRest();
     skin_ = skin;
     if (panel_)
         panel_->setSkin(skin_);
@@ -189,6 +194,7 @@ void CharacterController::setSkin(const ResolvedSkinStyle& skin)
 
 void CharacterController::beginPerch(const Rect& chatPanel)
 {
+    endRest();
     if (!prePerchFrame_)
         prePerchFrame_ = panelFrame();
     perchChatPanel_ = chatPanel;
@@ -197,6 +203,7 @@ void CharacterController::beginPerch(const Rect& chatPanel)
 
 void CharacterController::perchTargetMoved(const Rect& chatPanel)
 {
+    endRest();
     if (perchActive_ && isUsablePerchRect(chatPanel))
         perchChatPanel_ = chatPanel;
 }

@@ -81,12 +81,28 @@ public:
     void poke();
 
     // Settings from the application; the next tick passes them to the engine.
-    void setCallRecordingActive(bool active) { callRecordingActive_ = active; }
+    void setCallRecordingActive(bool active)
+    {
+        endRest();
+        callRecordingActive_ = active;
+    }
     // A negative count is stored as 0.
-    void setRecordingSeconds(std::int64_t seconds) { recordingSeconds_ = seconds < 0 ? 0 : seconds; }
-    void setRecordingPaused(bool paused) { recordingPaused_ = paused; }
+    void setRecordingSeconds(std::int64_t seconds)
+    {
+        endRest();
+        recordingSeconds_ = seconds < 0 ? 0 : seconds;
+    }
+    void setRecordingPaused(bool paused)
+    {
+        endRest();
+        recordingPaused_ = paused;
+    }
     // The frame of the expanded live-call panel; none while it is collapsed or closed.
-    void setCallPanelRect(std::optional<Rect> rect) { callPanelRect_ = rect; }
+    void setCallPanelRect(std::optional<Rect> rect)
+    {
+        endRest();
+        callPanelRect_ = rect;
+    }
     // Stores the style and redraws the shown ghost in it.
     void setSkin(const ResolvedSkinStyle& skin);
 
@@ -95,7 +111,11 @@ public:
     // Ignored unless perching and `isUsablePerchRect`.
     void perchTargetMoved(const Rect& chatPanel);
     // The ghost flies home; the frame loop clears the perch once the engine has let go.
-    void endPerch() { perchActive_ = false; }
+    void endPerch()
+    {
+        endRest();
+        perchActive_ = false;
+    }
     bool isPerched() const { return perchActive_; }
     // Finite, wider and taller than 1 point, and on at least one screen.
     bool isUsablePerchRect(const Rect& rect) const;
@@ -108,7 +128,11 @@ public:
     // Told each frame that differs from the one before.
     Support::Observable<CharacterFrame>& framePublisher() { return framePublisher_; }
 
-    // The frame loop: one display frame at `timestamp` (media seconds).
+    // The frame loop: one display frame at `timestamp` (media seconds). While the ghost rests
+    // (docked, nothing dragged, perched or in a scene, every spring settled, the pointer still),
+    // the ticker is asked to skip the frames whose picture would be the same as the one shown, up
+    // to `longestRest`; the frame after a rest goes through the skipped frames on the inputs they
+    // would have had, so the ghost moves as it would have on every frame.
     void step(double timestamp);
 
     // The pieces of a tick that depend on nothing but their arguments.
@@ -119,6 +143,16 @@ public:
     // `elapsed` bounded to 1/240 ... 1/30 s (0.1 s while asleep; anything not a number counts
     // as the upper bound), cut into sub-steps.
     static TickStep tickStep(double elapsed, bool asleep);
+    // The longest rest of the ticker, in seconds: a rest ends early only for the pointer and the
+    // controller's own entry points, so the read-write properties below and a change of the
+    // desktop's reduce-motion setting wait at most this long.
+    static constexpr double longestRest = 0.5;
+    // The display frames, ticked every `frameDt` seconds (cut into sub-steps as `tickStep` does),
+    // until `engine` on unchanged `inputs` gives a frame drawn otherwise than `shown`
+    // (drawnFrame): 1 when the next frame does, `limit` when none of the next `limit` does.
+    // `engine` is a copy; the controller's is not touched.
+    static int framesUntilNextPicture(
+        CharacterEngine engine, const EngineInputs& inputs, double frameDt, const CharacterFrame& shown, int limit);
     struct PointerSense {
         double proximity = 0; // 1 at the ghost's centre, 0 from 230 points away
         Size gaze; // -1...1; height negative with the pointer above the ghost
@@ -145,7 +179,8 @@ public:
     // Runs `onDoubleClick` after the double-click interval unless something cancels it.
     void deferDoubleClick();
 
-    // Read-write properties, read on the next tick or at the next click.
+    // Read-write properties, read on the next tick (after a rest at the latest, see longestRest)
+    // or at the next click.
     double discretion = 1.0;
     double lidHeaviness = 0;
     AppCore::DailyMood dailyMood = AppCore::DailyMood::calm;
@@ -182,6 +217,8 @@ public:
     double lastPanelX() const { return lastPanelX_; }
     bool cursorWasNear() const { return cursorWasNear_; }
     bool hasPendingDoubleClick() const { return pendingDouble_ != nullptr; }
+    // The display frames of the rest the ticker took after the last tick; 0 while not resting.
+    int restFrames() const { return restFrames_; }
     const PokeGate& pokeGate() const { return pokeGate_; }
     const ResolvedSkinStyle& skin() const { return skin_; }
     const ReducedMotionSource& reducedMotionSource() const { return *reducedMotionSource_; }
@@ -192,6 +229,13 @@ private:
     bool isAsleep() const;
     bool reducedMotion() const { return reducedMotionSource_->isReduced(); }
     void start(OneShotKind kind) { engine_.fire(kind); }
+    // Ends a rest before anything changes the engine or its inputs: the engine first goes through
+    // the frames shown since the rest began, on the inputs it rested on.
+    void endRest();
+    // Steps the engine `frames` display frames of the rest on the inputs it rested on.
+    void catchUp(int frames);
+    // At the end of a tick: asks the ticker to rest while the picture stays the same.
+    void planRest(const EngineInputs& inputs, double dt, double pointerSpeed);
     void cancelPendingDouble();
     void updateRecordingScene(const Screen& screen);
     void updatePerch(double dt);
@@ -239,6 +283,11 @@ private:
     bool perchActive_ = false;
     std::optional<Rect> prePerchFrame_;
     std::optional<Point> perchFollowOrigin_;
+    // The rest the ticker took: its display frames (0: none), the length of one, and the inputs
+    // of the tick that began it.
+    int restFrames_ = 0;
+    double restFrameDt_ = 0;
+    EngineInputs restInputs_;
 };
 
 } // namespace CharacterKit

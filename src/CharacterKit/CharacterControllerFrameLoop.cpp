@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CharacterKit/CharacterController.h"
+#include "CharacterKit/DrawnFrame.h"
 #include "CharacterKit/PerchLayout.h"
 #include "CharacterKit/RecordingBarLayout.h"
 
@@ -37,11 +38,26 @@ double clampInto(double value, double low, double high)
     return std::min(std::max(value, low), high);
 }
 
+// One display frame of `frameDt` seconds, in the sub-steps a tick of that length takes.
+CharacterFrame stepFrame(CharacterEngine& engine, const EngineInputs& inputs, double frameDt)
+{
+    const int n = std::max(1, static_cast<int>(std::ceil(frameDt * subStepsPerSecond)));
+    const double subDt = frameDt / n;
+    CharacterFrame frame = engine.step(inputs, subDt);
+    for (int i = 1; i < n; ++i)
+        frame = engine.step(inputs, subDt);
+    return frame;
+}
+
 } // namespace
 
 void CharacterController::step(double timestamp)
 {
-    // 1. Time.
+    // 1. Time. After a rest the frames skipped come first; this tick is the last frame of it.
+    if (restFrames_ > 0) {
+        const double frames = std::round((timestamp - lastTS_) / restFrameDt_) - 1;
+        catchUp(static_cast<int>(clampInto(frames, 0, restFrames_ - 1)));
+    }
     const TickStep tick = tickStep(timestamp - lastTS_, isAsleep());
     const double dt = tick.dt;
     lastTS_ = timestamp;
@@ -135,6 +151,53 @@ void CharacterController::step(double timestamp)
     updateRecordingScene(*screen);
     updatePerch(dt);
     updateWindowLevel();
+
+    // 12. The frames that would show the same picture are not ticked.
+    planRest(inputs, dt, speed);
+}
+
+int CharacterController::framesUntilNextPicture(
+    CharacterEngine engine, const EngineInputs& inputs, double frameDt, const CharacterFrame& shown, int limit)
+{
+    const CharacterFrame picture = drawnFrame(shown);
+    for (int frame = 1; frame < limit; ++frame) {
+        if (!(drawnFrame(stepFrame(engine, inputs, frameDt)) == picture))
+            return frame;
+    }
+    return std::max(limit, 1);
+}
+
+void CharacterController::planRest(const EngineInputs& inputs, double dt, double pointerSpeed)
+{
+    // Whatever moves the panel, or a pointer that moves, is followed on every frame; so is a spring
+    // on its way or a gesture, which change the picture nearly every frame anyway.
+    if (!linkActive_ || !panel_ || dragging_ || perchActive_ || prePerchFrame_ || sceneAnchor_ || frame_.sceneActive
+        || pointerSpeed != 0 || !engine_.isSettled())
+        return;
+    const int limit = static_cast<int>(std::floor(longestRest / dt));
+    const int frames = framesUntilNextPicture(engine_, inputs, dt, frame_, limit);
+    if (frames > 1 && desktop_.ticker->rest(frames)) {
+        restFrames_ = frames;
+        restFrameDt_ = dt;
+        restInputs_ = inputs;
+    }
+}
+
+void CharacterController::catchUp(int frames)
+{
+    restFrames_ = 0;
+    for (int i = 0; i < frames; ++i)
+        stepFrame(engine_, restInputs_, restFrameDt_);
+    lastTS_ += frames * restFrameDt_;
+}
+
+void CharacterController::endRest()
+{
+    if (restFrames_ == 0)
+        return;
+    const double now = desktop_.ticker->wake();
+    const double frames = std::floor((now - lastTS_) / restFrameDt_);
+    catchUp(static_cast<int>(clampInto(frames, 0, restFrames_ - 1)));
 }
 
 CharacterController::TickStep CharacterController::tickStep(double elapsed, bool asleep)

@@ -31,6 +31,7 @@ bool inside(const Rect& r, Point p)
 
 void CharacterController::mouseDown(Point p)
 {
+    endRest();
     if (!panel_)
         return;
     pressStart_ = p;
@@ -42,6 +43,7 @@ void CharacterController::mouseDown(Point p)
 
 void CharacterController::mouseDragged(Point p)
 {
+    endRest();
     if (!panel_)
         return;
     const double dx = p.x - pressStart_.x;
@@ -101,6 +103,7 @@ void CharacterController::handleDoubleClick()
 
 void CharacterController::mouseUp(Point p, int clickCount)
 {
+    endRest();
     const int n = clickCount;
     if (!dragging_) {
         const bool barTakesClicks
@@ -192,6 +195,7 @@ void CharacterController::deferDoubleClick()
 
 void CharacterController::rightMouseDown(const RightClickEvent& event)
 {
+    endRest();
     if (!quickMenuProvider)
         return;
     auto menu = quickMenuProvider();

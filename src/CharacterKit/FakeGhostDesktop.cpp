@@ -72,13 +72,33 @@ void FakeFrameTicker::start(std::function<void(double timestamp)> onTick)
 void FakeFrameTicker::stop()
 {
     onTick_ = nullptr;
+    resting.reset();
     ++stopCount;
+}
+
+bool FakeFrameTicker::rest(int frames)
+{
+    restsAsked.push_back(frames);
+    if (!restsAllowed || !onTick_)
+        return false;
+    resting = frames;
+    return true;
+}
+
+double FakeFrameTicker::wake()
+{
+    if (resting) {
+        resting.reset();
+        ++wakeCount;
+    }
+    return now;
 }
 
 bool FakeFrameTicker::tick(double timestamp)
 {
     if (!onTick_)
         return false;
+    resting.reset();
     const auto onTick = onTick_; // the tick may stop the ticker
     (*onTick)(timestamp);
     return true;

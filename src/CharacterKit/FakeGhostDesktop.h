@@ -83,7 +83,13 @@ public:
         ++rangeSetCount;
     }
 
-    // Calls the callback with `timestamp` when started; returns whether it was.
+    // Rests only with `restsAllowed`; each rest asked is recorded either way.
+    bool rest(int frames) override;
+    // Ends the rest, if any, and returns `now`.
+    double wake() override;
+
+    // Calls the callback with `timestamp` when started; returns whether it was. A tick ends a
+    // rest.
     bool tick(double timestamp);
     bool running() const { return onTick_ != nullptr; }
 
@@ -91,6 +97,11 @@ public:
     int rangeSetCount = 0;
     int startCount = 0;
     int stopCount = 0;
+    bool restsAllowed = false;
+    std::vector<int> restsAsked; // the frames of each rest asked, in order
+    std::optional<int> resting; // the frames of the rest granted at the last tick, until it ends
+    int wakeCount = 0; // wakes that ended a rest
+    double now = 0; // what `wake` answers
 
 private:
     // Shared, so a tick that stops the ticker keeps its callback alive to its end without a copy.

@@ -101,6 +101,17 @@ public:
     // No tick comes afterwards; the callback is released.
     virtual void stop() = 0;
     virtual void setPreferredFrameRateRange(const FrameRateRange& range) = 0;
+    // Asked from inside a tick: the next tick comes `frames` display frames after this one rather
+    // than at the next, or at the next display frame after the pointer moves or `wake` is called,
+    // whichever is first. Returns whether the ticker rests so; one that cannot ticks on every frame.
+    virtual bool rest(int frames)
+    {
+        (void)frames;
+        return false;
+    }
+    // Ends a rest: the next tick comes at the next display frame. Returns the time stamp of now
+    // on the ticks' clock.
+    virtual double wake() = 0;
 };
 
 // The desktop's reduce-motion setting.

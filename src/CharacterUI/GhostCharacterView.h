@@ -9,6 +9,7 @@
 #include <QSizeF>
 
 #include "CharacterKit/CharacterFrame.h"
+#include "CharacterKit/DrawnFrame.h"
 #include "CharacterKit/ResolvedSkinStyle.h"
 #include "CharacterUI/GhostRenderer.h"
 #include "Support/Observable.h"
@@ -41,16 +42,11 @@ public:
     Support::Subscription follow(Support::Observable<CharacterKit::CharacterFrame>& publisher);
 
     const CharacterKit::CharacterFrame& frame() const { return frame_; }
-    // The frame as it is drawn: what the picture cannot show is left out (the clock, the sound
-    // and the bubble's contents while nothing shows them; the mood's intensity and the wave's
-    // envelope, which the drawing never reads), the body's motion is kept to steps of about a
-    // point at the ghost's size (the bob to whole points, the lean to half a degree, scale,
-    // stretch and squash to 1/256), the pose to 1/256 and the clock, where something follows it,
-    // to 30 steps a second. Two frames that are drawn the same give the same picture: the second
-    // asks for no repaint. Within one step of the clock the bubble's sound keeps the level it was
-    // drawn with (setFrame).
+    // The frame as it is drawn (CharacterKit::drawnFrame). Two frames that are drawn the same give
+    // the same picture: the second asks for no repaint. Within one step of the clock the bubble's
+    // sound keeps the level it was drawn with (setFrame).
     static CharacterKit::CharacterFrame drawnFrame(const CharacterKit::CharacterFrame& frame);
-    static constexpr double clockSteps = 30;
+    static constexpr double clockSteps = CharacterKit::drawnClockSteps;
     const CharacterKit::CharacterFrame& drawn() const { return drawn_; }
     const CharacterKit::ResolvedSkinStyle& skin() const { return skin_; }
     GhostRenderer& renderer() { return renderer_; }

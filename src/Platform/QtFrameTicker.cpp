@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace Platform {
 
@@ -20,8 +21,9 @@ double seconds(std::chrono::steady_clock::time_point time)
 
 } // namespace
 
-QtFrameTicker::QtFrameTicker(std::function<QScreen*()> screen)
+QtFrameTicker::QtFrameTicker(std::function<QScreen*()> screen, PointerMotionWatch pointerMotion)
     : screen_(std::move(screen))
+    , pointerMotion_(std::move(pointerMotion))
     , timer_(std::make_unique<QTimer>())
 {
     timer_->setSingleShot(true);
@@ -64,6 +66,9 @@ void QtFrameTicker::stop()
 {
     onTick_.reset();
     timer_->stop();
+    restAsked_ = 0;
+    resting_ = false;
+    pointerWatch_.cancel();
 }
 
 void QtFrameTicker::setPreferredFrameRateRange(const CharacterKit::FrameRateRange& range)
@@ -71,19 +76,53 @@ void QtFrameTicker::setPreferredFrameRateRange(const CharacterKit::FrameRateRang
     range_ = range;
 }
 
+bool QtFrameTicker::rest(int frames)
+{
+    if (!ticking_ || !onTick_ || frames <= 1) {
+        return false;
+    }
+    restAsked_ = frames;
+    return true;
+}
+
+double QtFrameTicker::wake()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (resting_) {
+        resting_ = false;
+        pointerWatch_.cancel();
+        // The first frame after now of the schedule the rest skipped over.
+        due_ = frameDue_ + period_ * ((now - frameDue_) / period_ + 1);
+        startTimer(now);
+    }
+    return seconds(now);
+}
+
 void QtFrameTicker::arm()
 {
-    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / framesPerSecond()));
+    const int frames = std::max(1, std::exchange(restAsked_, 0));
+    const auto span = period_ * frames;
     const auto now = std::chrono::steady_clock::now();
-    due_ += period;
+    frameDue_ = due_;
+    due_ += span;
     // After a stall (or a slower rate before) the schedule starts again from now rather than
     // catching up with a burst of ticks.
     if (due_ < now) {
-        due_ = now + period;
-    } else if (due_ > now + period) {
-        due_ = now + period;
+        due_ = now + period_;
+    } else if (due_ > now + span) {
+        due_ = now + span;
     }
+    resting_ = frames > 1;
+    if (resting_ && pointerMotion_) {
+        pointerWatch_ = pointerMotion_([this] { wake(); });
+    }
+    startTimer(now);
+}
+
+void QtFrameTicker::startTimer(std::chrono::steady_clock::time_point now)
+{
     const auto wait
         = std::chrono::duration_cast<std::chrono::milliseconds>(due_ - now + std::chrono::microseconds(500));
     timer_->start(std::max(wait, std::chrono::milliseconds(0)));
@@ -96,9 +135,15 @@ void QtFrameTicker::tick()
     if (!callback) {
         return;
     }
+    resting_ = false;
+    pointerWatch_.cancel();
+    ticking_ = true;
     (*callback)(seconds(std::chrono::steady_clock::now()));
+    ticking_ = false;
     if (onTick_) {
         arm();
+    } else {
+        restAsked_ = 0;
     }
 }
 

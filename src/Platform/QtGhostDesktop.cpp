@@ -20,20 +20,27 @@ struct QtGhostDesktop::Frames {
 QtGhostDesktop::QtGhostDesktop()
     : frames_(std::make_shared<Frames>())
     , compositor_(std::make_shared<CompositorMonitor>())
-    , screens_(std::make_shared<QtScreenList>())
     , timers_(std::make_shared<QtMainThreadTimers>())
     , reducedMotion_(std::make_shared<PortalReducedMotionSetting>())
 {
+    auto screens = std::make_shared<QtScreenList>();
     panels_ = std::make_shared<QtGhostPanelFactory>(
         [frames = frames_](const CharacterKit::ResolvedSkinStyle& skin) -> std::unique_ptr<GhostDrawing> {
             return std::make_unique<GhostViewDrawing>(skin, frames->publisher);
         },
         compositor_);
     std::weak_ptr<QtGhostPanelFactory> weakPanels = panels_;
-    ticker_ = std::make_shared<QtFrameTicker>([weakPanels]() -> QScreen* {
-        const auto panels = weakPanels.lock();
-        return panels ? panels->currentScreen() : nullptr;
-    });
+    std::weak_ptr<QtScreenList> weakScreens = screens;
+    ticker_ = std::make_shared<QtFrameTicker>(
+        [weakPanels]() -> QScreen* {
+            const auto panels = weakPanels.lock();
+            return panels ? panels->currentScreen() : nullptr;
+        },
+        [weakScreens](std::function<void()> moved) -> Support::Subscription {
+            const auto screens = weakScreens.lock();
+            return screens ? screens->watchPointerMotion(std::move(moved)) : Support::Subscription();
+        });
+    screens_ = std::move(screens);
 }
 
 QtGhostDesktop::~QtGhostDesktop() = default;

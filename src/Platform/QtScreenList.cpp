@@ -3,9 +3,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "Platform/DesktopCoordinates.h"
 #include "Platform/X11PointerWatch.h"
@@ -67,6 +70,59 @@ CharacterKit::Point QtScreenList::pointerLocation() const
         pointerAskedAt_ = now;
     }
     return DesktopCoordinates::current().toDesktop(QPointF(*pointer_));
+}
+
+struct QtScreenList::MotionWatch {
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::function<void()> moved;
+    std::uint64_t generation = 0;
+
+    void call()
+    {
+        notifier->setEnabled(false);
+        if (const auto callback = std::exchange(moved, nullptr)) {
+            callback();
+        }
+    }
+};
+
+Support::Subscription QtScreenList::watchPointerMotion(std::function<void()> moved)
+{
+    const int socket = pointerWatch_->fileDescriptor();
+    if (socket < 0) {
+        return {};
+    }
+    if (!motion_) {
+        motion_ = std::make_shared<MotionWatch>();
+        motion_->notifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+        motion_->notifier->setEnabled(false);
+        QObject::connect(motion_->notifier.get(), &QSocketNotifier::activated, [this] {
+            // The events are read here and kept for the next look; other events are no motion.
+            if (motion_->moved && pointerWatch_->motionPending()) {
+                motion_->call();
+            }
+        });
+    }
+    motion_->moved = std::move(moved);
+    const auto generation = ++motion_->generation;
+    motion_->notifier->setEnabled(true);
+    if (pointerWatch_->motionPending()) {
+        // Read before the socket could tell (a round trip reads the events that came before its
+        // reply): called once the caller is done.
+        QTimer::singleShot(0, motion_->notifier.get(), [watch = std::weak_ptr(motion_), generation] {
+            const auto running = watch.lock();
+            if (running && running->generation == generation) {
+                running->call();
+            }
+        });
+    }
+    return Support::Subscription([watch = std::weak_ptr(motion_), generation] {
+        const auto running = watch.lock();
+        if (running && running->generation == generation) {
+            running->moved = nullptr;
+            running->notifier->setEnabled(false);
+        }
+    });
 }
 
 QPoint QtScreenList::askPointer() const

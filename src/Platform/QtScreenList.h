@@ -9,7 +9,9 @@
 #include <QPoint>
 
 #include "CharacterKit/GhostDesktop.h"
+#include "Support/Subscription.h"
 
+class QSocketNotifier;
 class QTimer;
 
 namespace Platform {
@@ -40,6 +42,12 @@ public:
     std::optional<Support::Screen> mainScreen() const override;
     CharacterKit::Point pointerLocation() const override;
 
+    // Calls `moved` once, on the main thread, when a device moves the pointer after the last
+    // look (pointerLocation), until the subscription ends; never without XInput 2 (the pointer is
+    // then asked on every look). A subscription replaces the one before. What a look learns
+    // stays for the next look.
+    Support::Subscription watchPointerMotion(std::function<void()> moved);
+
     // The screen whose frame shares the largest area with `frame` (desktop coordinates); none
     // when it overlaps no screen.
     static std::optional<Support::Screen> screenFor(const CharacterKit::Rect& frame);
@@ -53,6 +61,10 @@ private:
     std::unique_ptr<X11PointerWatch> pointerWatch_;
     // Ends the watch's listening once nobody has looked for a while (the ghost hidden).
     std::unique_ptr<QTimer> pointerIdle_;
+    // The running motion watch: a notifier of the watch's connection, enabled while it runs, and
+    // the callback; held weakly by its subscription, which may outlive the list.
+    struct MotionWatch;
+    std::shared_ptr<MotionWatch> motion_;
     mutable std::optional<QPoint> pointer_;
     mutable std::chrono::steady_clock::time_point pointerAskedAt_;
 };

@@ -5,6 +5,8 @@
 
 #include "Platform/X11ErrorTrap.h"
 
+#include <utility>
+
 namespace Platform {
 
 struct X11PointerWatch::Connection {
@@ -76,7 +78,8 @@ bool X11PointerWatch::takeMotion()
     if (!connection_) {
         return true;
     }
-    const bool moved = readEvents();
+    const bool read = readEvents();
+    const bool moved = std::exchange(pending_, false) || read;
     if (listening_) {
         return moved;
     }
@@ -103,6 +106,20 @@ std::optional<X11PointerWatch::Position> X11PointerWatch::pointerPosition()
     return at;
 }
 
+bool X11PointerWatch::motionPending()
+{
+    if (!connection_ || !listening_) {
+        return false;
+    }
+    pending_ = readEvents() || pending_;
+    return pending_;
+}
+
+int X11PointerWatch::fileDescriptor() const
+{
+    return connection_ ? ConnectionNumber(connection_->display) : -1;
+}
+
 void X11PointerWatch::stopListening()
 {
     if (!connection_ || !listening_) {
@@ -110,6 +127,7 @@ void X11PointerWatch::stopListening()
     }
     listen(false);
     readEvents();
+    pending_ = false;
 }
 
 } // namespace Platform

@@ -25,6 +25,11 @@ public:
     // look has an event of its own.
     bool takeMotion();
     void stopListening();
+    // Whether a motion arrived since the last `takeMotion`, from what arrived without waiting;
+    // the next `takeMotion` still answers yes. False while not listening.
+    bool motionPending();
+    // The connection's socket, readable when an event arrives; -1 without a connection.
+    int fileDescriptor() const;
     // Where the pointer is on the root window, in the X server's pixels, asked on this connection
     // (a round trip); none without a connection or while the pointer is on another screen.
     struct Position {
@@ -41,6 +46,8 @@ private:
 
     std::unique_ptr<Connection> connection_;
     bool listening_ = false;
+    // A motion read by `motionPending`, not yet taken.
+    bool pending_ = false;
 };
 
 } // namespace Platform

@@ -1,10 +1,16 @@
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "CharacterKit/CharacterController.h"
+#include "CharacterKit/DrawnFrame.h"
 #include "CharacterKit/RecordingBarLayout.h"
 #include "GhostFixture.h"
 
@@ -576,6 +582,258 @@ TEST(CharacterControllerFrameLoop, TheBarHasPriorityOverThePerch)
     EXPECT_LE(f.controller->frame().perchProgress, 0.002);
     EXPECT_EQ(f.panel().frame().size, (Size { 220, 90 }));
     EXPECT_TRUE(f.controller->prePerchFrame()) << "the perch waits for the scene to end";
+}
+
+// Rests
+
+namespace {
+
+// Frames whose lengths and time stamps binary fractions hold exactly, so that a ghost ticked on
+// every frame and one catching up after a rest cut time into the same sub-steps.
+constexpr double frame64 = 1.0 / 64;
+
+// Two ghosts on two fake desktops, shown alike: one ticked on every display frame, and one whose
+// ticker rests as it is asked.
+struct RestPair {
+    GhostFixture every;
+    GhostFixture resting;
+    double frameSeconds = frame64;
+
+    explicit RestPair(std::optional<bool> reducedMotion = std::nullopt)
+        : every(reducedMotion)
+        , resting(reducedMotion)
+    {
+        resting.ticker->restsAllowed = true;
+    }
+
+    void both(const std::function<void(GhostFixture&)>& change)
+    {
+        change(every);
+        change(resting);
+    }
+
+    // The resting ghost's next tick after its last one, and the frames up to it for the other.
+    // Returns the frames that passed.
+    int nextTick()
+    {
+        const int frames = resting.ticker->resting.value_or(1);
+        every.ticks(frames, frameSeconds);
+        resting.tick(frames * frameSeconds);
+        return frames;
+    }
+};
+
+CharacterKit::CharacterFrame drawn(const GhostFixture& f)
+{
+    return CharacterKit::drawnFrame(f.controller->frame());
+}
+
+// The fields a resting ghost moves, for a failure's message.
+std::string describe(const CharacterKit::CharacterFrame& d)
+{
+    std::ostringstream o;
+    o << "bob " << d.bobY << ", lean " << d.lean << ", scale " << d.scale << ", eyes " << d.eyeOpen << ", gaze "
+      << d.gaze.width << " " << d.gaze.height << ", peek " << d.peek << ", mouth " << d.mouthOpen << " " << d.mouthCurve
+      << ", clock " << d.clock;
+    return o.str();
+}
+
+} // namespace
+
+TEST(CharacterControllerFrameLoop, RestsOnlyThroughFramesThatShowTheSamePicture)
+{
+    struct Case {
+        const char* name;
+        Activity activity;
+        std::optional<bool> reducedMotion;
+        Point pointer;
+        double frameSeconds;
+        int longestRestAtLeast; // frames of the longest rest seen
+    };
+    const Case cases[] = {
+        { "awake, the pointer far", Activity::peeking, std::nullopt, { 200, 800 }, frame64, 3 },
+        { "awake, the pointer still beside it", Activity::peeking, std::nullopt, { 1300, 450 }, frame64, 3 },
+        { "asleep, a slower frame", Activity::sleeping, std::nullopt, { 200, 800 }, 1.0 / 16, 2 },
+        { "reduced motion: frozen, the longest rest", Activity::peeking, true, { 200, 800 }, frame64,
+            static_cast<int>(CharacterController::longestRest * 64) },
+    };
+    for (const auto& c : cases) {
+        RestPair pair(c.reducedMotion);
+        pair.frameSeconds = c.frameSeconds;
+        pair.both([&](GhostFixture& f) {
+            f.screens->pointer = c.pointer;
+            f.controller->render(stateOf(c.activity));
+            f.show();
+        });
+        // Settled on every frame first, so that both start from the same resting engine.
+        for (int i = 0; i < 240; ++i) {
+            pair.every.tick(c.frameSeconds);
+            pair.resting.tick(c.frameSeconds);
+            if (pair.resting.ticker->resting)
+                break;
+        }
+        ASSERT_TRUE(pair.resting.ticker->resting) << c.name;
+        ASSERT_EQ(pair.every.controller->engine(), pair.resting.controller->engine()) << c.name;
+        int ticks = 0;
+        int frames = 0;
+        int longest = 0;
+        bool blinked = false;
+        bool same = true;
+        while (frames < 600 && same) {
+            const auto shown = drawn(pair.resting);
+            const int rest = pair.resting.ticker->resting.value_or(1);
+            // Each frame the rest skips would have shown the picture on screen.
+            for (int i = 1; i < rest && same; ++i) {
+                pair.every.tick(c.frameSeconds);
+                same = drawn(pair.every) == shown;
+                EXPECT_TRUE(same) << c.name << ", frame " << frames + i << "\n"
+                                  << describe(drawn(pair.every)) << "\n"
+                                  << describe(shown);
+            }
+            pair.every.tick(c.frameSeconds);
+            pair.resting.tick(rest * c.frameSeconds);
+            frames += rest;
+            ++ticks;
+            longest = std::max(longest, rest);
+            blinked = blinked || pair.resting.controller->engine().blinker.dipT.has_value();
+            same = same && drawn(pair.resting) == drawn(pair.every);
+            EXPECT_TRUE(same) << c.name << ", frame " << frames << "\n"
+                              << describe(drawn(pair.resting)) << "\n"
+                              << describe(drawn(pair.every));
+        }
+        EXPECT_LT(ticks, frames) << c.name << ": some frames were skipped";
+        EXPECT_GE(longest, c.longestRestAtLeast) << c.name;
+        EXPECT_LE(longest, static_cast<int>(CharacterController::longestRest / c.frameSeconds)) << c.name;
+        EXPECT_EQ(blinked, c.activity != Activity::sleeping) << c.name;
+    }
+}
+
+TEST(CharacterControllerFrameLoop, FramesUntilTheNextPictureCountsFromTheNextFrameUpToTheLimit)
+{
+    CharacterKit::EngineInputs inputs;
+    CharacterKit::CharacterEngine engine(CharacterController::engineSeed);
+    // Settled at rest on the default inputs.
+    CharacterKit::CharacterFrame shown;
+    for (int i = 0; i < 600; ++i)
+        shown = engine.step(inputs, frame64);
+    ASSERT_TRUE(engine.isSettled());
+    const auto before = engine;
+    const int frames = CharacterController::framesUntilNextPicture(engine, inputs, frame64, shown, 30);
+    EXPECT_EQ(engine, before) << "the engine is a copy";
+    ASSERT_GE(frames, 1);
+    ASSERT_LE(frames, 30);
+    auto ahead = engine;
+    CharacterKit::CharacterFrame next;
+    for (int i = 1; i <= frames; ++i) {
+        next = ahead.step(inputs, frame64);
+        if (i < frames) {
+            EXPECT_EQ(CharacterKit::drawnFrame(next), CharacterKit::drawnFrame(shown)) << "frame " << i;
+        }
+    }
+    if (frames < 30) {
+        EXPECT_NE(CharacterKit::drawnFrame(next), CharacterKit::drawnFrame(shown));
+    }
+
+    struct Case {
+        const char* name;
+        int limit;
+        bool changeShown; // a shown picture that no frame draws
+        int expected;
+    };
+    const Case cases[] = {
+        { "a limit of one frame", 1, false, 1 },
+        { "no limit at all", 0, false, 1 },
+        { "a picture that differs at once", 30, true, 1 },
+    };
+    for (const auto& c : cases) {
+        auto picture = shown;
+        if (c.changeShown)
+            picture.mouthCurve += 0.5;
+        EXPECT_EQ(CharacterController::framesUntilNextPicture(engine, inputs, frame64, picture, c.limit), c.expected)
+            << c.name;
+    }
+}
+
+TEST(CharacterControllerFrameLoop, NeverRestsWhileSomethingMovesOrIsHandled)
+{
+    struct Case {
+        const char* name;
+        std::function<void(GhostFixture&)> change;
+        bool rests;
+    };
+    const Case cases[] = {
+        { "nothing: it rests", [](GhostFixture&) {}, true },
+        { "a gesture runs", [](GhostFixture& f) { f.controller->fire(AppCore::CharacterTrigger::deliverPulse()); },
+            false },
+        { "the pointer moves", [](GhostFixture& f) { f.screens->pointer.x += 3; }, false },
+        { "a drag",
+            [](GhostFixture& f) {
+                const Point at = centreOf(f.panel().frame());
+                f.controller->mouseDown(at);
+                f.controller->mouseDragged({ at.x - 20, at.y });
+            },
+            false },
+        { "a perch", [](GhostFixture& f) { f.controller->beginPerch(Rect(400, 300, 420, 500)); }, false },
+        { "the recording scene", [](GhostFixture& f) { f.controller->render(stateOf(Activity::recording)); }, false },
+    };
+    for (const auto& c : cases) {
+        GhostFixture f;
+        f.ticker->restsAllowed = true;
+        f.show();
+        ASSERT_TRUE(f.tickUntil([&] { return f.ticker->resting.has_value(); })) << c.name;
+        c.change(f);
+        f.ticker->restsAsked.clear();
+        f.tick(frame64);
+        EXPECT_EQ(!f.ticker->restsAsked.empty(), c.rests) << c.name;
+    }
+}
+
+TEST(CharacterControllerFrameLoop, AChangeDuringARestFirstCatchesUpWithTheFramesShownMeanwhile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(GhostFixture&)> change;
+    };
+    const Case cases[] = {
+        { "a gesture", [](GhostFixture& f) { f.controller->fire(AppCore::CharacterTrigger::deliverPulse()); } },
+        { "a new state", [](GhostFixture& f) { f.controller->render(stateOf(Activity::listening)); } },
+        { "a poke", [](GhostFixture& f) { f.controller->poke(); } },
+        { "a press", [](GhostFixture& f) { f.controller->mouseDown(centreOf(f.panel().frame())); } },
+    };
+    for (const auto& c : cases) {
+        RestPair pair;
+        pair.both([](GhostFixture& f) { f.show(); });
+        for (int i = 0; i < 600 && pair.resting.ticker->resting.value_or(1) < 4; ++i)
+            pair.nextTick();
+        const int rest = pair.resting.ticker->resting.value_or(1);
+        ASSERT_GE(rest, 4) << c.name;
+        // Two frames into the rest, and a little more, the change comes to both.
+        pair.every.ticks(2, frame64);
+        pair.resting.ticker->now = pair.resting.timestamp + 2.3 * frame64;
+        pair.both(c.change);
+        EXPECT_EQ(pair.resting.ticker->wakeCount, 1) << c.name;
+        EXPECT_FALSE(pair.resting.ticker->resting) << c.name;
+        EXPECT_EQ(pair.resting.controller->restFrames(), 0) << c.name;
+        // The resting ghost's next frame is the third of the rest.
+        pair.every.tick(frame64);
+        pair.resting.tick(3 * frame64);
+        const auto& engine = pair.resting.controller->engine();
+        const auto& reference = pair.every.controller->engine();
+        EXPECT_NEAR(engine.clock, reference.clock, 1e-9) << c.name;
+        EXPECT_EQ(engine.shot.has_value(), reference.shot.has_value()) << c.name;
+        if (engine.shot && reference.shot) {
+            EXPECT_NEAR(engine.shot->t, reference.shot->t, 1e-9) << c.name;
+        }
+        for (int i = 0; i < 120; ++i) {
+            if (!(drawn(pair.resting) == drawn(pair.every))) {
+                ADD_FAILURE() << c.name << ", tick " << i << "\n"
+                              << describe(drawn(pair.resting)) << "\n"
+                              << describe(drawn(pair.every));
+                break;
+            }
+            pair.nextTick();
+        }
+    }
 }
 
 } // namespace CharacterControllerFrameLoopTests

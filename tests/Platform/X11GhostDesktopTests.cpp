@@ -367,10 +367,10 @@ TEST_P(X11GhostDesktopTest, EyesFollowThePointerADeviceMoves)
     }
 }
 
-// The ghost awake and idle, the pointer far away, over 10 s: it ticks at the screen's rate, but
-// only the frames drawn differently from the one before are repainted, and what the X server is
-// told of its window follows those alone: with a compositor one damaged rectangle each, never
-// the whole window; without one a bounding shape only when the outline changed.
+// The ghost awake and idle, the pointer far away, over 10 s: it ticks only for the frames drawn
+// differently from the one before, far fewer than the screen's, and what the X server is told of
+// its window follows the pictures that changed: with a compositor one damaged rectangle each,
+// never the whole window; without one a bounding shape only when the outline changed.
 TEST_P(X11GhostDesktopTest, TheIdleGhostFlushesOnlyTheFramesThatChangeOverTenSeconds)
 {
     startCompositorWhenAsked();
@@ -393,9 +393,10 @@ TEST_P(X11GhostDesktopTest, TheIdleGhostFlushesOnlyTheFramesThatChangeOverTenSec
               << " damaged rectangles of " << counts.damagedPixels << " pixels, " << counts.shapes << " shape reports, "
               << shapes << " bounding shapes set\n";
 
-    EXPECT_GT(published, 300) << "the ghost ticks at the screen's rate";
-    EXPECT_GT(repainted, 0) << "the idle ghost still bobs and sways";
-    EXPECT_LT(repainted, published / 2);
+    const double screenFrames = 10 * std::min(QGuiApplication::primaryScreen()->refreshRate(), 120.0);
+    EXPECT_LT(published, screenFrames / 2) << "the ghost rests through the frames that show the same picture";
+    EXPECT_GT(repainted, 20) << "the idle ghost still bobs and sways";
+    EXPECT_LE(repainted, published) << "each picture is a frame ticked";
     if (GetParam()) {
         // The server reports damage after the flush: the repaint flushed just before the count
         // began may be reported inside it.

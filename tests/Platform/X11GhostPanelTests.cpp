@@ -782,6 +782,61 @@ TEST_F(X11GhostPanelTest, TicksAtTheScreensRateAwakeAndTwelveASecondAsleep)
     EXPECT_LT(stamps.front(), stamps.back());
 }
 
+// A rest asked in a tick skips that many frames of the schedule; a wake, or the first motion of
+// the pointer a device moves, brings the next tick forward to the next frame. Rests are only
+// taken from inside a tick.
+TEST_F(X11GhostPanelTest, ARestSkipsFramesUntilItEndsOrTheTickerIsWokenOrThePointerMoves)
+{
+    Platform::QtScreenList screens;
+    Platform::QtFrameTicker ticker(
+        {}, [&](std::function<void()> moved) { return screens.watchPointerMotion(std::move(moved)); });
+    ticker.setPreferredFrameRateRange({ 80, 120, 120 });
+    const double period = 1 / ticker.framesPerSecond();
+    EXPECT_FALSE(ticker.rest(10)) << "outside a tick";
+    GhostX11::movePointer(40, 40);
+    ASSERT_TRUE(waitFor([&] { return screens.pointerLocation().x > 0; }));
+    settle();
+
+    struct Rest {
+        const char* name;
+        int frames;
+        std::function<void()> during; // started as the rest begins
+        double atLeast; // seconds to the next tick
+        double below;
+    };
+    const Rest rests[] = {
+        { "a rest of 12 frames", 12, [] {}, 11 * period, 1e9 },
+        { "woken 60 ms into a rest of a second", int(1 / period),
+            [&] { QTimer::singleShot(60, [&] { ticker.wake(); }); }, 0.055, 0.6 },
+        { "the pointer moved 60 ms into a rest of a second", int(1 / period),
+            [&] { QTimer::singleShot(60, [] { GhostX11::movePointer(80, 90); }); }, 0.055, 0.6 },
+        { "after the move, a still pointer: a rest of half a second", int(0.5 / period), [] {}, 0.5 - 2 * period, 1e9 },
+    };
+    std::vector<double> stamps;
+    std::size_t next = 0;
+    bool granted = true;
+    ticker.start([&](double stamp) {
+        stamps.push_back(stamp);
+        (void)screens.pointerLocation();
+        // Two plain frames between rests.
+        if (stamps.size() % 3 != 0 || next == std::size(rests)) {
+            return;
+        }
+        granted = granted && ticker.rest(rests[next].frames);
+        rests[next].during();
+        ++next;
+    });
+    ASSERT_TRUE(waitFor([&] { return stamps.size() >= 3 * std::size(rests) + 1; }));
+    ticker.stop();
+    EXPECT_TRUE(granted);
+    EXPECT_FALSE(ticker.resting());
+    for (std::size_t i = 0; i < std::size(rests); ++i) {
+        const double gap = stamps[3 * i + 3] - stamps[3 * i + 2];
+        EXPECT_GE(gap, rests[i].atLeast) << rests[i].name;
+        EXPECT_LT(gap, rests[i].below) << rests[i].name;
+    }
+}
+
 TEST_F(X11GhostPanelTest, RunsOneShotTimersOnTheEventLoopUnlessInvalidated)
 {
     Platform::QtMainThreadTimers timers;
