@@ -97,6 +97,23 @@ public:
         endRest();
         recordingPaused_ = paused;
     }
+    // The glow of a ceremony waiting, and the chat's typing look: shown from the next frame, a
+    // rest or not.
+    void setPendingGlow(bool on)
+    {
+        if (on != pendingGlow_) {
+            endRest();
+            pendingGlow_ = on;
+        }
+    }
+    bool pendingGlow() const { return pendingGlow_; }
+    void setChatTyping(bool typing)
+    {
+        if (typing != chatTyping_) {
+            endRest();
+            chatTyping_ = typing;
+        }
+    }
     // The frame of the expanded live-call panel; none while it is collapsed or closed.
     void setCallPanelRect(std::optional<Rect> rect)
     {
@@ -184,9 +201,7 @@ public:
     double discretion = 1.0;
     double lidHeaviness = 0;
     AppCore::DailyMood dailyMood = AppCore::DailyMood::calm;
-    bool pendingGlow = false;
     SharedText deliveredLabel;
-    bool chatTyping = false;
     QuickMenuProvider quickMenuProvider;
     std::function<void()> onDoubleClick;
     std::function<void()> onTripleClick;
@@ -285,6 +300,8 @@ private:
     std::optional<Point> perchFollowOrigin_;
     // The rest the ticker took: its display frames (0: none), the length of one, and the inputs
     // of the tick that began it.
+    bool pendingGlow_ = false;
+    bool chatTyping_ = false;
     int restFrames_ = 0;
     double restFrameDt_ = 0;
     EngineInputs restInputs_;

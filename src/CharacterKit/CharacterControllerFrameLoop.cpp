@@ -121,14 +121,14 @@ void CharacterController::step(double timestamp)
     inputs.edgeSide = edge_ == ScreenEdge::right ? EdgeSide::right : EdgeSide::left;
     inputs.reducedMotion = reducedMotion();
     inputs.perched = perchActive_;
-    inputs.chatTyping = chatTyping;
+    inputs.chatTyping = chatTyping_;
     inputs.recordingSeconds = recordingSeconds_;
     inputs.recordingPaused = recordingPaused_;
     inputs.deliveredLabel = deliveredLabel;
     inputs.discretion = discretion;
     inputs.lidHeaviness = lidHeaviness;
     inputs.dailyMood = dailyMood;
-    inputs.pendingGlow = pendingGlow;
+    inputs.pendingGlow = pendingGlow_;
     inputs.state = s_;
 
     // 8. Engine, in equal sub-steps of at most 1/60 s.

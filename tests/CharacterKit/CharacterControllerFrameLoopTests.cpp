@@ -799,6 +799,8 @@ TEST(CharacterControllerFrameLoop, AChangeDuringARestFirstCatchesUpWithTheFrames
         { "a new state", [](GhostFixture& f) { f.controller->render(stateOf(Activity::listening)); } },
         { "a poke", [](GhostFixture& f) { f.controller->poke(); } },
         { "a press", [](GhostFixture& f) { f.controller->mouseDown(centreOf(f.panel().frame())); } },
+        { "a ceremony's glow", [](GhostFixture& f) { f.controller->setPendingGlow(true); } },
+        { "the chat typing", [](GhostFixture& f) { f.controller->setChatTyping(true); } },
     };
     for (const auto& c : cases) {
         RestPair pair;

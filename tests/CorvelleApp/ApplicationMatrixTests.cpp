@@ -1075,6 +1075,11 @@ TEST(EndToEndTerminalShell, ALineBreakTakeIntoDashRunsNothingAndNoLineBreakByteR
     const auto workFolder = folder / "work";
     fs::create_directories(workFolder);
     const auto bytes = folder / "shell.bytes";
+    // `script` and its shell outlive the terminal's end: they are ended by the log file they write.
+    struct ScriptEnd {
+        std::string pattern;
+        ~ScriptEnd() { std::system(("pkill -f -- '" + pattern + "' >/dev/null 2>&1").c_str()); }
+    } scriptEnd { bytes.string() };
     Processes processes;
     FocusSink sink;
     const auto before = windowIds();

@@ -99,7 +99,7 @@ void Companion::startProgression(Progression progression)
 
     ceremonyDirector_ = std::make_shared<CharacterKit::CeremonyDirector>(stores.ceremonies, stores.events, now_);
     ceremonyDirector_->onPendingChanged = Support::weakly(weak, &Companion::pendingChanged);
-    character_->pendingGlow = ceremonyDirector_->hasPending();
+    character_->setPendingGlow(ceremonyDirector_->hasPending());
 
     skinUnlockEngine_ = std::make_shared<CharacterKit::SkinUnlockEngine>(
         stores.catalog, stores.skins, stores.events, ceremonyDirector_, now_, calendar_);
@@ -123,7 +123,7 @@ void Companion::startProgression(Progression progression)
 void Companion::pendingChanged(bool pending)
 {
     // A real change replaces a preview glow at once.
-    character_->pendingGlow = pending;
+    character_->setPendingGlow(pending);
     if (onPendingChanged) {
         onPendingChanged(pending);
     }
@@ -312,7 +312,7 @@ void Companion::previewMove(PreviewMove move)
         previewStateRevert_ = scheduleOnSelf(heldPoseSeconds, &Companion::revertPreviewState);
         return;
     case PreviewMove::pendingGlow:
-        character_->pendingGlow = true;
+        character_->setPendingGlow(true);
         if (previewGlowRevert_) {
             previewGlowRevert_->invalidate();
         }
@@ -344,7 +344,7 @@ void Companion::revertPreviewState()
 
 void Companion::revertPreviewGlow()
 {
-    character_->pendingGlow = ceremonyDirector_ && ceremonyDirector_->hasPending();
+    character_->setPendingGlow(ceremonyDirector_ && ceremonyDirector_->hasPending());
 }
 
 } // namespace CorvelleApp

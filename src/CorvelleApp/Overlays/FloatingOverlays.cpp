@@ -21,7 +21,7 @@ public:
     void beginPerch(const CharacterKit::Rect& panel) override { character_->beginPerch(panel); }
     void perchTargetMoved(const CharacterKit::Rect& panel) override { character_->perchTargetMoved(panel); }
     void endPerch() override { character_->endPerch(); }
-    void setChatTyping(bool typing) override { character_->chatTyping = typing; }
+    void setChatTyping(bool typing) override { character_->setChatTyping(typing); }
     void render(const AppCore::CharacterState& state) override { character_->render(state); }
     void fire(const AppCore::CharacterTrigger& trigger) override { character_->fire(trigger); }
 

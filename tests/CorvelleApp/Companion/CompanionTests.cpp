@@ -304,15 +304,15 @@ TEST(CompanionPendingGlow, FollowsTheCeremonyDirectorFromLaunchOn)
         Support::Log::Capture log;
         CompanionRig rig;
         rig.start();
-        EXPECT_FALSE(rig.character().pendingGlow);
+        EXPECT_FALSE(rig.character().pendingGlow());
         EXPECT_TRUE(log.contains("Corvelle missions: engine live (pending ceremonies=no)"));
 
         rig.companion->ceremonyDirector()->enqueue(CharacterKit::CeremonyID::baptism, std::nullopt);
-        EXPECT_TRUE(rig.character().pendingGlow);
+        EXPECT_TRUE(rig.character().pendingGlow());
         const auto pending = rig.companion->ceremonyDirector()->pendingCeremonies();
         ASSERT_TRUE(pending.has_value());
         rig.companion->ceremonyDirector()->markPlayed(pending->first.id);
-        EXPECT_FALSE(rig.character().pendingGlow);
+        EXPECT_FALSE(rig.character().pendingGlow());
     }
     {
         // A ceremony left waiting by the last run lights the glow at launch.
@@ -320,7 +320,7 @@ TEST(CompanionPendingGlow, FollowsTheCeremonyDirectorFromLaunchOn)
         CompanionRig rig;
         rig.store->enqueueCeremony("cer_baptism", std::nullopt);
         rig.start();
-        EXPECT_TRUE(rig.character().pendingGlow);
+        EXPECT_TRUE(rig.character().pendingGlow());
         EXPECT_TRUE(log.contains("Corvelle missions: engine live (pending ceremonies=YES)"));
     }
 }
@@ -523,13 +523,13 @@ TEST(CompanionPreviewMoves, ThePreviewGlowGoesBackToTheDirectorSixtySecondsAfter
         }
         rig.start();
         rig.companion->previewMove(PreviewMove::pendingGlow);
-        EXPECT_TRUE(rig.character().pendingGlow);
+        EXPECT_TRUE(rig.character().pendingGlow());
         rig.advance(30);
         rig.companion->previewMove(PreviewMove::pendingGlow);
         rig.advance(59.9); // 89.9 s after the first
-        EXPECT_TRUE(rig.character().pendingGlow);
+        EXPECT_TRUE(rig.character().pendingGlow());
         rig.advance(0.1);
-        EXPECT_EQ(rig.character().pendingGlow, ceremonyWaits);
+        EXPECT_EQ(rig.character().pendingGlow(), ceremonyWaits);
     }
 }
 
@@ -542,7 +542,7 @@ TEST(CompanionPreviewMoves, ARealChangeOfTheDirectorReplacesThePreviewGlowAtOnce
     const auto pending = rig.companion->ceremonyDirector()->pendingCeremonies();
     ASSERT_TRUE(pending.has_value());
     rig.companion->ceremonyDirector()->markPlayed(pending->first.id);
-    EXPECT_FALSE(rig.character().pendingGlow);
+    EXPECT_FALSE(rig.character().pendingGlow());
 }
 
 TEST(CompanionPreviewMoves, NothingFiresOnceTheCompanionIsGone)
@@ -555,7 +555,7 @@ TEST(CompanionPreviewMoves, NothingFiresOnceTheCompanionIsGone)
     rig.companion.reset();
     rig.advance(60);
     EXPECT_TRUE(hub->sleepOn());
-    EXPECT_TRUE(rig.character().pendingGlow);
+    EXPECT_TRUE(rig.character().pendingGlow());
 }
 
 } // namespace CompanionTests
