@@ -465,14 +465,18 @@ TEST(ChannelCallBackend, AnExplicitShareUploadsAtOnceAndItsUndoRemovesTheSideOrS
 
 TEST(ChannelCallBackend, AnUnreadableAnchorLeavesNoRibbonAndTheBandsShareStillAnchorsTheCall)
 {
+    static constexpr const char* anchorRequest = "channel_call_sessions?on_conflict=meeting_id";
     const struct {
         const char* name;
         std::function<void(TestPeers::FakeChannelTables&)> arm;
     } faults[] = {
-        { "malformed JSON", [](auto& tables) { tables.replaceNextBody("[{\"id\": "); } },
-        { "a missing field", [](auto& tables) { tables.replaceNextBody("[{\"title\": \"Weekly sync\"}]"); } },
-        { "an empty list", [](auto& tables) { tables.replaceNextBody("[]"); } },
-        { "a server error", [](auto& tables) { tables.failNext(1, 503, "{\"message\": \"down\"}"); } },
+        // The anchor's own request, whatever else the call sends beside it.
+        { "malformed JSON", [](auto& tables) { tables.replaceNextBody("[{\"id\": ", anchorRequest); } },
+        { "a missing field",
+            [](auto& tables) { tables.replaceNextBody("[{\"title\": \"Weekly sync\"}]", anchorRequest); } },
+        { "an empty list", [](auto& tables) { tables.replaceNextBody("[]", anchorRequest); } },
+        { "a server error",
+            [](auto& tables) { tables.failNextOf({ "POST", "channel_call_sessions", std::nullopt }, 503, "", "down"); } },
         { "a cut body", [](auto& tables) { tables.cutNextReply(); } },
     };
     for (const auto& fault : faults) {

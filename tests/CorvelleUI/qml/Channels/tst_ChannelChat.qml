@@ -398,10 +398,10 @@ Item {
                 tryVerify(function() { item = findChild(view, step.click); return item !== null && item.visible }, 2000, step.click)
                 // Clicked once a drawn frame shows it where it stays: the list opening above the
                 // composer lays the chat out again, and a row moved between the press and the
-                // release is not clicked.
+                // release is not clicked. A grab draws a frame at once, laid out.
                 var seenAt = null
                 tryVerify(function() {
-                    waitForRendering(view, 100)
+                    grabImage(view)
                     var at = item.mapToItem(null, 0, 0)
                     var still = seenAt !== null && seenAt.x === at.x && seenAt.y === at.y
                     seenAt = at
