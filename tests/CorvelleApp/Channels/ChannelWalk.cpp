@@ -119,6 +119,9 @@ public:
             return { { "error", "the reader did not start" } };
         }
         request["application"] = programName;
+        if (program > 0) {
+            request["pid"] = program;
+        }
         const auto line = request.dump() + "\n";
         if (std::fputs(line.c_str(), requests_) < 0 || std::fflush(requests_) != 0) {
             return { { "error", "the reader is gone" } };
@@ -141,6 +144,10 @@ public:
         }
         return controls;
     }
+
+    // The second program's process once it runs: only its windows are read, even where the
+    // first program's share the bus.
+    pid_t program = 0;
 
 private:
     pid_t pid_ = -1;
@@ -537,6 +544,9 @@ std::unique_ptr<ProgramRun> ChannelWalk::startProgram(const std::string& logName
     if (!app->started()) {
         ADD_FAILURE() << "the program did not start";
         return nullptr;
+    }
+    if (seat == Seat::second && secondReader) {
+        secondReader->program = app->processId();
     }
     if (!app->waitForLog(ready)) {
         ADD_FAILURE() << "the program's log never said \"" << ready << "\"";
