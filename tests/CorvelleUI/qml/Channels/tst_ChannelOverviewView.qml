@@ -204,7 +204,9 @@ Item {
             tryVerify(function() { return error.visible })
             compare(error.text, "Something went wrong \u2014 please try again.")
             compare(error.Accessible.name, "Save error: Something went wrong \u2014 please try again.")
-            verify(error.y > pick(made.view, "channel-overview-edited-by").y)
+            // Under the line once the card has laid itself out again around the new line.
+            var editedBy = pick(made.view, "channel-overview-edited-by")
+            tryVerify(function() { return error.y > editedBy.y }, 2000, "the error is under the line")
             verify(pick(made.view, "channel-overview-save").enabled)
             compare(editor.text, "firstz")
         }
