@@ -180,6 +180,7 @@ public:
     ~Background() { end(); }
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
+    bool started() const { return pid_ > 0; }
     void end()
     {
         if (pid_ > 0) {

@@ -25,12 +25,19 @@ struct TyperRig {
     AXThenKeystrokeTyper typer { desktop.inserter, keys };
 };
 
-std::shared_ptr<FakeAccessibleElement> field(bool acceptsWrites, bool writesLand = true, std::size_t staleReads = 0)
+// An empty text field that takes writes.
+FakeAccessibleElement::Setup emptyTextField()
 {
     FakeAccessibleElement::Setup setup;
     setup.role = "AXTextField";
     setup.value = "";
     setup.settable = true;
+    return setup;
+}
+
+std::shared_ptr<FakeAccessibleElement> field(bool acceptsWrites, bool writesLand = true, std::size_t staleReads = 0)
+{
+    auto setup = emptyTextField();
     setup.acceptsWrites = acceptsWrites;
     setup.writesLand = writesLand;
     setup.staleReadsAfterWrite = staleReads;
@@ -43,20 +50,14 @@ constexpr std::size_t slowToShow = 8;
 
 std::shared_ptr<FakeAccessibleElement> answerLost()
 {
-    FakeAccessibleElement::Setup setup;
-    setup.role = "AXTextField";
-    setup.value = "";
-    setup.settable = true;
+    auto setup = emptyTextField();
     setup.writeAnswerLost = true;
     return FakeAccessibleElement::make(setup);
 }
 
 std::shared_ptr<FakeAccessibleElement> unreadableAfterWrite()
 {
-    FakeAccessibleElement::Setup setup;
-    setup.role = "AXTextField";
-    setup.value = "";
-    setup.settable = true;
+    auto setup = emptyTextField();
     setup.unreadableAfterWrite = true;
     return FakeAccessibleElement::make(setup);
 }

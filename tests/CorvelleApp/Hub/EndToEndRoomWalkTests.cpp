@@ -18,12 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include "CallCapture/CallRadar.h"
+#include "CorvelleApp/Calls/CallApplication.h"
 #include "CorvelleApp/Calls/CallsArea.h"
 #include "CorvelleApp/FakeSpeechService.h"
 #include "CorvelleApp/Hub/HubProgramFixture.h"
@@ -31,8 +29,6 @@
 #include "Platform/GhostWindowTestTools.h"
 #include "Platform/SingleInstance.h"
 #include "Store/SQLiteStore.h"
-
-extern char** environ;
 
 // The suite compiles a few files to an object; this file's helpers keep their own names.
 namespace EndToEndRoomWalkTests {
@@ -153,46 +149,6 @@ int scribePixels(const GhostX11::Screenshot& shot, const GhostX11::Geometry& gho
     return count;
 }
 
-// A process of the call application's side, ended by the destructor: it presents itself as the
-// radar's table knows the call application.
-class RoomCallApplicationPart {
-public:
-    explicit RoomCallApplicationPart(const std::string& command)
-    {
-        std::vector<std::string> environment { "PULSE_PROP=application.process.binary=zoom" };
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            environment.emplace_back(*variable);
-        }
-        std::vector<char*> envp;
-        for (auto& variable : environment) {
-            envp.push_back(variable.data());
-        }
-        envp.push_back(nullptr);
-        std::string shell = "/bin/sh";
-        std::string flag = "-c";
-        std::string line = "exec " + command;
-        char* argv[] = { shell.data(), flag.data(), line.data(), nullptr };
-        if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv, envp.data()) != 0) {
-            pid_ = -1;
-        }
-    }
-    ~RoomCallApplicationPart() { end(); }
-    RoomCallApplicationPart(const RoomCallApplicationPart&) = delete;
-    RoomCallApplicationPart& operator=(const RoomCallApplicationPart&) = delete;
-    bool started() const { return pid_ > 0; }
-    void end()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
 // A saved take's words, as spaces separate them.
 int spokenWords(const std::string& text)
 {
@@ -308,9 +264,12 @@ TEST_F(EndToEndRoomWalk, TwoTakesAndARecordedCallFillHisWeekEarnTheScribesCoatAn
 
     // A call: the call application listens to the microphone and plays into the speaker; the
     // radar offers to record it, the user speaks, the call ends and its recap is written.
-    RoomCallApplicationPart listening("/usr/bin/parecord --client-name=Zoom --device=vmic --raw /dev/null");
-    RoomCallApplicationPart speaking("/usr/bin/pacat --playback --raw --format=s16le --rate=16000 --channels=1 "
-                                     "--client-name=Zoom --device=spk --latency-msec=40 < /dev/zero");
+    CallWalks::Background listening({ "/usr/bin/parecord", "--client-name=Zoom", "--device=vmic", "--raw", "/dev/null" },
+        CallWalks::callApplicationProperties);
+    CallWalks::Background speaking({ "/bin/sh", "-c",
+                                       "exec /usr/bin/pacat --playback --raw --format=s16le --rate=16000 --channels=1 "
+                                       "--client-name=Zoom --device=spk --latency-msec=40 < /dev/zero" },
+        CallWalks::callApplicationProperties);
     ASSERT_TRUE(listening.started() && speaking.started());
     const auto record = waitForControl(*app, "Record this call");
     ASSERT_TRUE(record) << log() << controls(*app);
