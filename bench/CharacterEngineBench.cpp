@@ -150,7 +150,7 @@ void BM_FrameLoopTick(benchmark::State& state)
     double mediaClock = 0;
     auto controller = CharacterController::create(desktop, [&] { return mediaClock; });
     controller->deliveredLabel = std::string("Delivered to a text editor with a long window title");
-    controller->pendingGlow = true;
+    controller->setPendingGlow(true);
     controller->show({ 150, 200 });
     controller->render(AppCore::CharacterState(Activity::listening, AppCore::Mood::up, 0.6, 0.4));
     std::uint64_t frames = 0;
