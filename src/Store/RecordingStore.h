@@ -132,6 +132,11 @@ public:
     virtual std::vector<AppCore::Recording> searchRecordings(const std::string& query) = 0;
     // The page of the library `request` asks for (see `RecordingPageRequest`).
     virtual std::vector<AppCore::Recording> recordingPage(const RecordingPageRequest& request) = 0;
+    // The page `recordingPage` reads, when the store can read it at once: absent, without
+    // reading, while another caller holds the store. What a list on the UI thread asks first,
+    // so that a short read the store can answer without waiting costs no hop to a worker. The
+    // default is always absent (such a caller then reads on a worker).
+    virtual std::optional<std::vector<AppCore::Recording>> recordingPageIfFree(const RecordingPageRequest& request);
     // How many recordings `request` selects by its kind, bounds and cursor, with neither its
     // limit nor its offset applied: what numbers the pages. The default counts a page without
     // a limit; a store that can count in its own query does so.

@@ -138,9 +138,12 @@ public:
     std::optional<AppCore::Recording> latestRecording(AppCore::Recording::Kind kind) override;
     std::vector<AppCore::Recording> searchRecordings(const std::string& query) override;
     std::vector<AppCore::Recording> recordingPage(const RecordingPageRequest& request) override;
+    // Absent while another thread runs an operation of this store.
+    std::optional<std::vector<AppCore::Recording>> recordingPageIfFree(const RecordingPageRequest& request) override;
     std::int64_t recordingCount(const RecordingPageRequest& request) override;
     // The page and its count in one statement: a phrase is looked up in the full-text index
-    // once for both.
+    // once for both. Without a kind list, folder or phrase, the count comes first and a page in
+    // the older half of the selection is read from its oldest end.
     CountedRecordingPage countedRecordingPage(const RecordingPageRequest& request) override;
     // Two reads of the indexes: the recording's time by its id, then both counts in one query.
     std::optional<std::int64_t> recordingPosition(const RecordingPageRequest& request, const std::string& id) override;
@@ -341,6 +344,16 @@ private:
     // its exception unchanged. Must not be called from a body (debug builds throw
     // std::logic_error rather than deadlock).
     template <class Body> decltype(auto) serial(Body&& body);
+    // `serial`, when the serial path is free at once; absent, without running `body`, while
+    // another thread holds it.
+    template <class Body> auto serialIfFree(Body&& body) -> std::optional<decltype(body())>;
+
+    // The body of `recordingPage`, on the serial path. `count`, when known, is the request's
+    // `recordingCount` read on the same path: a page past the middle is then read from the
+    // oldest end of the index, so that it skips the fewer rows.
+    std::vector<AppCore::Recording> readRecordingPage(
+        const RecordingPageRequest& request, std::optional<std::int64_t> count = std::nullopt);
+    std::int64_t readRecordingCount(const RecordingPageRequest& request);
 
     // The open connection; only valid inside a body (or in the initialiser).
     sqlite3* connection() const { return db.get(); }
@@ -380,6 +393,16 @@ private:
     std::shared_ptr<Support::Clock> clock;
     // The thread running a body, to catch a body that calls a public operation.
     std::atomic<std::thread::id> queueOwner {};
+    // Names the running thread as the owner while a body runs.
+    struct QueueOwnerMark {
+        std::atomic<std::thread::id>& owner;
+        explicit QueueOwnerMark(std::atomic<std::thread::id>& o)
+            : owner(o)
+        {
+            owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        }
+        ~QueueOwnerMark() { owner.store(std::thread::id {}, std::memory_order_relaxed); }
+    };
 };
 
 template <class Body> decltype(auto) SQLiteStore::serial(Body&& body)
@@ -389,15 +412,20 @@ template <class Body> decltype(auto) SQLiteStore::serial(Body&& body)
         throw std::logic_error("SQLiteStore: a store operation was called from inside another one");
 #endif
     std::lock_guard lock(queue);
-    struct OwnerMark {
-        std::atomic<std::thread::id>& owner;
-        explicit OwnerMark(std::atomic<std::thread::id>& o)
-            : owner(o)
-        {
-            owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-        }
-        ~OwnerMark() { owner.store(std::thread::id {}, std::memory_order_relaxed); }
-    } mark(queueOwner);
+    const QueueOwnerMark mark(queueOwner);
+    return std::forward<Body>(body)();
+}
+
+template <class Body> auto SQLiteStore::serialIfFree(Body&& body) -> std::optional<decltype(body())>
+{
+#ifndef NDEBUG
+    if (queueOwner.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        throw std::logic_error("SQLiteStore: a store operation was called from inside another one");
+#endif
+    std::unique_lock lock(queue, std::try_to_lock);
+    if (!lock.owns_lock())
+        return std::nullopt;
+    const QueueOwnerMark mark(queueOwner);
     return std::forward<Body>(body)();
 }
 

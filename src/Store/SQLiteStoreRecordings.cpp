@@ -296,65 +296,95 @@ namespace {
 
 std::vector<Recording> SQLiteStore::recordingPage(const RecordingPageRequest& request)
 {
-    return serial([&] {
-        if (RecordingFilterQuery::narrows(request)) {
-            RecordingFilterQuery query(request);
-            if (query.selectsNothing())
-                return std::vector<Recording> {};
-            SQLiteStatement statement(connection(), statements(), query.pageSQL(recordingColumns()));
-            query.bind(statement);
-            return readRecordings(statement);
-        }
-        // The order and the cursor's comparison both follow (created_at, id), which the indexes
-        // on (created_at, id) and (kind, created_at, id) hold: a page reads only its own rows.
-        // A page further on skips its offset inside the index alone and then reads the rows of
-        // the page itself by their row ids.
-        const auto selection = pageSelection(request);
-        const std::string order = "\nORDER BY created_at DESC, id DESC";
-        const bool skips = request.offset > 0;
-        const std::string sql = skips ? "SELECT " + recordingColumns()
-                + " FROM recordings WHERE rowid IN (SELECT rowid FROM recordings" + selection.where + order
-                + " LIMIT ? OFFSET ?)" + order + ";"
-                                      : "SELECT " + recordingColumns() + " FROM recordings" + selection.where + order
-                + " LIMIT ?;";
-        SQLiteStatement statement(connection(), statements(), sql);
-        const int position = selection.bind(statement, 1);
-        statement.bindInt64(position, request.limit);
-        if (skips)
-            statement.bindInt64(position + 1, request.offset);
+    return serial([&] { return readRecordingPage(request); });
+}
+
+std::optional<std::vector<Recording>> SQLiteStore::recordingPageIfFree(const RecordingPageRequest& request)
+{
+    return serialIfFree([&] { return readRecordingPage(request); });
+}
+
+std::vector<Recording> SQLiteStore::readRecordingPage(
+    const RecordingPageRequest& request, std::optional<std::int64_t> count)
+{
+    if (RecordingFilterQuery::narrows(request)) {
+        RecordingFilterQuery query(request);
+        if (query.selectsNothing())
+            return {};
+        SQLiteStatement statement(connection(), statements(), query.pageSQL(recordingColumns()));
+        query.bind(statement);
         return readRecordings(statement);
-    });
+    }
+    // The order and the cursor's comparison both follow (created_at, id), which the indexes on
+    // (created_at, id) and (kind, created_at, id) hold: a page reads only its own rows. A page
+    // further on skips its offset inside the index alone and then reads the rows of the page
+    // itself by their row ids. Past the middle of a selection of known size it skips from the
+    // oldest end instead: rows [offset, offset + limit) of the newest-first order are rows
+    // [count - offset - limit, count - offset) of the oldest-first one, as the ids break every
+    // tie in both.
+    const auto selection = pageSelection(request);
+    const std::string newestFirst = "\nORDER BY created_at DESC, id DESC";
+    std::int64_t limit = request.limit;
+    std::int64_t offset = std::max<std::int64_t>(request.offset, 0);
+    bool fromOldest = false;
+    if (count && offset > 0 && limit >= 0 && offset > *count / 2) {
+        if (offset >= *count)
+            return {};
+        fromOldest = true;
+        const auto end = *count - offset;
+        limit = std::min(limit, end);
+        offset = end - limit;
+    }
+    const std::string skipOrder = fromOldest ? "\nORDER BY created_at ASC, id ASC" : newestFirst;
+    const bool skips = offset > 0 || fromOldest;
+    const std::string sql = skips ? "SELECT " + recordingColumns()
+            + " FROM recordings WHERE rowid IN (SELECT rowid FROM recordings" + selection.where + skipOrder
+            + " LIMIT ? OFFSET ?)" + newestFirst + ";"
+                                  : "SELECT " + recordingColumns() + " FROM recordings" + selection.where + newestFirst
+            + " LIMIT ?;";
+    SQLiteStatement statement(connection(), statements(), sql);
+    const int position = selection.bind(statement, 1);
+    statement.bindInt64(position, limit);
+    if (skips)
+        statement.bindInt64(position + 1, offset);
+    return readRecordings(statement);
 }
 
 std::int64_t SQLiteStore::recordingCount(const RecordingPageRequest& request)
 {
-    return serial([&]() -> std::int64_t {
-        if (RecordingFilterQuery::narrows(request)) {
-            RecordingFilterQuery query(request);
-            if (query.selectsNothing())
-                return 0;
-            SQLiteStatement statement(connection(), statements(), query.countSQL());
-            query.bind(statement);
-            statement.step();
-            return statement.int64(0);
-        }
-        // Counted in the same index the page reads, without touching a row.
-        const auto selection = pageSelection(request);
-        SQLiteStatement statement(connection(), statements(), "SELECT count(*) FROM recordings" + selection.where + ";");
-        selection.bind(statement, 1);
+    return serial([&] { return readRecordingCount(request); });
+}
+
+std::int64_t SQLiteStore::readRecordingCount(const RecordingPageRequest& request)
+{
+    if (RecordingFilterQuery::narrows(request)) {
+        RecordingFilterQuery query(request);
+        if (query.selectsNothing())
+            return 0;
+        SQLiteStatement statement(connection(), statements(), query.countSQL());
+        query.bind(statement);
         statement.step();
         return statement.int64(0);
-    });
+    }
+    // Counted in the same index the page reads, without touching a row.
+    const auto selection = pageSelection(request);
+    SQLiteStatement statement(connection(), statements(), "SELECT count(*) FROM recordings" + selection.where + ";");
+    selection.bind(statement, 1);
+    statement.step();
+    return statement.int64(0);
 }
 
 CountedRecordingPage SQLiteStore::countedRecordingPage(const RecordingPageRequest& request)
 {
-    // The plain reads count along an index without touching a row: nothing to share.
+    // The plain reads count along an index without touching a row; the count, read first on
+    // the same path, tells from which end the page is nearer.
     if (!RecordingFilterQuery::narrows(request) || request.limit == 0) {
-        CountedRecordingPage counted;
-        counted.count = recordingCount(request);
-        counted.recordings = recordingPage(request);
-        return counted;
+        return serial([&] {
+            CountedRecordingPage counted;
+            counted.count = readRecordingCount(request);
+            counted.recordings = readRecordingPage(request, counted.count);
+            return counted;
+        });
     }
     return serial([&] {
         CountedRecordingPage counted;

@@ -1,6 +1,9 @@
 // The numbered form of the library's pages, the same in both stores: how many recordings a
 // request selects, and the page that starts some way into them.
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,11 +160,100 @@ TEST_P(NumberedPagesContract, NumberedPagesWalkTheLibraryAsTheCursorDoesAndRetur
     EXPECT_EQ(moved.front(), bareRecording("r101", Kind::call, "moved later", testDate(900)));
 }
 
+// A counted page past the middle of its selection may be read from the oldest end: every page,
+// the last one and those on either side of the middle among them, is the one the rule gives,
+// ties at the same instant included.
+TEST_P(NumberedPagesContract, CountedPagesAreThePagesOfTheRuleFromEitherEnd)
+{
+    const RecordingPageCursor tie { testDate(310), "r131" };
+    const std::vector<RecordingPageRequest> selections {
+        {},
+        { .kind = Kind::call },
+        { .earliest = testDate(100), .latest = testDate(310) },
+        { .after = tie },
+        { .latest = testDate(200), .after = tie },
+        { .earliest = testDate(400), .latest = testDate(100) },
+    };
+    for (std::size_t index = 0; index < selections.size(); ++index) {
+        const auto count = std::ssize(selected(selections[index]));
+        for (const std::int64_t size : { 1, 7, 20, 23, 46, 47 }) {
+            // Every page there is, and one past the end.
+            for (std::int64_t offset = 0; offset <= count + size; offset += size) {
+                SCOPED_TRACE("selection " + std::to_string(index) + ", " + std::to_string(size) + " from "
+                    + std::to_string(offset));
+                auto request = selections[index];
+                request.limit = size;
+                request.offset = offset;
+                const auto counted = store->countedRecordingPage(request);
+                EXPECT_EQ(counted.count, count);
+                EXPECT_EQ(idsOf(counted.recordings), byTheRule(request));
+            }
+        }
+    }
+    // A page that starts in the older half and reaches beyond the end is cut at the end.
+    const auto tail = store->countedRecordingPage({ .limit = 10, .offset = 40 });
+    EXPECT_EQ(idsOf(tail.recordings), byTheRule({ .limit = 10, .offset = 40 }));
+    EXPECT_EQ(tail.recordings.size(), 7U);
+    ASSERT_FALSE(tail.recordings.empty());
+    EXPECT_EQ(tail.recordings.back().id, library.back().id) << "the oldest recording ends the last page";
+}
+
+// The read that does not wait gives the page `recordingPage` gives while the store is free; a
+// store that cannot tell gives none, so its callers read on a worker.
+TEST_P(NumberedPagesContract, APageReadWithoutWaitingIsThePageOrNone)
+{
+    const RecordingPageRequest request { .after = RecordingPageCursor { testDate(310), "r131" }, .limit = 9 };
+    const auto atOnce = store->recordingPageIfFree(request);
+    if (GetParam().name == std::string("Memory")) {
+        EXPECT_FALSE(atOnce.has_value());
+        return;
+    }
+    ASSERT_TRUE(atOnce.has_value());
+    EXPECT_EQ(idsOf(*atOnce), byTheRule(request));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, NumberedPagesContract,
     testing::Values(RecordingStoreFactory { "Memory",
                         [] { return std::shared_ptr<RecordingStore>(std::make_shared<Store::MemoryStore>()); } },
         RecordingStoreFactory {
             "SQLite", [] { return std::shared_ptr<RecordingStore>(StoreTesting::makeScratchSQLiteStore()); } }),
     StoreTesting::FactoryName {});
+
+// While another thread runs an operation of the store, the read that does not wait gives none
+// and leaves the store as it was; once the operation ends it reads again.
+TEST(SQLiteStorePages, APageReadWithoutWaitingGivesNoneWhileAnotherOperationRuns)
+{
+    const auto store = StoreTesting::makeScratchSQLiteStore();
+    for (int index = 0; index < 5; ++index)
+        store->saveRecording(bareRecording("r" + std::to_string(index), Kind::dictation, "take", testDate(index)));
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false;
+    bool released = false;
+    std::thread holder([&] {
+        store->saveIdentity([&](AppCore::GhostIdentityRow&) {
+            std::unique_lock guard(lock);
+            inside = true;
+            changed.notify_all();
+            changed.wait(guard, [&] { return released; });
+        });
+    });
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return inside; });
+    }
+    EXPECT_FALSE(store->recordingPageIfFree({ .limit = 3 }).has_value());
+    {
+        std::lock_guard guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    holder.join();
+    const auto page = store->recordingPageIfFree({ .limit = 3 });
+    ASSERT_TRUE(page.has_value());
+    ASSERT_EQ(page->size(), 3U);
+    EXPECT_EQ(page->front().id, "r4");
+    EXPECT_EQ(page->back().id, "r2");
+}
 
 } // namespace

@@ -170,15 +170,25 @@ void HubListModel::fillEmpty(QList<HubListRow> rows)
 
 void HubListModel::appendRows(QList<HubListRow> rows)
 {
-    auto added = withoutRepeats(std::move(rows), positions_);
+    // One look-up per row: the positions of the rows kept are noted as they are picked, so a
+    // repeat within `rows` is found in the same table as a row already shown. The table names
+    // the new rows a moment before they are inserted.
+    const auto first = count();
+    QList<HubListRow> added;
+    added.reserve(rows.size());
+    for (auto& row : rows) {
+        const auto known = positions_.size();
+        auto& position = positions_[row.id];
+        if (positions_.size() == known)
+            continue;
+        position = first + added.size();
+        added.append(std::move(row));
+    }
     if (added.isEmpty())
         return;
-    const auto first = count();
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
-    for (auto& row : added) {
-        positions_.insert(row.id, rows_.size());
+    for (auto& row : added)
         rows_.append(std::move(row));
-    }
     endInsertRows();
     Q_EMIT countChanged();
 }

@@ -21,6 +21,13 @@ struct HubListRow {
     bool operator==(const HubListRow&) const = default;
 };
 
+} // namespace CorvelleUI
+
+// Its members move as bytes, so a growing list moves its rows in blocks.
+Q_DECLARE_TYPEINFO(CorvelleUI::HubListRow, Q_RELOCATABLE_TYPE);
+
+namespace CorvelleUI {
+
 // The base of every list in the hub: rows keyed by a string id, each with the values of the
 // roles the derived model names. `setRows` turns a new list into the fewest changes it can
 // find by id: rows gone are removed, new rows inserted, rows in a new place moved, and rows

@@ -141,24 +141,50 @@ void HubListPager::readNumbered(int page)
         [](HubListPager& self, Read read) { self.show(std::move(read), Placement::replace); });
 }
 
+HubListPager::Read HubListPager::readOf(
+    const std::vector<AppCore::Recording>& recordings, const RowMaker& makeRow, std::int64_t limit)
+{
+    Read read;
+    read.rows.reserve(std::ssize(recordings));
+    for (const auto& recording : recordings)
+        read.rows.append(makeRow(recording));
+    if (!recordings.empty())
+        read.last = Store::RecordingPageCursor { recordings.back().createdAt, recordings.back().id };
+    read.cameUpShort = std::ssize(recordings) < limit;
+    return read;
+}
+
 void HubListPager::readFrom(std::optional<Store::RecordingPageCursor> after, std::int64_t limit, Placement placement)
 {
-    fetching_ = true;
-    setLoading(true);
     auto request = requestFor(selection_);
     request.after = std::move(after);
     request.limit = limit;
+    // A further fetch the store can answer at once lands before the view asks again, as a list
+    // filled by hand would: no hop to a worker and back, and no frame drawn between the fetches
+    // of one scroll. A store busy with another caller is waited for on a worker, as every other
+    // read is.
+    if (placement == Placement::append && !showing_) {
+        try {
+            if (const auto recordings = store_->recordingPageIfFree(request)) {
+                generation_.next();
+                show(readOf(*recordings, makeRow_, request.limit), placement);
+                return;
+            }
+        } catch (const std::exception& error) {
+            Read failed;
+            failed.failure = error.what();
+            show(std::move(failed), placement);
+            return;
+        }
+    }
+    fetching_ = true;
+    setLoading(true);
     flow_.runLatest(
         shared_from_this(), &HubListPager::generation_,
         [store = store_, makeRow = makeRow_, request](std::stop_token) {
             Read read;
             try {
-                const auto recordings = store->recordingPage(request);
-                for (const auto& recording : recordings)
-                    read.rows.append(makeRow(recording));
-                if (!recordings.empty())
-                    read.last = Store::RecordingPageCursor { recordings.back().createdAt, recordings.back().id };
-                read.cameUpShort = std::ssize(recordings) < request.limit;
+                read = readOf(store->recordingPage(request), makeRow, request.limit);
             } catch (const std::exception& error) {
                 read.failure = error.what();
             }
@@ -203,10 +229,14 @@ void HubListPager::show(Read read, Placement placement)
     else if (placement == Placement::replace)
         cursor_.reset();
     exhausted_ = read.cameUpShort;
+    // A view that asks for more while the rows land is answered on a worker, never by a read
+    // nested in this one.
+    showing_ = true;
     if (placement == Placement::append)
         rows_->appendRows(std::move(read.rows));
     else
         rows_->setRows(std::move(read.rows));
+    showing_ = false;
     if (rows_->count() != totalCount_) {
         totalCount_ = rows_->count();
         Q_EMIT totalCountChanged();

@@ -31,9 +31,10 @@ struct RecordingSelection {
 // time its view asks for more, read by the store's cursor: `fetchSize` rows at first, then a
 // quarter of the rows it holds, at most `largestFetch`. A view draws a frame for every fetch
 // that lands, so a list scrolled far fetches in larger steps and its cost stays in proportion
-// to its rows. Every read
-// runs off the UI thread; when requests overlap only the newest one's rows are shown. A read
-// that fails keeps the rows on show and logs its cause. Made through `create`, so that a
+// to its rows. A further fetch that the store can read at once (`recordingPageIfFree`) is read
+// and shown before `fetchMore` returns; every other read runs off the UI thread, and when
+// requests overlap only the newest one's rows are shown. A read that fails keeps the rows on
+// show and logs its cause. Made through `create`, so that a
 // read in flight keeps nothing alive beyond it; UI thread.
 class HubListPager : public QObject, public std::enable_shared_from_this<HubListPager> {
     Q_OBJECT
@@ -59,7 +60,8 @@ public:
     // Rows a further fetch reads after `held` rows.
     static std::int64_t nextFetchSize(std::int64_t held);
 
-    // Makes a row of the list from a recording; called off the UI thread.
+    // Makes a row of the list from a recording; called off the UI thread, or on it for a further
+    // fetch the store answered at once.
     using RowMaker = std::function<HubListRow(const AppCore::Recording&)>;
 
     static std::shared_ptr<HubListPager> create(Form form, std::shared_ptr<Store::RecordingStore> store,
@@ -84,7 +86,8 @@ public:
     Q_INVOKABLE void refresh();
     // Fetching form: whether the store may hold further rows and no fetch is in flight.
     bool canFetchMore() const;
-    // Fetching form: reads the next `nextFetchSize` rows after the last one on show.
+    // Fetching form: reads the next `nextFetchSize` rows after the last one on show, at once
+    // when the store is free.
     void fetchMore();
 
 Q_SIGNALS:
@@ -101,6 +104,8 @@ private:
         RowMaker makeRow, Support::AsyncFlow flow);
     void readNumbered(int page);
     void readFrom(std::optional<Store::RecordingPageCursor> after, std::int64_t limit, Placement placement);
+    // The rows of `recordings`, read with that limit, and where a further fetch continues.
+    static Read readOf(const std::vector<AppCore::Recording>& recordings, const RowMaker& makeRow, std::int64_t limit);
     void show(Read read, Placement placement);
     void setLoading(bool loading);
 
@@ -120,6 +125,8 @@ private:
     std::optional<Store::RecordingPageCursor> cursor_;
     bool exhausted_ = false;
     bool fetching_ = false;
+    // While rows land on the list.
+    bool showing_ = false;
 };
 
 } // namespace CorvelleUI

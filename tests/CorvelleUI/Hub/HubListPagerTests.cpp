@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 
 #include "CorvelleUI/Hub/HubListPager.h"
 #include "Store/MemoryStore.h"
+#include "Store/SQLiteStore.h"
 #include "Store/StoreFixture.h"
 #include "Support/Log.h"
 
@@ -460,6 +462,209 @@ TEST_F(HubListPagerTest, AListScrolledFarFetchesAQuarterOfWhatItHoldsUpToAThousa
     for (const auto& test : std::vector<Case> {
              { 0, 50 }, { 199, 50 }, { 203, 50 }, { 400, 100 }, { 3999, 999 }, { 4000, 1000 }, { 100'000, 1000 } })
         EXPECT_EQ(HubListPager::nextFetchSize(test.held), test.next) << test.held;
+}
+
+// A growing list over the database, whose further fetches the store answers at once.
+class GrowingDatabaseListTest : public testing::Test {
+protected:
+    // `count` recordings saved in an order unrelated to the library's, four at each instant,
+    // so that every fetch boundary can fall inside a tie.
+    void fill(int count)
+    {
+        for (int index = 0; index < count; ++index) {
+            const int order = (index * 37) % count;
+            store->saveRecording(bareRecording("t" + std::to_string(1000 + order), Kind::dictation,
+                "take " + std::to_string(order), testDate((order / 4) * 60)));
+        }
+    }
+    // The library's order from the newest: the time, then the id, both descending.
+    std::vector<std::string> libraryOrder()
+    {
+        std::vector<std::string> ids;
+        for (const auto& recording : store->recordingPage({ .limit = -1 }))
+            ids.push_back(recording.id);
+        return ids;
+    }
+    void start()
+    {
+        pager = HubListPager::create(HubListPager::Form::fetching, store, std::make_unique<RecordingRows>(),
+            recordingRow, Support::AsyncFlow(std::make_shared<Support::InlineExecutor>(), mainQueue));
+        pager->setSelection({});
+        mainQueue->drain();
+    }
+    // Asks for more at once and after every change, as a view scrolled to its end does.
+    void watchLikeAView()
+    {
+        tester = std::make_unique<QAbstractItemModelTester>(
+            pager->rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+    // Fetches until the list says it holds everything; the sizes of the fetches that landed.
+    std::vector<int> growToTheEnd()
+    {
+        std::vector<int> grown;
+        for (int guard = 0; guard < 1000; ++guard) {
+            const auto before = pager->rows()->count();
+            if (pager->rows()->canFetchMore({}))
+                pager->rows()->fetchMore({});
+            mainQueue->drain();
+            if (pager->rows()->count() > before)
+                grown.push_back(pager->rows()->count() - before);
+            else if (!pager->rows()->canFetchMore({}))
+                break;
+        }
+        return grown;
+    }
+    std::vector<std::string> shownIds() const
+    {
+        std::vector<std::string> ids;
+        for (const auto& row : pager->rows()->rows())
+            ids.push_back(row.id.toStdString());
+        return ids;
+    }
+
+    std::shared_ptr<Store::SQLiteStore> store = StoreTesting::makeScratchSQLiteStore();
+    std::shared_ptr<Support::ManualMainQueue> mainQueue = std::make_shared<Support::ManualMainQueue>();
+    std::shared_ptr<HubListPager> pager;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(GrowingDatabaseListTest, AFurtherFetchLandsAtOnceAndTheListHoldsEveryRecordingOnceInOrder)
+{
+    fill(1003);
+    start();
+    ASSERT_EQ(pager->rows()->count(), HubListPager::fetchSize);
+    ASSERT_TRUE(pager->rows()->canFetchMore({}));
+    pager->rows()->fetchMore({});
+    EXPECT_EQ(pager->rows()->count(), 2 * HubListPager::fetchSize) << "the rows landed before fetchMore returned";
+    EXPECT_EQ(mainQueue->pendingCount(), 0U);
+    EXPECT_FALSE(pager->loading());
+    // A view's request made while rows land goes to a worker, never into a read nested in the
+    // one landing.
+    watchLikeAView();
+    growToTheEnd();
+    EXPECT_EQ(shownIds(), libraryOrder()) << "no recording repeated or skipped across the ties";
+    EXPECT_EQ(pager->totalCount(), 1003);
+    EXPECT_FALSE(pager->rows()->canFetchMore({}));
+    EXPECT_FALSE(pager->loading());
+    pager->rows()->fetchMore({});
+    EXPECT_EQ(mainQueue->drain(), 0U);
+    EXPECT_EQ(pager->rows()->count(), 1003) << "a list at its end reads nothing more";
+}
+
+// The list ends exactly where the library does: on a fetch that came up short, or on an empty
+// one after a fetch that filled its limit to the last recording.
+TEST_F(GrowingDatabaseListTest, TheListEndsExactlyWithTheLibrary)
+{
+    for (const int size : { 0, 1, 49, 50, 51, 100, 250, 262, 263 }) {
+        SCOPED_TRACE(std::to_string(size) + " recordings");
+        store = StoreTesting::makeScratchSQLiteStore();
+        fill(size);
+        start();
+        watchLikeAView();
+        growToTheEnd();
+        EXPECT_EQ(shownIds(), libraryOrder());
+        EXPECT_EQ(pager->rows()->count(), size);
+        EXPECT_EQ(pager->totalCount(), size);
+        EXPECT_FALSE(pager->rows()->canFetchMore({}));
+        tester.reset();
+        pager.reset();
+    }
+}
+
+// Between two fetches the library changes around the last row shown: what comes after it in
+// the library's order is read once, what comes before it waits for a refresh.
+TEST_F(GrowingDatabaseListTest, RecordingsSavedOrDeletedBetweenFetchesNeitherRepeatNorGoMissing)
+{
+    fill(120);
+    start();
+    auto shown = shownIds();
+    ASSERT_EQ(shown.size(), 50U);
+    const auto last = *store->recording(shown.back());
+    // Beside the last row at its own instant: one id above it (already passed), one below it
+    // (next in order); a recording newer than every other; a later row and the last one deleted.
+    store->saveRecording(bareRecording(last.id + "z", Kind::dictation, "tie above", last.createdAt));
+    const auto below = "t0" + last.id.substr(1);
+    store->saveRecording(bareRecording(below, Kind::dictation, "tie below", last.createdAt));
+    store->saveRecording(bareRecording("t9999", Kind::dictation, "newest", testDate(1e6)));
+    const auto order = libraryOrder();
+    const auto lastAt = static_cast<std::size_t>(std::find(order.begin(), order.end(), last.id) - order.begin());
+    const auto next = order.at(lastAt + 1);
+    const auto laterOne = order.at(lastAt + 10);
+    store->deleteRecording(laterOne);
+    store->deleteRecording(last.id);
+
+    watchLikeAView();
+    growToTheEnd();
+    std::vector<std::string> expected = shown;
+    const Store::RecordingPageCursor after { last.createdAt, last.id };
+    for (const auto& recording : store->recordingPage({ .after = after, .limit = -1 }))
+        expected.push_back(recording.id);
+    EXPECT_EQ(shownIds(), expected);
+    const auto ids = shownIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), below), 1) << "the tie below the last row is read once";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), last.id + "z"), 0) << "the tie above it was already passed";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "t9999"), 0) << "a newer recording waits for a refresh";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), laterOne), 0);
+    ASSERT_GT(ids.size(), 50U);
+    EXPECT_EQ(ids.at(50), next) << "the fetch continued right after the deleted last row";
+
+    // A refresh shows the library as it now is; the view at its end then reads the rest.
+    pager->refresh();
+    mainQueue->drain();
+    EXPECT_EQ(shownIds(), libraryOrder());
+}
+
+// While another thread holds the database, a further fetch waits on a worker and lands later,
+// exactly as a read that never tried at once.
+TEST_F(GrowingDatabaseListTest, AFetchWhileTheDatabaseIsBusyWaitsOnAWorker)
+{
+    fill(200);
+    const auto executor = std::make_shared<Support::ThreadPoolExecutor>(2);
+    pager = HubListPager::create(HubListPager::Form::fetching, store, std::make_unique<RecordingRows>(), recordingRow,
+        Support::AsyncFlow(executor, mainQueue));
+    pager->setSelection({});
+    for (int wait = 0; wait < 5000 && mainQueue->pendingCount() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mainQueue->drain();
+    ASSERT_EQ(pager->rows()->count(), 50);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false;
+    bool released = false;
+    std::thread holder([&] {
+        store->saveIdentity([&](AppCore::GhostIdentityRow&) {
+            std::unique_lock guard(lock);
+            inside = true;
+            changed.notify_all();
+            changed.wait(guard, [&] { return released; });
+        });
+    });
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return inside; });
+    }
+    pager->fetchMore();
+    EXPECT_EQ(pager->rows()->count(), 50) << "nothing read on the UI thread";
+    EXPECT_TRUE(pager->loading());
+    EXPECT_FALSE(pager->canFetchMore()) << "one fetch at a time";
+    {
+        std::lock_guard guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    holder.join();
+    for (int wait = 0; wait < 5000 && mainQueue->pendingCount() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mainQueue->drain();
+    EXPECT_EQ(pager->rows()->count(), 100);
+    EXPECT_FALSE(pager->loading());
+    auto order = libraryOrder();
+    order.resize(100);
+    std::vector<std::string> ids;
+    for (const auto& row : pager->rows()->rows())
+        ids.push_back(row.id.toStdString());
+    EXPECT_EQ(ids, order);
 }
 
 TEST_F(HubListPagerTest, AFailedReadKeepsTheRowsOnShowAndSaysWhy)
