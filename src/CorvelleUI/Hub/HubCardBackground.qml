@@ -13,26 +13,15 @@ Item {
     readonly property int shadowRadius: 10
     readonly property real shadowY: 4
 
-    // The shadow's blur as stacked rings of low alpha, offset downwards. Each ring is drawn as a
-    // border that reaches a pixel under the card's bottom edge and no further in: the opaque
-    // card hides everything inside it, and the renderer, in software most of all, need not
-    // blend ten layers over the whole card for each frame.
-    Repeater {
-        model: card.shadowed ? card.shadowRadius : 0
-        Rectangle {
-            required property int index
-            readonly property real spread: index + 1
-            x: -spread
-            y: card.shadowY - spread
-            width: card.width + 2 * spread
-            height: card.height + 2 * spread
-            radius: card.radius + spread
-            color: "transparent"
-            border.width: spread + card.shadowY + 1
-            border.color: Qt.rgba(card.palette.cardShadow.r, card.palette.cardShadow.g, card.palette.cardShadow.b, 1)
-            opacity: card.palette.cardShadow.a / card.shadowRadius * 1.1
-            antialiasing: true
-        }
+    // The shadow's blur: the pixels of ten stacked rings of low alpha, offset downwards, drawn as
+    // one image made once per look and shared, none of it under the card's middle.
+    HubCardShadow {
+        anchors.fill: parent
+        visible: card.shadowed
+        radius: card.radius
+        blur: card.shadowRadius
+        offsetY: card.shadowY
+        color: card.palette.cardShadow
     }
     // Without per-pixel alpha (no compositor) the window's shape cuts the outline, and a pixel
     // the card leaves partly transparent (its smoothed edge, its border) would show dark: the

@@ -118,6 +118,8 @@ Item {
             keyClick(Qt.Key_A)
             compare(made.agenda.contactSuggestions.length, 2)
             var carol = pick(sheet, "agenda-contact-carol@example.com")
+            // Clicked where the user sees it: once the list of suggestions has laid its new rows out.
+            verify(waitForItemPolished(carol.parent))
             mouseClick(carol)
             var chip = pick(sheet, "agenda-external-chip-carol@example.com")
             compare(chip.Accessible.name, "Remove carol@example.com")
