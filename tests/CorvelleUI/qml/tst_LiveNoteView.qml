@@ -142,6 +142,7 @@ Item {
             data.change(view)
             waitForRendering(view)
             var after = grabImage(view)
+            after.save(screenshotFolder + "/LiveNoteView-redrawn-" + data.tag.replace(/ /g, "-") + ".png")
             var count = region(after)
             verify(count >= data.least, data.tag + ": " + count)
             compare(view.height, view.implicitHeight)
