@@ -9,12 +9,12 @@
 // Qt Quick window of the same size (a ListView over a plain list model with the same rows, two
 // texts for the interim lines and one for the note's plain text, in the same font).
 //
-// Before the measured call both sides draw the same opening at a quicker pace: 84 lines and the
-// twelve note runs that bring the note to its full size. The panel's memory grows with each new
-// bullet the note gets (the renderer's first drawing of it; lines and rewordings cost it what
-// they cost the floor), so the growth from the first minute on is that of a call in its steady
-// state rather than of the note filling up. Where the memory is at each minute goes to standard
-// error.
+// The call is measured from its first second: the note fills up during it, a bullet a run for its
+// first six minutes, as a real call's note does, and from then on each run rewords one bullet.
+// Where the memory is at each minute goes to standard error. For diagnosis only,
+// CORVELLE_LIVE_BENCH_WARM_UP=1 has both sides draw an opening first at a quicker pace (84 lines
+// and the twelve note runs that bring the note to its full size), so that the readings follow a
+// note of full size; it is off by default, and the figures of a run with it are not the goal's.
 //
 // A full run is a 10-minute call and 2 minutes on Ask; CORVELLE_LIVE_BENCH_MINUTES sets the
 // call's minutes (the Ask part is a fifth of them). With CORVELLE_LIVE_BENCH_COLLECT=1 both sides
@@ -149,10 +149,16 @@ void noteWhereMemoryIs(double& heap, double& outside, double& files)
     files = snapshot.fileMB;
 }
 
-// The opening before the measured call: twelve note runs with seven lines before each (a run's
-// 30 s of lines at one every 4 s).
+// The opening drawn before the measured call when CORVELLE_LIVE_BENCH_WARM_UP=1 (for diagnosis):
+// twelve note runs with seven lines before each (a run's 30 s of lines at one every 4 s).
 constexpr int warmUpNoteRuns = 12;
 constexpr int warmUpLinesPerRun = 7;
+
+bool warmUpAsked()
+{
+    const char* set = std::getenv("CORVELLE_LIVE_BENCH_WARM_UP");
+    return set != nullptr && std::string(set) == "1";
+}
 
 // Runs the scripted call for `minutes` in real time through `feed`, counting `window`'s frames;
 // `beforeAsk` runs once the call proper is over, before the minutes on Ask.
@@ -170,11 +176,10 @@ Figures playCall(const char* side, const Feed& feed, QQuickWindow* window, QQmlE
     Figures figures;
     int finals = 0;
     int runs = 0;
-    // The opening, drawn the same way on both sides before anything is measured: the lines and
-    // note runs that bring the note to its full size, a line every 60 ms and each run given the
-    // time to arrive. Each new bullet costs the renderer its first drawing once; from here on
-    // the readings follow a call whose note changes every run at the same size.
-    for (int run = 0; run < warmUpNoteRuns; ++run) {
+    // The opening, only when asked for: drawn the same way on both sides before anything is
+    // measured, the lines and note runs that bring the note to its full size, a line every 60 ms
+    // and each run given the time to arrive.
+    for (int run = 0; warmUpAsked() && run < warmUpNoteRuns; ++run) {
         for (int line = 0; line < warmUpLinesPerRun; ++line) {
             feed.final(finals++);
             pumpFor(60);
@@ -548,7 +553,7 @@ void BM_LiveCallPanelOverAScriptedCall(benchmark::State& state)
             break;
         }
         state.counters["call_minutes"] = minutes;
-        state.counters["warm_up_lines"] = warmUpNoteRuns * warmUpLinesPerRun;
+        state.counters["warm_up_lines"] = warmUpAsked() ? warmUpNoteRuns * warmUpLinesPerRun : 0;
         state.counters["cpu_s_per_min"] = figures.cpuPerMinute;
         state.counters["floor_cpu_s_per_min"] = floor->cpuPerMinute;
         state.counters["cpu_ratio"] = floor->cpuPerMinute > 0 ? figures.cpuPerMinute / floor->cpuPerMinute : 0;

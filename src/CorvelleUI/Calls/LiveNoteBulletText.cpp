@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
 #include <QVariantMap>
 
 #include "CorvelleUI/GhostTheme.h"
@@ -15,8 +17,9 @@
 namespace CorvelleUI {
 
 LiveNoteBulletText::LiveNoteBulletText(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
+    setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::LeftButton);
     setFlag(ItemAcceptsInputMethod, false);
     relayout();
@@ -48,7 +51,7 @@ void LiveNoteBulletText::setStamp(const QString& stamp)
 void LiveNoteBulletText::setColor(const QColor& color)
 {
     color_ = color;
-    update();
+    repaint();
     Q_EMIT styleChanged();
 }
 
@@ -162,22 +165,71 @@ void LiveNoteBulletText::relayout()
     layout_ = std::move(layout);
     setImplicitWidth(std::ceil(std::min(natural, available)));
     setImplicitHeight(std::ceil(height));
-    update();
+    repaint();
     Q_EMIT laidOut();
 }
 
 void LiveNoteBulletText::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width()) {
         relayout();
     } else if (newGeometry.size() != oldGeometry.size()) {
         // Folded to nothing, the next frame lets go of the picture; unfolded, it is drawn anew.
-        update();
+        repaint();
     }
 }
 
-void LiveNoteBulletText::paint(QPainter* painter)
+void LiveNoteBulletText::repaint()
+{
+    pictureStale_ = true;
+    update();
+}
+
+void LiveNoteBulletText::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) {
+        pictureStale_ = true;
+    }
+    QQuickItem::itemChange(change, value);
+}
+
+QSGNode* LiveNoteBulletText::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*data*/)
+{
+    // The picture covers the item's rounded size, at the window's pixel ratio.
+    const QSize size(qRound(width()), qRound(height()));
+    if (size.isEmpty() || !layout_ || window() == nullptr) {
+        delete oldNode;
+        return nullptr;
+    }
+    auto* node = static_cast<QSGImageNode*>(oldNode);
+    if (node == nullptr) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        pictureStale_ = true;
+    }
+    if (pictureStale_ || node->texture() == nullptr) {
+        const qreal ratio = window()->effectiveDevicePixelRatio();
+        QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            paint(&painter);
+        }
+        // The texture lets go of the image once it is uploaded; the old texture goes with it. In
+        // the window's shared atlas where it fits, so that the note's bullets draw as one batch
+        // rather than one each.
+        node->setTexture(window()->createTextureFromImage(picture, QQuickWindow::TextureCanUseAtlas));
+        pictureStale_ = false;
+    }
+    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    node->setRect(QRectF(QPointF(0, 0), size));
+    node->setSourceRect(QRectF(QPointF(0, 0), node->texture()->textureSize()));
+    return node;
+}
+
+void LiveNoteBulletText::paint(QPainter* painter) const
 {
     if (!layout_) {
         return;
@@ -215,7 +267,7 @@ void LiveNoteBulletText::mousePressEvent(QMouseEvent* event)
 {
     selectionStart_ = selectionEnd_ = cursorAt(event->position());
     forceActiveFocus(Qt::MouseFocusReason);
-    update();
+    repaint();
     Q_EMIT selectionChanged();
     event->accept();
 }
@@ -223,7 +275,7 @@ void LiveNoteBulletText::mousePressEvent(QMouseEvent* event)
 void LiveNoteBulletText::mouseMoveEvent(QMouseEvent* event)
 {
     selectionEnd_ = cursorAt(event->position());
-    update();
+    repaint();
     Q_EMIT selectionChanged();
     event->accept();
 }
@@ -240,14 +292,14 @@ void LiveNoteBulletText::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QQuickPaintedItem::keyPressEvent(event);
+    QQuickItem::keyPressEvent(event);
 }
 
 void LiveNoteBulletText::selectAll()
 {
     selectionStart_ = 0;
     selectionEnd_ = static_cast<int>(displayText().size());
-    update();
+    repaint();
     Q_EMIT selectionChanged();
 }
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QTextLayout>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -15,7 +15,10 @@ namespace CorvelleUI {
 // `refColor`. The runs arrive as data and are laid out as plain text with character formats, so
 // nothing in them is ever read as markup. The text can be selected with the pointer and copied
 // with the copy key; the stamp is selected with the runs. Its accessible name is the runs alone.
-class LiveNoteBulletText : public QQuickPaintedItem {
+// Its picture is painted once per change of text, look, size or selection and handed to the
+// renderer as a texture (in the window's atlas where it fits); the item keeps no image of its own,
+// so a bullet costs one picture.
+class LiveNoteBulletText : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // Each a map of `text` and `flagged`.
@@ -57,7 +60,8 @@ public:
     Q_INVOKABLE void selectAll();
     Q_INVOKABLE void copySelection() const;
 
-    void paint(QPainter* painter) override;
+    // Draws the bullet as it shows, with its selection, at the item's origin.
+    void paint(QPainter* painter) const;
 
 Q_SIGNALS:
     void textChanged();
@@ -66,6 +70,8 @@ Q_SIGNALS:
     void laidOut();
 
 protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -73,6 +79,8 @@ protected:
 
 private:
     void relayout();
+    // Asks for a new picture at the next frame.
+    void repaint();
     int cursorAt(const QPointF& point) const;
     QFont bodyFont() const;
 
@@ -85,6 +93,9 @@ private:
     std::unique_ptr<QTextLayout> layout_;
     int selectionStart_ = 0;
     int selectionEnd_ = 0;
+    // Whether the picture the renderer holds is out of date. Read and cleared on the render thread
+    // while the UI thread waits for it.
+    bool pictureStale_ = true;
 };
 
 } // namespace CorvelleUI

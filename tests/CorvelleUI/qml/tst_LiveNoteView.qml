@@ -95,6 +95,59 @@ Item {
             verify(blue > 10, "a blue stamp: " + blue)
         }
 
+        function isRed(p) { return p.r > 0.6 && p.g < 0.4 && p.b < 0.4 }
+        function isGreen(p) { return p.g > 0.6 && p.r < 0.4 && p.b < 0.4 }
+        function isBlue(p) { return p.b > 0.6 && p.r < 0.4 && p.g < 0.4 }
+        // The selection's light accent over the stage, not the ink.
+        function isHighlight(p) { return p.r > 0.6 && p.b - p.r > 0.04 }
+        function isInk(p) { return p.r < 0.47 && p.g < 0.47 && p.b < 0.47 }
+
+        // Each change of what a bullet shows draws its picture anew at the next frame: `like`
+        // counts nothing before the change and enough after it.
+        function test_aBulletDrawsItsPictureAnewWhenWhatItShowsChanges_data() {
+            return [
+                { tag: "selection", change: function(view) { view.selectAll() }, like: isHighlight, least: 40 },
+                { tag: "flag colour", change: function(view) { view.flagColor = "lime" }, like: isGreen, least: 3 },
+                { tag: "stamp", change: function(view) { view.stamp = "[12:34]" }, like: isBlue, least: 10 },
+                { tag: "runs", change: function(view) {
+                    view.runs = [{ text: "Ship", flagged: true }, { text: " on Friday with the new page", flagged: false }]
+                }, like: function(p) { return isInk(p) && !isRed(p) }, least: 60, right: true },
+                { tag: "folded and shown again", change: function(view) {
+                    view.height = 0
+                    waitForRendering(view)
+                    view.height = Qt.binding(function() { return view.implicitHeight })
+                }, like: isRed, least: 3, hideFirst: true },
+            ]
+        }
+        function test_aBulletDrawsItsPictureAnewWhenWhatItShowsChanges(data) {
+            var view = createTemporaryObject(bulletText, stage, { runs: [{ text: "Ship", flagged: true }], stamp: "" })
+            waitForRendering(view)
+            // The runs' case looks only right of the first word, where nothing is drawn yet.
+            var from = data.right ? 60 : 0
+            var region = function(image) {
+                var count = 0
+                for (var y = 0; y < image.height; ++y) {
+                    for (var x = from; x < image.width; ++x) {
+                        if (data.like(image.pixel(x, y)))
+                            ++count
+                    }
+                }
+                return count
+            }
+            if (data.hideFirst) {
+                verify(region(grabImage(view)) >= data.least, "drawn before folding")
+            } else {
+                compare(region(grabImage(view)), 0, "nothing of it before the change")
+            }
+            data.change(view)
+            waitForRendering(view)
+            var after = grabImage(view)
+            after.save(screenshotFolder + "/LiveNoteView-redrawn-" + data.tag.replace(/ /g, "-") + ".png")
+            var count = region(after)
+            verify(count >= data.least, data.tag + ": " + count)
+            compare(view.height, view.implicitHeight)
+        }
+
         function longNote(points) {
             var text = "## key_points"
             for (var i = 0; i < points; ++i)
