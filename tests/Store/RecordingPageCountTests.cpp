@@ -1,9 +1,6 @@
 // The numbered form of the library's pages, the same in both stores: how many recordings a
 // request selects, and the page that starts some way into them.
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -226,29 +223,9 @@ TEST(SQLiteStorePages, APageReadWithoutWaitingGivesNoneWhileAnotherOperationRuns
     const auto store = StoreTesting::makeScratchSQLiteStore();
     for (int index = 0; index < 5; ++index)
         store->saveRecording(bareRecording("r" + std::to_string(index), Kind::dictation, "take", testDate(index)));
-    std::mutex lock;
-    std::condition_variable changed;
-    bool inside = false;
-    bool released = false;
-    std::thread holder([&] {
-        store->saveIdentity([&](AppCore::GhostIdentityRow&) {
-            std::unique_lock guard(lock);
-            inside = true;
-            changed.notify_all();
-            changed.wait(guard, [&] { return released; });
-        });
-    });
-    {
-        std::unique_lock guard(lock);
-        changed.wait(guard, [&] { return inside; });
-    }
+    StoreTesting::HeldStore held(*store);
     EXPECT_FALSE(store->recordingPageIfFree({ .limit = 3 }).has_value());
-    {
-        std::lock_guard guard(lock);
-        released = true;
-    }
-    changed.notify_all();
-    holder.join();
+    held.release();
     const auto page = store->recordingPageIfFree({ .limit = 3 });
     ASSERT_TRUE(page.has_value());
     ASSERT_EQ(page->size(), 3U);

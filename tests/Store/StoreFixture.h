@@ -1,14 +1,17 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -125,6 +128,49 @@ inline std::shared_ptr<Store::SQLiteStore> makeScratchSQLiteStore()
     auto scratch = std::make_shared<ScratchStore>();
     return std::shared_ptr<Store::SQLiteStore>(scratch, scratch->store.get());
 }
+
+// `store` held inside one of its operations by a thread of its own, from construction until
+// `release` (or the end of the holder): what any other caller of the store meets meanwhile.
+class HeldStore {
+public:
+    explicit HeldStore(Store::SQLiteStore& store)
+        : holder_([this, &store] {
+            store.saveIdentity([this](AppCore::GhostIdentityRow&) {
+                std::unique_lock guard(lock_);
+                inside_ = true;
+                changed_.notify_all();
+                changed_.wait(guard, [this] { return released_; });
+            });
+        })
+    {
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [this] { return inside_; });
+    }
+    ~HeldStore() { release(); }
+    HeldStore(const HeldStore&) = delete;
+    HeldStore& operator=(const HeldStore&) = delete;
+
+    // Lets the operation end, and waits for it.
+    void release()
+    {
+        if (!holder_.joinable()) {
+            return;
+        }
+        {
+            const std::lock_guard guard(lock_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        holder_.join();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool inside_ = false;
+    bool released_ = false;
+    std::thread holder_;
+};
 
 // One store implementation joining a contract suite: `make` builds a fresh `Stores` (a
 // protocol pointer, or a bundle of them) for each test. Tests and gtest's output show it by

@@ -628,32 +628,12 @@ TEST_F(GrowingDatabaseListTest, AFetchWhileTheDatabaseIsBusyWaitsOnAWorker)
     mainQueue->drain();
     ASSERT_EQ(pager->rows()->count(), 50);
 
-    std::mutex lock;
-    std::condition_variable changed;
-    bool inside = false;
-    bool released = false;
-    std::thread holder([&] {
-        store->saveIdentity([&](AppCore::GhostIdentityRow&) {
-            std::unique_lock guard(lock);
-            inside = true;
-            changed.notify_all();
-            changed.wait(guard, [&] { return released; });
-        });
-    });
-    {
-        std::unique_lock guard(lock);
-        changed.wait(guard, [&] { return inside; });
-    }
+    StoreTesting::HeldStore held(*store);
     pager->fetchMore();
     EXPECT_EQ(pager->rows()->count(), 50) << "nothing read on the UI thread";
     EXPECT_TRUE(pager->loading());
     EXPECT_FALSE(pager->canFetchMore()) << "one fetch at a time";
-    {
-        std::lock_guard guard(lock);
-        released = true;
-    }
-    changed.notify_all();
-    holder.join();
+    held.release();
     for (int wait = 0; wait < 5000 && mainQueue->pendingCount() == 0; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mainQueue->drain();
