@@ -2,7 +2,9 @@
 #include "Platform/AccessibleControls.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <tuple>
 
 #include <atspi/atspi.h>
@@ -385,6 +387,34 @@ bool WatchedAccessible::showing() const
         g_object_unref(states);
     }
     return shown;
+}
+
+std::optional<AccessibleControl> waitForSteadyControl(pid_t pid, const std::string& name,
+    const std::optional<std::string>& role, std::chrono::milliseconds timeout)
+{
+    const auto samePlace = [](const AccessibleControl& a, const AccessibleControl& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::optional<AccessibleControl> lastFound;
+    auto placedSince = std::chrono::steady_clock::now();
+    while (true) {
+        const auto found = findAccessibleControl(pid, name, role);
+        const auto now = std::chrono::steady_clock::now();
+        if (found) {
+            if (!lastFound || !samePlace(*found, *lastFound)) {
+                placedSince = now;
+            }
+            lastFound = found;
+            if (now - placedSince >= std::chrono::milliseconds(200)) {
+                return found;
+            }
+        }
+        if (now >= deadline) {
+            return lastFound;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace PlatformTests

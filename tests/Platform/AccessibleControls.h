@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,13 @@ std::vector<AccessibleControl> accessibleControls(pid_t pid, const std::function
 // is none.
 std::optional<AccessibleControl> findAccessibleControl(
     pid_t pid, const std::string& name, const std::optional<std::string>& role = std::nullopt);
+
+// `findAccessibleControl`'s object once it has stood in one place for a fifth of a second: a
+// window being placed, or a panel growing into place, carries its controls with it, and a click
+// at a place read on the way lands beside the control. When `timeout` passes first, the last
+// place read; none when it never showed.
+std::optional<AccessibleControl> waitForSteadyControl(pid_t pid, const std::string& name,
+    const std::optional<std::string>& role, std::chrono::milliseconds timeout);
 
 // The showing accessibles of the applications whose accessible name holds `applicationName`,
 // read in one walk of their trees, so that one reading answers several questions. Only objects

@@ -113,34 +113,11 @@ using CallWalks::CallApplicationSpeaker;
 using CorvelleAppTests::picturesIn;
 using CorvelleAppTests::savePicture;
 
-// The control once it has stayed in one place for a fifth of a second: a panel growing out of
-// the recording bar, or moving into place, carries its controls with it, and a click at a place
-// read on the way lands beside the control.
+// The control once it stands still (a panel grows out of the recording bar).
 std::optional<PlatformTests::AccessibleControl> waitForControl(pid_t pid, const std::string& name,
     const std::optional<std::string>& role, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
-    const auto samePlace = [](const PlatformTests::AccessibleControl& a, const PlatformTests::AccessibleControl& b) {
-        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-    };
-    std::optional<PlatformTests::AccessibleControl> found;
-    std::optional<PlatformTests::AccessibleControl> lastFound;
-    auto placedSince = std::chrono::steady_clock::now();
-    PlatformTests::waitUntil(
-        [&] {
-            found = PlatformTests::findAccessibleControl(pid, name, role);
-            if (!found) {
-                return false;
-            }
-            const auto now = std::chrono::steady_clock::now();
-            if (!lastFound || !samePlace(*found, *lastFound)) {
-                lastFound = found;
-                placedSince = now;
-            }
-            return now - placedSince >= std::chrono::milliseconds(200);
-        },
-        timeout);
-    // Still moving, or gone at the last reading, when the time ran out: the last place read.
-    return found ? found : lastFound;
+    return PlatformTests::waitForSteadyControl(pid, name, role, timeout);
 }
 
 // Every accessible object of the program, one per line, for a failure's message.

@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -88,24 +87,12 @@ protected:
         return std::nullopt;
     }
 
-    // Waits until the control shows with that name (and role), read twice a moment apart at the
-    // same place: the window manager may still be placing the window.
+    // Waits until the control shows with that name (and role) and stands still: the window
+    // manager may still be placing the window.
     static std::optional<PlatformTests::AccessibleControl> waitForControl(
         const ProgramRun& app, const std::string& name, const std::optional<std::string>& role = std::nullopt)
     {
-        std::optional<PlatformTests::AccessibleControl> found;
-        PlatformTests::waitUntil(
-            [&] {
-                const auto before = found;
-                found = PlatformTests::findAccessibleControl(app.processId(), name, role);
-                if (!found || !before || found->x != before->x || found->y != before->y) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                    return false;
-                }
-                return true;
-            },
-            std::chrono::seconds(30));
-        return found;
+        return PlatformTests::waitForSteadyControl(app.processId(), name, role, std::chrono::seconds(30));
     }
 
     // Whether a control of that name shows now.
