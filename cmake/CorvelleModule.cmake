@@ -185,4 +185,9 @@ function(corvelle_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   corvelle_apply_common(${name})
+  # The sanitized build only shows that every benchmark still builds; its numbers come from the
+  # release build. Without their debug sections the seventy programs take half the disk.
+  if(CORVELLE_SANITIZE)
+    target_link_options(${name} PRIVATE -Wl,--strip-debug)
+  endif()
 endfunction()
