@@ -105,6 +105,14 @@ QImage sharedHubCardShadowImage(const HubCardShadowLook& look)
     if (found != made.end()) {
         return found->second;
     }
+    // A card too short to stretch has an image of its own size, and one whose size animates
+    // would make one a frame: of those, only the newest few are kept. The looks of stretched
+    // cards are a handful and stay.
+    constexpr std::ptrdiff_t keptSizedLooks = 32;
+    const auto sized = [](const auto& entry) { return entry.first.width != 0 || entry.first.height != 0; };
+    if ((look.width != 0 || look.height != 0) && std::count_if(made.begin(), made.end(), sized) >= keptSizedLooks) {
+        made.erase(std::find_if(made.begin(), made.end(), sized));
+    }
     made.emplace_back(look, image);
     return image;
 }

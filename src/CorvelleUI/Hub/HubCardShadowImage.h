@@ -39,8 +39,8 @@ struct HubCardShadowPatches {
 // blends them one over the other, so that one draw of it gives the pixels of the ring stack.
 QImage makeHubCardShadowImage(const HubCardShadowLook& look);
 
-// The look's image, made on first use and kept for the process; the same (implicitly shared)
-// image for every card of that look. Any thread.
+// The look's image, made on first use and kept for the process (of the looks with a card's size,
+// the newest 32); the same (implicitly shared) image for every card of that look. Any thread.
 QImage sharedHubCardShadowImage(const HubCardShadowLook& look);
 
 } // namespace CorvelleUI

@@ -36,6 +36,26 @@ TEST(HubCardShadowImage, IsMadeOncePerLookAndSharedByEveryCardOfThatLook)
     }
 }
 
+// A card whose height animates while it is too short to stretch asks for an image a frame; the
+// process keeps only the newest of those, and the stretched looks every other card shares.
+TEST(HubCardShadowImage, KeepsOnlyTheNewestImagesMadeForACardsOwnSize)
+{
+    const HubCardShadowLook stretched { 16, 10, 4, HubPalette::day().cardShadow, 0, 0 };
+    const qint64 stretchedKey = sharedHubCardShadowImage(stretched).cacheKey();
+    const auto sized = [](int height) { return HubCardShadowLook { 16, 10, 4, HubPalette::day().cardShadow, 0, height }; };
+    const qint64 firstSizedKey = sharedHubCardShadowImage(sized(1)).cacheKey();
+    qint64 newestKey = 0;
+    for (int height = 2; height <= 40; ++height) {
+        newestKey = sharedHubCardShadowImage(sized(height)).cacheKey();
+    }
+    EXPECT_EQ(sharedHubCardShadowImage(stretched).cacheKey(), stretchedKey);
+    EXPECT_EQ(sharedHubCardShadowImage(sized(40)).cacheKey(), newestKey);
+    // The oldest sized image was let go, so asking again makes it anew, with the same pixels.
+    const QImage remade = sharedHubCardShadowImage(sized(1));
+    EXPECT_NE(remade.cacheKey(), firstSizedKey);
+    EXPECT_EQ(remade, makeHubCardShadowImage(sized(1)));
+}
+
 // Straight down from the middle of the card's bottom edge, the row `j` pixels under the shifted
 // edge lies under the rings spreading more than j pixels; those rows blend as that many rings
 // of the colour, one over the other, and the rows from a pixel under the card's edge to the
