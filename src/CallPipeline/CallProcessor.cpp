@@ -44,6 +44,21 @@ struct CallProcessor::Run {
 
 namespace {
 
+// The voiced spans of a track file, read piece by piece (a whole track is never held); none
+// when the file cannot be opened or read.
+std::optional<std::vector<VoicedSpan>> findSpans(const std::filesystem::path& file)
+{
+    const auto track = WAVTrack::File::open(file);
+    if (!track)
+        return std::nullopt;
+    try {
+        return VoicedSpanFinder::spans(track->samples(), track->sampleRate());
+    } catch (const std::exception& error) {
+        Support::Log::error("Corvelle call track unreadable: {}", error.what());
+        return std::nullopt;
+    }
+}
+
 // Thrown inside a run to end it through the failure path with a fixed text.
 class FixedFailure : public std::runtime_error {
 public:
@@ -173,18 +188,31 @@ void CallProcessor::finishSilent(const std::filesystem::path& folder, Recording&
 std::pair<std::vector<SpokenSegment>, std::vector<SpokenSegment>> CallProcessor::transcribeTracks(
     Run& run, const CallCapture::CallTracks& tracks, const AppCore::RoutingSignals& signals)
 {
-    const auto micSpans = spanCount(tracks.micURL);
-    const auto total = micSpans + spanCount(tracks.systemURL);
-    auto transcribeTrack = [&](const std::filesystem::path& track, int offset) {
-        std::error_code error;
-        if (!std::filesystem::exists(track, error))
-            return std::vector<SpokenSegment> {};
-        return services_.trackTranscriber->transcribe(
-            track, signals, [&](int done, int) { run.publish(Progress::transcribing(offset + done, total)); },
-            run.stop);
+    // Both tracks are searched at once, the system track on a thread of its own, and the spans
+    // found go on to the transcriber, so that no track is searched twice.
+    std::optional<std::vector<VoicedSpan>> systemSpans;
+    const auto systemSearch
+        = services_.executor->spawn([&](std::stop_token) { systemSpans = findSpans(tracks.systemURL); });
+    const auto micSpans = findSpans(tracks.micURL);
+    systemSearch.wait();
+    const auto countOf = [](const std::optional<std::vector<VoicedSpan>>& spans) {
+        return spans ? static_cast<int>(spans->size()) : 0;
     };
-    auto mic = transcribeTrack(tracks.micURL, 0);
-    auto system = transcribeTrack(tracks.systemURL, micSpans);
+    const auto micCount = countOf(micSpans);
+    const auto total = micCount + countOf(systemSpans);
+    auto transcribeTrack
+        = [&](const std::filesystem::path& track, const std::optional<std::vector<VoicedSpan>>& spans, int offset) {
+              std::error_code error;
+              if (!std::filesystem::exists(track, error))
+                  return std::vector<SpokenSegment> {};
+              const auto onProgress = [&](int done, int) { run.publish(Progress::transcribing(offset + done, total)); };
+              // A track that could not be searched here is left to the transcriber, which says why.
+              if (!spans)
+                  return services_.trackTranscriber->transcribe(track, signals, onProgress, run.stop);
+              return services_.trackTranscriber->transcribeWithSpans(track, *spans, signals, onProgress, run.stop);
+          };
+    auto mic = transcribeTrack(tracks.micURL, micSpans, 0);
+    auto system = transcribeTrack(tracks.systemURL, systemSpans, micCount);
     return { std::move(mic), std::move(system) };
 }
 
@@ -394,16 +422,7 @@ namespace {
 
 std::vector<VoicedSpan> spansOfFile(const std::filesystem::path& file)
 {
-    // Read piece by piece: a whole track is never held.
-    const auto track = WAVTrack::File::open(file);
-    if (!track)
-        return {};
-    try {
-        return VoicedSpanFinder::spans(track->samples(), track->sampleRate());
-    } catch (const std::exception& error) {
-        Support::Log::error("Corvelle call track unreadable: {}", error.what());
-        return {};
-    }
+    return findSpans(file).value_or(std::vector<VoicedSpan> {});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "AppCore/RoutingSignals.h"
 #include "CallPipeline/SpokenSegment.h"
+#include "CallPipeline/VoicedSpan.h"
 
 namespace CallPipeline {
 
@@ -24,6 +25,18 @@ public:
     virtual std::vector<SpokenSegment> transcribe(const std::filesystem::path& track,
         const AppCore::RoutingSignals& signals, const Progress& onProgress, std::stop_token stop)
         = 0;
+
+    // The same for a track whose voiced spans the caller has already found (the spans that
+    // `VoicedSpanFinder::spans` gives for its samples, with no fixed threshold), so that a
+    // transcriber working span by span need not search the track again. By default the spans
+    // are not used.
+    virtual std::vector<SpokenSegment> transcribeWithSpans(const std::filesystem::path& track,
+        const std::vector<VoicedSpan>& spans, const AppCore::RoutingSignals& signals, const Progress& onProgress,
+        std::stop_token stop)
+    {
+        (void)spans;
+        return transcribe(track, signals, onProgress, stop);
+    }
 };
 
 } // namespace CallPipeline

@@ -117,13 +117,36 @@ std::vector<std::uint8_t> CallTranscriber::spanWAV(
     return wav;
 }
 
+namespace {
+
+WAVTrack::File openTrack(const std::filesystem::path& track)
+{
+    auto file = WAVTrack::File::open(track);
+    if (!file)
+        throw std::system_error(std::make_error_code(std::errc::io_error), "cannot read " + track.filename().string());
+    return std::move(*file);
+}
+
+} // namespace
+
 std::vector<SpokenSegment> CallTranscriber::transcribe(const std::filesystem::path& track,
     const AppCore::RoutingSignals& signals, const Progress& onProgress, std::stop_token stop)
 {
-    const auto file = WAVTrack::File::open(track);
-    if (!file)
-        throw std::system_error(std::make_error_code(std::errc::io_error), "cannot read " + track.filename().string());
-    const auto spans = VoicedSpanFinder::spans(file->samples(), file->sampleRate());
+    const auto file = openTrack(track);
+    return transcribeSpans(file, VoicedSpanFinder::spans(file.samples(), file.sampleRate()), signals, onProgress, stop);
+}
+
+std::vector<SpokenSegment> CallTranscriber::transcribeWithSpans(const std::filesystem::path& track,
+    const std::vector<VoicedSpan>& spans, const AppCore::RoutingSignals& signals, const Progress& onProgress,
+    std::stop_token stop)
+{
+    return transcribeSpans(openTrack(track), spans, signals, onProgress, stop);
+}
+
+std::vector<SpokenSegment> CallTranscriber::transcribeSpans(const WAVTrack::File& file,
+    const std::vector<VoicedSpan>& spans, const AppCore::RoutingSignals& signals, const Progress& onProgress,
+    std::stop_token stop)
+{
     if (spans.empty())
         return {};
 
@@ -143,7 +166,7 @@ std::vector<SpokenSegment> CallTranscriber::transcribe(const std::filesystem::pa
         // track is never held whole.
         std::vector<std::uint8_t> wav;
         try {
-            wav = spanWAVOf(spans[index].start, spans[index].end, *file);
+            wav = spanWAVOf(spans[index].start, spans[index].end, file);
         } catch (...) {
             failure = std::current_exception();
             stopAll();

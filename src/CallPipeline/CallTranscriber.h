@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CallPipeline/CallTrackTranscribing.h"
+#include "CallPipeline/WAVTrack.h"
 #include "Support/Executor.h"
 #include "VoiceClient/VoiceTransport.h"
 
@@ -29,6 +30,11 @@ public:
     // request does the same with the transport's cancellation.
     std::vector<SpokenSegment> transcribe(const std::filesystem::path& track, const AppCore::RoutingSignals& signals,
         const Progress& onProgress, std::stop_token stop) override;
+    // The same with the track's spans as the caller found them: the track is read only for the
+    // spans' own bytes.
+    std::vector<SpokenSegment> transcribeWithSpans(const std::filesystem::path& track,
+        const std::vector<VoicedSpan>& spans, const AppCore::RoutingSignals& signals, const Progress& onProgress,
+        std::stop_token stop) override;
 
     // The sample rate of a track file (16 000 when the header gives none).
     static int wavSampleRate(std::span<const std::uint8_t> file);
@@ -41,6 +47,9 @@ public:
     const std::shared_ptr<VoiceClient::VoiceTransport> transport;
 
 private:
+    std::vector<SpokenSegment> transcribeSpans(const WAVTrack::File& file, const std::vector<VoicedSpan>& spans,
+        const AppCore::RoutingSignals& signals, const Progress& onProgress, std::stop_token stop);
+
     std::shared_ptr<Support::Executor> executor_;
 };
 

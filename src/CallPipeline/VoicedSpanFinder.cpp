@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "Support/LittleEndian.h"
+
 namespace CallPipeline::VoicedSpanFinder {
 
 namespace {
@@ -23,12 +25,18 @@ constexpr double longestSpan = 600.0;
 // The 20th percentile of the frame levels.
 constexpr std::size_t percentile = 20;
 
-// Sample `index` of the little-endian bytes, read where it lies.
-inline std::int16_t sampleAt(std::span<const std::uint8_t> pcm, std::size_t index)
+// The sum of the squares of `count` little-endian samples at `bytes`. Squares are whole numbers
+// below 2^30 and a frame's sum stays far below 2^53, so the integer sum is exact and is the very
+// value a running sum in double precision gives, in whatever order; in integers the compiler can
+// vectorise it.
+inline double sumOfSquares(const std::uint8_t* bytes, std::size_t count)
 {
-    const auto low = pcm[index * 2];
-    const auto high = pcm[index * 2 + 1];
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t value = Support::loadLE16(bytes + i * 2);
+        sum += value * value;
+    }
+    return static_cast<double>(sum);
 }
 
 // How many bytes of samples a pass reads at a time from a source.
@@ -51,14 +59,8 @@ struct Frames {
         for (std::size_t first = 0; first < count; first += perBlock) {
             const auto n = std::min(perBlock, count - first);
             const auto block = bytes(static_cast<std::uint64_t>(first) * frameBytes, n * frameBytes);
-            for (std::size_t frame = 0; frame < n; ++frame) {
-                double sum = 0;
-                for (std::size_t i = frame * length; i < (frame + 1) * length; ++i) {
-                    const auto value = static_cast<double>(sampleAt(block, i));
-                    sum += value * value;
-                }
-                visit(first + frame, sum);
-            }
+            for (std::size_t frame = 0; frame < n; ++frame)
+                visit(first + frame, sumOfSquares(block.data() + frame * frameBytes, length));
         }
     }
     double rms(double sumOfSquares) const { return std::sqrt(sumOfSquares / static_cast<double>(length)) / fullScale; }

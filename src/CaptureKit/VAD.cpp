@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Support/LittleEndian.h"
+
 namespace CaptureKit {
 
 namespace {
@@ -97,25 +99,23 @@ double meanAbs(std::span<const std::uint8_t> data)
     if (count == 0) {
         return 0;
     }
-    auto sample = [&](std::size_t i) {
-        const auto bits = static_cast<std::uint16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-        return std::abs(static_cast<double>(static_cast<std::int16_t>(bits)));
-    };
-    double partial[lanes] = {};
-    const std::size_t whole = count - count % lanes;
-    for (std::size_t i = 0; i < whole; i += lanes) {
-        for (std::size_t lane = 0; lane < lanes; ++lane) {
-            partial[lane] += sample(i + lane);
+    // Magnitudes are whole numbers, so an integer sum is exact and equals the sum in double
+    // precision; it also lets the compiler vectorise the loop. The magnitudes of a block (at
+    // most 32 768 each) fit a 32-bit sum.
+    constexpr std::size_t block = 65535;
+    static_assert(block * 32768 <= UINT32_MAX);
+    std::uint64_t total = 0;
+    for (std::size_t first = 0; first < count; first += block) {
+        const std::size_t n = std::min(block, count - first);
+        const std::uint8_t* bytes = data.data() + first * 2;
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int32_t value = Support::loadLE16(bytes + i * 2);
+            sum += static_cast<std::uint32_t>(value < 0 ? -value : value);
         }
+        total += sum;
     }
-    double sum = 0;
-    for (const double lane : partial) {
-        sum += lane;
-    }
-    for (std::size_t i = whole; i < count; ++i) {
-        sum += sample(i);
-    }
-    return sum / static_cast<double>(count);
+    return static_cast<double>(total) / static_cast<double>(count);
 }
 
 } // namespace PCM16Energy

@@ -7,27 +7,22 @@
 
 #include <soxr.h>
 
+#include "Support/LittleEndian.h"
+
 namespace Support {
 
 namespace {
 
-void appendPCM16(std::vector<std::uint8_t>& out, std::int16_t value)
+// Appends the PCM16 form of the samples, converted one by one in a loop the compiler vectorises.
+template <class Convert>
+void appendConverted(std::vector<std::uint8_t>& out, std::span<const float> samples, Convert convert)
 {
-    const auto bits = static_cast<std::uint16_t>(value);
-    out.push_back(static_cast<std::uint8_t>(bits & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(bits >> 8));
-}
-
-std::int16_t fromFloat(float sample)
-{
-    const double clamped = std::clamp(static_cast<double>(sample), -1.0, 1.0);
-    return static_cast<std::int16_t>(clamped * 32767.0);
-}
-
-std::int16_t fromScaledPCM16(float sample)
-{
-    const double value = std::nearbyint(static_cast<double>(sample) * 32768.0);
-    return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
+    const std::size_t start = out.size();
+    out.resize(start + samples.size() * 2);
+    std::uint8_t* cursor = out.data() + start;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        storeLE16(cursor + i * 2, convert(samples[i]));
+    }
 }
 
 } // namespace
@@ -73,25 +68,28 @@ std::vector<std::uint8_t> Resampler::process(std::span<const float> samples)
 
 std::vector<std::uint8_t> Resampler::processPCM16(std::span<const std::uint8_t> pcm)
 {
-    std::vector<float> samples;
-    samples.reserve(pcm.size() / 2 + 1);
+    // PCM16 input is value / 32768, which is exact in float.
+    constexpr float scale = 1.0F / 32768;
+    input_.clear();
     std::size_t index = 0;
-    auto push = [&](std::uint8_t low, std::uint8_t high) {
-        const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-        samples.push_back(static_cast<float>(value / 32768.0));
-    };
     if (pendingByte_ && !pcm.empty()) {
-        push(*pendingByte_, pcm[0]);
+        const std::uint8_t first[2] = { *pendingByte_, pcm[0] };
+        input_.push_back(static_cast<float>(loadLE16(first)) * scale);
         pendingByte_.reset();
         index = 1;
     }
-    for (; index + 1 < pcm.size(); index += 2) {
-        push(pcm[index], pcm[index + 1]);
+    const std::size_t whole = (pcm.size() - index) / 2;
+    const std::size_t start = input_.size();
+    input_.resize(start + whole);
+    const std::uint8_t* bytes = pcm.data() + index;
+    for (std::size_t i = 0; i < whole; ++i) {
+        input_[start + i] = static_cast<float>(loadLE16(bytes + i * 2)) * scale;
     }
+    index += whole * 2;
     if (index < pcm.size()) {
         pendingByte_ = pcm[index];
     }
-    return run(samples, Scale::pcm16Input, false);
+    return run(input_, Scale::pcm16Input, false);
 }
 
 std::vector<std::uint8_t> Resampler::flush()
@@ -108,18 +106,21 @@ std::vector<std::uint8_t> Resampler::run(std::span<const float> samples, Scale s
         // soxr reads an empty input as the end of the stream.
         return out;
     }
-    const auto convert = [&](float sample) {
-        appendPCM16(out, scale == Scale::floatInput ? fromFloat(sample) : fromScaledPCM16(sample));
+    const auto append = [&](std::span<const float> converted) {
+        if (scale == Scale::floatInput) {
+            appendConverted(out, converted, [](float sample) { return pcm16FromFloat(sample); });
+        } else {
+            appendConverted(out, converted, [](float sample) { return pcm16FromScaled(sample); });
+        }
     };
     if (!converter_) {
-        out.reserve(samples.size() * 2);
-        std::for_each(samples.begin(), samples.end(), convert);
+        append(samples);
         return out;
     }
 
     const double ratio = outputRate_ / inputRate_;
-    std::vector<float> buffer(static_cast<std::size_t>(std::ceil(samples.size() * ratio)) + 64);
-    out.reserve(buffer.size() * 2);
+    output_.resize(static_cast<std::size_t>(std::ceil(samples.size() * ratio)) + 64);
+    out.reserve(output_.size() * 2);
     std::size_t consumed = 0;
     // soxr may hold input back when the output buffer fills; keep going until it has taken all
     // of it (and, at the end, until the filter is drained).
@@ -129,17 +130,17 @@ std::vector<std::uint8_t> Resampler::run(std::span<const float> samples, Scale s
         const std::size_t remaining = samples.size() - consumed;
         soxr_error_t error = nullptr;
         if (end) {
-            error = soxr_process(converter_->handle, nullptr, 0, nullptr, buffer.data(), buffer.size(), &produced);
+            error = soxr_process(converter_->handle, nullptr, 0, nullptr, output_.data(), output_.size(), &produced);
         } else {
-            error = soxr_process(converter_->handle, samples.data() + consumed, remaining, &taken, buffer.data(),
-                buffer.size(), &produced);
+            error = soxr_process(converter_->handle, samples.data() + consumed, remaining, &taken, output_.data(),
+                output_.size(), &produced);
         }
         if (error) {
             throw std::runtime_error(std::string("Resampler: ") + error);
         }
         consumed += taken;
-        std::for_each(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(produced), convert);
-        if (end ? produced == 0 : (consumed == samples.size() && produced < buffer.size())) {
+        append(std::span<const float>(output_.data(), produced));
+        if (end ? produced == 0 : (consumed == samples.size() && produced < output_.size())) {
             break;
         }
     }

@@ -44,6 +44,33 @@ public:
     // stream with a fresh filter.
     std::vector<std::uint8_t> flush();
 
+    // How a converted sample of a float stream becomes PCM16: clamp(x, -1, 1) × 32767 in double
+    // precision, truncated toward zero. Any thread.
+    static std::int16_t pcm16FromFloat(float sample)
+    {
+        // std::clamp, written on values so that the loops using it vectorise.
+        double clamped = static_cast<double>(sample);
+        clamped = clamped < -1.0 ? -1.0 : clamped;
+        clamped = clamped > 1.0 ? 1.0 : clamped;
+        return static_cast<std::int16_t>(clamped * 32767.0);
+    }
+    // How a converted sample of a PCM16 stream becomes PCM16 again: x × 32768 rounded to the
+    // nearest integer, ties to even (as nearbyint in the default rounding mode), clamped to
+    // -32768...32767. Any thread.
+    static std::int16_t pcm16FromScaled(float sample)
+    {
+        // Scaling by a power of two is exact in float, and clamping to the integer bounds before
+        // rounding gives what clamping after it would. Within the bounds, adding and taking away
+        // 1.5 × 2^23 rounds a float to an integer, ties to even; unlike a call of nearbyint, the
+        // compiler vectorises it.
+        constexpr float rounder = 12582912.0F;
+        float scaled = sample * 32768.0F;
+        scaled = scaled < -32768.0F ? -32768.0F : scaled;
+        scaled = scaled > 32767.0F ? 32767.0F : scaled;
+        const float rounded = (scaled + rounder) - rounder;
+        return static_cast<std::int16_t>(static_cast<std::int32_t>(rounded));
+    }
+
 private:
     enum class Scale { floatInput, pcm16Input };
     std::vector<std::uint8_t> run(std::span<const float> samples, Scale scale, bool end);
@@ -54,6 +81,10 @@ private:
     std::unique_ptr<Converter> converter_;
     std::optional<std::uint8_t> pendingByte_;
     Scale lastScale_ = Scale::floatInput;
+    // Kept from call to call so that a stream's chunks reuse them: PCM16 input as float, and
+    // what soxr hands back.
+    std::vector<float> input_;
+    std::vector<float> output_;
 };
 
 } // namespace Support

@@ -67,11 +67,13 @@ protected:
         };
     }
 
-    std::shared_ptr<CallPipeline::CallProcessor> makeProcessor(bool withExpander = true)
+    std::shared_ptr<CallPipeline::CallProcessor> makeProcessor(
+        bool withExpander = true, std::shared_ptr<CallPipeline::CallTrackTranscribing> trackTranscriber = nullptr)
     {
         CallPipeline::CallProcessor::Services services;
         services.store = store;
         services.transport = transport;
+        services.trackTranscriber = std::move(trackTranscriber);
         services.languageHint = [] { return std::optional<std::string>("de"); };
         services.lensProvider = [this](const std::string& id) { return lens && lens->id == id ? lens : std::nullopt; };
         if (withExpander)

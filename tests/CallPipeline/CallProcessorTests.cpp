@@ -1,6 +1,8 @@
 #include "CallPipeline/CallProcessorFixture.h"
 
 #include "CallPipeline/CallNotesExpansion.h"
+#include "CallPipeline/VoicedSpanFinder.h"
+#include "CallPipeline/WAVTrack.h"
 #include "Support/Log.h"
 
 using namespace CallPipeline;
@@ -321,6 +323,112 @@ TEST_F(CallProcessorTest, LeavesAFolderOutsideTheCallsFolderAlone)
     EXPECT_TRUE(std::filesystem::exists(outside / "mic.wav"));
     EXPECT_TRUE(log.contains("Corvelle call folder left in place"));
     EXPECT_FALSE(store->recording("c")->audioRef);
+}
+
+namespace {
+
+// Records how each track reaches it and answers every span given with words, reporting progress
+// span by span. With `takesSpans` off it keeps the default for spans found by its caller, as a
+// transcriber that does not work span by span does.
+class RecordingTrackTranscriber final : public CallTrackTranscribing {
+public:
+    struct Call {
+        std::string track;
+        std::optional<std::vector<VoicedSpan>> spans;
+        bool operator==(const Call&) const = default;
+    };
+
+    explicit RecordingTrackTranscriber(bool takesSpans)
+        : takesSpans_(takesSpans)
+    {
+    }
+
+    std::vector<SpokenSegment> transcribe(const std::filesystem::path& track, const AppCore::RoutingSignals&,
+        const Progress& onProgress, std::stop_token) override
+    {
+        calls.push_back({ track.filename().string(), std::nullopt });
+        if (onProgress)
+            onProgress(1, 1);
+        return { { 1, 2, "words" } };
+    }
+    std::vector<SpokenSegment> transcribeWithSpans(const std::filesystem::path& track,
+        const std::vector<VoicedSpan>& spans, const AppCore::RoutingSignals& signals, const Progress& onProgress,
+        std::stop_token stop) override
+    {
+        if (!takesSpans_)
+            return CallTrackTranscribing::transcribeWithSpans(track, spans, signals, onProgress, stop);
+        calls.push_back({ track.filename().string(), spans });
+        std::vector<SpokenSegment> segments;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            segments.push_back({ spans[i].start, spans[i].end, "words" });
+            if (onProgress)
+                onProgress(static_cast<int>(i + 1), static_cast<int>(spans.size()));
+        }
+        return segments;
+    }
+
+    // Touched by the run only, read after it ended.
+    std::vector<Call> calls;
+
+private:
+    bool takesSpans_;
+};
+
+std::vector<VoicedSpan> spansOfTrack(const std::filesystem::path& file)
+{
+    const auto track = WAVTrack::File::open(file);
+    return VoicedSpanFinder::spans(track->samples(), track->sampleRate());
+}
+
+} // namespace
+
+// Each track is searched once: the spans counted for the progress total are the ones the
+// transcriber gets, the microphone's first. A transcriber that does not take spans gets the
+// tracks, and a track that cannot be searched goes to the transcriber without spans.
+TEST_F(CallProcessorTest, HandsTheSpansItCountedToTheTranscriber)
+{
+    struct Case {
+        std::string name;
+        bool takesSpans;
+        bool micUnreadable;
+        std::vector<Progress> progress;
+    };
+    const std::vector<Case> cases {
+        { "spans taken", true, false,
+            { Progress::transcribing(1, 3), Progress::transcribing(2, 3), Progress::transcribing(3, 3) } },
+        { "spans not taken", false, false, { Progress::transcribing(1, 3), Progress::transcribing(3, 3) } },
+        { "microphone track unreadable", true, true, { Progress::transcribing(1, 1), Progress::transcribing(1, 1) } },
+    };
+    for (const auto& c : cases) {
+        const auto tracks = makeCall("spans");
+        const auto micSpans = spansOfTrack(tracks.micURL);
+        const auto systemSpans = spansOfTrack(tracks.systemURL);
+        ASSERT_EQ(micSpans.size(), 2u);
+        ASSERT_EQ(systemSpans.size(), 1u);
+        if (c.micUnreadable) {
+            // A folder in the track's place opens, and with enough entries its size says there
+            // is a frame of samples or more, but it cannot be read.
+            std::filesystem::remove(tracks.micURL);
+            std::filesystem::create_directory(tracks.micURL);
+            for (int entry = 0; entry < 64; ++entry)
+                writeFile(tracks.micURL / ("entry-of-a-folder-that-is-no-track-" + std::to_string(entry)), {});
+            ASSERT_GE(WAVTrack::File::open(tracks.micURL)->sampleBytes(), 960u);
+        }
+        auto transcriber = std::make_shared<RecordingTrackTranscriber>(c.takesSpans);
+        auto processor = makeProcessor(false, transcriber);
+        auto seen = finish(processor->process("spans", tracks, std::nullopt, std::nullopt, collect()));
+        std::erase_if(seen, [](const Progress& value) { return value.kind != Progress::Kind::transcribing; });
+        EXPECT_EQ(seen, c.progress) << c.name;
+
+        using Call = RecordingTrackTranscriber::Call;
+        const std::vector<Call> expected = c.micUnreadable
+            ? std::vector<Call> { { "mic.wav", std::nullopt }, { "system.wav", systemSpans } }
+            : c.takesSpans ? std::vector<Call> { { "mic.wav", micSpans }, { "system.wav", systemSpans } }
+                           : std::vector<Call> { { "mic.wav", std::nullopt }, { "system.wav", std::nullopt } };
+        EXPECT_EQ(transcriber->calls, expected) << c.name;
+        std::filesystem::remove_all(calls / "spans");
+        store->deleteRecording("spans");
+    }
 }
 
 TEST(CallProcessorRules, AppliesTheLiveTranscriptAndProcessingRules)

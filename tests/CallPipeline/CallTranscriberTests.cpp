@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <map>
+#include <string>
 #include <system_error>
 
 using namespace CallPipeline;
@@ -286,4 +288,54 @@ TEST(CallTranscriber, FailsATrackThatCannotBeReadInsteadOfFindingItSilent)
     std::vector<std::uint8_t> bytes(100);
     EXPECT_NO_THROW(file->read(900, bytes));
     EXPECT_THROW(file->read(950, bytes), std::system_error);
+}
+
+// Spans the caller already found are the ones sent: the track is read only for their bytes and
+// is not searched again, so a list that leaves some out sends those out of it only.
+TEST(CallTranscriber, SendsTheSpansItIsGivenAsTheTrackSearchWouldHave)
+{
+    TrackFixture track(4);
+    ASSERT_EQ(track.spans.size(), 4u);
+    auto transport = std::make_shared<ScriptedTransport>();
+    std::mutex mutex;
+    std::vector<std::size_t> sent;
+    transport->onTranscribe = [&](std::span<const std::uint8_t> audio, std::stop_token) {
+        const auto index = track.indexOf(audio);
+        std::lock_guard lock(mutex);
+        sent.push_back(index);
+        return "span " + std::to_string(index);
+    };
+    CallTranscriber transcriber(transport, pool());
+    struct Case {
+        std::string name;
+        std::vector<std::size_t> given;
+    };
+    const std::vector<Case> cases {
+        { "every span", { 0, 1, 2, 3 } },
+        { "some left out", { 1, 3 } },
+        { "none", {} },
+    };
+    const auto searched = transcriber.transcribe(track.path, {}, {}, {});
+    for (const auto& c : cases) {
+        std::vector<VoicedSpan> spans;
+        std::vector<SpokenSegment> expected;
+        for (const auto index : c.given) {
+            spans.push_back(track.spans[index]);
+            expected.push_back(searched[index]);
+        }
+        sent.clear();
+        std::vector<std::pair<int, int>> reports;
+        const auto report = [&](int done, int total) { reports.push_back({ done, total }); };
+        const auto segments = transcriber.transcribeWithSpans(track.path, spans, {}, report, {});
+        EXPECT_EQ(segments, expected) << c.name;
+        std::sort(sent.begin(), sent.end());
+        EXPECT_EQ(sent, c.given) << c.name;
+        std::vector<std::pair<int, int>> counts;
+        for (std::size_t done = 1; done <= c.given.size(); ++done)
+            counts.push_back({ static_cast<int>(done), static_cast<int>(c.given.size()) });
+        EXPECT_EQ(reports, counts) << c.name;
+    }
+    // A track that cannot be read fails as it does without the spans.
+    EXPECT_THROW(transcriber.transcribeWithSpans(track.folder.path() / "missing.wav", track.spans, {}, {}, {}),
+        std::system_error);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -195,4 +196,46 @@ TEST(VoicedSpanFinder, UsesTheGivenThresholdInsteadOfTheAdaptiveOne)
     const auto spans = VoicedSpanFinder::spans(pcm, 16000, 0.002);
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_NEAR(spans[0].start, 2.75, tolerance);
+}
+
+// A frame's level is held against the threshold with no slack ("at least"), so its sum of
+// squares must be exact: frames whose level, computed the plain way, equals the threshold are
+// voiced, and against a threshold the smallest step above that level they are not. Frames of odd
+// lengths and samples at both extremes included.
+TEST(VoicedSpanFinder, ComparesEachFramesExactLevelWithTheThreshold)
+{
+    struct Case {
+        std::string name;
+        int sampleRate;
+        std::function<int(std::size_t)> sample;
+    };
+    const std::vector<Case> cases {
+        { "full scale both ways at 16 kHz", 16000, [](std::size_t i) { return i % 2 ? 32767 : -32768; } },
+        { "the most negative value in frames of 661 samples", 22050, [](std::size_t) { return -32768; } },
+        { "extremes and a small value in frames of 330 samples", 11025,
+            [](std::size_t i) {
+                return std::array { -32768, 32767, 1 }[i % 3];
+            } },
+        { "a quiet mixture at 8 kHz", 8000, [](std::size_t i) { return static_cast<int>(i % 75) - 37; } },
+    };
+    for (const auto& c : cases) {
+        const std::size_t length = static_cast<std::size_t>(c.sampleRate) * 30 / 1000;
+        std::vector<std::uint8_t> pcm;
+        double sum = 0;
+        // Forty identical frames (about 1.2 s), then a few samples short of another frame.
+        for (std::size_t frame = 0; frame < 40; ++frame) {
+            for (std::size_t i = 0; i < length; ++i) {
+                const int value = c.sample(i);
+                if (frame == 0)
+                    sum += static_cast<double>(value) * value;
+                const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+                pcm.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+                pcm.push_back(static_cast<std::uint8_t>(bits >> 8));
+            }
+        }
+        pcm.insert(pcm.end(), 6, 0);
+        const double level = std::sqrt(sum / static_cast<double>(length)) / 32767.0;
+        EXPECT_EQ(VoicedSpanFinder::spans(pcm, c.sampleRate, level).size(), 1u) << c.name;
+        EXPECT_TRUE(VoicedSpanFinder::spans(pcm, c.sampleRate, std::nextafter(level, 2.0)).empty()) << c.name;
+    }
 }

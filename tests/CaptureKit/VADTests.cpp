@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,48 @@ TEST(PCM16Energy, AgreesWithAPlainSumOverLongBlocks)
         bytes.push_back(static_cast<std::uint8_t>((static_cast<std::uint16_t>(value) >> 8) & 0xFF));
     }
     EXPECT_DOUBLE_EQ(PCM16Energy::meanAbs(bytes), sum / 37);
+}
+
+// The mean is summed in blocks of whole integers: every length around a block's end, samples
+// at both extremes and bytes that start at an odd address must give what a plain sum in double
+// precision gives.
+TEST(PCM16Energy, MeanAbsAgreesWithAPlainSumAtEveryLengthAndExtreme)
+{
+    struct Case {
+        std::string name;
+        std::size_t samples;
+        std::function<int(std::size_t)> sample;
+    };
+    const std::vector<Case> cases {
+        { "one sample", 1, [](std::size_t) { return -32768; } },
+        { "fifteen", 15, [](std::size_t i) { return i % 2 ? 32767 : -32768; } },
+        { "sixteen", 16, [](std::size_t i) { return static_cast<int>(i) * 2000 - 16000; } },
+        { "seventeen", 17, [](std::size_t i) { return -static_cast<int>(i) * 1931; } },
+        { "odd length", 1023, [](std::size_t i) { return static_cast<int>((i * 7919) % 65536) - 32768; } },
+        { "all at the most negative value, past one block", 200001, [](std::size_t) { return -32768; } },
+        { "just below one block", 65534, [](std::size_t) { return 32767; } },
+        { "one block", 65535, [](std::size_t) { return -32768; } },
+        { "one block and one", 65536, [](std::size_t) { return -32768; } },
+        { "alternating extremes over blocks", 131071, [](std::size_t i) { return i % 2 ? 32767 : -32768; } },
+    };
+    for (const auto& c : cases) {
+        // One byte in front, so that the samples start at an odd address.
+        std::vector<std::uint8_t> bytes { 0xAB };
+        double sum = 0;
+        for (std::size_t i = 0; i < c.samples; ++i) {
+            const int value = c.sample(i);
+            sum += std::abs(static_cast<double>(value));
+            const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+            bytes.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(bits >> 8));
+        }
+        const auto samples = std::span<const std::uint8_t>(bytes).subspan(1);
+        const double expected = sum / static_cast<double>(c.samples);
+        EXPECT_EQ(PCM16Energy::meanAbs(samples), expected) << c.name;
+        // A trailing odd byte changes nothing.
+        bytes.push_back(0x7F);
+        EXPECT_EQ(PCM16Energy::meanAbs(std::span<const std::uint8_t>(bytes).subspan(1)), expected) << c.name;
+    }
 }
 
 TEST(VAD, RmsOfGeneratedSignals)
