@@ -283,7 +283,41 @@ void BM_Floor_PressToFirstAudioBare(benchmark::State& state)
     bare.close(beast::websocket::close_code::normal, ignored);
 }
 
+// The same floor as a take meets it: each chunk on a bare socket of its own, opened and greeted
+// before the clock starts, so that it goes out after the peer's 150 ms set-up as the pooled take's
+// does after its session's, rather than right after the previous chunk with every thread and
+// cache still warm.
+void BM_Floor_PressToFirstAudioBareAfterSetUp(benchmark::State& state)
+{
+    namespace beast = boost::beast;
+    Peer peer;
+    Support::Resampler resampler(48000, 24000);
+    const auto audio = chunk(960);
+    boost::asio::io_context io;
+    const auto url = peer.server.url("/");
+    boost::asio::ip::tcp::resolver resolver(io);
+    for (auto _ : state) {
+        state.PauseTiming();
+        beast::websocket::stream<beast::tcp_stream> bare(io);
+        bare.next_layer().connect(resolver.resolve(std::string(url.host()), std::to_string(*url.port())));
+        bare.handshake(std::string(url.host()), "/");
+        beast::flat_buffer greeting;
+        bare.read(greeting); // session.created
+        bare.text(true);
+        const auto before = peer.appendCount();
+        state.ResumeTiming();
+        auto pcm = resampler.processPCM16(audio);
+        bare.write(boost::asio::buffer(VoiceClient::inputAudioBufferAppend(std::span<const std::uint8_t>(pcm))));
+        peer.waitForAppends(before + 1);
+        state.PauseTiming();
+        boost::system::error_code ignored;
+        bare.close(beast::websocket::close_code::normal, ignored);
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_Floor_PressToFirstAudioBare)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Floor_PressToFirstAudioBareAfterSetUp)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_PressToFirstAudioPooled)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 // For reference, not a floor: a socket of its own per take, which waits out the peer's 150 ms
 // set-up each time.

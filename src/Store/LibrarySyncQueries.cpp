@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -154,6 +155,49 @@ std::optional<Support::Date> localSyncTime(
     return later(rowTime, tombstoneTime(db, table, id));
 }
 
+// Keys looked up together in one statement, each bound as a parameter of its own (well under
+// SQLite's limit of parameters).
+constexpr std::size_t keysPerLookup = 500;
+
+template <class Body> void forEachKeyBatch(const std::vector<std::size_t>& positions, Body&& body)
+{
+    for (std::size_t from = 0; from < positions.size(); from += keysPerLookup)
+        body(std::span<const std::size_t>(positions).subspan(from, std::min(keysPerLookup, positions.size() - from)));
+}
+
+// For the keys at `batch` (positions in `keys`), the time in `column` of the row of `table` with
+// the key's id (and `queueTable` as its table name, for the tombstones), into `times` at the same
+// positions. One statement reads them all, an index lookup per key, rather than a statement each;
+// ids are primary keys, so each finds one row at most. A full batch's statement is kept in the
+// cache; one of another size is prepared for this use alone, so the cache holds no statement per
+// page size.
+void readTimesByID(sqlite3* db, StatementCache& cache, const std::vector<SyncKey>& keys,
+    std::span<const std::size_t> batch, const std::string& table, const std::string& column,
+    const std::optional<std::string>& queueTable, std::vector<std::optional<Support::Date>>& times)
+{
+    if (batch.empty())
+        return;
+    std::string sql = "WITH wanted(n, id) AS (VALUES ";
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        sql += (i > 0 ? ",(" : "(") + std::to_string(i) + ",?" + std::to_string(i + 2) + ")";
+    sql += ") SELECT wanted.n, found." + column + " FROM wanted CROSS JOIN " + table
+        + " AS found ON found.id = wanted.id" + (queueTable ? " AND found.table_name = ?1;" : ";");
+    std::optional<SQLiteStatement> statement;
+    if (batch.size() == keysPerLookup)
+        statement.emplace(db, cache, sql);
+    else
+        statement.emplace(db, sql);
+    if (queueTable)
+        statement->bindText(1, *queueTable);
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        statement->bindText(static_cast<int>(i + 2), keys[batch[i]].id);
+    while (statement->step()) {
+        const auto n = static_cast<std::size_t>(statement->int64(0));
+        if (n < batch.size())
+            times[batch[n]] = statement->date(1);
+    }
+}
+
 } // namespace
 
 const char* queueName(SyncTable table)
@@ -283,8 +327,7 @@ std::vector<std::optional<Support::Date>> SQLiteStore::syncChangeTimes(
     SyncTable table, const std::vector<SyncKey>& keys)
 {
     return serial([&] {
-        std::vector<std::optional<Support::Date>> times;
-        times.reserve(keys.size());
+        std::vector<std::optional<Support::Date>> times(keys.size());
         const std::string queueTable = queueName(table);
         bool queuedDeletions = false;
         {
@@ -293,30 +336,27 @@ std::vector<std::optional<Support::Date>> SQLiteStore::syncChangeTimes(
             statement.bindText(1, queueTable);
             queuedDeletions = statement.step() && statement.int64(0) != 0;
         }
-        // The text of each lookup made once: a folder's names its table by the key's scope.
-        const auto lookup = [&](const SyncKey& key) -> std::string {
-            if (table == SyncTable::messages)
-                return "SELECT created_at FROM chat_messages WHERE id = ? LIMIT 1;";
-            return std::string("SELECT changed_at FROM ") + rowTable(table, key.scope) + " WHERE id = ? LIMIT 1;";
-        };
-        const std::string noteLookup = lookup({ {}, "note" });
-        const std::string otherLookup = lookup({ {}, {} });
-        for (const auto& key : keys) {
-            std::optional<Support::Date> time;
-            {
-                SQLiteStatement statement(connection(), statements(),
-                    table == SyncTable::folders && key.scope == "note" ? noteLookup : otherLookup);
-                statement.bindText(1, key.id);
-                time = firstDate(statement);
-            }
-            if (queuedDeletions) {
-                SQLiteStatement statement(connection(), statements(),
-                    "SELECT deleted_at FROM sync_tombstones WHERE table_name = ? AND id = ? LIMIT 1;");
-                statement.bindText(1, queueTable);
-                statement.bindText(2, key.id);
-                time = later(time, firstDate(statement));
-            }
-            times.push_back(time);
+        // A folder's key names its table by its scope.
+        std::vector<std::size_t> noteFolders, others;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            (table == SyncTable::folders && keys[i].scope == "note" ? noteFolders : others).push_back(i);
+        const std::string timeColumn = table == SyncTable::messages ? "created_at" : "changed_at";
+        forEachKeyBatch(noteFolders, [&](std::span<const std::size_t> batch) {
+            readTimesByID(connection(), statements(), keys, batch, folderTable("note"), timeColumn, std::nullopt, times);
+        });
+        forEachKeyBatch(others, [&](std::span<const std::size_t> batch) {
+            readTimesByID(connection(), statements(), keys, batch, rowTable(table, {}), timeColumn, std::nullopt, times);
+        });
+        if (queuedDeletions) {
+            std::vector<std::optional<Support::Date>> deletions(keys.size());
+            std::vector<std::size_t> all(keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                all[i] = i;
+            forEachKeyBatch(all, [&](std::span<const std::size_t> batch) {
+                readTimesByID(connection(), statements(), keys, batch, "sync_tombstones", "deleted_at", queueTable, deletions);
+            });
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                times[i] = later(times[i], deletions[i]);
         }
         return times;
     });

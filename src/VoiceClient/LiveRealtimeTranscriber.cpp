@@ -16,6 +16,9 @@ namespace VoiceClient {
 
 namespace {
 constexpr double socketRate = 24000;
+// The server's turn detection for a take: audio kept before speech, and silence that ends a turn.
+constexpr int takeTurnPaddingMs = 300;
+constexpr int takeSilenceMs = 400;
 } // namespace
 
 std::shared_ptr<LiveRealtimeTranscriber> LiveRealtimeTranscriber::create(Config config)
@@ -34,6 +37,8 @@ LiveRealtimeTranscriber::LiveRealtimeTranscriber(Private, Config config)
     , finishTimeoutDuration_(config.finishTimeout)
     , q_(config.queue ? std::move(config.queue)
                       : std::make_shared<Support::SerialQueue>(std::string(QueueLabels::realtime), clock_))
+    , plainSessionConfig_(
+          transcriptionSessionUpdate(transcriptionModel, std::nullopt, std::nullopt, takeTurnPaddingMs, takeSilenceMs))
 {
 }
 
@@ -164,16 +169,23 @@ void LiveRealtimeTranscriber::resetForTake(
 
 void LiveRealtimeTranscriber::takeFromPool()
 {
+    // A session heard from lately is handed out at once, on this thread, so it is adopted here and
+    // the take's first audio goes out without a hop to another thread and back. Only one that must
+    // first answer a ping is decided on the pool's side, and comes back through the queue.
     std::weak_ptr<LiveRealtimeTranscriber> weak = weak_from_this();
-    executor_->spawn([weak, pool = pool_, queue = q_, epoch = sessionEpoch_](std::stop_token) {
-        auto session = pool->takeTranscription();
-        queue->async([weak, epoch, session]() mutable {
-            if (auto self = weak.lock())
-                self->poolResult(epoch, std::move(session));
-            else if (session)
-                session->retire();
+    auto result = [weak, epoch = sessionEpoch_](std::shared_ptr<PooledRealtimeSession> session) {
+        if (auto self = weak.lock())
+            self->poolResult(epoch, std::move(session));
+        else if (session)
+            session->retire();
+    };
+    pool_->take(RealtimeSessionPool::SlotID::transcription,
+        [result, queue = q_](std::shared_ptr<PooledRealtimeSession> session) {
+            if (queue->isCurrent())
+                result(std::move(session));
+            else
+                queue->async([result, session = std::move(session)]() mutable { result(std::move(session)); });
         });
-    });
 }
 
 void LiveRealtimeTranscriber::poolResult(int epoch, std::shared_ptr<PooledRealtimeSession> session)
@@ -287,7 +299,14 @@ void LiveRealtimeTranscriber::sendSessionConfig()
     std::optional<std::string> prompt;
     if (sessionPrimer_ && !sessionPrimer_->empty())
         prompt = sessionPrimer_;
-    send(transcriptionSessionUpdate(transcriptionModel, languageHint_, prompt, 300, 400));
+    auto config = languageHint_ || prompt
+        ? transcriptionSessionUpdate(transcriptionModel, languageHint_, prompt, takeTurnPaddingMs, takeSilenceMs)
+        : plainSessionConfig_;
+    // A warm session was configured when it opened; when that is the take's configuration
+    // already, a second update would only hold back the first audio behind it.
+    if (pooledSession_ && pooledSession_->defaultConfig() == config)
+        return;
+    send(std::move(config));
 }
 
 void LiveRealtimeTranscriber::send(std::string message)

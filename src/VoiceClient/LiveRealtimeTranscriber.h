@@ -37,9 +37,9 @@ namespace VoiceClient {
 // Threading: every field of a take lives on the transcriber's serial queue ("corvelle.realtime");
 // begin, feed and cancel only post work there and return at once, so they take effect in call
 // order. `finish` blocks its caller (never the UI thread) until its take is resolved, exactly
-// once. The interim and timing handlers are called on that queue. Pool takes and mints run on
-// the executor and hand their results back tagged with the take's epoch; results of an earlier
-// take are dropped.
+// once. The interim and timing handlers are called on that queue. A pool take is made on the
+// queue itself; when the pool must first check its session, and for mints (on the executor),
+// the result comes back tagged with the take's epoch; results of an earlier take are dropped.
 class LiveRealtimeTranscriber final : public StreamingTranscribing,
                                       public std::enable_shared_from_this<LiveRealtimeTranscriber> {
 public:
@@ -57,7 +57,7 @@ public:
         RealtimeConnectionFactory connect;
         // Monotonic time of every time stamp and the finish deadline; the system's when none.
         std::shared_ptr<Support::Clock> clock;
-        // Runs pool takes and mints; a thread pool of its own when none.
+        // Runs mints; a thread pool of its own when none.
         std::shared_ptr<Support::Executor> executor;
         Support::Clock::Duration finishTimeout = std::chrono::milliseconds(1200);
         // The queue the take lives on; none makes one labelled "corvelle.realtime" on the clock.
@@ -131,6 +131,8 @@ private:
     const double finishTimeout_;
     const Support::Clock::Duration finishTimeoutDuration_;
     const std::shared_ptr<Support::SerialQueue> q_;
+    // A take's configuration when it has no language hint (and so no prompt).
+    const std::string plainSessionConfig_;
 
     mutable std::mutex handlersMutex_;
     InterimHandler onInterim_;

@@ -1,5 +1,8 @@
 #include "Store/LibrarySyncQueries.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
@@ -182,6 +185,37 @@ TEST_F(LibrarySyncQueries, LooksUpManyChangeTimesAsTheSingleLookupDoes)
     EXPECT_GT(*conversations[2], seconds(6));
     EXPECT_EQ(store->syncChangeTimes(SyncTable::folders, { { "f", "note" }, { "f", "chat" } }),
         (std::vector<std::optional<Support::Date>> { seconds(8), seconds(9) }));
+}
+
+// Keys are read in shared statements of several hundred: a page of more than one statement's
+// worth, with folders of both scopes, missing ids, queued deletions and ids that need quoting,
+// gives what one lookup per key gives, in the keys' order.
+TEST_F(LibrarySyncQueries, LooksUpAPageOfChangeTimesAcrossSeveralStatementsAsTheSingleLookupDoes)
+{
+    using Store::SyncKey;
+    using Store::SyncTable;
+    std::vector<SyncKey> keys;
+    for (int i = 0; i < 1203; ++i) {
+        const std::string id = fmt::format("{}-{}", i % 7 == 0 ? "o'dd \"ø\"" : "f", i);
+        if (i % 3 == 0)
+            store->upsertNoteFolder(id, "Notes", seconds(1), seconds(100 + i));
+        else if (i % 3 == 1)
+            store->upsertChatFolder(id, "Chats", seconds(1), seconds(100 + i));
+        if (i % 11 == 0)
+            store->deleteChatFolder(id);
+        // Every third key is asked for in the scope it does not live in, or is missing.
+        keys.push_back({ id, i % 2 == 0 ? "note" : "chat" });
+    }
+    std::vector<std::optional<Support::Date>> single;
+    for (const auto& key : keys)
+        single.push_back(store->syncChangeTime(SyncTable::folders, key.id, key.scope));
+    ASSERT_GT(std::count(single.begin(), single.end(), std::nullopt), 0);
+    ASSERT_GT(std::count_if(single.begin(), single.end(), [](const auto& time) { return time.has_value(); }), 0);
+    EXPECT_EQ(store->syncChangeTimes(SyncTable::folders, keys), single);
+    // Again, now that the statements are held ready.
+    std::reverse(keys.begin(), keys.end());
+    std::reverse(single.begin(), single.end());
+    EXPECT_EQ(store->syncChangeTimes(SyncTable::folders, keys), single);
 }
 
 } // namespace

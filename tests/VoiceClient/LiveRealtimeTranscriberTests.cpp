@@ -323,19 +323,84 @@ TEST_F(LiveRealtimeTranscriberTest, FinishBeforeThePoolAnswersTearsDownAndCloses
     };
     poolConfig.clock = clock;
     poolConfig.executor = std::make_shared<Support::InlineExecutor>();
+    poolConfig.options.autoMaintain = false;
     auto pool = VoiceClient::RealtimeSessionPool::create(std::move(poolConfig));
     pool->prewarm();
     pooled[0]->deliver(sessionCreated);
+    // Quiet for long enough that the pool answers only once its server has answered a ping.
+    pooled[0]->answersPings = false;
+    clock->advance(VoiceClient::quietTimeBeforeLivenessCheck);
 
     make(pool);
     transcriber->begin(signals(), 24000);
-    queue->sync([] {}); // the pool take is spawned, not yet run
+    queue->sync([] {});
+    ASSERT_EQ(pooled[0]->pings(), 1);
     auto result = finishAsync();
     EXPECT_EQ(std::get<VoiceTransportError>(result.get()), VoiceTransportError::notConfigured());
-    drain(); // now the pool answers
+    pooled[0]->answerPings(); // now the pool answers
+    drain();
     EXPECT_EQ(pooled[0]->closes(), 1);
     EXPECT_EQ(pooled[0]->sentTypes().size(), 1u); // only the pool's own configuration
 }
+
+struct PooledConfigurationCase {
+    const char* name;
+    std::optional<std::string> language;
+    std::string poolModel;
+    // What the warm session carries once the take's first chunk has gone out.
+    std::vector<std::string> sent;
+};
+
+class PooledConfigurations : public LiveRealtimeTranscriberTest,
+                             public ::testing::WithParamInterface<PooledConfigurationCase> { };
+
+// The take is made on the transcriber's queue: its first chunk goes out with nothing run on the
+// executor after the pool's warm-up.
+TEST_P(PooledConfigurations, ATakeSendsItsOwnConfigurationOnlyWhenTheWarmSessionHasAnother)
+{
+    const auto& c = GetParam();
+    VoiceClient::RealtimeSessionPool::Config poolConfig;
+    poolConfig.auth = auth;
+    poolConfig.transcriptionModel = [model = c.poolModel] { return model; };
+    std::shared_ptr<FakeConnection> pooled;
+    poolConfig.connect = [&](const std::string& bearer) {
+        auto connection = std::make_shared<FakeConnection>(bearer);
+        if (!pooled)
+            pooled = connection;
+        return connection;
+    };
+    poolConfig.clock = clock;
+    poolConfig.executor = executor;
+    poolConfig.options.autoMaintain = false;
+    auto pool = VoiceClient::RealtimeSessionPool::create(std::move(poolConfig));
+    pool->prewarm();
+    executor->runAll();
+    ASSERT_NE(pooled, nullptr);
+    pooled->deliver(sessionCreated);
+
+    make(pool);
+    transcriber->begin(signals(c.language), 24000);
+    transcriber->feed(pcm(240));
+    queue->sync([] {});
+    EXPECT_EQ(pooled->sentTypes(), c.sent);
+    const auto sent = pooled->sent();
+    if (c.sent.size() > 2) {
+        const auto transcription = json::parse(sent.at(1))["session"]["audio"]["input"]["transcription"];
+        EXPECT_EQ(transcription["model"], LiveRealtimeTranscriber::transcriptionModel);
+        EXPECT_EQ(transcription.value("language", std::string()), c.language.value_or(std::string()));
+    }
+    EXPECT_EQ(pooled->closes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PooledConfigurations,
+    ::testing::Values(
+        PooledConfigurationCase {
+            "the same", std::nullopt, "gpt-4o-mini-transcribe", { "session.update", "input_audio_buffer.append" } },
+        PooledConfigurationCase { "a language hint", "en", "gpt-4o-mini-transcribe",
+            { "session.update", "session.update", "input_audio_buffer.append" } },
+        PooledConfigurationCase { "another model", std::nullopt, "gpt-4o-transcribe",
+            { "session.update", "session.update", "input_audio_buffer.append" } }),
+    [](const auto& info) { return std::to_string(info.index); });
 
 struct CommitErrorCase {
     const char* name;
