@@ -216,6 +216,20 @@ TEST_F(LibrarySyncQueries, LooksUpAPageOfChangeTimesAcrossSeveralStatementsAsThe
     std::reverse(keys.begin(), keys.end());
     std::reverse(single.begin(), single.end());
     EXPECT_EQ(store->syncChangeTimes(SyncTable::folders, keys), single);
+
+    // Every key of a page found, so that a key lost or moved at a statement's edge shows.
+    std::vector<SyncKey> found;
+    std::vector<std::optional<Support::Date>> foundTimes;
+    for (int i = 0; i < 1001; ++i) {
+        const std::string id = fmt::format("all-{}", i);
+        store->upsertChatFolder(id, "Chats", seconds(1), seconds(5000 + i));
+        if (i % 13 == 0)
+            store->deleteChatFolder(id);
+        found.push_back({ id, "chat" });
+        foundTimes.push_back(store->syncChangeTime(SyncTable::folders, id, "chat"));
+    }
+    ASSERT_EQ(std::count(foundTimes.begin(), foundTimes.end(), std::nullopt), 0);
+    EXPECT_EQ(store->syncChangeTimes(SyncTable::folders, found), foundTimes);
 }
 
 } // namespace
