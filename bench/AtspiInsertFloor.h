@@ -7,9 +7,8 @@
 namespace InsertionBench {
 
 // The floor of the accessibility path: bare libatspi calls on the focused text field of one
-// process, with nothing of ours in between. libatspi is single-threaded and Platform's tree
-// takes it over for a thread of its own once created, so a floor must be opened and dropped
-// before any Platform::AtspiAccessibilityTree exists in the process. GTK only (code-point
+// process, with nothing of ours in between (the program itself speaks to the bus without
+// libatspi). libatspi is single-threaded: a floor is used from one thread. GTK only (code-point
 // positions, UTF-8 byte lengths).
 class AtspiInsertFloor {
 public:

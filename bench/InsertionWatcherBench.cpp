@@ -1,8 +1,8 @@
 // The insertion watcher's reads of a 20 000-character GTK field on a private desktop (Xvfb with
 // the accessibility bus): the arming reads (caret, count, the exact read that locates the
 // inserted text, the padded read around it) and one extraction, each through the focused-field
-// reader from the watcher's own thread, beside the same bare libatspi calls made on the AT-SPI
-// thread in the same run (the floor).
+// reader from the watcher's own thread, beside the same bare libatspi calls on the same field in
+// the same run (the floor).
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -21,6 +21,10 @@
 #include "Platform/X11FrontmostApplicationSource.h"
 #include "PrivateServices.h"
 #include "Support/SerialQueue.h"
+
+// libatspi's own handle for an element named by its application's bus name and object path.
+// Exported by the library, not declared in its headers.
+extern "C" AtspiAccessible* _atspi_ref_accessible(const char* app, const char* path);
 
 namespace {
 
@@ -84,18 +88,29 @@ struct Field {
             return secondsSince(start);
         });
     }
-    // Runs `work` on the AT-SPI thread with the field's text interface, timed there.
+    // Runs `work` with libatspi's text interface of the same field, on this thread, timed here.
     template <class Work> double bare(Work work)
     {
-        return Platform::AtspiThread::shared().call([&] {
-            Platform::AtspiThread::setCallTimeout(5);
-            AtspiText* text = atspi_accessible_get_text_iface(element->object());
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize(work(text));
-            const double seconds = secondsSince(start);
-            g_object_unref(text);
-            return seconds;
-        });
+        static const bool initialised = atspi_init() <= 1; // 1: already initialised
+        if (!initialised) {
+            return 0;
+        }
+        atspi_set_timeout(5000, 5000);
+        const auto& reference = element->reference();
+        AtspiAccessible* accessible = _atspi_ref_accessible(reference.busName.c_str(), reference.path.c_str());
+        AtspiText* text = accessible != nullptr ? atspi_accessible_get_text_iface(accessible) : nullptr;
+        if (text == nullptr) {
+            if (accessible != nullptr) {
+                g_object_unref(accessible);
+            }
+            return 0;
+        }
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(work(text));
+        const double seconds = secondsSince(start);
+        g_object_unref(text);
+        g_object_unref(accessible);
+        return seconds;
     }
 };
 

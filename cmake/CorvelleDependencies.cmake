@@ -25,8 +25,13 @@ else()
   pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
   pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
   # The X11 desktop layer: Xlib, XInput2, XTest, XScreenSaver, XExt (XShape), XFixes (the
-  # compositor's selection); AT-SPI 2 (with the GObject reference counting its objects use).
+  # compositor's selection); libdbus for the accessibility bus, which the program speaks to
+  # directly; AT-SPI 2's client library (with the GObject reference counting its objects use) for
+  # the tests' and benchmarks' own readers of other applications, never the program's.
   find_package(X11 REQUIRED)
+  pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
+  # GLib's containers and errors, which libsecret's calls take and give.
+  pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
   pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
 endif()
 

@@ -3,7 +3,7 @@
 # module or its test binary that reaches one of them, directly or through what it links, fails the
 # configuration with the road it took.
 
-set(CORVELLE_DESKTOP_LIBRARIES Platform PkgConfig::PULSE PkgConfig::ATSPI PkgConfig::LIBSECRET)
+set(CORVELLE_DESKTOP_LIBRARIES Platform PkgConfig::PULSE PkgConfig::ATSPI PkgConfig::DBUS PkgConfig::LIBSECRET)
 
 # The libraries `target` links, each as "name" with the road to it after a "<".
 function(_corvelle_link_closure target out)

@@ -37,8 +37,8 @@ class AccessibleElement {
 public:
     virtual ~AccessibleElement() = default;
 
-    // Bounds every later call on this element (AT-SPI: atspi_set_timeout for the calls made
-    // through this handle).
+    // Bounds every later call on this element (AT-SPI: each D-Bus call made through this
+    // handle).
     virtual void setMessagingTimeout(double seconds) = 0;
 
     virtual std::optional<std::string> role() = 0;

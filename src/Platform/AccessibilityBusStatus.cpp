@@ -4,6 +4,9 @@
 
 #include <dbus/dbus.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace Platform::AccessibilityBusStatus {
 
 namespace {
@@ -62,12 +65,48 @@ std::optional<bool> propertyCall(const char* property, Call call, std::chrono::m
     return result;
 }
 
+// The address the bus's launcher leaves on the X display's root window for the applications on it.
+std::optional<std::string> addressOnTheDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (display == nullptr || *display == '\0' || (wayland != nullptr && *wayland != '\0')) {
+        return std::nullopt;
+    }
+    Display* connection = XOpenDisplay(nullptr);
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> result;
+    if (const Atom property = XInternAtom(connection, "AT_SPI_BUS", True); property != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(connection, DefaultRootWindow(connection), property, 0, 1024, False, XA_STRING, &type,
+                &format, &items, &left, &data)
+                == Success
+            && type == XA_STRING && format == 8 && data != nullptr && items > 0) {
+            result = std::string(reinterpret_cast<const char*>(data), items);
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+    }
+    XCloseDisplay(connection);
+    return result;
+}
+
 } // namespace
 
 std::optional<std::string> address(std::chrono::milliseconds timeout)
 {
     if (const char* given = std::getenv("AT_SPI_BUS_ADDRESS"); given != nullptr && *given != '\0') {
         return std::string(given);
+    }
+    if (auto onTheDisplay = addressOnTheDisplay()) {
+        return onTheDisplay;
     }
     DBusError error;
     dbus_error_init(&error);

@@ -15,8 +15,9 @@ std::optional<bool> read(const char* property, std::chrono::milliseconds timeout
 // Sets the property true; whether the bus took it.
 bool enable(const char* property, std::chrono::milliseconds timeout);
 
-// The accessibility bus's address: AT_SPI_BUS_ADDRESS when set, else what org.a11y.Bus answers;
-// none when neither says.
+// The accessibility bus's address, where the desktop's applications find it: AT_SPI_BUS_ADDRESS
+// when set, else the AT_SPI_BUS property of the X display's root window (not under Wayland), else
+// what org.a11y.Bus answers on the session bus; none when none says.
 std::optional<std::string> address(std::chrono::milliseconds timeout);
 
 } // namespace Platform::AccessibilityBusStatus

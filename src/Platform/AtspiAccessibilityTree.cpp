@@ -7,32 +7,47 @@
 
 #include <unistd.h>
 
-#include <atspi/atspi.h>
-
 #include "Platform/AccessibilityBusStatus.h"
+#include "Platform/AtspiCallBatch.h"
 #include "Platform/AtspiElement.h"
+#include "Platform/AtspiRoles.h"
 #include "Platform/AtspiThread.h"
 #include "Support/CallbackList.h"
 
 namespace Platform {
 
-namespace {
+namespace AtspiTreeSearch {
 
-constexpr std::chrono::milliseconds busTimeout { 250 };
+constexpr std::chrono::milliseconds statusBusTimeout { 250 };
 constexpr std::size_t focusSearchBudget = 400;
 constexpr auto focusSearchTime = std::chrono::milliseconds(1500);
 // Qt 5 marks a few elements of a window focused at once; a handful is plenty to pick from.
-constexpr gint collectionMatchLimit = 16;
+constexpr int collectionMatchLimit = 16;
 
-bool hasState(AtspiAccessible* object, AtspiStateType type)
+int timeoutFor(const AtspiReference& object)
 {
-    AtspiStateSet* states = atspi_accessible_get_state_set(object);
-    if (states == nullptr) {
-        return false;
+    return AtspiThread::shared().callTimeoutFor(object.busName);
+}
+
+// Whether the element holds the state; an unanswered read holds none.
+bool holds(const AtspiReference& object, AtspiState state)
+{
+    AtspiCallBatch batch(object, timeoutFor(object));
+    const auto call = batch.getState();
+    batch.run();
+    const auto states = batch.states(call);
+    return states && hasState(*states, state);
+}
+
+std::optional<AtspiRole> roleOf(const AtspiReference& object)
+{
+    AtspiCallBatch batch(object, timeoutFor(object));
+    const auto call = batch.getRole();
+    batch.run();
+    if (const auto role = batch.unsignedInteger(call)) {
+        return static_cast<AtspiRole>(*role);
     }
-    const bool contains = atspi_state_set_contains(states, type) != FALSE;
-    g_object_unref(states);
-    return contains;
+    return std::nullopt;
 }
 
 // A window's frame or pane: some toolkits (LibreOffice's) report the focus on it last when
@@ -41,106 +56,78 @@ bool hasState(AtspiAccessible* object, AtspiStateType type)
 bool isContainerRole(AtspiRole role)
 {
     switch (role) {
-    case ATSPI_ROLE_ROOT_PANE:
-    case ATSPI_ROLE_FRAME:
-    case ATSPI_ROLE_WINDOW:
-    case ATSPI_ROLE_LAYERED_PANE:
-    case ATSPI_ROLE_INTERNAL_FRAME:
-    case ATSPI_ROLE_FILLER:
-    case ATSPI_ROLE_PANEL:
-    case ATSPI_ROLE_SCROLL_PANE:
-    case ATSPI_ROLE_SPLIT_PANE:
+    case AtspiRole::rootPane:
+    case AtspiRole::frame:
+    case AtspiRole::window:
+    case AtspiRole::layeredPane:
+    case AtspiRole::internalFrame:
+    case AtspiRole::filler:
+    case AtspiRole::panel:
+    case AtspiRole::scrollPane:
+    case AtspiRole::splitPane:
         return true;
     default:
         return false;
     }
 }
 
-bool isContainer(AtspiAccessible* object)
+// An unanswered role counts as no container.
+bool isContainer(const AtspiReference& object)
 {
-    return isContainerRole(atspi_accessible_get_role(object, nullptr));
+    const auto role = roleOf(object);
+    return role && isContainerRole(*role);
 }
 
 // The elements of the subtree under `root` that hold the focused state, in the tree's order, as
 // the application itself finds them (AT-SPI's Collection: one round trip however deep the
 // element sits). Absent when the application does not answer it (Qt's bridge offers no
-// collection): the tree is then walked element by element. Each element comes with a reference.
-std::optional<std::vector<AtspiAccessible*>> focusedInSubtree(AtspiAccessible* root)
+// collection): the tree is then walked element by element.
+std::optional<std::vector<AtspiReference>> focusedInSubtree(const AtspiReference& root)
 {
-    GArray* wanted = g_array_new(FALSE, FALSE, sizeof(AtspiStateType));
-    const AtspiStateType focused = ATSPI_STATE_FOCUSED;
-    g_array_append_val(wanted, focused);
-    AtspiStateSet* states = atspi_state_set_new(wanted);
-    g_array_free(wanted, TRUE);
-    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
-    GArray* roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
-    GArray* interfaces = g_array_new(FALSE, FALSE, sizeof(gchar*));
-    AtspiMatchRule* rule
-        = atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, attributes, ATSPI_Collection_MATCH_NONE, roles,
-            ATSPI_Collection_MATCH_NONE, interfaces, ATSPI_Collection_MATCH_NONE, FALSE);
-    g_object_unref(states);
-    g_hash_table_unref(attributes);
-    g_array_unref(roles);
-    g_array_unref(interfaces);
-    GError* error = nullptr;
-    GArray* matches = atspi_collection_get_matches(
-        ATSPI_COLLECTION(root), rule, ATSPI_Collection_SORT_ORDER_CANONICAL, collectionMatchLimit, TRUE, &error);
-    g_object_unref(rule);
-    if (error != nullptr) {
-        g_error_free(error);
-        if (matches != nullptr) {
-            g_array_unref(matches);
-        }
-        return std::nullopt;
-    }
-    if (matches == nullptr) {
-        return std::nullopt;
-    }
-    std::vector<AtspiAccessible*> found;
-    for (guint index = 0; index < matches->len; ++index) {
-        if (auto* element = g_array_index(matches, AtspiAccessible*, index); element != nullptr) {
-            found.push_back(element);
-        }
-    }
-    g_array_unref(matches);
-    return found;
+    AtspiCallBatch batch(root, timeoutFor(root));
+    const auto call = batch.getMatchesWithStates(
+        AtspiStateBits(1) << static_cast<unsigned>(AtspiState::focused), collectionMatchLimit);
+    batch.run();
+    return batch.references(call);
 }
 
 // The focused elements of an application as `focusedInSubtree` finds them, in its active window
 // when it has one: a window that is not in front (another document of the same application) may
 // still mark the element of its own caret focused.
-std::optional<std::vector<AtspiAccessible*>> focusedInApplication(AtspiAccessible* application)
+std::optional<std::vector<AtspiReference>> focusedInApplication(const AtspiReference& application)
 {
-    std::vector<AtspiAccessible*> active;
-    GError* error = nullptr;
-    const gint windows = atspi_accessible_get_child_count(application, &error);
-    if (error != nullptr) {
-        g_error_free(error);
-    }
-    for (gint index = 0; index < windows; ++index) {
-        GError* childError = nullptr;
-        AtspiAccessible* window
-            = withoutError(atspi_accessible_get_child_at_index(application, index, &childError), childError);
-        if (window != nullptr && hasState(window, ATSPI_STATE_ACTIVE)) {
-            active.push_back(window);
-        } else if (window != nullptr) {
-            g_object_unref(window);
+    std::vector<AtspiReference> active;
+    for (auto& window : atspiChildrenOf(application, timeoutFor(application))) {
+        if (holds(window, AtspiState::active)) {
+            active.push_back(std::move(window));
         }
     }
     if (active.empty()) {
         return focusedInSubtree(application);
     }
-    std::optional<std::vector<AtspiAccessible*>> found;
-    for (AtspiAccessible* window : active) {
+    std::optional<std::vector<AtspiReference>> found;
+    for (const auto& window : active) {
         if (!found || found->empty()) {
             found = focusedInSubtree(window);
         }
-        g_object_unref(window);
     }
     return found;
 }
 
-} // namespace
+// The desktop's applications, each noted as met; empty when the registry does not answer.
+std::vector<AtspiReference> desktopApplications()
+{
+    const auto desktop = AtspiReference::desktop();
+    auto applications = atspiChildrenOf(desktop, timeoutFor(desktop));
+    for (const auto& application : applications) {
+        AtspiThread::shared().noteApplication(application.busName);
+    }
+    return applications;
+}
+
+} // namespace AtspiTreeSearch
+
+using namespace AtspiTreeSearch;
 
 struct AtspiAccessibilityTree::State {
     std::shared_ptr<Support::MainQueue> mainQueue;
@@ -185,10 +172,10 @@ std::vector<std::shared_ptr<AtspiAccessibilityTree::State>> liveTrees()
 
 void installHooks(AtspiThread& thread)
 {
-    thread.onFocus = [](AtspiAccessible* source, bool gained) {
+    thread.onFocus = [](const AtspiReference& source, bool gained) {
         if (!gained) {
             // The remembered element lost the focus: only a fresh look may name the next one.
-            const auto key = AtspiElement::keyOf(source);
+            const auto key = source.key();
             for (const auto& state : liveTrees()) {
                 if (state->lastFocused != nullptr && state->lastFocused->key() == key) {
                     state->lastFocused.reset();
@@ -201,7 +188,7 @@ void installHooks(AtspiThread& thread)
         // their own way).
         const bool own = AtspiElement::processOf(source) == ::getpid();
         for (const auto& state : liveTrees()) {
-            auto element = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(source)));
+            auto element = std::make_shared<AtspiElement>(source);
             if (!own) {
                 state->lastFocused = element;
             }
@@ -214,8 +201,8 @@ void installHooks(AtspiThread& thread)
             }
         }
     };
-    thread.onTextChange = [](const std::string& busName, const std::string& path) {
-        const auto key = AtspiElement::keyOf(busName, path);
+    thread.onTextChange = [](const AtspiReference& source) {
+        const auto key = source.key();
         for (const auto& state : liveTrees()) {
             for (const auto& watch : state->valueWatches) {
                 if (watch.key == key && state->mainQueue != nullptr) {
@@ -273,26 +260,16 @@ bool AtspiAccessibilityTree::isTrusted()
         return false;
     }
     return AtspiThread::shared().call(
-        [] { return AccessibilityBusStatus::read("IsEnabled", busTimeout).value_or(false); });
+        [] { return AccessibilityBusStatus::read("IsEnabled", statusBusTimeout).value_or(false); });
 }
 
 namespace {
 
-// Appends the element's children to the queue, each with a reference of its own.
-void queueChildren(AtspiAccessible* object, std::deque<AtspiAccessible*>& queue)
+// Appends the element's children to the queue.
+void queueChildren(const AtspiReference& object, std::deque<AtspiReference>& queue)
 {
-    GError* countError = nullptr;
-    const gint count = atspi_accessible_get_child_count(object, &countError);
-    if (countError != nullptr) {
-        g_error_free(countError);
-    }
-    for (gint index = 0; index < count; ++index) {
-        GError* childError = nullptr;
-        AtspiAccessible* child
-            = withoutError(atspi_accessible_get_child_at_index(object, index, &childError), childError);
-        if (child != nullptr) {
-            queue.push_back(child);
-        }
+    for (auto& child : atspiChildrenOf(object, timeoutFor(object))) {
+        queue.push_back(std::move(child));
     }
 }
 
@@ -323,15 +300,15 @@ std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(
             return {};
         }
         auto look = last->lookForFocus(use);
-        // The role comes with the look just made. A call of its own, made by libatspi, can wait
-        // out its timeout more than once on a busy desktop while the first chunk of a take waits
-        // for this lookup; an unanswered role counts as no container, as a timed-out call would.
+        // The role comes with the look just made. A call of its own can wait out its timeout more
+        // than once on a busy desktop while the first chunk of a take waits for this lookup; an
+        // unanswered role counts as no container, as a timed-out call would.
         const auto role = last->roleAsRead();
         if (role && isContainerRole(*role)) {
             return {}; // the element inside it is looked for below
         }
         const bool settled = state->settled == last;
-        return { std::move(last), std::move(look), settled, role == ATSPI_ROLE_TERMINAL };
+        return { std::move(last), std::move(look), settled, role == AtspiRole::terminal };
     });
     std::optional<pid_t> activeProcess;
     if (tree.frontmost != nullptr) {
@@ -345,8 +322,7 @@ std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(
     if (last != nullptr) {
         const bool alive = found.process && AtspiElement::isProcessAlive(*found.process);
         if (AtspiElement::stillFocused(found.look.states, found.process, activeProcess, alive)) {
-            const bool editable
-                = found.look.states && (*found.look.states & (AtspiElement::StateBits(1) << ATSPI_STATE_EDITABLE)) != 0;
+            const bool editable = found.look.states && hasState(*found.look.states, AtspiState::editable);
             // A terminal's screen takes typed text without being editable.
             if (editable || terminal || settled) {
                 if (use == AtspiElement::Use::write) {
@@ -380,93 +356,84 @@ std::shared_ptr<DictationCore::AccessibleElement> lookUpFocus(
 std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibilityTree::State& tree,
     std::optional<pid_t> activeProcess, std::shared_ptr<AtspiElement> gone, Prefer prefer)
 {
-    return AtspiThread::shared().call([state = &tree, activeProcess, gone,
-                                          prefer]() -> std::shared_ptr<DictationCore::AccessibleElement> {
-        if (gone != nullptr && state->lastFocused == gone) {
-            state->lastFocused.reset();
-        }
-        AtspiThread::setCallTimeout(AtspiElement::defaultTimeoutSeconds);
-        // Never our own windows: their answers come from the UI thread, which may be waiting here.
-        const auto belongs = [&](AtspiAccessible* object) {
-            const auto process = AtspiElement::processOf(object);
-            return process != ::getpid() && (!activeProcess || process == activeProcess);
-        };
-        // No usable focus event (the focus moved before we listened, or the event was lost):
-        // search the active application, its active window first.
-        const auto deadline = std::chrono::steady_clock::now() + focusSearchTime;
-        AtspiAccessible* desktop = atspi_get_desktop(0);
-        if (desktop == nullptr) {
-            return nullptr;
-        }
-        std::deque<AtspiAccessible*> queue;
-        GError* error = nullptr;
-        const gint applications = atspi_accessible_get_child_count(desktop, &error);
-        for (gint index = 0; error == nullptr && index < applications; ++index) {
-            GError* childError = nullptr;
-            AtspiAccessible* application
-                = withoutError(atspi_accessible_get_child_at_index(desktop, index, &childError), childError);
-            if (application == nullptr) {
-                continue;
+    return AtspiThread::shared().call(
+        [state = &tree, activeProcess, gone, prefer]() -> std::shared_ptr<DictationCore::AccessibleElement> {
+            if (gone != nullptr && state->lastFocused == gone) {
+                state->lastFocused.reset();
             }
-            if (!belongs(application)) {
-                g_object_unref(application);
-                continue;
+            AtspiThread::setCallTimeout(AtspiElement::defaultTimeoutSeconds);
+            // Never our own windows: their answers come from the UI thread, which may be waiting here.
+            const auto belongs = [&](const AtspiReference& object) {
+                const auto process = AtspiElement::processOf(object);
+                return process != ::getpid() && (!activeProcess || process == activeProcess);
+            };
+            // No usable focus event (the focus moved before we listened, or the event was lost):
+            // search the active application, its active window first.
+            const auto deadline = std::chrono::steady_clock::now() + focusSearchTime;
+            std::deque<AtspiReference> queue;
+            for (auto& application : desktopApplications()) {
+                if (belongs(application)) {
+                    queue.push_back(std::move(application));
+                }
             }
-            queue.push_back(application);
-        }
-        if (error != nullptr) {
-            g_error_free(error);
-        }
-        g_object_unref(desktop);
-        std::shared_ptr<AtspiElement> found;
-        // A focused element that takes no text, in case none that does is focused.
-        std::shared_ptr<AtspiElement> firstFocused;
-        // A focused window or pane, in case nothing inside it has the focus.
-        std::shared_ptr<AtspiElement> focusedContainer;
-        // Each application is first asked for its focused elements itself; only one that cannot
-        // say (or names none) is walked below.
-        std::deque<AtspiAccessible*> unanswered;
-        for (AtspiAccessible* application : queue) {
-            auto focusedElements = focusedInApplication(application);
-            if (!focusedElements || focusedElements->empty()) {
-                unanswered.push_back(application);
-                continue;
-            }
-            for (AtspiAccessible* object : *focusedElements) {
-                if (found == nullptr) {
+            std::shared_ptr<AtspiElement> found;
+            // A focused element that takes no text, in case none that does is focused.
+            std::shared_ptr<AtspiElement> firstFocused;
+            // A focused window or pane, in case nothing inside it has the focus.
+            std::shared_ptr<AtspiElement> focusedContainer;
+            // Each application is first asked for its focused elements itself; only one that cannot
+            // say (or names none) is walked below.
+            std::deque<AtspiReference> unanswered;
+            for (auto& application : queue) {
+                auto focusedElements = focusedInApplication(application);
+                if (!focusedElements || focusedElements->empty()) {
+                    unanswered.push_back(std::move(application));
+                    continue;
+                }
+                for (auto& object : *focusedElements) {
+                    if (found != nullptr) {
+                        break;
+                    }
                     const bool container = isContainer(object);
-                    if (!container && hasState(object, ATSPI_STATE_EDITABLE)) {
-                        found = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                    if (!container && holds(object, AtspiState::editable)) {
+                        found = std::make_shared<AtspiElement>(std::move(object));
                     } else if (!container && firstFocused == nullptr) {
-                        firstFocused
-                            = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                        firstFocused = std::make_shared<AtspiElement>(std::move(object));
                     } else if (container && focusedContainer == nullptr) {
-                        focusedContainer
-                            = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                        focusedContainer = std::make_shared<AtspiElement>(std::move(object));
                     }
                 }
-                g_object_unref(object);
             }
-            g_object_unref(application);
-        }
-        queue = std::move(unanswered);
-        std::size_t examined = 0;
-        // What was queued outside a focused container, looked at once its inside has been.
-        std::vector<std::deque<AtspiAccessible*>> deferred;
-        while (!queue.empty() || !deferred.empty()) {
-            if (queue.empty()) {
-                queue = std::move(deferred.back());
-                deferred.pop_back();
-                continue;
-            }
-            AtspiAccessible* object = queue.front();
-            queue.pop_front();
-            if (found == nullptr && examined < focusSearchBudget && std::chrono::steady_clock::now() < deadline) {
+            queue = std::move(unanswered);
+            std::size_t examined = 0;
+            // What was queued outside a focused container, looked at once its inside has been.
+            std::vector<std::deque<AtspiReference>> deferred;
+            while (!queue.empty() || !deferred.empty()) {
+                if (queue.empty()) {
+                    queue = std::move(deferred.back());
+                    deferred.pop_back();
+                    continue;
+                }
+                AtspiReference object = std::move(queue.front());
+                queue.pop_front();
+                if (found != nullptr || examined >= focusSearchBudget || std::chrono::steady_clock::now() >= deadline) {
+                    continue;
+                }
                 ++examined;
-                const bool focused = hasState(object, ATSPI_STATE_FOCUSED);
-                if (focused && !isContainer(object)) {
-                    auto element = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
-                    if (hasState(object, ATSPI_STATE_EDITABLE)) {
+                // The element's states and role in one round trip.
+                AtspiCallBatch batch(object, timeoutFor(object));
+                const auto statesCall = batch.getState();
+                const auto roleCall = batch.getRole();
+                batch.run();
+                const auto states = batch.states(statesCall);
+                const auto rawRole = batch.unsignedInteger(roleCall);
+                const auto role = rawRole ? std::optional(static_cast<AtspiRole>(*rawRole)) : std::nullopt;
+                const bool focused = states && hasState(*states, AtspiState::focused);
+                const bool container = role && isContainerRole(*role);
+                if (focused && !container) {
+                    const bool editable = hasState(*states, AtspiState::editable);
+                    auto element = std::make_shared<AtspiElement>(std::move(object));
+                    if (editable) {
                         found = std::move(element);
                     } else if (firstFocused == nullptr) {
                         // Another focused element may take text (Qt 5 marks several focused).
@@ -476,35 +443,31 @@ std::shared_ptr<DictationCore::AccessibleElement> searchFocus(AtspiAccessibility
                     // The focus is inside it: its own elements are looked at first, the rest only
                     // after them (Qt 5 marks several panes of one window focused).
                     if (focusedContainer == nullptr) {
-                        focusedContainer
-                            = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+                        focusedContainer = std::make_shared<AtspiElement>(object);
                     }
                     deferred.push_back(std::move(queue));
                     queue.clear();
                     queueChildren(object, queue);
-                } else if (hasState(object, ATSPI_STATE_SHOWING)
-                    || atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_APPLICATION) {
+                } else if ((states && hasState(*states, AtspiState::showing)) || role == AtspiRole::application) {
                     queueChildren(object, queue);
                 }
             }
-            g_object_unref(object);
-        }
-        if (prefer == Prefer::editable) {
+            if (prefer == Prefer::editable) {
+                if (found != nullptr) {
+                    state->lastFocused = found;
+                    state->settled = found;
+                }
+                return found;
+            }
+            if (found == nullptr) {
+                found = firstFocused != nullptr ? std::move(firstFocused) : std::move(focusedContainer);
+            }
             if (found != nullptr) {
                 state->lastFocused = found;
                 state->settled = found;
             }
             return found;
-        }
-        if (found == nullptr) {
-            found = firstFocused != nullptr ? std::move(firstFocused) : std::move(focusedContainer);
-        }
-        if (found != nullptr) {
-            state->lastFocused = found;
-            state->settled = found;
-        }
-        return found;
-    });
+        });
 }
 
 } // namespace
@@ -526,27 +489,12 @@ bool AtspiAccessibilityTree::exposesApplication(pid_t processId)
     }
     return AtspiThread::shared().call([processId] {
         AtspiThread::setCallTimeout(AtspiElement::defaultTimeoutSeconds);
-        AtspiAccessible* desktop = atspi_get_desktop(0);
-        if (desktop == nullptr) {
-            return false;
-        }
-        bool exposed = false;
-        GError* error = nullptr;
-        const gint applications = atspi_accessible_get_child_count(desktop, &error);
-        for (gint index = 0; error == nullptr && !exposed && index < applications; ++index) {
-            GError* childError = nullptr;
-            AtspiAccessible* application
-                = withoutError(atspi_accessible_get_child_at_index(desktop, index, &childError), childError);
-            if (application != nullptr) {
-                exposed = AtspiElement::processOf(application) == processId;
-                g_object_unref(application);
+        for (const auto& application : desktopApplications()) {
+            if (AtspiElement::processOf(application) == processId) {
+                return true;
             }
         }
-        if (error != nullptr) {
-            g_error_free(error);
-        }
-        g_object_unref(desktop);
-        return exposed;
+        return false;
     });
 }
 
@@ -556,8 +504,8 @@ void AtspiAccessibilityTree::setApplicationHint(pid_t, ApplicationHint)
         return;
     }
     AtspiThread::shared().post([] {
-        AccessibilityBusStatus::enable("IsEnabled", busTimeout);
-        AccessibilityBusStatus::enable("ScreenReaderEnabled", busTimeout);
+        AccessibilityBusStatus::enable("IsEnabled", statusBusTimeout);
+        AccessibilityBusStatus::enable("ScreenReaderEnabled", statusBusTimeout);
     });
 }
 

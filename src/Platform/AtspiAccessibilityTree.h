@@ -10,12 +10,14 @@ namespace Platform {
 
 // The desktop's accessibility tree through AT-SPI 2.
 //
-// Every AT-SPI call of the process runs on one thread that owns a GMainContext of its own (never
-// the UI thread's): callers on other threads hand the call over and wait for it, each D-Bus round
-// trip bounded by the element's messaging timeout (0.25 s unless set otherwise). The thread also
-// receives the focus and text-change events, but only while a focus or value observer is
-// registered (on a connection of its own, closed with the last observer); listeners run on
-// `mainQueue`.
+// Every AT-SPI call of the process runs on one thread (AtspiThread, never the UI thread) as a plain
+// method call on the thread's own connection to the accessibility bus: callers on other threads
+// hand the call over and wait for it, each D-Bus round trip bounded by the element's messaging
+// timeout (0.25 s unless set otherwise). No read asks an application for its own bus or its cache
+// of objects, nor registers a listener, so that GTK applications keep taking keys without
+// reporting each to the registry. The thread also receives the focus and text-change events, but
+// only while a focus or value observer is registered (on a connection of its own, closed with the
+// last observer); listeners run on `mainQueue`.
 //
 // The focused element is the one the last lookup found or the last focus event named, while it
 // still reports the focused state and belongs to the process of the active window (`frontmost`,

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Platform/AtspiThread.h"
+
 namespace Platform {
 
 namespace {
@@ -12,9 +14,13 @@ constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
 constexpr const char* textInterface = "org.a11y.atspi.Text";
 constexpr const char* editableTextInterface = "org.a11y.atspi.EditableText";
 constexpr const char* applicationInterface = "org.a11y.atspi.Application";
-// Every application's root accessible lives at this path.
-constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
+constexpr const char* collectionInterface = "org.a11y.atspi.Collection";
 constexpr const char* propertiesInterface = "org.freedesktop.DBus.Properties";
+
+// Collection's match types and sort orders, as the bus numbers them.
+constexpr dbus_int32_t matchAll = 1;
+constexpr dbus_int32_t matchNone = 3;
+constexpr dbus_uint32_t sortCanonical = 1;
 
 dbus_int32_t toInt32(long value)
 {
@@ -38,17 +44,50 @@ bool firstArgument(DBusMessage* reply, DBusMessageIter& argument)
     return true;
 }
 
+// A match rule "(aiia{ss}iaiiasib)": objects holding every state of `states`, whatever their
+// attributes, roles and interfaces.
+bool appendStatesRule(DBusMessage* message, std::uint64_t states)
+{
+    DBusMessageIter arguments;
+    DBusMessageIter rule;
+    DBusMessageIter array;
+    dbus_message_iter_init_append(message, &arguments);
+    bool built = dbus_message_iter_open_container(&arguments, DBUS_TYPE_STRUCT, nullptr, &rule) != FALSE;
+    const dbus_int32_t words[2]
+        = { static_cast<dbus_int32_t>(states & 0xFFFFFFFFU), static_cast<dbus_int32_t>(states >> 32) };
+    built = built && dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "i", &array) != FALSE;
+    for (const dbus_int32_t word : words) {
+        built = built && dbus_message_iter_append_basic(&array, DBUS_TYPE_INT32, &word) != FALSE;
+    }
+    built = built && dbus_message_iter_close_container(&rule, &array) != FALSE;
+    built = built && dbus_message_iter_append_basic(&rule, DBUS_TYPE_INT32, &matchAll) != FALSE;
+    built = built && dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "{ss}", &array) != FALSE;
+    built = built && dbus_message_iter_close_container(&rule, &array) != FALSE;
+    built = built && dbus_message_iter_append_basic(&rule, DBUS_TYPE_INT32, &matchNone) != FALSE;
+    built = built && dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "i", &array) != FALSE;
+    const dbus_int32_t noRoles = 0;
+    for (int word = 0; word < 4; ++word) {
+        built = built && dbus_message_iter_append_basic(&array, DBUS_TYPE_INT32, &noRoles) != FALSE;
+    }
+    built = built && dbus_message_iter_close_container(&rule, &array) != FALSE;
+    built = built && dbus_message_iter_append_basic(&rule, DBUS_TYPE_INT32, &matchNone) != FALSE;
+    built = built && dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "s", &array) != FALSE;
+    built = built && dbus_message_iter_close_container(&rule, &array) != FALSE;
+    built = built && dbus_message_iter_append_basic(&rule, DBUS_TYPE_INT32, &matchNone) != FALSE;
+    const dbus_bool_t invert = FALSE;
+    built = built && dbus_message_iter_append_basic(&rule, DBUS_TYPE_BOOLEAN, &invert) != FALSE;
+    return built && dbus_message_iter_close_container(&arguments, &rule) != FALSE;
+}
+
 } // namespace
 
-AtspiCallBatch::AtspiCallBatch(AtspiAccessible* object, int timeoutMilliseconds)
-    : timeout_(std::max(1, timeoutMilliseconds))
+AtspiCallBatch::AtspiCallBatch(const AtspiReference& object, int timeoutMilliseconds)
+    : object_(object)
+    , timeout_(std::max(1, timeoutMilliseconds))
 {
-    const auto* base = reinterpret_cast<AtspiObject*>(object);
-    if (base != nullptr && base->app != nullptr && base->app->bus != nullptr && base->app->bus_name != nullptr
-        && base->path != nullptr) {
-        connection_ = dbus_connection_ref(base->app->bus);
-        destination_ = base->app->bus_name;
-        path_ = base->path;
+    if (DBusConnection* bus = AtspiThread::shared().connection();
+        bus != nullptr && AtspiReference::checked(object.busName.c_str(), object.path.c_str())) {
+        connection_ = dbus_connection_ref(bus);
     }
 }
 
@@ -69,12 +108,20 @@ AtspiCallBatch::~AtspiCallBatch()
     }
 }
 
+AtspiCallBatch::Call AtspiCallBatch::queueMessage(DBusMessage* message, int timeout)
+{
+    requests_.push_back(message);
+    timeouts_.push_back(timeout);
+    replies_.push_back(nullptr);
+    return replies_.size() - 1;
+}
+
 template <class... Arguments>
 AtspiCallBatch::Call AtspiCallBatch::queue(
     const char* path, const char* interface, const char* method, Arguments... arguments)
 {
     DBusMessage* message = connection_ != nullptr
-        ? dbus_message_new_method_call(destination_.c_str(), path, interface, method)
+        ? dbus_message_new_method_call(object_.busName.c_str(), path, interface, method)
         : nullptr;
     if constexpr (sizeof...(Arguments) > 0) {
         // Pairs of a D-Bus type and a pointer to the value.
@@ -83,70 +130,117 @@ AtspiCallBatch::Call AtspiCallBatch::queue(
             message = nullptr;
         }
     }
-    requests_.push_back(message);
-    replies_.push_back(nullptr);
-    return replies_.size() - 1;
+    return queueMessage(message, timeout_);
+}
+
+AtspiCallBatch::Call AtspiCallBatch::queueProperty(const char* path, const char* interface, const char* property)
+{
+    return queue(path, propertiesInterface, "Get", DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property);
 }
 
 AtspiCallBatch::Call AtspiCallBatch::getState()
 {
-    return queue(path_.c_str(), accessibleInterface, "GetState");
+    return queue(object_.path.c_str(), accessibleInterface, "GetState");
 }
 
 AtspiCallBatch::Call AtspiCallBatch::getRole()
 {
-    return queue(path_.c_str(), accessibleInterface, "GetRole");
+    return queue(object_.path.c_str(), accessibleInterface, "GetRole");
 }
 
 AtspiCallBatch::Call AtspiCallBatch::getInterfaces()
 {
-    return queue(path_.c_str(), accessibleInterface, "GetInterfaces");
+    return queue(object_.path.c_str(), accessibleInterface, "GetInterfaces");
+}
+
+AtspiCallBatch::Call AtspiCallBatch::getChildCount()
+{
+    return queueProperty(object_.path.c_str(), accessibleInterface, "ChildCount");
+}
+
+AtspiCallBatch::Call AtspiCallBatch::getChildAtIndex(int index)
+{
+    const dbus_int32_t number = index;
+    return queue(object_.path.c_str(), accessibleInterface, "GetChildAtIndex", DBUS_TYPE_INT32, &number);
+}
+
+AtspiCallBatch::Call AtspiCallBatch::getChildren()
+{
+    return queue(object_.path.c_str(), accessibleInterface, "GetChildren");
+}
+
+AtspiCallBatch::Call AtspiCallBatch::getParent()
+{
+    return queueProperty(object_.path.c_str(), accessibleInterface, "Parent");
 }
 
 AtspiCallBatch::Call AtspiCallBatch::getToolkitName()
 {
-    const char* interface = applicationInterface;
-    const char* property = "ToolkitName";
-    return queue(rootPath, propertiesInterface, "Get", DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property);
+    return queueProperty(AtspiReference::rootPath, applicationInterface, "ToolkitName");
 }
 
 AtspiCallBatch::Call AtspiCallBatch::getApplicationName()
 {
-    const char* interface = accessibleInterface;
-    const char* property = "Name";
-    return queue(rootPath, propertiesInterface, "Get", DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property);
+    return queueProperty(AtspiReference::rootPath, accessibleInterface, "Name");
+}
+
+AtspiCallBatch::Call AtspiCallBatch::getProcessId()
+{
+    DBusMessage* message = connection_ != nullptr ? dbus_message_new_method_call(
+                               DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetConnectionUnixProcessID")
+                                                  : nullptr;
+    const char* name = object_.busName.c_str();
+    if (message != nullptr && !dbus_message_append_args(message, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
+        dbus_message_unref(message);
+        message = nullptr;
+    }
+    // The bus itself answers, not the application: it is given the bus's own default time.
+    return queueMessage(message, DBUS_TIMEOUT_USE_DEFAULT);
+}
+
+AtspiCallBatch::Call AtspiCallBatch::getMatchesWithStates(std::uint64_t states, int limit)
+{
+    DBusMessage* message = connection_ != nullptr
+        ? dbus_message_new_method_call(object_.busName.c_str(), object_.path.c_str(), collectionInterface, "GetMatches")
+        : nullptr;
+    const dbus_int32_t count = limit;
+    const dbus_bool_t traverse = TRUE;
+    if (message != nullptr
+        && (!appendStatesRule(message, states)
+            || !dbus_message_append_args(message, DBUS_TYPE_UINT32, &sortCanonical, DBUS_TYPE_INT32, &count,
+                DBUS_TYPE_BOOLEAN, &traverse, DBUS_TYPE_INVALID))) {
+        dbus_message_unref(message);
+        message = nullptr;
+    }
+    return queueMessage(message, timeout_);
 }
 
 AtspiCallBatch::Call AtspiCallBatch::getText(long start, long end)
 {
     const dbus_int32_t from = toInt32(start);
     const dbus_int32_t to = toInt32(end);
-    return queue(path_.c_str(), textInterface, "GetText", DBUS_TYPE_INT32, &from, DBUS_TYPE_INT32, &to);
+    return queue(object_.path.c_str(), textInterface, "GetText", DBUS_TYPE_INT32, &from, DBUS_TYPE_INT32, &to);
 }
 
 AtspiCallBatch::Call AtspiCallBatch::getSelectionCount()
 {
-    return queue(path_.c_str(), textInterface, "GetNSelections");
+    return queue(object_.path.c_str(), textInterface, "GetNSelections");
 }
 
 AtspiCallBatch::Call AtspiCallBatch::getSelection(int index)
 {
     const dbus_int32_t number = index;
-    return queue(path_.c_str(), textInterface, "GetSelection", DBUS_TYPE_INT32, &number);
+    return queue(object_.path.c_str(), textInterface, "GetSelection", DBUS_TYPE_INT32, &number);
 }
 
 AtspiCallBatch::Call AtspiCallBatch::getCaretOffset()
 {
-    const char* interface = textInterface;
-    const char* property = "CaretOffset";
-    return queue(path_.c_str(), propertiesInterface, "Get", DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property);
+    return queueProperty(object_.path.c_str(), textInterface, "CaretOffset");
 }
 
 AtspiCallBatch::Call AtspiCallBatch::getCharacterCount()
 {
-    const char* interface = textInterface;
-    const char* property = "CharacterCount";
-    return queue(path_.c_str(), propertiesInterface, "Get", DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property);
+    return queueProperty(object_.path.c_str(), textInterface, "CharacterCount");
 }
 
 AtspiCallBatch::Call AtspiCallBatch::insertText(long position, const std::string& text, long length)
@@ -154,15 +248,22 @@ AtspiCallBatch::Call AtspiCallBatch::insertText(long position, const std::string
     const dbus_int32_t at = toInt32(position);
     const char* content = text.c_str();
     const dbus_int32_t units = toInt32(length);
-    return queue(path_.c_str(), editableTextInterface, "InsertText", DBUS_TYPE_INT32, &at, DBUS_TYPE_STRING, &content,
-        DBUS_TYPE_INT32, &units);
+    return queue(object_.path.c_str(), editableTextInterface, "InsertText", DBUS_TYPE_INT32, &at, DBUS_TYPE_STRING,
+        &content, DBUS_TYPE_INT32, &units);
 }
 
 AtspiCallBatch::Call AtspiCallBatch::deleteText(long start, long end)
 {
     const dbus_int32_t from = toInt32(start);
     const dbus_int32_t to = toInt32(end);
-    return queue(path_.c_str(), editableTextInterface, "DeleteText", DBUS_TYPE_INT32, &from, DBUS_TYPE_INT32, &to);
+    return queue(
+        object_.path.c_str(), editableTextInterface, "DeleteText", DBUS_TYPE_INT32, &from, DBUS_TYPE_INT32, &to);
+}
+
+AtspiCallBatch::Call AtspiCallBatch::setTextContents(const std::string& text)
+{
+    const char* content = text.c_str();
+    return queue(object_.path.c_str(), editableTextInterface, "SetTextContents", DBUS_TYPE_STRING, &content);
 }
 
 void AtspiCallBatch::run()
@@ -172,7 +273,8 @@ void AtspiCallBatch::run()
     std::vector<DBusPendingCall*> pending(sent_ - first, nullptr);
     for (std::size_t index = first; index < sent_; ++index) {
         if (connection_ != nullptr && requests_[index] != nullptr
-            && !dbus_connection_send_with_reply(connection_, requests_[index], &pending[index - first], timeout_)) {
+            && !dbus_connection_send_with_reply(
+                connection_, requests_[index], &pending[index - first], timeouts_[index])) {
             pending[index - first] = nullptr;
         }
     }
@@ -294,6 +396,60 @@ std::optional<std::uint64_t> AtspiCallBatch::states(Call call) const
         dbus_message_iter_next(&words);
     }
     return bits;
+}
+
+std::optional<AtspiReference> AtspiCallBatch::reference(Call call) const
+{
+    DBusMessageIter argument;
+    if (!answer(call, DBUS_TYPE_STRUCT, argument)) {
+        return std::nullopt;
+    }
+    return AtspiReference::read(argument);
+}
+
+std::optional<std::vector<AtspiReference>> AtspiCallBatch::references(Call call) const
+{
+    DBusMessageIter argument;
+    if (!answer(call, DBUS_TYPE_ARRAY, argument) || dbus_message_iter_get_element_type(&argument) != DBUS_TYPE_STRUCT) {
+        return std::nullopt;
+    }
+    DBusMessageIter items;
+    dbus_message_iter_recurse(&argument, &items);
+    std::vector<AtspiReference> found;
+    while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_STRUCT) {
+        if (auto reference = AtspiReference::read(items)) {
+            found.push_back(std::move(*reference));
+        }
+        dbus_message_iter_next(&items);
+    }
+    return found;
+}
+
+std::vector<AtspiReference> atspiChildrenOf(const AtspiReference& object, int timeoutMilliseconds)
+{
+    // A window of thousands of rows is not flooded with thousands of calls at once, and a count
+    // past any real window's does not keep the thread asking.
+    constexpr long childrenPerTrip = 64;
+    constexpr long mostChildren = 4096;
+    std::vector<AtspiReference> children;
+    AtspiCallBatch counting(object, timeoutMilliseconds);
+    const auto countCall = counting.getChildCount();
+    counting.run();
+    const long count = std::clamp(counting.integer(countCall).value_or(0), 0L, mostChildren);
+    for (long first = 0; first < count; first += childrenPerTrip) {
+        AtspiCallBatch batch(object, timeoutMilliseconds);
+        std::vector<AtspiCallBatch::Call> calls;
+        for (long index = first; index < std::min(count, first + childrenPerTrip); ++index) {
+            calls.push_back(batch.getChildAtIndex(static_cast<int>(index)));
+        }
+        batch.run();
+        for (const auto call : calls) {
+            if (auto child = batch.reference(call)) {
+                children.push_back(std::move(*child));
+            }
+        }
+    }
+    return children;
 }
 
 } // namespace Platform

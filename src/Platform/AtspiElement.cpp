@@ -5,16 +5,18 @@
 #include <fstream>
 #include <signal.h>
 
+#include "Support/Text.h"
+
 namespace Platform {
 
-namespace {
+namespace AtspiElementText {
 
 using StateBits = AtspiElement::StateBits;
 using TextUnit = AtspiElement::TextUnit;
 
-bool contains(std::optional<StateBits> states, AtspiStateType type)
+bool contains(std::optional<StateBits> states, AtspiState state)
 {
-    return states && ((*states >> static_cast<unsigned>(type)) & 1U) != 0;
+    return states && hasState(*states, state);
 }
 
 std::string camelCase(const std::string& words)
@@ -32,18 +34,32 @@ std::string camelCase(const std::string& words)
     return result;
 }
 
-// Code points of UTF-8 text, with their UTF-16 lengths.
-std::vector<char32_t> codePoints(const std::string& text)
+// Code points of UTF-8 text (every text an application sends is valid UTF-8: the bus checks it).
+std::u32string codePoints(const std::string& text)
 {
-    std::vector<char32_t> points;
-    for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) {
-        points.push_back(g_utf8_get_char(p));
-    }
-    return points;
+    return Support::Text::codePoints(text);
+}
+
+// Whether the text can go on the bus as a string: UTF-8 without a NUL.
+bool isSendable(const std::string& text)
+{
+    return text.find('\0') == std::string::npos && dbus_validate_utf8(text.c_str(), nullptr) != FALSE;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view other)
+{
+    return text.size() == other.size() && std::equal(text.begin(), text.end(), other.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Toolkit offset → code-point offset, clamped to the text.
-std::size_t toCodePoints(const std::vector<char32_t>& points, long offset, TextUnit unit)
+std::size_t toCodePoints(const std::u32string& points, long offset, TextUnit unit)
 {
     if (offset <= 0) {
         return 0;
@@ -61,7 +77,7 @@ std::size_t toCodePoints(const std::vector<char32_t>& points, long offset, TextU
     return points.size();
 }
 
-long toToolkit(const std::vector<char32_t>& points, std::size_t codePointOffset, TextUnit unit)
+long toToolkit(const std::u32string& points, std::size_t codePointOffset, TextUnit unit)
 {
     codePointOffset = std::min(codePointOffset, points.size());
     if (unit == TextUnit::codePoint) {
@@ -76,93 +92,43 @@ long toToolkit(const std::vector<char32_t>& points, std::size_t codePointOffset,
 
 // LibreOffice names its toolkit after the desktop's (gtk with its GTK 3 plugin) but keeps the
 // UTF-16 offsets of its own text model. Asked once per application.
-bool isLibreOfficeName(const char* name)
+bool isLibreOfficeName(const std::optional<std::string>& name)
 {
-    return name != nullptr
-        && (g_ascii_strcasecmp(name, "soffice") == 0 || g_ascii_strncasecmp(name, "libreoffice", 11) == 0);
+    return name && (equalsIgnoringAsciiCase(*name, "soffice") || startsWithIgnoringAsciiCase(*name, "libreoffice"));
 }
 
-bool isLibreOffice(AtspiAccessible* object)
-{
-    GError* error = nullptr;
-    AtspiAccessible* application = atspi_accessible_get_application(object, &error);
-    if (error != nullptr) {
-        g_error_free(error);
-    }
-    if (application == nullptr) {
-        return false;
-    }
-    gchar* name = atspi_accessible_get_name(application, nullptr);
-    const bool libreOffice = isLibreOfficeName(name);
-    g_free(name);
-    g_object_unref(application);
-    return libreOffice;
-}
+} // namespace AtspiElementText
 
-// Whether libatspi gave an interface of the element (taking the reference it gave).
-template <class Interface> bool implements(Interface* interface)
-{
-    if (interface == nullptr) {
-        return false;
-    }
-    g_object_unref(interface);
-    return true;
-}
-
-} // namespace
-
-std::string AtspiElement::busNameOf(AtspiAccessible* object)
-{
-    const auto* base = reinterpret_cast<AtspiObject*>(object);
-    return (base->app != nullptr && base->app->bus_name != nullptr) ? base->app->bus_name : std::string();
-}
-
-std::string AtspiElement::keyOf(AtspiAccessible* object)
-{
-    const auto* base = reinterpret_cast<AtspiObject*>(object);
-    return keyOf(busNameOf(object), base->path != nullptr ? base->path : "");
-}
-
-std::string AtspiElement::keyOf(std::string_view busName, std::string_view path)
-{
-    std::string key(busName);
-    key += '\n';
-    key += path;
-    return key;
-}
+using namespace AtspiElementText;
 
 // A bus name belongs to one connection, hence to one process, for the bus's life, so each is asked
-// of the bus once (libatspi keys its applications by bus name the same way).
-std::optional<pid_t> AtspiElement::processOf(AtspiAccessible* object)
+// of the bus once.
+std::optional<pid_t> AtspiElement::processOf(const AtspiReference& object)
 {
     static std::map<std::string, pid_t> known;
-    const auto busName = busNameOf(object);
-    if (!busName.empty()) {
-        if (const auto found = known.find(busName); found != known.end()) {
-            return found->second;
-        }
+    if (const auto found = known.find(object.busName); found != known.end()) {
+        return found->second;
     }
-    GError* error = nullptr;
-    const guint pid = atspi_accessible_get_process_id(object, &error);
-    if (error != nullptr) {
-        g_error_free(error);
+    AtspiCallBatch batch(object, AtspiThread::shared().callTimeoutFor(object.busName));
+    const auto call = batch.getProcessId();
+    batch.run();
+    const auto pid = batch.unsignedInteger(call);
+    if (!pid) {
         return std::nullopt;
     }
-    if (!busName.empty()) {
-        known.emplace(busName, static_cast<pid_t>(pid));
-    }
-    return static_cast<pid_t>(pid);
+    known.emplace(object.busName, static_cast<pid_t>(*pid));
+    return static_cast<pid_t>(*pid);
 }
 
 bool AtspiElement::stillFocused(std::optional<StateBits> states, std::optional<pid_t> process,
     std::optional<pid_t> activeProcess, bool processAlive)
 {
-    if (contains(states, ATSPI_STATE_DEFUNCT)) {
+    if (contains(states, AtspiState::defunct)) {
         return false;
     }
     const bool answered = states && *states != 0;
     if (answered) {
-        return contains(states, ATSPI_STATE_FOCUSED) && (!activeProcess || !process || *process == *activeProcess);
+        return contains(states, AtspiState::focused) && (!activeProcess || !process || *process == *activeProcess);
     }
     return processAlive && process && activeProcess && *process == *activeProcess;
 }
@@ -187,11 +153,6 @@ bool AtspiElement::isProcessAlive(pid_t process)
         return false; // /proc is there and the process is not
     }
     return ::kill(process, 0) == 0 || errno == EPERM;
-}
-
-AtspiElement::~AtspiElement()
-{
-    AtspiThread::shared().post([object = object_] { g_object_unref(object); });
 }
 
 std::optional<std::string> AtspiElement::role()
@@ -296,7 +257,7 @@ std::optional<std::size_t> AtspiElement::characterCount()
         if (!text) {
             return std::nullopt;
         }
-        return static_cast<std::size_t>(g_utf8_strlen(text->c_str(), -1));
+        return codePoints(*text).size();
     });
 }
 
@@ -312,7 +273,7 @@ std::optional<std::string> AtspiElement::text(std::size_t location, std::size_t 
             batch.run();
             auto read = batch.string(call);
             // The toolkit cuts a range that runs past the end to the text there is.
-            if (!read || g_utf8_strlen(read->c_str(), -1) != static_cast<glong>(length)) {
+            if (!read || codePoints(*read).size() != length) {
                 return std::nullopt;
             }
             return read;
@@ -325,12 +286,7 @@ std::optional<std::string> AtspiElement::text(std::size_t location, std::size_t 
         if (location > points.size() || length > points.size() - location) {
             return std::nullopt;
         }
-        std::string cut;
-        for (std::size_t index = location; index < location + length; ++index) {
-            gchar bytes[6];
-            cut.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(points[index], bytes)));
-        }
-        return cut;
+        return Support::Text::utf8(std::u32string_view(points).substr(location, length));
     });
 }
 
@@ -338,18 +294,13 @@ bool AtspiElement::setValue(std::string_view text)
 {
     forgetPrefetched();
     return run([this, value = std::string(text)] {
-        AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
-        if (editable == nullptr) {
+        if (!isSendable(value) || !hasEditableTextInterface()) {
             return false;
         }
-        GError* error = nullptr;
-        bool accepted = atspi_editable_text_set_text_contents(editable, value.c_str(), &error) != FALSE;
-        if (error != nullptr) {
-            g_error_free(error);
-            accepted = false;
-        }
-        g_object_unref(editable);
-        return accepted;
+        AtspiCallBatch batch(object_, singleCallTimeout());
+        const auto call = batch.setTextContents(value);
+        batch.run();
+        return batch.boolean(call).value_or(false);
     });
 }
 
@@ -366,12 +317,14 @@ AtspiElement::SelectedTextWrite AtspiElement::writeSelectedText(std::string_view
 std::shared_ptr<DictationCore::AccessibleElement> AtspiElement::parent()
 {
     return run([this]() -> std::shared_ptr<DictationCore::AccessibleElement> {
-        GError* error = nullptr;
-        AtspiAccessible* parent = withoutError(atspi_accessible_get_parent(object_, &error), error);
-        if (parent == nullptr) {
+        AtspiCallBatch batch(object_, singleCallTimeout());
+        const auto call = batch.getParent();
+        batch.run();
+        auto parent = batch.reference(call);
+        if (!parent) {
             return nullptr;
         }
-        return std::make_shared<AtspiElement>(parent);
+        return std::make_shared<AtspiElement>(std::move(*parent));
     });
 }
 
@@ -379,19 +332,8 @@ std::vector<std::shared_ptr<DictationCore::AccessibleElement>> AtspiElement::chi
 {
     return run([this] {
         std::vector<std::shared_ptr<DictationCore::AccessibleElement>> children;
-        GError* error = nullptr;
-        const gint count = atspi_accessible_get_child_count(object_, &error);
-        if (error != nullptr) {
-            g_error_free(error);
-            return children;
-        }
-        for (gint index = 0; index < count; ++index) {
-            GError* childError = nullptr;
-            AtspiAccessible* child
-                = withoutError(atspi_accessible_get_child_at_index(object_, index, &childError), childError);
-            if (child != nullptr) {
-                children.push_back(std::make_shared<AtspiElement>(child));
-            }
+        for (auto& child : atspiChildrenOf(object_, singleCallTimeout())) {
+            children.push_back(std::make_shared<AtspiElement>(std::move(child)));
         }
         return children;
     });
@@ -408,16 +350,20 @@ bool AtspiElement::isSameElement(const DictationCore::AccessibleElement& other) 
     return atspi != nullptr && atspi->key_ == key_;
 }
 
+int AtspiElement::singleCallTimeout()
+{
+    return AtspiThread::shared().callTimeoutFor(object_.busName);
+}
+
 std::optional<AtspiRole> AtspiElement::rawRole()
 {
     if (!rawRole_) {
-        GError* error = nullptr;
-        const AtspiRole role = atspi_accessible_get_role(object_, &error);
-        if (error != nullptr) {
-            g_error_free(error);
-            return std::nullopt;
+        AtspiCallBatch batch(object_, singleCallTimeout());
+        const auto call = batch.getRole();
+        batch.run();
+        if (const auto role = batch.unsignedInteger(call)) {
+            rawRole_ = static_cast<AtspiRole>(*role);
         }
-        rawRole_ = role;
     }
     return rawRole_;
 }
@@ -438,11 +384,7 @@ AtspiElement::Look AtspiElement::lookAt(Use use)
     if (const auto role = batch.unsignedInteger(roleCall)) {
         rawRole_ = static_cast<AtspiRole>(*role);
     }
-    if (const auto names = batch.strings(interfacesCall)) {
-        const auto lists
-            = [&](std::string_view name) { return std::find(names->begin(), names->end(), name) != names->end(); };
-        interfaces_ = Interfaces { lists("org.a11y.atspi.Text"), lists("org.a11y.atspi.EditableText") };
-    }
+    learnInterfacesFrom(batch, interfacesCall);
     learnToolkitFrom(batch, toolkitCalls);
     if (readText && hasTextInterface()) {
         look.value = batch.string(reads.value);
@@ -500,20 +442,36 @@ bool AtspiElement::offsetsNeedText()
     return !unit_ || *unit_ != TextUnit::codePoint;
 }
 
+void AtspiElement::learnInterfacesFrom(const AtspiCallBatch& batch, AtspiCallBatch::Call call)
+{
+    if (const auto names = batch.strings(call)) {
+        const auto lists
+            = [&](std::string_view name) { return std::find(names->begin(), names->end(), name) != names->end(); };
+        interfaces_ = Interfaces { lists("org.a11y.atspi.Text"), lists("org.a11y.atspi.EditableText") };
+    }
+}
+
+std::optional<AtspiElement::Interfaces> AtspiElement::interfaces()
+{
+    if (!interfaces_) {
+        AtspiCallBatch batch(object_, singleCallTimeout());
+        const auto call = batch.getInterfaces();
+        batch.run();
+        learnInterfacesFrom(batch, call);
+    }
+    return interfaces_;
+}
+
 bool AtspiElement::hasTextInterface()
 {
-    if (interfaces_) {
-        return interfaces_->text;
-    }
-    return implements(atspi_accessible_get_text_iface(object_));
+    const auto known = interfaces();
+    return known && known->text;
 }
 
 bool AtspiElement::hasEditableTextInterface()
 {
-    if (interfaces_) {
-        return interfaces_->editableText;
-    }
-    return implements(atspi_accessible_get_editable_text_iface(object_));
+    const auto known = interfaces();
+    return known && known->editableText;
 }
 
 AtspiElement::Attributes AtspiElement::attributesFrom(const Look& look)
@@ -523,53 +481,50 @@ AtspiElement::Attributes AtspiElement::attributesFrom(const Look& look)
     read.role = raw ? mappedRole(*raw, look.states) : std::nullopt;
     read.subrole = subroleOf(raw);
     read.settable = settable(look.states);
-    read.terminal = raw == ATSPI_ROLE_TERMINAL;
+    read.terminal = raw == AtspiRole::terminal;
     // Browsers mark an <input> single-line and a <textarea> multi-line, both as entries.
-    const bool entry = raw == ATSPI_ROLE_ENTRY || raw == ATSPI_ROLE_PASSWORD_TEXT || raw == ATSPI_ROLE_SPIN_BUTTON;
+    const bool entry = raw == AtspiRole::entry || raw == AtspiRole::passwordText || raw == AtspiRole::spinButton;
     read.singleLine
-        = contains(look.states, ATSPI_STATE_SINGLE_LINE) || (entry && !contains(look.states, ATSPI_STATE_MULTI_LINE));
+        = contains(look.states, AtspiState::singleLine) || (entry && !contains(look.states, AtspiState::multiLine));
     return read;
 }
 
 std::optional<std::string> AtspiElement::mappedRole(AtspiRole role, std::optional<StateBits> states)
 {
     switch (role) {
-    case ATSPI_ROLE_ENTRY:
-    case ATSPI_ROLE_SPIN_BUTTON:
-    case ATSPI_ROLE_PASSWORD_TEXT:
+    case AtspiRole::entry:
+    case AtspiRole::spinButton:
+    case AtspiRole::passwordText:
         return "AXTextField";
-    case ATSPI_ROLE_TEXT:
+    case AtspiRole::text:
         // GTK 3 entries and Qt line edits both report the generic text role; only the
         // single-line state tells a field from an area.
-        return contains(states, ATSPI_STATE_SINGLE_LINE) ? "AXTextField" : "AXTextArea";
-    case ATSPI_ROLE_TERMINAL:
+        return contains(states, AtspiState::singleLine) ? "AXTextField" : "AXTextArea";
+    case AtspiRole::terminal:
         return "AXTextArea";
-    case ATSPI_ROLE_PARAGRAPH:
-        if (contains(states, ATSPI_STATE_EDITABLE)) {
+    case AtspiRole::paragraph:
+        if (contains(states, AtspiState::editable)) {
             return "AXTextArea";
         }
         break;
-    case ATSPI_ROLE_COMBO_BOX:
+    case AtspiRole::comboBox:
         return "AXComboBox";
-    case ATSPI_ROLE_DOCUMENT_WEB:
+    case AtspiRole::documentWeb:
         return "AXWebArea";
-    case ATSPI_ROLE_PUSH_BUTTON:
+    case AtspiRole::pushButton:
         return "AXButton";
-    case ATSPI_ROLE_PANEL:
-    case ATSPI_ROLE_SECTION:
+    case AtspiRole::panel:
+    case AtspiRole::section:
         return "AXGroup";
     default:
         break;
     }
-    gchar* name = atspi_role_get_name(role);
-    std::string mapped = "AX" + camelCase(name != nullptr ? name : "unknown");
-    g_free(name);
-    return mapped;
+    return "AX" + camelCase(atspiRoleName(static_cast<std::uint32_t>(role)));
 }
 
 std::optional<std::string> AtspiElement::subroleOf(std::optional<AtspiRole> role)
 {
-    if (role == ATSPI_ROLE_PASSWORD_TEXT) {
+    if (role == AtspiRole::passwordText) {
         return "AXSecureTextField";
     }
     return std::nullopt;
@@ -577,7 +532,7 @@ std::optional<std::string> AtspiElement::subroleOf(std::optional<AtspiRole> role
 
 bool AtspiElement::settable(std::optional<StateBits> states)
 {
-    return contains(states, ATSPI_STATE_EDITABLE) && hasEditableTextInterface();
+    return contains(states, AtspiState::editable) && hasEditableTextInterface();
 }
 
 bool AtspiElement::isFresh(const Prefetched& prefetched)
@@ -613,7 +568,7 @@ AtspiElement::SelectedTextWrite AtspiElement::replaceSelection(
     SelectedTextWrite write;
     auto prefetched = takePrefetched();
     const std::string insert(text);
-    if (!g_utf8_validate(insert.data(), static_cast<gssize>(insert.size()), nullptr)) {
+    if (!isSendable(insert)) {
         return write;
     }
     const auto unit = textUnit();
@@ -674,62 +629,35 @@ AtspiElement::SelectedTextWrite AtspiElement::replaceSelection(
 
 std::optional<std::string> AtspiElement::readValue()
 {
-    AtspiText* text = atspi_accessible_get_text_iface(object_);
-    if (text == nullptr) {
+    if (!hasTextInterface()) {
         return std::nullopt;
     }
     // One round trip: an end offset of -1 means the end of the text to GTK and Qt alike.
-    GError* error = nullptr;
-    std::optional<std::string> value;
-    gchar* content = atspi_text_get_text(text, 0, -1, &error);
-    if (error == nullptr && content != nullptr) {
-        value = std::string(content);
-    }
-    g_free(content);
-    if (error != nullptr) {
-        g_error_free(error);
-    }
-    g_object_unref(text);
-    return value;
+    AtspiCallBatch batch(object_, singleCallTimeout());
+    const auto call = batch.getText(0, -1);
+    batch.run();
+    return batch.string(call);
 }
 
 std::optional<std::pair<long, long>> AtspiElement::readSelection()
 {
-    AtspiText* text = atspi_accessible_get_text_iface(object_);
-    if (text == nullptr) {
+    if (!hasTextInterface()) {
         return std::nullopt;
     }
-    std::optional<std::pair<long, long>> range;
-    GError* error = nullptr;
-    const gint selections = atspi_text_get_n_selections(text, &error);
-    if (error == nullptr && selections > 0) {
-        AtspiRange* selected = atspi_text_get_selection(text, 0, &error);
-        if (error == nullptr && selected != nullptr && selected->end_offset > selected->start_offset) {
-            range = std::pair<long, long>(selected->start_offset, selected->end_offset);
-        }
-        g_free(selected);
-    }
-    if (error != nullptr) {
-        g_error_free(error);
-        error = nullptr;
-    }
-    if (!range) {
-        const gint caret = atspi_text_get_caret_offset(text, &error);
-        if (error == nullptr) {
-            range = std::pair<long, long>(caret, caret);
-        } else {
-            g_error_free(error);
-        }
-    }
-    g_object_unref(text);
-    return range;
+    AtspiCallBatch batch(object_, singleCallTimeout());
+    ValueAndSelection calls;
+    calls.selections = batch.getSelectionCount();
+    calls.selection = batch.getSelection(0);
+    calls.caret = batch.getCaretOffset();
+    batch.run();
+    return selectionFrom(batch, calls);
 }
 
 std::optional<TextUnit> AtspiElement::knownTextUnit()
 {
     if (!unit_) {
         const auto& units = unitsByApplication();
-        if (const auto found = units.find(busNameOf(object_)); found != units.end()) {
+        if (const auto found = units.find(object_.busName); found != units.end()) {
             unit_ = found->second;
         }
     }
@@ -739,18 +667,17 @@ std::optional<TextUnit> AtspiElement::knownTextUnit()
 void AtspiElement::learnTextUnit(
     const std::optional<std::string>& toolkit, const std::optional<std::string>& application)
 {
-    // The application's name comes with the toolkit's: a libatspi call of its own for it can wait
-    // out its timeout more than once on a busy desktop, before the first write into the
-    // application.
-    if (toolkit && g_ascii_strncasecmp(toolkit->c_str(), "qt", 2) == 0) {
+    // The application's name comes with the toolkit's: a call of its own for it can wait out its
+    // timeout more than once on a busy desktop, before the first write into the application.
+    if (toolkit && startsWithIgnoringAsciiCase(*toolkit, "qt")) {
         unit_ = TextUnit::utf16;
-    } else if (toolkit && (application ? isLibreOfficeName(application->c_str()) : isLibreOffice(object_))) {
+    } else if (toolkit && isLibreOfficeName(application ? application : applicationName())) {
         unit_ = TextUnit::utf16WithByteLengths;
     } else {
         unit_ = TextUnit::codePoint;
     }
     if (toolkit) {
-        unitsByApplication()[busNameOf(object_)] = *unit_;
+        unitsByApplication()[object_.busName] = *unit_;
     }
 }
 
@@ -763,6 +690,14 @@ TextUnit AtspiElement::textUnit()
         learnTextUnit(batch.string(toolkitCalls.toolkit), batch.string(toolkitCalls.application));
     }
     return *unit_;
+}
+
+std::optional<std::string> AtspiElement::applicationName()
+{
+    AtspiCallBatch batch(object_.application(), singleCallTimeout());
+    const auto call = batch.getApplicationName();
+    batch.run();
+    return batch.string(call);
 }
 
 std::map<std::string, TextUnit>& AtspiElement::unitsByApplication()

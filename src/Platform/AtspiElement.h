@@ -14,16 +14,17 @@
 #include <utility>
 #include <vector>
 
-#include <atspi/atspi.h>
-
 #include "DictationCore/AccessibilityTree.h"
 #include "Platform/AtspiCallBatch.h"
+#include "Platform/AtspiReference.h"
+#include "Platform/AtspiRoles.h"
 #include "Platform/AtspiThread.h"
 
 namespace Platform {
 
-// One element of another application's tree, as AtspiAccessibilityTree hands it out. Every call
-// runs on the AT-SPI thread (AtspiThread), bounded by the element's messaging timeout.
+// One element of another application's tree, as AtspiAccessibilityTree hands it out: its
+// application's bus name and its object path, asked by plain method calls on the AT-SPI thread's
+// connection (AtspiThread), each bounded by the element's messaging timeout.
 //
 // What an element cannot change is asked once and kept: its role, its interfaces, its
 // application's toolkit and process. What a write reads first (the value, the selection) can be
@@ -33,23 +34,19 @@ class AtspiElement final : public DictationCore::AccessibleElement {
 public:
     static constexpr double defaultTimeoutSeconds = 0.25;
 
-    explicit AtspiElement(AtspiAccessible* object) // takes a reference
-        : object_(object)
-        , key_(keyOf(object))
+    explicit AtspiElement(AtspiReference object)
+        : object_(std::move(object))
+        , key_(object_.key())
     {
     }
-    ~AtspiElement() override;
 
-    // The bus name of the element's application.
-    static std::string busNameOf(AtspiAccessible* object);
+    // The process behind an element's application (asked of the bus once per bus name). On the
+    // AT-SPI thread.
+    static std::optional<pid_t> processOf(const AtspiReference& object);
+
     // The element's application bus name and object path: the same for every handle of it.
-    static std::string keyOf(AtspiAccessible* object);
-    static std::string keyOf(std::string_view busName, std::string_view path);
-    // The process behind an element's application. On the AT-SPI thread.
-    static std::optional<pid_t> processOf(AtspiAccessible* object);
-
     const std::string& key() const { return key_; }
-    AtspiAccessible* object() const { return object_; }
+    const AtspiReference& reference() const { return object_; }
 
     void setMessagingTimeout(double seconds) override { timeout_ = seconds; }
     std::optional<std::string> role() override;
@@ -70,7 +67,7 @@ public:
     std::optional<pid_t> processId() override;
 
     // An element's states as AT-SPI sends them: bit n is state n.
-    using StateBits = std::uint64_t;
+    using StateBits = AtspiStateBits;
 
     // What the focus lookup asks of an element: its states only, or also what a write into it
     // reads first (its value and selection), kept for the reads that follow at once.
@@ -127,6 +124,8 @@ private:
 
     // On the AT-SPI thread from here on.
 
+    // The bound of a call made on its own, as AtspiThread::callTimeoutFor gives it.
+    int singleCallTimeout();
     // An element's role does not change: it is asked once.
     std::optional<AtspiRole> rawRole();
 
@@ -161,6 +160,9 @@ private:
         bool text = false;
         bool editableText = false;
     };
+    void learnInterfacesFrom(const AtspiCallBatch& batch, AtspiCallBatch::Call call);
+    // Asked once, when no look has read them yet; absent while unanswered.
+    std::optional<Interfaces> interfaces();
     bool hasTextInterface();
     bool hasEditableTextInterface();
 
@@ -201,10 +203,12 @@ private:
     // then asked on its own).
     void learnTextUnit(const std::optional<std::string>& toolkit, const std::optional<std::string>& application);
     TextUnit textUnit();
+    // The name of the element's application (its root's name).
+    std::optional<std::string> applicationName();
     // An application's toolkit, by its bus name, for the life of the process.
     static std::map<std::string, TextUnit>& unitsByApplication();
 
-    AtspiAccessible* object_;
+    AtspiReference object_;
     std::string key_;
     std::atomic<double> timeout_ = defaultTimeoutSeconds;
     std::optional<TextUnit> unit_;

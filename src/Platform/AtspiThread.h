@@ -1,22 +1,33 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <future>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
-#include <atspi/atspi.h>
 #include <dbus/dbus.h>
+
+#include "Platform/AtspiReference.h"
 
 namespace Platform {
 
-// The one thread of the process that talks AT-SPI, with its own main context. AT-SPI can be
-// initialised once per process, so the thread lives as long as the process once started.
+// The one thread of the process that talks AT-SPI, with its own connection to the accessibility
+// bus: plain method calls on it, answered live, and nothing else. It never asks an application
+// for its own bus nor for its cache of objects, and never listens for events: once a client has
+// done any of that, every GTK application hands each key press to the accessibility registry and
+// waits for its answer until that client leaves the bus. The thread lives as long as the process
+// once started.
 class AtspiThread {
 public:
     static AtspiThread& shared();
 
+    // Whether the accessibility bus could be reached when the thread started.
     bool isAvailable() const { return available_; }
 
     // Runs `work` on the AT-SPI thread and waits for its result.
@@ -33,36 +44,36 @@ public:
     template <class Work> auto start(Work work) -> std::future<decltype(work())>
     {
         using Result = decltype(work());
-        auto task = new std::packaged_task<Result()>(std::move(work));
+        auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
         auto future = task->get_future();
-        g_main_context_invoke_full(
-            context_, G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                (*static_cast<std::packaged_task<Result()>*>(data))();
-                return G_SOURCE_REMOVE;
-            },
-            task, [](gpointer data) { delete static_cast<std::packaged_task<Result()>*>(data); });
+        if (std::this_thread::get_id() == threadId_) {
+            (*task)();
+        } else {
+            enqueue([task] { (*task)(); });
+        }
         return future;
     }
 
     // Runs `work` on the AT-SPI thread later, without waiting.
     void post(std::function<void()> work);
 
+    // The thread's connection to the accessibility bus for method calls (null when the bus could
+    // not be reached). On the AT-SPI thread.
+    DBusConnection* connection() const { return bus_; }
+
     // Event hooks, installed once on the thread; called on it. A focus event comes with its
-    // source (a reference held for the call only) and whether the source gained the focus; a text
-    // change with its source's application bus name and object path.
-    std::function<void(AtspiAccessible* source, bool gained)> onFocus;
-    std::function<void(const std::string& busName, const std::string& path)> onTextChange;
+    // source and whether the source gained the focus; a text change with its source.
+    std::function<void(const AtspiReference& source, bool gained)> onFocus;
+    std::function<void(const AtspiReference& source)> onTextChange;
 
     // Focus and text-change events are listened to only while something watches them, on a
-    // connection of their own to the accessibility bus, closed when the last watch ends. Once any
-    // client listens for any event (or has asked an application for its own bus, as libatspi does
-    // of every application at its first look at the desktop), every GTK application hands each
-    // key press to the accessibility registry and waits for its answer, and sends each change of
-    // its text to the bus; unregistering the listener does not stop that, only the client's
-    // leaving the bus does. So no listener is kept while the program idles. Counted; on the
-    // AT-SPI thread. A watch tells whether the events it asks for are listened to now (false when
-    // the bus cannot be reached); it counts either way, and is ended by its unwatch.
+    // connection of their own to the accessibility bus, closed when the last watch ends: once any
+    // client listens for any event, every GTK application hands each key press to the
+    // accessibility registry and waits for its answer, and sends each change of its text to the
+    // bus; unregistering the listener does not stop that, only the client's leaving the bus does.
+    // So no listener is kept while the program idles. Counted; on the AT-SPI thread. A watch
+    // tells whether the events it asks for are listened to now (false when the bus cannot be
+    // reached); it counts either way, and is ended by its unwatch.
     bool watchFocus();
     void unwatchFocus();
     bool watchTextChanges();
@@ -70,33 +81,40 @@ public:
     // Whether the event connection is open now. On the AT-SPI thread.
     bool listensForEvents() const { return events_ != nullptr; }
 
-    // Bounds the libatspi calls made from now on (on the AT-SPI thread).
+    // Bounds the calls to applications made from now on (on the AT-SPI thread).
     static void setCallTimeout(double seconds);
+    // The bound of a call to the application with this bus name: the one set, stretched to a
+    // second in all for an application first met less than a second ago, which may still be
+    // building its tree. On the AT-SPI thread.
+    int callTimeoutFor(const std::string& busName);
+    // Notes that an application was met (listed among the desktop's), for its first second's
+    // longer bound. On the AT-SPI thread.
+    void noteApplication(const std::string& busName);
 
 private:
     AtspiThread();
+    void enqueue(std::function<void()> work);
+    void loop();
+    // Dispatches what the connections have read so far: events to their hooks, anything else
+    // answered or dropped by the connection.
+    void dispatchPending();
     // Opens, registers, deregisters or closes the event connection as the watch counts ask.
     void updateEventConnection();
     static DBusHandlerResult dispatchEvent(DBusConnection* connection, DBusMessage* message, void* data);
 
-    GMainContext* context_ = nullptr;
+    std::mutex queueMutex_;
+    std::deque<std::function<void()>> queue_;
+    int wake_ = -1;
+    DBusConnection* bus_ = nullptr;
     DBusConnection* events_ = nullptr;
     std::size_t focusWatchers_ = 0;
     std::size_t textChangeWatchers_ = 0;
     bool focusRegistered_ = false;
     bool textChangesRegistered_ = false;
+    std::map<std::string, std::chrono::steady_clock::time_point> applicationsMet_;
     std::thread thread_;
     std::thread::id threadId_;
     bool available_ = false;
 };
-
-// The value of a libatspi call, its error (if any) dropped: a failed call gives null.
-template <class T> T* withoutError(T* value, GError* error)
-{
-    if (error != nullptr) {
-        g_error_free(error);
-    }
-    return value;
-}
 
 } // namespace Platform

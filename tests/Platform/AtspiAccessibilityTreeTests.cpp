@@ -11,9 +11,12 @@
 #include <iterator>
 #include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include <atspi/atspi.h>
 
 #include "Platform/AccessibilityBusStatus.h"
 #include "Platform/AtspiElement.h"
@@ -329,20 +332,22 @@ TEST(AtspiElement, TellsARunningProcessFromOneThatExited)
     EXPECT_FALSE(AtspiElement::isProcessAlive(0));
 }
 
-// The key presses applications hand to the accessibility registry, seen on the bus by a monitor
-// from its start: a GTK application asks the registry about each key it gets, and waits for the
-// answer, as soon as any client of the bus listens for events or has asked for its own bus.
-class RegistryKeyCalls {
+// The method calls of some members on the accessibility bus, seen by a monitor of the bus from
+// its start (dbus-monitor, one match rule per member).
+class BusCalls {
 public:
-    RegistryKeyCalls()
+    explicit BusCalls(std::vector<std::string> members)
+        : members_(std::move(members))
     {
         const auto address = Platform::AccessibilityBusStatus::address(std::chrono::seconds(2));
         if (!address) {
             return;
         }
         const std::string output = folder_.path() / "monitor";
-        std::vector<std::string> arguments { "dbus-monitor", "--address", *address,
-            "type='method_call',member='NotifyListenersSync'" };
+        std::vector<std::string> arguments { "dbus-monitor", "--address", *address };
+        for (const auto& member : members_) {
+            arguments.push_back("type='method_call',member='" + member + "'");
+        }
         std::vector<char*> argv;
         for (auto& argument : arguments) {
             argv.push_back(argument.data());
@@ -358,26 +363,39 @@ public:
         // The monitor names itself on the bus once it sees everything.
         ready_ = pid_ > 0 && waitUntil([&] { return read().find("NameAcquired") != std::string::npos; });
     }
-    ~RegistryKeyCalls()
+    ~BusCalls()
     {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
     }
-    RegistryKeyCalls(const RegistryKeyCalls&) = delete;
-    RegistryKeyCalls& operator=(const RegistryKeyCalls&) = delete;
+    BusCalls(const BusCalls&) = delete;
+    BusCalls& operator=(const BusCalls&) = delete;
 
     bool ready() const { return ready_; }
-    std::size_t count() const
+    // How many calls of the member the monitor has seen.
+    std::size_t count(const std::string& member) const
     {
         const auto text = read();
+        const auto mark = "member=" + member + "\n";
         std::size_t calls = 0;
-        for (auto at = text.find("member=NotifyListenersSync"); at != std::string::npos;
-             at = text.find("member=NotifyListenersSync", at + 1)) {
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
             ++calls;
         }
         return calls;
+    }
+    // The header lines of every call seen, one a line, for a failure's message.
+    std::string calls() const
+    {
+        std::istringstream text(read());
+        std::string seen;
+        for (std::string line; std::getline(text, line);) {
+            if (line.rfind("method call ", 0) == 0) {
+                seen += line + "\n";
+            }
+        }
+        return seen;
     }
 
 private:
@@ -387,10 +405,16 @@ private:
         return { std::istreambuf_iterator<char>(file), {} };
     }
 
-    TestSupport::ScratchFolder folder_ { "registry-calls", "/tmp" };
+    std::vector<std::string> members_;
+    TestSupport::ScratchFolder folder_ { "bus-calls", "/tmp" };
     pid_t pid_ = -1;
     bool ready_ = false;
 };
+
+// The key presses applications hand to the accessibility registry: a GTK application asks the
+// registry about each key it gets, and waits for the answer, as soon as any client of the bus
+// listens for events or has asked for its own bus.
+constexpr const char* registryKeyCall = "NotifyListenersSync";
 
 // Types `keys` (letters) into the focused window through XTest; the window's text afterwards.
 std::string typeInto(const TestTextWindow& window, const std::string& keys, const std::string& expected)
@@ -452,10 +476,10 @@ TEST(AtspiEventListening, ListensOnlyWhileSomethingWatchesAndThenLeavesTheBus)
     };
     {
         SCOPED_TRACE("before any lookup, an application having come onto the bus");
-        RegistryKeyCalls calls;
+        BusCalls calls({ registryKeyCall });
         ASSERT_TRUE(calls.ready());
         ASSERT_EQ(typeInto(gtk, "xy", "xy"), "xy");
-        EXPECT_EQ(calls.count(), 0u) << "the window asks the registry about each key";
+        EXPECT_EQ(calls.count(registryKeyCall), 0u) << "the window asks the registry about each key";
     }
     // The lookups a take makes, the focus found by searching.
     const auto field = desktop.focusedField();
@@ -481,11 +505,11 @@ TEST(AtspiEventListening, ListensOnlyWhileSomethingWatchesAndThenLeavesTheBus)
         EXPECT_TRUE(isOnTheBus(listener));
         {
             // Meanwhile the window does ask the registry (so the monitor would have seen it above).
-            RegistryKeyCalls calls;
+            BusCalls calls({ registryKeyCall });
             ASSERT_TRUE(calls.ready());
             const auto before = gtk.text();
             ASSERT_EQ(typeInto(gtk, "z", before + "z"), before + "z");
-            EXPECT_TRUE(waitUntil([&] { return calls.count() > 0; }, std::chrono::seconds(5)));
+            EXPECT_TRUE(waitUntil([&] { return calls.count(registryKeyCall) > 0; }, std::chrono::seconds(5)));
         }
         // The events still come: a change of the watched value is heard.
         for (int attempt = 0; attempt < 20 && changes == 0; ++attempt) {
@@ -620,6 +644,155 @@ TEST(AtspiAccessibilityTree, FindsTheFocusOfACrowdedWindowFocusedBeforeItsProces
         }
         EXPECT_EQ(
             answer, "role=" + c.role + " process=" + std::to_string(window.processId()) + " settable=" + c.settable);
+    }
+}
+
+// A suite of its own, so that no other client of the accessibility bus runs in its process. A
+// client makes every GTK application hand each key press to the registry, and wait for its
+// answer, by asking an application for its own bus or for its cache of objects, or by registering
+// an event or a device listener: the tree's reads and writes do none of that.
+TEST(AtspiQuietClient, ReadsAndWritesAGtkFieldWithoutMakingTheWindowReportItsKeys)
+{
+    Desktop desktop;
+    TestTextWindow gtk(Toolkit::gtk);
+    ASSERT_TRUE(gtk.waitUntilFocused());
+    const std::vector<std::string> clientCalls { "GetApplicationBusAddress", "GetItems", "RegisterEvent",
+        "RegisterKeystrokeListener", "RegisterDeviceEventListener" };
+    auto watched = clientCalls;
+    watched.push_back(registryKeyCall);
+    BusCalls calls(watched);
+    ASSERT_TRUE(calls.ready());
+
+    // What a take into the field asks: the focus found by searching, its attributes, value,
+    // selection, length and a range of it, the focus checked again for a write, the write with
+    // its reads, the element's process and the tree around it.
+    const auto field = desktop.focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->attributes().settable);
+    ASSERT_TRUE(field->setSelectedText("quiet"));
+    ASSERT_EQ(gtk.waitForText("quiet"), "quiet");
+    EXPECT_EQ(field->value(), "quiet");
+    EXPECT_EQ(field->selectedRange(), (AccessibleElement::Range { 5, 0 }));
+    EXPECT_EQ(field->characterCount(), 5U);
+    EXPECT_EQ(field->text(1, 3), "uie");
+    const auto focused = desktop.tree.focusedElementForWriting();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused->isSameElement(*field));
+    const auto write = focused->writeSelectedText(" keys");
+    EXPECT_EQ(write.before, "quiet");
+    EXPECT_EQ(write.after, "quiet keys");
+    EXPECT_EQ(focused->processId(), gtk.processId());
+    EXPECT_TRUE(desktop.tree.exposesApplication(gtk.processId()));
+    // A GTK application names the desktop as its root's parent.
+    std::vector<std::string> roles;
+    std::shared_ptr<AccessibleElement> application;
+    for (auto element = field; element != nullptr && roles.size() < 20; element = element->parent()) {
+        roles.push_back(element->role().value_or("?"));
+        if (roles.back() == "AXApplication") {
+            application = element;
+        }
+    }
+    ASSERT_GE(roles.size(), 3U);
+    EXPECT_EQ(roles.back(), "AXDesktopFrame");
+    EXPECT_EQ(roles[roles.size() - 2], "AXApplication");
+    ASSERT_NE(application, nullptr);
+    EXPECT_FALSE(application->children().empty());
+
+    // Keys typed into the window afterwards are its own business.
+    ASSERT_EQ(typeInto(gtk, "ab", "quiet keysab"), "quiet keysab");
+    EXPECT_EQ(calls.count(registryKeyCall), 0U) << calls.calls();
+    for (const auto& member : clientCalls) {
+        EXPECT_EQ(calls.count(member), 0U) << member << " was called:\n" << calls.calls();
+    }
+
+    // The monitor does see such a call when a client makes one.
+    const auto* element = dynamic_cast<const AtspiElement*>(field.get());
+    ASSERT_NE(element, nullptr);
+    callAccessibilityBus("-d '" + element->reference().busName
+        + "' -o /org/a11y/atspi/accessible/root -m org.a11y.atspi.Application.GetApplicationBusAddress");
+    EXPECT_TRUE(waitUntil([&] { return calls.count("GetApplicationBusAddress") == 1; }, std::chrono::seconds(5)))
+        << calls.calls();
+}
+
+TEST(AtspiRoles, NumbersAndNamesRolesAndStatesAsTheAccessibilityLibraryDoes)
+{
+    for (std::uint32_t role = 0; role < ATSPI_ROLE_LAST_DEFINED; ++role) {
+        gchar* name = atspi_role_get_name(static_cast<AtspiRole>(role));
+        EXPECT_EQ(Platform::atspiRoleName(role), name != nullptr ? name : "") << "role " << role;
+        g_free(name);
+    }
+    EXPECT_EQ(Platform::atspiRoleName(ATSPI_ROLE_LAST_DEFINED + 7), "unknown");
+
+    using Role = Platform::AtspiRole;
+    const std::pair<Role, AtspiRole> roles[] = {
+        { Role::comboBox, ATSPI_ROLE_COMBO_BOX },
+        { Role::filler, ATSPI_ROLE_FILLER },
+        { Role::frame, ATSPI_ROLE_FRAME },
+        { Role::internalFrame, ATSPI_ROLE_INTERNAL_FRAME },
+        { Role::layeredPane, ATSPI_ROLE_LAYERED_PANE },
+        { Role::panel, ATSPI_ROLE_PANEL },
+        { Role::passwordText, ATSPI_ROLE_PASSWORD_TEXT },
+        { Role::pushButton, ATSPI_ROLE_PUSH_BUTTON },
+        { Role::rootPane, ATSPI_ROLE_ROOT_PANE },
+        { Role::scrollPane, ATSPI_ROLE_SCROLL_PANE },
+        { Role::spinButton, ATSPI_ROLE_SPIN_BUTTON },
+        { Role::splitPane, ATSPI_ROLE_SPLIT_PANE },
+        { Role::terminal, ATSPI_ROLE_TERMINAL },
+        { Role::text, ATSPI_ROLE_TEXT },
+        { Role::window, ATSPI_ROLE_WINDOW },
+        { Role::paragraph, ATSPI_ROLE_PARAGRAPH },
+        { Role::application, ATSPI_ROLE_APPLICATION },
+        { Role::entry, ATSPI_ROLE_ENTRY },
+        { Role::section, ATSPI_ROLE_SECTION },
+        { Role::documentWeb, ATSPI_ROLE_DOCUMENT_WEB },
+    };
+    for (const auto& [ours, library] : roles) {
+        EXPECT_EQ(static_cast<std::uint32_t>(ours), static_cast<std::uint32_t>(library))
+            << Platform::atspiRoleName(static_cast<std::uint32_t>(library));
+    }
+    using State = Platform::AtspiState;
+    const std::pair<State, AtspiStateType> states[] = {
+        { State::active, ATSPI_STATE_ACTIVE },
+        { State::defunct, ATSPI_STATE_DEFUNCT },
+        { State::editable, ATSPI_STATE_EDITABLE },
+        { State::focused, ATSPI_STATE_FOCUSED },
+        { State::multiLine, ATSPI_STATE_MULTI_LINE },
+        { State::showing, ATSPI_STATE_SHOWING },
+        { State::singleLine, ATSPI_STATE_SINGLE_LINE },
+    };
+    for (const auto& [ours, library] : states) {
+        EXPECT_EQ(static_cast<unsigned>(ours), static_cast<unsigned>(library)) << "state " << library;
+    }
+}
+
+TEST(AtspiReference, TakesOnlyAValidBusNameAndPathThatNameAnObject)
+{
+    struct Case {
+        const char* name;
+        const char* busName;
+        const char* path;
+        bool taken;
+    } cases[] = {
+        { "a unique name", ":1.42", "/org/a11y/atspi/accessible/7", true },
+        { "a well-known name", "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", true },
+        { "the null object", ":1.42", "/org/a11y/atspi/null", false },
+        { "an empty bus name", "", "/org/a11y/atspi/accessible/7", false },
+        { "a bus name that is not one", "not a name", "/org/a11y/atspi/accessible/7", false },
+        { "a bus name with an empty element", ":1..2", "/org/a11y/atspi/accessible/7", false },
+        { "a path without its slash", ":1.42", "org/a11y", false },
+        { "a path ending in a slash", ":1.42", "/org/a11y/", false },
+        { "a path with a dot", ":1.42", "/org/a11y/../x", false },
+        { "no bus name", nullptr, "/org/a11y/atspi/accessible/7", false },
+        { "no path", ":1.42", nullptr, false },
+    };
+    for (const auto& c : cases) {
+        const auto reference = Platform::AtspiReference::checked(c.busName, c.path);
+        EXPECT_EQ(reference.has_value(), c.taken) << c.name;
+        if (reference) {
+            EXPECT_EQ(reference->busName, c.busName) << c.name;
+            EXPECT_EQ(reference->path, c.path) << c.name;
+            EXPECT_EQ(reference->key(), std::string(c.busName) + "\n" + c.path) << c.name;
+        }
     }
 }
 
