@@ -648,6 +648,8 @@ struct PaneFixture : LiveBoardFixture {
         = std::make_shared<Support::ManualClock>(*Support::Date::parseIso8601("2026-12-15T12:00:00Z"));
     CorvelleUI::ChannelTasksPaneModel* pane = nullptr;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    // Whether opening the pane reads its by-person rows (to check them as a model).
+    bool readsPersonRows = true;
 
     void openPane(std::vector<ChannelTask> tasks,
         std::vector<ChannelMember> members = { ChannelMember { .channelID = "c1", .userID = boardMe, .role = ChannelRole::owner },
@@ -666,8 +668,10 @@ struct PaneFixture : LiveBoardFixture {
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 pane->column(status), QAbstractItemModelTester::FailureReportingMode::Fatal));
         }
-        testers.push_back(std::make_unique<QAbstractItemModelTester>(
-            static_cast<QAbstractItemModel*>(pane->personRows()), QAbstractItemModelTester::FailureReportingMode::Fatal));
+        if (readsPersonRows) {
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                static_cast<QAbstractItemModel*>(pane->personRows()), QAbstractItemModelTester::FailureReportingMode::Fatal));
+        }
     }
     // Loads the page, so that its feed runs and its first "connected" has passed.
     void startFeed()
@@ -786,6 +790,39 @@ TEST(ChannelTasksPane, ByPersonRowsAreHeadersCardsAndEndsInGroupOrderWithCounts)
     f.told(boardTask("a1", Status::done, 0, std::nullopt, std::nullopt));
     ASSERT_EQ(rows->count(), 1);
     EXPECT_EQ(PaneFixture::value(rows, 0, "kind").toString(), "empty") << "tasks remain, but nobody has one";
+}
+
+// The by-person rows are filled only once read: read after live changes they show the board as
+// it is then, and from then on they follow each change.
+TEST(ChannelTasksPane, ByPersonRowsFirstReadAfterLiveChangesShowTheBoardAsItIsThen)
+{
+    PaneFixture f;
+    f.readsPersonRows = false;
+    f.openPane({ boardTask("b1", Status::todo, 0, std::nullopt, "u-b") },
+        { ChannelMember { .channelID = "c1", .userID = "u-a" }, ChannelMember { .channelID = "c1", .userID = "u-b" } },
+        { { "u-a", "ann@example.com" }, { "u-b", "bea@example.com" } });
+    f.startFeed();
+    f.told(boardTask("a1", Status::doing, 0, std::nullopt, "u-a"));
+    f.told(boardTask("b1", Status::done, 0, std::nullopt, "u-b"));
+
+    auto* rows = static_cast<CorvelleUI::HubListModel*>(f.pane->personRows());
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto ids = [&] {
+        QStringList shown;
+        for (const auto& row : rows->rows()) {
+            shown.append(row.id);
+        }
+        return shown;
+    };
+    EXPECT_EQ(ids(), (QStringList { "header:u-a", "task:a1", "end:u-a", "header:u-b", "task:b1", "end:u-b" }));
+    EXPECT_EQ(PaneFixture::value(rows, 1, "cardLabel").toString(), "Task Task, Doing");
+    EXPECT_EQ(PaneFixture::value(rows, 1, "assigneeAccessibleLabel").toString(), "Assignee for Task: ann@example.com");
+    EXPECT_EQ(PaneFixture::value(rows, 3, "personLabel").toString(), "bea@example.com, 0 open, 1 done");
+    EXPECT_EQ(PaneFixture::value(rows, 4, "cardLabel").toString(), "Task Task, Done");
+
+    f.told(boardTask("a1", Status::done, 0, std::nullopt, "u-a"));
+    EXPECT_EQ(PaneFixture::value(rows, 0, "personLabel").toString(), "ann@example.com, 0 open, 1 done");
+    EXPECT_EQ(PaneFixture::value(rows, 1, "cardLabel").toString(), "Task Task, Done");
 }
 
 TEST(ChannelTasksPane, ALiveMoveIsOneRowLeavingOneColumnAndEnteringAnother)

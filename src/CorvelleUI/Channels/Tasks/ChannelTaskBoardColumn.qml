@@ -95,9 +95,18 @@ Item {
                 event.accepted = true
             }
         }
+        // Cards scrolled out are kept and given the rows scrolled in, rather than made anew.
+        reuseItems: true
         model: column.tasks
         delegate: ChannelTaskCard {
+            id: slot
             required property var model
+            // A card kept for reuse is only culled from drawing: hidden, so that assistive
+            // technology never reads a task that has left the list.
+            property bool kept: false
+            ListView.onPooled: slot.kept = true
+            ListView.onReused: slot.kept = false
+            visible: !slot.kept
             x: 12
             width: cards.width - 24
             pane: column.pane
@@ -108,44 +117,48 @@ Item {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
     }
 
-    // The example card: a sample that cannot be touched.
-    Rectangle {
-        objectName: "channel-task-example"
+    // The example card: a sample that cannot be touched. Only To do ever shows it, so only To do
+    // makes it.
+    Loader {
+        active: column.status === "todo"
         visible: column.showsExample
         anchors.top: topRule.bottom
         anchors.topMargin: 12
         x: 12
         width: column.width - 24
-        height: exampleRow.implicitHeight + 20
-        opacity: 0.55
-        radius: 10
-        color: column.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white"
-        border.width: 1
-        border.color: column.palette.cardHairline
-        Accessible.role: Accessible.StaticText
-        Accessible.name: "Prepare the launch brief · Jul 30 · AN, example"
-        Item {
-            id: exampleRow
-            x: 10
-            y: 10
-            width: parent.width - 20
-            implicitHeight: Math.max(exampleText.implicitHeight, tag.implicitHeight)
-            Text {
-                id: exampleText
-                width: parent.width - tag.width - 6
-                text: "Prepare the launch brief · Jul 30 · AN"
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: column.palette.textPrimary
-                font.family: GhostTheme.fontFamily
-                font.pointSize: GhostTheme.points(13)
-                font.weight: Font.Medium
-                Accessible.ignored: true
-            }
-            ExampleTag {
-                id: tag
-                anchors.right: parent.right
-                palette: column.palette
+        sourceComponent: Rectangle {
+            objectName: "channel-task-example"
+            height: exampleRow.implicitHeight + 20
+            opacity: 0.55
+            radius: 10
+            color: column.palette.isDark ? Qt.rgba(1, 1, 1, 0.05) : "white"
+            border.width: 1
+            border.color: column.palette.cardHairline
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Prepare the launch brief · Jul 30 · AN, example"
+            Item {
+                id: exampleRow
+                x: 10
+                y: 10
+                width: parent.width - 20
+                implicitHeight: Math.max(exampleText.implicitHeight, tag.implicitHeight)
+                Text {
+                    id: exampleText
+                    width: parent.width - tag.width - 6
+                    text: "Prepare the launch brief · Jul 30 · AN"
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: column.palette.textPrimary
+                    font.family: GhostTheme.fontFamily
+                    font.pointSize: GhostTheme.points(13)
+                    font.weight: Font.Medium
+                    Accessible.ignored: true
+                }
+                ExampleTag {
+                    id: tag
+                    anchors.right: parent.right
+                    palette: column.palette
+                }
             }
         }
     }

@@ -42,7 +42,7 @@ Rectangle {
 
         Item {
             width: parent.width
-            height: card.renaming ? renameField.implicitHeight : Math.max(titleText.implicitHeight, actions.height)
+            height: card.renaming ? renameLoader.implicitHeight : Math.max(titleText.implicitHeight, actions.height)
 
             Text {
                 id: titleText
@@ -102,45 +102,58 @@ Rectangle {
                     }
                 }
             }
-            ChannelTextField {
-                id: renameField
-                objectName: "channel-task-rename-" + card.task.taskID
-                visible: card.renaming
+            // The title field is made while the card is renamed, so a long list of cards
+            // carries none.
+            Loader {
+                id: renameLoader
+                active: card.renaming
                 width: parent.width
-                palette: card.palette
-                placeholder: "Task title"
-                text: card.renaming ? card.pane.editingTitle : ""
-                onTextEdited: card.pane.setEditingTitle(text)
-                onAccepted: card.pane.commitRename()
-                onVisibleChanged: if (visible) forceActiveFocus()
+                sourceComponent: ChannelTextField {
+                    objectName: "channel-task-rename-" + card.task.taskID
+                    width: renameLoader.width
+                    palette: card.palette
+                    placeholder: "Task title"
+                    text: card.pane.editingTitle
+                    onTextEdited: card.pane.setEditingTitle(text)
+                    onAccepted: card.pane.commitRename()
+                }
+                onLoaded: item.forceActiveFocus()
             }
         }
 
+        // The parts a task may lack (its date, its weekday, the Restricted badge) are made only
+        // for a task that shows them, so a long list of cards carries none of the others.
         Row {
             spacing: 6
-            DueDateChipButton {
-                visible: card.task.showsDueChip
+            Loader {
+                active: card.task.showsDueChip
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                palette: card.palette
-                accessibilityID: "channel-task-card-duedate-" + card.task.taskID
-                accessibleName: card.task.dueAccessibleLabel
-                dueDate: card.task.dueDate
-                hasDueDate: card.task.hasDueDate
-                dueLabel: card.task.dueLabel
-                overdue: card.task.overdue
-                pickerDay: card.pane.pickerDay(card.task.dueDate)
-                onSetDay: day => card.pane.setDueDate(card.task.taskID, day)
-                onCleared: card.pane.clearDueDate(card.task.taskID)
+                sourceComponent: DueDateChipButton {
+                    palette: card.palette
+                    accessibilityID: "channel-task-card-duedate-" + card.task.taskID
+                    accessibleName: card.task.dueAccessibleLabel
+                    dueDate: card.task.dueDate
+                    hasDueDate: card.task.hasDueDate
+                    dueLabel: card.task.dueLabel
+                    overdue: card.task.overdue
+                    pickerDay: card.pane.pickerDay(card.task.dueDate)
+                    onSetDay: day => card.pane.setDueDate(card.task.taskID, day)
+                    onCleared: card.pane.clearDueDate(card.task.taskID)
+                }
             }
-            WeekdayMenuButton {
-                visible: card.task.showsWeekdayMenu
+            Loader {
+                active: card.task.showsWeekdayMenu
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                palette: card.palette
-                objectName: "channel-task-weekday-" + card.task.taskID
-                accessibleName: card.task.weekdayAccessibleLabel
-                weekdayLabel: card.task.weekdayLabel
-                named: card.task.hasWeekday
-                onPickedWeekday: weekday => card.pane.setWeekday(card.task.taskID, weekday)
+                sourceComponent: WeekdayMenuButton {
+                    palette: card.palette
+                    objectName: "channel-task-weekday-" + card.task.taskID
+                    accessibleName: card.task.weekdayAccessibleLabel
+                    weekdayLabel: card.task.weekdayLabel
+                    named: card.task.hasWeekday
+                    onPickedWeekday: weekday => card.pane.setWeekday(card.task.taskID, weekday)
+                }
             }
             AssigneeMenuButton {
                 anchors.verticalCenter: parent.verticalCenter
@@ -155,11 +168,15 @@ Rectangle {
                 accessibleName: card.task.assigneeAccessibleLabel
                 onPickedMember: userID => card.pane.setAssignee(card.task.taskID, userID)
             }
-            RestrictedBadge {
+            // Named whether or not the task is restricted; the badge inside it says so.
+            Loader {
                 objectName: "channel-task-restricted-" + card.task.taskID
-                visible: card.task.restricted
+                active: card.task.restricted
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                amber: card.amber
+                sourceComponent: RestrictedBadge {
+                    amber: card.amber
+                }
             }
         }
     }

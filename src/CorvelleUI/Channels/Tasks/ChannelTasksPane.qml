@@ -105,12 +105,20 @@ Item {
                 page: paneView.pane
             }
         }
-        ChannelTasksByPerson {
+        // The by-person layout is made the first time it is chosen and kept from then on, so a
+        // board alone carries none of its rows.
+        Loader {
+            id: byPerson
+            property bool chosen: false
             visible: !paneView.pane.loadFailed && paneView.pane.tasksView === "person"
             anchors.fill: parent
-            pane: paneView.pane
-            palette: paneView.palette
-            amber: paneView.amber
+            active: chosen || paneView.pane.tasksView === "person"
+            onLoaded: chosen = true
+            sourceComponent: ChannelTasksByPerson {
+                pane: paneView.pane
+                palette: paneView.palette
+                amber: paneView.amber
+            }
         }
         Row {
             id: board

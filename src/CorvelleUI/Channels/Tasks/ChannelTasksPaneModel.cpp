@@ -1,6 +1,7 @@
 #include "CorvelleUI/Channels/Tasks/ChannelTasksPaneModel.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "CorvelleUI/Channels/ChannelMentions.h"
 #include "CorvelleUI/Channels/ChannelPageViewModel.h"
@@ -185,21 +186,92 @@ QVariantMap ChannelTasksPaneModel::composers() const
     return all;
 }
 
-HubListRow ChannelTasksPaneModel::taskRow(const ChannelTask& task) const
+// What one refresh of the rows works out once for all of them: each member's face (the display
+// the page gives for an id, with the initials and the name a card shows), each due date's label,
+// the move targets of each status, and the values of each column row by task id, which the
+// task's by-person card shares. A refresh makes one and drops it.
+struct ChannelTasksPaneModel::RowFacts {
+    struct Face {
+        std::optional<ChannelMemberDisplay> member;
+        QString initials;
+        QString name;
+        bool isMe = false;
+    };
+
+    explicit RowFacts(const ChannelPageViewModel& page)
+        : page(page)
+        , me(page.myUserID())
+    {
+    }
+
+    const Face& face(const std::optional<std::string>& userID)
+    {
+        if (!userID) {
+            static const Face nobody { std::nullopt, QString(), QStringLiteral("unassigned"), false };
+            return nobody;
+        }
+        auto found = faces.find(*userID);
+        if (found == faces.end()) {
+            Face made;
+            made.member = page.memberDisplay(userID);
+            if (made.member) {
+                made.initials = channelTasksPaneText(ChannelMentions::memberInitials(made.member->email, made.member->userID));
+                made.name = channelTasksPaneText(made.member->email
+                        ? *made.member->email
+                        : ChannelMentions::memberInitials(std::nullopt, made.member->userID));
+                made.isMe = me && made.member->userID == *me;
+            } else {
+                made.name = QStringLiteral("unassigned");
+            }
+            found = faces.emplace(*userID, std::move(made)).first;
+        }
+        return found->second;
+    }
+
+    const std::optional<std::string>& dueLabel(const std::optional<std::string>& key)
+    {
+        if (!key) {
+            static const std::optional<std::string> none;
+            return none;
+        }
+        auto found = dueLabels.find(*key);
+        if (found == dueLabels.end()) {
+            found = dueLabels.emplace(*key, ChannelTaskRules::dueDateLabel(key)).first;
+        }
+        return found->second;
+    }
+
+    const QVariantList& moves(ChannelTaskStatus status)
+    {
+        auto& list = moveTargets[static_cast<int>(status)];
+        if (list.isEmpty()) {
+            for (const auto other : channelTasksPaneStatuses) {
+                if (other != status) {
+                    list.append(QVariantMap { { QStringLiteral("status"), channelTasksPaneText(std::string(toString(other))) },
+                        { QStringLiteral("title"), QStringLiteral("Move to ") + statusTitle(other) } });
+                }
+            }
+        }
+        return list;
+    }
+
+    const ChannelPageViewModel& page;
+    const std::optional<std::string> me;
+    std::unordered_map<std::string, Face> faces;
+    std::unordered_map<std::string, std::optional<std::string>> dueLabels;
+    QVariantList moveTargets[3];
+    QHash<QString, QList<QVariant>> rowValues;
+};
+
+HubListRow ChannelTasksPaneModel::taskRow(const ChannelTask& task, RowFacts& facts) const
 {
+    const auto id = channelTasksPaneText(task.id);
     const auto title = channelTasksPaneText(task.title);
     const auto status = statusTitle(task.status);
-    QVariantList moves;
-    for (const auto other : channelTasksPaneStatuses) {
-        if (other != task.status) {
-            moves.append(QVariantMap { { QStringLiteral("status"), channelTasksPaneText(std::string(toString(other))) },
-                { QStringLiteral("title"), QStringLiteral("Move to ") + statusTitle(other) } });
-        }
-    }
-    const auto dueLabel = ChannelTaskRules::dueDateLabel(task.dueDate);
+    const auto& dueLabel = facts.dueLabel(task.dueDate);
     const bool overdue = dueLabel && ChannelTaskRules::isOverdue(task, today_);
     const auto weekday = ChannelTaskRules::weekdayLabel(task.weekday);
-    const auto member = page_->memberDisplay(task.assigneeID);
+    const auto& face = facts.face(task.assigneeID);
     const bool restricted = ChannelPageViewModel::isRestricted(task);
     auto cardLabel = QStringLiteral("Task %1, %2").arg(title, status);
     if (restricted) {
@@ -209,15 +281,15 @@ HubListRow ChannelTasksPaneModel::taskRow(const ChannelTask& task) const
     if (overdue) {
         dueAccessible += QStringLiteral(", overdue");
     }
-    return { channelTasksPaneText(task.id),
+    return { id,
         {
-            channelTasksPaneText(task.id),
+            id,
             title,
             channelTasksPaneText(std::string(toString(task.status))),
             status,
             cardLabel,
             QStringLiteral("Task actions for ") + title,
-            moves,
+            facts.moves(task.status),
             channelTasksPaneText(task.dueDate.value_or(std::string())),
             task.dueDate.has_value(),
             channelTasksPaneText(dueLabel.value_or(std::string())),
@@ -229,62 +301,86 @@ HubListRow ChannelTasksPaneModel::taskRow(const ChannelTask& task) const
             weekday.has_value(),
             QStringLiteral("Weekday for %1: %2").arg(title, channelTasksPaneText(weekday.value_or(std::string("none")))),
             channelTasksPaneText(task.assigneeID.value_or(std::string())),
-            member.has_value(),
-            member ? channelTasksPaneText(ChannelMentions::memberInitials(member->email, member->userID)) : QString(),
-            member && member->userID == page_->myUserID(),
-            QStringLiteral("Assignee for %1: %2").arg(title, channelTasksPaneText(memberName(task.assigneeID))),
+            face.member.has_value(),
+            face.initials,
+            face.isMe,
+            QStringLiteral("Assignee for %1: %2").arg(title, face.name),
             restricted,
         } };
 }
 
+QObject* ChannelTasksPaneModel::personRows()
+{
+    if (!personRowsWanted_) {
+        personRowsWanted_ = true;
+        RowFacts facts(*page_);
+        refreshPersonRows(facts);
+    }
+    return personRows_;
+}
+
 void ChannelTasksPaneModel::refreshRows()
 {
+    RowFacts facts(*page_);
     for (const auto status : channelTasksPaneStatuses) {
         QList<HubListRow> rows;
         for (const auto& task : page_->columnTasks(status)) {
-            rows.append(taskRow(task));
+            rows.append(taskRow(task, facts));
+            facts.rowValues.insert(rows.back().id, rows.back().values);
         }
         column(status)->setRows(std::move(rows));
     }
+    if (personRowsWanted_) {
+        refreshPersonRows(facts);
+    }
+    Q_EMIT rowsChanged();
+}
 
+void ChannelTasksPaneModel::refreshPersonRows(RowFacts& facts)
+{
     const auto taskRoleCount = taskRoleNames().size();
-    const auto personRow = [&](QString id, QList<QVariant> taskValues, const QString& kind, const TaskPersonGroup* group) {
+    // A person's own values, the same on their header, each of their cards and their end.
+    const auto personValues = [&](const TaskPersonGroup& group) {
+        const auto& member = group.member;
+        const auto name = channelTasksPaneText(
+            member.email ? *member.email : ChannelMentions::memberInitials(std::nullopt, member.userID));
+        const auto open = std::count_if(group.tasks.begin(), group.tasks.end(),
+            [](const ChannelTask& task) { return task.status != ChannelTaskStatus::done; });
+        const auto done = static_cast<qsizetype>(group.tasks.size()) - open;
+        return QList<QVariant> { channelTasksPaneText(member.userID), name,
+            channelTasksPaneText(ChannelMentions::memberInitials(member.email, member.userID)),
+            facts.me && member.userID == *facts.me, static_cast<int>(open), static_cast<int>(done),
+            QStringLiteral("%1, %2 open, %3 done").arg(name).arg(open).arg(done), QStringLiteral("Follow-up for ") + name };
+    };
+    const auto personRow = [&](QString id, QList<QVariant> taskValues, const QString& kind, const QList<QVariant>& person) {
         if (taskValues.isEmpty()) {
-            for (qsizetype index = 0; index < taskRoleCount; ++index) {
-                taskValues.append(QVariant());
-            }
+            taskValues.resize(taskRoleCount);
         }
+        taskValues.reserve(taskRoleCount + 1 + person.size());
         taskValues.append(kind);
-        if (group) {
-            const auto& member = group->member;
-            const auto name = channelTasksPaneText(
-                member.email ? *member.email : ChannelMentions::memberInitials(std::nullopt, member.userID));
-            const auto open = std::count_if(group->tasks.begin(), group->tasks.end(),
-                [](const ChannelTask& task) { return task.status != ChannelTaskStatus::done; });
-            const auto done = static_cast<qsizetype>(group->tasks.size()) - open;
-            taskValues << channelTasksPaneText(member.userID) << name
-                       << channelTasksPaneText(ChannelMentions::memberInitials(member.email, member.userID))
-                       << (member.userID == page_->myUserID()) << static_cast<int>(open) << static_cast<int>(done)
-                       << QStringLiteral("%1, %2 open, %3 done").arg(name).arg(open).arg(done)
-                       << QStringLiteral("Follow-up for ") + name;
-        }
+        taskValues.append(person);
         return HubListRow { std::move(id), std::move(taskValues) };
     };
+    const auto header = QStringLiteral("header");
+    const auto card = QStringLiteral("card");
+    const auto end = QStringLiteral("end");
     QList<HubListRow> rows;
     for (const auto& group : page_->personGroups()) {
         const auto userID = channelTasksPaneText(group.member.userID);
-        rows.append(personRow(QStringLiteral("header:") + userID, {}, QStringLiteral("header"), &group));
+        const auto person = personValues(group);
+        rows.append(personRow(QStringLiteral("header:") + userID, {}, header, person));
         for (const auto& task : group.tasks) {
-            rows.append(personRow(QStringLiteral("task:") + channelTasksPaneText(task.id), taskRow(task).values,
-                QStringLiteral("card"), &group));
+            const auto id = channelTasksPaneText(task.id);
+            const auto shown = facts.rowValues.constFind(id);
+            rows.append(personRow(QStringLiteral("task:") + id,
+                shown != facts.rowValues.cend() ? *shown : taskRow(task, facts).values, card, person));
         }
-        rows.append(personRow(QStringLiteral("end:") + userID, {}, QStringLiteral("end"), &group));
+        rows.append(personRow(QStringLiteral("end:") + userID, {}, end, person));
     }
     if (rows.isEmpty()) {
-        rows.append(personRow(QStringLiteral("empty"), {}, QStringLiteral("empty"), nullptr));
+        rows.append(personRow(QStringLiteral("empty"), {}, QStringLiteral("empty"), {}));
     }
     personRows_->setRows(std::move(rows));
-    Q_EMIT rowsChanged();
 }
 
 void ChannelTasksPaneModel::noteClockTick()

@@ -38,7 +38,7 @@ class ChannelTasksPaneModel final : public QObject {
     Q_PROPERTY(QObject* doingColumn READ doingColumn CONSTANT)
     Q_PROPERTY(QObject* doneColumn READ doneColumn CONSTANT)
     // The by-person layout, flattened: a person's header, their cards, the card's end; or one
-    // "empty" row when nobody has a task.
+    // "empty" row when nobody has a task. Filled when first read, and kept current from then on.
     Q_PROPERTY(QObject* personRows READ personRows CONSTANT)
     // The channel's members for the assignee menus, each { userID, title, initials }.
     Q_PROPERTY(QVariantList members READ members NOTIFY membersChanged)
@@ -74,7 +74,7 @@ public:
     QObject* doingColumn() const { return columns_[1]; }
     QObject* doneColumn() const { return columns_[2]; }
     HubListModel* column(ChannelsKit::ChannelTaskStatus status) const;
-    QObject* personRows() const { return personRows_; }
+    QObject* personRows();
     QVariantList members() const;
     QVariantMap composers() const;
     QString editingTaskID() const;
@@ -137,14 +137,19 @@ Q_SIGNALS:
     void todayChanged();
 
 private:
+    struct RowFacts;
+
     void refreshRows();
-    HubListRow taskRow(const ChannelsKit::ChannelTask& task) const;
+    void refreshPersonRows(RowFacts& facts);
+    HubListRow taskRow(const ChannelsKit::ChannelTask& task, RowFacts& facts) const;
     std::optional<ChannelsKit::ChannelTask> task(const QString& taskID) const;
     std::string memberName(const std::optional<std::string>& userID) const;
 
     ChannelPageViewModel* page_;
     HubListModel* columns_[3];
     HubListModel* personRows_;
+    // The by-person rows have been read: every refresh fills them too.
+    bool personRowsWanted_ = false;
     std::string today_;
     QTimer clockTick_;
 };

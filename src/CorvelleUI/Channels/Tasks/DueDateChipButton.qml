@@ -20,7 +20,7 @@ HubButton {
     property color royalRed: Qt.rgba(0.8, 0.22, 0.27, 1)
     // The day the calendar opens on: the date when it reads, else today (the model's).
     property string pickerDay
-    readonly property bool showing: popover.opened
+    readonly property bool showing: popoverLoader.item !== null && popoverLoader.item.opened
     signal setDay(string day)
     signal cleared()
 
@@ -59,60 +59,72 @@ HubButton {
             font.weight: Font.DemiBold
         }
     }
-    onClicked: popover.open()
+    onClicked: {
+        popoverLoader.active = true
+        popoverLoader.item.open()
+    }
 
-    Popup {
-        id: popover
-        objectName: chip.accessibilityID + "-popover"
-        // Below the chip, or above it when the window has no room for the calendar there (a
-        // composer at the foot of a column): a calendar hanging off the window's edge could be
-        // neither seen nor reached.
-        // The margins keep it inside the window whatever the room on either side.
-        property bool above: false
-        y: above ? -height - 4 : chip.height + 4
-        margins: 8
-        onOpened: above = chip.mapToItem(null, 0, chip.height + 4 + height).y + margins > chip.Window.height
-                          && chip.mapToItem(null, 0, 0).y - 4 - height - margins >= 0
-        padding: 12
-        modal: false
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle {
-            radius: 10
-            color: chip.palette.isDark ? Qt.rgba(0.11, 0.12, 0.16, 0.98) : Qt.rgba(0.98, 0.98, 1, 0.98)
-            border.width: 1
-            border.color: chip.palette.cardHairline
-        }
-        // The calendar is made each time the popover opens, so a long list of cards carries none.
-        contentItem: Loader {
-            active: popover.visible
-            sourceComponent: Column {
-                spacing: 10
-                HubDayGrid {
-                    id: grid
-                    objectName: chip.accessibilityID + "-picker"
-                    palette: chip.palette
-                    width: 240
-                    Accessible.name: "Due date calendar"
-                    // The popover stays open: several days may be picked in a row.
-                    onPicked: value => chip.setDay(Qt.formatDate(value, "yyyy-MM-dd"))
+    // The popover is made at the first click, so a long list of cards carries none.
+    Loader {
+        id: popoverLoader
+        active: false
+        sourceComponent: Component {
+            Popup {
+                id: popover
+                parent: chip
+                objectName: chip.accessibilityID + "-popover"
+                // Below the chip, or above it when the window has no room for the calendar
+                // there (a composer at the foot of a column): a calendar hanging off the
+                // window's edge could be neither seen nor reached.
+                // The margins keep it inside the window whatever the room on either side.
+                property bool above: false
+                y: above ? -height - 4 : chip.height + 4
+                margins: 8
+                onOpened: above = chip.mapToItem(null, 0, chip.height + 4 + height).y + margins > chip.Window.height
+                                  && chip.mapToItem(null, 0, 0).y - 4 - height - margins >= 0
+                padding: 12
+                modal: false
+                focus: true
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                background: Rectangle {
+                    radius: 10
+                    color: chip.palette.isDark ? Qt.rgba(0.11, 0.12, 0.16, 0.98) : Qt.rgba(0.98, 0.98, 1, 0.98)
+                    border.width: 1
+                    border.color: chip.palette.cardHairline
                 }
-                HubButton {
-                    objectName: chip.accessibilityID + "-clear"
-                    visible: chip.hasDueDate
-                    accessibleName: "Clear due date"
-                    contentItem: ClearPillLabel { palette: chip.palette }
-                    onClicked: {
-                        chip.cleared()
-                        popover.close()
+                // The calendar is made each time the popover opens, so a long list of cards
+                // carries none.
+                contentItem: Loader {
+                    active: popover.visible
+                    sourceComponent: Column {
+                        spacing: 10
+                        HubDayGrid {
+                            id: grid
+                            objectName: chip.accessibilityID + "-picker"
+                            palette: chip.palette
+                            width: 240
+                            Accessible.name: "Due date calendar"
+                            // The popover stays open: several days may be picked in a row.
+                            onPicked: value => chip.setDay(Qt.formatDate(value, "yyyy-MM-dd"))
+                        }
+                        HubButton {
+                            objectName: chip.accessibilityID + "-clear"
+                            visible: chip.hasDueDate
+                            accessibleName: "Clear due date"
+                            contentItem: ClearPillLabel { palette: chip.palette }
+                            onClicked: {
+                                chip.cleared()
+                                popover.close()
+                            }
+                        }
+
+                        Component.onCompleted: {
+                            var parts = chip.pickerDay.split("-")
+                            if (parts.length === 3)
+                                grid.value = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]), 12, 0, 0)
+                            grid.focusGrid()
+                        }
                     }
-                }
-
-                Component.onCompleted: {
-                    var parts = chip.pickerDay.split("-")
-                    if (parts.length === 3)
-                        grid.value = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]), 12, 0, 0)
-                    grid.focusGrid()
                 }
             }
         }
